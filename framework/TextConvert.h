@@ -1,0 +1,13 @@
+#pragma once
+// Conversions between the programs' GBK texts (code page 936) and UTF-16 at the
+// Win32 boundary, so texts come out right whatever the system's code page.
+#include "FrameworkDefs.h"
+#include <string>
+
+// GBK bytes to UTF-16; nLength -1 means up to the terminating zero.
+FWAPI std::wstring AfxGbkToWide(const char* pszText, int nLength = -1);
+// UTF-16 to GBK bytes; characters without a GBK form become '?'.
+FWAPI std::string AfxWideToGbk(const wchar_t* pszText, int nLength = -1);
+
+// Code page of every narrow text in the programs.
+const UINT CP_GBK = 936;

@@ -1,0 +1,66 @@
+# Sourced: prepares the Wine environment of a build folder for running the programs.
+#   source scripts/wine-env.sh <build-folder> [fresh]
+# Sets WINEPREFIX (under the build folder), the Chinese code page and Beijing time
+# zone, keeps a wineserver running (-p) and starts Xvfb when there is no display.
+# wine_env_stop ends what this script started.
+
+_wine_build_dir=$(cd "${1:?build folder}" && pwd)
+export WINEPREFIX="$_wine_build_dir/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=zh_CN.GBK
+export TZ=Asia/Shanghai
+_wine_started_xvfb=""
+
+if [ "${2:-}" = "fresh" ] && [ -d "$WINEPREFIX" ]; then
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  _wine_fd_file=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$_wine_fd_file" >/dev/null 2>&1 &
+  _wine_started_xvfb=$!
+  for _i in $(seq 1 100); do
+    [ -s "$_wine_fd_file" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n1 "$_wine_fd_file")"
+  rm -f "$_wine_fd_file"
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "wine-env: creating the Wine prefix in $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  # Font faces the programs ask for, mapped to the installed CJK font.
+  _wine_reg=$(mktemp --suffix=.reg)
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in "宋体" "新宋体" "黑体" "楷体_GB2312" "仿宋_GB2312" "SimSun" "NSimSun" "SimHei" \
+                "MS Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" "Arial" "Courier New" "Times New Roman" \
+                "Tahoma" "System" "Fixedsys"; do
+      printf '"%s"="WenQuanYi Zen Hei"\r\n' "$face"
+    done
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$_wine_reg"
+  wine regedit /s "$(winepath -w "$_wine_reg")" >/dev/null 2>&1 || true
+  rm -f "$_wine_reg"
+fi
+
+wineserver -p
+_wine_started_server=1
+
+wine_env_stop() {
+  if [ -n "${_wine_started_server:-}" ]; then
+    wineserver -k 2>/dev/null || true
+    _wine_started_server=""
+  fi
+  if [ -n "${_wine_started_xvfb:-}" ]; then
+    kill "$_wine_started_xvfb" 2>/dev/null || true
+    wait "$_wine_started_xvfb" 2>/dev/null || true
+    _wine_started_xvfb=""
+  fi
+}
