@@ -48,10 +48,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$_wine_reg"
   wine regedit /s "$(winepath -w "$_wine_reg")" >/dev/null 2>&1 || true
   rm -f "$_wine_reg"
+  wineserver -w
 fi
 
-wineserver -p
-_wine_started_server=1
+# A persistent server for the whole run; when one already runs for this prefix
+# (another shell), it is left alone and not stopped here.
+_wine_started_server=""
+if wineserver -p 2>/dev/null; then
+  _wine_started_server=1
+fi
+# Start the prefix's services now, with their output going nowhere: started by the
+# first test instead, they would inherit the test's output pipe and keep it open.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 wine_env_stop() {
   if [ -n "${_wine_started_server:-}" ]; then
