@@ -1,0 +1,21 @@
+#pragma once
+// All collection classes of the framework: the templates and the typed
+// arrays, lists and maps.
+#include "Array.h"
+#include "List.h"
+#include "Map.h"
+#include "ObArray.h"
+#include "PtrArray.h"
+#include "ByteArray.h"
+#include "WordArray.h"
+#include "DWordArray.h"
+#include "UIntArray.h"
+#include "StringArray.h"
+#include "ObList.h"
+#include "PtrList.h"
+#include "StringList.h"
+#include "MapWordToPtr.h"
+#include "MapStringToPtr.h"
+#include "MapPtrToPtr.h"
+#include "MapStringToString.h"
+#include "MapWordToOb.h"

@@ -1,0 +1,11 @@
+#include "DWordArray.h"
+
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+
+CDWordArray::CDWordArray()
+{
+}
+
+CDWordArray::~CDWordArray()
+{
+}

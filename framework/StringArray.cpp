@@ -1,0 +1,11 @@
+#include "StringArray.h"
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+CStringArray::CStringArray()
+{
+}
+
+CStringArray::~CStringArray()
+{
+}

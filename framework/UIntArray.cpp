@@ -1,0 +1,16 @@
+#include "UIntArray.h"
+
+IMPLEMENT_DYNAMIC(CUIntArray, CObject)
+
+CUIntArray::CUIntArray()
+{
+}
+
+CUIntArray::~CUIntArray()
+{
+}
+
+void CUIntArray::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+}

@@ -1,0 +1,468 @@
+// TradeSim: a trading server for tests and the demo run. It listens on a
+// loopback port, takes the handshake in either direction, enciphers or not as
+// the handshake decides, answers heartbeats, plays a script and (with --echo)
+// answers every other request with its answer type and the same body.
+//
+// Every packet it reads or writes is logged as one line (plain bodies in hex),
+// so a test can see what the server understood. With --port 0 the port it
+// took is in the first line, "LISTEN port=N", and in the --port-file.
+#include "TradeSimCodec.h"
+#include "TradeSimScript.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tradesim;
+
+namespace
+{
+struct Options
+{
+    int port = 0;
+    std::string bind = "127.0.0.1";
+    std::string portFile;
+    std::string logFile;
+    std::string scriptFile;
+    bool serverStarts = false;      // --handshake server
+    enum { Auto, On, Off } encrypt = Auto;
+    in_addr_t netmask = 0;
+    Key key{ { 'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U' } };
+    bool echo = false;
+    int connections = 1;
+    int idleSeconds = 30;
+    int serverFlag = 1;
+    bool refuse = false;
+    std::string refuseText;
+};
+
+FILE* g_log = nullptr;
+
+// Lines go to the log file when one is given, else to the standard output.
+void LogLine(const std::string& line)
+{
+    FILE* out = g_log != nullptr ? g_log : stdout;
+    fprintf(out, "%s\n", line.c_str());
+    fflush(out);
+}
+
+void Usage()
+{
+    fprintf(stderr,
+            "usage: TradeSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH]\n"
+            "                [--handshake client|server] [--encrypt auto|on|off] [--netmask MASK]\n"
+            "                [--key KEY] [--script PATH] [--echo] [--connections N]\n"
+            "                [--idle-timeout SECONDS] [--server-flag N] [--refuse TEXT]\n"
+            "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    options.netmask = inet_addr("255.255.255.0");
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        auto next = [&](std::string& value) {
+            if (i + 1 >= argc)
+                return false;
+            value = argv[++i];
+            return true;
+        };
+        std::string value;
+        if (arg == "--echo") {
+            options.echo = true;
+        } else if (!next(value)) {
+            fprintf(stderr, "TradeSim: %s needs a value\n", arg.c_str());
+            return false;
+        } else if (arg == "--port") {
+            options.port = atoi(value.c_str());
+        } else if (arg == "--bind") {
+            options.bind = value;
+        } else if (arg == "--port-file") {
+            options.portFile = value;
+        } else if (arg == "--log") {
+            options.logFile = value;
+        } else if (arg == "--script") {
+            options.scriptFile = value;
+        } else if (arg == "--handshake") {
+            if (value != "client" && value != "server")
+                return false;
+            options.serverStarts = value == "server";
+        } else if (arg == "--encrypt") {
+            if (value == "auto")
+                options.encrypt = Options::Auto;
+            else if (value == "on")
+                options.encrypt = Options::On;
+            else if (value == "off")
+                options.encrypt = Options::Off;
+            else
+                return false;
+        } else if (arg == "--netmask") {
+            in_addr mask;
+            if (inet_pton(AF_INET, value.c_str(), &mask) != 1)
+                return false;
+            options.netmask = mask.s_addr;
+        } else if (arg == "--key") {
+            options.key.fill(0);
+            for (size_t k = 0; k < value.size() && k < options.key.size(); k++)
+                options.key[k] = static_cast<uint8_t>(value[k]);
+        } else if (arg == "--connections") {
+            options.connections = atoi(value.c_str());
+        } else if (arg == "--idle-timeout") {
+            options.idleSeconds = atoi(value.c_str());
+        } else if (arg == "--server-flag") {
+            options.serverFlag = atoi(value.c_str()) & 0xFF;
+        } else if (arg == "--refuse") {
+            options.refuse = true;
+            options.refuseText = value;
+        } else {
+            fprintf(stderr, "TradeSim: unknown option %s\n", arg.c_str());
+            return false;
+        }
+    }
+    in_addr address;
+    // Loopback only: the simulator never listens where other machines can reach it.
+    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127) {
+        fprintf(stderr, "TradeSim: --bind must be a loopback address\n");
+        return false;
+    }
+    return options.port >= 0 && options.port <= 65535 && options.connections > 0 && options.idleSeconds > 0;
+}
+
+class Connection
+{
+public:
+    Connection(int fd, const Options& options) : m_fd(fd), m_options(options), m_chain(options.key) {}
+
+    // 0 done (peer closed or script closed), 1 idle time-out, 2 protocol failure.
+    int Run(const std::vector<Command>& script);
+
+private:
+    bool ReadExact(uint8_t* buffer, size_t n);
+    // 1 packet, 2 packet with a bad checksum, 0 closed or timed out, -1 framing error.
+    int ReadPacket(Packet& packet);
+    bool Send(const PacketSpec& spec);
+    bool SendServerHandshake(int flag);
+    bool Handle(const Packet& packet);
+    bool SubnetDiffers() const;
+
+    int m_fd;
+    const Options& m_options;
+    KeyChain m_chain;
+    std::vector<Command> m_rules;
+    bool m_timedOut = false;
+    bool m_closed = false;
+};
+
+bool Connection::ReadExact(uint8_t* buffer, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        pollfd pfd{ m_fd, POLLIN, 0 };
+        const int ready = poll(&pfd, 1, m_options.idleSeconds * 1000);
+        if (ready == 0) {
+            m_timedOut = true;
+            return false;
+        }
+        if (ready < 0)
+            return false;
+        const ssize_t r = recv(m_fd, buffer + got, n - got, 0);
+        if (r <= 0) {
+            m_closed = true;
+            return false;
+        }
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+int Connection::ReadPacket(Packet& packet)
+{
+    uint8_t header[kHeaderSize];
+    if (!ReadExact(header, kHeaderSize))
+        return 0;
+    const int textLength = (header[4] << 8) | header[5];
+    const int bodyLength = (header[6] << 8) | header[7];
+    if (textLength > kMaxText || bodyLength > kMaxBody) {
+        LogLine("ERROR framing textlen=" + std::to_string(textLength) + " bodylen=" + std::to_string(bodyLength));
+        return -1;
+    }
+    Bytes text(textLength), body(bodyLength);
+    if (!ReadExact(text.data(), text.size()) || !ReadExact(body.data(), body.size()))
+        return 0;
+    std::string nextKey;
+    const bool good = m_chain.Open(header, text, body, packet, nextKey);
+    char line[200];
+    snprintf(line, sizeof(line), "RECV type=%d lead=%02X flags=%d result=%d crc=%s key=%s textlen=%d bodylen=%d",
+             packet.type, packet.lead, packet.flags, packet.result, good ? "ok" : "bad",
+             nextKey.empty() ? "-" : nextKey.c_str(), textLength, bodyLength);
+    LogLine(std::string(line) + " hdr=" + ToHex(header, kHeaderSize) + " text=" + ToHex(text) +
+            " body=" + ToHex(packet.body));
+    return good ? 1 : 2;   // 2: dropped for its checksum, handled by nobody
+}
+
+bool Connection::Send(const PacketSpec& spec)
+{
+    const Bytes wire = m_chain.Seal(spec.packet, spec.badChecksum);
+    size_t sent = 0;
+    while (sent < wire.size()) {
+        const ssize_t r = send(m_fd, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
+        if (r <= 0)
+            return false;
+        sent += static_cast<size_t>(r);
+    }
+    char line[160];
+    snprintf(line, sizeof(line), "SENT type=%d lead=%02X flags=%d result=%d key=%s textlen=%zu bodylen=%zu",
+             spec.packet.type, spec.packet.lead, spec.packet.flags, spec.packet.result,
+             m_chain.encrypt ? std::string(m_chain.sendKey.begin(), m_chain.sendKey.end()).c_str() : "-",
+             spec.packet.text.size(), spec.packet.body.size());
+    LogLine(std::string(line) + " hdr=" + ToHex(wire.data(), kHeaderSize) + " body=" + ToHex(spec.packet.body));
+    return true;
+}
+
+bool Connection::SubnetDiffers() const
+{
+    sockaddr_in own{}, peer{};
+    socklen_t ownLength = sizeof(own), peerLength = sizeof(peer);
+    if (getsockname(m_fd, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0 ||
+        getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return true;
+    return (own.sin_addr.s_addr & m_options.netmask) != (peer.sin_addr.s_addr & m_options.netmask);
+}
+
+bool Connection::SendServerHandshake(int flag)
+{
+    PacketSpec spec;
+    Packet& p = spec.packet;
+    p.lead = '*';
+    p.type = 0;
+    p.flags = 3;
+    p.result = 0;
+    // Reserved bytes told apart, so a client that repeats them can be seen doing so.
+    memcpy(p.raw.data() + 10, "SIMKEY10", 8);
+    memcpy(p.raw.data() + 18, "QuovexTradeSimulator", 20);
+    p.raw[38] = 'O';
+    for (int i = 39; i < 47; i++)
+        p.raw[i] = static_cast<uint8_t>(0xB1 + i - 39);
+    p.raw[47] = 0x2F;
+    p.body = { static_cast<uint8_t>(flag), 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0 };
+    return Send(spec);
+}
+
+bool Connection::Handle(const Packet& packet)
+{
+    if (packet.type == 0) {
+        // The client's handshake: answer 128, body byte 0 the encipher flag.
+        bool encrypt = m_options.encrypt == Options::On;
+        if (m_options.encrypt == Options::Auto)
+            encrypt = SubnetDiffers();
+        PacketSpec answer;
+        answer.packet.lead = '*';
+        answer.packet.type = 128;
+        answer.packet.body = packet.body;
+        answer.packet.body.resize(17, 0);
+        answer.packet.body[0] = encrypt ? 1 : 0;
+        if (m_options.refuse) {
+            answer.packet.result = 1;
+            answer.packet.text.assign(m_options.refuseText.begin(), m_options.refuseText.end());
+        }
+        if (!Send(answer))
+            return false;
+        if (!m_options.refuse) {
+            m_chain.encrypt = encrypt;
+            LogLine(std::string("HANDSHAKE by=client encrypt=") + (encrypt ? "1" : "0"));
+        }
+        return true;
+    }
+    if (packet.type == 128) {
+        // The client's answer to our handshake decides.
+        const bool encrypt = !packet.body.empty() && packet.body[0] != 0;
+        if (packet.result == 0)
+            m_chain.encrypt = encrypt;
+        LogLine(std::string("HANDSHAKE by=server encrypt=") + (m_chain.encrypt ? "1" : "0") +
+                " result=" + std::to_string(packet.result));
+        return true;
+    }
+    for (const Command& rule : m_rules) {
+        if (rule.type == packet.type)
+            return Send(rule.spec);
+    }
+    if (packet.type == 127 && packet.body.size() >= 40) {
+        PacketSpec answer;
+        answer.packet.lead = '*';
+        answer.packet.type = 255;
+        answer.packet.body = packet.body;
+        uint8_t* b = answer.packet.body.data();
+        const uint16_t a = static_cast<uint16_t>(((b[36] << 8) | b[37]) + 1);
+        const uint16_t c = static_cast<uint16_t>(((b[38] << 8) | b[39]) - 1);
+        const uint32_t now = static_cast<uint32_t>(time(nullptr));
+        b[32] = static_cast<uint8_t>(now >> 24);
+        b[33] = static_cast<uint8_t>(now >> 16);
+        b[34] = static_cast<uint8_t>(now >> 8);
+        b[35] = static_cast<uint8_t>(now);
+        b[36] = static_cast<uint8_t>(a >> 8);
+        b[37] = static_cast<uint8_t>(a);
+        b[38] = static_cast<uint8_t>(c >> 8);
+        b[39] = static_cast<uint8_t>(c);
+        return Send(answer);
+    }
+    if (m_options.echo && packet.type < 128) {
+        PacketSpec answer;
+        answer.packet.lead = packet.lead;
+        answer.packet.type = static_cast<uint8_t>(packet.type + 128);
+        answer.packet.body = packet.body;
+        return Send(answer);
+    }
+    return true;
+}
+
+int Connection::Run(const std::vector<Command>& script)
+{
+    m_chain.Reset();
+    if (m_options.serverStarts && !SendServerHandshake(m_options.serverFlag))
+        return 0;
+    for (const Command& command : script) {
+        switch (command.kind) {
+        case Command::Send:
+            if (!Send(command.spec))
+                return 0;
+            break;
+        case Command::On:
+            m_rules.push_back(command);
+            break;
+        case Command::Handshake:
+            if (!SendServerHandshake(command.value))
+                return 0;
+            break;
+        case Command::Sleep:
+            std::this_thread::sleep_for(std::chrono::milliseconds(command.value));
+            break;
+        case Command::Close:
+            LogLine("CLOSE by=script");
+            return 0;
+        case Command::Recv:
+            for (;;) {
+                Packet packet;
+                const int r = ReadPacket(packet);
+                if (r == 0)
+                    return m_timedOut ? 1 : 0;
+                if (r < 0)
+                    return 2;
+                if (r == 2)
+                    continue;
+                if (!Handle(packet))
+                    return 0;
+                if (command.type < 0 || command.type == packet.type)
+                    break;
+            }
+            break;
+        }
+    }
+    for (;;) {
+        Packet packet;
+        const int r = ReadPacket(packet);
+        if (r == 0)
+            return m_timedOut ? 1 : 0;
+        if (r < 0)
+            return 2;
+        if (r == 1 && !Handle(packet))
+            return 0;
+    }
+}
+
+bool WritePortFile(const std::string& path, int port)
+{
+    const std::string temp = path + ".tmp";
+    FILE* file = fopen(temp.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    fprintf(file, "%d\n", port);
+    fclose(file);
+    return rename(temp.c_str(), path.c_str()) == 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 64;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    if (!options.logFile.empty()) {
+        g_log = fopen(options.logFile.c_str(), "a");
+        if (g_log == nullptr) {
+            fprintf(stderr, "TradeSim: cannot open %s\n", options.logFile.c_str());
+            return 66;
+        }
+    }
+    std::vector<Command> script;
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        if (!LoadScript(options.scriptFile, script, error)) {
+            LogLine("ERROR script " + error);
+            return 65;
+        }
+    }
+
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(options.port));
+    inet_pton(AF_INET, options.bind.c_str(), &address.sin_addr);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0) {
+        LogLine(std::string("ERROR listen ") + strerror(errno));
+        return 71;
+    }
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    const std::string listening = "LISTEN port=" + std::to_string(port) + " pid=" + std::to_string(getpid());
+    LogLine(listening);
+    if (g_log != nullptr) {
+        printf("%s\n", listening.c_str());
+        fflush(stdout);
+    }
+    if (!options.portFile.empty() && !WritePortFile(options.portFile, port)) {
+        LogLine("ERROR cannot write " + options.portFile);
+        return 73;
+    }
+
+    int status = 0;
+    for (int served = 0; served < options.connections; served++) {
+        pollfd pfd{ listener, POLLIN, 0 };
+        if (poll(&pfd, 1, options.idleSeconds * 1000) <= 0) {
+            LogLine("EXIT idle");
+            close(listener);
+            return 3;
+        }
+        const int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        LogLine("ACCEPT connection=" + std::to_string(served + 1));
+        Connection connection(fd, options);
+        const int result = connection.Run(script);
+        close(fd);
+        LogLine("DISCONNECT result=" + std::to_string(result));
+        if (result == 2)
+            status = 2;
+    }
+    close(listener);
+    LogLine("EXIT status=" + std::to_string(status));
+    if (g_log != nullptr)
+        fclose(g_log);
+    return status;
+}

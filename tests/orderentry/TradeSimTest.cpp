@@ -1,0 +1,605 @@
+// The trade link against the trading-server simulator: a native Linux program
+// that enciphers with the system's OpenSSL. The test EXE starts it from
+// QUOVEX_SIM_DIR (a Unix path) and talks to it over loopback.
+#include "TradeKeyChain.h"
+#include "TradePacket.h"
+#include "TradeRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
+typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
+
+std::string UnixPath(const std::wstring& strDosPath)
+{
+    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (pfn == nullptr)
+        return std::string();
+    char* psz = pfn(strDosPath.c_str());
+    if (psz == nullptr)
+        return std::string();
+    std::string str(psz);
+    HeapFree(GetProcessHeap(), 0, psz);
+    return str;
+}
+
+std::wstring DosPath(const std::string& strUnixPath)
+{
+    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (pfn == nullptr)
+        return std::wstring();
+    WCHAR* psz = pfn(strUnixPath.c_str());
+    if (psz == nullptr)
+        return std::wstring();
+    std::wstring str(psz);
+    HeapFree(GetProcessHeap(), 0, psz);
+    return str;
+}
+
+std::string Hex(const BYTE* p, size_t n)
+{
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    std::string str;
+    for (size_t i = 0; i < n; i++) {
+        str += s_szDigits[p[i] >> 4];
+        str += s_szDigits[p[i] & 15];
+    }
+    return str;
+}
+
+std::string Hex(const std::vector<BYTE>& v)
+{
+    return Hex(v.data(), v.size());
+}
+
+// The value of name=... in a log line.
+std::string Field(const std::string& strLine, const std::string& strName)
+{
+    const std::string strKey = " " + strName + "=";
+    const size_t nPos = strLine.find(strKey);
+    if (nPos == std::string::npos)
+        return std::string();
+    const size_t nStart = nPos + strKey.size();
+    const size_t nEnd = strLine.find(' ', nStart);
+    return strLine.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+}
+
+// A temporary folder of the test, removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        WCHAR szTemp[MAX_PATH];
+        GetTempPathW(MAX_PATH, szTemp);
+        static int s_nCount = 0;
+        m_strPath = std::wstring(szTemp) + L"tradesim-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(++s_nCount);
+        CreateDirectoryW(m_strPath.c_str(), nullptr);
+    }
+    ~TempFolder()
+    {
+        WIN32_FIND_DATAW fd;
+        HANDLE hFind = FindFirstFileW((m_strPath + L"\\*").c_str(), &fd);
+        if (hFind != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileW((m_strPath + L"\\" + fd.cFileName).c_str());
+            } while (FindNextFileW(hFind, &fd));
+            FindClose(hFind);
+        }
+        RemoveDirectoryW(m_strPath.c_str());
+    }
+    std::wstring File(const wchar_t* pszName) const { return m_strPath + L"\\" + pszName; }
+
+private:
+    std::wstring m_strPath;
+};
+
+std::string ReadWholeFile(const std::wstring& strPath)
+{
+    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string str;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(hFile, buf, sizeof(buf), &n, nullptr) && n > 0)
+        str.append(buf, n);
+    CloseHandle(hFile);
+    return str;
+}
+
+void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
+{
+    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+    DWORD n = 0;
+    WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &n, nullptr);
+    CloseHandle(hFile);
+}
+
+// One run of the simulator. It serves one connection and ends by itself (and
+// after an idle time-out should a test fail half-way).
+class Simulator
+{
+public:
+    explicit Simulator(const TempFolder& folder) : m_folder(folder) {}
+
+    // Starts it with the options; fills m_nPort. Fails the test when it cannot.
+    void Start(const std::string& strOptions, const std::string& strScript = std::string())
+    {
+        const char* pszDir = getenv("QUOVEX_SIM_DIR");
+        ASSERT_NE(nullptr, pszDir);
+        const std::wstring strExe = DosPath(std::string(pszDir) + "/TradeSim");
+        ASSERT_FALSE(strExe.empty()) << "cannot map " << pszDir;
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strExe.c_str()))
+            << "no TradeSim in " << pszDir << ": build the simulators (sim/) first";
+
+        const std::wstring strPortFile = m_folder.File(L"port.txt");
+        m_strLog = m_folder.File(L"sim.log");
+        DeleteFileW(strPortFile.c_str());
+        DeleteFileW(m_strLog.c_str());
+        std::string strArgs = " --idle-timeout 20 --port 0";
+        strArgs += " --port-file \"" + UnixPath(strPortFile) + "\" --log \"" + UnixPath(m_strLog) + "\" ";
+        strArgs += strOptions;
+        if (!strScript.empty()) {
+            const std::wstring strScriptFile = m_folder.File(L"script.txt");
+            WriteWholeFile(strScriptFile, strScript);
+            strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
+        }
+        // Wine starts a Unix program given its DOS path; the command line reaches
+        // it as its arguments. The arguments are ASCII.
+        const std::wstring strCommandLine = L"\"" + strExe + L"\"" + std::wstring(strArgs.begin(), strArgs.end());
+        STARTUPINFOW si = { sizeof(si) };
+        PROCESS_INFORMATION pi = {};
+        std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
+        buf.push_back(0);
+        ASSERT_TRUE(CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            << "CreateProcess failed: " << GetLastError();
+        if (pi.hThread != nullptr)
+            CloseHandle(pi.hThread);
+        if (pi.hProcess != nullptr)
+            CloseHandle(pi.hProcess);
+
+        for (int i = 0; i < 300 && m_nPort == 0; i++) {
+            const std::string strPort = ReadWholeFile(strPortFile);
+            if (!strPort.empty())
+                m_nPort = atoi(strPort.c_str());
+            else
+                Sleep(50);
+        }
+        ASSERT_NE(0, m_nPort) << "the simulator did not start; its log:\n" << ReadWholeFile(m_strLog);
+    }
+
+    // The log once the simulator has ended (after the connection closed).
+    std::vector<std::string> FinalLog()
+    {
+        std::string strText;
+        for (int i = 0; i < 200; i++) {
+            strText = ReadWholeFile(m_strLog);
+            if (strText.find("EXIT ") != std::string::npos)
+                break;
+            Sleep(50);
+        }
+        std::vector<std::string> lines;
+        std::istringstream in(strText);
+        std::string strLine;
+        while (std::getline(in, strLine))
+            lines.push_back(strLine);
+        return lines;
+    }
+
+    int m_nPort = 0;
+
+private:
+    const TempFolder& m_folder;
+    std::wstring m_strLog;
+};
+
+// A received packet as the client sees it.
+struct Received
+{
+    TradePacketHeader hdr;          // host order
+    std::vector<BYTE> wireHeader;   // the 48 bytes as they arrived
+    std::string strText;
+    std::vector<BYTE> wireBody;     // the body as it travelled
+    std::vector<BYTE> body;         // the body after opening
+    BOOL bGood = FALSE;
+};
+
+// A minimal client over a blocking Winsock socket, using the link's framing,
+// template and key chain.
+class Client
+{
+public:
+    Client() { memset(&m_hdrOut, 0, sizeof(m_hdrOut)); }
+    ~Client() { Close(); }
+
+    bool Connect(const char* pszAddress, int nPort)
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (m_socket == INVALID_SOCKET)
+            return false;
+        DWORD dwTimeout = 15000;
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&dwTimeout), sizeof(dwTimeout));
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<u_short>(nPort));
+        addr.sin_addr.s_addr = inet_addr(pszAddress);
+        m_chain.ResetKeys();
+        return connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+
+    void Close()
+    {
+        if (m_socket != INVALID_SOCKET) {
+            closesocket(m_socket);
+            m_socket = INVALID_SOCKET;
+        }
+    }
+
+    BOOL SameSubnet(const char* pszMask)
+    {
+        sockaddr_in own = {}, peer = {};
+        int nOwn = sizeof(own), nPeer = sizeof(peer);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&own), &nOwn);
+        getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &nPeer);
+        return Gf_IsSameSubnet(own.sin_addr.s_addr, peer.sin_addr.s_addr, inet_addr(pszMask));
+    }
+
+    bool SendBytes(const BYTE* p, int n)
+    {
+        while (n > 0) {
+            const int nSent = send(m_socket, reinterpret_cast<const char*>(p), n, 0);
+            if (nSent <= 0)
+                return false;
+            p += nSent;
+            n -= nSent;
+        }
+        return true;
+    }
+
+    // Sends a request built from the template; the key the next packet will use is kept.
+    bool Send(TradeRequestKind nKind, BYTE byLead, const std::vector<BYTE>& body, BYTE byType = 0)
+    {
+        Gf_PrepareRequestHeader(m_hdrOut, nKind, byLead, static_cast<WORD>(body.size()), 0, byType);
+        return SendTemplate(body);
+    }
+
+    bool SendTemplate(const std::vector<BYTE>& body)
+    {
+        BYTE bySend[TRADE_SEND_BUFFER_SIZE];
+        const int n = Gf_FrameTradeRequest(m_hdrOut, body.data(), static_cast<int>(body.size()), bySend, sizeof(bySend));
+        if (n == 0 || !m_chain.SealPacket(bySend, n))
+            return false;
+        return SendBytes(bySend, n);
+    }
+
+    bool ReceiveExact(BYTE* p, int n)
+    {
+        while (n > 0) {
+            const int nGot = recv(m_socket, reinterpret_cast<char*>(p), n, 0);
+            if (nGot <= 0)
+                return false;
+            p += nGot;
+            n -= nGot;
+        }
+        return true;
+    }
+
+    bool Receive(Received& r)
+    {
+        r.wireHeader.resize(TRADE_HEADER_SIZE);
+        if (!ReceiveExact(r.wireHeader.data(), TRADE_HEADER_SIZE))
+            return false;
+        memcpy(&r.hdr, r.wireHeader.data(), TRADE_HEADER_SIZE);
+        Gf_TradeHeaderToHost(r.hdr);
+        if (Gf_CheckTradeHeader(r.hdr) != TRADE_FRAME_OK)
+            return false;
+        std::vector<BYTE> text(r.hdr.m_wTextLength);
+        if (!text.empty() && !ReceiveExact(text.data(), static_cast<int>(text.size())))
+            return false;
+        r.strText.assign(text.begin(), text.end());
+        r.wireBody.resize(r.hdr.m_wBodyLength);
+        if (!r.wireBody.empty() && !ReceiveExact(r.wireBody.data(), static_cast<int>(r.wireBody.size())))
+            return false;
+        r.body = r.wireBody;
+        r.bGood = m_chain.OpenPacket(r.hdr, r.body.data());
+        return true;
+    }
+
+    // The client's handshake and the server's answer: the answer decides enciphering.
+    bool Handshake(Received& answer)
+    {
+        const std::vector<BYTE> body = { 0x01, 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0 };
+        if (!Send(TRADE_REQ_HANDSHAKE, TRADE_LEAD_LINK, body) || !Receive(answer))
+            return false;
+        if (answer.hdr.m_byType != TRADE_HANDSHAKE_ANS)
+            return false;
+        if (answer.hdr.m_byResult == 0 && !answer.body.empty())
+            m_chain.m_bEncrypt = answer.body[0];
+        return true;
+    }
+
+    CTradeKeyChain m_chain;
+    TradePacketHeader m_hdrOut;
+    SOCKET m_socket = INVALID_SOCKET;
+};
+
+class TradeSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (getenv("QUOVEX_SIM_DIR") == nullptr)
+            GTEST_SKIP() << "QUOVEX_SIM_DIR is not set: the simulator tests need the folder of the native "
+                            "simulators (e.g. build/sim)";
+        WSADATA wsa;
+        ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+        ASSERT_EQ(0, Gf_DesInit(0));
+    }
+    void TearDown() override { WSACleanup(); }
+
+    // The RECV lines of the log after the handshake, one per request.
+    static std::vector<std::string> Lines(const std::vector<std::string>& log, const char* pszPrefix)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& strLine : log)
+            if (strLine.compare(0, strlen(pszPrefix), pszPrefix) == 0)
+                lines.push_back(strLine);
+        return lines;
+    }
+
+    TempFolder m_folder;
+};
+
+std::vector<BYTE> RandomBody(std::mt19937& rng, int n)
+{
+    std::vector<BYTE> v(n);
+    for (BYTE& by : v)
+        by = static_cast<BYTE>(rng());
+    return v;
+}
+}
+
+TEST_F(TradeSimTest, EncipheredEchoCrossesOpenSsl)
+{
+    Simulator sim(m_folder);
+    ASSERT_NO_FATAL_FAILURE(sim.Start("--encrypt on --echo"));
+    Client client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", sim.m_nPort));
+    Received answer;
+    ASSERT_TRUE(client.Handshake(answer));
+    ASSERT_EQ(0, answer.hdr.m_byResult);
+    ASSERT_EQ(1, client.m_chain.m_bEncrypt);
+
+    struct Case
+    {
+        TradeRequestKind nKind;
+        BYTE byType;   // for the generic query
+        int nLength;
+    };
+    const Case cases[] = {
+        { TRADE_REQ_QUERY_CUSTOMERS, 0, 61 },   { TRADE_REQ_ORDER, 0, 132 },
+        { TRADE_REQ_LQUERY, 0, 188 },           { TRADE_REQ_MESSAGE, 0, 376 },
+        { TRADE_REQ_SEND_QUERY, 76, 61 },       // echoed as 204: a plain quote body
+        { TRADE_REQ_LOGOUT, 0, 0 },             { TRADE_REQ_ORDER, 0, 7 },
+        { TRADE_REQ_ORDER, 0, 20 },             { TRADE_REQ_SEND_QUERY, 68, 96 },
+        { TRADE_REQ_LQUERY, 0, TRADE_MAX_SEND_BODY },
+    };
+    std::mt19937 rng(99);
+    std::vector<std::vector<BYTE>> sent;
+    std::vector<std::string> sentKeys;
+    for (int nRound = 0; nRound < 3; nRound++) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << nRound << " length " << c.nLength);
+            const std::vector<BYTE> body = RandomBody(rng, c.nLength);
+            ASSERT_TRUE(client.Send(c.nKind, '*', body, c.byType));
+            sent.push_back(body);
+            sentKeys.push_back(std::string(client.m_chain.m_szSendKey, 8));
+            Received echo;
+            ASSERT_TRUE(client.Receive(echo));
+            const BYTE byRequestType = c.byType != 0 ? c.byType : Gf_TradeRequestRule(c.nKind).m_byType;
+            EXPECT_EQ(byRequestType + 128, echo.hdr.m_byType);
+            ASSERT_TRUE(echo.bGood);
+            EXPECT_EQ(Hex(body), Hex(echo.body));
+            if (Gf_IsPlainBodyType(echo.hdr.m_byType)) {
+                EXPECT_EQ(Hex(body), Hex(echo.wireBody));
+            } else if (c.nLength >= 8) {
+                EXPECT_NE(Hex(body), Hex(echo.wireBody));
+            }
+        }
+    }
+    client.Close();
+
+    // What the server deciphered with OpenSSL: every body and every next key.
+    const std::vector<std::string> log = sim.FinalLog();
+    const std::vector<std::string> recv = Lines(log, "RECV ");
+    ASSERT_EQ(sent.size() + 1, recv.size());   // the handshake first
+    EXPECT_EQ("-", Field(recv[0], "key"));
+    for (size_t i = 0; i < sent.size(); i++) {
+        EXPECT_EQ("ok", Field(recv[i + 1], "crc")) << i;
+        EXPECT_EQ(Hex(sent[i]), Field(recv[i + 1], "body")) << i;
+        EXPECT_EQ(sentKeys[i], Field(recv[i + 1], "key")) << i;
+    }
+    EXPECT_EQ(1u, Lines(log, "HANDSHAKE by=client encrypt=1").size());
+}
+
+TEST_F(TradeSimTest, ScriptedAnswersQuoteAndDamagedPacket)
+{
+    // Two customer records, a damaged copy first; then a quote (plain body, key still rotating).
+    TradeCustomer customers[2];
+    memset(customers, 0, sizeof(customers));
+    Gf_SetTradeText(customers[0].m_szCustomer, "C000000001");
+    Gf_SetTradeText(customers[1].m_szCustomer, "C000000002");
+    const std::string strCustomers = Hex(reinterpret_cast<const BYTE*>(customers), sizeof(customers));
+    TradeQuote quote;
+    memset(&quote, 0, sizeof(quote));
+    Gf_SetTradeText(quote.m_szContract, "IF2406");
+    quote.m_dwValues[TRADE_QUOTE_BID_PRICE] = 2350;
+    quote.ToNetwork();
+    const std::string strQuote = Hex(reinterpret_cast<const BYTE*>(&quote), sizeof(quote));
+    const std::string strScript = "recv 57\n"
+                                  "send 185 flags=2 body=" + strCustomers + " badcrc\n"
+                                  "send 204 body=" + strQuote + "\n"
+                                  "send 185 flags=3 text=\"C1 \" body=" + strCustomers + "\n";
+
+    Simulator sim(m_folder);
+    ASSERT_NO_FATAL_FAILURE(sim.Start("--encrypt on", strScript));
+    Client client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", sim.m_nPort));
+    Received answer;
+    ASSERT_TRUE(client.Handshake(answer));
+    ASSERT_EQ(1, client.m_chain.m_bEncrypt);
+    TradeQuery query;
+    memset(&query, 0, sizeof(query));
+    query.m_bySelector = '*';
+    Gf_SetTradeText(query.m_szAccount, "A1");
+    ASSERT_TRUE(client.Send(TRADE_REQ_QUERY_CUSTOMERS, '*',
+                            std::vector<BYTE>(reinterpret_cast<BYTE*>(&query), reinterpret_cast<BYTE*>(&query + 1))));
+
+    Received damaged, quoted, good;
+    ASSERT_TRUE(client.Receive(damaged));
+    EXPECT_EQ(185, damaged.hdr.m_byType);
+    EXPECT_FALSE(damaged.bGood);
+
+    ASSERT_TRUE(client.Receive(quoted));
+    EXPECT_EQ(204, quoted.hdr.m_byType);
+    ASSERT_TRUE(quoted.bGood);
+    EXPECT_EQ(strQuote, Hex(quoted.wireBody));   // never enciphered
+    TradeQuote got;
+    memcpy(&got, quoted.body.data(), sizeof(got));
+    got.ToHost();
+    EXPECT_EQ(2350u, got.m_dwValues[TRADE_QUOTE_BID_PRICE]);
+    EXPECT_STREQ("IF2406", Gf_GetTradeText(got.m_szContract));
+
+    ASSERT_TRUE(client.Receive(good));
+    ASSERT_TRUE(good.bGood);
+    EXPECT_EQ("C1 ", good.strText);
+    ASSERT_EQ(2, Gf_TradeRecordCount(static_cast<int>(good.body.size()), TRADE_CUSTOMER_SIZE));
+    EXPECT_EQ(strCustomers, Hex(good.body));
+    EXPECT_NE(strCustomers, Hex(good.wireBody));
+    client.Close();
+    const std::vector<std::string> log = sim.FinalLog();
+    EXPECT_EQ(4u, Lines(log, "SENT type=").size());   // the handshake answer and the three scripted
+}
+
+TEST_F(TradeSimTest, SubnetRuleDecidesEnciphering)
+{
+    struct Case
+    {
+        const char* pszBind;
+        const char* pszMask;
+        int nExpected;
+    };
+    // The client's end is 127.0.0.1; a /32 mask puts 127.0.0.2 into another subnet.
+    const Case cases[] = {
+        { "127.0.0.1", "255.255.255.0", 0 },
+        { "127.0.0.2", "255.255.255.0", 0 },
+        { "127.0.0.2", "255.255.255.255", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pszBind << " " << c.pszMask);
+        Simulator sim(m_folder);
+        ASSERT_NO_FATAL_FAILURE(sim.Start(std::string("--encrypt auto --echo --bind ") + c.pszBind + " --netmask " + c.pszMask));
+        Client client;
+        ASSERT_TRUE(client.Connect(c.pszBind, sim.m_nPort));
+        EXPECT_EQ(c.nExpected == 0, client.SameSubnet(c.pszMask) != FALSE);
+        Received answer;
+        ASSERT_TRUE(client.Handshake(answer));
+        EXPECT_EQ(c.nExpected, answer.body[0]);
+        const std::vector<BYTE> body(40, 0x61);
+        ASSERT_TRUE(client.Send(TRADE_REQ_ORDER, 0x03, body));
+        Received echo;
+        ASSERT_TRUE(client.Receive(echo));
+        ASSERT_TRUE(echo.bGood);
+        EXPECT_EQ(Hex(body), Hex(echo.body));
+        EXPECT_EQ(c.nExpected == 0, Hex(body) == Hex(echo.wireBody));
+        client.Close();
+        const std::vector<std::string> log = sim.FinalLog();
+        EXPECT_EQ(1u, Lines(log, c.nExpected ? "HANDSHAKE by=client encrypt=1" : "HANDSHAKE by=client encrypt=0").size());
+    }
+}
+
+TEST_F(TradeSimTest, ServerStartsTheHandshake)
+{
+    struct Case
+    {
+        const char* pszBind;
+        const char* pszMask;   // the client's subnet mask
+        int nExpected;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", "255.255.255.0", 0 },
+        { "127.0.0.2", "255.255.255.255", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszMask);
+        Simulator sim(m_folder);
+        ASSERT_NO_FATAL_FAILURE(sim.Start(std::string("--handshake server --echo --bind ") + c.pszBind));
+        Client client;
+        ASSERT_TRUE(client.Connect(c.pszBind, sim.m_nPort));
+        Received hello;
+        ASSERT_TRUE(client.Receive(hello));
+        ASSERT_EQ(TRADE_HANDSHAKE, hello.hdr.m_byType);
+        ASSERT_TRUE(hello.bGood);
+
+        BYTE byAnswer[TRADE_HANDSHAKE_SIZE];
+        const BYTE byFlag = Gf_AnswerServerHandshake(client.m_hdrOut, hello.hdr, hello.body.data(),
+                                                     static_cast<int>(hello.body.size()), byAnswer,
+                                                     client.SameSubnet(c.pszMask));
+        EXPECT_EQ(c.nExpected, byFlag);
+        ASSERT_TRUE(client.SendTemplate(std::vector<BYTE>(byAnswer, byAnswer + TRADE_HANDSHAKE_SIZE)));
+        client.m_chain.m_bEncrypt = byFlag;
+
+        // Requests now repeat the server's header bytes 18 to 46; the batch-group
+        // save keeps even the lead byte.
+        const std::vector<BYTE> body(28, 0x42);
+        ASSERT_TRUE(client.Send(TRADE_REQ_QUERY_CUSTOMERS, '*', body));
+        Received echo;
+        ASSERT_TRUE(client.Receive(echo));
+        ASSERT_TRUE(echo.bGood);
+        EXPECT_EQ(Hex(body), Hex(echo.body));
+        client.Close();
+
+        const std::vector<std::string> log = sim.FinalLog();
+        const std::vector<std::string> recv = Lines(log, "RECV ");
+        ASSERT_EQ(2u, recv.size());
+        EXPECT_EQ("128", Field(recv[0], "type"));
+        const std::string strServerHeader = Hex(hello.wireHeader);
+        const std::string strRequestHeader = Field(recv[1], "hdr");
+        ASSERT_EQ(96u, strRequestHeader.size());
+        EXPECT_EQ(strServerHeader.substr(36, 58), strRequestHeader.substr(36, 58));   // bytes 18 to 46
+        EXPECT_EQ(Hex(body), Field(recv[1], "body"));
+        EXPECT_EQ(1u, Lines(log, c.nExpected ? "HANDSHAKE by=server encrypt=1" : "HANDSHAKE by=server encrypt=0").size());
+    }
+}
+
+TEST_F(TradeSimTest, RefusedHandshakeCarriesTheReason)
+{
+    Simulator sim(m_folder);
+    ASSERT_NO_FATAL_FAILURE(sim.Start("--encrypt on --refuse \"server busy\""));
+    Client client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", sim.m_nPort));
+    Received answer;
+    ASSERT_TRUE(client.Handshake(answer));
+    EXPECT_EQ(1, answer.hdr.m_byResult);
+    EXPECT_EQ("server busy", answer.strText);
+    EXPECT_EQ(0, client.m_chain.m_bEncrypt);
+    client.Close();
+    sim.FinalLog();
+}
