@@ -17,7 +17,7 @@ protected:
 
 public:
     // Nodes are allocated nBlockSize at a time.
-    explicit CList(int nBlockSize = 10);
+    CList(int nBlockSize = 10);
     virtual ~CList() override;
 
     int GetCount() const { return m_nCount; }

@@ -21,7 +21,7 @@ protected:
 
 public:
     // Entries are allocated nBlockSize at a time.
-    explicit CMap(int nBlockSize = 10);
+    CMap(int nBlockSize = 10);
     virtual ~CMap() override;
 
     int GetCount() const { return m_nCount; }

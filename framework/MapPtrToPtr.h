@@ -6,7 +6,7 @@ class FWAPI CMapPtrToPtr : public CMap<void*, void*, void*, void*>
 {
     DECLARE_DYNAMIC(CMapPtrToPtr)
 public:
-    explicit CMapPtrToPtr(int nBlockSize = 10);
+    CMapPtrToPtr(int nBlockSize = 10);
     virtual ~CMapPtrToPtr() override;
 
     // Pointers have no archive form: nothing is read or written.

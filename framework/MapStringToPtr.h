@@ -7,7 +7,7 @@ class FWAPI CMapStringToPtr : public CMap<CString, LPCTSTR, void*, void*>
 {
     DECLARE_DYNAMIC(CMapStringToPtr)
 public:
-    explicit CMapStringToPtr(int nBlockSize = 10);
+    CMapStringToPtr(int nBlockSize = 10);
     virtual ~CMapStringToPtr() override;
 
     // Pointers have no archive form: nothing is read or written.

@@ -7,6 +7,6 @@ class FWAPI CMapStringToString : public CMap<CString, LPCTSTR, CString, LPCTSTR>
 {
     DECLARE_SERIAL(CMapStringToString)
 public:
-    explicit CMapStringToString(int nBlockSize = 10);
+    CMapStringToString(int nBlockSize = 10);
     virtual ~CMapStringToString() override;
 };

@@ -8,6 +8,6 @@ class FWAPI CMapWordToOb : public CMap<WORD, WORD, CObject*, CObject*>
 {
     DECLARE_SERIAL(CMapWordToOb)
 public:
-    explicit CMapWordToOb(int nBlockSize = 10);
+    CMapWordToOb(int nBlockSize = 10);
     virtual ~CMapWordToOb() override;
 };

@@ -7,7 +7,7 @@ class FWAPI CMapWordToPtr : public CMap<WORD, WORD, void*, void*>
 {
     DECLARE_DYNAMIC(CMapWordToPtr)
 public:
-    explicit CMapWordToPtr(int nBlockSize = 10);
+    CMapWordToPtr(int nBlockSize = 10);
     virtual ~CMapWordToPtr() override;
 
     // Pointers have no archive form: nothing is read or written.

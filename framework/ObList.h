@@ -7,6 +7,6 @@ class FWAPI CObList : public CList<CObject*, CObject*>
 {
     DECLARE_SERIAL(CObList)
 public:
-    explicit CObList(int nBlockSize = 10);
+    CObList(int nBlockSize = 10);
     virtual ~CObList() override;
 };

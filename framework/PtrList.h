@@ -6,7 +6,7 @@ class FWAPI CPtrList : public CList<void*, void*>
 {
     DECLARE_DYNAMIC(CPtrList)
 public:
-    explicit CPtrList(int nBlockSize = 10);
+    CPtrList(int nBlockSize = 10);
     virtual ~CPtrList() override;
 
     // Pointers have no archive form: nothing is read or written.

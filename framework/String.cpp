@@ -1,9 +1,11 @@
 #include "String.h"
+#include "Exception.h"
 #include "ResourceHandle.h"
 #include "TextConvert.h"
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -304,7 +306,10 @@ void CString::AllocBuffer(int nLen)
         Init();
         return;
     }
-    void* pMemory = ::operator new(sizeof(CStringData) + (size_t)nLen + 1);
+    // Out of memory is the framework's memory exception, as for every allocation.
+    void* pMemory = ::operator new(sizeof(CStringData) + (size_t)nLen + 1, std::nothrow);
+    if (pMemory == nullptr)
+        AfxThrowMemoryException();
     CStringData* pData = static_cast<CStringData*>(pMemory);
     pData->nRefs = 1;
     pData->nDataLength = nLen;
@@ -393,6 +398,8 @@ void CString::AssignCopy(int nSrcLen, LPCTSTR lpszSrcData)
 CString ConcatStrings(int nLen1, LPCTSTR p1, int nLen2, LPCTSTR p2)
 {
     CString strResult;
+    if ((long long)nLen1 + nLen2 > INT_MAX - 64)
+        AfxThrowMemoryException();
     int nNewLen = nLen1 + nLen2;
     if (nNewLen != 0)
     {
@@ -411,13 +418,15 @@ void CString::ConcatInPlace(int nSrcLen, LPCTSTR lpszSrcData)
         return;
     CStringData* pData = GetData();
     int nOldLen = pData->nDataLength;
+    if ((long long)nOldLen + nSrcLen > INT_MAX - 64)
+        AfxThrowMemoryException();
     if (pData->nRefs > 1 || nOldLen + nSrcLen > pData->nAllocLength)
     {
         // Grow by half again, so that appending in a loop stays linear.
-        int nNewAlloc = nOldLen + nSrcLen;
+        long long nNewAlloc = nOldLen + nSrcLen;
         if (pData->nRefs <= 1)
-            nNewAlloc = std::max<int>(nNewAlloc, nOldLen + nOldLen / 2);
-        AllocBuffer(nNewAlloc);
+            nNewAlloc = std::max<long long>(nNewAlloc, std::min<long long>(nOldLen + nOldLen / 2LL, INT_MAX - 64));
+        AllocBuffer((int)nNewAlloc);
         memcpy(m_pchData, pData->data(), nOldLen);
         memcpy(m_pchData + nOldLen, lpszSrcData, nSrcLen);   // before the old buffer goes
         Release(pData);

@@ -9,6 +9,10 @@
 #include <stdarg.h>
 
 // Header in front of the characters of every string buffer.
+// printf checking of format texts; a CString passed to "%s" without the
+// (LPCTSTR) cast is caught here (it would print garbage).
+#define FW_PRINTF_FORMAT(nFormat, nFirstArg) __attribute__((format(ms_printf, nFormat, nFirstArg)))
+
 struct CStringData
 {
     long nRefs;         // -1: locked, never shared
@@ -41,6 +45,7 @@ public:
     TCHAR operator[](int nIndex) const;
     void SetAt(int nIndex, TCHAR ch);
     operator LPCTSTR() const { return m_pchData; }
+    LPCTSTR GetString() const { return m_pchData; }
 
     // Assignment and concatenation
     const CString& operator=(const CString& stringSrc);
@@ -112,11 +117,12 @@ public:
     // iStart becomes -1 (and the result empty) when none is left.
     CString Tokenize(LPCTSTR pszTokens, int& iStart) const;
 
-    // printf formatting (%s %d %ld %u %x %f %I64d %lld %c %% ...)
-    void Format(LPCTSTR lpszFormat, ...);
+    // printf formatting (%s %d %ld %u %x %f %I64d %lld %c %% ...). Pass a
+    // CString argument as (LPCTSTR)str or str.GetString(), never as the object.
+    void Format(LPCTSTR lpszFormat, ...) FW_PRINTF_FORMAT(2, 3);
     void Format(UINT nFormatID, ...);
     void FormatV(LPCTSTR lpszFormat, va_list argList);
-    void AppendFormat(LPCTSTR lpszFormat, ...);
+    void AppendFormat(LPCTSTR lpszFormat, ...) FW_PRINTF_FORMAT(2, 3);
 
     // String resource of the current resource module (AfxGetResourceHandle),
     // or of hInstance. FALSE (and the string unchanged) when the id is missing.

@@ -7,6 +7,6 @@ class FWAPI CStringList : public CList<CString, const CString&>
 {
     DECLARE_SERIAL(CStringList)
 public:
-    explicit CStringList(int nBlockSize = 10);
+    CStringList(int nBlockSize = 10);
     virtual ~CStringList() override;
 };

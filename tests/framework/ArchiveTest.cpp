@@ -37,6 +37,12 @@ Bytes U16(WORD w)
     return Bytes{ (BYTE)w, (BYTE)(w >> 8) };
 }
 
+// A text with its one-byte length prefix.
+Bytes U8Text(const char* psz)
+{
+    return Bytes{ (BYTE)strlen(psz) } + Text(psz);
+}
+
 Bytes U32(DWORD dw)
 {
     return Bytes{ (BYTE)dw, (BYTE)(dw >> 8), (BYTE)(dw >> 16), (BYTE)(dw >> 24) };
@@ -776,23 +782,29 @@ TEST_F(ArchiveTest, VersionableClassReadsOlderSchemas)
     delete pNow;
 }
 
-TEST_F(ArchiveTest, LongTagFormsForLargeIndexes)
+TEST_F(ArchiveTest, LongTagFormsFromIndex0x7FFF)
 {
-    // 40000 objects mapped on both sides push the indexes past 0x7FFF.
-    const int nMapped = 40000;
+    // 0x7FFD objects mapped on both sides bring the indexes to the edge:
+    // the item class gets 0x7FFE (still short), a 0x7FFF (the first long one).
+    const int nMapped = 0x7FFD;
     std::unique_ptr<CArcTestItem[]> mapped(new CArcTestItem[nMapped]);
     CArcTestItem a(1);
     CArcTestItem b(2);
+    CArcTestOther other1;
+    CArcTestOther other2;
     Bytes data = StoreBytes([&](CArchive& ar) {
         for (int i = 0; i < nMapped; i++)
             ar.MapObject(&mapped[i]);
-        ar << &a << &b << &a << &mapped[5];
+        ar << &a << &b << &a << &mapped[nMapped - 1] << &other1 << &other2 << &b;
     });
-    const DWORD nClassIndex = nMapped + 1;
-    Bytes expected = Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U32(1)  // class, a
-                     + U16(0x7FFF) + U32(0x80000000 | nClassIndex) + U32(2)                   // class again, b
-                     + U16(0x7FFF) + U32(nClassIndex + 1)                                     // a again
-                     + U16(6);                                                                // mapped[5]
+    Bytes expected = Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U32(1)  // class 0x7FFE, a 0x7FFF
+                     + U16(0xFFFE) + U32(2)                             // class 0x7FFE again (short); b 0x8000
+                     + U16(0x7FFF) + U32(0x7FFF)                        // a again: long
+                     + U16(0x7FFD)                                      // the last mapped object: short
+                     + Bytes{ 0xFF, 0xFF } + U16(0) + U16(13) + Text("CArcTestOther") + U16(0) + U8Text("")
+                                                                        // class 0x8001, other1 0x8002
+                     + U16(0x7FFF) + U32(0x80008001) + U16(0) + U8Text("")  // class 0x8001 again: long
+                     + U16(0x7FFF) + U32(0x8000);                       // b again: long
     EXPECT_EQ(Hex(data), Hex(expected));
 
     CArcTestFile file(data);
@@ -803,13 +815,46 @@ TEST_F(ArchiveTest, LongTagFormsForLargeIndexes)
     CArcTestItem* pB = NULL;
     CArcTestItem* pA2 = NULL;
     CArcTestItem* pMapped = NULL;
-    ar >> pA >> pB >> pA2 >> pMapped;
+    CArcTestOther* pOther1 = NULL;
+    CArcTestOther* pOther2 = NULL;
+    CArcTestItem* pB2 = NULL;
+    ar >> pA >> pB >> pA2 >> pMapped >> pOther1 >> pOther2 >> pB2;
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
     EXPECT_EQ(pA->m_nValue, 1);
     EXPECT_EQ(pB->m_nValue, 2);
     EXPECT_EQ(pA2, pA);
-    EXPECT_EQ(pMapped, &mapped[5]);
+    EXPECT_EQ(pMapped, &mapped[nMapped - 1]);
+    ASSERT_NE(pOther1, nullptr);
+    ASSERT_NE(pOther2, nullptr);
+    EXPECT_NE(pOther1, pOther2);
+    EXPECT_EQ(pB2, pB);
+    EXPECT_TRUE(ar.IsBufferEmpty());
+    delete pA;
+    delete pB;
+    delete pOther1;
+    delete pOther2;
+
+    // One more mapped object: the class itself gets 0x7FFF, and its
+    // back-reference must not come out as 0xFFFF (a new class).
+    Bytes dataEdge = StoreBytes([&](CArchive& ar) {
+        for (int i = 0; i < nMapped; i++)
+            ar.MapObject(&mapped[i]);
+        ar.MapObject(&other1);
+        ar << &a << &b;
+    });
+    EXPECT_EQ(Hex(dataEdge), Hex(Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U32(1)
+                                 + U16(0x7FFF) + U32(0x80007FFF) + U32(2)));
+    CArcTestFile fileEdge(dataEdge);
+    CArchive arEdge(&fileEdge, CArchive::load);
+    for (int i = 0; i < nMapped; i++)
+        arEdge.MapObject(&mapped[i]);
+    arEdge.MapObject(&other1);
+    pA = pB = NULL;
+    arEdge >> pA >> pB;
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pB->m_nValue, 2);
     delete pA;
     delete pB;
 }
@@ -855,6 +900,9 @@ TEST_F(ArchiveTest, ClassRecordsAndSerializeClass)
     CArchive ar(&file, CArchive::load);
     ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
     EXPECT_EQ(ar.GetObjectSchema(), 1u);
+    EXPECT_EQ(ar.GetObjectSchema(), (UINT)-1);     // taken once
+    ar.SetObjectSchema(5);
+    EXPECT_EQ(ar.GetObjectSchema(), 5u);
     EXPECT_EQ(ar.ReadClass(), RUNTIME_CLASS(CArcTestItem));
     UINT nSchema = 99;
     EXPECT_EQ(CRuntimeClass::Load(ar, &nSchema), RUNTIME_CLASS(CArcTestOther));

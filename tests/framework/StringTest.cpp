@@ -486,7 +486,9 @@ TEST(StringTest, Format)
     strAppend.AppendFormat("%d", 5);
     EXPECT_EQ("x=5", Bytes(strAppend));
 
-    str.Format("");
+    // An empty format (read from somewhere) gives an empty string.
+    CString strEmptyFormat;
+    str.Format(strEmptyFormat, 0);
     EXPECT_TRUE(str.IsEmpty());
 }
 
