@@ -1,0 +1,16 @@
+#pragma once
+// Messages of the data managers: a string resource of the language library shown
+// in a message box. Everything goes through one handler, so a test can record
+// the messages instead of showing them.
+#include "FrameworkDefs.h"
+
+// Language library strings of the data managers.
+const UINT IDS_MODEL_NOMEMORY = 61220;  // memory exhausted while growing a table
+
+typedef int (*PFN_MODEL_MESSAGE)(UINT nIDPrompt, UINT nType);
+
+// Shows the string nIDPrompt with the MB_ flags nType; the button pressed.
+int Gf_ModelMessageBox(UINT nIDPrompt, UINT nType);
+
+// Installs a handler (NULL: the message box again); returns the previous one.
+PFN_MODEL_MESSAGE Gf_SetModelMessageHandler(PFN_MODEL_MESSAGE pfnHandler);

@@ -1,0 +1,181 @@
+#pragma once
+// Helpers of the model tests: a temporary folder per test (removed with all it
+// holds), raw file writing through the wide Win32 functions, a recorder of the
+// data managers' messages and heaps that fail on demand.
+#include "FrameworkDefs.h"
+#include "TextConvert.h"
+#include "DataHeap.h"
+#include "ModelMessage.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace modeltest
+{
+inline void RemoveTree(const std::wstring& strDir)
+{
+    WIN32_FIND_DATAW info;
+    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &info);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            std::wstring strName = info.cFileName;
+            if (strName == L"." || strName == L"..")
+                continue;
+            std::wstring strPath = strDir + L"\\" + strName;
+            SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(strPath);
+            else
+                DeleteFileW(strPath.c_str());
+        } while (FindNextFileW(hFind, &info));
+        FindClose(hFind);
+    }
+    RemoveDirectoryW(strDir.c_str());
+}
+
+// A new empty folder under the system's temporary folder; its path in GBK
+// (ASCII in practice) ends without a backslash.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        static LONG s_nCounter = 0;
+        wchar_t szTemp[MAX_PATH];
+        DWORD n = GetTempPathW(MAX_PATH, szTemp);
+        std::wstring strBase(szTemp, n);
+        if (!strBase.empty() && strBase.back() == L'\\')
+            strBase.pop_back();
+        for (int nTry = 0; nTry < 100 && m_strDir.empty(); ++nTry)
+        {
+            std::wstring strDir = strBase + L"\\model_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                                  std::to_wstring(InterlockedIncrement(&s_nCounter)) + L"_" +
+                                  std::to_wstring(GetTickCount());
+            if (CreateDirectoryW(strDir.c_str(), NULL))
+                m_strDir = strDir;
+        }
+    }
+    ~TempDir()
+    {
+        if (!m_strDir.empty())
+            RemoveTree(m_strDir);
+    }
+    bool IsValid() const { return !m_strDir.empty(); }
+    const std::wstring& Wide() const { return m_strDir; }
+    std::string Path() const { return AfxWideToGbk(m_strDir.c_str()); }
+
+    // Makes the folders of a relative path ("Data\System").
+    void MakeDirs(const std::wstring& strRelative) const
+    {
+        std::wstring strPath = m_strDir;
+        size_t nStart = 0;
+        while (nStart <= strRelative.size())
+        {
+            size_t nEnd = strRelative.find(L'\\', nStart);
+            if (nEnd == std::wstring::npos)
+                nEnd = strRelative.size();
+            strPath += L"\\" + strRelative.substr(nStart, nEnd - nStart);
+            CreateDirectoryW(strPath.c_str(), NULL);
+            nStart = nEnd + 1;
+        }
+    }
+
+    // Writes the bytes as the whole file (relative path).
+    bool WriteFile(const std::wstring& strRelative, const std::string& strBytes) const
+    {
+        HANDLE h = CreateFileW((m_strDir + L"\\" + strRelative).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD nWritten = 0;
+        BOOL bOk = ::WriteFile(h, strBytes.data(), DWORD(strBytes.size()), &nWritten, NULL);
+        CloseHandle(h);
+        return bOk && nWritten == strBytes.size();
+    }
+
+private:
+    std::wstring m_strDir;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+// Records every message of the data managers while it lives.
+class MessageRecorder
+{
+public:
+    MessageRecorder() { Messages().clear(); m_pfnOld = Gf_SetModelMessageHandler(&Record); }
+    ~MessageRecorder() { Gf_SetModelMessageHandler(m_pfnOld); }
+    const std::vector<std::pair<UINT, UINT>>& Get() const { return Messages(); }
+
+private:
+    PFN_MODEL_MESSAGE m_pfnOld;
+    static std::vector<std::pair<UINT, UINT>>& Messages()
+    {
+        static std::vector<std::pair<UINT, UINT>> s_messages;
+        return s_messages;
+    }
+    static int Record(UINT nIDPrompt, UINT nType)
+    {
+        Messages().push_back(std::make_pair(nIDPrompt, nType));
+        return IDOK;
+    }
+};
+
+// A data heap that refuses every block once told to.
+class FailingHeap : public CDataHeap
+{
+public:
+    FailingHeap() : CDataHeap(TRUE), m_bFail(false) {}
+    void SetFail(bool bFail) { m_bFail = bFail; }
+    void* Alloc(SIZE_T nBytes) override { return m_bFail ? NULL : CDataHeap::Alloc(nBytes); }
+    void* ReAlloc(void* pBlock, SIZE_T nBytes) override
+    {
+        return m_bFail ? NULL : CDataHeap::ReAlloc(pBlock, nBytes);
+    }
+
+private:
+    bool m_bFail;
+};
+
+// Installs a heap as the data managers' heap while it lives.
+class HeapInstaller
+{
+public:
+    explicit HeapInstaller(CDataHeap* pHeap) : m_pOld(GpDataHeap) { GpDataHeap = pHeap; }
+    ~HeapInstaller() { GpDataHeap = m_pOld; }
+
+private:
+    CDataHeap* m_pOld;
+};
+
+// Little-endian writers into an expected byte image.
+inline void PutU8(std::vector<BYTE>& image, size_t nOffset, BYTE by)
+{
+    image.at(nOffset) = by;
+}
+inline void PutU16(std::vector<BYTE>& image, size_t nOffset, unsigned n)
+{
+    image.at(nOffset) = BYTE(n);
+    image.at(nOffset + 1) = BYTE(n >> 8);
+}
+inline void PutU32(std::vector<BYTE>& image, size_t nOffset, unsigned long n)
+{
+    for (int i = 0; i < 4; ++i)
+        image.at(nOffset + i) = BYTE(n >> (8 * i));
+}
+inline void PutText(std::vector<BYTE>& image, size_t nOffset, const char* psz)
+{
+    for (size_t i = 0; psz[i] != '\0'; ++i)
+        image.at(nOffset + i) = BYTE(psz[i]);
+}
+
+template <class T>
+std::vector<BYTE> BytesOf(const T& record)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&record);
+    return std::vector<BYTE>(p, p + sizeof(T));
+}
+}
