@@ -51,9 +51,11 @@ CString FullPathOf(LPCTSTR lpszFileName)
     return CString(strFull.c_str(), (int)nCopied);
 }
 
+} // namespace
+
 // Byte index just after the last path separator ('\\', '/' or the drive's ':'),
 // walking whole GBK characters: a trail byte may equal '\\'.
-int NameStart(LPCTSTR lpszPath)
+int AfxPathNameStart(LPCTSTR lpszPath)
 {
     int nStart = 0;
     int i = 0;
@@ -66,6 +68,21 @@ int NameStart(LPCTSTR lpszPath)
     }
     return nStart;
 }
+
+CString AfxPathTitle(const CString& strName)
+{
+    int nDot = -1;
+    for (int i = 0; i < strName.GetLength(); i += AfxGbkCharLength((LPCTSTR)strName + i))
+    {
+        if (strName[i] == '.')
+            nDot = i;
+    }
+    // ".profile" keeps its name.
+    return nDot > 0 ? strName.Left(nDot) : strName;
+}
+
+namespace
+{
 
 void FillStatusName(CFileStatus& rStatus, const CString& strFullName)
 {
@@ -364,20 +381,12 @@ UINT CFile::GetBufferPtr(UINT nCommand, UINT nCount, void** ppBufStart, void** p
 
 CString CFile::GetFileName() const
 {
-    return m_strFileName.Mid(NameStart(m_strFileName));
+    return m_strFileName.Mid(AfxPathNameStart(m_strFileName));
 }
 
 CString CFile::GetFileTitle() const
 {
-    CString strName = GetFileName();
-    int nDot = -1;
-    for (int i = 0; i < strName.GetLength(); i += AfxGbkCharLength((LPCTSTR)strName + i))
-    {
-        if (strName[i] == '.')
-            nDot = i;
-    }
-    // ".profile" keeps its name.
-    return nDot > 0 ? strName.Left(nDot) : strName;
+    return AfxPathTitle(GetFileName());
 }
 
 CString CFile::GetFilePath() const

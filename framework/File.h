@@ -14,6 +14,12 @@
 // the class sees the member under the same name.
 #include <commdlg.h>
 
+// Byte index where the name starts in a path: just after the last '\\', '/' or
+// ':', walking whole GBK characters.
+FWAPI int AfxPathNameStart(LPCTSTR lpszPath);
+// A file name without its extension ("b" of "b.txt"; ".profile" stays whole).
+FWAPI CString AfxPathTitle(const CString& strName);
+
 struct CFileStatus
 {
     CTime m_ctime;          // creation

@@ -1,4 +1,5 @@
 #include "FileFind.h"
+#include "File.h"
 #include "TextConvert.h"
 
 #include <string.h>
@@ -33,17 +34,6 @@ CString FoundName(const WIN32_FIND_DATAW& info)
     return CString(info.cFileName);
 }
 
-// Byte index just after the last '\\', '/' or ':' (whole GBK characters).
-int NameStart(LPCTSTR lpszPath)
-{
-    int nStart = 0;
-    for (int i = 0; lpszPath[i] != '\0'; i += AfxGbkCharLength(lpszPath + i))
-    {
-        if (lpszPath[i] == '\\' || lpszPath[i] == '/' || lpszPath[i] == ':')
-            nStart = i + 1;
-    }
-    return nStart;
-}
 }
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
@@ -94,7 +84,7 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD dwUnused)
         strFull.resize(nCopied < nLength ? nCopied : 0);
     }
     CString strPath = strFull.empty() ? CString(pstrName) : CString(strFull.c_str(), (int)strFull.size());
-    m_strRoot = strPath.Left(NameStart(strPath));
+    m_strRoot = strPath.Left(AfxPathNameStart(strPath));
     return TRUE;
 }
 
@@ -134,14 +124,7 @@ CString CFileFind::GetFilePath() const
 
 CString CFileFind::GetFileTitle() const
 {
-    CString strName = GetFileName();
-    int nDot = -1;
-    for (int i = 0; i < strName.GetLength(); i += AfxGbkCharLength((LPCTSTR)strName + i))
-    {
-        if (strName[i] == '.')
-            nDot = i;
-    }
-    return nDot > 0 ? strName.Left(nDot) : strName;
+    return AfxPathTitle(GetFileName());
 }
 
 CString CFileFind::GetFileURL() const

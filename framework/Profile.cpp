@@ -5,18 +5,6 @@
 
 namespace
 {
-// UTF-16 form of an optional text: nullptr stays nullptr.
-struct CWideArg
-{
-    std::wstring m_str;
-    bool m_bPresent;
-    explicit CWideArg(LPCTSTR lpsz) : m_bPresent(lpsz != nullptr)
-    {
-        if (m_bPresent)
-            m_str = AfxGbkToWide(lpsz);
-    }
-    LPCWSTR Get() const { return m_bPresent ? m_str.c_str() : nullptr; }
-};
 
 // GetPrivateProfileStringW into a buffer that grows until the text fits.
 // nSlack is 1 for a value, 2 for a list of zero-terminated names.
@@ -59,7 +47,7 @@ CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTS
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return CString(lpszDefault);
-    CWideArg file(lpszFile), section(lpszSection), entry(lpszEntry), def(lpszDefault ? lpszDefault : "");
+    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry), def(lpszDefault ? lpszDefault : "");
     std::wstring strValue = ReadProfileText(section.Get(), entry.Get(), def.Get(), file.Get(), 1);
     return CString(strValue.c_str(), (int)strValue.size());
 }
@@ -68,7 +56,7 @@ UINT AfxGetProfileIntFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lps
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return (UINT)nDefault;
-    CWideArg file(lpszFile), section(lpszSection), entry(lpszEntry);
+    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
     return GetPrivateProfileIntW(section.Get(), entry.Get(), nDefault, file.Get());
 }
 
@@ -76,7 +64,7 @@ BOOL AfxWriteProfileStringToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr)
         return FALSE;
-    CWideArg file(lpszFile), section(lpszSection), entry(lpszEntry), value(lpszValue);
+    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry), value(lpszValue);
     return WritePrivateProfileStringW(section.Get(), entry.Get(), value.Get(), file.Get());
 }
 
@@ -94,7 +82,7 @@ BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr || lpStruct == nullptr)
         return FALSE;
-    CWideArg file(lpszFile), section(lpszSection), entry(lpszEntry);
+    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
     return GetPrivateProfileStructW(section.Get(), entry.Get(), lpStruct, uSize, file.Get());
 }
 
@@ -103,7 +91,7 @@ BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return FALSE;
-    CWideArg file(lpszFile), section(lpszSection), entry(lpszEntry);
+    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
     return WritePrivateProfileStructW(section.Get(), entry.Get(), const_cast<LPVOID>(lpStruct), uSize,
                                       file.Get());
 }
@@ -112,7 +100,7 @@ int AfxGetProfileSectionNamesFromFile(LPCTSTR lpszFile, CString* pNames, int nMa
 {
     if (lpszFile == nullptr)
         return 0;
-    CWideArg file(lpszFile);
+    CWideText file(lpszFile);
     std::wstring strList = ReadProfileText(nullptr, nullptr, L"", file.Get(), 2);
     return SplitNames(strList, pNames, nMaxNames);
 }
@@ -121,7 +109,7 @@ int AfxGetProfileEntryNamesFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, CStri
 {
     if (lpszFile == nullptr || lpszSection == nullptr)
         return 0;
-    CWideArg file(lpszFile), section(lpszSection);
+    CWideText file(lpszFile), section(lpszSection);
     std::wstring strList = ReadProfileText(section.Get(), nullptr, L"", file.Get(), 2);
     return SplitNames(strList, pNames, nMaxNames);
 }

@@ -4,18 +4,6 @@
 
 namespace
 {
-// The UTF-16 form of an object name, or nullptr for an unnamed object.
-struct CWideName
-{
-    std::wstring m_str;
-    bool m_bNamed;
-    explicit CWideName(LPCTSTR lpszName) : m_bNamed(lpszName != nullptr)
-    {
-        if (m_bNamed)
-            m_str = AfxGbkToWide(lpszName);
-    }
-    LPCWSTR Get() const { return m_bNamed ? m_str.c_str() : nullptr; }
-};
 
 inline BOOL IsAcquired(DWORD dwResult, DWORD dwCount)
 {
@@ -60,7 +48,7 @@ BOOL CSyncObject::Unlock(LONG, LPLONG)
 CMutex::CMutex(BOOL bInitiallyOwn, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
     : CSyncObject(lpszName)
 {
-    CWideName name(lpszName);
+    CWideText name(lpszName);
     m_hObject = CreateMutexW(lpsaAttribute, bInitiallyOwn, name.Get());
     m_bAlreadyExisted = m_hObject != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -73,7 +61,7 @@ BOOL CMutex::Unlock()
 CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
     : CSyncObject(lpszName)
 {
-    CWideName name(lpszName);
+    CWideText name(lpszName);
     m_hObject = CreateEventW(lpsaAttribute, bManualReset, bInitiallyOwn, name.Get());
     m_bAlreadyExisted = m_hObject != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -102,7 +90,7 @@ CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCTSTR pstrName,
                        LPSECURITY_ATTRIBUTES lpsaAttributes)
     : CSyncObject(pstrName)
 {
-    CWideName name(pstrName);
+    CWideText name(pstrName);
     m_hObject = CreateSemaphoreW(lpsaAttributes, lInitialCount, lMaxCount, name.Get());
     m_bAlreadyExisted = m_hObject != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
 }
