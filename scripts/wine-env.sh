@@ -45,6 +45,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
       printf '"%s"="WenQuanYi Zen Hei"\r\n' "$face"
     done
     printf '\r\n'
+    # A crashing program ends at once instead of waiting in the debugger.
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n'
+    printf '"Debugger"="no-debugger"\r\n'
+    printf '"Auto"="0"\r\n'
+    printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$_wine_reg"
   wine regedit /s "$(winepath -w "$_wine_reg")" >/dev/null 2>&1 || true
   rm -f "$_wine_reg"

@@ -1,25 +1,35 @@
 // TradeSim: a trading server for tests and the demo run. It listens on a
 // loopback port, takes the handshake in either direction, enciphers or not as
 // the handshake decides, answers heartbeats, plays a script and (with --echo)
-// answers every other request with its answer type and the same body.
+// answers every other request with its answer type and the same body; with
+// --account it serves a generated trading account (TradeSimAccount.h).
 //
 // Every packet it reads or writes is logged as one line (plain bodies in hex),
-// so a test can see what the server understood. With --port 0 the port it
+// and the account logs one line per request it understood (LOGIN, ORDER,
+// CANCEL, LQUERY, BATCHSAVE, ...), so a test can see what the server
+// understood; --quiet leaves the packet lines out. With --port 0 the port it
 // took is in the first line, "LISTEN port=N", and in the --port-file.
+// Faults come from the script: bad checksums, packets in segments with
+// pauses, delays, refusals with a status text, false lengths, ignored
+// requests and a dropped connection (TradeSimScript.h).
+#include "TradeSimAccount.h"
 #include "TradeSimCodec.h"
 #include "TradeSimScript.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +55,9 @@ struct Options
     int serverFlag = 1;
     bool refuse = false;
     std::string refuseText;
+    bool account = false;
+    AccountOptions accountOptions;
+    bool quiet = false;     // no line per packet (for timing runs)
 };
 
 FILE* g_log = nullptr;
@@ -64,6 +77,11 @@ void Usage()
             "                [--handshake client|server] [--encrypt auto|on|off] [--netmask MASK]\n"
             "                [--key KEY] [--script PATH] [--echo] [--connections N]\n"
             "                [--idle-timeout SECONDS] [--server-flag N] [--refuse TEXT]\n"
+            "                [--account] [--password P] [--fund-password P] [--rights R]\n"
+            "                [--login-time \"YYYYMMDD HH:MM:SS\"] [--customers N] [--list-packet N]\n"
+            "                [--deal-delay MS] [--full-deal-limit N] [--check-limit N]\n"
+            "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
+            "                [--quiet]\n"
             "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
 
@@ -79,8 +97,13 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return true;
         };
         std::string value;
+        AccountOptions& account = options.accountOptions;
         if (arg == "--echo") {
             options.echo = true;
+        } else if (arg == "--account") {
+            options.account = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (!next(value)) {
             fprintf(stderr, "TradeSim: %s needs a value\n", arg.c_str());
             return false;
@@ -125,6 +148,32 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--refuse") {
             options.refuse = true;
             options.refuseText = value;
+        } else if (arg == "--password") {
+            account.password = value;
+        } else if (arg == "--fund-password") {
+            account.fundPassword = value;
+        } else if (arg == "--rights") {
+            account.rights = value;
+        } else if (arg == "--login-time") {
+            account.loginTime = value;
+        } else if (arg == "--customers") {
+            account.customers = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--list-packet") {
+            account.listPacket = std::max(1, atoi(value.c_str()));
+        } else if (arg == "--deal-delay") {
+            account.dealDelayMs = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--full-deal-limit") {
+            account.fullDealLimit = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--check-limit") {
+            account.checkLimit = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--lquery-records") {
+            account.lqueryRecords = std::min(8, std::max(1, atoi(value.c_str())));
+        } else if (arg == "--positions") {
+            account.positions = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--settle-size") {
+            account.settleSize = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--settle-chunk") {
+            account.settleChunk = std::min(512, std::max(1, atoi(value.c_str())));
         } else {
             fprintf(stderr, "TradeSim: unknown option %s\n", arg.c_str());
             return false;
@@ -139,10 +188,15 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return options.port >= 0 && options.port <= 65535 && options.connections > 0 && options.idleSeconds > 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
 class Connection
 {
 public:
-    Connection(int fd, const Options& options) : m_fd(fd), m_options(options), m_chain(options.key) {}
+    Connection(int fd, const Options& options, Account* account)
+        : m_fd(fd), m_options(options), m_chain(options.key), m_account(account)
+    {
+    }
 
     // 0 done (peer closed or script closed), 1 idle time-out, 2 protocol failure.
     int Run(const std::vector<Command>& script);
@@ -152,6 +206,9 @@ private:
     // 1 packet, 2 packet with a bad checksum, 0 closed or timed out, -1 framing error.
     int ReadPacket(Packet& packet);
     bool Send(const PacketSpec& spec);
+    // Sends what has come due of the packets sent later; false when sending fails.
+    bool FlushDue();
+    void Schedule(const Outgoing& outgoing);
     bool SendServerHandshake(int flag);
     bool Handle(const Packet& packet);
     bool SubnetDiffers() const;
@@ -162,15 +219,58 @@ private:
     std::vector<Command> m_rules;
     bool m_timedOut = false;
     bool m_closed = false;
+    Account* m_account;
+    struct Pending
+    {
+        Clock::time_point due;
+        Outgoing outgoing;
+    };
+    std::vector<Pending> m_pending;
 };
+
+void Connection::Schedule(const Outgoing& outgoing)
+{
+    if (!outgoing.key.empty())
+        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                       [&](const Pending& p) { return p.outgoing.key == outgoing.key; }),
+                        m_pending.end());
+    m_pending.push_back({ Clock::now() + std::chrono::milliseconds(outgoing.delayMs), outgoing });
+}
+
+bool Connection::FlushDue()
+{
+    for (;;) {
+        // The earliest due packet first; packets due at the same time keep their order.
+        auto next = m_pending.end();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
+            if (next == m_pending.end() || it->due < next->due)
+                next = it;
+        if (next == m_pending.end() || next->due > Clock::now())
+            return true;
+        PacketSpec spec;
+        spec.packet = next->outgoing.packet;
+        m_pending.erase(next);
+        if (!Send(spec))
+            return false;
+    }
+}
 
 bool Connection::ReadExact(uint8_t* buffer, size_t n)
 {
     size_t got = 0;
+    Clock::time_point idleEnd = Clock::now() + std::chrono::seconds(m_options.idleSeconds);
     while (got < n) {
+        if (!FlushDue())
+            return false;
+        Clock::time_point wake = idleEnd;
+        for (const Pending& p : m_pending)
+            wake = std::min(wake, p.due);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
         pollfd pfd{ m_fd, POLLIN, 0 };
-        const int ready = poll(&pfd, 1, m_options.idleSeconds * 1000);
+        const int ready = poll(&pfd, 1, static_cast<int>(std::max<long long>(0, wait)));
         if (ready == 0) {
+            if (Clock::now() < idleEnd)
+                continue;
             m_timedOut = true;
             return false;
         }
@@ -182,6 +282,7 @@ bool Connection::ReadExact(uint8_t* buffer, size_t n)
             return false;
         }
         got += static_cast<size_t>(r);
+        idleEnd = Clock::now() + std::chrono::seconds(m_options.idleSeconds);
     }
     return true;
 }
@@ -202,6 +303,8 @@ int Connection::ReadPacket(Packet& packet)
         return 0;
     std::string nextKey;
     const bool good = m_chain.Open(header, text, body, packet, nextKey);
+    if (m_options.quiet)
+        return good ? 1 : 2;
     char line[200];
     snprintf(line, sizeof(line), "RECV type=%d lead=%02X flags=%d result=%d crc=%s key=%s textlen=%d bodylen=%d",
              packet.type, packet.lead, packet.flags, packet.result, good ? "ok" : "bad",
@@ -213,14 +316,34 @@ int Connection::ReadPacket(Packet& packet)
 
 bool Connection::Send(const PacketSpec& spec)
 {
-    const Bytes wire = m_chain.Seal(spec.packet, spec.badChecksum);
+    if (spec.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(spec.delayMs));
+    Bytes wire = m_chain.Seal(spec.packet, spec.badChecksum);
+    if (spec.textLength >= 0) {
+        wire[4] = static_cast<uint8_t>(spec.textLength >> 8);
+        wire[5] = static_cast<uint8_t>(spec.textLength);
+    }
+    if (spec.bodyLength >= 0) {
+        wire[6] = static_cast<uint8_t>(spec.bodyLength >> 8);
+        wire[7] = static_cast<uint8_t>(spec.bodyLength);
+    }
+    // In segments when asked, with a pause between them.
+    const size_t segments = static_cast<size_t>(std::max(1, spec.split));
+    const size_t segment = (wire.size() + segments - 1) / segments;
     size_t sent = 0;
     while (sent < wire.size()) {
-        const ssize_t r = send(m_fd, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
-        if (r <= 0)
-            return false;
-        sent += static_cast<size_t>(r);
+        if (sent > 0 && segments > 1 && spec.gapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(spec.gapMs));
+        const size_t end = segments > 1 ? std::min(wire.size(), sent + segment) : wire.size();
+        while (sent < end) {
+            const ssize_t r = send(m_fd, wire.data() + sent, end - sent, MSG_NOSIGNAL);
+            if (r <= 0)
+                return false;
+            sent += static_cast<size_t>(r);
+        }
     }
+    if (m_options.quiet)
+        return true;
     char line[160];
     snprintf(line, sizeof(line), "SENT type=%d lead=%02X flags=%d result=%d key=%s textlen=%zu bodylen=%zu",
              spec.packet.type, spec.packet.lead, spec.packet.flags, spec.packet.result,
@@ -295,7 +418,7 @@ bool Connection::Handle(const Packet& packet)
     }
     for (const Command& rule : m_rules) {
         if (rule.type == packet.type)
-            return Send(rule.spec);
+            return rule.kind == Command::Ignore ? true : Send(rule.spec);
     }
     if (packet.type == 127 && packet.body.size() >= 40) {
         PacketSpec answer;
@@ -315,6 +438,26 @@ bool Connection::Handle(const Packet& packet)
         b[38] = static_cast<uint8_t>(c >> 8);
         b[39] = static_cast<uint8_t>(c);
         return Send(answer);
+    }
+    if (m_account != nullptr) {
+        std::vector<Outgoing> out;
+        std::vector<std::string> lines;
+        const bool served = m_account->Handle(packet, out, lines);
+        if (!m_options.quiet)
+            for (const std::string& line : lines)
+                LogLine(line);
+        for (const Outgoing& outgoing : out) {
+            if (outgoing.delayMs > 0 || !outgoing.key.empty()) {
+                Schedule(outgoing);
+                continue;
+            }
+            PacketSpec spec;
+            spec.packet = outgoing.packet;
+            if (!Send(spec))
+                return false;
+        }
+        if (served)
+            return true;
     }
     if (m_options.echo && packet.type < 128) {
         PacketSpec answer;
@@ -338,6 +481,7 @@ int Connection::Run(const std::vector<Command>& script)
                 return 0;
             break;
         case Command::On:
+        case Command::Ignore:
             m_rules.push_back(command);
             break;
         case Command::Handshake:
@@ -441,6 +585,10 @@ int main(int argc, char** argv)
         return 73;
     }
 
+    // The account lives as long as the simulator: its orders outlast a reconnect.
+    std::unique_ptr<Account> account;
+    if (options.account)
+        account.reset(new Account(options.accountOptions));
     int status = 0;
     for (int served = 0; served < options.connections; served++) {
         pollfd pfd{ listener, POLLIN, 0 };
@@ -452,8 +600,11 @@ int main(int argc, char** argv)
         const int fd = accept(listener, nullptr, nullptr);
         if (fd < 0)
             continue;
+        // Answers go out at once, not held back for coalescing.
+        const int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
         LogLine("ACCEPT connection=" + std::to_string(served + 1));
-        Connection connection(fd, options);
+        Connection connection(fd, options, account.get());
         const int result = connection.Run(script);
         close(fd);
         LogLine("DISCONNECT result=" + std::to_string(result));

@@ -102,6 +102,24 @@ bool ParsePacketOptions(const std::vector<std::string>& words, size_t first, Pac
             ok = FromHex(value, p.body);
         } else if (name == "bodyfile") {
             ok = ReadFile(value, p.body);
+        } else if (name == "delay" || name == "gap" || name == "split" || name == "textlen" || name == "bodylen") {
+            long n = 0;
+            long high = 600000;
+            if (name == "split")
+                high = 1000;
+            else if (name == "textlen" || name == "bodylen")
+                high = 65535;
+            ok = ParseNumber(value, name == "split" ? 1 : 0, high, n);
+            if (name == "delay")
+                spec.delayMs = static_cast<int>(n);
+            else if (name == "gap")
+                spec.gapMs = static_cast<int>(n);
+            else if (name == "split")
+                spec.split = static_cast<int>(n);
+            else if (name == "textlen")
+                spec.textLength = static_cast<int>(n);
+            else
+                spec.bodyLength = static_cast<int>(n);
         } else if (name == "bodyfill") {
             const size_t colon = value.find(':');
             long n = 0;
@@ -168,6 +186,10 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
             command.kind = Command::Sleep;
             ok = words.size() == 2 && ParseNumber(words[1], 0, 600000, n);
             command.value = static_cast<int>(n);
+        } else if (verb == "ignore") {
+            command.kind = Command::Ignore;
+            ok = words.size() == 2 && ParseNumber(words[1], 0, 255, n);
+            command.type = static_cast<int>(n);
         } else if (verb == "close") {
             command.kind = Command::Close;
         } else {

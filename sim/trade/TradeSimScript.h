@@ -8,9 +8,12 @@
 //   handshake [flag=N]             send a server handshake (body byte 0 = N, default 1)
 //   sleep MS
 //   close                          close the connection
+//   ignore TYPE                    from now on, answer nothing to packets of TYPE
 // Packet options:
 //   lead=C | lead=0xNN   flags=N   result=N   state=C (header byte 38)   b47=N (header byte 47)
 //   text="GBK text" | texthex=HEX   body=HEX | bodyfile=PATH | bodyfill=N:BYTE   badcrc
+//   delay=MS (wait before sending)   split=N (send in N segments)   gap=MS (between segments)
+//   textlen=N, bodylen=N (claim these lengths in the header, whatever follows)
 // Texts in quotes are taken as the bytes of the script file (write it in GBK).
 #include "TradeSimCodec.h"
 
@@ -23,12 +26,17 @@ struct PacketSpec
 {
     Packet packet;
     bool badChecksum = false;
+    int delayMs = 0;
+    int split = 1;
+    int gapMs = 0;
+    int textLength = -1;    // header text length to claim; -1: the text's
+    int bodyLength = -1;    // header body length to claim; -1: the body's
 };
 
 struct Command
 {
-    enum Kind { Send, On, Recv, Handshake, Sleep, Close } kind = Send;
-    int type = -1;          // Send, On, Recv (-1: any)
+    enum Kind { Send, On, Recv, Handshake, Sleep, Close, Ignore } kind = Send;
+    int type = -1;          // Send, On, Recv (-1: any), Ignore
     int value = 0;          // Sleep: milliseconds; Handshake: the flag byte
     PacketSpec spec;        // Send, On
     int line = 0;
