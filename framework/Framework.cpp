@@ -1,9 +1,8 @@
 #include "FrameworkDefs.h"
 
-// Entry point of the framework DLL.
-BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
+// Entry point of the framework DLL. Thread notifications stay on: the
+// framework keeps per-thread state whose clean-up runs when a thread ends.
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
 {
-    if (dwReason == DLL_PROCESS_ATTACH)
-        DisableThreadLibraryCalls(hInstance);
     return TRUE;
 }

@@ -1,0 +1,81 @@
+#include "Launcher.h"
+#include "TextConvert.h"
+#include <atomic>
+#include <shellapi.h>
+#include <string>
+
+namespace
+{
+std::atomic<ILauncher*> g_pLauncher(nullptr);
+
+std::wstring ToWide(LPCTSTR lpsz)
+{
+    return lpsz != NULL ? AfxGbkToWide(lpsz) : std::wstring();
+}
+
+HINSTANCE RealShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile, LPCTSTR lpszParameters,
+                           LPCTSTR lpszDirectory, int nShowCmd)
+{
+    std::wstring strOperation = ToWide(lpszOperation);
+    std::wstring strFile = ToWide(lpszFile);
+    std::wstring strParameters = ToWide(lpszParameters);
+    std::wstring strDirectory = ToWide(lpszDirectory);
+    return ::ShellExecuteW(hWnd, lpszOperation != NULL ? strOperation.c_str() : NULL, strFile.c_str(),
+                           lpszParameters != NULL ? strParameters.c_str() : NULL,
+                           lpszDirectory != NULL ? strDirectory.c_str() : NULL, nShowCmd);
+}
+
+UINT RealWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow)
+{
+    // WinExec's rules, with the command line in UTF-16.
+    std::wstring strCmdLine = ToWide(lpszCmdLine);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = (WORD)nCmdShow;
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(NULL, &strCmdLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    {
+        DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_FILE_NOT_FOUND)
+            return ERROR_FILE_NOT_FOUND;
+        if (dwError == ERROR_PATH_NOT_FOUND)
+            return ERROR_PATH_NOT_FOUND;
+        if (dwError == ERROR_BAD_EXE_FORMAT)
+            return ERROR_BAD_FORMAT;
+        return 0;
+    }
+    // Like WinExec: wait until the new program is ready for input, briefly.
+    ::WaitForInputIdle(pi.hProcess, 30000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return 33;
+}
+} // namespace
+
+ILauncher* AFXAPI AfxSetLauncher(ILauncher* pLauncher)
+{
+    return g_pLauncher.exchange(pLauncher);
+}
+
+ILauncher* AFXAPI AfxGetLauncher()
+{
+    return g_pLauncher.load();
+}
+
+HINSTANCE AFXAPI AfxShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile, LPCTSTR lpszParameters,
+                                 LPCTSTR lpszDirectory, int nShowCmd)
+{
+    ILauncher* pLauncher = AfxGetLauncher();
+    if (pLauncher != nullptr)
+        return pLauncher->OnShellExecute(hWnd, lpszOperation, lpszFile, lpszParameters, lpszDirectory, nShowCmd);
+    return RealShellExecute(hWnd, lpszOperation, lpszFile, lpszParameters, lpszDirectory, nShowCmd);
+}
+
+UINT AFXAPI AfxWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow)
+{
+    ILauncher* pLauncher = AfxGetLauncher();
+    if (pLauncher != nullptr)
+        return pLauncher->OnWinExec(lpszCmdLine, nCmdShow);
+    return RealWinExec(lpszCmdLine, nCmdShow);
+}

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes terminal/model/PinyinInitialsTable.cpp: the pinyin initial letter of
+each of the 3,008 second-level GB2312 characters (lead bytes 0xD8 to 0xF7,
+trail bytes 0xA1 to 0xFE), indexed by (lead - 0xD8) * 94 + (trail - 0xA1).
+
+The initial is the first letter of the character's most customary Mandarin
+reading (the first value of kMandarin in the Unicode Han database), unless
+that letter begins none of the character's readings in the two standard
+dictionaries the database cites (kXHC1983, the Xiandai Hanyu Cidian, and
+kTGHZ2013, the Table of General Standard Chinese Characters): then the first
+kXHC1983 reading is taken (蹒 pán, not mán). The table is committed; this script
+is run again only to regenerate it:
+
+    apt-get install unicode-data          # Unihan_Readings.txt.bz2
+    python3 scripts/gen-pinyin-initials.py [--check-rime]
+
+--check-rime compares the result with a second, independent reading list (the
+Rime Luna Pinyin dictionary, package rime-data-luna-pinyin) and lists the
+characters whose initial is not among that list's readings.
+"""
+
+import argparse
+import bz2
+import os
+import sys
+import unicodedata
+
+UNIHAN_READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
+RIME_DICT = "/usr/share/rime-data/luna_pinyin.dict.yaml"
+OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal", "model",
+                      "PinyinInitialsTable.cpp")
+
+FIRST_LEAD, LAST_LEAD = 0xD8, 0xF7
+FIRST_TRAIL, LAST_TRAIL = 0xA1, 0xFE
+ROW_SIZE = LAST_TRAIL - FIRST_TRAIL + 1
+
+
+def level2_characters():
+    """(lead, trail, character) of every second-level position, in table order."""
+    for lead in range(FIRST_LEAD, LAST_LEAD + 1):
+        for trail in range(FIRST_TRAIL, LAST_TRAIL + 1):
+            yield lead, trail, bytes([lead, trail]).decode("gb2312")
+
+
+def initial_of(syllable):
+    """The upper-case first letter of a pinyin syllable, tone marks removed."""
+    for ch in unicodedata.normalize("NFD", syllable):
+        if "a" <= ch.lower() <= "z":
+            return ch.upper()
+    raise ValueError("no letter in reading %r" % syllable)
+
+
+def read_unihan(path):
+    """code point -> {field: list of readings} for the reading fields used."""
+    fields = {}
+    with bz2.open(path, "rt", encoding="utf-8") as source:
+        for line in source:
+            if line.startswith("#") or not line.strip():
+                continue
+            code, field, value = line.rstrip("\n").split("\t", 2)
+            if field in ("kMandarin", "kXHC1983", "kTGHZ2013"):
+                # kXHC1983 and kTGHZ2013 entries are "location:reading".
+                readings = [part.split(":")[-1] for part in value.split()]
+                fields.setdefault(int(code[2:], 16), {})[field] = readings
+    return fields
+
+
+def standard_initial(fields):
+    """The initial of the customary reading, checked against the dictionaries."""
+    letter = initial_of(fields["kMandarin"][0])
+    dictionary = fields.get("kXHC1983", []) + fields.get("kTGHZ2013", [])
+    if dictionary and letter not in {initial_of(r) for r in dictionary}:
+        return initial_of(fields.get("kXHC1983", dictionary)[0])
+    return letter
+
+
+def read_rime(path):
+    readings = {}
+    with open(path, encoding="utf-8") as source:
+        body = False
+        for line in source:
+            if line.strip() == "...":
+                body = True
+                continue
+            if not body or line.startswith("#"):
+                continue
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) >= 2 and len(parts[0]) == 1:
+                readings.setdefault(parts[0], set()).add(parts[1].split()[0])
+    return readings
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check-rime", action="store_true",
+                        help="compare with the Rime Luna Pinyin dictionary")
+    parser.add_argument("--output", default=OUTPUT)
+    args = parser.parse_args()
+
+    unihan = read_unihan(UNIHAN_READINGS)
+    letters = []
+    for lead, trail, ch in level2_characters():
+        fields = unihan.get(ord(ch), {})
+        if "kMandarin" not in fields:
+            sys.exit("no Mandarin reading for %s (%02X%02X)" % (ch, lead, trail))
+        letters.append(standard_initial(fields))
+    assert len(letters) == (LAST_LEAD - FIRST_LEAD + 1) * ROW_SIZE == 3008
+
+    if args.check_rime:
+        rime = read_rime(RIME_DICT)
+        differ = 0
+        for (lead, trail, ch), letter in zip(level2_characters(), letters):
+            initials = {initial_of(r) for r in rime.get(ch, ())}
+            if initials and letter not in initials:
+                differ += 1
+                print("%02X%02X %s unihan %s, rime %s" % (lead, trail, ch, letter, "".join(sorted(initials))))
+        print("characters whose initial is not among the Rime readings: %d of %d" % (differ, len(letters)))
+
+    lines = [
+        "// Generated by scripts/gen-pinyin-initials.py from the readings of the",
+        "// Unicode Han database; do not edit by hand.",
+        "#include \"PinyinInitials.h\"",
+        "",
+        "// The pinyin initial of each second-level GB2312 character: row r holds the",
+        "// characters of lead byte 0xD8 + r, trail bytes 0xA1 to 0xFE.",
+        "const char g_szLevel2PinyinInitials[LEVEL2_PINYIN_COUNT + 1] =",
+    ]
+    for row in range(LAST_LEAD - FIRST_LEAD + 1):
+        text = "".join(letters[row * ROW_SIZE:(row + 1) * ROW_SIZE])
+        lines.append("    \"%s\"  // %02X" % (text, FIRST_LEAD + row))
+    lines[-1] = lines[-1].replace("\"  //", "\";  //")
+    with open(args.output, "w", encoding="utf-8", newline="\n") as target:
+        target.write("\n".join(lines) + "\n")
+    print("wrote %s" % os.path.normpath(args.output))
+
+
+if __name__ == "__main__":
+    main()

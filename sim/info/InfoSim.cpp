@@ -1,0 +1,1094 @@
+// InfoSim: the information server for tests, benchmarks and the demo run.
+//
+// It listens on two loopback ports: the request channel on --port and the push
+// channel on the next port (with --port 0 it takes a free pair; the first log
+// line is "LISTEN port=P push=P+1", and the --port-file gets "P P+1"). The
+// control channel is a HELLO of channel 3 on the request port.
+//
+// Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
+// price records), 'e'/3 history (36-byte bar and tick records), 'e'/8 period
+// statistics; every other request gets an empty reply of its kind (logged
+// UNHANDLED) unless a rule says otherwise. Push sessions log in with the 180-byte
+// login block; goods that a user registered get class-10 packets of moving
+// prices at --rate records a second (300 unless given; 0 stops them), shared by
+// every push session of that user.
+//
+// Every request is logged as one line (REQ conn=.. kind=.. sub=.. len=.. hex=..).
+// The server ends after --idle-timeout seconds without any connection, or on
+// the control command quit.
+#include "InfoSimControl.h"
+#include "InfoSimMarket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace infosim;
+
+namespace
+{
+struct Options
+{
+    int port = 0;
+    std::string bind = "127.0.0.1";
+    std::string portFile;
+    std::string logFile;
+    std::string scriptFile;
+    int idleSeconds = 30;
+    int heartbeatSeconds = 10;
+    bool quiet = false;         // no LISTEN line on the standard output besides the log
+    uint64_t seed = 1;
+    int64_t now = 0;            // 0: the real clock
+    long rate = 300;            // class-10 records a second: prices that visibly move
+    std::map<std::string, std::string> users;    // user id -> password; empty: anyone
+};
+
+FILE* g_log = nullptr;
+
+void LogLine(const std::string& line)
+{
+    FILE* out = g_log != nullptr ? g_log : stdout;
+    fprintf(out, "%s\n", line.c_str());
+    fflush(out);
+}
+
+void Usage()
+{
+    fprintf(stderr,
+            "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
+            "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
+            "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD]... [--quiet]\n"
+            "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            fprintf(stderr, "InfoSim: %s needs a value\n", arg.c_str());
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--port")
+            options.port = atoi(value.c_str());
+        else if (arg == "--bind")
+            options.bind = value;
+        else if (arg == "--port-file")
+            options.portFile = value;
+        else if (arg == "--log")
+            options.logFile = value;
+        else if (arg == "--script")
+            options.scriptFile = value;
+        else if (arg == "--idle-timeout")
+            options.idleSeconds = atoi(value.c_str());
+        else if (arg == "--heartbeat")
+            options.heartbeatSeconds = atoi(value.c_str());
+        else if (arg == "--seed")
+            options.seed = strtoull(value.c_str(), nullptr, 0);
+        else if (arg == "--now")
+            options.now = strtoll(value.c_str(), nullptr, 0);
+        else if (arg == "--rate")
+            options.rate = atol(value.c_str());
+        else if (arg == "--user") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos)
+                return false;
+            options.users[value.substr(0, colon)] = value.substr(colon + 1);
+        } else {
+            fprintf(stderr, "InfoSim: unknown option %s\n", arg.c_str());
+            return false;
+        }
+    }
+    in_addr address;
+    // Loopback only: the simulator never listens where other machines can reach it.
+    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127) {
+        fprintf(stderr, "InfoSim: --bind must be a loopback address\n");
+        return false;
+    }
+    return options.port >= 0 && options.port <= 65534 && options.idleSeconds > 0 && options.heartbeatSeconds > 0 &&
+           options.rate >= 0;
+}
+
+uint64_t MonotonicMs()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+struct Connection
+{
+    int id = 0;
+    int fd = -1;
+    bool onPushPort = false;
+    int channel = 0;            // 0 until HELLO
+    bool loggedIn = false;
+    std::string user;
+    Bytes in;
+    Bytes out;
+    size_t outOffset = 0;
+    Bytes deferred;             // output held back while a trickled reply goes out
+    int trickles = 0;
+    bool closeAfterFlush = false;
+    bool dead = false;
+    uint64_t lastOutput = 0;
+    size_t nextGoods = 0;
+};
+
+class Server
+{
+public:
+    Server(const Options& options)
+        : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
+          m_rate(static_cast<double>(options.rate))
+    {
+        m_startMs = MonotonicMs();
+    }
+
+    bool Listen();
+    int Port() const { return m_requestPort; }
+    int Run(const std::vector<Command>& script);
+
+private:
+    int64_t Now() const;
+    void Accept(int listener, bool push);
+    void Read(Connection& c);
+    void Flush(Connection& c);
+    void Send(Connection& c, const Bytes& bytes);
+    void SendFrame(Connection& c, uint8_t type, uint8_t flags, uint32_t sequence, const Bytes& payload);
+    void Close(Connection& c, const std::string& reason);
+    void HandleFrame(Connection& c, const Frame& frame);
+    void HandleHello(Connection& c, const Frame& frame);
+    void HandleRequest(Connection& c, const Frame& frame);
+    void Answer(Connection& c, uint32_t sequence, const Rule* rule, const Bytes& reply);
+    Bytes BuiltIn(Connection& c, const Bytes& request);
+    Bytes TitleValues(const Bytes& request);
+    Bytes Registration(Connection& c, const Bytes& request);
+    Bytes History(const Bytes& request);
+    Bytes PeriodStats(const Bytes& request);
+    std::string Execute(const Command& command);
+    void PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions);
+    void GeneratePushes();
+    void Heartbeats();
+    void After(int ms, std::function<void()> action);
+    bool HasPushTargets() const;
+    Connection* FindConnection(int id);
+
+    const Options& m_options;
+    Market m_market;
+    int m_epoll = -1;
+    int m_requestListener = -1;
+    int m_pushListener = -1;
+    int m_requestPort = 0;
+    std::map<int, Connection> m_connections;     // by id
+    std::map<int, int> m_byFd;
+    int m_nextId = 1;
+    std::vector<Rule> m_rules;
+    std::map<std::string, std::set<uint16_t>> m_registered;
+    std::map<std::pair<int, int>, Bytes> m_lastRequest;
+    std::map<std::pair<int, int>, long> m_requestCount;
+    std::multimap<uint64_t, std::function<void()>> m_timers;
+    double m_rate;
+    double m_budget = 0;
+    uint64_t m_lastPushMs = 0;
+    bool m_refusePush = false;
+    std::string m_refuseText;
+    uint64_t m_idleSinceMs = 0;
+    uint64_t m_startMs = 0;
+    bool m_quit = false;
+    long m_pushedRecords = 0;
+    long m_pushedPackets = 0;
+};
+
+int64_t Server::Now() const
+{
+    if (m_options.now == 0)
+        return time(nullptr);
+    return m_options.now + static_cast<int64_t>((MonotonicMs() - m_startMs) / 1000);
+}
+
+bool Server::Listen()
+{
+    auto open = [this](int port, int& fd) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, m_options.bind.c_str(), &address.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 16) != 0) {
+            close(fd);
+            fd = -1;
+            return 0;
+        }
+        socklen_t length = sizeof(address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return static_cast<int>(ntohs(address.sin_port));
+    };
+    for (int attempt = 0; attempt < 50; attempt++) {
+        m_requestPort = open(m_options.port, m_requestListener);
+        if (m_requestPort == 0)
+            return false;
+        if (m_requestPort < 65535 && open(m_requestPort + 1, m_pushListener) != 0)
+            break;
+        close(m_requestListener);
+        m_requestListener = -1;
+        if (m_options.port != 0)
+            return false;
+    }
+    if (m_pushListener < 0)
+        return false;
+    m_epoll = epoll_create1(0);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = m_requestListener;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_requestListener, &ev);
+    ev.data.fd = m_pushListener;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_pushListener, &ev);
+    return true;
+}
+
+void Server::Accept(int listener, bool push)
+{
+    for (;;) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+        Connection c;
+        c.id = m_nextId++;
+        c.fd = fd;
+        c.onPushPort = push;
+        c.lastOutput = MonotonicMs();
+        m_byFd[fd] = c.id;
+        m_connections[c.id] = std::move(c);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
+        LogLine("ACCEPT conn=" + std::to_string(m_nextId - 1) + " port=" + (push ? "push" : "request"));
+    }
+}
+
+Connection* Server::FindConnection(int id)
+{
+    auto it = m_connections.find(id);
+    return it == m_connections.end() || it->second.dead ? nullptr : &it->second;
+}
+
+void Server::Close(Connection& c, const std::string& reason)
+{
+    if (c.dead)
+        return;
+    LogLine("CLOSE conn=" + std::to_string(c.id) + " reason=" + reason);
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    close(c.fd);
+    m_byFd.erase(c.fd);
+    c.dead = true;
+}
+
+void Server::Flush(Connection& c)
+{
+    while (!c.dead && c.outOffset < c.out.size()) {
+        const ssize_t n = send(c.fd, c.out.data() + c.outOffset, c.out.size() - c.outOffset, MSG_NOSIGNAL);
+        if (n > 0) {
+            c.outOffset += static_cast<size_t>(n);
+            c.lastOutput = MonotonicMs();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        Close(c, "send-failed");
+        return;
+    }
+    if (c.dead)
+        return;
+    if (c.outOffset == c.out.size()) {
+        c.out.clear();
+        c.outOffset = 0;
+        if (c.closeAfterFlush) {
+            Close(c, "after-answer");
+            return;
+        }
+    } else if (c.outOffset > 1024 * 1024) {
+        c.out.erase(c.out.begin(), c.out.begin() + static_cast<long>(c.outOffset));
+        c.outOffset = 0;
+    }
+    epoll_event ev{};
+    ev.events = c.out.empty() ? uint32_t(EPOLLIN) : uint32_t(EPOLLIN | EPOLLOUT);
+    ev.data.fd = c.fd;
+    epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
+void Server::Send(Connection& c, const Bytes& bytes)
+{
+    if (c.dead)
+        return;
+    if (c.trickles > 0) {
+        c.deferred.insert(c.deferred.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    c.out.insert(c.out.end(), bytes.begin(), bytes.end());
+    Flush(c);
+}
+
+void Server::SendFrame(Connection& c, uint8_t type, uint8_t flags, uint32_t sequence, const Bytes& payload)
+{
+    Bytes frame;
+    AppendFrame(frame, type, flags, sequence, payload);
+    Send(c, frame);
+}
+
+void Server::Read(Connection& c)
+{
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(c.fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            c.in.insert(c.in.end(), buffer, buffer + n);
+            continue;
+        }
+        if (n == 0) {
+            Close(c, "peer");
+            return;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        Close(c, "recv-failed");
+        return;
+    }
+    size_t offset = 0;
+    while (!c.dead) {
+        Frame frame;
+        size_t used = 0;
+        const int r = TakeFrame(c.in.data() + offset, c.in.size() - offset, used, frame);
+        if (r == 0)
+            break;
+        if (r < 0) {
+            LogLine("ERROR framing conn=" + std::to_string(c.id));
+            Close(c, "broken-stream");
+            return;
+        }
+        offset += used;
+        HandleFrame(c, frame);
+    }
+    if (!c.dead)
+        c.in.erase(c.in.begin(), c.in.begin() + static_cast<long>(offset));
+}
+
+void Server::HandleFrame(Connection& c, const Frame& frame)
+{
+    if (frame.type == kHeartbeat)
+        return;
+    if (c.channel == 0) {
+        if (frame.type != kHello) {
+            LogLine("ERROR conn=" + std::to_string(c.id) + " frame before HELLO type=" + std::to_string(frame.type));
+            Close(c, "no-hello");
+            return;
+        }
+        HandleHello(c, frame);
+        return;
+    }
+    if (c.channel == kChannelRequest && frame.type == kRequest) {
+        HandleRequest(c, frame);
+    } else if (c.channel == kChannelControl && frame.type == kControl) {
+        const std::string line(frame.payload.begin(), frame.payload.end());
+        Command command;
+        std::string error;
+        std::string answer;
+        if (!ParseCommand(line, command, error))
+            answer = "ERR " + error;
+        else
+            answer = Execute(command);
+        LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
+                answer.substr(0, 60) + "\"");
+        SendFrame(c, kControlAnswer, 0, frame.sequence, Bytes(answer.begin(), answer.end()));
+    } else {
+        LogLine("ERROR conn=" + std::to_string(c.id) + " unexpected frame type=" + std::to_string(frame.type));
+    }
+}
+
+void Server::HandleHello(Connection& c, const Frame& frame)
+{
+    const Bytes& p = frame.payload;
+    if (p.size() < 4) {
+        Close(c, "bad-hello");
+        return;
+    }
+    const int channel = p[0];
+    auto refuse = [&](const std::string& text) {
+        LogLine("LOGIN conn=" + std::to_string(c.id) + " channel=" + std::to_string(channel) + " result=refused reason=" +
+                text);
+        c.channel = channel;
+        c.closeAfterFlush = true;
+        SendFrame(c, kWelcome, 1, 0, Bytes(text.begin(), text.end()));
+    };
+    if (c.onPushPort != (channel == kChannelPush) || channel < kChannelRequest || channel > kChannelControl) {
+        refuse("wrong-port");
+        return;
+    }
+    if (channel == kChannelRequest) {
+        const size_t n = std::min<size_t>(kUserIdSize, p.size() - 4);
+        const uint8_t* user = p.data() + 4;
+        c.user.assign(reinterpret_cast<const char*>(user), strnlen(reinterpret_cast<const char*>(user), n));
+    } else if (channel == kChannelPush) {
+        if (p.size() != 4 + kLoginBlockSize) {
+            refuse("bad-block-size");
+            return;
+        }
+        const uint8_t* block = p.data() + 4;
+        const bool terminated = memchr(block, 0, 32) != nullptr && memchr(block + 32, 0, 32) != nullptr;
+        bool zeros = true;
+        for (int i = 66; i < 106; i++)
+            zeros = zeros && block[i] == 0;
+        for (int i = 108; i < 180; i++)
+            zeros = zeros && block[i] == 0;
+        if (!terminated || !zeros || block[107] != 1 || ReadU16(block + 64) == 0) {
+            refuse("bad-block");
+            return;
+        }
+        c.user.assign(reinterpret_cast<const char*>(block));
+        const std::string password(reinterpret_cast<const char*>(block + 32));
+        if (c.user.empty())
+            c.user = "AnonymityGuest";
+        if (!m_options.users.empty()) {
+            auto it = m_options.users.find(c.user);
+            if (it == m_options.users.end() || it->second != password) {
+                refuse("bad-password");
+                return;
+            }
+        }
+        if (m_refusePush) {
+            refuse(m_refuseText.empty() ? "refused" : m_refuseText);
+            return;
+        }
+        LogLine("LOGIN conn=" + std::to_string(c.id) + " user=" + c.user + " version=" +
+                std::to_string(ReadU16(block + 64)) + " edition=" + std::to_string(block[106]) + " result=accepted");
+    }
+    c.channel = channel;
+    c.loggedIn = true;
+    LogLine("HELLO conn=" + std::to_string(c.id) + " channel=" + std::to_string(channel) + " user=" + c.user);
+    SendFrame(c, kWelcome, 0, 0, Bytes());
+}
+
+void Server::HandleRequest(Connection& c, const Frame& frame)
+{
+    const Bytes& request = frame.payload;
+    const int kind = request.size() > 0 ? request[0] : -1;
+    const int sub = request.size() > 1 ? request[1] : -1;
+    LogLine("REQ conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence) + " kind=" +
+            std::to_string(kind) + " sub=" + std::to_string(sub) + " len=" + std::to_string(request.size()) +
+            " hex=" + ToHex(request.data(), std::min<size_t>(request.size(), 256)));
+    m_lastRequest[{ kind, sub }] = request;
+    m_requestCount[{ kind, sub }]++;
+
+    const Rule* rule = nullptr;
+    for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it) {
+        if ((it->kind < 0 || it->kind == kind) && (it->sub < 0 || it->sub == sub) && it->times != 0) {
+            if (it->times > 0)
+                it->times--;
+            rule = &*it;
+            break;
+        }
+    }
+    if (rule == nullptr) {
+        Answer(c, frame.sequence, nullptr, BuiltIn(c, request));
+        return;
+    }
+    switch (rule->action) {
+    case Rule::Drop:
+        LogLine("DROP conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence));
+        return;
+    case Rule::Close:
+        Close(c, "rule");
+        return;
+    case Rule::Reply:
+        Answer(c, frame.sequence, rule, rule->data);
+        return;
+    case Rule::Body:
+        Answer(c, frame.sequence, rule, MakeReply(static_cast<uint8_t>(kind), static_cast<uint8_t>(sub), rule->data));
+        return;
+    default:
+        Answer(c, frame.sequence, rule, rule->action == Rule::Normal ? BuiltIn(c, request) : Bytes());
+        return;
+    }
+}
+
+// Sends a reply, at once or as the rule says (later, in pieces, lost or raw).
+void Server::Answer(Connection& c, uint32_t sequence, const Rule* rule, const Bytes& reply)
+{
+    Bytes frame;
+    if (rule != nullptr && (rule->action == Rule::Raw || rule->action == Rule::RawClose))
+        frame = rule->data;
+    else if (rule != nullptr && rule->action == Rule::Lost)
+        AppendFrame(frame, kReply, kReplyLost, sequence, nullptr, 0);
+    else
+        AppendFrame(frame, kReply, 0, sequence, reply);
+    LogLine("REPLY conn=" + std::to_string(c.id) + " seq=" + std::to_string(sequence) + " len=" +
+            std::to_string(frame.size()) + (rule != nullptr ? " rule=1" : ""));
+    const int id = c.id;
+    const int delay = rule != nullptr ? rule->delayMs : 0;
+    const int trickle = rule != nullptr ? rule->trickleMs : 0;
+    if (trickle > 0) {
+        After(delay, [this, id, frame, trickle] {
+            Connection* target = FindConnection(id);
+            if (target == nullptr)
+                return;
+            target->trickles++;
+            const size_t pieces = 10;
+            for (size_t k = 0; k < pieces; k++) {
+                const size_t from = frame.size() * k / pieces;
+                const size_t to = frame.size() * (k + 1) / pieces;
+                const bool last = k + 1 == pieces;
+                After(static_cast<int>(trickle * k / pieces), [this, id, from, to, frame, last] {
+                    Connection* t = FindConnection(id);
+                    if (t == nullptr)
+                        return;
+                    t->out.insert(t->out.end(), frame.begin() + static_cast<long>(from),
+                                  frame.begin() + static_cast<long>(to));
+                    if (last && --t->trickles == 0) {
+                        t->out.insert(t->out.end(), t->deferred.begin(), t->deferred.end());
+                        t->deferred.clear();
+                    }
+                    Flush(*t);
+                });
+            }
+        });
+        return;
+    }
+    const bool closeAfter = rule != nullptr && rule->action == Rule::RawClose;
+    if (delay > 0) {
+        After(delay, [this, id, frame, closeAfter] {
+            Connection* target = FindConnection(id);
+            if (target == nullptr)
+                return;
+            target->closeAfterFlush = target->closeAfterFlush || closeAfter;
+            Send(*target, frame);
+        });
+        return;
+    }
+    c.closeAfterFlush = c.closeAfterFlush || closeAfter;
+    Send(c, frame);
+}
+
+Bytes Server::BuiltIn(Connection& c, const Bytes& request)
+{
+    if (request.size() < 2)
+        return MakeReply(request.empty() ? 0 : request[0], 0, Bytes());
+    if (request[0] == 'e') {
+        switch (request[1]) {
+        case 1:
+            return TitleValues(request);
+        case 2:
+            return Registration(c, request);
+        case 3:
+            return History(request);
+        case 8:
+            return PeriodStats(request);
+        default:
+            break;
+        }
+    }
+    LogLine("UNHANDLED kind=" + std::to_string(request[0]) + " sub=" + std::to_string(request[1]));
+    return MakeReply(request[0], request[1], Bytes());
+}
+
+Bytes Server::TitleValues(const Bytes& r)
+{
+    Bytes payload;
+    if (r.size() < 5) {
+        LogLine("ERROR request e/1 too short");
+        return MakeReply('e', 1, payload);
+    }
+    const size_t n = ReadU16(r.data() + 2);
+    if (r.size() < 4 + 2 * n + 1 || r.size() < 5 + 2 * n + r[4 + 2 * n]) {
+        LogLine("ERROR request e/1 shorter than its counts");
+        return MakeReply('e', 1, payload);
+    }
+    const size_t titles = r[4 + 2 * n];
+    Writer w(payload);
+    for (size_t i = 0; i < n; i++) {
+        Goods* g = m_market.Find(ReadU16(r.data() + 4 + 2 * i));
+        if (g == nullptr)
+            continue;
+        w.U16(g->id);
+        for (size_t k = 0; k < titles; k++) {
+            const int t = r[5 + 2 * n + k];
+            if (t == 246 || t == 247)
+                w.U8(static_cast<uint32_t>(m_market.TitleValue(*g, t)));
+            else
+                w.I32(m_market.TitleValue(*g, t));
+        }
+    }
+    return MakeReply('e', 1, payload);
+}
+
+Bytes Server::Registration(Connection& c, const Bytes& r)
+{
+    Bytes payload;
+    size_t offset = 2;
+    auto list = [&](std::vector<uint16_t>& ids) {
+        if (r.size() < offset + 2)
+            return false;
+        const size_t n = ReadU16(r.data() + offset);
+        offset += 2;
+        if (r.size() < offset + 2 * n)
+            return false;
+        for (size_t i = 0; i < n; i++)
+            ids.push_back(ReadU16(r.data() + offset + 2 * i));
+        offset += 2 * n;
+        return true;
+    };
+    std::vector<uint16_t> release, add, page;
+    if (!list(release) || !list(add)) {
+        LogLine("ERROR request e/2 shorter than its counts");
+        return MakeReply('e', 2, payload);
+    }
+    std::string verify;
+    if (offset < r.size()) {
+        const void* end = memchr(r.data() + offset, 0, r.size() - offset);
+        if (end == nullptr) {
+            LogLine("ERROR request e/2 verify text without end");
+            return MakeReply('e', 2, payload);
+        }
+        verify.assign(reinterpret_cast<const char*>(r.data() + offset));
+        offset += verify.size() + 1;
+        if (!list(page)) {
+            LogLine("ERROR request e/2 page goods shorter than their count");
+            return MakeReply('e', 2, payload);
+        }
+    }
+    std::set<uint16_t>& registered = m_registered[c.user];
+    for (uint16_t id : release)
+        registered.erase(id);
+    for (uint16_t id : add) {
+        Goods* g = m_market.Find(id);
+        if (g == nullptr)
+            continue;
+        registered.insert(id);
+        const Bytes record = m_market.PriceRecord(*g);
+        payload.insert(payload.end(), record.begin(), record.end());
+    }
+    LogLine("REGISTER user=" + c.user + " release=" + std::to_string(release.size()) + " add=" +
+            std::to_string(add.size()) + " page=" + std::to_string(page.size()) + " verify=" + verify +
+            " registered=" + std::to_string(registered.size()));
+    return MakeReply('e', 2, payload);
+}
+
+Bytes Server::History(const Bytes& r)
+{
+    if (r.size() < 16) {
+        LogLine("ERROR request e/3 too short");
+        return MakeReply('e', 3, Bytes(10, 0));
+    }
+    const uint16_t goodsId = ReadU16(r.data() + 4);
+    const int32_t period = ReadI32(r.data() + 6);
+    const int32_t position = ReadI32(r.data() + 10);
+    const uint16_t count = ReadU16(r.data() + 14);
+    Bytes records;
+    uint16_t outCount = 0;
+    Goods* g = m_market.Find(goodsId);
+    if (g != nullptr)
+        m_market.History(*g, period, position, count, Now(), outCount, records);
+    Bytes payload;
+    Writer w(payload);
+    w.U16(goodsId);
+    w.U16(static_cast<uint32_t>(period));
+    w.I32(position);
+    w.U16(outCount);
+    w.Raw(records.data(), records.size());
+    LogLine("HISTORY goods=" + std::to_string(goodsId) + " period=" + std::to_string(period) + " position=" +
+            std::to_string(position) + " asked=" + std::to_string(count) + " sent=" + std::to_string(outCount));
+    return MakeReply('e', 3, payload, r[2], r[3]);
+}
+
+Bytes Server::PeriodStats(const Bytes& r)
+{
+    Bytes payload;
+    if (r.size() < 12) {
+        LogLine("ERROR request e/8 too short");
+        return MakeReply('e', 8, payload);
+    }
+    const int32_t from = ReadI32(r.data() + 2);
+    const int32_t to = ReadI32(r.data() + 6);
+    const size_t n = ReadU16(r.data() + 10);
+    if (r.size() < 12 + 2 * n) {
+        LogLine("ERROR request e/8 shorter than its count");
+        return MakeReply('e', 8, payload);
+    }
+    for (size_t i = 0; i < n; i++) {
+        Goods* g = m_market.Find(ReadU16(r.data() + 12 + 2 * i));
+        if (g == nullptr)
+            continue;
+        const Bytes record = m_market.PeriodStat(*g, from, to, Now());
+        payload.insert(payload.end(), record.begin(), record.end());
+    }
+    return MakeReply('e', 8, payload);
+}
+
+void Server::PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions)
+{
+    sessions = 0;
+    for (auto& entry : m_connections) {
+        Connection& c = entry.second;
+        if (c.dead || c.channel != kChannelPush || !c.loggedIn || (user != "*" && c.user != user))
+            continue;
+        if (framed)
+            SendFrame(c, kPush, 0, 0, bytes);
+        else
+            Send(c, bytes);
+        sessions++;
+    }
+}
+
+std::string Server::Execute(const Command& command)
+{
+    switch (command.kind) {
+    case Command::On:
+        m_rules.push_back(command.rule);
+        return "OK";
+    case Command::ClearRules:
+        m_rules.clear();
+        return "OK";
+    case Command::Push:
+    case Command::PushRaw:
+    case Command::PushBody: {
+        int sessions = 0;
+        const Bytes bytes = command.kind == Command::PushBody
+                                ? MakePacket(static_cast<uint8_t>(command.a), static_cast<uint8_t>(command.b),
+                                             command.data)
+                                : command.data;
+        PushTo(command.user, bytes, command.kind != Command::PushRaw, sessions);
+        return "OK " + std::to_string(sessions);
+    }
+    case Command::PushGoods: {
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        if (g == nullptr)
+            return "ERR no goods " + std::to_string(command.a);
+        int sessions = 0;
+        for (long k = 0; k < command.b; k++) {
+            int records = 0;
+            PushTo(command.user, m_market.UpdatePacket(*g, Now(), records), true, sessions);
+        }
+        return "OK " + std::to_string(sessions);
+    }
+    case Command::CloseConnections: {
+        int closed = 0;
+        for (auto& entry : m_connections) {
+            Connection& c = entry.second;
+            if (c.dead || c.channel == kChannelControl || (command.user != "*" && c.user != command.user))
+                continue;
+            const bool push = c.onPushPort;
+            if (command.text == "all" || (command.text == "push") == push) {
+                Close(c, "control");
+                closed++;
+            }
+        }
+        return "OK " + std::to_string(closed);
+    }
+    case Command::Rate:
+        m_rate = static_cast<double>(command.a);
+        m_budget = 0;
+        m_lastPushMs = MonotonicMs();
+        return "OK";
+    case Command::RefusePush:
+        m_refusePush = command.a != 0;
+        m_refuseText = command.text;
+        return "OK";
+    case Command::Last: {
+        auto it = m_lastRequest.find({ static_cast<int>(command.a), static_cast<int>(command.b) });
+        return it == m_lastRequest.end() ? "ERR none" : "OK " + ToHex(it->second);
+    }
+    case Command::Count: {
+        auto it = m_requestCount.find({ static_cast<int>(command.a), static_cast<int>(command.b) });
+        return "OK " + std::to_string(it == m_requestCount.end() ? 0 : it->second);
+    }
+    case Command::Registered: {
+        std::string text = "OK";
+        for (uint16_t id : m_registered[command.user])
+            text += " " + std::to_string(id);
+        return text;
+    }
+    case Command::Pushers: {
+        int n = 0;
+        for (auto& entry : m_connections) {
+            const Connection& c = entry.second;
+            if (!c.dead && c.channel == kChannelPush && c.loggedIn && (command.user == "*" || c.user == command.user))
+                n++;
+        }
+        return "OK " + std::to_string(n);
+    }
+    case Command::Find: {
+        Goods* g = m_market.FindCode(command.text);
+        return g == nullptr ? "ERR no code " + command.text : "OK " + std::to_string(g->id);
+    }
+    case Command::Quote: {
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        return g == nullptr ? "ERR no goods" : "OK " + ToHex(m_market.PriceRecord(*g));
+    }
+    case Command::Table: {
+        Bytes all;
+        if (command.text == "goods") {
+            for (const Goods& g : m_market.AllGoods()) {
+                const Bytes b = m_market.GoodsRecord(g);
+                all.insert(all.end(), b.begin(), b.end());
+            }
+        } else if (command.text == "exchanges") {
+            for (const Exchange& e : m_market.Exchanges()) {
+                const Bytes b = m_market.ExchangeRecord(e);
+                all.insert(all.end(), b.begin(), b.end());
+            }
+        } else {
+            for (int id = 1; id <= Market::kTitleCount; id++) {
+                const Bytes b = m_market.TitleRecord(id);
+                all.insert(all.end(), b.begin(), b.end());
+            }
+        }
+        return "OK " + ToHex(all);
+    }
+    case Command::Stats: {
+        int push = 0, request = 0;
+        for (auto& entry : m_connections) {
+            if (entry.second.dead)
+                continue;
+            if (entry.second.channel == kChannelPush)
+                push++;
+            else if (entry.second.channel == kChannelRequest)
+                request++;
+        }
+        return "OK push=" + std::to_string(push) + " request=" + std::to_string(request) +
+               " records=" + std::to_string(m_pushedRecords) + " packets=" + std::to_string(m_pushedPackets);
+    }
+    case Command::Quit:
+        m_quit = true;
+        return "OK";
+    }
+    return "ERR";
+}
+
+// A push session whose user registered goods.
+bool Server::HasPushTargets() const
+{
+    for (const auto& entry : m_connections) {
+        const Connection& c = entry.second;
+        if (c.dead || c.channel != kChannelPush || !c.loggedIn)
+            continue;
+        auto it = m_registered.find(c.user);
+        if (it != m_registered.end() && !it->second.empty())
+            return true;
+    }
+    return false;
+}
+
+void Server::After(int ms, std::function<void()> action)
+{
+    m_timers.emplace(MonotonicMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms), std::move(action));
+}
+
+// Class-10 packets of moving prices, as many records as the rate allows since
+// the last round, to every push session whose user registered goods. A session
+// whose stream is backed up gets nothing this round.
+void Server::GeneratePushes()
+{
+    const uint64_t nowMs = MonotonicMs();
+    if (m_rate <= 0) {
+        m_lastPushMs = nowMs;
+        return;
+    }
+    m_budget += m_rate * static_cast<double>(nowMs - m_lastPushMs) / 1000.0;
+    m_lastPushMs = nowMs;
+    m_budget = std::min(m_budget, m_rate * 0.05 + 64);
+    const int64_t now = Now();
+    bool progress = true;
+    while (m_budget >= 1 && progress) {
+        progress = false;
+        for (auto& entry : m_connections) {
+            Connection& c = entry.second;
+            if (m_budget < 1)
+                break;
+            if (c.dead || c.channel != kChannelPush || !c.loggedIn || c.out.size() - c.outOffset > 256 * 1024)
+                continue;
+            auto it = m_registered.find(c.user);
+            if (it == m_registered.end() || it->second.empty())
+                continue;
+            const std::set<uint16_t>& goods = it->second;
+            Bytes frames;
+            // A handful of packets per session and round keeps the sessions even.
+            for (int k = 0; k < 16 && m_budget >= 1; k++) {
+                auto pick = goods.begin();
+                std::advance(pick, static_cast<long>(c.nextGoods++ % goods.size()));
+                Goods* g = m_market.Find(*pick);
+                if (g == nullptr)
+                    continue;
+                int records = 0;
+                const Bytes packet = m_market.UpdatePacket(*g, now, records);
+                AppendFrame(frames, kPush, 0, 0, packet);
+                m_budget -= records;
+                m_pushedRecords += records;
+                m_pushedPackets++;
+            }
+            if (!frames.empty()) {
+                Send(c, frames);
+                progress = true;
+            }
+        }
+    }
+}
+
+void Server::Heartbeats()
+{
+    const uint64_t nowMs = MonotonicMs();
+    for (auto& entry : m_connections) {
+        Connection& c = entry.second;
+        if (!c.dead && c.loggedIn && c.channel != kChannelControl &&
+            nowMs - c.lastOutput >= static_cast<uint64_t>(m_options.heartbeatSeconds) * 1000 && c.out.empty()) {
+            SendFrame(c, kHeartbeat, 0, 0, Bytes());
+            c.lastOutput = nowMs;
+        }
+    }
+}
+
+int Server::Run(const std::vector<Command>& script)
+{
+    for (const Command& command : script)
+        Execute(command);
+    m_idleSinceMs = MonotonicMs();
+    m_lastPushMs = MonotonicMs();
+    epoll_event events[64];
+    while (!m_quit) {
+        // Wake often enough for the push rate: about one packet of each session per turn.
+        int timeout = 100;
+        if (m_rate > 0 && HasPushTargets())
+            timeout = static_cast<int>(std::min(100.0, std::max(1.0, 16000.0 / m_rate)));
+        if (!m_timers.empty()) {
+            const uint64_t nowMs = MonotonicMs();
+            const uint64_t first = m_timers.begin()->first;
+            timeout = std::min<int>(timeout, first <= nowMs ? 0 : static_cast<int>(first - nowMs));
+        }
+        const int n = epoll_wait(m_epoll, events, 64, timeout);
+        for (int i = 0; i < n; i++) {
+            const int fd = events[i].data.fd;
+            if (fd == m_requestListener || fd == m_pushListener) {
+                Accept(fd, fd == m_pushListener);
+                continue;
+            }
+            auto it = m_byFd.find(fd);
+            if (it == m_byFd.end())
+                continue;
+            Connection* c = FindConnection(it->second);
+            if (c == nullptr)
+                continue;
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                Read(*c);
+            if (!c->dead && (events[i].events & EPOLLOUT))
+                Flush(*c);
+        }
+        const uint64_t nowMs = MonotonicMs();
+        while (!m_timers.empty() && m_timers.begin()->first <= nowMs) {
+            auto action = std::move(m_timers.begin()->second);
+            m_timers.erase(m_timers.begin());
+            action();
+        }
+        GeneratePushes();
+        Heartbeats();
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if (it->second.dead)
+                it = m_connections.erase(it);
+            else
+                ++it;
+        }
+        if (!m_connections.empty())
+            m_idleSinceMs = nowMs;
+        else if (nowMs - m_idleSinceMs > static_cast<uint64_t>(m_options.idleSeconds) * 1000) {
+            LogLine("EXIT idle");
+            return 3;
+        }
+    }
+    for (auto& entry : m_connections) {
+        if (!entry.second.dead)
+            Flush(entry.second);
+    }
+    LogLine("EXIT quit");
+    return 0;
+}
+
+bool WritePortFile(const std::string& path, int port)
+{
+    const std::string temp = path + ".tmp";
+    FILE* file = fopen(temp.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    fprintf(file, "%d %d\n", port, port + 1);
+    fclose(file);
+    return rename(temp.c_str(), path.c_str()) == 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 64;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    if (!options.logFile.empty()) {
+        g_log = fopen(options.logFile.c_str(), "a");
+        if (g_log == nullptr) {
+            fprintf(stderr, "InfoSim: cannot open %s\n", options.logFile.c_str());
+            return 66;
+        }
+    }
+    std::vector<Command> script;
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        if (!LoadScript(options.scriptFile, script, error)) {
+            LogLine("ERROR script " + error);
+            return 65;
+        }
+    }
+    Server server(options);
+    if (!server.Listen()) {
+        LogLine(std::string("ERROR listen ") + strerror(errno));
+        return 71;
+    }
+    const int port = server.Port();
+    const std::string listening = "LISTEN port=" + std::to_string(port) + " push=" + std::to_string(port + 1) +
+                                  " pid=" + std::to_string(getpid());
+    LogLine(listening);
+    if (g_log != nullptr && !options.quiet) {
+        printf("%s\n", listening.c_str());
+        fflush(stdout);
+    }
+    if (!options.portFile.empty() && !WritePortFile(options.portFile, port)) {
+        LogLine("ERROR cannot write " + options.portFile);
+        return 73;
+    }
+    const int status = server.Run(script);
+    if (g_log != nullptr)
+        fclose(g_log);
+    return status;
+}

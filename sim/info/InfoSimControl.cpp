@@ -1,0 +1,315 @@
+#include "InfoSimControl.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace infosim
+{
+namespace
+{
+bool Number(const std::string& text, long low, long high, long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = strtol(text.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' && value >= low && value <= high;
+}
+
+// A kind or sub-kind: a number, a single letter (its code) or * (any).
+bool KindValue(const std::string& text, int& value)
+{
+    if (text == "*") {
+        value = -1;
+        return true;
+    }
+    long n = 0;
+    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
+        value = static_cast<unsigned char>(text[0]);
+        return true;
+    }
+    if (!Number(text, 0, 255, n))
+        return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool ReadFile(const std::string& path, Bytes& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else if (!quoted && c == '#') {
+            break;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+bool ParseCommand(const std::string& line, Command& command, std::string& error)
+{
+    const std::vector<std::string> w = Words(line);
+    if (w.empty()) {
+        error = "empty command";
+        return false;
+    }
+    command = Command();
+    const std::string& verb = w[0];
+    auto need = [&](size_t n) {
+        if (w.size() < n) {
+            error = verb + " needs more words";
+            return false;
+        }
+        return true;
+    };
+    auto hex = [&](const std::string& text, Bytes& out) {
+        if (!FromHex(text, out)) {
+            error = "bad hex " + text;
+            return false;
+        }
+        return true;
+    };
+    if (verb == "on") {
+        if (!need(4))
+            return false;
+        command.kind = Command::On;
+        Rule& rule = command.rule;
+        if (!KindValue(w[1], rule.kind) || !KindValue(w[2], rule.sub)) {
+            error = "bad kind or sub-kind";
+            return false;
+        }
+        size_t i = 3;
+        for (; i < w.size(); i++) {
+            const size_t eq = w[i].find('=');
+            if (eq == std::string::npos)
+                break;
+            const std::string key = w[i].substr(0, eq);
+            long n = 0;
+            if (!Number(w[i].substr(eq + 1), 0, 3600000, n)) {
+                error = "bad number in " + w[i];
+                return false;
+            }
+            if (key == "times")
+                rule.times = static_cast<int>(n);
+            else if (key == "delay")
+                rule.delayMs = static_cast<int>(n);
+            else if (key == "trickle")
+                rule.trickleMs = static_cast<int>(n);
+            else {
+                error = "unknown option " + key;
+                return false;
+            }
+        }
+        if (i >= w.size()) {
+            error = "on needs an action";
+            return false;
+        }
+        const std::string& action = w[i];
+        const bool withData = action == "reply" || action == "body" || action == "raw" || action == "rawclose" ||
+                              action == "replyfile";
+        if (withData && i + 1 >= w.size()) {
+            error = action + " needs its bytes";
+            return false;
+        }
+        if (action == "normal") {
+            rule.action = Rule::Normal;
+        } else if (action == "reply") {
+            rule.action = Rule::Reply;
+            return hex(w[i + 1], rule.data);
+        } else if (action == "replyfile") {
+            rule.action = Rule::Reply;
+            if (!ReadFile(w[i + 1], rule.data)) {
+                error = "cannot read " + w[i + 1];
+                return false;
+            }
+        } else if (action == "body") {
+            rule.action = Rule::Body;
+            return hex(w[i + 1], rule.data);
+        } else if (action == "raw" || action == "rawclose") {
+            rule.action = action == "raw" ? Rule::Raw : Rule::RawClose;
+            return hex(w[i + 1], rule.data);
+        } else if (action == "drop") {
+            rule.action = Rule::Drop;
+        } else if (action == "lost") {
+            rule.action = Rule::Lost;
+        } else if (action == "close") {
+            rule.action = Rule::Close;
+        } else {
+            error = "unknown action " + action;
+            return false;
+        }
+        return true;
+    }
+    if (verb == "clear-rules") {
+        command.kind = Command::ClearRules;
+        return true;
+    }
+    if (verb == "push" || verb == "push-raw") {
+        if (!need(3))
+            return false;
+        command.kind = verb == "push" ? Command::Push : Command::PushRaw;
+        command.user = w[1];
+        return hex(w[2], command.data);
+    }
+    if (verb == "push-body") {
+        if (!need(5))
+            return false;
+        command.kind = Command::PushBody;
+        command.user = w[1];
+        if (!Number(w[2], 0, 255, command.a) || !Number(w[3], 0, 255, command.b)) {
+            error = "bad class or type";
+            return false;
+        }
+        return hex(w[4], command.data);
+    }
+    if (verb == "push-goods") {
+        if (!need(3))
+            return false;
+        command.kind = Command::PushGoods;
+        command.user = w[1];
+        command.b = 1;
+        if (!Number(w[2], 1, 65534, command.a) || (w.size() > 3 && !Number(w[3], 1, 1000000, command.b))) {
+            error = "bad goods id or count";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "close") {
+        if (!need(3))
+            return false;
+        if (w[1] != "request" && w[1] != "push" && w[1] != "all") {
+            error = "close request|push|all";
+            return false;
+        }
+        command.kind = Command::CloseConnections;
+        command.text = w[1];
+        command.user = w[2];
+        return true;
+    }
+    if (verb == "rate") {
+        if (!need(2))
+            return false;
+        command.kind = Command::Rate;
+        if (!Number(w[1], 0, 100000000, command.a)) {
+            error = "bad rate";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "refuse-push") {
+        if (!need(2) || (w[1] != "on" && w[1] != "off")) {
+            error = "refuse-push on|off [TEXT]";
+            return false;
+        }
+        command.kind = Command::RefusePush;
+        command.a = w[1] == "on" ? 1 : 0;
+        command.text = w.size() > 2 ? w[2] : "";
+        return true;
+    }
+    if (verb == "last" || verb == "count") {
+        if (!need(3))
+            return false;
+        command.kind = verb == "last" ? Command::Last : Command::Count;
+        int kind = 0, sub = 0;
+        if (!KindValue(w[1], kind) || !KindValue(w[2], sub) || kind < 0 || sub < 0) {
+            error = "bad kind or sub-kind";
+            return false;
+        }
+        command.a = kind;
+        command.b = sub;
+        return true;
+    }
+    if (verb == "registered" || verb == "pushers") {
+        if (!need(2))
+            return false;
+        command.kind = verb == "registered" ? Command::Registered : Command::Pushers;
+        command.user = w[1];
+        return true;
+    }
+    if (verb == "find") {
+        if (!need(2))
+            return false;
+        command.kind = Command::Find;
+        command.text = w[1];
+        return true;
+    }
+    if (verb == "quote") {
+        if (!need(2))
+            return false;
+        command.kind = Command::Quote;
+        if (!Number(w[1], 1, 65534, command.a)) {
+            error = "bad goods id";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "table") {
+        if (!need(2) || (w[1] != "goods" && w[1] != "exchanges" && w[1] != "titles")) {
+            error = "table goods|exchanges|titles";
+            return false;
+        }
+        command.kind = Command::Table;
+        command.text = w[1];
+        return true;
+    }
+    if (verb == "stats") {
+        command.kind = Command::Stats;
+        return true;
+    }
+    if (verb == "quit") {
+        command.kind = Command::Quit;
+        return true;
+    }
+    error = "unknown command " + verb;
+    return false;
+}
+
+bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error)
+{
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        number++;
+        if (Words(line).empty())
+            continue;
+        Command command;
+        std::string message;
+        if (!ParseCommand(line, command, message)) {
+            error = "line " + std::to_string(number) + ": " + message;
+            return false;
+        }
+        commands.push_back(command);
+    }
+    return true;
+}
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Commands that steer the information server, from a script file (one a line,
+// run at start) or a control connection (one a CONTROL frame, answered "OK ..."
+// or "ERR ..."). '#' starts a comment.
+//
+//   on KIND SUB [times=N] [delay=MS] [trickle=MS] ACTION
+//        answer the next N (default: every) request of KIND/SUB (a number, a
+//        letter such as e, or *) with ACTION:
+//          normal          the built-in answer
+//          reply HEX       these reply bytes as they are
+//          body HEX        a reply of KIND/SUB with this payload (header made here)
+//          drop            no answer
+//          lost            a REPLY frame flagged lost
+//          close           close the request connection
+//          raw HEX         these bytes on the stream instead of a frame
+//          rawclose HEX    these bytes, then the connection closes
+//        delay: the answer leaves MS later; trickle: the answer frame leaves in ten
+//        pieces spread over MS. The newest matching rule wins.
+//   clear-rules
+//   push USER|* HEX                  a packet (class, type, .., body) to push sessions
+//   push-body USER|* CLASS TYPE HEX  a packet made of class, type and body
+//   push-raw USER|* HEX              bytes on the push streams instead of a frame
+//   push-goods USER|* GOODS [N]      N moving-price packets of a goods id
+//   close request|push|all USER|*    close connections
+//   rate N                           class-10 records a second to registered goods
+//   refuse-push on|off [TEXT]        refuse push logins
+//   last KIND SUB                    -> hex of the last such request
+//   count KIND SUB                   -> number of such requests
+//   registered USER                  -> goods ids registered by the user
+//   pushers USER|*                   -> number of push sessions logged in
+//   find CODE                        -> goods id of a code
+//   quote GOODS                      -> hex of the goods' 264-byte price record
+//   table goods|exchanges|titles     -> hex of the master table's records
+//   stats                            -> counters
+//   quit                             the server ends
+#include "InfoSimCodec.h"
+
+#include <string>
+#include <vector>
+
+namespace infosim
+{
+struct Rule
+{
+    int kind = -1;          // -1: any
+    int sub = -1;
+    int times = -1;         // -1: no limit
+    int delayMs = 0;
+    int trickleMs = 0;
+    enum Action { Normal, Reply, Body, Drop, Lost, Close, Raw, RawClose } action = Normal;
+    Bytes data;
+};
+
+struct Command
+{
+    enum Kind
+    {
+        On,
+        ClearRules,
+        Push,
+        PushBody,
+        PushRaw,
+        PushGoods,
+        CloseConnections,
+        Rate,
+        RefusePush,
+        Last,
+        Count,
+        Registered,
+        Pushers,
+        Find,
+        Quote,
+        Table,
+        Stats,
+        Quit,
+    } kind = Stats;
+    Rule rule;
+    std::string user;       // "*" for every user
+    std::string text;       // close: request|push|all; refuse-push text; find code; table name
+    Bytes data;
+    long a = 0, b = 0;      // numbers of the command
+};
+
+bool ParseCommand(const std::string& line, Command& command, std::string& error);
+// A script: false with the line's number in the message on the first bad line.
+bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
+// Splits a line into words; a double-quoted part keeps its blanks.
+std::vector<std::string> Words(const std::string& line);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The simulated market: exchanges with their sessions (night sessions of the
+// futures exchanges included), some hundreds of goods (indices, stocks of two
+// exchanges, futures of five, currencies), quote titles, live prices that move,
+// and history (day, 15-minute and 1-minute bars, ticks) generated on first use.
+// Everything is drawn from a seed, so two runs with the same seed and clock
+// give the same market. Times are seconds since 1970 (UTC); sessions and
+// trading days are Beijing time (UTC+8).
+#include "InfoSimCodec.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace infosim
+{
+struct Session
+{
+    int open = 0;       // hhmm
+    int close = 0;      // hhmm; below open: the session runs past midnight
+};
+
+struct Exchange
+{
+    uint8_t code = 0;
+    std::string name;   // GBK
+    uint8_t kind = 10;  // 10: reference price is the previous close; 18: the previous settlement
+    bool futures = false;
+    Session day1;
+    Session day2;
+    bool hasNight = false;
+    Session night;      // starts on the weekday before the trading day
+};
+
+struct Bar
+{
+    int32_t time = 0;
+    int32_t open = 0, high = 0, low = 0, close = 0;
+    int32_t volume = 0, amount = 0, third = 0;
+};
+
+struct Tick
+{
+    int32_t time = 0;
+    int32_t price = 0, settle = 0, volume = 0, amount = 0, third = 0, askTotal = 0, bidTotal = 0;
+    uint8_t flags = 0;
+};
+
+struct Goods
+{
+    uint16_t id = 0;
+    std::string name;       // GBK
+    std::string code;
+    uint8_t stockFlag = 0;
+    uint8_t exchange = 0;
+    uint8_t kind = 0;
+    int16_t category = 0;
+    uint8_t decimals = 2;
+    uint8_t priceUnit = 10;
+    int32_t tickSize = 1;   // in scaled units
+    int32_t basePrice = 0;
+
+    // Live quote.
+    int32_t last = 0, open = 0, high = 0, low = 0, prevClose = 0, dayPrice = 0, settle = 0;
+    int32_t volume = 0, amount = 0, third = 0, prevVolume = 0, prevAmount = 0, prevThird = 0;
+    int32_t ask[5] = {}, askVolume[5] = {}, bid[5] = {}, bidVolume[5] = {}, lastPrices[5] = {};
+    int32_t inner = 0, outer = 0, avgMinuteVolume = 0;
+    uint32_t circulation = 0, shares = 0;
+    int32_t earnings = 0, netAssets = 0;
+    int32_t tickTime = 0;
+    uint8_t tickFlags = 0;
+    uint16_t tickCount = 0;
+    uint64_t rng = 0;
+
+    // History, made on first use.
+    bool historyReady = false;
+    std::vector<Bar> day, minute15, minute1;
+    std::vector<Tick> ticks;
+};
+
+class Market
+{
+public:
+    Market(uint64_t seed, int64_t now);
+
+    const std::vector<Exchange>& Exchanges() const { return m_exchanges; }
+    std::vector<Goods>& AllGoods() { return m_goods; }
+    Goods* Find(uint16_t id);
+    Goods* FindCode(const std::string& code);
+    const Exchange* ExchangeOf(const Goods& goods) const;
+
+    // Records as the terminal reads them.
+    Bytes PriceRecord(const Goods& goods) const;            // 264 bytes
+    Bytes GoodsRecord(const Goods& goods) const;            // 38 bytes
+    Bytes ExchangeRecord(const Exchange& exchange) const;   // 22 bytes
+    Bytes TitleRecord(int titleId) const;                   // 28 bytes, ids 1 to 66
+    static constexpr int kTitleCount = 66;
+
+    // A quote title's value in the live item's scale (pseudo titles 245 average
+    // volume per minute, 246 price unit, 247 decimals).
+    int32_t TitleValue(const Goods& goods, int titleId) const;
+
+    // Moves the goods' price once and gives the class-10 packet of the change
+    // (full tick, levels, high and low); `records` receives the record count.
+    Bytes UpdatePacket(Goods& goods, int64_t now, int& records);
+
+    // History of a base period (0 ticks, 1, 15, 1440): the records (36 bytes
+    // each, oldest first) ending at `position` (-1 the newest), at most `count`.
+    void History(Goods& goods, int period, int32_t position, uint16_t count, int64_t now, uint16_t& outCount,
+                 Bytes& records);
+    // The 80-byte period statistics record of the day bars from `from` to `to`.
+    Bytes PeriodStat(Goods& goods, int32_t from, int32_t to, int64_t now);
+
+    // Session minutes (their start times) of a trading day, in order.
+    std::vector<int64_t> SessionMinutes(const Exchange& exchange, int64_t tradingDay) const;
+    // The newest trading day (Beijing day number) that has begun at `now`.
+    int64_t NewestTradingDay(const Exchange& exchange, int64_t now) const;
+
+private:
+    void AddExchanges();
+    void AddGoods(uint64_t seed);
+    void InitQuote(Goods& goods);
+    void Move(Goods& goods, int64_t now);
+    void MakeHistory(Goods& goods, int64_t now);
+
+    std::vector<Exchange> m_exchanges;
+    std::vector<Goods> m_goods;
+    int64_t m_start;
+};
+}

@@ -1,0 +1,182 @@
+#pragma once
+// CGraphData: the history cache entry of one goods and one period. It holds a
+// window of bars (56-byte CPeriodRecord) or ticks (92-byte CTickRecord) in
+// memory and keeps the history files of its goods under the user directory's
+// Data folder, one file per goods and base period:
+//
+//   <goods id><code>M.dat    1-minute bars       <goods id><code>15M.dat  15-minute bars
+//   <goods id><code>D.dat    day bars            <goods id><code>T.dat    ticks
+//
+// A bar file is a 56-byte HisFileHeader followed by the records in ascending
+// time; it is valid only when its magic matches and its length field equals the
+// file's real length (and the records after the data offset are whole). A tick
+// file is the bare concatenation of 92-byte tick records, oldest first.
+//
+// Positions count back from the newest record: -1 is the newest. Counts and
+// sizes are 32-bit throughout: files grow past 65,535 records.
+//
+// Everything runs on the user-interface thread; files are opened shared.
+#include "Object.h"
+#include "String.h"
+#include "Time.h"
+#include "PeriodRecord.h"
+#include "TickRecord.h"
+
+#include <stddef.h>
+
+class CFile;
+class CWnd;
+
+// "b", "d", "h", "c" in file order.
+const DWORD HIS_FILE_MAGIC = 0x63686462;
+const int HIS_FILE_HEADER_SIZE = 56;
+const int HIS_PERIOD_RECORD_SIZE = 56;
+const int HIS_TICK_RECORD_SIZE = 92;
+// The last-record block holds a period record or a tick record.
+const int HIS_LAST_RECORD_SIZE = 92;
+// Records the buffer of a new entry holds.
+const int GRAPHDATA_INITIAL_CAPACITY = 500;
+// Bytes of a file name buffer (with the zero).
+const int HIS_FILE_PATH_SIZE = 260;
+// Bytes of a goods code buffer (with the zero).
+const int HIS_GOODS_CODE_SIZE = 10;
+
+#pragma pack(push, 4)
+struct HisFileHeader
+{
+    DWORD m_dwMagic;            // HIS_FILE_MAGIC
+    DWORD m_dwFileLength;       // 56 + 56 * records
+    DWORD m_dwDataOffset;       // always written as 56
+    BYTE m_byReserved[44];      // written as zeros, never read
+};
+#pragma pack(pop)
+
+static_assert(sizeof(HisFileHeader) == 56, "history file header is 56 bytes");
+static_assert(offsetof(HisFileHeader, m_dwFileLength) == 4, "history file header layout");
+static_assert(offsetof(HisFileHeader, m_dwDataOffset) == 8, "history file header layout");
+
+class CGraphData : public CObject
+{
+    DECLARE_SERIAL(CGraphData)
+public:
+    // A temporary store (goods 0xFFFF).
+    CGraphData();
+    // The entry of a goods and period, as the history data manager makes it.
+    CGraphData(WORD wGoodsId, int nPeriod);
+    // Writes the tick file when the entry holds ticks and the terminal is online.
+    virtual ~CGraphData() override;
+
+    // --- The window of records (assembly and requests) ---
+
+    // The records answered for a position (< 0) and count; NULL with count 0
+    // when nothing can be answered. Position and count come back describing
+    // what the pointer covers.
+    void* GetData(int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd);
+    void* GetTimeRangeData(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount);
+    void* GetTimeRangeDataEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount, CWnd* pWnd);
+    // The history reply of an asynchronous request (nLength bytes); 1 when stored.
+    int OnHisDataReply(const BYTE* pReply, int nLength);
+    // A live update of the goods (packet class and record type) merged into the
+    // newest bar.
+    void OnRealTimeData(int nPacketClass, int nRecordType);
+
+    // The newest record of the entry (a period record for bars, a tick record
+    // for ticks); *pbNewBar 1 for ticks, else bit 1 of the bar's flag byte.
+    void* GetLastRecord(int* pbNewBar, WORD wGoodsId, int nPeriod);
+    // Count 0, position -1, not valid: the next request loads afresh.
+    void Reset();
+
+    int GetRecordSize() const { return m_nPeriod != 0 ? HIS_PERIOD_RECORD_SIZE : HIS_TICK_RECORD_SIZE; }
+    // Makes the buffer hold at least nRecords records of 92 bytes (keeping the
+    // held ones); FALSE, buffer unchanged, when memory is exhausted.
+    BOOL EnsureCapacity(int nRecords);
+
+    // --- History files ---
+
+    // Copies the goods' code (HIS_GOODS_CODE_SIZE bytes) into the buffer; 1, or
+    // 0 when the goods id is unknown.
+    int CodeIsExist(WORD wGoodsId, char* pszCode);
+    // The path (HIS_FILE_PATH_SIZE bytes) of the file of a code and base period;
+    // 1, or 0 when the code is not a safe file name part (empty, path
+    // separators, "..", a drive colon), no goods has it, the path does not fit,
+    // or a bar file is asked (bRefuseTicks) for a period that has none. The
+    // goods id in the name is that of wGoodsId when given and its code is this
+    // code, else the first goods in id order with the code.
+    int CreateFileName(LPCTSTR lpszCode, int nPeriod, char* pszPath, BOOL bRefuseTicks,
+                       WORD wGoodsId = 0xFFFF);
+    // The length of the bar file in 56-byte units (the header counts as one);
+    // 0 when the file does not exist. Only for sizing a read buffer.
+    UINT GetFileRecordCount(WORD wGoodsId, int nPeriod);
+    // Reads up to *pnCount records ending at the position into pDest (room for
+    // *pnCount records). 1 when records were read, with *pnCount the number
+    // read; else 0 with *pnCount 0. A damaged file is deleted (no message).
+    int ReadLocalData(WORD wGoodsId, int nPeriod, void* pDest, int* pnCount, int nPos);
+    // Appends the records to the bar file (creating it): the records are written
+    // first and the header's length last. 1, or 0 when nothing was appended
+    // (the file then as it was; a damaged file is reported and deleted).
+    int AppendToFile(const void* pRecords, WORD wGoodsId, int nPeriod, int nCount);
+    // Creates the file with the block, or merges the block into it.
+    void StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod, WORD wGoodsId);
+    // Merges a block of records (ascending time) into the bar file, a record
+    // of the same minute (day for day files) replacing the stored one, and
+    // writes the whole file anew; *pnOutCount the records of the new file (0
+    // when nothing was written). pUnused is not read.
+    void ReconstructData(void* pUnused, int* pnOutCount, const void* pRecords, int nCount, int nPeriod,
+                         WORD wGoodsId);
+    // Drops in place every record whose invalid marker is set or whose time is
+    // not after 0, closing the gaps; the records left (also in *pnCount). The
+    // record size is the entry's (period records unless the period is 0); other
+    // sizes than 56 and 92 are left as they are.
+    int RemoveInvalidRecords(void* pRecords, int* pnCount);
+    static int RemoveInvalidRecords(void* pRecords, int* pnCount, int nRecordSize);
+    // Before a fresh load: unless the local-buffer switch (g_bLocalBuffData) is
+    // on or this entry has written the file itself, the bar file of the base
+    // period is deleted, so that the data are fetched anew. Whether a file went.
+    BOOL DeleteFileForFreshLoad(WORD wGoodsId, int nBasePeriod);
+    // Writes the held ticks as the whole tick file; FALSE when it cannot.
+    BOOL WriteTickFile();
+    // Reads the whole tick file into the buffer (growing it; the file is
+    // created empty when missing); the count of ticks read, -1 when the file
+    // cannot be had.
+    int ReadTickFile();
+
+    // How the history files are opened: a new unopened file object (NULL: a
+    // plain CFile). A test may put in a file class that fails on demand.
+    typedef CFile* (*PFN_NEW_HIS_FILE)();
+    static PFN_NEW_HIS_FILE SetHisFileFactory(PFN_NEW_HIS_FILE pfnNewFile);
+
+    // Bar key of a record time for merging: the minute, or the day for day,
+    // week and month files.
+    static __time64_t MergeKey(INT32 nTime, int nPeriod);
+
+    // --- Members ---
+
+    int m_nRefCount;                // references through the manager
+    WORD m_wGoodsId;                // 0xFFFF: not in use
+    int m_nPeriod;                  // minutes
+    int m_bValid;                   // the buffer holds a loaded window
+    BYTE* m_pLastRecord;            // HIS_LAST_RECORD_SIZE bytes
+    BYTE* m_pRecords;               // m_wCapacity * 92 bytes
+    // Counts of records are 32-bit: a window may hold a whole file.
+    int m_wCapacity;
+    int m_wCount;
+    int m_nPos;                     // position of the newest held record
+    BYTE* m_pWork;                  // records of a fresh load awaiting the server
+    int m_bMergePending;            // a server answer is to be merged into the file
+    int m_wRequested;               // records asked for by the last fresh load
+    int m_bServerDone;              // no further server requests
+    int m_bFileWritten;             // this entry has written its bar file
+    BYTE m_RequestBlock[128];       // parameter block of the last request
+    int m_nBasePeriod;              // base period of the last load
+    CPeriodRecord m_LastBaseBar;    // newest base bar, kept by the live merge
+
+protected:
+    void Init(int nCapacity);
+    void Free();
+    // The file of the goods and period: code and name, or FALSE.
+    BOOL GetFilePath(WORD wGoodsId, int nPeriod, BOOL bRefuseTicks, CString& strPath);
+
+private:
+    CGraphData(const CGraphData&) = delete;
+    CGraphData& operator=(const CGraphData&) = delete;
+};

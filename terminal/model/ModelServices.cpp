@@ -1,0 +1,5 @@
+#include "ModelServices.h"
+
+CFormulaStoreService* GpFormulaStoreService = NULL;
+CHistoryCacheService* GpHistoryCacheService = NULL;
+CLivePriceService* GpLivePriceService = NULL;

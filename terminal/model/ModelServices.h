@@ -1,0 +1,75 @@
+#pragma once
+// What the goods manager asks of other parts of the terminal when it computes
+// the indicator text of a goods: the formula store of the analysis tools, the
+// history-data cache and the live price items. Each is reached through a small
+// interface and a global pointer that the owner of the real object sets when it
+// creates it (and clears when it deletes it), so the model builds and is tested
+// without them. A NULL pointer means the service is not there.
+#include "FrameworkDefs.h"
+#include "GoodsPriceExItem.h"
+#include "PeriodRecord.h"
+
+#include <stddef.h>
+
+// An output line of an indicator formula, as the formula store describes it.
+#pragma pack(push, 1)
+struct FormulaLineInfo
+{
+    char m_szName[11];      // the line's name, terminated
+    BYTE m_byLineType;      // line type code
+};
+#pragma pack(pop)
+static_assert(sizeof(FormulaLineInfo) == 12, "formula line entry is 12 bytes");
+
+// A formula has at most six output lines.
+const int MAX_FORMULA_LINES = 6;
+// Formula kind of indicator formulas.
+const BYTE FORMULA_KIND_INDICATOR = 0;
+
+// The formula store (CSelfFormulaMgr of the analysis tools).
+class CFormulaStoreService
+{
+public:
+    virtual ~CFormulaStoreService() {}
+    // The output lines of the indicator formula of that name (a table of the
+    // store, valid until the next call); NULL and *pwCount 0 when there is no
+    // such formula. *pwLargest, when given, gets the largest parameter value.
+    virtual const FormulaLineInfo* GetFormulaLines(LPCTSTR lpszName, WORD* pwCount, WORD* pwLargest) = 0;
+    // Computes the formula on nCount bars (oldest first) into pValues: one row
+    // per bar of (line count + 1) floats, the line values first. fPriceScale is
+    // 10 to the power of the goods' price decimals. The library's result, 0 when
+    // the formula is missing.
+    virtual int GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                              float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
+                              int* pnParams) = 0;
+};
+
+// The history-data cache (CGraphDataMgr).
+class CHistoryCacheService
+{
+public:
+    virtual ~CHistoryCacheService() {}
+    // One more reference to the entry of (goods, period), made when missing;
+    // FALSE when the cache is full and no entry could be made.
+    virtual BOOL AddData(WORD wGoodsId, int nPeriod) = 0;
+    // The entry's records ending at *pnPosition (-1 the newest), at most *pwCount
+    // of them, oldest first; the cache may lower the count and correct the
+    // position. NULL (count 0) when it holds none. The records stay the cache's.
+    virtual const CPeriodRecord* GetData(int* pnPosition, WORD* pwCount, WORD wGoodsId, int nPeriod,
+                                         HWND hRequester) = 0;
+    // One reference less; the entry goes at none.
+    virtual void ReleaseData(WORD wGoodsId, int nPeriod) = 0;
+};
+
+// The live price items (CGoodsPriceManager).
+class CLivePriceService
+{
+public:
+    virtual ~CLivePriceService() {}
+    // The goods' live price item, NULL when it has none.
+    virtual CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) = 0;
+};
+
+extern CFormulaStoreService* GpFormulaStoreService;
+extern CHistoryCacheService* GpHistoryCacheService;
+extern CLivePriceService* GpLivePriceService;

@@ -1,0 +1,313 @@
+#include "OutsideTestSupport.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace outsidetest
+{
+namespace
+{
+typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
+typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
+
+std::wstring Widen(const std::string& str)
+{
+    return std::wstring(str.begin(), str.end());
+}
+
+std::string UnixPath(const std::string& strDosPath)
+{
+    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (pfn == nullptr)
+        return std::string();
+    char* psz = pfn(Widen(strDosPath).c_str());
+    if (psz == nullptr)
+        return std::string();
+    std::string str(psz);
+    HeapFree(GetProcessHeap(), 0, psz);
+    return str;
+}
+
+std::wstring DosPath(const std::string& strUnixPath)
+{
+    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (pfn == nullptr)
+        return std::wstring();
+    WCHAR* psz = pfn(strUnixPath.c_str());
+    if (psz == nullptr)
+        return std::wstring();
+    std::wstring str(psz);
+    HeapFree(GetProcessHeap(), 0, psz);
+    return str;
+}
+
+void RemoveTree(const std::string& strPath)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((strPath + "*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string strName = fd.cFileName;
+            if (strName == "." || strName == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(strPath + strName + "\\");
+            else
+                DeleteFileA((strPath + strName).c_str());
+        } while (FindNextFileA(hFind, &fd));
+        FindClose(hFind);
+    }
+    RemoveDirectoryA(strPath.substr(0, strPath.size() - 1).c_str());
+}
+
+const char* const WINDOW_CLASS = "OutsideTestWindow";
+}
+
+TempFolder::TempFolder()
+{
+    char szTemp[MAX_PATH];
+    GetTempPathA(MAX_PATH, szTemp);
+    static LONG s_nCount = 0;
+    m_strPath = std::string(szTemp) + "outside-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(InterlockedIncrement(&s_nCount)) + "\\";
+    CreateDirectoryA(m_strPath.substr(0, m_strPath.size() - 1).c_str(), nullptr);
+}
+
+TempFolder::~TempFolder()
+{
+    RemoveTree(m_strPath);
+}
+
+std::string ReadWholeFile(const std::string& strPath)
+{
+    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string str;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(hFile, buf, sizeof(buf), &n, nullptr) && n > 0)
+        str.append(buf, n);
+    CloseHandle(hFile);
+    return str;
+}
+
+bool WriteWholeFile(const std::string& strPath, const std::string& strData)
+{
+    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = 0;
+    const BOOL bOk = WriteFile(hFile, strData.data(), static_cast<DWORD>(strData.size()), &n, nullptr);
+    CloseHandle(hFile);
+    return bOk && n == strData.size();
+}
+
+TestWindow::TestWindow(bool bShow)
+{
+    static bool s_bRegistered = false;
+    if (!s_bRegistered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = WndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = WINDOW_CLASS;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassA(&wc);
+        s_bRegistered = true;
+    }
+    m_hWnd = CreateWindowExA(0, WINDOW_CLASS, "outside test", WS_OVERLAPPEDWINDOW, 10, 10, 200, 120, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), this);
+    if (bShow) {
+        ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(m_hWnd);
+    }
+    m_wnd.Attach(m_hWnd);
+}
+
+TestWindow::~TestWindow()
+{
+    m_wnd.Detach();
+    SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
+    ShowWindow(m_hWnd, SW_HIDE);
+    DestroyWindow(m_hWnd);
+}
+
+int TestWindow::Count(UINT nMessage) const
+{
+    int n = 0;
+    for (const RecordedMessage& m : messages)
+        n += m.nMessage == nMessage ? 1 : 0;
+    return n;
+}
+
+LRESULT CALLBACK TestWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_NCCREATE) {
+        const CREATESTRUCTA* pCreate = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pCreate->lpCreateParams));
+    }
+    TestWindow* pThis = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    if (pThis != nullptr) {
+        if (nMessage == WM_PAINT) {
+            pThis->nPaints++;
+            if (pThis->handler)
+                pThis->handler(nMessage, wParam, lParam);
+        } else if (nMessage >= WM_USER && nMessage < 0x8000) {
+            pThis->messages.push_back(RecordedMessage{ nMessage, wParam, lParam });
+            if (pThis->handler)
+                pThis->handler(nMessage, wParam, lParam);
+            return 0;
+        }
+    }
+    return DefWindowProcA(hWnd, nMessage, wParam, lParam);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs)
+{
+    const ULONGLONG ullEnd = GetTickCount64() + nTimeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (done())
+                return true;
+        }
+        if (done())
+            return true;
+        const ULONGLONG ullNow = GetTickCount64();
+        if (ullNow >= ullEnd)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(10, ullEnd - ullNow)),
+                                  QS_ALLINPUT);
+    }
+}
+
+void PumpFor(int nMs)
+{
+    PumpUntil([] { return false; }, nMs);
+}
+
+std::vector<char> LoginBlock(const char* pszUser, const char* pszPassword, WORD wVersion)
+{
+    std::vector<char> block(180, 0);
+    strncpy(block.data(), pszUser, 31);
+    strncpy(block.data() + 32, pszPassword, 31);
+    block[64] = static_cast<char>(wVersion & 0xFF);
+    block[65] = static_cast<char>(wVersion >> 8);
+    block[107] = 1;
+    return block;
+}
+
+InfoSimulator::~InfoSimulator()
+{
+    if (m_nPort != 0)
+        Control("quit");
+}
+
+void InfoSimulator::Start(const std::string& strOptions, const std::string& strScript)
+{
+    const char* pszDir = getenv("QUOVEX_SIM_DIR");
+    ASSERT_NE(nullptr, pszDir) << "QUOVEX_SIM_DIR is not set";
+    const std::wstring strExe = DosPath(std::string(pszDir) + "/InfoSim");
+    ASSERT_FALSE(strExe.empty()) << "cannot map " << pszDir;
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strExe.c_str()))
+        << "no InfoSim in " << pszDir << ": build the simulators (sim/) first";
+
+    const std::string strPortFile = m_folder.File("port.txt");
+    m_strLog = m_folder.File("sim.log");
+    // No moving prices unless a test asks for them.
+    std::string strArgs = " --quiet --idle-timeout 20 --port 0 --rate 0";
+    strArgs += " --port-file \"" + UnixPath(strPortFile) + "\" --log \"" + UnixPath(m_strLog) + "\" ";
+    strArgs += strOptions;
+    if (!strScript.empty()) {
+        const std::string strScriptFile = m_folder.File("script.txt");
+        ASSERT_TRUE(WriteWholeFile(strScriptFile, strScript));
+        strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
+    }
+    // Wine starts a Unix program given its DOS path; the arguments are ASCII.
+    const std::wstring strCommandLine = L"\"" + strExe + L"\"" + Widen(strArgs);
+    STARTUPINFOW si = { sizeof(si) };
+    PROCESS_INFORMATION pi = {};
+    std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
+    buf.push_back(0);
+    ASSERT_TRUE(CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << "CreateProcess failed: " << GetLastError();
+    if (pi.hThread != nullptr)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess != nullptr)
+        CloseHandle(pi.hProcess);
+
+    for (int i = 0; i < 300 && m_nPort == 0; i++) {
+        const std::string strPort = ReadWholeFile(strPortFile);
+        if (!strPort.empty())
+            m_nPort = atoi(strPort.c_str());
+        else
+            Sleep(20);
+    }
+    ASSERT_NE(0, m_nPort) << "the simulator did not start; its log:\n" << Log();
+    ASSERT_EQ(1, m_control.Connect("127.0.0.1", m_nPort, 5000));
+    ASSERT_EQ(1, m_control.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0));
+    LINK_FRAME frame;
+    ASSERT_EQ(1, m_control.ReceiveFrame(frame, 5000));
+    ASSERT_EQ(LINK_FRAME_WELCOME, frame.byType);
+    ASSERT_EQ(LINK_WELCOME_ACCEPTED, frame.byFlags);
+}
+
+std::string InfoSimulator::Control(const std::string& strCommand)
+{
+    const DWORD dwSequence = m_dwSequence++;
+    if (!m_control.SendFrame(LINK_FRAME_CONTROL, 0, dwSequence, strCommand.data(),
+                             static_cast<DWORD>(strCommand.size())))
+        return "ERR control link";
+    LINK_FRAME frame;
+    for (;;) {
+        const int r = m_control.ReceiveFrame(frame, 10000);
+        if (r != 1)
+            return "ERR no answer";
+        if (frame.byType == LINK_FRAME_CONTROL_ANSWER && frame.dwSequence == dwSequence)
+            return std::string(reinterpret_cast<const char*>(frame.pPayload), frame.dwLength);
+    }
+}
+
+std::string InfoSimulator::Log() const
+{
+    return ReadWholeFile(m_strLog);
+}
+
+bool InfoSimulator::WaitForAnswer(const std::string& strCommand, const std::string& strExpected, int nTimeoutMs)
+{
+    const ULONGLONG ullEnd = GetTickCount64() + nTimeoutMs;
+    for (;;) {
+        if (Control(strCommand).compare(0, strExpected.size(), strExpected) == 0)
+            return true;
+        if (GetTickCount64() >= ullEnd)
+            return false;
+        PumpFor(20);
+    }
+}
+
+std::string Hex(const void* p, size_t n)
+{
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    const BYTE* pb = static_cast<const BYTE*>(p);
+    std::string str;
+    for (size_t i = 0; i < n; i++) {
+        str += s_szDigits[pb[i] >> 4];
+        str += s_szDigits[pb[i] & 15];
+    }
+    return str;
+}
+
+std::vector<BYTE> FromHex(const std::string& strHex)
+{
+    std::vector<BYTE> bytes;
+    auto value = [](char c) { return c <= '9' ? c - '0' : (c & ~0x20) - 'A' + 10; };
+    for (size_t i = 0; i + 1 < strHex.size(); i += 2)
+        bytes.push_back(static_cast<BYTE>(value(strHex[i]) * 16 + value(strHex[i + 1])));
+    return bytes;
+}
+}
