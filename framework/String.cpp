@@ -1,5 +1,6 @@
 #include "String.h"
 #include "Exception.h"
+#include "ResourceChain.h"
 #include "ResourceHandle.h"
 #include "TextConvert.h"
 #include <stdio.h>
@@ -1128,7 +1129,11 @@ void CString::AppendFormat(LPCTSTR lpszFormat, ...)
 
 BOOL CString::LoadString(UINT nID)
 {
-    return LoadString(AfxGetResourceHandle(), nID);
+    // The first module of the resource chain that has the string: the current
+    // resource module (a language library), then the registered modules, then
+    // the program.
+    HINSTANCE hInstance = AfxFindStringResourceHandle(nID);
+    return LoadString(hInstance != NULL ? hInstance : AfxGetResourceHandle(), nID);
 }
 
 BOOL CString::LoadString(HINSTANCE hInstance, UINT nID)

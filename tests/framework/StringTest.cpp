@@ -626,11 +626,15 @@ TEST(StringTest, LoadStringFromTheResourceModule)
     AfxFormatString1(strOne, IDS_TEST_FORMAT2, "甲");
     EXPECT_EQ("从甲到%2", Bytes(strOne));
 
-    // Another resource module: the framework DLL has no such string.
+    // Another resource module without the string: the explicit form fails there,
+    // the plain form goes on along the chain to the program's own table.
     HINSTANCE hOld = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetModuleHandleW(L"Framework.dll"));
+    HINSTANCE hFramework = GetModuleHandleW(L"Framework.dll");
+    AfxSetResourceHandle(hFramework);
     CString strElsewhere;
-    EXPECT_FALSE(strElsewhere.LoadString(IDS_TEST_CHINESE));
+    EXPECT_FALSE(strElsewhere.LoadString(hFramework, IDS_TEST_CHINESE));
+    EXPECT_TRUE(strElsewhere.LoadString(IDS_TEST_CHINESE));
+    EXPECT_EQ("中文字符串：行情", Bytes(strElsewhere));
     EXPECT_TRUE(strElsewhere.LoadString(hOld, IDS_TEST_CHINESE));
     AfxSetResourceHandle(nullptr);
     EXPECT_EQ(GetModuleHandleW(nullptr), AfxGetResourceHandle());
