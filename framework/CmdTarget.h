@@ -44,7 +44,7 @@ protected:
     virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
-// The first entry of the map chain (this map, then its bases) for the message
-// (nMessage, nCode) and an id in [nID, nLastID]; NULL when none.
+// The first entry of one map's table for the message nMsg, the code nCode and
+// an id within the entry's [nID, nLastID]; NULL when none.
 FWAPI const AFX_MSGMAP_ENTRY* AFXAPI AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg,
                                                        UINT nCode, UINT nID);

@@ -1,6 +1,7 @@
 #include "PageSetupDialog.h"
 #include "Dc.h"
 #include "PrintDialog.h"
+#include "PrintInfo.h"
 #include <cstring>
 
 namespace
@@ -32,6 +33,10 @@ INT_PTR CPageSetupDialog::DoModal()
     if (AnswerBySeam(lpszTemplate, &nAnswer))
         return nAnswer;
 
+    if (!AfxAnyPrinterInstalled()) {
+        AfxReportNoPrinter();
+        return IDCANCEL;
+    }
     if (lpszTemplate != NULL && m_psd.hInstance == NULL)
         m_psd.hInstance = TemplateInstance(lpszTemplate);
     m_psd.lpfnPageSetupHook = (m_psd.Flags & PSD_ENABLEPAGESETUPHOOK)

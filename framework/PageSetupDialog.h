@@ -5,6 +5,9 @@
 // are in thousandths of an inch or hundredths of a millimetre as
 // PSD_INTHOUSANDTHSOFINCHES / PSD_INHUNDREDTHSOFMILLIMETERS say.
 //
+// Without any printer DoModal shows the message AFX_IDP_NO_PRINTER and
+// returns IDCANCEL.
+//
 // Modal seam: the answerer sets ptPaperSize and rtMargin (as the user would)
 // and answers IDOK.
 #include "FrameworkDefs.h"

@@ -1,5 +1,7 @@
 #include "PrintDialog.h"
+#include "PrintInfo.h"
 #include <cstring>
+#include <winspool.h>
 
 namespace
 {
@@ -24,6 +26,29 @@ CString DevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
     return str;
 }
 } // namespace
+
+BOOL AFXAPI AfxAnyPrinterInstalled()
+{
+    typedef BOOL(WINAPI * PFN_ENUMPRINTERS)(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+    HMODULE hSpool = ::LoadLibraryW(L"winspool.drv");
+    if (hSpool == NULL)
+        return TRUE;
+    PFN_ENUMPRINTERS pfnEnumPrinters =
+        reinterpret_cast<PFN_ENUMPRINTERS>(reinterpret_cast<void*>(::GetProcAddress(hSpool, "EnumPrintersW")));
+    BOOL bAny = TRUE;
+    if (pfnEnumPrinters != NULL) {
+        DWORD cbNeeded = 0, nPrinters = 0;
+        pfnEnumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, NULL, 0, &cbNeeded, &nPrinters);
+        bAny = cbNeeded != 0;
+    }
+    ::FreeLibrary(hSpool);
+    return bAny;
+}
+
+BOOL AFXAPI AfxIsNoPrinterError(DWORD dwError)
+{
+    return dwError == PDERR_NODEFAULTPRN || dwError == PDERR_NODEVICES || dwError == PDERR_PRINTERNOTFOUND;
+}
 
 HGLOBAL AFXAPI AfxCopyGlobalBlock(HGLOBAL hSource)
 {
@@ -95,9 +120,17 @@ INT_PTR CPrintDialog::DoModal()
     else if (!(m_pd.Flags & PD_PRINTSETUP) && (m_pd.Flags & PD_ENABLEPRINTTEMPLATE))
         lpszTemplate = m_pd.lpPrintTemplateName;
     INT_PTR nAnswer = IDCANCEL;
-    if (AnswerBySeam(lpszTemplate, &nAnswer))
+    if (AnswerBySeam(lpszTemplate, &nAnswer)) {
+        if (nAnswer != IDOK && AfxIsNoPrinterError(m_dwExtendedError))
+            AfxReportNoPrinter();
         return nAnswer;
+    }
 
+    if (!AfxAnyPrinterInstalled()) {
+        m_dwExtendedError = PDERR_NODEFAULTPRN;
+        AfxReportNoPrinter();
+        return IDCANCEL;
+    }
     if ((m_pd.Flags & (PD_ENABLEPRINTTEMPLATE | PD_ENABLESETUPTEMPLATE)) && m_pd.hInstance == NULL)
         m_pd.hInstance = TemplateInstance(lpszTemplate);
     m_pd.lpfnPrintHook = (m_pd.Flags & PD_ENABLEPRINTHOOK)
@@ -112,6 +145,8 @@ INT_PTR CPrintDialog::DoModal()
     m_pd.hwndOwner = NULL;
     if (!bResult) {
         m_dwExtendedError = ::CommDlgExtendedError();
+        if (AfxIsNoPrinterError(m_dwExtendedError))
+            AfxReportNoPrinter();
         return IDCANCEL;
     }
     return IDOK;

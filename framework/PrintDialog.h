@@ -15,6 +15,8 @@
 //
 // Why a dialog gave no printer: m_dwExtendedError (CommDlgExtendedError of
 // the last system call; an answerer may set it, e.g. to PDERR_NODEFAULTPRN).
+// When DoModal ends because there is no printer it says so itself with the
+// message AFX_IDP_NO_PRINTER (PrintInfo.h) in place of the system's warning.
 #include "FrameworkDefs.h"
 #include "CommonDialog.h"
 #include "String.h"
@@ -66,5 +68,10 @@ protected:
 // them, FALSE when none was chosen yet); AfxSetPrinterSelection keeps copies.
 FWAPI BOOL AFXAPI AfxGetPrinterSelection(HGLOBAL* phDevMode, HGLOBAL* phDevNames);
 FWAPI void AFXAPI AfxSetPrinterSelection(HGLOBAL hDevMode, HGLOBAL hDevNames);
+// Whether the system knows any printer (the system's print and page setup
+// dialogs would show a warning of their own without one).
+FWAPI BOOL AFXAPI AfxAnyPrinterInstalled();
+// The dialog's error says there is no printer at all.
+FWAPI BOOL AFXAPI AfxIsNoPrinterError(DWORD dwError);
 // A copy of a global memory block (NULL for NULL).
 FWAPI HGLOBAL AFXAPI AfxCopyGlobalBlock(HGLOBAL hSource);

@@ -7,7 +7,6 @@
 #include "PrintDialog.h"
 #include "View.h"
 #include "WinApp.h"
-#include <cderr.h>
 
 namespace
 {
@@ -25,11 +24,6 @@ void SetDrawRect(CDC* pDC, CPrintInfo* pInfo)
 {
     pInfo->m_rectDraw.SetRect(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
     pDC->DPtoLP(&pInfo->m_rectDraw);
-}
-
-bool IsNoPrinterError(DWORD dwError)
-{
-    return dwError == PDERR_NODEFAULTPRN || dwError == PDERR_NODEVICES || dwError == PDERR_PRINTERNOTFOUND;
 }
 
 CString DocumentName(CView* pView)
@@ -166,11 +160,9 @@ BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo)
         pDialog->m_pd.hDevNames = hDevNames;
     }
     pDialog->m_pd.Flags |= PD_RETURNDC;
-    if (pDialog->DoModal() != IDOK) {
-        if (IsNoPrinterError(pDialog->m_dwExtendedError))
-            AfxReportNoPrinter();
+    // A dialog that found no printer has said so.
+    if (pDialog->DoModal() != IDOK)
         return FALSE;
-    }
     if (pDialog->m_pd.hDevNames != NULL)
         AfxSetPrinterSelection(pDialog->m_pd.hDevMode, pDialog->m_pd.hDevNames);
     if (pDialog->m_pd.hDC == NULL)

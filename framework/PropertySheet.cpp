@@ -64,8 +64,8 @@ BEGIN_MESSAGE_MAP(CPropertySheet, CDialog)
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet()
-    : m_bModeless(FALSE), m_nActivePage(-1), m_dwWizardButtons(PSWIZB_BACK | PSWIZB_NEXT), m_dwCreateStyle(0),
-      m_dwCreateExStyle(0), m_dwSheetStyleAdd(0), m_bHaveWindowBuilt(FALSE), m_bCancelToClose(FALSE), m_bEnding(FALSE)
+    : m_bModeless(FALSE), m_nActivePage(-1), m_dwWizardButtons(PSWIZB_BACK | PSWIZB_NEXT), m_dwSheetStyleAdd(0),
+      m_bCancelToClose(FALSE), m_bEnding(FALSE)
 {
     memset(&m_psh, 0, sizeof(m_psh));
     m_psh.dwSize = sizeof(m_psh);
@@ -475,7 +475,6 @@ BOOL CPropertySheet::BuildSheet()
     }
     if (IsWizard())
         SetDefID(ID_WIZNEXT);
-    m_bHaveWindowBuilt = TRUE;
     return TRUE;
 }
 
@@ -851,6 +850,5 @@ void CPropertySheet::OnDestroy()
 {
     // The pages go with the sheet (they are its children).
     m_nActivePage = -1;
-    m_bHaveWindowBuilt = FALSE;
     CDialog::OnDestroy();
 }

@@ -124,10 +124,7 @@ protected:
     int m_nActivePage;          // -1 before the window
     DWORD m_dwWizardButtons;
     CString m_strFinishText;
-    DWORD m_dwCreateStyle;
-    DWORD m_dwCreateExStyle;
     DWORD m_dwSheetStyleAdd;    // added to the window style (a resizable sheet: WS_THICKFRAME)
-    BOOL m_bHaveWindowBuilt;
     BOOL m_bCancelToClose;
     BOOL m_bEnding;             // confirmation in progress
 
@@ -157,7 +154,6 @@ protected:
     afx_msg void OnWizardFinishButton();
     afx_msg void OnTabSelChanging(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTabSelChange(NMHDR* pNMHDR, LRESULT* pResult);
-    afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg LRESULT HandleSetCurSel(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT HandleGetCurrentPageHwnd(WPARAM wParam, LPARAM lParam);

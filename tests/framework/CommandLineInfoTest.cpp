@@ -52,7 +52,9 @@ TEST(CommandLineInfo, ParsesTheStandardShellCommands)
         EXPECT_EQ(info.m_bRunEmbedded, c.bEmbedded) << c.lpszArguments;
         EXPECT_EQ(info.m_bRunAutomated, c.bAutomated) << c.lpszArguments;
         if (*c.lpszArguments != '\0')
+        {
             EXPECT_EQ(info.m_bShowSplash, c.bSplash) << c.lpszArguments;
+        }
     }
     // The program's own command line has no arguments here: a new document.
     CCommandLineInfo own;

@@ -180,8 +180,9 @@ TEST_F(CommonDialogTest, FileDialogMultipleSelectionGivesEveryPathInTurn)
         while (pos != NULL && paths.size() < 10)
             paths.push_back((LPCTSTR)dialog.GetNextPathName(pos));
         EXPECT_EQ(testCase.paths, paths);
-        if (testCase.names.size() > 1)
+        if (testCase.names.size() > 1) {
             EXPECT_EQ(strlen(testCase.pszFolder) + 1, dialog.m_ofn.nFileOffset);
+        }
     }
     // A result larger than the buffer is refused.
     CFileDialog small(TRUE, NULL, NULL, OFN_ALLOWMULTISELECT);

@@ -459,7 +459,9 @@ TEST_F(DocViewFixture, ToolTipsShowTheTipOfTheCommandsString)
         ::SendMessageW(m_hWndFrame, WM_NOTIFY, c.nID, reinterpret_cast<LPARAM>(&info));
         EXPECT_STREQ(info.szText, c.pszTip) << c.nID;
         if (c.bAnswered)
+        {
             EXPECT_EQ(info.lpszText, info.szText) << c.nID;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // the message-box seam), a document that cannot start, and the print
 // preview window with its page navigation.
 #include "PrintInfo.h"
+#include "PageSetupDialog.h"
 #include "PrintDialog.h"
 #include "PrintPreview.h"
 #include "Dc.h"
@@ -14,6 +15,7 @@
 #include "TextConvert.h"
 #include "View.h"
 #include "WindowTestSupport.h"
+#include <winspool.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -21,6 +23,8 @@
 
 namespace
 {
+
+using DialogTestSupport::CModalWatchdog;
 
 typedef std::vector<std::string> EventLog;
 
@@ -484,8 +488,9 @@ TEST_F(PrintTest, PreviewPrintButtonPrintsThroughTheDialogAndCloses)
     m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
         CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
         EXPECT_NE(nullptr, pPrint);
-        if (pPrint != nullptr)
+        if (pPrint != nullptr) {
             EXPECT_FALSE(pPrint->m_pd.Flags & PD_RETURNDEFAULT);
+        }
         ++nDialogs;
         *pnResult = IDCANCEL;
         return TRUE;
@@ -497,6 +502,40 @@ TEST_F(PrintTest, PreviewPrintButtonPrintsThroughTheDialogAndCloses)
     EXPECT_EQ((EventLog{"prepare", "end"}), m_log);
     EXPECT_EQ(1, nEnds);
     EXPECT_TRUE(m_recorder.m_boxes.empty());
+}
+
+TEST_F(PrintTest, WithoutAnyPrinterTheSystemsOwnDialogsEndWithTheClearMessage)
+{
+    // The system's print dialogs run for real here (the answerer lets them
+    // through and answers only the message boxes): only on a machine
+    // without printers, which is what this is about.
+    typedef BOOL(WINAPI * PFN_ENUMPRINTERS)(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+    HMODULE hSpool = ::LoadLibraryW(L"winspool.drv");
+    ASSERT_NE(nullptr, hSpool);
+    PFN_ENUMPRINTERS pfnEnumPrinters =
+        reinterpret_cast<PFN_ENUMPRINTERS>(reinterpret_cast<void*>(::GetProcAddress(hSpool, "EnumPrintersW")));
+    ASSERT_NE(nullptr, pfnEnumPrinters);
+    DWORD cbNeeded = 0, nPrinters = 0;
+    pfnEnumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 2, NULL, 0, &cbNeeded, &nPrinters);
+    ::FreeLibrary(hSpool);
+    if (cbNeeded != 0)
+        GTEST_SKIP() << "this machine has a printer";
+    m_worker.fn = [](CWnd*, INT_PTR*) -> BOOL { return FALSE; };
+    CModalWatchdog watchdog(15000);
+    CTextPrintView* pView = MakeView(10);
+    EXPECT_FALSE(AfxPrintView(pView, TRUE));
+    EXPECT_FALSE(AfxPrintView(pView, FALSE));
+    EXPECT_FALSE(AfxPrintPreview(pView));
+    CPageSetupDialog pageSetup;
+    EXPECT_EQ(IDCANCEL, pageSetup.DoModal());
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_EQ((EventLog{"prepare", "prepare", "prepare-preview"}), m_log);
+    ASSERT_EQ(5u, m_recorder.m_boxes.size());
+    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[0].m_strText);
+    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[1].m_strText);
+    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[2].m_strText);
+    EXPECT_STREQ("命令失败。", m_recorder.m_boxes[3].m_strText);
+    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[4].m_strText);
 }
 
 TEST(PrintInfoTest, PageRangeFollowsTheDialogsChoice)
