@@ -45,6 +45,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
       printf '"%s"="WenQuanYi Zen Hei"\r\n' "$face"
     done
     printf '\r\n'
+    # Shown top-level windows are not handed to a window manager: under Xvfb
+    # a managed window waits for one that never answers.
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
+    printf '"Managed"="N"\r\n'
+    printf '\r\n'
     # A crashing program ends at once instead of waiting in the debugger.
     printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n'
     printf '"Debugger"="no-debugger"\r\n'
