@@ -7,6 +7,7 @@
 #include "Dravenko.h"
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
+#include "SimLaunch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,76 +18,15 @@
 
 namespace
 {
-typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
-typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
-
-std::wstring DosPath(const std::string& strUnixPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    if (pfn == nullptr)
-        return std::wstring();
-    WCHAR* psz = pfn(strUnixPath.c_str());
-    if (psz == nullptr)
-        return std::wstring();
-    std::wstring str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::string UnixPath(const std::wstring& strDosPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (pfn == nullptr)
-        return std::string();
-    char* psz = pfn(strDosPath.c_str());
-    if (psz == nullptr)
-        return std::string();
-    std::string str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::string ReadSmallFile(const std::wstring& strPath)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    char buf[256];
-    DWORD n = 0;
-    ReadFile(hFile, buf, sizeof(buf) - 1, &n, nullptr);
-    CloseHandle(hFile);
-    return std::string(buf, n);
-}
-
 // Starts the simulator; its request port, 0 when it did not start.
 int StartSimulator(const std::wstring& strPortFile)
 {
-    const char* pszDir = getenv("QUOVEX_SIM_DIR");
-    if (pszDir == nullptr)
-        return 0;
-    const std::wstring strExe = DosPath(std::string(pszDir) + "/InfoSim");
-    DeleteFileW(strPortFile.c_str());
-    const std::string strArgs =
-        " --quiet --rate 0 --idle-timeout 20 --port 0 --log /dev/null --port-file \"" + UnixPath(strPortFile) + "\"";
-    std::wstring strCommandLine = L"\"" + strExe + L"\"" + std::wstring(strArgs.begin(), strArgs.end());
-    STARTUPINFOW si = { sizeof(si) };
-    PROCESS_INFORMATION pi = {};
-    std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
-    buf.push_back(0);
-    if (!CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (int i = 0; i < 300; i++) {
-        const std::string strPort = ReadSmallFile(strPortFile);
-        if (!strPort.empty())
-            return atoi(strPort.c_str());
-        Sleep(20);
-    }
-    return 0;
+    std::string strError;
+    const int nPort = simlaunch::StartSimulator("InfoSim", strPortFile,
+                                                "--quiet --rate 0 --idle-timeout 20 --log /dev/null", false, strError);
+    if (nPort == 0)
+        printf("simulator: %s\n", strError.c_str());
+    return nPort;
 }
 
 // The control channel of the simulator.

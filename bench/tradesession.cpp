@@ -6,6 +6,7 @@
 #include "TradeCipher.h"
 #include "TradeKeyChain.h"
 #include "TradeSession.h"
+#include "SimLaunch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +17,6 @@
 
 namespace
 {
-typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
-typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
-
 // A host that shows nothing: a benchmark must never wait for a message box.
 class CQuietHost : public CTradeLinkDefaultHost
 {
@@ -26,84 +24,16 @@ public:
     void ShowMessageBox(LPCTSTR pszText) override { printf("message: %s\n", pszText); }
 };
 
-std::wstring DosPath(const std::string& strUnixPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    if (pfn == nullptr)
-        return std::wstring();
-    WCHAR* psz = pfn(strUnixPath.c_str());
-    if (psz == nullptr)
-        return std::wstring();
-    std::wstring str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::string UnixPath(const std::wstring& strDosPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (pfn == nullptr)
-        return std::string();
-    char* psz = pfn(strDosPath.c_str());
-    if (psz == nullptr)
-        return std::string();
-    std::string str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::string ReadSmallFile(const std::wstring& strPath)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    char buf[256];
-    DWORD n = 0;
-    ReadFile(hFile, buf, sizeof(buf) - 1, &n, nullptr);
-    CloseHandle(hFile);
-    return std::string(buf, n);
-}
-
-// Starts the simulator quietly; its port, 0 when it did not start.
+// Starts the simulator quietly (its own first line stays out of the
+// benchmark's output); its port, 0 when it did not start.
 int StartSimulator(const char* pszOptions, const std::wstring& strPortFile)
 {
-    const char* pszDir = getenv("QUOVEX_SIM_DIR");
-    if (pszDir == nullptr)
-        return 0;
-    const std::wstring strExe = DosPath(std::string(pszDir) + "/TradeSim");
-    DeleteFileW(strPortFile.c_str());
-    const std::string strArgs = std::string(" --quiet --idle-timeout 20 --port 0 --log /dev/null --port-file \"") +
-                                UnixPath(strPortFile) + "\" " + pszOptions;
-    std::wstring strCommandLine = L"\"" + strExe + L"\"" + std::wstring(strArgs.begin(), strArgs.end());
-    // The simulator's own first line stays out of the benchmark's output.
-    SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
-    HANDLE hNull = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW si = { sizeof(si) };
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hNull;
-    si.hStdError = hNull;
-    si.hStdInput = hNull;
-    PROCESS_INFORMATION pi = {};
-    const BOOL bStarted =
-        CreateProcessW(nullptr, &strCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    if (hNull != INVALID_HANDLE_VALUE)
-        CloseHandle(hNull);
-    if (!bStarted)
-        return 0;
-    if (pi.hThread != nullptr)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess != nullptr)
-        CloseHandle(pi.hProcess);
-    for (int i = 0; i < 300; i++) {
-        const std::string strPort = ReadSmallFile(strPortFile);
-        if (!strPort.empty())
-            return atoi(strPort.c_str());
-        Sleep(20);
-    }
-    return 0;
+    std::string strError;
+    const int nPort = simlaunch::StartSimulator(
+        "TradeSim", strPortFile, std::string("--quiet --idle-timeout 20 --log /dev/null ") + pszOptions, true, strError);
+    if (nPort == 0)
+        printf("simulator: %s\n", strError.c_str());
+    return nPort;
 }
 
 double Microseconds(const LARGE_INTEGER& liStart, const LARGE_INTEGER& liEnd)

@@ -1,5 +1,7 @@
 #include "OutsideTestSupport.h"
 
+#include "SimLaunch.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -7,41 +9,7 @@ namespace outsidetest
 {
 namespace
 {
-typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
-typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
-
-std::wstring Widen(const std::string& str)
-{
-    return std::wstring(str.begin(), str.end());
-}
-
-std::string UnixPath(const std::string& strDosPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (pfn == nullptr)
-        return std::string();
-    char* psz = pfn(Widen(strDosPath).c_str());
-    if (psz == nullptr)
-        return std::string();
-    std::string str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::wstring DosPath(const std::string& strUnixPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    if (pfn == nullptr)
-        return std::wstring();
-    WCHAR* psz = pfn(strUnixPath.c_str());
-    if (psz == nullptr)
-        return std::wstring();
-    std::wstring str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
+using simlaunch::UnixPath;
 
 void RemoveTree(const std::string& strPath)
 {
@@ -210,45 +178,20 @@ InfoSimulator::~InfoSimulator()
 
 void InfoSimulator::Start(const std::string& strOptions, const std::string& strScript)
 {
-    const char* pszDir = getenv("QUOVEX_SIM_DIR");
-    ASSERT_NE(nullptr, pszDir) << "QUOVEX_SIM_DIR is not set";
-    const std::wstring strExe = DosPath(std::string(pszDir) + "/InfoSim");
-    ASSERT_FALSE(strExe.empty()) << "cannot map " << pszDir;
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strExe.c_str()))
-        << "no InfoSim in " << pszDir << ": build the simulators (sim/) first";
-
     const std::string strPortFile = m_folder.File("port.txt");
     m_strLog = m_folder.File("sim.log");
     // No moving prices unless a test asks for them.
-    std::string strArgs = " --quiet --idle-timeout 20 --port 0 --rate 0";
-    strArgs += " --port-file \"" + UnixPath(strPortFile) + "\" --log \"" + UnixPath(m_strLog) + "\" ";
+    std::string strArgs = " --quiet --idle-timeout 20 --rate 0";
+    strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
     strArgs += strOptions;
     if (!strScript.empty()) {
         const std::string strScriptFile = m_folder.File("script.txt");
         ASSERT_TRUE(WriteWholeFile(strScriptFile, strScript));
         strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
     }
-    // Wine starts a Unix program given its DOS path; the arguments are ASCII.
-    const std::wstring strCommandLine = L"\"" + strExe + L"\"" + Widen(strArgs);
-    STARTUPINFOW si = { sizeof(si) };
-    PROCESS_INFORMATION pi = {};
-    std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
-    buf.push_back(0);
-    ASSERT_TRUE(CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        << "CreateProcess failed: " << GetLastError();
-    if (pi.hThread != nullptr)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess != nullptr)
-        CloseHandle(pi.hProcess);
-
-    for (int i = 0; i < 300 && m_nPort == 0; i++) {
-        const std::string strPort = ReadWholeFile(strPortFile);
-        if (!strPort.empty())
-            m_nPort = atoi(strPort.c_str());
-        else
-            Sleep(20);
-    }
-    ASSERT_NE(0, m_nPort) << "the simulator did not start; its log:\n" << Log();
+    std::string strError;
+    m_nPort = simlaunch::StartSimulator("InfoSim", simlaunch::Widen(strPortFile), strArgs, false, strError);
+    ASSERT_NE(0, m_nPort) << strError << "; the simulator's log:\n" << Log();
     ASSERT_EQ(1, m_control.Connect("127.0.0.1", m_nPort, 5000));
     ASSERT_EQ(1, m_control.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0));
     LINK_FRAME frame;
