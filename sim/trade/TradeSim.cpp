@@ -81,6 +81,7 @@ void Usage()
             "                [--login-time \"YYYYMMDD HH:MM:SS\"] [--customers N] [--list-packet N]\n"
             "                [--deal-delay MS] [--full-deal-limit N] [--check-limit N]\n"
             "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
+            "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
             "                [--quiet]\n"
             "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
@@ -172,6 +173,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
             account.positions = std::max(0, atoi(value.c_str()));
         } else if (arg == "--settle-size") {
             account.settleSize = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--settle-name") {
+            account.settleName = value;
+        } else if (arg == "--settle-length-text") {
+            account.settleLengthText = value;
+        } else if (arg == "--settle-refuse-packet") {
+            account.settleRefusePacket = std::max(0, atoi(value.c_str()));
         } else if (arg == "--settle-chunk") {
             account.settleChunk = std::min(512, std::max(1, atoi(value.c_str())));
         } else {

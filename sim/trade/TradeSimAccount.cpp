@@ -783,19 +783,39 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         while (statement.size() < static_cast<size_t>(m_options.settleSize))
             statement += Gbk(Format("结算单 %s 客户 %s 第%zu行\r\n", date.c_str(), who.c_str(), statement.size() / 40));
         statement.resize(static_cast<size_t>(m_options.settleSize));
+        const std::string name = m_options.settleName.empty() ? "S" + date.substr(0, 8) : m_options.settleName;
         std::vector<Bytes> records;
         for (size_t first = 0; first < statement.size(); first += static_cast<size_t>(m_options.settleChunk)) {
             const size_t length = std::min(statement.size() - first, static_cast<size_t>(m_options.settleChunk));
             Bytes record(kLQueryResult, 0);
             PutText(record, 0, 10, m_account);
-            PutText(record, 10, 10, "S" + date.substr(0, 8));
+            PutText(record, 10, 10, name);
             record[20] = code;
-            PutText(record, 21, 20, std::to_string(length));
+            PutText(record, 21, 20, m_options.settleLengthText.empty() ? std::to_string(length)
+                                                                       : m_options.settleLengthText);
             memcpy(record.data() + 61, statement.data() + first, length);
             records.push_back(record);
         }
-        log.push_back(Format("SETTLEMENT bytes=%zu records=%zu", statement.size(), records.size()));
-        ListAnswer(216, records, m_options.lqueryRecords, out);
+        log.push_back(Format("SETTLEMENT bytes=%zu records=%zu name=%s", statement.size(), records.size(),
+                             name.c_str()));
+        if (m_options.settleRefusePacket <= 0) {
+            ListAnswer(216, records, m_options.lqueryRecords, out);
+            return;
+        }
+        // The packets before the refused one as usual, then the refusal ends the answer.
+        const size_t perPacket = static_cast<size_t>(m_options.lqueryRecords);
+        const size_t before = static_cast<size_t>(m_options.settleRefusePacket - 1);
+        for (size_t packet = 0; packet < before && packet * perPacket < records.size(); packet++) {
+            Bytes body;
+            for (size_t i = packet * perPacket; i < std::min(records.size(), (packet + 1) * perPacket); i++)
+                body.insert(body.end(), records[i].begin(), records[i].end());
+            out.push_back(Now(MakePacket(216, '*', packet == 0 ? 2 : 0, 0, std::string(), body)));
+        }
+        Bytes refused(kLQueryResult, 0);
+        PutText(refused, 0, 10, m_account);
+        PutText(refused, 10, 10, name);
+        refused[20] = code;
+        out.push_back(Now(MakePacket(216, '*', before == 0 ? 3 : 1, 1, Gbk("结算单生成失败"), refused)));
         return;
     }
     case 23:

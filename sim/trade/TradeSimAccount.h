@@ -28,6 +28,9 @@ struct AccountOptions
     int positions = 30;                     // position rows
     int settleSize = 2600;                  // bytes of a settlement statement
     int settleChunk = 400;                  // statement bytes per result record
+    std::string settleName;                 // file name of the statement records; empty: "S" and the date
+    std::string settleLengthText;           // chunk length text of every record; empty: the chunk's length
+    int settleRefusePacket = 0;             // this packet of a statement (from 1) comes refused and ends it
     int batchAnswerDelayMs = 30;            // quiet time after a batch-group save before its answer
 };
 

@@ -4,6 +4,7 @@
 #include "TradeKeyChain.h"
 #include "TradePacket.h"
 #include "TradeRecords.h"
+#include "SimLaunch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,36 +18,7 @@
 
 namespace
 {
-typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
-typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
-
-std::string UnixPath(const std::wstring& strDosPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (pfn == nullptr)
-        return std::string();
-    char* psz = pfn(strDosPath.c_str());
-    if (psz == nullptr)
-        return std::string();
-    std::string str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
-
-std::wstring DosPath(const std::string& strUnixPath)
-{
-    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    if (pfn == nullptr)
-        return std::wstring();
-    WCHAR* psz = pfn(strUnixPath.c_str());
-    if (psz == nullptr)
-        return std::wstring();
-    std::wstring str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
-}
+using simlaunch::UnixPath;
 
 std::string Hex(const BYTE* p, size_t n)
 {
@@ -142,47 +114,20 @@ public:
     // Starts it with the options; fills m_nPort. Fails the test when it cannot.
     void Start(const std::string& strOptions, const std::string& strScript = std::string())
     {
-        const char* pszDir = getenv("QUOVEX_SIM_DIR");
-        ASSERT_NE(nullptr, pszDir);
-        const std::wstring strExe = DosPath(std::string(pszDir) + "/TradeSim");
-        ASSERT_FALSE(strExe.empty()) << "cannot map " << pszDir;
-        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strExe.c_str()))
-            << "no TradeSim in " << pszDir << ": build the simulators (sim/) first";
-
         const std::wstring strPortFile = m_folder.File(L"port.txt");
         m_strLog = m_folder.File(L"sim.log");
-        DeleteFileW(strPortFile.c_str());
         DeleteFileW(m_strLog.c_str());
-        std::string strArgs = " --idle-timeout 20 --port 0";
-        strArgs += " --port-file \"" + UnixPath(strPortFile) + "\" --log \"" + UnixPath(m_strLog) + "\" ";
+        std::string strArgs = " --idle-timeout 20";
+        strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
         strArgs += strOptions;
         if (!strScript.empty()) {
             const std::wstring strScriptFile = m_folder.File(L"script.txt");
             WriteWholeFile(strScriptFile, strScript);
             strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
         }
-        // Wine starts a Unix program given its DOS path; the command line reaches
-        // it as its arguments. The arguments are ASCII.
-        const std::wstring strCommandLine = L"\"" + strExe + L"\"" + std::wstring(strArgs.begin(), strArgs.end());
-        STARTUPINFOW si = { sizeof(si) };
-        PROCESS_INFORMATION pi = {};
-        std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
-        buf.push_back(0);
-        ASSERT_TRUE(CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            << "CreateProcess failed: " << GetLastError();
-        if (pi.hThread != nullptr)
-            CloseHandle(pi.hThread);
-        if (pi.hProcess != nullptr)
-            CloseHandle(pi.hProcess);
-
-        for (int i = 0; i < 300 && m_nPort == 0; i++) {
-            const std::string strPort = ReadWholeFile(strPortFile);
-            if (!strPort.empty())
-                m_nPort = atoi(strPort.c_str());
-            else
-                Sleep(50);
-        }
-        ASSERT_NE(0, m_nPort) << "the simulator did not start; its log:\n" << ReadWholeFile(m_strLog);
+        std::string strError;
+        m_nPort = simlaunch::StartSimulator("TradeSim", strPortFile, strArgs, false, strError);
+        ASSERT_NE(0, m_nPort) << strError << "; the simulator's log:\n" << ReadWholeFile(m_strLog);
     }
 
     // The log once the simulator has ended (after the connection closed).

@@ -1,5 +1,7 @@
 #include "TradeTestSupport.h"
 
+#include "SimLaunch.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -8,8 +10,6 @@ namespace tradetest
 {
 namespace
 {
-typedef char*(CDECL* PFN_WINE_GET_UNIX_FILE_NAME)(LPCWSTR);
-typedef WCHAR*(CDECL* PFN_WINE_GET_DOS_FILE_NAME)(LPCSTR);
 
 bool RecvAll(SOCKET s, BYTE* p, int n)
 {
@@ -38,30 +38,12 @@ bool SendAll(SOCKET s, const BYTE* p, int n)
 
 std::string UnixPath(const std::wstring& strDosPath)
 {
-    auto pfn = reinterpret_cast<PFN_WINE_GET_UNIX_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (pfn == nullptr)
-        return std::string();
-    char* psz = pfn(strDosPath.c_str());
-    if (psz == nullptr)
-        return std::string();
-    std::string str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
+    return simlaunch::UnixPath(strDosPath);
 }
 
 std::wstring DosPath(const std::string& strUnixPath)
 {
-    auto pfn = reinterpret_cast<PFN_WINE_GET_DOS_FILE_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    if (pfn == nullptr)
-        return std::wstring();
-    WCHAR* psz = pfn(strUnixPath.c_str());
-    if (psz == nullptr)
-        return std::wstring();
-    std::wstring str(psz);
-    HeapFree(GetProcessHeap(), 0, psz);
-    return str;
+    return simlaunch::DosPath(strUnixPath);
 }
 
 std::string Hex(const BYTE* p, size_t n)
@@ -154,44 +136,20 @@ TempFolder::~TempFolder()
 
 void Simulator::Start(const std::string& strOptions, const std::string& strScript)
 {
-    const char* pszDir = getenv("QUOVEX_SIM_DIR");
-    ASSERT_NE(nullptr, pszDir);
-    const std::wstring strExe = DosPath(std::string(pszDir) + "/TradeSim");
-    ASSERT_FALSE(strExe.empty()) << "cannot map " << pszDir;
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strExe.c_str()))
-        << "no TradeSim in " << pszDir << ": build the simulators (sim/) first";
-
     const std::wstring strPortFile = m_folder.File(L"port.txt");
     m_strLog = m_folder.File(L"sim.log");
-    DeleteFileW(strPortFile.c_str());
     DeleteFileW(m_strLog.c_str());
-    std::string strArgs = " --idle-timeout 30 --port 0";
-    strArgs += " --port-file \"" + UnixPath(strPortFile) + "\" --log \"" + UnixPath(m_strLog) + "\" ";
+    std::string strArgs = " --idle-timeout 30";
+    strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
     strArgs += strOptions;
     if (!strScript.empty()) {
         const std::wstring strScriptFile = m_folder.File(L"script.txt");
         WriteWholeFile(strScriptFile, strScript);
         strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
     }
-    const std::wstring strCommandLine = L"\"" + strExe + L"\"" + std::wstring(strArgs.begin(), strArgs.end());
-    STARTUPINFOW si = { sizeof(si) };
-    PROCESS_INFORMATION pi = {};
-    std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
-    buf.push_back(0);
-    ASSERT_TRUE(CreateProcessW(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        << "CreateProcess failed: " << GetLastError();
-    if (pi.hThread != nullptr)
-        CloseHandle(pi.hThread);
-    if (pi.hProcess != nullptr)
-        CloseHandle(pi.hProcess);
-    for (int i = 0; i < 300 && m_nPort == 0; i++) {
-        const std::string strPort = ReadWholeFile(strPortFile);
-        if (!strPort.empty())
-            m_nPort = atoi(strPort.c_str());
-        else
-            Sleep(20);
-    }
-    ASSERT_NE(0, m_nPort) << "the simulator did not start; its log:\n" << ReadWholeFile(m_strLog);
+    std::string strError;
+    m_nPort = simlaunch::StartSimulator("TradeSim", strPortFile, strArgs, false, strError);
+    ASSERT_NE(0, m_nPort) << strError << "; the simulator's log:\n" << ReadWholeFile(m_strLog);
 }
 
 std::vector<std::string> Simulator::Log() const

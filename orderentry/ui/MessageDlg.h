@@ -1,0 +1,61 @@
+#pragma once
+// The message window: a modeless window without parent that shows a message
+// of the server, an exchange state change or an order or cancel error, and
+// closes itself after the stay time. The object frees itself when its window
+// is destroyed: create it with new and do not hold on to it.
+#include "Dialog.h"
+#include "String.h"
+#include "TradeRecords.h"
+#include "CantrelIds.h"
+
+class CMessageDlg : public CDialog
+{
+public:
+    enum { IDD = IDD_MESSAGE_DLG };
+
+    // Copies the 376-byte message record; nStayTime in seconds, 0: until
+    // the user closes the window.
+    CMessageDlg(const TradeMessage& message, int nStayTime, CWnd* pParent = NULL);
+    virtual ~CMessageDlg() override;
+
+    // Fills the texts from the record and shows the window. FALSE when the
+    // window could not be made (the object is freed then).
+    BOOL ShowMessage();
+    // An error notice: type and level as given ("下单"/"撤单", "错误"), empty
+    // sender and subject, the text, the time of the record; caption "错误信息".
+    BOOL ShowError(LPCTSTR pszType, LPCTSTR pszLevel, LPCTSTR pszText);
+
+    // The texts of the type and level of a level byte ("人工"/"系统";
+    // "普通", "警告", "危险", "未知").
+    static CString TypeText(BYTE byLevel);
+    static CString LevelText(BYTE byLevel);
+
+    TradeMessage m_Message;
+    int m_nStayTime;
+    CString m_strSubject;   // 1121
+    CString m_strSender;    // 1118
+    CString m_strTime;      // 1120
+    CString m_strType;      // 1119
+    CString m_strLevel;     // 1123
+    CString m_strText;      // 1250
+
+    // Number of message windows alive (tests and leak checks).
+    static int s_nAlive;
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX) override;
+    virtual BOOL OnInitDialog() override;
+    virtual void OnOK() override;
+    virtual void OnCancel() override;
+    virtual void PostNcDestroy() override;
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+
+private:
+    // Time text from the 8 bytes of the record's time field.
+    CString RecordTime() const;
+    BOOL CreateAndShow(LPCTSTR pszCaption);
+
+    BOOL m_bCreated;        // the window exists: its end frees the object
+
+    DECLARE_MESSAGE_MAP()
+};
