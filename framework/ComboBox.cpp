@@ -19,6 +19,11 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return CWnd::Create("COMBOBOX", NULL, dwStyle, rect, pParentWnd, nID);
 }
 
+namespace
+{
+const AFX_ITEM_TEXT_MESSAGES kComboItemMessages = {CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETITEMDATA};
+} // namespace
+
 BOOL CComboBox::HasStrings() const
 {
     DWORD dwStyle = (DWORD)::GetWindowLongW(m_hWnd, GWL_STYLE);
@@ -146,46 +151,17 @@ int CComboBox::SetItemDataPtr(int nIndex, void* pData)
 
 int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const
 {
-    if ((int)::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, nIndex, 0) == CB_ERR)
-        return CB_ERR;
-    if (!HasStrings()) {
-        DWORD_PTR dwData = GetItemData(nIndex);
-        if (lpszText != NULL)
-            memcpy(lpszText, &dwData, sizeof(dwData));
-        return (int)sizeof(dwData);
-    }
-    CString strText;
-    GetLBText(nIndex, strText);
-    if (lpszText != NULL)
-        memcpy(lpszText, (LPCTSTR)strText, strText.GetLength() + 1);
-    return strText.GetLength();
+    return AfxCopyItemString(m_hWnd, kComboItemMessages, HasStrings(), nIndex, lpszText);
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
-    rString.Empty();
-    if (!HasStrings()) {
-        DWORD_PTR dwData = GetItemData(nIndex);
-        rString = CString((LPCTSTR)&dwData, (int)sizeof(dwData));
-        return;
-    }
-    int nLength = (int)::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, nIndex, 0);
-    if (nLength == CB_ERR || nLength <= 0)
-        return;
-    std::vector<wchar_t> buffer(nLength + 1, 0);
-    int nCopied = (int)::SendMessageW(m_hWnd, CB_GETLBTEXT, nIndex, (LPARAM)buffer.data());
-    if (nCopied > 0)
-        rString = CString(buffer.data(), nCopied > nLength ? nLength : nCopied);
+    AfxGetItemString(m_hWnd, kComboItemMessages, HasStrings(), nIndex, rString);
 }
 
 int CComboBox::GetLBTextLen(int nIndex) const
 {
-    int nLength = (int)::SendMessageW(m_hWnd, CB_GETLBTEXTLEN, nIndex, 0);
-    if (nLength == CB_ERR || !HasStrings())
-        return nLength;
-    CString strText;
-    GetLBText(nIndex, strText);
-    return strText.GetLength();
+    return AfxGetItemStringLength(m_hWnd, kComboItemMessages, HasStrings(), nIndex);
 }
 
 int CComboBox::SetItemHeight(int nIndex, UINT cyItemHeight)
@@ -225,10 +201,7 @@ void CComboBox::ShowDropDown(BOOL bShowIt)
 
 int CComboBox::AddString(LPCTSTR lpszString)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, CB_ADDSTRING, 0, (LPARAM)lpszString);
-    CControlText text(lpszString == NULL ? "" : lpszString);
-    return (int)::SendMessageW(m_hWnd, CB_ADDSTRING, 0, text);
+    return (int)AfxSendItemString(m_hWnd, CB_ADDSTRING, 0, lpszString, HasStrings());
 }
 
 int CComboBox::DeleteString(UINT nIndex)
@@ -238,10 +211,7 @@ int CComboBox::DeleteString(UINT nIndex)
 
 int CComboBox::InsertString(int nIndex, LPCTSTR lpszString)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, CB_INSERTSTRING, nIndex, (LPARAM)lpszString);
-    CControlText text(lpszString == NULL ? "" : lpszString);
-    return (int)::SendMessageW(m_hWnd, CB_INSERTSTRING, nIndex, text);
+    return (int)AfxSendItemString(m_hWnd, CB_INSERTSTRING, nIndex, lpszString, HasStrings());
 }
 
 void CComboBox::ResetContent()
@@ -251,32 +221,22 @@ void CComboBox::ResetContent()
 
 int CComboBox::Dir(UINT attr, LPCTSTR lpszWildCard)
 {
-    CControlText text(lpszWildCard == NULL ? "" : lpszWildCard);
-    return (int)::SendMessageW(m_hWnd, CB_DIR, attr, text);
+    return (int)AfxSendItemString(m_hWnd, CB_DIR, attr, lpszWildCard, TRUE);
 }
 
 int CComboBox::FindString(int nStartAfter, LPCTSTR lpszString) const
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, CB_FINDSTRING, nStartAfter, (LPARAM)lpszString);
-    CControlText text(lpszString == NULL ? "" : lpszString);
-    return (int)::SendMessageW(m_hWnd, CB_FINDSTRING, nStartAfter, text);
+    return (int)AfxSendItemString(m_hWnd, CB_FINDSTRING, nStartAfter, lpszString, HasStrings());
 }
 
 int CComboBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, CB_FINDSTRINGEXACT, nIndexStart, (LPARAM)lpszFind);
-    CControlText text(lpszFind == NULL ? "" : lpszFind);
-    return (int)::SendMessageW(m_hWnd, CB_FINDSTRINGEXACT, nIndexStart, text);
+    return (int)AfxSendItemString(m_hWnd, CB_FINDSTRINGEXACT, nIndexStart, lpszFind, HasStrings());
 }
 
 int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, CB_SELECTSTRING, nStartAfter, (LPARAM)lpszString);
-    CControlText text(lpszString == NULL ? "" : lpszString);
-    return (int)::SendMessageW(m_hWnd, CB_SELECTSTRING, nStartAfter, text);
+    return (int)AfxSendItemString(m_hWnd, CB_SELECTSTRING, nStartAfter, lpszString, HasStrings());
 }
 
 void CComboBox::Clear()

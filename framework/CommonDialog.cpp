@@ -104,17 +104,5 @@ HINSTANCE CCommonDialog::TemplateInstance(LPCTSTR lpszTemplateName)
 
 void AFXAPI AfxCopyGbkText(LPSTR lpszDest, int nMaxBytes, const wchar_t* pszSource, int nLength)
 {
-    if (lpszDest == NULL || nMaxBytes <= 0)
-        return;
-    std::string str = pszSource != NULL ? AfxWideToGbk(pszSource, nLength) : std::string();
-    size_t nCopy = 0;
-    // Whole characters only.
-    while (nCopy < str.size()) {
-        size_t nChar = ((unsigned char)str[nCopy] >= 0x81 && nCopy + 1 < str.size()) ? 2 : 1;
-        if (nCopy + nChar > (size_t)nMaxBytes - 1)
-            break;
-        nCopy += nChar;
-    }
-    memcpy(lpszDest, str.data(), nCopy);
-    lpszDest[nCopy] = '\0';
+    AfxCopyGbk(AfxWideToGbk(pszSource, nLength), lpszDest, nMaxBytes);
 }

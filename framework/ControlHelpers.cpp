@@ -98,25 +98,7 @@ int AfxGbkToWideOffset(const std::wstring& strText, int nBytes, BOOL bRoundUp)
 
 int AfxCopyWideToGbk(const wchar_t* pszText, LPTSTR pszDest, int nMaxBytes)
 {
-    if (pszDest == NULL || nMaxBytes <= 0)
-        return 0;
-    std::string strText = AfxWideToGbk(pszText);
-    int nCopy = (int)strText.size();
-    if (nCopy > nMaxBytes - 1) {
-        // Cut before the character that does not fit whole.
-        nCopy = 0;
-        const char* p = strText.c_str();
-        while (*p != 0) {
-            int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)*p) && p[1] != 0 ? 2 : 1;
-            if (nCopy + nChar > nMaxBytes - 1)
-                break;
-            nCopy += nChar;
-            p += nChar;
-        }
-    }
-    memcpy(pszDest, strText.data(), nCopy);
-    pszDest[nCopy] = 0;
-    return nCopy;
+    return AfxCopyGbk(AfxWideToGbk(pszText), pszDest, nMaxBytes);
 }
 
 CControlText::CControlText(LPCTSTR pszText)
@@ -143,63 +125,75 @@ CControlText::CControlText(LPCTSTR pszText, int nLength)
     m_strText.push_back(L'\0');
 }
 
+// ---- String items of list boxes and combo boxes -------------------------------------------
+
+LRESULT AFXAPI AfxSendItemString(HWND hWnd, UINT message, WPARAM wParam, LPCTSTR lpszString, BOOL bHasStrings)
+{
+    if (!bHasStrings)
+        return ::SendMessageW(hWnd, message, wParam, (LPARAM)lpszString);
+    CControlText text(lpszString == NULL ? "" : lpszString);
+    return ::SendMessageW(hWnd, message, wParam, text);
+}
+
+namespace
+{
+DWORD_PTR ItemData(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, int nIndex)
+{
+    return (DWORD_PTR)::SendMessageW(hWnd, messages.nGetItemData, nIndex, 0);
+}
+} // namespace
+
+void AFXAPI AfxGetItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings, int nIndex,
+                             CString& rString)
+{
+    rString.Empty();
+    if (!bHasStrings) {
+        // The item data is the "text".
+        DWORD_PTR dwData = ItemData(hWnd, messages, nIndex);
+        rString = CString((LPCTSTR)&dwData, (int)sizeof(dwData));
+        return;
+    }
+    int nLength = (int)::SendMessageW(hWnd, messages.nGetTextLen, nIndex, 0);
+    if (nLength == LB_ERR || nLength <= 0)
+        return;
+    std::vector<wchar_t> buffer(nLength + 1, 0);
+    int nCopied = (int)::SendMessageW(hWnd, messages.nGetText, nIndex, (LPARAM)buffer.data());
+    if (nCopied > 0)
+        rString = CString(buffer.data(), nCopied > nLength ? nLength : nCopied);
+}
+
+int AFXAPI AfxCopyItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings, int nIndex,
+                             LPTSTR lpszBuffer)
+{
+    if ((int)::SendMessageW(hWnd, messages.nGetTextLen, nIndex, 0) == LB_ERR)
+        return LB_ERR;
+    if (!bHasStrings) {
+        DWORD_PTR dwData = ItemData(hWnd, messages, nIndex);
+        if (lpszBuffer != NULL)
+            memcpy(lpszBuffer, &dwData, sizeof(dwData));
+        return (int)sizeof(dwData);
+    }
+    CString strText;
+    AfxGetItemString(hWnd, messages, TRUE, nIndex, strText);
+    if (lpszBuffer != NULL)
+        memcpy(lpszBuffer, (LPCTSTR)strText, strText.GetLength() + 1);
+    return strText.GetLength();
+}
+
+int AFXAPI AfxGetItemStringLength(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings, int nIndex)
+{
+    int nLength = (int)::SendMessageW(hWnd, messages.nGetTextLen, nIndex, 0);
+    if (nLength == LB_ERR || !bHasStrings)
+        return nLength;
+    CString strText;
+    AfxGetItemString(hWnd, messages, TRUE, nIndex, strText);
+    return strText.GetLength();
+}
+
 // ---- Narrow twins of the wide text notifications ------------------------------------------
 
 namespace
 {
-struct NotifyPair
-{
-    UINT nWide;
-    UINT nNarrow;
-    int nKind;
-};
-
-enum
-{
-    kListDispInfo,      // NMLVDISPINFO
-    kListFindItem,      // NMLVFINDITEM
-    kListInfoTip,       // NMLVGETINFOTIP
-    kTreeView,          // NMTREEVIEW
-    kTreeDispInfo,      // NMTVDISPINFO
-    kTreeInfoTip,       // NMTVGETINFOTIP
-    kHeader,            // NMHEADER
-    kHeaderDispInfo,    // NMHDDISPINFO
-    kToolTipDispInfo,   // NMTTDISPINFO
-};
-
-const NotifyPair g_notifyPairs[] =
-{
-    { (UINT)LVN_GETDISPINFOW, (UINT)LVN_GETDISPINFOA, kListDispInfo },
-    { (UINT)LVN_SETDISPINFOW, (UINT)LVN_SETDISPINFOA, kListDispInfo },
-    { (UINT)LVN_BEGINLABELEDITW, (UINT)LVN_BEGINLABELEDITA, kListDispInfo },
-    { (UINT)LVN_ENDLABELEDITW, (UINT)LVN_ENDLABELEDITA, kListDispInfo },
-    { (UINT)LVN_ODFINDITEMW, (UINT)LVN_ODFINDITEMA, kListFindItem },
-    { (UINT)LVN_INCREMENTALSEARCHW, (UINT)LVN_INCREMENTALSEARCHA, kListFindItem },
-    { (UINT)LVN_GETINFOTIPW, (UINT)LVN_GETINFOTIPA, kListInfoTip },
-    { (UINT)TVN_SELCHANGINGW, (UINT)TVN_SELCHANGINGA, kTreeView },
-    { (UINT)TVN_SELCHANGEDW, (UINT)TVN_SELCHANGEDA, kTreeView },
-    { (UINT)TVN_ITEMEXPANDINGW, (UINT)TVN_ITEMEXPANDINGA, kTreeView },
-    { (UINT)TVN_ITEMEXPANDEDW, (UINT)TVN_ITEMEXPANDEDA, kTreeView },
-    { (UINT)TVN_BEGINDRAGW, (UINT)TVN_BEGINDRAGA, kTreeView },
-    { (UINT)TVN_BEGINRDRAGW, (UINT)TVN_BEGINRDRAGA, kTreeView },
-    { (UINT)TVN_DELETEITEMW, (UINT)TVN_DELETEITEMA, kTreeView },
-    { (UINT)TVN_GETDISPINFOW, (UINT)TVN_GETDISPINFOA, kTreeDispInfo },
-    { (UINT)TVN_SETDISPINFOW, (UINT)TVN_SETDISPINFOA, kTreeDispInfo },
-    { (UINT)TVN_BEGINLABELEDITW, (UINT)TVN_BEGINLABELEDITA, kTreeDispInfo },
-    { (UINT)TVN_ENDLABELEDITW, (UINT)TVN_ENDLABELEDITA, kTreeDispInfo },
-    { (UINT)TVN_GETINFOTIPW, (UINT)TVN_GETINFOTIPA, kTreeInfoTip },
-    { (UINT)HDN_ITEMCHANGINGW, (UINT)HDN_ITEMCHANGINGA, kHeader },
-    { (UINT)HDN_ITEMCHANGEDW, (UINT)HDN_ITEMCHANGEDA, kHeader },
-    { (UINT)HDN_ITEMCLICKW, (UINT)HDN_ITEMCLICKA, kHeader },
-    { (UINT)HDN_ITEMDBLCLICKW, (UINT)HDN_ITEMDBLCLICKA, kHeader },
-    { (UINT)HDN_DIVIDERDBLCLICKW, (UINT)HDN_DIVIDERDBLCLICKA, kHeader },
-    { (UINT)HDN_BEGINTRACKW, (UINT)HDN_BEGINTRACKA, kHeader },
-    { (UINT)HDN_ENDTRACKW, (UINT)HDN_ENDTRACKA, kHeader },
-    { (UINT)HDN_TRACKW, (UINT)HDN_TRACKA, kHeader },
-    { (UINT)HDN_GETDISPINFOW, (UINT)HDN_GETDISPINFOA, kHeaderDispInfo },
-    { (UINT)TTN_GETDISPINFOW, (UINT)TTN_GETDISPINFOA, kToolTipDispInfo },
-};
-
 // Narrow buffer for a text the handler fills: as many bytes as the wide
 // buffer holds characters, twice over (a character is at most 2 GBK bytes).
 struct NarrowBuffer
@@ -274,223 +268,250 @@ void TreeItemToNarrow(const TVITEMW& wide, TVITEMA& narrow, NarrowText& text)
     else
         narrow.pszText = NULL;
 }
+// Each sender below hands one kind of wide notification (lParam) to
+// hWndTarget as its narrow twin (code nNarrow) and copies the handler's
+// answers back; FALSE when it does not apply.
+typedef BOOL (*PFN_SEND_NARROW)(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult);
+
+// NMLVDISPINFO and NMTVDISPINFO: the item's text goes to the handler, or
+// (bGet) the handler fills a buffer that comes back as the item's text.
+template <class TWide, class TNarrow, UINT nTextFlag, bool bGet>
+BOOL SendItemDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    TWide* pWide = (TWide*)lParam;
+    TNarrow narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    NarrowBuffer buffer;
+    NarrowText text;
+    if (bGet) {
+        if ((pWide->item.mask & nTextFlag) != 0 && pWide->item.pszText != NULL) {
+            buffer.Init(NULL, pWide->item.cchTextMax);
+            narrow.item.pszText = buffer.Data();
+            narrow.item.cchTextMax = buffer.Size();
+        }
+    } else {
+        narrow.item.pszText = text.Convert(pWide->item.pszText);
+        narrow.item.cchTextMax = narrow.item.pszText == NULL || narrow.item.pszText == LPSTR_TEXTCALLBACKA
+                                     ? 0 : (int)text.m_strText.size() + 1;
+    }
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    if (bGet) {
+        // Everything but the text buffer comes back as the handler left it.
+        LPWSTR pszWide = pWide->item.pszText;
+        int cchWide = pWide->item.cchTextMax;
+        LPSTR pszNarrow = narrow.item.pszText;
+        memcpy(&pWide->item, &narrow.item, sizeof(pWide->item));
+        pWide->item.pszText = pszWide;
+        pWide->item.cchTextMax = cchWide;
+        if ((narrow.item.mask & nTextFlag) != 0 && pszWide != NULL)
+            CopyNarrowToWide(pszNarrow, buffer.Data(), buffer.Size(), pszWide, cchWide);
+    }
+    return TRUE;
+}
+
+// NMLVGETINFOTIP and NMTVGETINFOTIP: the tip text, filled in place.
+template <class TWide, class TNarrow>
+BOOL SendInfoTip(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    TWide* pWide = (TWide*)lParam;
+    TNarrow narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    NarrowBuffer buffer;
+    buffer.Init(pWide->pszText, pWide->cchTextMax);
+    narrow.pszText = buffer.Data();
+    narrow.cchTextMax = buffer.Size();
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    CopyNarrowToWide(narrow.pszText, buffer.Data(), buffer.Size(), pWide->pszText, pWide->cchTextMax);
+    return TRUE;
+}
+
+BOOL SendListFindItem(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    NMLVFINDITEMW* pWide = (NMLVFINDITEMW*)lParam;
+    NMLVFINDITEMA narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    NarrowText text;
+    narrow.lvfi.psz = text.Convert(pWide->lvfi.psz);
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    return TRUE;
+}
+
+BOOL SendTreeView(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    NMTREEVIEWW* pWide = (NMTREEVIEWW*)lParam;
+    NMTREEVIEWA narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    NarrowText textOld, textNew;
+    TreeItemToNarrow(pWide->itemOld, narrow.itemOld, textOld);
+    TreeItemToNarrow(pWide->itemNew, narrow.itemNew, textNew);
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    return TRUE;
+}
+
+// A list view's own header: the list view works on the wide form itself
+// and hands it on to its parent, where it is translated.
+bool IsListView(HWND hWnd)
+{
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, 32);
+    return _wcsicmp(szClass, WC_LISTVIEWW) == 0;
+}
+
+BOOL SendHeader(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    if (IsListView(hWndTarget))
+        return FALSE;
+    NMHEADERW* pWide = (NMHEADERW*)lParam;
+    NMHEADERA narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    HDITEMA item;
+    NarrowText text;
+    if (pWide->pitem != NULL) {
+        memcpy(&item, pWide->pitem, sizeof(item));
+        if ((item.mask & HDI_TEXT) != 0) {
+            item.pszText = text.Convert(pWide->pitem->pszText);
+            item.cchTextMax = item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKA
+                                  ? 0 : (int)text.m_strText.size() + 1;
+        }
+        narrow.pitem = &item;
+    }
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    return TRUE;
+}
+
+BOOL SendHeaderDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    if (IsListView(hWndTarget))
+        return FALSE;
+    NMHDDISPINFOW* pWide = (NMHDDISPINFOW*)lParam;
+    NMHDDISPINFOA narrow;
+    memcpy(&narrow, pWide, sizeof(narrow));
+    narrow.hdr.code = nNarrow;
+    NarrowBuffer buffer;
+    if ((pWide->mask & HDI_TEXT) != 0 && pWide->pszText != NULL) {
+        buffer.Init(NULL, pWide->cchTextMax);
+        narrow.pszText = buffer.Data();
+        narrow.cchTextMax = buffer.Size();
+    }
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    LPWSTR pszWide = pWide->pszText;
+    int cchWide = pWide->cchTextMax;
+    pWide->mask = narrow.mask;
+    pWide->iImage = narrow.iImage;
+    pWide->lParam = narrow.lParam;
+    if ((narrow.mask & HDI_TEXT) != 0 && pszWide != NULL)
+        CopyNarrowToWide(narrow.pszText, buffer.Data(), buffer.Size(), pszWide, cchWide);
+    return TRUE;
+}
+
+BOOL SendToolTipDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRESULT* pResult)
+{
+    NMTTDISPINFOW* pWide = (NMTTDISPINFOW*)lParam;
+    NMTTDISPINFOA narrow;
+    memset(&narrow, 0, sizeof(narrow));
+    narrow.hdr = pWide->hdr;
+    narrow.hdr.code = nNarrow;
+    narrow.lpszText = narrow.szText;
+    narrow.hinst = pWide->hinst;
+    narrow.uFlags = pWide->uFlags;
+    narrow.lParam = pWide->lParam;
+    *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
+    pWide->hinst = narrow.hinst;
+    pWide->uFlags = narrow.uFlags;
+    if (narrow.lpszText != NULL && IS_INTRESOURCE(narrow.lpszText) && narrow.hinst != NULL) {
+        // A string resource: the control loads it itself.
+        pWide->lpszText = (LPWSTR)narrow.lpszText;
+    } else if (narrow.lpszText == narrow.szText) {
+        CopyNarrowToWide(narrow.szText, narrow.szText, sizeof(narrow.szText),
+                         pWide->szText, sizeof(pWide->szText) / sizeof(wchar_t));
+        pWide->lpszText = pWide->szText;
+    } else if (narrow.lpszText != NULL && !IS_INTRESOURCE(narrow.lpszText)) {
+        // A longer text of the handler's own: kept per thread until the next one.
+        static thread_local std::wstring strLongText;
+        strLongText = AfxGbkToWide(narrow.lpszText);
+        pWide->lpszText = &strLongText[0];
+    } else {
+        pWide->szText[0] = 0;
+        pWide->lpszText = pWide->szText;
+    }
+    return TRUE;
+}
+
+struct NotifyPair
+{
+    UINT nWide;
+    UINT nNarrow;
+    PFN_SEND_NARROW pfnSend;
+};
+
+const NotifyPair g_notifyPairs[] =
+{
+    { (UINT)LVN_GETDISPINFOW, (UINT)LVN_GETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, true> },
+    { (UINT)LVN_SETDISPINFOW, (UINT)LVN_SETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
+    { (UINT)LVN_BEGINLABELEDITW, (UINT)LVN_BEGINLABELEDITA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
+    { (UINT)LVN_ENDLABELEDITW, (UINT)LVN_ENDLABELEDITA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
+    { (UINT)LVN_ODFINDITEMW, (UINT)LVN_ODFINDITEMA, &SendListFindItem },
+    { (UINT)LVN_INCREMENTALSEARCHW, (UINT)LVN_INCREMENTALSEARCHA, &SendListFindItem },
+    { (UINT)LVN_GETINFOTIPW, (UINT)LVN_GETINFOTIPA, &SendInfoTip<NMLVGETINFOTIPW, NMLVGETINFOTIPA> },
+    { (UINT)TVN_SELCHANGINGW, (UINT)TVN_SELCHANGINGA, &SendTreeView },
+    { (UINT)TVN_SELCHANGEDW, (UINT)TVN_SELCHANGEDA, &SendTreeView },
+    { (UINT)TVN_ITEMEXPANDINGW, (UINT)TVN_ITEMEXPANDINGA, &SendTreeView },
+    { (UINT)TVN_ITEMEXPANDEDW, (UINT)TVN_ITEMEXPANDEDA, &SendTreeView },
+    { (UINT)TVN_BEGINDRAGW, (UINT)TVN_BEGINDRAGA, &SendTreeView },
+    { (UINT)TVN_BEGINRDRAGW, (UINT)TVN_BEGINRDRAGA, &SendTreeView },
+    { (UINT)TVN_DELETEITEMW, (UINT)TVN_DELETEITEMA, &SendTreeView },
+    { (UINT)TVN_GETDISPINFOW, (UINT)TVN_GETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, true> },
+    { (UINT)TVN_SETDISPINFOW, (UINT)TVN_SETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
+    { (UINT)TVN_BEGINLABELEDITW, (UINT)TVN_BEGINLABELEDITA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
+    { (UINT)TVN_ENDLABELEDITW, (UINT)TVN_ENDLABELEDITA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
+    { (UINT)TVN_GETINFOTIPW, (UINT)TVN_GETINFOTIPA, &SendInfoTip<NMTVGETINFOTIPW, NMTVGETINFOTIPA> },
+    { (UINT)HDN_ITEMCHANGINGW, (UINT)HDN_ITEMCHANGINGA, &SendHeader },
+    { (UINT)HDN_ITEMCHANGEDW, (UINT)HDN_ITEMCHANGEDA, &SendHeader },
+    { (UINT)HDN_ITEMCLICKW, (UINT)HDN_ITEMCLICKA, &SendHeader },
+    { (UINT)HDN_ITEMDBLCLICKW, (UINT)HDN_ITEMDBLCLICKA, &SendHeader },
+    { (UINT)HDN_DIVIDERDBLCLICKW, (UINT)HDN_DIVIDERDBLCLICKA, &SendHeader },
+    { (UINT)HDN_BEGINTRACKW, (UINT)HDN_BEGINTRACKA, &SendHeader },
+    { (UINT)HDN_ENDTRACKW, (UINT)HDN_ENDTRACKA, &SendHeader },
+    { (UINT)HDN_TRACKW, (UINT)HDN_TRACKA, &SendHeader },
+    { (UINT)HDN_GETDISPINFOW, (UINT)HDN_GETDISPINFOA, &SendHeaderDispInfo },
+    { (UINT)TTN_GETDISPINFOW, (UINT)TTN_GETDISPINFOA, &SendToolTipDispInfo },
+};
+
+const NotifyPair* FindNotifyPair(UINT nWideCode)
+{
+    for (const NotifyPair& pair : g_notifyPairs) {
+        if (pair.nWide == nWideCode)
+            return &pair;
+    }
+    return NULL;
+}
 } // namespace
+
+UINT AFXAPI AfxGetNarrowNotifyCode(UINT nWideCode)
+{
+    const NotifyPair* pPair = FindNotifyPair(nWideCode);
+    return pPair != NULL ? pPair->nNarrow : 0;
+}
 
 BOOL AFXAPI AfxSendNarrowNotify(HWND hWndControl, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     NMHDR* pHeader = (NMHDR*)lParam;
     if (pHeader == NULL)
         return FALSE;
-    const NotifyPair* pPair = NULL;
-    for (const NotifyPair& pair : g_notifyPairs) {
-        if (pair.nWide == pHeader->code) {
-            pPair = &pair;
-            break;
-        }
-    }
+    const NotifyPair* pPair = FindNotifyPair(pHeader->code);
     if (pPair == NULL)
         return FALSE;
-
     HWND hWndTarget = NotifyTarget(hWndControl, lParam);
     if (hWndTarget == NULL)
         return FALSE;
-    if (pPair->nKind == kHeader || pPair->nKind == kHeaderDispInfo) {
-        // A list view's own header: the list view works on the wide form
-        // itself and hands it on to its parent, where it is translated.
-        wchar_t szClass[32] = {};
-        ::GetClassNameW(hWndTarget, szClass, 32);
-        if (_wcsicmp(szClass, WC_LISTVIEWW) == 0)
-            return FALSE;
-    }
     LRESULT lResult = 0;
-
-    switch (pPair->nKind) {
-    case kListDispInfo: {
-        NMLVDISPINFOW* pWide = (NMLVDISPINFOW*)lParam;
-        NMLVDISPINFOA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowBuffer buffer;
-        NarrowText text;
-        const bool bGet = pPair->nWide == (UINT)LVN_GETDISPINFOW;
-        if (bGet) {
-            if ((pWide->item.mask & LVIF_TEXT) != 0 && pWide->item.pszText != NULL) {
-                buffer.Init(NULL, pWide->item.cchTextMax);
-                narrow.item.pszText = buffer.Data();
-                narrow.item.cchTextMax = buffer.Size();
-            }
-        } else {
-            narrow.item.pszText = text.Convert(pWide->item.pszText);
-            narrow.item.cchTextMax = narrow.item.pszText == NULL || narrow.item.pszText == LPSTR_TEXTCALLBACKA
-                                         ? 0 : (int)text.m_strText.size() + 1;
-        }
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        if (bGet) {
-            // Everything but the text buffer comes back as the handler left it.
-            LPWSTR pszWide = pWide->item.pszText;
-            int cchWide = pWide->item.cchTextMax;
-            LPSTR pszNarrow = narrow.item.pszText;
-            memcpy(&pWide->item, &narrow.item, sizeof(pWide->item));
-            pWide->item.pszText = pszWide;
-            pWide->item.cchTextMax = cchWide;
-            if ((narrow.item.mask & LVIF_TEXT) != 0 && pszWide != NULL)
-                CopyNarrowToWide(pszNarrow, buffer.Data(), buffer.Size(), pszWide, cchWide);
-        }
-        break;
-    }
-    case kListFindItem: {
-        NMLVFINDITEMW* pWide = (NMLVFINDITEMW*)lParam;
-        NMLVFINDITEMA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowText text;
-        narrow.lvfi.psz = text.Convert(pWide->lvfi.psz);
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        break;
-    }
-    case kListInfoTip: {
-        NMLVGETINFOTIPW* pWide = (NMLVGETINFOTIPW*)lParam;
-        NMLVGETINFOTIPA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowBuffer buffer;
-        buffer.Init(pWide->pszText, pWide->cchTextMax);
-        narrow.pszText = buffer.Data();
-        narrow.cchTextMax = buffer.Size();
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        CopyNarrowToWide(narrow.pszText, buffer.Data(), buffer.Size(), pWide->pszText, pWide->cchTextMax);
-        break;
-    }
-    case kTreeView: {
-        NMTREEVIEWW* pWide = (NMTREEVIEWW*)lParam;
-        NMTREEVIEWA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowText textOld, textNew;
-        TreeItemToNarrow(pWide->itemOld, narrow.itemOld, textOld);
-        TreeItemToNarrow(pWide->itemNew, narrow.itemNew, textNew);
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        break;
-    }
-    case kTreeDispInfo: {
-        NMTVDISPINFOW* pWide = (NMTVDISPINFOW*)lParam;
-        NMTVDISPINFOA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowBuffer buffer;
-        NarrowText text;
-        const bool bGet = pPair->nWide == (UINT)TVN_GETDISPINFOW;
-        if (bGet) {
-            if ((pWide->item.mask & TVIF_TEXT) != 0 && pWide->item.pszText != NULL) {
-                buffer.Init(NULL, pWide->item.cchTextMax);
-                narrow.item.pszText = buffer.Data();
-                narrow.item.cchTextMax = buffer.Size();
-            }
-        } else {
-            narrow.item.pszText = text.Convert(pWide->item.pszText);
-            narrow.item.cchTextMax = narrow.item.pszText == NULL || narrow.item.pszText == LPSTR_TEXTCALLBACKA
-                                         ? 0 : (int)text.m_strText.size() + 1;
-        }
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        if (bGet) {
-            LPWSTR pszWide = pWide->item.pszText;
-            int cchWide = pWide->item.cchTextMax;
-            LPSTR pszNarrow = narrow.item.pszText;
-            memcpy(&pWide->item, &narrow.item, sizeof(pWide->item));
-            pWide->item.pszText = pszWide;
-            pWide->item.cchTextMax = cchWide;
-            if ((narrow.item.mask & TVIF_TEXT) != 0 && pszWide != NULL)
-                CopyNarrowToWide(pszNarrow, buffer.Data(), buffer.Size(), pszWide, cchWide);
-        }
-        break;
-    }
-    case kTreeInfoTip: {
-        NMTVGETINFOTIPW* pWide = (NMTVGETINFOTIPW*)lParam;
-        NMTVGETINFOTIPA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowBuffer buffer;
-        buffer.Init(pWide->pszText, pWide->cchTextMax);
-        narrow.pszText = buffer.Data();
-        narrow.cchTextMax = buffer.Size();
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        CopyNarrowToWide(narrow.pszText, buffer.Data(), buffer.Size(), pWide->pszText, pWide->cchTextMax);
-        break;
-    }
-    case kHeader: {
-        NMHEADERW* pWide = (NMHEADERW*)lParam;
-        NMHEADERA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        HDITEMA item;
-        NarrowText text;
-        if (pWide->pitem != NULL) {
-            memcpy(&item, pWide->pitem, sizeof(item));
-            if ((item.mask & HDI_TEXT) != 0) {
-                item.pszText = text.Convert(pWide->pitem->pszText);
-                item.cchTextMax = item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKA
-                                      ? 0 : (int)text.m_strText.size() + 1;
-            }
-            narrow.pitem = &item;
-        }
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        break;
-    }
-    case kHeaderDispInfo: {
-        NMHDDISPINFOW* pWide = (NMHDDISPINFOW*)lParam;
-        NMHDDISPINFOA narrow;
-        memcpy(&narrow, pWide, sizeof(narrow));
-        narrow.hdr.code = pPair->nNarrow;
-        NarrowBuffer buffer;
-        if ((pWide->mask & HDI_TEXT) != 0 && pWide->pszText != NULL) {
-            buffer.Init(NULL, pWide->cchTextMax);
-            narrow.pszText = buffer.Data();
-            narrow.cchTextMax = buffer.Size();
-        }
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        LPWSTR pszWide = pWide->pszText;
-        int cchWide = pWide->cchTextMax;
-        pWide->mask = narrow.mask;
-        pWide->iImage = narrow.iImage;
-        pWide->lParam = narrow.lParam;
-        if ((narrow.mask & HDI_TEXT) != 0 && pszWide != NULL)
-            CopyNarrowToWide(narrow.pszText, buffer.Data(), buffer.Size(), pszWide, cchWide);
-        break;
-    }
-    case kToolTipDispInfo: {
-        NMTTDISPINFOW* pWide = (NMTTDISPINFOW*)lParam;
-        NMTTDISPINFOA narrow;
-        memset(&narrow, 0, sizeof(narrow));
-        narrow.hdr = pWide->hdr;
-        narrow.hdr.code = pPair->nNarrow;
-        narrow.lpszText = narrow.szText;
-        narrow.hinst = pWide->hinst;
-        narrow.uFlags = pWide->uFlags;
-        narrow.lParam = pWide->lParam;
-        lResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-        pWide->hinst = narrow.hinst;
-        pWide->uFlags = narrow.uFlags;
-        if (narrow.lpszText != NULL && IS_INTRESOURCE(narrow.lpszText) && narrow.hinst != NULL) {
-            // A string resource: the control loads it itself.
-            pWide->lpszText = (LPWSTR)narrow.lpszText;
-        } else if (narrow.lpszText == narrow.szText) {
-            CopyNarrowToWide(narrow.szText, narrow.szText, sizeof(narrow.szText),
-                             pWide->szText, sizeof(pWide->szText) / sizeof(wchar_t));
-            pWide->lpszText = pWide->szText;
-        } else if (narrow.lpszText != NULL && !IS_INTRESOURCE(narrow.lpszText)) {
-            // A longer text of the handler's own: kept per thread until the next one.
-            static thread_local std::wstring strLongText;
-            strLongText = AfxGbkToWide(narrow.lpszText);
-            pWide->lpszText = &strLongText[0];
-        } else {
-            pWide->szText[0] = 0;
-            pWide->lpszText = pWide->szText;
-        }
-        break;
-    }
-    default:
+    if (!pPair->pfnSend(hWndTarget, wParam, lParam, pPair->nNarrow, &lResult))
         return FALSE;
-    }
     if (pResult != NULL)
         *pResult = lResult;
     return TRUE;

@@ -20,7 +20,9 @@
 #include "Object.h"
 #include "String.h"
 #include <commctrl.h>
+#include <cstring>
 #include <string>
+#include <vector>
 
 class CWnd;
 
@@ -69,8 +71,92 @@ private:
     LPCWSTR m_pszSpecial;
 };
 
+// ---- Item structures of the common controls (framework internal) -------------------------
+
+// A narrow item structure (LVITEM, LVCOLUMN, TVITEM, HDITEM) as its wide
+// twin for a set or insert message: the text converted when the mask has
+// nTextFlag.
+template <class TWide, class TNarrow>
+struct CWideItem
+{
+    TWide m_item;
+    CControlText m_text;
+
+    CWideItem(const TNarrow* pItem, UINT nTextFlag) : m_text((pItem->mask & nTextFlag) != 0 ? pItem->pszText : NULL)
+    {
+        static_assert(sizeof(TWide) == sizeof(TNarrow), "the twins share one layout");
+        memcpy(&m_item, pItem, sizeof(m_item));
+        if ((pItem->mask & nTextFlag) != 0) {
+            m_item.pszText = m_text.Get();
+            m_item.cchTextMax = m_text.Length();
+        }
+    }
+};
+
+// Reads a narrow item structure through the control's wide get message
+// (LVM_GETITEMW, LVM_GETCOLUMNW, TVM_GETITEMW, HDM_GETITEMW with wParam):
+// everything as the control answers, the text in GBK in the caller's buffer
+// (cut on a character boundary). FALSE when the control refused.
+template <class TWide, class TNarrow>
+BOOL AfxGetWideItem(HWND hWnd, UINT nMessage, WPARAM wParam, UINT nTextFlag, TNarrow* pItem)
+{
+    static_assert(sizeof(TWide) == sizeof(TNarrow), "the twins share one layout");
+    if (pItem == NULL)
+        return FALSE;
+    TWide item;
+    memcpy(&item, pItem, sizeof(item));
+    std::vector<wchar_t> buffer;
+    const bool bText = (pItem->mask & nTextFlag) != 0 && pItem->pszText != NULL && pItem->cchTextMax > 0;
+    if (bText) {
+        buffer.assign(pItem->cchTextMax + 1, 0);
+        item.pszText = buffer.data();
+        item.cchTextMax = pItem->cchTextMax;
+    }
+    if (!::SendMessageW(hWnd, nMessage, wParam, (LPARAM)&item))
+        return FALSE;
+    LPSTR pszText = pItem->pszText;
+    int cchTextMax = pItem->cchTextMax;
+    memcpy(pItem, &item, sizeof(item));
+    pItem->pszText = pszText;
+    pItem->cchTextMax = cchTextMax;
+    // The control may point at its own copy of the text instead of filling the buffer.
+    if (bText)
+        AfxCopyWideToGbk(item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKW ? L"" : item.pszText, pszText,
+                         cchTextMax);
+    return TRUE;
+}
+
+// ---- String items of list boxes and combo boxes (framework internal) ----------------------
+
+// An item text message (add, insert, find, select, dir): the text goes in
+// UTF-16 (NULL as an empty text) when the box keeps strings; an owner-drawn
+// box without strings gets the pointer itself as the item's data.
+FWAPI LRESULT AFXAPI AfxSendItemString(HWND hWnd, UINT message, WPARAM wParam, LPCTSTR lpszString,
+                                       BOOL bHasStrings);
+
+// The messages that read a box's items.
+struct AFX_ITEM_TEXT_MESSAGES
+{
+    UINT nGetTextLen;   // LB_GETTEXTLEN, CB_GETLBTEXTLEN
+    UINT nGetText;      // LB_GETTEXT, CB_GETLBTEXT
+    UINT nGetItemData;  // LB_GETITEMDATA, CB_GETITEMDATA
+};
+// Item nIndex's text in GBK; a box without strings gives the bytes of the
+// item's data (the pointer it was given).
+FWAPI void AFXAPI AfxGetItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings, int nIndex,
+                                   CString& rString);
+// The same into a caller's buffer (NULL: only the length); the length in
+// bytes, LB_ERR (CB_ERR) for a bad index.
+FWAPI int AFXAPI AfxCopyItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings, int nIndex,
+                                   LPTSTR lpszBuffer);
+// The text's length in GBK bytes (the data's size without strings), LB_ERR for a bad index.
+FWAPI int AFXAPI AfxGetItemStringLength(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, BOOL bHasStrings,
+                                        int nIndex);
+
 // Hands a wide text notification of the control hWndControl back to the
 // window that got it as its narrow twin (texts in GBK) and copies the
 // handler's answers back. FALSE when the code has no narrow twin (the
 // notification goes on as it is).
 FWAPI BOOL AFXAPI AfxSendNarrowNotify(HWND hWndControl, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+// The narrow twin of a wide text notification code, 0 when it has none.
+FWAPI UINT AFXAPI AfxGetNarrowNotifyCode(UINT nWideCode);

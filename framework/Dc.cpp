@@ -34,6 +34,32 @@ std::wstring Wide(LPCTSTR lpszString, int nCount)
     return AfxGbkToWide(lpszString, nCount < 0 ? -1 : nCount);
 }
 
+// The extents of a text call on one of the two DCs.
+CSize TextExtentOn(HDC hDC, LPCTSTR lpszString, int nCount)
+{
+    std::wstring strText = Wide(lpszString, nCount);
+    SIZE size = { 0, 0 };
+    ::GetTextExtentPoint32W(hDC, strText.c_str(), (int)strText.size(), &size);
+    return size;
+}
+
+CSize TabbedTextExtentOn(HDC hDC, LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions)
+{
+    std::wstring strText = Wide(lpszString, nCount);
+    return CSize(::GetTabbedTextExtentW(hDC, strText.c_str(), (int)strText.size(), nTabPositions,
+                                        lpnTabStopPositions));
+}
+
+// A size from the units of one extent to those of the other (the mapping's
+// scale without its direction); left as it is when sizeFrom is empty.
+void ScaleSize(LPSIZE lpSize, const CSize& sizeTo, const CSize& sizeFrom)
+{
+    if (sizeFrom.cx == 0 || sizeFrom.cy == 0)
+        return;
+    lpSize->cx = ::MulDiv(lpSize->cx, abs(sizeTo.cx), abs(sizeFrom.cx));
+    lpSize->cy = ::MulDiv(lpSize->cy, abs(sizeTo.cy), abs(sizeFrom.cy));
+}
+
 // Converts the text one character at a time so that every wide character
 // gets the widths of its GBK bytes (a double-byte character the sum of both).
 void WideWithWidths(LPCTSTR lpszString, UINT nCount, const INT* lpDx,
@@ -52,24 +78,6 @@ void WideWithWidths(LPCTSTR lpszString, UINT nCount, const INT* lpDx,
         }
         i += nChar;
     }
-}
-
-// Copies a GBK text into a buffer of nSize bytes without splitting a
-// double-byte character; the copied length comes back.
-int CopyGbk(const std::string& strText, LPTSTR lpszBuffer, int nSize)
-{
-    if (lpszBuffer == NULL || nSize <= 0)
-        return 0;
-    int nLength = 0;
-    while (nLength < (int)strText.size()) {
-        int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)strText[nLength]) ? 2 : 1;
-        if (nLength + nChar > nSize - 1)
-            break;
-        nLength += nChar;
-    }
-    memcpy(lpszBuffer, strText.data(), nLength);
-    lpszBuffer[nLength] = '\0';
-    return nLength;
 }
 
 } // namespace
@@ -401,12 +409,12 @@ CPoint CDC::GetViewportOrg() const
 }
 
 // Point and size setters: both DCs, the attribute DC's previous value back.
-#define DC_SET_BOTH_EX(type, call, a, b) \
+#define DC_SET_BOTH_EX(type, call, ...) \
     type result; \
     if (m_hDC != m_hAttribDC && m_hDC != NULL) \
-        call(m_hDC, a, b, &result); \
+        call(m_hDC, __VA_ARGS__, &result); \
     if (m_hAttribDC != NULL) \
-        call(m_hAttribDC, a, b, &result); \
+        call(m_hAttribDC, __VA_ARGS__, &result); \
     return result
 
 CPoint CDC::SetViewportOrg(int x, int y) { DC_SET_BOTH_EX(CPoint, ::SetViewportOrgEx, x, y); }
@@ -425,12 +433,7 @@ CSize CDC::SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); 
 
 CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    CSize result;
-    if (m_hDC != m_hAttribDC && m_hDC != NULL)
-        ::ScaleViewportExtEx(m_hDC, xNum, xDenom, yNum, yDenom, &result);
-    if (m_hAttribDC != NULL)
-        ::ScaleViewportExtEx(m_hAttribDC, xNum, xDenom, yNum, yDenom, &result);
-    return result;
+    DC_SET_BOTH_EX(CSize, ::ScaleViewportExtEx, xNum, xDenom, yNum, yDenom);
 }
 
 CPoint CDC::GetWindowOrg() const
@@ -456,12 +459,7 @@ CSize CDC::SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
 
 CSize CDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    CSize result;
-    if (m_hDC != m_hAttribDC && m_hDC != NULL)
-        ::ScaleWindowExtEx(m_hDC, xNum, xDenom, yNum, yDenom, &result);
-    if (m_hAttribDC != NULL)
-        ::ScaleWindowExtEx(m_hAttribDC, xNum, xDenom, yNum, yDenom, &result);
-    return result;
+    DC_SET_BOTH_EX(CSize, ::ScaleWindowExtEx, xNum, xDenom, yNum, yDenom);
 }
 
 void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const
@@ -476,12 +474,7 @@ void CDC::DPtoLP(LPRECT lpRect) const
 
 void CDC::DPtoLP(LPSIZE lpSize) const
 {
-    CSize sizeWinExt = GetWindowExt();
-    CSize sizeVpExt = GetViewportExt();
-    if (sizeVpExt.cx == 0 || sizeVpExt.cy == 0)
-        return;
-    lpSize->cx = ::MulDiv(lpSize->cx, abs(sizeWinExt.cx), abs(sizeVpExt.cx));
-    lpSize->cy = ::MulDiv(lpSize->cy, abs(sizeWinExt.cy), abs(sizeVpExt.cy));
+    ScaleSize(lpSize, GetWindowExt(), GetViewportExt());
 }
 
 void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const
@@ -496,63 +489,52 @@ void CDC::LPtoDP(LPRECT lpRect) const
 
 void CDC::LPtoDP(LPSIZE lpSize) const
 {
-    CSize sizeWinExt = GetWindowExt();
-    CSize sizeVpExt = GetViewportExt();
-    if (sizeWinExt.cx == 0 || sizeWinExt.cy == 0)
-        return;
-    lpSize->cx = ::MulDiv(lpSize->cx, abs(sizeVpExt.cx), abs(sizeWinExt.cx));
-    lpSize->cy = ::MulDiv(lpSize->cy, abs(sizeVpExt.cy), abs(sizeWinExt.cy));
+    ScaleSize(lpSize, GetViewportExt(), GetWindowExt());
 }
+
+namespace
+{
+// Fixed metric map modes convert through MM_HIMETRIC itself (to it when
+// bToHimetric, else from it); false for the other modes.
+bool ConvertInHimetricMode(const CDC* pDC, LPSIZE lpSize, bool bToHimetric)
+{
+    int nMapMode = pDC->m_hAttribDC != NULL ? pDC->GetMapMode() : MM_TEXT;
+    if (nMapMode >= MM_ISOTROPIC || nMapMode == MM_TEXT)
+        return false;
+    CDC* pThis = const_cast<CDC*>(pDC);
+    pThis->SetMapMode(MM_HIMETRIC);
+    if (bToHimetric)
+        pDC->DPtoLP(lpSize);
+    else
+        pDC->LPtoDP(lpSize);
+    pThis->SetMapMode(nMapMode);
+    return true;
+}
+
+// Pixels per logical inch of the attribute DC, else of the screen.
+CSize PixelsPerInch(const CDC* pDC)
+{
+    if (pDC->m_hAttribDC != NULL)
+        return CSize(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+    HDC hScreen = ::GetDC(NULL);
+    CSize size(::GetDeviceCaps(hScreen, LOGPIXELSX), ::GetDeviceCaps(hScreen, LOGPIXELSY));
+    ::ReleaseDC(NULL, hScreen);
+    return size;
+}
+} // namespace
 
 void CDC::DPtoHIMETRIC(LPSIZE lpSize) const
 {
-    int nMapMode = m_hAttribDC != NULL ? GetMapMode() : MM_TEXT;
-    if (nMapMode < MM_ISOTROPIC && nMapMode != MM_TEXT) {
-        // Fixed metric modes: convert through MM_HIMETRIC itself.
-        CDC* pThis = const_cast<CDC*>(this);
-        pThis->SetMapMode(MM_HIMETRIC);
-        DPtoLP(lpSize);
-        pThis->SetMapMode(nMapMode);
+    if (ConvertInHimetricMode(this, lpSize, true))
         return;
-    }
-    int cxPerInch, cyPerInch;
-    if (m_hAttribDC != NULL) {
-        cxPerInch = GetDeviceCaps(LOGPIXELSX);
-        cyPerInch = GetDeviceCaps(LOGPIXELSY);
-    } else {
-        HDC hScreen = ::GetDC(NULL);
-        cxPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSX);
-        cyPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSY);
-        ::ReleaseDC(NULL, hScreen);
-    }
-    if (cxPerInch == 0 || cyPerInch == 0)
-        return;
-    lpSize->cx = ::MulDiv(lpSize->cx, kHimetricPerInch, cxPerInch);
-    lpSize->cy = ::MulDiv(lpSize->cy, kHimetricPerInch, cyPerInch);
+    ScaleSize(lpSize, CSize(kHimetricPerInch, kHimetricPerInch), PixelsPerInch(this));
 }
 
 void CDC::HIMETRICtoDP(LPSIZE lpSize) const
 {
-    int nMapMode = m_hAttribDC != NULL ? GetMapMode() : MM_TEXT;
-    if (nMapMode < MM_ISOTROPIC && nMapMode != MM_TEXT) {
-        CDC* pThis = const_cast<CDC*>(this);
-        pThis->SetMapMode(MM_HIMETRIC);
-        LPtoDP(lpSize);
-        pThis->SetMapMode(nMapMode);
+    if (ConvertInHimetricMode(this, lpSize, false))
         return;
-    }
-    int cxPerInch, cyPerInch;
-    if (m_hAttribDC != NULL) {
-        cxPerInch = GetDeviceCaps(LOGPIXELSX);
-        cyPerInch = GetDeviceCaps(LOGPIXELSY);
-    } else {
-        HDC hScreen = ::GetDC(NULL);
-        cxPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSX);
-        cyPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSY);
-        ::ReleaseDC(NULL, hScreen);
-    }
-    lpSize->cx = ::MulDiv(lpSize->cx, cxPerInch, kHimetricPerInch);
-    lpSize->cy = ::MulDiv(lpSize->cy, cyPerInch, kHimetricPerInch);
+    ScaleSize(lpSize, PixelsPerInch(this), CSize(kHimetricPerInch, kHimetricPerInch));
 }
 
 void CDC::LPtoHIMETRIC(LPSIZE lpSize) const
@@ -1153,7 +1135,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
     buffer.resize(strText.size() + 5, L'\0');
     int nResult = ::DrawTextW(m_hDC, buffer.data(), (int)strText.size(), lpRect, nFormat);
     std::string strBack = AfxWideToGbk(buffer.data());
-    CopyGbk(strBack, const_cast<LPTSTR>(lpszString), nBytes + 4);
+    AfxCopyGbk(strBack, const_cast<LPTSTR>(lpszString), nBytes + 4);
     return nResult;
 }
 
@@ -1164,10 +1146,7 @@ int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
 
 CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
 {
-    std::wstring strText = Wide(lpszString, nCount);
-    SIZE size = { 0, 0 };
-    ::GetTextExtentPoint32W(m_hAttribDC, strText.c_str(), (int)strText.size(), &size);
-    return size;
+    return TextExtentOn(m_hAttribDC, lpszString, nCount);
 }
 
 CSize CDC::GetTextExtent(const CString& str) const
@@ -1177,10 +1156,7 @@ CSize CDC::GetTextExtent(const CString& str) const
 
 CSize CDC::GetOutputTextExtent(LPCTSTR lpszString, int nCount) const
 {
-    std::wstring strText = Wide(lpszString, nCount);
-    SIZE size = { 0, 0 };
-    ::GetTextExtentPoint32W(m_hDC, strText.c_str(), (int)strText.size(), &size);
-    return size;
+    return TextExtentOn(m_hDC, lpszString, nCount);
 }
 
 CSize CDC::GetOutputTextExtent(const CString& str) const
@@ -1190,10 +1166,7 @@ CSize CDC::GetOutputTextExtent(const CString& str) const
 
 CSize CDC::GetTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const
 {
-    std::wstring strText = Wide(lpszString, nCount);
-    DWORD dwExtent = ::GetTabbedTextExtentW(m_hAttribDC, strText.c_str(), (int)strText.size(),
-                                            nTabPositions, lpnTabStopPositions);
-    return CSize(dwExtent);
+    return TabbedTextExtentOn(m_hAttribDC, lpszString, nCount, nTabPositions, lpnTabStopPositions);
 }
 
 CSize CDC::GetTabbedTextExtent(const CString& str, int nTabPositions, LPINT lpnTabStopPositions) const
@@ -1204,10 +1177,7 @@ CSize CDC::GetTabbedTextExtent(const CString& str, int nTabPositions, LPINT lpnT
 CSize CDC::GetOutputTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions,
                                      LPINT lpnTabStopPositions) const
 {
-    std::wstring strText = Wide(lpszString, nCount);
-    DWORD dwExtent = ::GetTabbedTextExtentW(m_hDC, strText.c_str(), (int)strText.size(),
-                                            nTabPositions, lpnTabStopPositions);
-    return CSize(dwExtent);
+    return TabbedTextExtentOn(m_hDC, lpszString, nCount, nTabPositions, lpnTabStopPositions);
 }
 
 BOOL CDC::GrayString(CBrush* pBrush, BOOL (CALLBACK* lpfnOutput)(HDC, LPARAM, int),
@@ -1232,7 +1202,7 @@ int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const
     WCHAR szFace[LF_FACESIZE + 1] = L"";
     if (::GetTextFaceW(m_hAttribDC, LF_FACESIZE, szFace) == 0)
         return 0;
-    return CopyGbk(AfxWideToGbk(szFace), lpszFacename, nCount);
+    return AfxCopyGbk(AfxWideToGbk(szFace), lpszFacename, nCount);
 }
 
 int CDC::GetTextFace(CString& rString) const

@@ -647,16 +647,3 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
     return pThread != NULL && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (lParam != 0 && AfxGetLockoutNotifyWindow() == m_hWnd)
-        return TRUE;    // UpdateData is filling the controls
-    return CWnd::OnCommand(wParam, lParam);
-}
-
-BOOL CDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (AfxGetLockoutNotifyWindow() == m_hWnd)
-        return TRUE;
-    return CWnd::OnNotify(wParam, lParam, pResult);
-}

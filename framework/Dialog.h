@@ -121,10 +121,6 @@ public:
     HWND m_hWndTop;                 // top-level window disabled by DoModal
 
 protected:
-    // Drops control notifications while UpdateData fills the controls.
-    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-
     // Makes the window from a template (cbTemplate 0: size unknown).
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplate, CWnd* pParentWnd,
                            HINSTANCE hInst);

@@ -1,5 +1,6 @@
 #include "DialogBar.h"
 #include "ChildDialog.h"
+#include "DataExchange.h"
 #include "FrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
@@ -60,6 +61,8 @@ CWnd* CDialogBar::GetCommandTarget() const
 BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
+    if (hWndCtrl != NULL && AfxGetLockoutNotifyWindow() == m_hWnd)
+        return TRUE;    // UpdateData is filling the bar's controls
     // A control that handles its own notification keeps it.
     if (hWndCtrl != NULL && ReflectLastMsg(hWndCtrl))
         return TRUE;
@@ -73,6 +76,8 @@ BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CDialogBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+    if (AfxGetLockoutNotifyWindow() == m_hWnd)
+        return TRUE;
     if (pNMHDR != NULL && pNMHDR->hwndFrom != NULL && ReflectLastMsg(pNMHDR->hwndFrom, pResult))
         return TRUE;
     CWnd* pTarget = GetCommandTarget();

@@ -2,6 +2,7 @@
 #include "CmdUI.h"
 #include "DocTemplate.h"
 #include "Document.h"
+#include "File.h"
 #include "FrameWnd.h"
 #include "FrameworkIds.h"
 #include "FrameworkStrings.h"
@@ -18,16 +19,6 @@ namespace
 {
 AFX_PFNPROMPTFILENAME g_pfnPrompter = NULL;
 void* g_pPrompterContext = NULL;
-
-CString FullPathOf(LPCTSTR lpszPathName)
-{
-    std::wstring strWide = AfxGbkToWide(lpszPathName);
-    wchar_t szFull[MAX_PATH * 2] = {};
-    DWORD nLen = ::GetFullPathNameW(strWide.c_str(), MAX_PATH * 2, szFull, NULL);
-    if (nLen == 0 || nLen >= MAX_PATH * 2)
-        return CString(lpszPathName);
-    return CString(AfxWideToGbk(szFull, (int)nLen).c_str());
-}
 
 // One "name\0pattern\0" pair of a file dialog's filter.
 void AppendFilter(std::wstring& strFilter, const CString& strName, const CString& strPattern)
@@ -116,7 +107,7 @@ CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
 {
     if (lpszFileName == NULL || *lpszFileName == '\0')
         return NULL;
-    CString strPath = FullPathOf(lpszFileName);
+    CString strPath = AfxFullPathName(lpszFileName);
 
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
     CDocTemplate* pBestTemplate = NULL;

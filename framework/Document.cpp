@@ -25,16 +25,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-std::wstring FullPathOf(LPCTSTR lpszPathName)
-{
-    std::wstring strWide = AfxGbkToWide(lpszPathName);
-    wchar_t szFull[MAX_PATH * 2] = {};
-    DWORD nLen = ::GetFullPathNameW(strWide.c_str(), MAX_PATH * 2, szFull, NULL);
-    if (nLen == 0 || nLen >= MAX_PATH * 2)
-        return strWide;
-    return std::wstring(szFull, nLen);
-}
-
 // The file's name with its extension ("b.pag" of "C:\a\b.pag").
 CString FileNameOf(LPCTSTR lpszPathName)
 {
@@ -92,7 +82,7 @@ void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
         m_strPathName.Empty();
         return;
     }
-    std::wstring strFull = FullPathOf(lpszPathName);
+    std::wstring strFull = AfxGbkToWide(AfxFullPathName(lpszPathName));
     m_strPathName = AfxWideToGbk(strFull.c_str(), (int)strFull.size()).c_str();
     SetTitle(FileNameOf(m_strPathName));
     if (bAddToMRU)
@@ -256,7 +246,7 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    std::wstring strTarget = FullPathOf(lpszPathName);
+    std::wstring strTarget = AfxGbkToWide(AfxFullPathName(lpszPathName));
     std::wstring strFolder = strTarget;
     size_t nSlash = strFolder.find_last_of(L"\\/");
     strFolder = nSlash == std::wstring::npos ? std::wstring(L".") : strFolder.substr(0, nSlash + 1);

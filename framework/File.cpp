@@ -37,8 +37,9 @@ BOOL TimeToFileTime(const CTime& time, FILETIME& fileTime)
     return TRUE;
 }
 
-// Absolute form of a path (GBK), or the path as given when it has none.
-CString FullPathOf(LPCTSTR lpszFileName)
+} // namespace
+
+CString AfxFullPathName(LPCTSTR lpszFileName)
 {
     std::wstring strWide = AfxGbkToWide(lpszFileName);
     DWORD nLength = GetFullPathNameW(strWide.c_str(), 0, NULL, NULL);
@@ -50,8 +51,6 @@ CString FullPathOf(LPCTSTR lpszFileName)
         return CString(lpszFileName);
     return CString(strFull.c_str(), (int)nCopied);
 }
-
-} // namespace
 
 // Byte index just after the last path separator ('\\', '/' or the drive's ':'),
 // walking whole GBK characters: a trail byte may equal '\\'.
@@ -197,7 +196,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     }
     m_hFile = hFile;
     m_bCloseOnDelete = TRUE;
-    m_strFileName = FullPathOf(lpszFileName);
+    m_strFileName = AfxFullPathName(lpszFileName);
     return TRUE;
 }
 
@@ -425,7 +424,7 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(strWide.c_str(), GetFileExInfoStandard, &data))
         return FALSE;
-    FillStatusName(rStatus, FullPathOf(lpszFileName));
+    FillStatusName(rStatus, AfxFullPathName(lpszFileName));
     rStatus.m_ctime = FileTimeToTime(data.ftCreationTime);
     rStatus.m_atime = FileTimeToTime(data.ftLastAccessTime);
     rStatus.m_mtime = FileTimeToTime(data.ftLastWriteTime);

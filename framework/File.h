@@ -19,6 +19,8 @@
 FWAPI int AfxPathNameStart(LPCTSTR lpszPath);
 // A file name without its extension ("b" of "b.txt"; ".profile" stays whole).
 FWAPI CString AfxPathTitle(const CString& strName);
+// The absolute form of a path (GBK), or the path as given when it has none.
+FWAPI CString AfxFullPathName(LPCTSTR lpszPathName);
 
 struct CFileStatus
 {

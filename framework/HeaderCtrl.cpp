@@ -28,55 +28,23 @@ int CHeaderCtrl::GetItemCount() const
 
 BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* pHeaderItem) const
 {
-    if (pHeaderItem == NULL)
-        return FALSE;
-    HDITEMW item;
-    memcpy(&item, pHeaderItem, sizeof(item));
-    std::vector<wchar_t> buffer;
-    bool bText = (pHeaderItem->mask & HDI_TEXT) != 0 && pHeaderItem->pszText != NULL && pHeaderItem->cchTextMax > 0;
-    if (bText) {
-        buffer.assign(pHeaderItem->cchTextMax + 1, 0);
-        item.pszText = buffer.data();
-        item.cchTextMax = pHeaderItem->cchTextMax;
-    }
-    if (!::SendMessageW(m_hWnd, HDM_GETITEMW, nPos, (LPARAM)&item))
-        return FALSE;
-    LPSTR pszText = pHeaderItem->pszText;
-    int cchTextMax = pHeaderItem->cchTextMax;
-    memcpy(pHeaderItem, &item, sizeof(item));
-    pHeaderItem->pszText = pszText;
-    pHeaderItem->cchTextMax = cchTextMax;
-    if (bText)
-        AfxCopyWideToGbk(item.pszText == LPSTR_TEXTCALLBACKW ? L"" : item.pszText, pszText, cchTextMax);
-    return TRUE;
+    return AfxGetWideItem<HDITEMW>(m_hWnd, HDM_GETITEMW, nPos, HDI_TEXT, pHeaderItem);
 }
 
 BOOL CHeaderCtrl::SetItem(int nPos, HDITEM* pHeaderItem)
 {
     if (pHeaderItem == NULL)
         return FALSE;
-    HDITEMW item;
-    memcpy(&item, pHeaderItem, sizeof(item));
-    CControlText text((pHeaderItem->mask & HDI_TEXT) != 0 ? pHeaderItem->pszText : NULL);
-    if ((pHeaderItem->mask & HDI_TEXT) != 0) {
-        item.pszText = text.Get();
-        item.cchTextMax = text.Length();
-    }
-    return (BOOL)::SendMessageW(m_hWnd, HDM_SETITEMW, nPos, (LPARAM)&item);
+    CWideItem<HDITEMW, HDITEMA> item(pHeaderItem, HDI_TEXT);
+    return (BOOL)::SendMessageW(m_hWnd, HDM_SETITEMW, nPos, (LPARAM)&item.m_item);
 }
 
 int CHeaderCtrl::InsertItem(int nPos, HDITEM* phdi)
 {
     if (phdi == NULL)
         return -1;
-    HDITEMW item;
-    memcpy(&item, phdi, sizeof(item));
-    CControlText text((phdi->mask & HDI_TEXT) != 0 ? phdi->pszText : NULL);
-    if ((phdi->mask & HDI_TEXT) != 0) {
-        item.pszText = text.Get();
-        item.cchTextMax = text.Length();
-    }
-    return (int)::SendMessageW(m_hWnd, HDM_INSERTITEMW, nPos, (LPARAM)&item);
+    CWideItem<HDITEMW, HDITEMA> item(phdi, HDI_TEXT);
+    return (int)::SendMessageW(m_hWnd, HDM_INSERTITEMW, nPos, (LPARAM)&item.m_item);
 }
 
 BOOL CHeaderCtrl::DeleteItem(int nPos)

@@ -8,27 +8,18 @@ namespace
 {
 std::atomic<ILauncher*> g_pLauncher(nullptr);
 
-std::wstring ToWide(LPCTSTR lpsz)
-{
-    return lpsz != NULL ? AfxGbkToWide(lpsz) : std::wstring();
-}
-
 HINSTANCE RealShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile, LPCTSTR lpszParameters,
                            LPCTSTR lpszDirectory, int nShowCmd)
 {
-    std::wstring strOperation = ToWide(lpszOperation);
-    std::wstring strFile = ToWide(lpszFile);
-    std::wstring strParameters = ToWide(lpszParameters);
-    std::wstring strDirectory = ToWide(lpszDirectory);
-    return ::ShellExecuteW(hWnd, lpszOperation != NULL ? strOperation.c_str() : NULL, strFile.c_str(),
-                           lpszParameters != NULL ? strParameters.c_str() : NULL,
-                           lpszDirectory != NULL ? strDirectory.c_str() : NULL, nShowCmd);
+    CWideText operation(lpszOperation), parameters(lpszParameters), directory(lpszDirectory);
+    std::wstring strFile = AfxGbkToWide(lpszFile);
+    return ::ShellExecuteW(hWnd, operation.Get(), strFile.c_str(), parameters.Get(), directory.Get(), nShowCmd);
 }
 
 UINT RealWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow)
 {
     // WinExec's rules, with the command line in UTF-16.
-    std::wstring strCmdLine = ToWide(lpszCmdLine);
+    std::wstring strCmdLine = AfxGbkToWide(lpszCmdLine);
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESHOWWINDOW;

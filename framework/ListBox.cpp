@@ -25,6 +25,11 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
     return CWnd::Create("LISTBOX", NULL, dwStyle, rect, pParentWnd, nID);
 }
 
+namespace
+{
+const AFX_ITEM_TEXT_MESSAGES kListItemMessages = {LB_GETTEXTLEN, LB_GETTEXT, LB_GETITEMDATA};
+} // namespace
+
 BOOL CListBox::HasStrings() const
 {
     DWORD dwStyle = (DWORD)::GetWindowLongW(m_hWnd, GWL_STYLE);
@@ -111,51 +116,17 @@ int CListBox::GetSel(int nIndex) const
 
 int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const
 {
-    if (!HasStrings()) {
-        // The item data is the "text".
-        if ((int)::SendMessageW(m_hWnd, LB_GETTEXTLEN, nIndex, 0) == LB_ERR)
-            return LB_ERR;
-        DWORD_PTR dwData = GetItemData(nIndex);
-        if (lpszBuffer != NULL)
-            memcpy(lpszBuffer, &dwData, sizeof(dwData));
-        return (int)sizeof(dwData);
-    }
-    CString strText;
-    int nResult = (int)::SendMessageW(m_hWnd, LB_GETTEXTLEN, nIndex, 0);
-    if (nResult == LB_ERR)
-        return LB_ERR;
-    GetText(nIndex, strText);
-    if (lpszBuffer != NULL)
-        memcpy(lpszBuffer, (LPCTSTR)strText, strText.GetLength() + 1);
-    return strText.GetLength();
+    return AfxCopyItemString(m_hWnd, kListItemMessages, HasStrings(), nIndex, lpszBuffer);
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const
 {
-    rString.Empty();
-    if (!HasStrings()) {
-        // The item data is the "text".
-        DWORD_PTR dwData = GetItemData(nIndex);
-        rString = CString((LPCTSTR)&dwData, (int)sizeof(dwData));
-        return;
-    }
-    int nLength = (int)::SendMessageW(m_hWnd, LB_GETTEXTLEN, nIndex, 0);
-    if (nLength == LB_ERR || nLength <= 0)
-        return;
-    std::vector<wchar_t> buffer(nLength + 1, 0);
-    int nCopied = (int)::SendMessageW(m_hWnd, LB_GETTEXT, nIndex, (LPARAM)buffer.data());
-    if (nCopied > 0)
-        rString = CString(buffer.data(), nCopied > nLength ? nLength : nCopied);
+    AfxGetItemString(m_hWnd, kListItemMessages, HasStrings(), nIndex, rString);
 }
 
 int CListBox::GetTextLen(int nIndex) const
 {
-    int nLength = (int)::SendMessageW(m_hWnd, LB_GETTEXTLEN, nIndex, 0);
-    if (nLength == LB_ERR || !HasStrings())
-        return nLength;
-    CString strText;
-    GetText(nIndex, strText);
-    return strText.GetLength();
+    return AfxGetItemStringLength(m_hWnd, kListItemMessages, HasStrings(), nIndex);
 }
 
 void CListBox::SetColumnWidth(int cxWidth)
@@ -242,10 +213,7 @@ int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem)
 
 int CListBox::AddString(LPCTSTR lpszItem)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, LB_ADDSTRING, 0, (LPARAM)lpszItem);
-    CControlText text(lpszItem == NULL ? "" : lpszItem);
-    return (int)::SendMessageW(m_hWnd, LB_ADDSTRING, 0, text);
+    return (int)AfxSendItemString(m_hWnd, LB_ADDSTRING, 0, lpszItem, HasStrings());
 }
 
 int CListBox::DeleteString(UINT nIndex)
@@ -255,10 +223,7 @@ int CListBox::DeleteString(UINT nIndex)
 
 int CListBox::InsertString(int nIndex, LPCTSTR lpszItem)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, LB_INSERTSTRING, nIndex, (LPARAM)lpszItem);
-    CControlText text(lpszItem == NULL ? "" : lpszItem);
-    return (int)::SendMessageW(m_hWnd, LB_INSERTSTRING, nIndex, text);
+    return (int)AfxSendItemString(m_hWnd, LB_INSERTSTRING, nIndex, lpszItem, HasStrings());
 }
 
 void CListBox::ResetContent()
@@ -268,32 +233,22 @@ void CListBox::ResetContent()
 
 int CListBox::Dir(UINT attr, LPCTSTR lpszWildCard)
 {
-    CControlText text(lpszWildCard == NULL ? "" : lpszWildCard);
-    return (int)::SendMessageW(m_hWnd, LB_DIR, attr, text);
+    return (int)AfxSendItemString(m_hWnd, LB_DIR, attr, lpszWildCard, TRUE);
 }
 
 int CListBox::FindString(int nStartAfter, LPCTSTR lpszItem) const
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, LB_FINDSTRING, nStartAfter, (LPARAM)lpszItem);
-    CControlText text(lpszItem == NULL ? "" : lpszItem);
-    return (int)::SendMessageW(m_hWnd, LB_FINDSTRING, nStartAfter, text);
+    return (int)AfxSendItemString(m_hWnd, LB_FINDSTRING, nStartAfter, lpszItem, HasStrings());
 }
 
 int CListBox::FindStringExact(int nIndexStart, LPCTSTR lpszFind) const
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, nIndexStart, (LPARAM)lpszFind);
-    CControlText text(lpszFind == NULL ? "" : lpszFind);
-    return (int)::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, nIndexStart, text);
+    return (int)AfxSendItemString(m_hWnd, LB_FINDSTRINGEXACT, nIndexStart, lpszFind, HasStrings());
 }
 
 int CListBox::SelectString(int nStartAfter, LPCTSTR lpszItem)
 {
-    if (!HasStrings())
-        return (int)::SendMessageW(m_hWnd, LB_SELECTSTRING, nStartAfter, (LPARAM)lpszItem);
-    CControlText text(lpszItem == NULL ? "" : lpszItem);
-    return (int)::SendMessageW(m_hWnd, LB_SELECTSTRING, nStartAfter, text);
+    return (int)AfxSendItemString(m_hWnd, LB_SELECTSTRING, nStartAfter, lpszItem, HasStrings());
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT)

@@ -11,39 +11,9 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 namespace
 {
-// A narrow LVITEM as the wide one; the text converted when the mask names it.
-struct WideListItem
-{
-    LVITEMW m_item;
-    CControlText m_text;
-
-    explicit WideListItem(const LVITEMA* pItem)
-        : m_text((pItem->mask & LVIF_TEXT) != 0 ? pItem->pszText : NULL)
-    {
-        memcpy(&m_item, pItem, sizeof(m_item));
-        if ((pItem->mask & LVIF_TEXT) != 0) {
-            m_item.pszText = m_text.Get();
-            m_item.cchTextMax = m_text.Length();
-        }
-    }
-};
-
-struct WideColumn
-{
-    LVCOLUMNW m_column;
-    CControlText m_text;
-
-    explicit WideColumn(const LVCOLUMNA* pColumn)
-        : m_text((pColumn->mask & LVCF_TEXT) != 0 ? pColumn->pszText : NULL)
-    {
-        memcpy(&m_column, pColumn, sizeof(m_column));
-        if ((pColumn->mask & LVCF_TEXT) != 0) {
-            m_column.pszText = m_text.Get();
-            m_column.cchTextMax = m_text.Length();
-        }
-    }
-};
-}
+typedef CWideItem<LVITEMW, LVITEMA> WideListItem;
+typedef CWideItem<LVCOLUMNW, LVCOLUMNA> WideColumn;
+} // namespace
 
 CListCtrl::CListCtrl()
 {
@@ -114,52 +84,22 @@ int CListCtrl::GetItemCount() const
 
 BOOL CListCtrl::GetItem(LVITEM* pItem) const
 {
-    if (pItem == NULL)
-        return FALSE;
-    LVITEMW item;
-    memcpy(&item, pItem, sizeof(item));
-    std::vector<wchar_t> buffer;
-    bool bText = (pItem->mask & LVIF_TEXT) != 0 && pItem->pszText != NULL && pItem->cchTextMax > 0;
-    if (bText) {
-        buffer.assign(pItem->cchTextMax + 1, 0);
-        item.pszText = buffer.data();
-        item.cchTextMax = pItem->cchTextMax;
-    }
-    if (!::SendMessageW(m_hWnd, LVM_GETITEMW, 0, (LPARAM)&item))
-        return FALSE;
-    LPSTR pszText = pItem->pszText;
-    int cchTextMax = pItem->cchTextMax;
-    memcpy(pItem, &item, sizeof(item));
-    pItem->pszText = pszText;
-    pItem->cchTextMax = cchTextMax;
-    // The control may point at its own copy of the text instead of filling the buffer.
-    if (bText)
-        AfxCopyWideToGbk(item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKW ? L"" : item.pszText,
-                         pszText, cchTextMax);
-    return TRUE;
+    return AfxGetWideItem<LVITEMW>(m_hWnd, LVM_GETITEMW, 0, LVIF_TEXT, pItem);
 }
 
 BOOL CListCtrl::SetItem(const LVITEM* pItem)
 {
     if (pItem == NULL)
         return FALSE;
-    WideListItem item(pItem);
+    WideListItem item(pItem, LVIF_TEXT);
     return (BOOL)::SendMessageW(m_hWnd, LVM_SETITEMW, 0, (LPARAM)&item.m_item);
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
                         UINT nState, UINT nStateMask, LPARAM lParam)
 {
-    LVITEM item = {};
-    item.mask = nMask;
-    item.iItem = nItem;
-    item.iSubItem = nSubItem;
-    item.state = nState;
-    item.stateMask = nStateMask;
-    item.pszText = (LPTSTR)lpszItem;
-    item.iImage = nImage;
-    item.lParam = lParam;
-    return SetItem(&item);
+    // The indent counts only with LVIF_INDENT in the mask.
+    return SetItem(nItem, nSubItem, nMask, lpszItem, nImage, nState, nStateMask, lParam, 0);
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
@@ -248,35 +188,15 @@ CEdit* CListCtrl::GetEditControl() const
 
 BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const
 {
-    if (pColumn == NULL)
-        return FALSE;
-    LVCOLUMNW column;
-    memcpy(&column, pColumn, sizeof(column));
-    std::vector<wchar_t> buffer;
-    bool bText = (pColumn->mask & LVCF_TEXT) != 0 && pColumn->pszText != NULL && pColumn->cchTextMax > 0;
-    if (bText) {
-        buffer.assign(pColumn->cchTextMax + 1, 0);
-        column.pszText = buffer.data();
-        column.cchTextMax = pColumn->cchTextMax;
-    }
-    if (!::SendMessageW(m_hWnd, LVM_GETCOLUMNW, nCol, (LPARAM)&column))
-        return FALSE;
-    LPSTR pszText = pColumn->pszText;
-    int cchTextMax = pColumn->cchTextMax;
-    memcpy(pColumn, &column, sizeof(column));
-    pColumn->pszText = pszText;
-    pColumn->cchTextMax = cchTextMax;
-    if (bText)
-        AfxCopyWideToGbk(column.pszText == NULL ? L"" : column.pszText, pszText, cchTextMax);
-    return TRUE;
+    return AfxGetWideItem<LVCOLUMNW>(m_hWnd, LVM_GETCOLUMNW, nCol, LVCF_TEXT, pColumn);
 }
 
 BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
 {
     if (pColumn == NULL)
         return FALSE;
-    WideColumn column(pColumn);
-    return (BOOL)::SendMessageW(m_hWnd, LVM_SETCOLUMNW, nCol, (LPARAM)&column.m_column);
+    WideColumn column(pColumn, LVCF_TEXT);
+    return (BOOL)::SendMessageW(m_hWnd, LVM_SETCOLUMNW, nCol, (LPARAM)&column.m_item);
 }
 
 int CListCtrl::GetColumnWidth(int nCol) const
@@ -504,7 +424,7 @@ int CListCtrl::InsertItem(const LVITEM* pItem)
 {
     if (pItem == NULL)
         return -1;
-    WideListItem item(pItem);
+    WideListItem item(pItem, LVIF_TEXT);
     return (int)::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, (LPARAM)&item.m_item);
 }
 
@@ -602,8 +522,8 @@ int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn)
 {
     if (pColumn == NULL)
         return -1;
-    WideColumn column(pColumn);
-    return (int)::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, nCol, (LPARAM)&column.m_column);
+    WideColumn column(pColumn, LVCF_TEXT);
+    return (int)::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, nCol, (LPARAM)&column.m_item);
 }
 
 int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem)

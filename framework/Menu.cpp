@@ -58,22 +58,6 @@ std::wstring ItemTextW(HMENU hMenu, UINT nIDItem, UINT nFlags)
     return std::wstring(buffer.data(), nGot > 0 ? nGot : 0);
 }
 
-int CopyGbk(const std::string& strText, LPTSTR lpszBuffer, int nSize)
-{
-    if (lpszBuffer == NULL || nSize <= 0)
-        return 0;
-    int nLength = 0;
-    while (nLength < (int)strText.size()) {
-        int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)strText[nLength]) ? 2 : 1;
-        if (nLength + nChar > nSize - 1)
-            break;
-        nLength += nChar;
-    }
-    memcpy(lpszBuffer, strText.data(), nLength);
-    lpszBuffer[nLength] = '\0';
-    return nLength;
-}
-
 // Whether an item information's dwTypeData is a text.
 bool HasItemText(const MENUITEMINFOA& info)
 {
@@ -441,7 +425,7 @@ BOOL CMenu::GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByP
     if (pszBuffer == NULL || nBuffer == 0)
         info.cch = (UINT)strGbk.size();
     else
-        info.cch = (UINT)CopyGbk(strGbk, pszBuffer, (int)nBuffer);
+        info.cch = (UINT)AfxCopyGbk(strGbk, pszBuffer, (int)nBuffer);
     return TRUE;
 }
 
@@ -483,7 +467,7 @@ int CMenu::GetMenuString(UINT nIDItem, LPTSTR lpString, int nMaxCount, UINT nFla
     std::wstring strText = ItemTextW(m_hMenu, nIDItem, nFlags);
     if (lpString == NULL || nMaxCount <= 0)
         return (int)AfxWideToGbk(strText.c_str()).size();
-    return CopyGbk(AfxWideToGbk(strText.c_str()), lpString, nMaxCount);
+    return AfxCopyGbk(AfxWideToGbk(strText.c_str()), lpString, nMaxCount);
 }
 
 int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const

@@ -20,6 +20,7 @@
 
 class CCmdTarget;
 class CWnd;
+class CWinThread;
 class CCmdUI;
 
 #ifndef afx_msg
@@ -28,6 +29,7 @@ class CCmdUI;
 
 typedef void (CCmdTarget::*AFX_PMSG)();
 typedef void (CWnd::*AFX_PMSGW)();
+typedef void (CWinThread::*AFX_PMSGT)();
 
 // How a map entry's handler is called (the arguments it gets, what it returns).
 enum AfxSig : UINT_PTR
@@ -100,6 +102,9 @@ enum AfxSig : UINT_PTR
     AfxSig_vwSTYLE,             // void (int, LPSTYLESTRUCT)
     AfxSig_vwh,                 // void (UINT, HWND)            (WM_ENTERIDLE-like)
     AfxSig_iwWw,                // int (UINT, CListBox*, UINT)  WM_VKEYTOITEM / WM_CHARTOITEM
+
+    // Thread messages (CWinThread::DispatchThreadMessageEx)
+    AfxSigThread_vwl,           // void (WPARAM, LPARAM)        ON_THREAD_MESSAGE
 };
 
 struct AFX_MSGMAP_ENTRY
@@ -175,6 +180,7 @@ private:
 // The handler checked against its expected type, stored as the common type.
 #define AFX_CMD_PMSG(type, fn) (reinterpret_cast<AFX_PMSG>(static_cast<type>(fn)))
 #define AFX_WND_PMSG(type, fn) (static_cast<AFX_PMSG>(reinterpret_cast<AFX_PMSGW>(static_cast<type>(fn))))
+#define AFX_THREAD_PMSG(type, fn) (static_cast<AFX_PMSG>(reinterpret_cast<AFX_PMSGT>(static_cast<type>(fn))))
 #define AFX_WND_ENTRY(msg, sig, type, fn) \
     { msg, 0, 0, 0, sig, AFX_WND_PMSG(type, &ThisClass::fn), 0 },
 
@@ -287,6 +293,17 @@ private:
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
     { AFX_REGISTERED_MESSAGE, 0, 0, 0, AfxSig_lwl, \
       AFX_WND_PMSG(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::memberFxn), &nMessageVariable },
+
+// ---- Thread messages (maps of CWinThread / CWinApp classes) -----------------------------
+
+// A message posted to the thread itself (PostThreadMessage, no window): the
+// thread's PreTranslateMessage hands it to the handler.
+#define ON_THREAD_MESSAGE(message, memberFxn) \
+    { message, 0, 0, 0, AfxSigThread_vwl, \
+      AFX_THREAD_PMSG(void (CWinThread::*)(WPARAM, LPARAM), &ThisClass::memberFxn), 0 },
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn) \
+    { AFX_REGISTERED_MESSAGE, 0, 0, 0, AfxSigThread_vwl, \
+      AFX_THREAD_PMSG(void (CWinThread::*)(WPARAM, LPARAM), &ThisClass::memberFxn), &nMessageVariable },
 
 // ---- Window messages ---------------------------------------------------------------------
 

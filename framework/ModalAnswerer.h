@@ -18,11 +18,14 @@ public:
     virtual ~IModalAnswerer() {}
     // A message box about to be shown: the answer (IDOK, IDYES, ...). Texts are GBK.
     virtual int OnMessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) = 0;
-    // A modal dialog whose window exists and has run OnInitDialog (modal
-    // dialogs call it before their loop). The answerer may work the dialog
-    // (set controls, call its OnOK, EndDialog, ...). Return TRUE with
-    // *pnResult for the result DoModal returns (the dialog is ended with it
-    // when nothing ended it yet); FALSE lets the real modal loop run.
+    // A modal dialog about to run. A CDialog asks once its window exists and
+    // has run OnInitDialog, before its loop: the answerer may work the dialog
+    // (set controls, call its OnOK, EndDialog, ...). A common dialog (file,
+    // colour, font, print, page setup) asks before the system's dialog is
+    // made, so it has no window yet: the answerer fills its members (m_ofn,
+    // m_cc, m_pd, ...) as the system's dialog would. Return TRUE with
+    // *pnResult for the result DoModal returns (a CDialog is ended with it
+    // when nothing ended it yet); FALSE lets the real dialog run.
     // lpszTemplateName is the template (MAKEINTRESOURCE id or name), NULL when none.
     virtual BOOL OnDoModal(CWnd* pDialog, LPCTSTR lpszTemplateName, INT_PTR* pnResult) = 0;
 };

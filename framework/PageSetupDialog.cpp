@@ -67,29 +67,17 @@ LPDEVMODEA CPageSetupDialog::GetDevMode() const
 
 CString CPageSetupDialog::GetDriverName() const
 {
-    CPrintDialog dlg(TRUE);
-    dlg.m_pd.hDevNames = m_psd.hDevNames;
-    CString str = dlg.GetDriverName();
-    dlg.m_pd.hDevNames = NULL;
-    return str;
+    return AfxGetDevNamesText(m_psd.hDevNames, &DEVNAMES::wDriverOffset);
 }
 
 CString CPageSetupDialog::GetDeviceName() const
 {
-    CPrintDialog dlg(TRUE);
-    dlg.m_pd.hDevNames = m_psd.hDevNames;
-    CString str = dlg.GetDeviceName();
-    dlg.m_pd.hDevNames = NULL;
-    return str;
+    return AfxGetDevNamesText(m_psd.hDevNames, &DEVNAMES::wDeviceOffset);
 }
 
 CString CPageSetupDialog::GetPortName() const
 {
-    CPrintDialog dlg(TRUE);
-    dlg.m_pd.hDevNames = m_psd.hDevNames;
-    CString str = dlg.GetPortName();
-    dlg.m_pd.hDevNames = NULL;
-    return str;
+    return AfxGetDevNamesText(m_psd.hDevNames, &DEVNAMES::wOutputOffset);
 }
 
 HDC CPageSetupDialog::CreatePrinterDC()

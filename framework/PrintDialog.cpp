@@ -7,8 +7,9 @@ namespace
 {
 HGLOBAL g_hDevMode = NULL;
 HGLOBAL g_hDevNames = NULL;
+} // namespace
 
-CString DevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
+CString AFXAPI AfxGetDevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
 {
     if (hDevNames == NULL)
         return CString();
@@ -25,7 +26,6 @@ CString DevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
     ::GlobalUnlock(hDevNames);
     return str;
 }
-} // namespace
 
 BOOL AFXAPI AfxAnyPrinterInstalled()
 {
@@ -208,17 +208,17 @@ LPDEVMODEA CPrintDialog::GetDevMode() const
 
 CString CPrintDialog::GetDriverName() const
 {
-    return DevNamesText(m_pd.hDevNames, &DEVNAMES::wDriverOffset);
+    return AfxGetDevNamesText(m_pd.hDevNames, &DEVNAMES::wDriverOffset);
 }
 
 CString CPrintDialog::GetDeviceName() const
 {
-    return DevNamesText(m_pd.hDevNames, &DEVNAMES::wDeviceOffset);
+    return AfxGetDevNamesText(m_pd.hDevNames, &DEVNAMES::wDeviceOffset);
 }
 
 CString CPrintDialog::GetPortName() const
 {
-    return DevNamesText(m_pd.hDevNames, &DEVNAMES::wOutputOffset);
+    return AfxGetDevNamesText(m_pd.hDevNames, &DEVNAMES::wOutputOffset);
 }
 
 HDC CPrintDialog::CreatePrinterDC()

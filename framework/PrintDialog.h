@@ -75,3 +75,6 @@ FWAPI BOOL AFXAPI AfxAnyPrinterInstalled();
 FWAPI BOOL AFXAPI AfxIsNoPrinterError(DWORD dwError);
 // A copy of a global memory block (NULL for NULL).
 FWAPI HGLOBAL AFXAPI AfxCopyGlobalBlock(HGLOBAL hSource);
+// A text of a DEVNAMES block (&DEVNAMES::wDriverOffset, wDeviceOffset or
+// wOutputOffset), read within the block's size; empty when there is none.
+FWAPI CString AFXAPI AfxGetDevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset);

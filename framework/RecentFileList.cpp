@@ -1,5 +1,6 @@
 #include "RecentFileList.h"
 #include "CmdUI.h"
+#include "File.h"
 #include "Menu.h"
 #include "TextConvert.h"
 #include "WinApp.h"
@@ -28,16 +29,6 @@ std::vector<int> SeparatorPositions(const CString& strPath)
     return positions;
 }
 
-CString FullPathOf(LPCTSTR lpszPathName)
-{
-    std::wstring strWide = AfxGbkToWide(lpszPathName);
-    wchar_t szFull[MAX_PATH * 2] = {};
-    DWORD nLen = ::GetFullPathNameW(strWide.c_str(), MAX_PATH * 2, szFull, NULL);
-    if (nLen == 0 || nLen >= MAX_PATH * 2)
-        return CString(lpszPathName);
-    return CString(AfxWideToGbk(szFull, (int)nLen).c_str());
-}
-
 BOOL SamePath(const CString& str1, const CString& str2)
 {
     return ::lstrcmpiW(AfxGbkToWide(str1).c_str(), AfxGbkToWide(str2).c_str()) == 0;
@@ -61,7 +52,7 @@ void CRecentFileList::Add(LPCTSTR lpszPathName)
 {
     if (lpszPathName == NULL || *lpszPathName == '\0')
         return;
-    CString strPath = FullPathOf(lpszPathName);
+    CString strPath = AfxFullPathName(lpszPathName);
     // The entry of the same file, else the last one, makes room.
     int nFound = m_nSize - 1;
     for (int i = 0; i < m_nSize - 1; i++)

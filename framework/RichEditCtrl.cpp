@@ -45,6 +45,27 @@ void CharFormatFromWide(const TWide& wide, TNarrow& narrow)
         memcpy((BYTE*)&narrow + nTailNarrow, (const BYTE*)&wide + nTailWide, sizeof(TNarrow) - nTailNarrow);
 }
 
+// A char format (of the default or the selection, nFlags SCF_) through the wide messages.
+template <class TWide, class TNarrow>
+DWORD GetCharFormatOf(HWND hWnd, WPARAM nFlags, TNarrow& cf)
+{
+    TWide wide = {};
+    wide.cbSize = sizeof(wide);
+    wide.dwMask = cf.dwMask;
+    DWORD dwMask = (DWORD)::SendMessageW(hWnd, EM_GETCHARFORMAT, nFlags, (LPARAM)&wide);
+    cf.cbSize = sizeof(cf);
+    CharFormatFromWide(wide, cf);
+    return dwMask;
+}
+
+template <class TWide, class TNarrow>
+BOOL SetCharFormatOf(HWND hWnd, WPARAM nFlags, const TNarrow& cf)
+{
+    TWide wide;
+    CharFormatToWide(cf, wide);
+    return (BOOL)::SendMessageW(hWnd, EM_SETCHARFORMAT, nFlags, (LPARAM)&wide);
+}
+
 // Plain text streams are GBK whatever the system's code page.
 int StreamFormat(int nFormat)
 {
@@ -310,88 +331,52 @@ COLORREF CRichEditCtrl::SetBackgroundColor(BOOL bSysColor, COLORREF cr)
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const
 {
-    CHARFORMATW wide = {};
-    wide.cbSize = sizeof(wide);
-    wide.dwMask = cf.dwMask;
-    DWORD dwMask = (DWORD)::SendMessageW(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, (LPARAM)&wide);
-    cf.cbSize = sizeof(cf);
-    CharFormatFromWide(wide, cf);
-    return dwMask;
+    return GetCharFormatOf<CHARFORMATW>(m_hWnd, SCF_DEFAULT, cf);
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const
 {
-    CHARFORMAT2W wide = {};
-    wide.cbSize = sizeof(wide);
-    wide.dwMask = cf.dwMask;
-    DWORD dwMask = (DWORD)::SendMessageW(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, (LPARAM)&wide);
-    cf.cbSize = sizeof(cf);
-    CharFormatFromWide(wide, cf);
-    return dwMask;
+    return GetCharFormatOf<CHARFORMAT2W>(m_hWnd, SCF_DEFAULT, cf);
 }
 
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const
 {
-    CHARFORMATW wide = {};
-    wide.cbSize = sizeof(wide);
-    wide.dwMask = cf.dwMask;
-    DWORD dwMask = (DWORD)::SendMessageW(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&wide);
-    cf.cbSize = sizeof(cf);
-    CharFormatFromWide(wide, cf);
-    return dwMask;
+    return GetCharFormatOf<CHARFORMATW>(m_hWnd, SCF_SELECTION, cf);
 }
 
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT2& cf) const
 {
-    CHARFORMAT2W wide = {};
-    wide.cbSize = sizeof(wide);
-    wide.dwMask = cf.dwMask;
-    DWORD dwMask = (DWORD)::SendMessageW(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&wide);
-    cf.cbSize = sizeof(cf);
-    CharFormatFromWide(wide, cf);
-    return dwMask;
+    return GetCharFormatOf<CHARFORMAT2W>(m_hWnd, SCF_SELECTION, cf);
 }
 
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf)
 {
-    CHARFORMATW wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMATW>(m_hWnd, SCF_DEFAULT, cf);
 }
 
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT2& cf)
 {
-    CHARFORMAT2W wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMAT2W>(m_hWnd, SCF_DEFAULT, cf);
 }
 
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf)
 {
-    CHARFORMATW wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMATW>(m_hWnd, SCF_SELECTION, cf);
 }
 
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT2& cf)
 {
-    CHARFORMAT2W wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMAT2W>(m_hWnd, SCF_SELECTION, cf);
 }
 
 BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf)
 {
-    CHARFORMATW wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMATW>(m_hWnd, SCF_SELECTION | SCF_WORD, cf);
 }
 
 BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT2& cf)
 {
-    CHARFORMAT2W wide;
-    CharFormatToWide(cf, wide);
-    return (BOOL)::SendMessageW(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, (LPARAM)&wide);
+    return SetCharFormatOf<CHARFORMAT2W>(m_hWnd, SCF_SELECTION | SCF_WORD, cf);
 }
 
 DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const

@@ -1,4 +1,5 @@
 #include "TextConvert.h"
+#include <cstring>
 
 std::wstring AfxGbkToWide(const char* pszText, int nLength)
 {
@@ -28,4 +29,22 @@ std::string AfxWideToGbk(const wchar_t* pszText, int nLength)
     if (nBytes > 0)
         WideCharToMultiByte(CP_GBK, 0, pszText, nLength, &result[0], nBytes, nullptr, nullptr);
     return result;
+}
+
+int AfxCopyGbk(const std::string& strText, char* pszBuffer, int nSize)
+{
+    if (pszBuffer == nullptr || nSize <= 0)
+        return 0;
+    int nLength = 0;
+    const int nText = (int)strText.size();
+    while (nLength < nText) {
+        BYTE byLead = (BYTE)strText[nLength];
+        int nChar = (byLead >= 0x81 && byLead <= 0xFE && nLength + 1 < nText) ? 2 : 1;
+        if (nLength + nChar > nSize - 1)
+            break;
+        nLength += nChar;
+    }
+    memcpy(pszBuffer, strText.data(), nLength);
+    pszBuffer[nLength] = '\0';
+    return nLength;
 }

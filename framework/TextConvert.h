@@ -8,6 +8,9 @@
 FWAPI std::wstring AfxGbkToWide(const char* pszText, int nLength = -1);
 // UTF-16 to GBK bytes; characters without a GBK form become '?'.
 FWAPI std::string AfxWideToGbk(const wchar_t* pszText, int nLength = -1);
+// Copies GBK text into a buffer of nSize bytes (the terminating zero
+// included) without splitting a double-byte character; the bytes copied.
+FWAPI int AfxCopyGbk(const std::string& strText, char* pszBuffer, int nSize);
 
 // The UTF-16 form of an optional text argument: a null pointer stays null.
 class CWideText

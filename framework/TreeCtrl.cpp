@@ -121,28 +121,7 @@ HTREEITEM CTreeCtrl::GetRootItem() const
 
 BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
 {
-    if (pItem == NULL)
-        return FALSE;
-    TVITEMW item;
-    memcpy(&item, pItem, sizeof(item));
-    std::vector<wchar_t> buffer;
-    bool bText = (pItem->mask & TVIF_TEXT) != 0 && pItem->pszText != NULL && pItem->cchTextMax > 0;
-    if (bText) {
-        buffer.assign(pItem->cchTextMax + 1, 0);
-        item.pszText = buffer.data();
-        item.cchTextMax = pItem->cchTextMax;
-    }
-    if (!::SendMessageW(m_hWnd, TVM_GETITEMW, 0, (LPARAM)&item))
-        return FALSE;
-    LPSTR pszText = pItem->pszText;
-    int cchTextMax = pItem->cchTextMax;
-    memcpy(pItem, &item, sizeof(item));
-    pItem->pszText = pszText;
-    pItem->cchTextMax = cchTextMax;
-    if (bText)
-        AfxCopyWideToGbk(item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKW ? L"" : item.pszText,
-                         pszText, cchTextMax);
-    return TRUE;
+    return AfxGetWideItem<TVITEMW>(m_hWnd, TVM_GETITEMW, 0, TVIF_TEXT, pItem);
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
@@ -203,14 +182,8 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem)
 {
     if (pItem == NULL)
         return FALSE;
-    TVITEMW item;
-    memcpy(&item, pItem, sizeof(item));
-    CControlText text((pItem->mask & TVIF_TEXT) != 0 ? pItem->pszText : NULL);
-    if ((pItem->mask & TVIF_TEXT) != 0) {
-        item.pszText = text.Get();
-        item.cchTextMax = text.Length();
-    }
-    return (BOOL)::SendMessageW(m_hWnd, TVM_SETITEMW, 0, (LPARAM)&item);
+    CWideItem<TVITEMW, TVITEMA> item(pItem, TVIF_TEXT);
+    return (BOOL)::SendMessageW(m_hWnd, TVM_SETITEMW, 0, (LPARAM)&item.m_item);
 }
 
 BOOL CTreeCtrl::SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage,
@@ -339,12 +312,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT lpInsertStruct)
         return NULL;
     TVINSERTSTRUCTW insert;
     memcpy(&insert, lpInsertStruct, sizeof(insert));
-    bool bText = (lpInsertStruct->item.mask & TVIF_TEXT) != 0;
-    CControlText text(bText ? lpInsertStruct->item.pszText : NULL);
-    if (bText) {
-        insert.item.pszText = text.Get();
-        insert.item.cchTextMax = text.Length();
-    }
+    CWideItem<TVITEMW, TVITEMA> item(&lpInsertStruct->item, TVIF_TEXT);
+    insert.item.pszText = item.m_item.pszText;
+    insert.item.cchTextMax = item.m_item.cchTextMax;
     return (HTREEITEM)::SendMessageW(m_hWnd, TVM_INSERTITEMW, 0, (LPARAM)&insert);
 }
 

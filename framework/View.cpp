@@ -2,6 +2,9 @@
 #include "Dc.h"
 #include "Document.h"
 #include "FrameWnd.h"
+#include "FrameworkIds.h"
+#include "PrintInfo.h"
+#include "PrintPreview.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -64,6 +67,24 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_pDocument != NULL && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    return AfxDoPreparePrinting(this, pInfo);
+}
+
+void CView::OnFilePrint()
+{
+    // One handler for both commands: the message being handled tells them apart.
+    const MSG* pMsg = GetCurrentMessage();
+    BOOL bDirect = pMsg != NULL && pMsg->message == WM_COMMAND && LOWORD(pMsg->wParam) == ID_FILE_PRINT_DIRECT;
+    AfxPrintView(this, bDirect);
+}
+
+void CView::OnFilePrintPreview()
+{
+    AfxPrintPreview(this);
 }
 
 void CView::OnPaint()

@@ -57,6 +57,19 @@ public:
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
 
+    // What OnPreparePrinting calls: the print dialog, or for a direct print
+    // and the preview the printer chosen last (else the default one). FALSE
+    // when the user cancelled or there is no printer (after the message).
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    // The print commands, for a view's map:
+    //     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+    //     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+    //     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+    // OnFilePrint prints without the dialog when the command being handled is
+    // ID_FILE_PRINT_DIRECT.
+    afx_msg void OnFilePrint();
+    afx_msg void OnFilePrintPreview();
+
     // ---- Framework ---------------------------------------------------------------------------
     // The view's window class, a client edge in place of WS_BORDER.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -1,4 +1,6 @@
 #include "WinApp.h"
+#include "CommandLineInfo.h"
+#include "DocManager.h"
 #include "ModalAnswerer.h"
 #include "Profile.h"
 #include "ResourceChain.h"
@@ -26,11 +28,6 @@ void FreeText(LPCTSTR& lpsz)
 {
     free(const_cast<LPTSTR>(lpsz));
     lpsz = NULL;
-}
-
-std::wstring ToWide(LPCTSTR lpsz)
-{
-    return lpsz != NULL ? AfxGbkToWide(lpsz) : std::wstring();
 }
 
 // Binary settings in an INI file: two letters per byte, 'A' + low nibble then 'A' + high nibble.
@@ -236,6 +233,56 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
     return AfxShowMessageBox(pOwner->GetSafeHwnd(), lpszPrompt, GetAppName(), nType);
 }
 
+// ---- Documents -----------------------------------------------------------------------------
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    AfxGetDocManager()->AddDocTemplate(pTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    return AfxGetDocManager()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    AfxGetDocManager()->LoadStdProfileSettings(nMaxMRU);
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    AfxGetDocManager()->SaveStdProfileSettings();
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
+{
+    AfxGetDocManager()->AddToRecentFileList(lpszPathName);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    if (m_lpCmdLine != NULL)
+        AfxParseCommandLine(rCmdInfo, m_lpCmdLine);
+    else
+        AfxParseCommandLine(rCmdInfo);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    return AfxProcessShellCommand(rCmdInfo);
+}
+
+void CWinApp::OnFileNew()
+{
+    AfxGetDocManager()->OnFileNew();
+}
+
+void CWinApp::OnFileOpen()
+{
+    AfxGetDocManager()->OnFileOpen();
+}
+
 // ---- Settings ------------------------------------------------------------------------------
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
@@ -258,7 +305,7 @@ HKEY CWinApp::GetAppRegistryKey()
 {
     if (m_pszRegistryKey == NULL || m_pszProfileName == NULL)
         return NULL;
-    std::wstring strPath = L"Software\\" + ToWide(m_pszRegistryKey) + L"\\" + ToWide(m_pszProfileName);
+    std::wstring strPath = L"Software\\" + AfxGbkToWide(m_pszRegistryKey) + L"\\" + AfxGbkToWide(m_pszProfileName);
     HKEY hKey = NULL;
     DWORD dwDisposition = 0;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, strPath.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE,
@@ -278,7 +325,7 @@ HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection)
     }
     HKEY hSectionKey = NULL;
     DWORD dwDisposition = 0;
-    if (::RegCreateKeyExW(hAppKey, ToWide(lpszSection).c_str(), 0, NULL, REG_OPTION_NON_VOLATILE,
+    if (::RegCreateKeyExW(hAppKey, AfxGbkToWide(lpszSection).c_str(), 0, NULL, REG_OPTION_NON_VOLATILE,
                           KEY_READ | KEY_WRITE, NULL, &hSectionKey, &dwDisposition) != ERROR_SUCCESS)
         hSectionKey = NULL;
     ::RegCloseKey(hAppKey);
@@ -296,7 +343,7 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
     DWORD dwValue = 0;
     DWORD dwType = 0;
     DWORD dwCount = sizeof(dwValue);
-    LONG lResult = ::RegQueryValueExW(hKey, ToWide(lpszEntry).c_str(), NULL, &dwType,
+    LONG lResult = ::RegQueryValueExW(hKey, AfxGbkToWide(lpszEntry).c_str(), NULL, &dwType,
                                       reinterpret_cast<LPBYTE>(&dwValue), &dwCount);
     ::RegCloseKey(hKey);
     if (lResult == ERROR_SUCCESS && dwType == REG_DWORD && dwCount == sizeof(dwValue))
@@ -313,7 +360,7 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     if (hKey == NULL)
         return FALSE;
     DWORD dwValue = (DWORD)nValue;
-    LONG lResult = ::RegSetValueExW(hKey, ToWide(lpszEntry).c_str(), 0, REG_DWORD,
+    LONG lResult = ::RegSetValueExW(hKey, AfxGbkToWide(lpszEntry).c_str(), 0, REG_DWORD,
                                     reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
     ::RegCloseKey(hKey);
     return lResult == ERROR_SUCCESS;
@@ -328,7 +375,7 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     HKEY hKey = GetSectionKey(lpszSection);
     if (hKey == NULL)
         return strDefault;
-    std::wstring strEntry = ToWide(lpszEntry);
+    std::wstring strEntry = AfxGbkToWide(lpszEntry);
     DWORD dwType = 0;
     DWORD dwCount = 0;
     LONG lResult = ::RegQueryValueExW(hKey, strEntry.c_str(), NULL, &dwType, NULL, &dwCount);
@@ -360,7 +407,7 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
         HKEY hAppKey = GetAppRegistryKey();
         if (hAppKey == NULL)
             return FALSE;
-        LONG lResult = ::RegDeleteKeyW(hAppKey, ToWide(lpszSection).c_str());
+        LONG lResult = ::RegDeleteKeyW(hAppKey, AfxGbkToWide(lpszSection).c_str());
         ::RegCloseKey(hAppKey);
         return lResult == ERROR_SUCCESS;
     }
@@ -369,11 +416,11 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
         return FALSE;
     LONG lResult;
     if (lpszValue == NULL)
-        lResult = ::RegDeleteValueW(hKey, ToWide(lpszEntry).c_str());
+        lResult = ::RegDeleteValueW(hKey, AfxGbkToWide(lpszEntry).c_str());
     else
     {
-        std::wstring strValue = ToWide(lpszValue);
-        lResult = ::RegSetValueExW(hKey, ToWide(lpszEntry).c_str(), 0, REG_SZ,
+        std::wstring strValue = AfxGbkToWide(lpszValue);
+        lResult = ::RegSetValueExW(hKey, AfxGbkToWide(lpszEntry).c_str(), 0, REG_SZ,
                                    reinterpret_cast<const BYTE*>(strValue.c_str()),
                                    (DWORD)((strValue.size() + 1) * sizeof(wchar_t)));
     }
@@ -396,7 +443,7 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
     HKEY hKey = GetSectionKey(lpszSection);
     if (hKey == NULL)
         return FALSE;
-    std::wstring strEntry = ToWide(lpszEntry);
+    std::wstring strEntry = AfxGbkToWide(lpszEntry);
     DWORD dwType = 0;
     DWORD dwCount = 0;
     LONG lResult = ::RegQueryValueExW(hKey, strEntry.c_str(), NULL, &dwType, NULL, &dwCount);
@@ -427,7 +474,7 @@ BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE 
     HKEY hKey = GetSectionKey(lpszSection);
     if (hKey == NULL)
         return FALSE;
-    LONG lResult = ::RegSetValueExW(hKey, ToWide(lpszEntry).c_str(), 0, REG_BINARY, pData, nBytes);
+    LONG lResult = ::RegSetValueExW(hKey, AfxGbkToWide(lpszEntry).c_str(), 0, REG_BINARY, pData, nBytes);
     ::RegCloseKey(hKey);
     return lResult == ERROR_SUCCESS;
 }

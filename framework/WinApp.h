@@ -6,6 +6,10 @@
 #include "WinThread.h"
 #include "String.h"
 
+class CCommandLineInfo;
+class CDocTemplate;
+class CDocument;
+
 class FWAPI CWinApp : public CWinThread
 {
     DECLARE_DYNAMIC(CWinApp)
@@ -39,6 +43,24 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
     // The message boxes of AfxMessageBox (through the modal seam).
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    // ---- Documents (the process's document manager, DocManager.h) --------------------------
+    // The manager owns the template from now on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    // NULL when the file did not open (the user was told).
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    // The recent file list of nMaxMRU entries, read from the profile.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    // The program's arguments (m_lpCmdLine once WinMain has set it).
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // FALSE when the program should end now (CommandLineInfo.h).
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // For the application's map: ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew),
+    // ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen).
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
 
     // ---- Settings --------------------------------------------------------------------------
     // Settings go to the registry from now on; the profile name becomes the application name.

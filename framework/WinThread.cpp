@@ -204,11 +204,45 @@ int CWinThread::Run()
     }
 }
 
+BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
+{
+    const UINT nMsg = pMsg->message;
+    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != NULL;
+         pMap = pMap->pfnGetBaseMap != NULL ? pMap->pfnGetBaseMap() : NULL)
+    {
+        for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry)
+        {
+            if (lpEntry->nSig != AfxSigThread_vwl)
+                continue;
+            // Registered ids are compared through their variables (0 until registered).
+            BOOL bMatch = nMsg >= 0xC000
+                              ? lpEntry->nMessage == AFX_REGISTERED_MESSAGE && lpEntry->pnRegisteredMessage != NULL &&
+                                    *lpEntry->pnRegisteredMessage == nMsg
+                              : lpEntry->nMessage == nMsg;
+            if (!bMatch)
+                continue;
+            auto pfn = reinterpret_cast<void (CWinThread::*)(WPARAM, LPARAM)>(static_cast<AFX_PMSGT>(lpEntry->pfn));
+            // As in a window procedure, an exception ends with the handler.
+            try
+            {
+                (this->*pfn)(pMsg->wParam, pMsg->lParam);
+            }
+            catch (CException* e)
+            {
+                ProcessWndProcException(e, pMsg);
+                e->Delete();
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
-    // Thread messages have no window to go to.
+    // A thread message has no window to go to: only the thread's own map.
     if (pMsg->hwnd == NULL)
-        return FALSE;
+        return DispatchThreadMessageEx(pMsg);
     CWnd* pMainWnd = GetMainWnd();
     if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
         return TRUE;
@@ -259,12 +293,13 @@ LRESULT CWinThread::ProcessWndProcException(CException* e, const MSG* pMsg)
     return 0;
 }
 
-CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
-                                  DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+namespace
 {
-    if (pfnThreadProc == NULL)
-        return NULL;
-    CWinThread* pThread = new CWinThread(pfnThreadProc, pParam);
+// Starts a new thread object with its priority set before it runs; the
+// object is deleted when the thread cannot start.
+CWinThread* StartThread(CWinThread* pThread, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                        LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
     if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs))
     {
         delete pThread;
@@ -275,6 +310,16 @@ CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, i
         pThread->ResumeThread();
     return pThread;
 }
+} // namespace
+
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                                  DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    if (pfnThreadProc == NULL)
+        return NULL;
+    return StartThread(new CWinThread(pfnThreadProc, pParam), nPriority, nStackSize, dwCreateFlags,
+                       lpSecurityAttrs);
+}
 
 CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
                                   LPSECURITY_ATTRIBUTES lpSecurityAttrs)
@@ -284,15 +329,7 @@ CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UI
     CWinThread* pThread = static_cast<CWinThread*>(pThreadClass->CreateObject());
     if (pThread == NULL)
         return NULL;
-    if (!pThread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs))
-    {
-        delete pThread;
-        return NULL;
-    }
-    pThread->SetThreadPriority(nPriority);
-    if (!(dwCreateFlags & CREATE_SUSPENDED))
-        pThread->ResumeThread();
-    return pThread;
+    return StartThread(pThread, nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs);
 }
 
 void AFXAPI AfxEndThread(UINT nExitCode, BOOL bDelete)

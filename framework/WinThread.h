@@ -42,7 +42,12 @@ public:
     virtual BOOL InitInstance();
     // Pumps messages with idle processing until WM_QUIT, then ExitInstance.
     virtual int Run();
+    // Thread messages (no window) go to DispatchThreadMessageEx; the others
+    // through the PreTranslateMessage of their window and its parents.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // A thread message to its ON_THREAD_MESSAGE / ON_REGISTERED_THREAD_MESSAGE
+    // handler in this object's map; TRUE when one took it.
+    virtual BOOL DispatchThreadMessageEx(MSG* pMsg);
     // Gets and dispatches one message; FALSE on WM_QUIT.
     virtual BOOL PumpMessage();
     // Called while the queue is empty with lCount 0, 1, 2... until it returns

@@ -1,8 +1,11 @@
 #include "Wnd.h"
 #include "CmdUI.h"
+#include "ControlHelpers.h"
+#include "DataExchange.h"
 #include "Dc.h"
 #include "Exception.h"
 #include "GdiObject.h"
+#include "ImageList.h"
 #include "Menu.h"
 #include "ModalAnswerer.h"
 #include "TextConvert.h"
@@ -104,11 +107,6 @@ WndThreadState& ThreadState()
     return *pState;
 }
 
-inline std::wstring ToWide(LPCTSTR lpsz)
-{
-    return lpsz != NULL ? AfxGbkToWide(lpsz) : std::wstring();
-}
-
 // A class or resource name: ids pass as they are, names are converted.
 struct WideName
 {
@@ -125,25 +123,6 @@ struct WideName
         }
     }
 };
-
-// Copies GBK text into a buffer of nMaxCount bytes, cut on a character boundary.
-int CopyGbk(const std::string& strText, LPTSTR lpszBuf, int nMaxCount)
-{
-    if (lpszBuf == NULL || nMaxCount <= 0)
-        return 0;
-    int nLen = 0;
-    int nLimit = nMaxCount - 1;
-    while (nLen < (int)strText.size())
-    {
-        int nChar = ((unsigned char)strText[nLen] >= 0x81 && nLen + 1 < (int)strText.size()) ? 2 : 1;
-        if (nLen + nChar > nLimit)
-            break;
-        nLen += nChar;
-    }
-    memcpy(lpszBuf, strText.data(), nLen);
-    lpszBuf[nLen] = '\0';
-    return nLen;
-}
 
 std::string WindowTextGbk(HWND hWnd)
 {
@@ -504,6 +483,7 @@ BOOL AFXAPI AfxDeleteTempMaps()
     CDC::DeleteTempMap();
     CGdiObject::DeleteTempMap();
     CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
     return TRUE;
 }
 
@@ -687,7 +667,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     }
 
     WideName className(cs.lpszClass);
-    std::wstring strName = ToWide(cs.lpszName);
+    std::wstring strName = AfxGbkToWide(cs.lpszName);
     HookWindowCreateOfClass(this, cs.lpszClass);
     HWND hWnd = ::CreateWindowExW(cs.dwExStyle, className.lpsz, cs.lpszName != NULL ? strName.c_str() : NULL,
                                   (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu,
@@ -717,14 +697,22 @@ BOOL CWnd::DestroyWindow()
 {
     if (m_hWnd == NULL)
         return FALSE;
-    CWnd* pWnd = FromHandlePermanent(m_hWnd);
     HWND hWndOrig = m_hWnd;
-    BOOL bResult = ::DestroyWindow(m_hWnd);
-    // A window that was not hooked (attached only) never saw WM_NCDESTROY here.
-    if (pWnd == this && m_hWnd == hWndOrig && !::IsWindow(hWndOrig))
-        Detach();
-    else if (pWnd == NULL && m_hWnd == hWndOrig && !::IsWindow(hWndOrig))
+    const BOOL bMapped = FromHandlePermanent(hWndOrig) == this;
+    BOOL bResult = ::DestroyWindow(hWndOrig);
+    // A mapped object may be gone now (PostNcDestroy deleting it): only the
+    // map says whether it is still there. It still is when the window was
+    // attached without being hooked, so it never saw WM_NCDESTROY.
+    if (bMapped)
+    {
+        if (FromHandlePermanent(hWndOrig) == this && !::IsWindow(hWndOrig))
+            Detach();
+    }
+    else if (!::IsWindow(hWndOrig) && m_hWnd == hWndOrig)
+    {
+        // Not the mapped object (a temporary one): the window's end left it alone.
         m_hWnd = NULL;
+    }
     return bResult;
 }
 
@@ -1087,6 +1075,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     else
     {
+        // While the window's controls are being filled (UpdateData) their notifications are dropped.
+        if (AfxGetLockoutNotifyWindow() == m_hWnd)
+            return TRUE;
         // The control's own map first (ON_CONTROL_REFLECT).
         if (ReflectLastMsg(hWndCtrl))
             return TRUE;
@@ -1096,19 +1087,31 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return OnCmdMsg(nID, nCode, NULL, NULL);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult)
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
     HWND hWndCtrl = pNMHDR->hwndFrom;
     UINT nID = (UINT)pNMHDR->idFrom;
     int nCode = (int)pNMHDR->code;
 
+    if (AfxGetLockoutNotifyWindow() == m_hWnd)
+        return TRUE;
     if (hWndCtrl != NULL && ReflectLastMsg(hWndCtrl, pResult))
         return TRUE;
 
     AFX_NOTIFY notify;
     notify.pResult = pResult;
     notify.pNMHDR = pNMHDR;
+    if (hWndCtrl != NULL && FromHandlePermanent(hWndCtrl) == NULL)
+    {
+        // A plain control (no object of ours to translate it) sends the wide
+        // form; a handler in the maps names the narrow one, so it gets that.
+        UINT nNarrowCode = AfxGetNarrowNotifyCode((UINT)nCode);
+        AFX_CMDHANDLERINFO handlerInfo;
+        if (nNarrowCode != 0 && OnCmdMsg(nID, MAKELONG(nNarrowCode, WM_NOTIFY), &notify, &handlerInfo) &&
+            AfxSendNarrowNotify(hWndCtrl, wParam, lParam, pResult))
+            return TRUE;
+    }
     return OnCmdMsg(nID, MAKELONG(nCode, WM_NOTIFY), &notify, NULL);
 }
 
@@ -1720,12 +1723,12 @@ CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
 
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
-    ::SetWindowTextW(m_hWnd, ToWide(lpszString).c_str());
+    ::SetWindowTextW(m_hWnd, AfxGbkToWide(lpszString).c_str());
 }
 
 int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const
 {
-    return CopyGbk(WindowTextGbk(m_hWnd), lpszStringBuf, nMaxCount);
+    return AfxCopyGbk(WindowTextGbk(m_hWnd), lpszStringBuf, nMaxCount);
 }
 
 void CWnd::GetWindowText(CString& rString) const
@@ -1754,12 +1757,12 @@ CFont* CWnd::GetFont() const
 
 void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
 {
-    ::SetDlgItemTextW(m_hWnd, nID, ToWide(lpszString).c_str());
+    ::SetDlgItemTextW(m_hWnd, nID, AfxGbkToWide(lpszString).c_str());
 }
 
 int CWnd::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
 {
-    return CopyGbk(WindowTextGbk(::GetDlgItem(m_hWnd, nID)), lpStr, nMaxCount);
+    return AfxCopyGbk(WindowTextGbk(::GetDlgItem(m_hWnd, nID)), lpStr, nMaxCount);
 }
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const

@@ -326,8 +326,13 @@ public:
     // *pResult when handled.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // WM_COMMAND: reflection to the control, then OnCmdMsg. TRUE when handled.
+    // Control notifications to the lock-out window (AfxSetLockoutNotifyWindow)
+    // are dropped; menu and accelerator commands are not.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-    // WM_NOTIFY: reflection to the control, then OnCmdMsg. TRUE when handled.
+    // WM_NOTIFY: dropped for the lock-out window, else reflection to the
+    // control, then OnCmdMsg. TRUE when handled. A wide text notification of a
+    // control without an object of ours (LVN_GETDISPINFOW ...) is handed over
+    // as its narrow twin (AfxSendNarrowNotify) when the maps name the narrow code.
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // A notification the parent hands back to this control; TRUE when the
     // control handled it (its answer in *pResult) and the parent should not.
@@ -492,6 +497,6 @@ FWAPI LPCTSTR AFXAPI AfxGetStandardWndClass(AfxStandardWndClass nKind);
 // (each message being handled locks them).
 FWAPI void AFXAPI AfxLockTempMaps();
 FWAPI BOOL AFXAPI AfxUnlockTempMaps();
-// Frees the calling thread's temporary windows, DCs, GDI objects and menus
-// unless the maps are locked; TRUE when freed.
+// Frees the calling thread's temporary windows, DCs, GDI objects, menus and
+// image lists unless the maps are locked; TRUE when freed.
 FWAPI BOOL AFXAPI AfxDeleteTempMaps();

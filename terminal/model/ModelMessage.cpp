@@ -1,7 +1,7 @@
 #include "ModelMessage.h"
 
+#include "ModalAnswerer.h"
 #include "String.h"
-#include "TextConvert.h"
 
 namespace
 {
@@ -12,8 +12,8 @@ int ShowModelMessageBox(UINT nIDPrompt, UINT nType)
     CString strText;
     if (!strText.LoadString(nIDPrompt))
         strText.Format("%u", nIDPrompt);
-    std::wstring strWide = AfxGbkToWide(strText);
-    return ::MessageBoxW(::GetActiveWindow(), strWide.c_str(), L"Quovex", nType | MB_TASKMODAL);
+    // The application's box: its caption and owner, and the modal seam.
+    return AfxMessageBox(strText, nType);
 }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Messages of the data managers: a string resource of the language library shown
-// in a message box. Everything goes through one handler, so a test can record
-// the messages instead of showing them.
+// in the application's message box (AfxMessageBox, so the modal seam answers it
+// in tests). Everything goes through one handler, so a test can also record
+// the ids instead of showing them.
 #include "FrameworkDefs.h"
 
 // Language library strings of the data managers.

@@ -264,3 +264,87 @@ TEST_F(ShellCommandFixture, UnregisterRemovesTheSettings)
     EXPECT_FALSE(AfxProcessShellCommand(embedded));
     EXPECT_TRUE(m_recorder.m_boxes.empty());
 }
+
+namespace
+{
+// An application with the File commands in its own map, as programs write it.
+class CDocCommandApp : public CWinApp
+{
+public:
+    CDocCommandApp() : CWinApp("文档命令") {}
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDocCommandApp, CWinApp)
+    ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+BOOL AnswerFileName(CString& rFileName, UINT, DWORD, BOOL, CDocTemplate*, void* pContext)
+{
+    rFileName = *static_cast<const CString*>(pContext);
+    return TRUE;
+}
+} // namespace
+
+TEST_F(ShellCommandFixture, ApplicationMembersWorkThroughTheDocumentManager)
+{
+    // The fixture's plain application gives way to one with a map.
+    delete m_pApp;
+    CDocCommandApp* pApp = new CDocCommandApp;
+    m_pApp = pApp;
+    DocViewTest::TempFolder folder;
+    CString strMorning = folder.File("早盘.dvt");
+    CString strAfternoon = folder.File("午盘.dvt");
+    WriteDocument(strMorning, "早盘", 1);
+    WriteDocument(strAfternoon, "午盘", 2);
+
+    CDocManager* pManager = AfxGetDocManager();
+    ASSERT_TRUE(pManager->RemoveDocTemplate(m_pTemplate));
+    const int nTemplates = pManager->GetDocTemplateCount();
+    pApp->AddDocTemplate(m_pTemplate);
+    EXPECT_EQ(pManager->GetDocTemplateCount(), nTemplates + 1);
+    pApp->LoadStdProfileSettings(3);
+    CRecentFileList* pList = pManager->m_pRecentFileList;
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetSize(), 3);
+
+    // The arguments WinMain handed over.
+    CString strArguments = CString("\"") + strMorning + "\"";
+    pApp->SetInstanceData(NULL, NULL, strArguments.GetBuffer(0), SW_SHOWNORMAL);
+    strArguments.ReleaseBuffer();
+    CCommandLineInfo info;
+    pApp->ParseCommandLine(info);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+    EXPECT_EQ(info.m_strFileName, strMorning);
+    EXPECT_TRUE(pApp->ProcessShellCommand(info));
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->m_strData, CString("早盘"));
+
+    EXPECT_EQ(pApp->OpenDocumentFile(strAfternoon), Document());
+    EXPECT_EQ(Document()->m_strData, CString("午盘"));
+    EXPECT_EQ((*pList)[0], strAfternoon);
+    EXPECT_EQ((*pList)[1], strMorning);
+    pApp->AddToRecentFileList(strMorning);
+    EXPECT_EQ((*pList)[0], strMorning);
+
+    // The commands are the application's own.
+    for (UINT nID : {(UINT)ID_FILE_NEW, (UINT)ID_FILE_OPEN})
+    {
+        AFX_CMDHANDLERINFO handler = {};
+        EXPECT_TRUE(pApp->OnCmdMsg(nID, CN_COMMAND, NULL, &handler)) << nID;
+        EXPECT_EQ(handler.pTarget, static_cast<CCmdTarget*>(pApp)) << nID;
+    }
+    HWND hWndMain = AfxGetMainWnd()->GetSafeHwnd();
+    ASSERT_NE(hWndMain, (HWND)NULL);
+    // File New from the frame: the document starts empty.
+    ::SendMessageW(hWndMain, WM_COMMAND, ID_FILE_NEW, 0);
+    EXPECT_EQ(Document()->m_strData, CString());
+    // File Open asks for the name.
+    const CString strAnswer = strMorning;
+    AFX_PFNPROMPTFILENAME pfnOld = AfxSetFileNamePrompter(&AnswerFileName, const_cast<CString*>(&strAnswer));
+    ::SendMessageW(hWndMain, WM_COMMAND, ID_FILE_OPEN, 0);
+    AfxSetFileNamePrompter(pfnOld);
+    EXPECT_EQ(Document()->m_strData, CString("早盘"));
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+}

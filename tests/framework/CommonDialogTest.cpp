@@ -396,6 +396,52 @@ TEST_F(CommonDialogTest, PageSetupDialogGivesTheMarginsTheUserSet)
     EXPECT_EQ(NULL, dialog.CreatePrinterDC());
 }
 
+namespace
+{
+// A DEVNAMES block of driver, device and port; nDeviceOffset non-zero puts
+// the device's offset there instead (a damaged block).
+HGLOBAL MakeDevNames(const char* pszDriver, const char* pszDevice, const char* pszPort, WORD nDeviceOffset = 0)
+{
+    size_t nDriver = strlen(pszDriver) + 1, nDevice = strlen(pszDevice) + 1, nPort = strlen(pszPort) + 1;
+    HGLOBAL hNames = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + nDriver + nDevice + nPort);
+    BYTE* p = static_cast<BYTE*>(::GlobalLock(hNames));
+    DEVNAMES* pNames = reinterpret_cast<DEVNAMES*>(p);
+    pNames->wDriverOffset = sizeof(DEVNAMES);
+    pNames->wDeviceOffset = (WORD)(pNames->wDriverOffset + nDriver);
+    pNames->wOutputOffset = (WORD)(pNames->wDeviceOffset + nDevice);
+    memcpy(p + pNames->wDriverOffset, pszDriver, nDriver);
+    memcpy(p + pNames->wDeviceOffset, pszDevice, nDevice);
+    memcpy(p + pNames->wOutputOffset, pszPort, nPort);
+    if (nDeviceOffset != 0)
+        pNames->wDeviceOffset = nDeviceOffset;
+    ::GlobalUnlock(hNames);
+    return hNames;
+}
+} // namespace
+
+TEST(PageSetupDialogTest, PrinterNamesComeFromTheDeviceNamesWithinTheirBlock)
+{
+    struct Case
+    {
+        WORD nDeviceOffset;
+        const char* pszDevice;
+    };
+    const Case cases[] = {
+        {0, "办公室激光打印机"},
+        {0xFFF0, ""},   // an offset past the block reads nothing
+    };
+    for (const Case& c : cases)
+    {
+        CPageSetupDialog dialog;
+        dialog.m_psd.hDevNames = MakeDevNames("winspool", "办公室激光打印机", "LPT1:", c.nDeviceOffset);
+        EXPECT_STREQ("winspool", dialog.GetDriverName()) << c.nDeviceOffset;
+        EXPECT_STREQ(c.pszDevice, dialog.GetDeviceName()) << c.nDeviceOffset;
+        EXPECT_STREQ("LPT1:", dialog.GetPortName()) << c.nDeviceOffset;
+    }
+    CPageSetupDialog empty;
+    EXPECT_STREQ("", empty.GetDeviceName());
+}
+
 // ---- Real system dialogs, ended from their own initialisation -------------------------------
 
 namespace

@@ -10,6 +10,7 @@
 #include "PrintPreview.h"
 #include "Dc.h"
 #include "DialogTestSupport.h"
+#include "FrameworkIds.h"
 #include "GdiObject.h"
 #include "ModalAnswerer.h"
 #include "TextConvert.h"
@@ -41,6 +42,7 @@ public:
     EventLog* m_pLog;
     std::vector<std::string> m_lines;
     BOOL m_bKnownLength = TRUE;
+    BOOL m_bLastDirect = FALSE;     // the last job printed without the dialog
     // Decides m_bContinuePrinting for a job of unknown length (when set).
     std::function<BOOL(UINT)> m_fnContinue;
     int m_nLineHeight = 0;
@@ -50,7 +52,8 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override
     {
         m_pLog->push_back(pInfo->m_bPreview ? "prepare-preview" : "prepare");
-        return AfxDoPreparePrinting(this, pInfo);
+        m_bLastDirect = pInfo->m_bDirect;
+        return DoPreparePrinting(pInfo);
     }
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override
     {
@@ -100,7 +103,16 @@ public:
             lines.push_back(AfxGbkToWide(m_lines[nFirst + k].c_str()));
         return lines;
     }
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// The print commands as a view's map names them.
+BEGIN_MESSAGE_MAP(CTextPrintView, CView)
+    ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
 
 // The texts of a metafile's text records, in order.
 std::vector<std::wstring> MetafileTexts(HENHMETAFILE hMetafile)
@@ -502,6 +514,74 @@ TEST_F(PrintTest, PreviewPrintButtonPrintsThroughTheDialogAndCloses)
     EXPECT_EQ((EventLog{"prepare", "end"}), m_log);
     EXPECT_EQ(1, nEnds);
     EXPECT_TRUE(m_recorder.m_boxes.empty());
+}
+
+TEST_F(PrintTest, ViewsPrintCommandsRunThePrintPathFromItsMap)
+{
+    // The "printer" as in GivePrinter, noting whether the dialog was shown
+    // or only asked for the default printer.
+    int nShown = 0, nDefaults = 0;
+    m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
+        CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
+        EXPECT_NE(nullptr, pPrint);
+        if (pPrint == nullptr)
+            return FALSE;
+        ++((pPrint->m_pd.Flags & PD_RETURNDEFAULT) ? nDefaults : nShown);
+        pPrint->m_pd.hDC = ::CreateCompatibleDC(NULL);
+        *pnResult = IDOK;
+        return TRUE;
+    };
+    m_frame.ShowWindow(SW_SHOW);
+    CTextPrintView* pView = MakeView(10);
+    struct Case
+    {
+        UINT nID;
+        BOOL bDirect;
+        int nShown;     // print dialogs shown
+        EventLog log;
+        const char* pszBox; // NULL: none
+    };
+    // A memory DC is no printer: a print job ends at its start, with the message.
+    const Case cases[] = {
+        {ID_FILE_PRINT, FALSE, 1, {"prepare", "begin", "end"}, "无法启动打印作业。"},
+        {ID_FILE_PRINT_DIRECT, TRUE, 0, {"prepare", "begin", "end"}, "无法启动打印作业。"},
+        // (the preview records its pages as it shows them: only its start is certain)
+        {ID_FILE_PRINT_PREVIEW, FALSE, 0, {"prepare-preview", "begin"}, NULL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nID);
+        m_log.clear();
+        m_recorder.m_boxes.clear();
+        nShown = 0;
+        pView->m_bLastDirect = !c.bDirect;
+        pView->SendMessage(WM_COMMAND, c.nID, 0);
+        ASSERT_GE(m_log.size(), c.log.size());
+        EXPECT_EQ(c.log, EventLog(m_log.begin(), m_log.begin() + c.log.size()));
+        EXPECT_EQ(c.nShown, nShown);
+        if (c.nID != ID_FILE_PRINT_PREVIEW)
+        {
+            EXPECT_EQ(c.log.size(), m_log.size());
+            EXPECT_EQ(c.bDirect, pView->m_bLastDirect);
+        }
+        if (c.pszBox != NULL)
+        {
+            ASSERT_EQ(1u, m_recorder.m_boxes.size());
+            EXPECT_STREQ(c.pszBox, m_recorder.m_boxes[0].m_strText);
+        }
+        else
+        {
+            EXPECT_TRUE(m_recorder.m_boxes.empty());
+        }
+    }
+    // The preview window is up; closing it ends the job.
+    HWND hPreview = ::FindWindowW(NULL, L"打印预览");
+    ASSERT_NE(nullptr, hPreview);
+    m_log.clear();
+    ::SendMessageW(hPreview, WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_CLOSE, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindow(hPreview));
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_EQ("end", m_log.back());
 }
 
 TEST_F(PrintTest, WithoutAnyPrinterTheSystemsOwnDialogsEndWithTheClearMessage)
