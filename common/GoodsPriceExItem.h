@@ -24,6 +24,14 @@ struct CGoodsPriceExItem
     BYTE m_byTickMinute = 0;
 
     CGoodsPriceExItem() { m_PriceItem.m_wGoodsId = 0xFFFF; }
+
+    // Operations of the terminal's market data model (GoodsPriceExItem.cpp there).
+    // The title's value into *pnValue (0 for titles the item does not give).
+    void GetTitleValue(BYTE byTitleId, int* pnValue) const;
+    // Market clear: the day's figures go, the last price becomes the previous close.
+    void ClearQuote();
+    // Market close: the closed bit of the tick flags.
+    void SetClosed();
 };
 
 static_assert(offsetof(CGoodsPriceExItem, m_PriceItem) == 0, "price item layout");

@@ -17,6 +17,7 @@
 // The server ends after --idle-timeout seconds without any connection, or on
 // the control command quit.
 #include "InfoSimControl.h"
+#include "InfoSimHistory.h"
 #include "InfoSimMarket.h"
 
 #include <arpa/inet.h>
@@ -794,6 +795,15 @@ std::string Server::Execute(const Command& command)
             PushTo(command.user, m_market.UpdatePacket(*g, Now(), records), true, sessions);
         }
         return "OK " + std::to_string(sessions);
+    }
+    case Command::Trade: {
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        if (g == nullptr)
+            return "ERR no goods " + std::to_string(command.a);
+        int sessions = 0;
+        for (const Bytes& packet : TradePackets(m_market, *g, Now(), command.b, atol(command.text.c_str())))
+            PushTo(command.user, packet, true, sessions);
+        return "OK " + std::to_string(g->tickTime);
     }
     case Command::CloseConnections: {
         int closed = 0;

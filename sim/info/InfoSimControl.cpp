@@ -199,6 +199,20 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         }
         return true;
     }
+    if (verb == "trade") {
+        if (!need(5))
+            return false;
+        command.kind = Command::Trade;
+        command.user = w[1];
+        long seconds = 0;
+        if (!Number(w[2], 1, 65534, command.a) || !Number(w[3], 1, 100000, command.b) ||
+            !Number(w[4], 1, 86400, seconds)) {
+            error = "bad goods id, count or seconds";
+            return false;
+        }
+        command.text = std::to_string(seconds);
+        return true;
+    }
     if (verb == "close") {
         if (!need(3))
             return false;

@@ -21,6 +21,9 @@
 //   push-body USER|* CLASS TYPE HEX  a packet made of class, type and body
 //   push-raw USER|* HEX              bytes on the push streams instead of a frame
 //   push-goods USER|* GOODS [N]      N moving-price packets of a goods id
+//   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the
+//                                    later of now and its last trade), pushed;
+//                                    -> the time of the last trade
 //   close request|push|all USER|*    close connections
 //   rate N                           class-10 records a second to registered goods
 //   refuse-push on|off [TEXT]        refuse push logins
@@ -61,6 +64,7 @@ struct Command
         PushBody,
         PushRaw,
         PushGoods,
+        Trade,
         CloseConnections,
         Rate,
         RefusePush,

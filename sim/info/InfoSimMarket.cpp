@@ -1,4 +1,5 @@
 #include "InfoSimMarket.h"
+#include "InfoSimHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -610,6 +611,7 @@ void Market::Move(Goods& g, int64_t now)
     g.tickTime = static_cast<int32_t>(now);
     g.tickFlags = sell ? 2 : 0;
     g.tickCount++;
+    RecordLiveTrade(*this, g);
 }
 
 Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)

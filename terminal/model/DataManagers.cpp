@@ -4,6 +4,7 @@
 #include "DataHeap.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
+#include "GoodsPriceManager.h"
 #include "TitleColorTable.h"
 #include "TitleManager.h"
 #include "UserDir.h"
@@ -43,10 +44,21 @@ void Gf_CreateDataManagers()
     }
     if (GpTitleColorTable == NULL)
         GpTitleColorTable = new CTitleColorTable;
+    if (GpGoodsPriceManager == NULL)
+    {
+        GpGoodsPriceManager = new CGoodsPriceManager;
+        if (GpLivePriceService == NULL)
+            GpLivePriceService = GpGoodsPriceManager;
+    }
 }
 
 void Gf_DestroyDataManagers()
 {
+    // First: its items point at goods records of the goods manager.
+    if (GpLivePriceService == GpGoodsPriceManager)
+        GpLivePriceService = NULL;
+    delete GpGoodsPriceManager;
+    GpGoodsPriceManager = NULL;
     delete GpGoodsManager;
     GpGoodsManager = NULL;
     if (GpAmbrosel != NULL)

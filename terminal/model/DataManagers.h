@@ -6,7 +6,8 @@
 // goods manager (GpGoodsManager), the exchange manager (GpExchangeManager), the
 // title manager (GpTitleManager, which reads its rename file at once), the
 // offline quote store (GpAmbrosel: given the user directory, then Init) and the
-// quote title colour table (GpTitleColorTable). Gf_DestroyDataManagers deletes
+// quote title colour table (GpTitleColorTable) and the goods price manager
+// (GpGoodsPriceManager, also the live price service). Gf_DestroyDataManagers deletes
 // them again, letting the offline store save the current quotes first while the
 // terminal is online, and destroys the heap last.
 #include "FrameworkDefs.h"

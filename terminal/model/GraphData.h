@@ -80,6 +80,11 @@ public:
     // newest bar.
     void OnRealTimeData(int nPacketClass, int nRecordType);
 
+    // Merges the goods' live price item into the newest bar (or appends the
+    // tick) with pLastRecord as the entry's newest-record block: 1 a new bar or
+    // tick was opened, 0 the newest bar was updated, 2 nothing was done.
+    WORD MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRecordType);
+
     // The newest record of the entry (a period record for bars, a tick record
     // for ticks); *pbNewBar 1 for ticks, else bit 1 of the bar's flag byte.
     void* GetLastRecord(int* pbNewBar, WORD wGoodsId, int nPeriod);
@@ -90,6 +95,35 @@ public:
     // Makes the buffer hold at least nRecords records of 92 bytes (keeping the
     // held ones); FALSE, buffer unchanged, when memory is exhausted.
     BOOL EnsureCapacity(int nRecords);
+
+    // --- Assembly and server requests ---
+
+    // The base period whose bars are stored and fetched for a period (1, 15,
+    // 1440, or 0 for ticks) and how many base records make one bar (for sizing);
+    // -1 for a period that has none (negative).
+    static int GetBasePeriod(int nPeriod, int* pnMultiplier = NULL);
+    // Builds bars of the period in place from ascending base records (1-minute,
+    // 15-minute or day bars); *pnCount becomes the number of bars. Minute
+    // periods follow the goods' exchange sessions, week and month the calendar,
+    // n-day periods take n records each (the bar dated by its last day).
+    void CombineBars(int nPeriod, int* pnCount, void* pRecords);
+    // Asks the server for nCount base records ending at the position, for the
+    // requesting window; nothing when the window is NULL or asks no history.
+    void RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount, int nRecordSize);
+    // Fills m_RequestBlock for the mode in force; FALSE (nothing built) when the
+    // window is not a history requester.
+    BOOL BuildHisRequest(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount, int nRecordSize);
+    // The synchronous fetch of the block in m_RequestBlock: sends it, waits with
+    // the push receive paused and stores the answer in the base file.
+    void FetchServerData(const BYTE* pBlock);
+    // A synchronous tick fetch: the web tick records of the reply (NULL, count
+    // 0 when none); position and count replaced by the reply's.
+    const CWebTickRecord* FetchTickData(CWnd* pWnd, WORD wGoodsId, int nPeriod, int* pnPos, int* pnCount);
+
+    // Checks a history reply of nLength bytes: kind 'e'/3, its length field
+    // not beyond the bytes received, the position below 0 and the count's
+    // records inside the reply. The first web record, or NULL (refused).
+    static const BYTE* CheckHisReply(const BYTE* pReply, int nLength, int* pnPos, int* pnCount);
 
     // --- History files ---
 
@@ -169,12 +203,31 @@ public:
     BYTE m_RequestBlock[128];       // parameter block of the last request
     int m_nBasePeriod;              // base period of the last load
     CPeriodRecord m_LastBaseBar;    // newest base bar, kept by the live merge
+    int m_bRequestOut;              // an asynchronous request awaits its answer
 
 protected:
     void Init(int nCapacity);
+    // The built-in request path (used unless another is installed).
+    void* AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd);
+    void* AssembleTicks(int* pnPos, int* pnCount, int nNeed, CWnd* pWnd);
+    void* AssembleTimeRange(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount);
+    void* AssembleTimeRangeEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount, CWnd* pWnd);
+    int StoreHisReply(const BYTE* pReply, int nLength);
+    // Loads the whole base file ending at the newest record into the buffer
+    // (bars built), m_nPos -1; the records held.
+    int LoadWholeFile(WORD wGoodsId);
+    // Puts nCount built records into the buffer as the window ending at nPos.
+    BOOL FillBuffer(const void* pRecords, int nCount, int nPos);
+    // Appends one record at the newest end (the buffer grows by nGrowth records when full).
+    BOOL AppendRecord(const void* pRecord, int nGrowth);
     void Free();
     // The file of the goods and period: code and name, or FALSE.
     BOOL GetFilePath(WORD wGoodsId, int nPeriod, BOOL bRefuseTicks, CString& strPath);
+    // Stores a block that begins at or after the valid file's newest bar in
+    // place (the newest bar replaced when the block begins in its minute or
+    // day), with the same result as a merge; FALSE when the block reaches
+    // further back or the file is not valid, and nothing was written.
+    BOOL StoreAtFileEnd(const void* pRecords, int nCount, int nPeriod, const CString& strPath);
 
 private:
     CGraphData(const CGraphData&) = delete;

@@ -415,11 +415,96 @@ void CGraphData::StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod
         return;
     if (Gf_FileExists(strPath))
     {
+        // Live bars arrive at the newest end: no need to rewrite the file.
+        if (StoreAtFileEnd(pRecords, nCount, nPeriod, strPath))
+            return;
         int nOutCount = 0;
         ReconstructData(NULL, &nOutCount, pRecords, nCount, nPeriod, wGoodsId);
     }
     else
         AppendToFile(pRecords, wGoodsId, nPeriod, nCount);
+}
+
+BOOL CGraphData::StoreAtFileEnd(const void* pRecords, int nCount, int nPeriod, const CString& strPath)
+{
+    if (pRecords == NULL || nCount <= 0)
+        return FALSE;
+    const CPeriodRecord* pNew = static_cast<const CPeriodRecord*>(pRecords);
+    // The block itself must rise in time, as a merge expects.
+    for (int i = 1; i < nCount; ++i)
+    {
+        if (MergeKey(pNew[i].m_time, nPeriod) <= MergeKey(pNew[i - 1].m_time, nPeriod))
+            return FALSE;
+    }
+    std::unique_ptr<CFile> pFile = NewHisFile();
+    CFile& file = *pFile;
+    if (!file.Open(strPath, SHARED_READWRITE))
+        return FALSE;
+    HisFileHeader header;
+    UINT nRecords = 0;
+    CPeriodRecord last;
+    try
+    {
+        if (!ReadValidHeader(file, header, &nRecords) || nRecords == 0)
+        {
+            file.Close();
+            return FALSE;
+        }
+        file.Seek(LONG(header.m_dwDataOffset + ULONGLONG(nRecords - 1) * HIS_PERIOD_RECORD_SIZE), CFile::begin);
+        if (!ReadExactly(file, &last, sizeof(last)))
+        {
+            file.Close();
+            return FALSE;
+        }
+    }
+    catch (CException* e)
+    {
+        DeleteException(e);
+        file.Abort();
+        return FALSE;
+    }
+    const __time64_t keyFirst = MergeKey(pNew[0].m_time, nPeriod);
+    const __time64_t keyLast = MergeKey(last.m_time, nPeriod);
+    const ULONGLONG nAt = keyFirst == keyLast ? nRecords - 1 : nRecords;
+    const ULONGLONG nNewLength = header.m_dwDataOffset + (nAt + ULONGLONG(nCount)) * HIS_PERIOD_RECORD_SIZE;
+    if (keyFirst < keyLast || nNewLength > MAX_HIS_FILE_LENGTH)
+    {
+        file.Close();
+        return FALSE;
+    }
+    m_bFileWritten = 1;
+    const HisFileHeader oldHeader = header;
+    try
+    {
+        // The records first, the length field once they are all there.
+        file.Seek(LONG(header.m_dwDataOffset + nAt * HIS_PERIOD_RECORD_SIZE), CFile::begin);
+        WriteAll(file, pNew, ULONGLONG(nCount) * HIS_PERIOD_RECORD_SIZE);
+        header.m_dwFileLength = DWORD(nNewLength);
+        file.SeekToBegin();
+        file.Write(&header, sizeof(header));
+        file.Close();
+        return TRUE;
+    }
+    catch (CException* e)
+    {
+        DeleteException(e);
+        // Back to the file as it was, the replaced bar included.
+        try
+        {
+            file.SetLength(oldHeader.m_dwFileLength);
+            file.Seek(LONG(oldHeader.m_dwDataOffset + ULONGLONG(nRecords - 1) * HIS_PERIOD_RECORD_SIZE),
+                      CFile::begin);
+            file.Write(&last, sizeof(last));
+            file.SeekToBegin();
+            file.Write(&oldHeader, sizeof(oldHeader));
+        }
+        catch (CException* e2)
+        {
+            DeleteException(e2);
+        }
+        file.Abort();
+        return FALSE;
+    }
 }
 
 void CGraphData::ReconstructData(void* pUnused, int* pnOutCount, const void* pRecords, int nCount, int nPeriod,

@@ -1,6 +1,7 @@
 #include "GraphDataMgr.h"
 
 #include "GraphData.h"
+#include "GoodsPriceManager.h"
 #include "TimeHelpers.h"
 
 #include <new>
@@ -9,6 +10,7 @@ IMPLEMENT_SERIAL(CGraphDataMgr, CObject, 0)
 
 CGraphDataMgr* GpGraphDataMgr = NULL;
 BOOL g_bLocalBuffData = FALSE;
+BOOL g_bHisDataAsync = FALSE;
 
 namespace
 {
@@ -20,6 +22,15 @@ PFN_GET_TRADE_TIME Gf_SetTradeTimeReader(PFN_GET_TRADE_TIME pfnReader)
     PFN_GET_TRADE_TIME pfnOld = s_pfnTradeTime;
     s_pfnTradeTime = pfnReader;
     return pfnOld;
+}
+
+int Gf_GetGoodsTradeTime(WORD wGoodsId, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2, WORD* pwClose2)
+{
+    if (s_pfnTradeTime != NULL)
+        return s_pfnTradeTime(wGoodsId, pwOpen1, pwClose1, pwOpen2, pwClose2);
+    if (GpGoodsPriceManager != NULL)
+        return GpGoodsPriceManager->GetTradeTime(wGoodsId, pwOpen1, pwClose1, pwOpen2, pwClose2);
+    return 0;
 }
 
 // --- The table ---
@@ -239,7 +250,7 @@ void CGraphDataMgr::RoundTimeToPeriod(int nPeriod, CTime& time)
 int CGraphDataMgr::AdjustNightSessionDay(WORD wGoodsId, CTime& time)
 {
     WORD wOpen1 = 0, wClose1 = 0, wOpen2 = 0, wClose2 = 0;
-    if (s_pfnTradeTime == NULL || !s_pfnTradeTime(wGoodsId, &wOpen1, &wClose1, &wOpen2, &wClose2))
+    if (!Gf_GetGoodsTradeTime(wGoodsId, &wOpen1, &wClose1, &wOpen2, &wClose2))
         return 0;
     // Only one session that runs over midnight.
     if (wOpen2 != 0 || wClose2 != 0 || wClose1 >= wOpen1)

@@ -103,7 +103,13 @@ extern CGraphDataMgr* GpGraphDataMgr;
 extern BOOL g_bLocalBuffData;
 
 // The session times of a goods (hour * 100 + minute: first open and close,
-// second open and close); 1, or 0 without the goods' live price item. The goods
-// price manager installs its reader; without one there are no times.
+// second open and close); 1, or 0 without the goods' live price item. A reader
+// installed here answers; without one the goods price manager does.
 typedef int (*PFN_GET_TRADE_TIME)(WORD wGoodsId, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2, WORD* pwClose2);
 PFN_GET_TRADE_TIME Gf_SetTradeTimeReader(PFN_GET_TRADE_TIME pfnReader);
+// The session times of a goods (the installed reader, else GpGoodsPriceManager); 0 when unknown.
+int Gf_GetGoodsTradeTime(WORD wGoodsId, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2, WORD* pwClose2);
+
+// The chart history transfer mode ([TransferModel] Graph = "ASYNC"): TRUE
+// sends history requests asynchronously to the requesting chart pane.
+extern BOOL g_bHisDataAsync;

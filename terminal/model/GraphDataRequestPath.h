@@ -1,8 +1,9 @@
 #pragma once
-// The history request path of the cache entries: assembling the window of
-// records from the files and the server, the asynchronous reply and the live
-// merge. CGraphData forwards these operations to the path installed here;
-// without one an entry answers nothing (NULL, count 0) and ignores live updates.
+// A replacement for the history request path of the cache entries (assembling
+// the window of records from the files and the server, the asynchronous reply
+// and the live merge). While one is installed here CGraphData forwards these
+// operations to it instead of doing them itself (the manager's tests install
+// one to see what reaches the entries).
 #include "FrameworkDefs.h"
 #include "Time.h"
 

@@ -3,3 +3,5 @@
 CFormulaStoreService* GpFormulaStoreService = NULL;
 CHistoryCacheService* GpHistoryCacheService = NULL;
 CLivePriceService* GpLivePriceService = NULL;
+CPriceShellService* GpPriceShellService = NULL;
+CAlarmCheckService* GpAlarmCheckService = NULL;

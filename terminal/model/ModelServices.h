@@ -11,6 +11,9 @@
 
 #include <stddef.h>
 
+class CWnd;
+class CWordArray;
+
 // An output line of an indicator formula, as the formula store describes it.
 #pragma pack(push, 1)
 struct FormulaLineInfo
@@ -70,6 +73,37 @@ public:
     virtual CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) = 0;
 };
 
+// What the goods price manager asks of the shell: the page's goods
+// (CCoordinator::GetPageGoodsIds), the index ticker (CStockBar::IsGoodsAbsent)
+// and the quote panes (CQuotePane::RefreshOfflineQuotes and RefreshQuotes).
+class CPriceShellService
+{
+public:
+    virtual ~CPriceShellService() {}
+    // Appends every goods id the page shows; FALSE when the page has an empty
+    // pane slot (then the page counts as showing no goods).
+    virtual BOOL GetPageGoodsIds(CWordArray& arIds) = 0;
+    // TRUE when the index ticker does not show the goods.
+    virtual BOOL IsGoodsAbsent(WORD wGoodsId) = 0;
+    // TRUE when the window is a quote list pane.
+    virtual BOOL IsQuotePane(CWnd* pWnd) = 0;
+    // The pane redraws its visible rows from the offline store / the live items.
+    virtual void RefreshOfflineQuotes(CWnd* pPane) = 0;
+    virtual void RefreshQuotes(CWnd* pPane) = 0;
+};
+
+// The alarm manager's check after a real-time change (CAlarmManager::CheckAlarms).
+class CAlarmCheckService
+{
+public:
+    virtual ~CAlarmCheckService() {}
+    virtual void CheckAlarms(CGoodsPriceExItem* pItem) = 0;
+};
+
 extern CFormulaStoreService* GpFormulaStoreService;
 extern CHistoryCacheService* GpHistoryCacheService;
 extern CLivePriceService* GpLivePriceService;
+// NULL: no shell (no page goods, nothing in the ticker, no quote panes).
+extern CPriceShellService* GpPriceShellService;
+// NULL: no alarm manager, no check.
+extern CAlarmCheckService* GpAlarmCheckService;

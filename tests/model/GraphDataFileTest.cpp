@@ -531,6 +531,49 @@ TEST_F(GraphDataFileTest, StoreHistoryBlockCreatesOrMerges)
     EXPECT_EQ(5u + 1, store.GetFileRecordCount(GOODS_CU, 15));
 }
 
+// Blocks at the newest end are stored in place; the file is byte for byte what
+// a full merge writes, whichever way the block meets the stored bars.
+TEST_F(GraphDataFileTest, StoreAtTheNewestEndEqualsAFullMerge)
+{
+    const struct
+    {
+        const char* pszName;
+        INT32 nFirstTime;
+        std::vector<int> nOffsets;  // minutes after nFirstTime of the block's bars
+    } cases[] = {
+        { "after the newest bar", BASE_TIME + 60 * 5, { 0, 1 } },
+        { "replacing the newest bar", BASE_TIME + 60 * 4 + 30, { 0, 1 } },
+        { "reaching back", BASE_TIME + 60 * 2, { 0, 3 } },
+        { "not rising", BASE_TIME + 60 * 6, { 1, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<CPeriodRecord> block;
+        for (int nOffset : c.nOffsets)
+            block.push_back(MakeBar(c.nFirstTime + 60 * nOffset, 500 + nOffset));
+        std::vector<std::vector<BYTE>> results;
+        for (int nWay = 0; nWay < 2; ++nWay)
+        {
+            DeleteFileW(DataPath(L"1234AB01M.dat").c_str());
+            CGraphData store;
+            const std::vector<CPeriodRecord> stored = MakeMinuteBars(5);
+            ASSERT_EQ(1, store.AppendToFile(stored.data(), GOODS_AB01, 1, 5));
+            int nOut = 0;
+            if (nWay == 0)
+                store.StoreHistoryBlock(block.data(), int(block.size()), 1, GOODS_AB01);
+            else
+                store.ReconstructData(NULL, &nOut, block.data(), int(block.size()), 1, GOODS_AB01);
+            results.push_back(ReadWholeFile(DataPath(L"1234AB01M.dat")));
+        }
+        EXPECT_EQ(results[1], results[0]);
+        ASSERT_GE(results[0].size(), 56u);
+        DWORD dwLength = 0;
+        memcpy(&dwLength, results[0].data() + 4, 4);
+        EXPECT_EQ(results[0].size(), dwLength);
+    }
+}
+
 TEST_F(GraphDataFileTest, RemoveInvalidRecords)
 {
     std::vector<CPeriodRecord> bars = MakeMinuteBars(6);

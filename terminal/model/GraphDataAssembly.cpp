@@ -1,0 +1,922 @@
+// The window of records of a CGraphData: answering a position and count from
+// memory, the base file and the server ('e'/3), building longer bars from the
+// base periods, time-range queries and the server's replies stored to the file.
+#include "GraphData.h"
+
+#include "Wnd.h"
+#include "AppMode.h"
+#include "ExchangeManager.h"
+#include "GoodsManager.h"
+#include "GraphDataMgr.h"
+#include "GraphDataRequestPath.h"
+#include "HisDataRequester.h"
+#include "JxHollivar.h"
+#include "NetRequestManager.h"
+#include "TimeHelpers.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+namespace
+{
+// Records read or fetched for one load.
+const int MAX_LOAD_RECORDS = 2000;
+// A history request carries its count in 16 bits.
+const int MAX_REQUEST_COUNT = 0xFFFF;
+// Bytes before the first web record of a history reply.
+const int HIS_REPLY_HEADER_SIZE = 20;
+const int WEB_RECORD_SIZE = 36;
+// Server requests in the sizing rules: spare bars on each side of a window.
+const int SPARE_BARS = 20;
+
+WORD ReadU16(const BYTE* p)
+{
+    return WORD(p[0] | (p[1] << 8));
+}
+
+INT32 ReadI32(const BYTE* p)
+{
+    return INT32(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24));
+}
+
+void PutU16(BYTE* p, unsigned n)
+{
+    p[0] = BYTE(n);
+    p[1] = BYTE(n >> 8);
+}
+
+void PutU32(BYTE* p, DWORD n)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = BYTE(n >> (8 * i));
+}
+
+bool IsOnline()
+{
+    return Gf_GetAppMode() == APPMODE_ONLINE;
+}
+
+// A 32-bit size computed from a request count, held below what an int holds.
+int ClampCount(LONGLONG n)
+{
+    if (n < 0)
+        return 0;
+    return n > INT_MAX / 2 ? INT_MAX / 2 : int(n);
+}
+
+std::vector<CPeriodRecord> ConvertWebPeriodRecords(const BYTE* pWeb, int nCount)
+{
+    std::vector<CPeriodRecord> records(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i)
+    {
+        CWebPeriodRecord web;
+        memcpy(&web, pWeb + size_t(i) * WEB_RECORD_SIZE, sizeof(web));
+        records[size_t(i)].FromWebRecord(web);
+    }
+    return records;
+}
+
+// Minute periods round to the minute, day, week and month to the day.
+void NormaliseTime(int nPeriod, INT32& nTime)
+{
+    CTime time = CTime::FromTime32(nTime);
+    CGraphDataMgr::RoundTimeToPeriod(nPeriod, time);
+    nTime = time.GetTime32();
+}
+
+// Whole bars of the period between two times: minutes for minute periods,
+// days for day, week and month (0 for other periods).
+int WholeBarsBetween(int nPeriod, __time64_t timeFrom, __time64_t timeTo)
+{
+    if (timeTo <= timeFrom)
+        return 0;
+    switch (nPeriod)
+    {
+    case 1: case 3: case 5: case 10: case 15: case 30: case 60: case 90: case 120:
+        return ClampCount((Gf_BeijingMinuteStart(timeTo) - Gf_BeijingMinuteStart(timeFrom)) / 60);
+    case 1440: case 7200: case 28800:
+        return ClampCount((Gf_BeijingDayStart(timeTo) - Gf_BeijingDayStart(timeFrom)) / SECONDS_PER_DAY);
+    default:
+        return 0;
+    }
+}
+}
+
+// --- Periods and replies ---
+
+int CGraphData::GetBasePeriod(int nPeriod, int* pnMultiplier)
+{
+    int nBase = -1;
+    int nMultiplier = 1;
+    if (nPeriod == 0)
+        nBase = 0;
+    else if (nPeriod > 0 && nPeriod < 1440)
+    {
+        nBase = nPeriod % 15 == 0 ? 15 : 1;
+        nMultiplier = nPeriod / nBase;
+    }
+    else if (nPeriod >= 1440)
+    {
+        nBase = 1440;
+        nMultiplier = nPeriod == 7200 ? 5 : nPeriod == 28800 ? 20 : nPeriod / 1440;
+    }
+    if (pnMultiplier != NULL)
+        *pnMultiplier = nMultiplier;
+    return nBase;
+}
+
+const BYTE* CGraphData::CheckHisReply(const BYTE* pReply, int nLength, int* pnPos, int* pnCount)
+{
+    if (pnPos != NULL)
+        *pnPos = 0;
+    if (pnCount != NULL)
+        *pnCount = 0;
+    if (pReply == NULL || nLength < HIS_REPLY_HEADER_SIZE)
+        return NULL;
+    if (pReply[0] != 'e' || pReply[1] != 3)
+        return NULL;
+    // The reply's own length may not claim more than was received.
+    const DWORD dwTotal = DWORD(ReadI32(pReply + 4));
+    if (dwTotal < DWORD(HIS_REPLY_HEADER_SIZE) || dwTotal > DWORD(nLength))
+        return NULL;
+    const INT32 nPos = ReadI32(pReply + 14);
+    const int nCount = ReadU16(pReply + 18);
+    if (nPos >= 0)
+        return NULL;
+    if (ULONGLONG(HIS_REPLY_HEADER_SIZE) + ULONGLONG(nCount) * WEB_RECORD_SIZE > dwTotal)
+        return NULL;
+    if (pnPos != NULL)
+        *pnPos = nPos;
+    if (pnCount != NULL)
+        *pnCount = nCount;
+    return pReply + HIS_REPLY_HEADER_SIZE;
+}
+
+// --- The operations of the entry ---
+
+void* CGraphData::GetData(int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd)
+{
+    IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
+    if (pPath != NULL)
+        return pPath->GetData(this, pnPos, pnCount, wGoodsId, nPeriod, pWnd);
+    return AssembleData(pnPos, pnCount, wGoodsId, nPeriod, pWnd);
+}
+
+void* CGraphData::GetTimeRangeData(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount)
+{
+    IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
+    if (pPath != NULL)
+        return pPath->GetTimeRangeData(this, wGoodsId, nPeriod, timeFrom, timeTo, pnCount);
+    return AssembleTimeRange(wGoodsId, nPeriod, timeFrom, timeTo, pnCount);
+}
+
+void* CGraphData::GetTimeRangeDataEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount,
+                                     CWnd* pWnd)
+{
+    IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
+    if (pPath != NULL)
+        return pPath->GetTimeRangeDataEx(this, wGoodsId, nPeriod, timeFrom, timeTo, pnCount, pWnd);
+    return AssembleTimeRangeEx(wGoodsId, nPeriod, timeFrom, timeTo, pnCount, pWnd);
+}
+
+int CGraphData::OnHisDataReply(const BYTE* pReply, int nLength)
+{
+    IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
+    if (pPath != NULL)
+        return pPath->OnHisDataReply(this, pReply, nLength);
+    return StoreHisReply(pReply, nLength);
+}
+
+void CGraphData::OnRealTimeData(int nPacketClass, int nRecordType)
+{
+    IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
+    if (pPath != NULL)
+    {
+        pPath->OnRealTimeData(this, nPacketClass, nRecordType);
+        return;
+    }
+    MergeRealTimeData(m_pLastRecord, nPacketClass, nRecordType);
+}
+
+// --- The buffer ---
+
+BOOL CGraphData::FillBuffer(const void* pRecords, int nCount, int nPos)
+{
+    if (nCount < 0 || (nCount > 0 && pRecords == NULL) || !EnsureCapacity(nCount))
+        return FALSE;
+    if (nCount > 0)
+        memcpy(m_pRecords, pRecords, size_t(nCount) * size_t(GetRecordSize()));
+    m_wCount = nCount;
+    m_nPos = nPos;
+    return TRUE;
+}
+
+BOOL CGraphData::AppendRecord(const void* pRecord, int nGrowth)
+{
+    if (m_wCount >= m_wCapacity && !EnsureCapacity(m_wCapacity + nGrowth))
+        return FALSE;
+    memcpy(m_pRecords + size_t(m_wCount) * size_t(GetRecordSize()), pRecord, size_t(GetRecordSize()));
+    ++m_wCount;
+    return TRUE;
+}
+
+int CGraphData::LoadWholeFile(WORD wGoodsId)
+{
+    const UINT nUnits = GetFileRecordCount(wGoodsId, m_nBasePeriod);
+    // The header counts as one unit.
+    int nCount = nUnits > 1 ? ClampCount(LONGLONG(nUnits) - 1) : 0;
+    std::vector<CPeriodRecord> records;
+    if (nCount > 0)
+    {
+        records.resize(size_t(nCount));
+        ReadLocalData(wGoodsId, m_nBasePeriod, records.data(), &nCount, -1);
+    }
+    if (nCount > 0 && m_nBasePeriod != m_nPeriod)
+        CombineBars(m_nPeriod, &nCount, records.data());
+    if (nCount > 0)
+        RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
+    if (!FillBuffer(records.data(), nCount, -1))
+        return m_wCount;
+    if (nCount > 0)
+    {
+        memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+        memcpy(m_pLastRecord, &records[size_t(nCount) - 1], sizeof(CPeriodRecord));
+    }
+    m_bValid = 1;
+    return nCount;
+}
+
+// --- Assembly ---
+
+void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd)
+{
+    if (pnPos == NULL || pnCount == NULL)
+        return NULL;
+    int nPos = *pnPos;
+    int nCount = *pnCount;
+    if (nPos >= 0 || nCount <= 0)
+    {
+        *pnCount = 0;
+        return NULL;
+    }
+    if (wGoodsId != m_wGoodsId || nPeriod != m_nPeriod)
+    {
+        Reset();
+        m_wGoodsId = wGoodsId;
+        m_nPeriod = nPeriod;
+    }
+    int nMultiplier = 1;
+    const int nBase = GetBasePeriod(nPeriod, &nMultiplier);
+    if (nBase < 0)
+    {
+        *pnCount = 0;
+        return NULL;
+    }
+    m_nBasePeriod = nBase;
+    if (nBase == 0)
+    {
+        m_bValid = 0;
+        return AssembleTicks(pnPos, pnCount, ClampCount(LONGLONG(nCount) + 5), pWnd);
+    }
+
+    // Bars built from a base period are counted from the newest one, so their
+    // window always ends at the newest bar; base bars keep 20 spare newer ones.
+    const bool bCombined = nBase != nPeriod;
+    const int nRequestPos = bCombined || nPos + SPARE_BARS >= -1 ? -1 : nPos + SPARE_BARS;
+    const LONGLONG nNeed = LONGLONG(nCount) + 2 * SPARE_BARS + (bCombined ? LONGLONG(-1) - nPos : 0);
+    // Sizes are 32-bit: a long window of month bars is thousands of day records.
+    const int nNeedBase = ClampCount(nNeed * nMultiplier);
+
+    // A loaded window that does not reach far enough: the base file, topped up
+    // from the server when it holds too few records, is loaded whole.
+    if (m_bValid)
+    {
+        const bool bMore = nCount > m_wCount - m_nPos - 1;
+        const bool bOlder = nPos - nCount < m_nPos - m_wCount;
+        if (bMore || bOlder)
+        {
+            if (!m_bServerDone && !m_bRequestOut)
+            {
+                const UINT nUnits = GetFileRecordCount(wGoodsId, nBase);
+                const int nHeld = nUnits > 1 ? ClampCount(LONGLONG(nUnits) - 1) : 0;
+                if (nHeld < nNeedBase && IsOnline())
+                {
+                    m_bMergePending = 1;
+                    RequestServerData(pWnd, wGoodsId, nBase, -(nHeld + 1),
+                                      ClampCount(LONGLONG(nNeedBase) - nHeld + 120), HIS_PERIOD_RECORD_SIZE);
+                }
+            }
+            LoadWholeFile(wGoodsId);
+            const int nOldest = m_nPos - m_wCount + 1;
+            if (nCount > -nOldest)
+                nCount = -nOldest;
+            if (nPos - nCount + 1 < nOldest)
+                nPos = nOldest + nCount - 1;
+            if (m_wCount <= 0 || nCount <= 0)
+            {
+                *pnCount = 0;
+                return NULL;
+            }
+        }
+        if (m_wCount > 0 && nPos - nCount >= m_nPos - m_wCount && m_nPos >= nPos)
+        {
+            *pnPos = nPos;
+            *pnCount = nCount;
+            return m_pRecords + size_t(m_wCount + nPos - nCount - m_nPos) * HIS_PERIOD_RECORD_SIZE;
+        }
+    }
+
+    // A fresh load.
+    const int nLoad = nNeedBase > MAX_LOAD_RECORDS ? MAX_LOAD_RECORDS : nNeedBase;
+    m_wRequested = nNeedBase;
+    m_bValid = 0;
+    free(m_pWork);
+    m_pWork = static_cast<BYTE*>(calloc(size_t(nLoad), HIS_PERIOD_RECORD_SIZE));
+    DeleteFileForFreshLoad(wGoodsId, nBase);
+    int nRead = m_pWork != NULL ? nLoad : 0;
+    if (nRead > 0)
+        ReadLocalData(wGoodsId, nBase, m_pWork, &nRead, nRequestPos);
+    const bool bOnline = IsOnline();
+    if (nRead > 0)
+    {
+        m_bMergePending = 1;
+        // Records missing at the newest end: the minutes (or days) from the
+        // newest stored record to now, both included.
+        const CPeriodRecord* pNewest = reinterpret_cast<const CPeriodRecord*>(m_pWork) + (nRead - 1);
+        const __time64_t now = CTime::GetCurrentTime().GetTime();
+        const __time64_t newest = __time64_t(pNewest->m_time);
+        LONGLONG nMissing = 0;
+        if (nBase < 1440)
+        {
+            const __time64_t nowMinute = Gf_BeijingMinuteStart(now);
+            const __time64_t newestMinute = Gf_BeijingMinuteStart(newest);
+            if (nowMinute > newestMinute)
+                nMissing = (nowMinute - newestMinute) / 60 / (nBase == 15 ? 15 : 1) + 1;
+        }
+        else
+        {
+            const __time64_t nowDay = Gf_BeijingDayStart(now);
+            const __time64_t newestDay = Gf_BeijingDayStart(newest);
+            if (nowDay >= newestDay)
+                nMissing = (nowDay - newestDay) / SECONDS_PER_DAY + 1;
+        }
+        if (nMissing > MAX_LOAD_RECORDS)
+            nMissing = MAX_LOAD_RECORDS;
+        if (nRequestPos == -1 && !m_bServerDone)
+        {
+            if (!bOnline)
+            {
+                if (nMissing > 0)
+                    m_bServerDone = 1;
+            }
+            else
+            {
+                if (nMissing > 0)
+                    RequestServerData(pWnd, wGoodsId, nBase, -1, int(nMissing), HIS_PERIOD_RECORD_SIZE);
+                // The file holds fewer records than the window needs: the older
+                // ones come from the server too.
+                if (nRead < nLoad && !m_bServerDone && !m_bRequestOut)
+                    RequestServerData(pWnd, wGoodsId, nBase, -(nRead + 1), nLoad - nRead, HIS_PERIOD_RECORD_SIZE);
+            }
+        }
+    }
+    else
+    {
+        m_bMergePending = 0;
+        free(m_pWork);
+        m_pWork = NULL;
+        if (!m_bServerDone && bOnline)
+            RequestServerData(pWnd, wGoodsId, nBase, nRequestPos, nLoad, HIS_PERIOD_RECORD_SIZE);
+    }
+
+    // The answer always comes from the file.
+    std::vector<CPeriodRecord> records(size_t(nLoad > 0 ? nLoad : 1));
+    int nLoaded = nLoad;
+    ReadLocalData(wGoodsId, nBase, records.data(), &nLoaded, nRequestPos);
+    if (nLoaded <= 0)
+    {
+        if (nPos == -1)
+            memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+        *pnCount = 0;
+        return NULL;
+    }
+    if (nRequestPos == -1 && !g_bHisDataAsync)
+        m_LastBaseBar = records[size_t(nLoaded) - 1];
+    if (bCombined)
+        CombineBars(nPeriod, &nLoaded, records.data());
+    RemoveInvalidRecords(records.data(), &nLoaded, HIS_PERIOD_RECORD_SIZE);
+    if (nLoaded <= 0 || !FillBuffer(records.data(), nLoaded, nRequestPos))
+    {
+        *pnCount = 0;
+        return NULL;
+    }
+    if (nRequestPos == -1)
+    {
+        memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+        memcpy(m_pLastRecord, &records[size_t(nLoaded) - 1], sizeof(CPeriodRecord));
+    }
+    m_bValid = 1;
+    if (nCount > nLoaded)
+        nCount = nLoaded;
+    if (nPos - nCount + 1 < nRequestPos - nLoaded + 1)
+        nPos = nRequestPos - nLoaded + nCount;
+    *pnPos = nPos;
+    *pnCount = nCount;
+    return m_pRecords + size_t(nLoaded + nPos - nCount - nRequestPos) * HIS_PERIOD_RECORD_SIZE;
+}
+
+void* CGraphData::AssembleTicks(int* pnPos, int* pnCount, int nNeed, CWnd* pWnd)
+{
+    int nPos = *pnPos;
+    int nCount = *pnCount;
+    int nRequestPos = nPos >= -1 ? -1 : nPos;
+    const int nHeld = m_wCount;
+    bool bFetch = nHeld == 0;
+    if (nHeld > 0 && LONGLONG(nHeld) < LONGLONG(nNeed) - nRequestPos)
+    {
+        // The ticks older than the held ones.
+        nRequestPos = -nHeld;
+        bFetch = true;
+    }
+    const bool bOnline = IsOnline();
+    if (bFetch && !m_bServerDone && bOnline && nNeed > 0)
+    {
+        int nReplyPos = nRequestPos;
+        int nReplyCount = nNeed > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nNeed;
+        const CWebTickRecord* pWeb = FetchTickData(pWnd, m_wGoodsId, 0, &nReplyPos, &nReplyCount);
+        if (pWeb != NULL && nReplyCount > 0)
+        {
+            std::vector<CTickRecord> received;
+            received.reserve(size_t(nReplyCount));
+            for (int i = 0; i < nReplyCount; ++i)
+            {
+                CWebTickRecord web;
+                memcpy(&web, reinterpret_cast<const BYTE*>(pWeb) + size_t(i) * WEB_RECORD_SIZE, sizeof(web));
+                if (web.m_byInvalid != 0 || web.m_time <= 0 || web.m_nValues[0] < 1)
+                    continue;
+                CTickRecord tick;
+                tick.FromWebRecord(web);
+                received.push_back(tick);
+            }
+            if (received.size() > size_t(MAX_LOAD_RECORDS))
+                received.erase(received.begin(), received.end() - MAX_LOAD_RECORDS);
+            std::vector<CTickRecord> all;
+            if (nRequestPos == -1 || nHeld == 0)
+                all = received;
+            else if (!received.empty())
+            {
+                // The newest received tick is the oldest held one again.
+                all.assign(received.begin(), received.end() - 1);
+                const CTickRecord* pHeld = reinterpret_cast<const CTickRecord*>(m_pRecords);
+                all.insert(all.end(), pHeld, pHeld + nHeld);
+            }
+            if (!all.empty() && FillBuffer(all.data(), int(all.size()), -1))
+            {
+                if (nRequestPos == -1)
+                {
+                    memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+                    memcpy(m_pLastRecord, &all.back(), sizeof(CTickRecord));
+                }
+            }
+        }
+    }
+    else if (!bOnline && nHeld == 0)
+        ReadTickFile();
+
+    const int nTicks = m_wCount;
+    if (nTicks <= 0 || LONGLONG(nTicks) + nPos < 0)
+    {
+        *pnCount = 0;
+        return NULL;
+    }
+    const int nNewest = nTicks + nPos;
+    int nFirst = nNewest + 1 - nCount;
+    if (nFirst < 0)
+        nFirst = 0;
+    *pnPos = nPos;
+    *pnCount = nNewest + 1 - nFirst;
+    return m_pRecords + size_t(nFirst) * HIS_TICK_RECORD_SIZE;
+}
+
+// --- Building bars ---
+
+void CGraphData::CombineBars(int nPeriod, int* pnCount, void* pRecords)
+{
+    if (pnCount == NULL || pRecords == NULL || *pnCount <= 1 || nPeriod <= 0)
+        return;
+    const int nCount = *pnCount;
+    CPeriodRecord* pBars = static_cast<CPeriodRecord*>(pRecords);
+
+    WORD wOpen1 = 900, wClose1 = 1130, wOpen2 = 1300, wClose2 = 1500;
+    const CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(m_wGoodsId) : NULL;
+    if (pGoods != NULL && GpExchangeManager != NULL)
+    {
+        WORD w1, w2, w3, w4;
+        if (GpExchangeManager->GetTradeTime(pGoods->m_byExchange, &w1, &w2, &w3, &w4))
+        {
+            wOpen1 = w1;
+            wClose1 = w2;
+            wOpen2 = w3;
+            wClose2 = w4;
+        }
+    }
+    const bool bStock = pGoods != NULL && pGoods->m_byStockFlag != 0;
+    const bool bTimeGrouped = nPeriod < 1440 || nPeriod == 7200 || nPeriod == 28800;
+    const int nDays = nPeriod >= 1440 ? nPeriod / 1440 : 1;
+
+    std::vector<CPeriodRecord> result;
+    result.reserve(size_t(nCount));
+    int i = 0;
+    while (i < nCount)
+    {
+        CPeriodRecord bar = pBars[i];
+        // A bar without time ends the building; the records stay as they were.
+        if (bar.m_time <= 0)
+            return;
+        const CTime timeFirst = bar.GetTime();
+        int j = i + 1;
+        for (; j < nCount; ++j)
+        {
+            const CPeriodRecord& record = pBars[j];
+            if (bTimeGrouped)
+            {
+                BOOL bSame;
+                if (nPeriod == 7200)
+                    bSame = Gf_IsSameWeek(timeFirst, record.GetTime());
+                else if (nPeriod == 28800)
+                    bSame = Gf_IsSameMonth(timeFirst, record.GetTime());
+                else
+                    bSame = Gf_IsSamePeriodBar(wOpen1, wClose1, wOpen2, wClose2, WORD(nPeriod), record.GetTime(),
+                                               timeFirst);
+                if (!bSame)
+                    break;
+                bar.m_nAmount = bStock ? bar.m_nAmount + record.m_nAmount : record.m_nAmount;
+            }
+            else
+            {
+                if (j - i >= nDays)
+                    break;
+                bar.m_nAmount += record.m_nAmount;
+                // An n-day bar carries the time of its last day.
+                bar.m_time = record.m_time;
+            }
+            if (record.m_nHigh > bar.m_nHigh)
+                bar.m_nHigh = record.m_nHigh;
+            if (record.m_nLow < bar.m_nLow)
+                bar.m_nLow = record.m_nLow;
+            bar.m_nClose = record.m_nClose;
+            bar.m_nSettlePrice = record.m_nSettlePrice;
+            bar.m_nVolume += record.m_nVolume;
+            bar.m_nThirdFigure += record.m_nThirdFigure;
+            bar.m_nOuterVolume += record.m_nOuterVolume;
+            bar.m_nInnerVolume += record.m_nInnerVolume;
+        }
+        if (nPeriod < 1440 && nPeriod % 60 == 0)
+        {
+            // Hour bars start at the full hour.
+            const __time64_t minute = Gf_BeijingMinuteStart(bar.GetTime().GetTime());
+            BEIJING_TIME_FIELDS fields;
+            Gf_SplitBeijingTime(minute, fields);
+            bar.SetTime(CTime(minute - __time64_t(fields.nMinute) * 60));
+        }
+        result.push_back(bar);
+        i = j;
+    }
+    memcpy(pBars, result.data(), result.size() * sizeof(CPeriodRecord));
+    *pnCount = int(result.size());
+}
+
+// --- Server requests ---
+
+BOOL CGraphData::BuildHisRequest(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount, int nRecordSize)
+{
+    if (Gf_GetHisDataRequester(pWnd) == NULL)
+        return FALSE;
+    memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
+    // The asynchronous block is itself the request, behind a 4-byte head.
+    BYTE* p = m_RequestBlock;
+    if (g_bHisDataAsync)
+    {
+        p[0] = 'e';
+        p[1] = 3;
+        PutU16(p + 2, 0xFFFF);
+        p += 4;
+    }
+    PutU16(p, wGoodsId);
+    PutU32(p + 2, DWORD(nBasePeriod));
+    PutU32(p + 6, DWORD(nPos));
+    PutU16(p + 10, unsigned(nCount > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nCount));
+    // A window handle travels as 4 bytes.
+    PutU32(p + 12, DWORD(UINT_PTR(pWnd->GetSafeHwnd())));
+    PutU32(p + 16, DWORD(m_nPeriod));
+    PutU16(p + 20, unsigned(nRecordSize));
+    return TRUE;
+}
+
+void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount,
+                                   int nRecordSize)
+{
+    if (pWnd == NULL || nCount <= 0 || nPos >= 0)
+        return;
+    if (!BuildHisRequest(pWnd, wGoodsId, nBasePeriod, nPos, nCount, nRecordSize))
+        return;
+    if (!g_bHisDataAsync)
+    {
+        FetchServerData(m_RequestBlock);
+        return;
+    }
+    if (GpKelvora == NULL)
+        return;
+    char* pReply = NULL;
+    unsigned long nReplyLength = 0;
+    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(m_RequestBlock), 24, pReply, nReplyLength, 0, 2) ==
+        KELVORA_OK)
+        m_bRequestOut = 1;
+}
+
+void CGraphData::FetchServerData(const BYTE* pBlock)
+{
+    if (pBlock == NULL || GpKelvora == NULL)
+        return;
+    const WORD wGoodsId = ReadU16(pBlock);
+    const int nBasePeriod = ReadI32(pBlock + 2);
+    const int nAskedPos = ReadI32(pBlock + 6);
+    const int nAskedCount = ReadU16(pBlock + 10);
+    const HWND hWnd = HWND(UINT_PTR(DWORD(ReadI32(pBlock + 12))));
+    const int nOwnPeriod = ReadI32(pBlock + 16);
+
+    BYTE request[16];
+    request[0] = 'e';
+    request[1] = 3;
+    PutU16(request + 2, 0xFFFF);
+    memcpy(request + 4, pBlock, 12);
+
+    // No pushed data is handled while the thread waits for the reply.
+    CJxHollivar* pReceiver = CJxHollivar::IsValidReceiver(GpHollivar) ? GpHollivar : NULL;
+    if (pReceiver != NULL)
+        pReceiver->PauseNetReceive();
+    char* pReply = NULL;
+    unsigned long nReplyLength = 0;
+    const int nResult = GpKelvora->SendReq(CWnd::FromHandle(hWnd), reinterpret_cast<char*>(request),
+                                           sizeof(request), pReply, nReplyLength, 20, 1);
+    if (pReceiver != NULL && CJxHollivar::IsValidReceiver(pReceiver))
+        pReceiver->ResumeNetReceive();
+    if (nResult != KELVORA_OK || pReply == NULL || nReplyLength > 0x7FFFFFFF)
+        return;
+
+    int nReplyPos = 0;
+    int nReplyCount = 0;
+    const BYTE* pWeb =
+        CheckHisReply(reinterpret_cast<const BYTE*>(pReply), int(nReplyLength), &nReplyPos, &nReplyCount);
+    // A short, lying or foreign reply changes nothing.
+    if (pWeb == NULL)
+        return;
+
+    CGraphData* pEntry = GpGraphDataMgr != NULL ? GpGraphDataMgr->FindData(wGoodsId, nOwnPeriod) : NULL;
+    if (pEntry == NULL && m_wGoodsId == wGoodsId && m_nPeriod == nOwnPeriod)
+        pEntry = this;
+    if (nReplyCount == 0)
+    {
+        if (pEntry != NULL)
+            pEntry->m_bServerDone = 1;
+        return;
+    }
+    std::vector<CPeriodRecord> records = ConvertWebPeriodRecords(pWeb, nReplyCount);
+    if (nReplyPos == -1 && nOwnPeriod >= 1440)
+    {
+        CTime time = records.back().GetTime();
+        if (CGraphDataMgr::AdjustNightSessionDay(wGoodsId, time))
+            records.back().SetTime(time);
+    }
+    int nCount = nReplyCount;
+    RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
+    if (pEntry == NULL)
+    {
+        // The entry went meanwhile: the records still go to the file.
+        CGraphData temporary;
+        if (nCount > 0)
+            temporary.StoreHistoryBlock(records.data(), nCount, nBasePeriod, wGoodsId);
+        return;
+    }
+    // The server has no more records than it gave.
+    if (nReplyPos != nAskedPos || nReplyCount < nAskedCount)
+        pEntry->m_bServerDone = 1;
+    pEntry->m_bMergePending = 0;
+    if (nCount > 0)
+        pEntry->StoreHistoryBlock(records.data(), nCount, nBasePeriod, wGoodsId);
+}
+
+const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int nPeriod, int* pnPos, int* pnCount)
+{
+    if (pnPos == NULL || pnCount == NULL)
+        return NULL;
+    const int nAskedPos = *pnPos;
+    const int nAskedCount = *pnCount;
+    *pnCount = 0;
+    if (pWnd == NULL || GpKelvora == NULL || nAskedCount <= 0 || nAskedPos >= 0)
+        return NULL;
+    BYTE request[16];
+    request[0] = 'e';
+    request[1] = 3;
+    PutU16(request + 2, 0xFFFF);
+    PutU16(request + 4, wGoodsId);
+    PutU32(request + 6, DWORD(nPeriod));
+    PutU32(request + 10, DWORD(nAskedPos));
+    PutU16(request + 14, unsigned(nAskedCount > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nAskedCount));
+    char* pReply = NULL;
+    unsigned long nReplyLength = 0;
+    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(request), sizeof(request), pReply, nReplyLength, 20, 1) !=
+            KELVORA_OK ||
+        pReply == NULL || nReplyLength > 0x7FFFFFFF)
+        return NULL;
+    int nReplyPos = 0;
+    int nReplyCount = 0;
+    const BYTE* pWeb =
+        CheckHisReply(reinterpret_cast<const BYTE*>(pReply), int(nReplyLength), &nReplyPos, &nReplyCount);
+    if (pWeb == NULL)
+        return NULL;
+    if (nReplyPos != nAskedPos || nReplyCount != nAskedCount)
+        m_bServerDone = 1;
+    *pnPos = nReplyPos;
+    *pnCount = nReplyCount;
+    if (nReplyCount <= 0)
+    {
+        *pnCount = 0;
+        return NULL;
+    }
+    return reinterpret_cast<const CWebTickRecord*>(pWeb);
+}
+
+int CGraphData::StoreHisReply(const BYTE* pReply, int nLength)
+{
+    if (m_nPeriod == 0)
+        return 0;
+    int nReplyPos = 0;
+    int nReplyCount = 0;
+    const BYTE* pWeb = CheckHisReply(pReply, nLength, &nReplyPos, &nReplyCount);
+    if (pWeb == NULL)
+        return 0;
+    m_bRequestOut = 0;
+    if (nReplyCount == 0)
+    {
+        m_bServerDone = 1;
+        return 0;
+    }
+    const int nBase = GetBasePeriod(m_nPeriod);
+    std::vector<CPeriodRecord> records = ConvertWebPeriodRecords(pWeb, nReplyCount);
+    int nCount = nReplyCount;
+    RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
+    if (nCount <= 0)
+        return 0;
+    if (nReplyPos == -1)
+        m_LastBaseBar = records[size_t(nCount) - 1];
+    StoreHistoryBlock(records.data(), nCount, nBase, m_wGoodsId);
+    // The next request reloads the window from the file.
+    m_wCount = 0;
+    m_nPos = -1;
+    m_bValid = 1;
+    return 1;
+}
+
+// --- Time ranges ---
+
+void* CGraphData::AssembleTimeRange(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount)
+{
+    if (pnCount == NULL)
+        return NULL;
+    *pnCount = 0;
+    const INT32 nFrom = timeFrom.GetTime32();
+    const INT32 nTo = timeTo.GetTime32();
+    if (nPeriod == 0)
+    {
+        if (wGoodsId != m_wGoodsId || nPeriod != m_nPeriod)
+            return NULL;
+        const CTickRecord* pTicks = reinterpret_cast<const CTickRecord*>(m_pRecords);
+        int i = 0;
+        while (i < m_wCount && pTicks[i].m_time < nFrom)
+            ++i;
+        int j = i;
+        while (j < m_wCount && pTicks[j].m_time < nTo)
+            ++j;
+        if (j <= i)
+            return NULL;
+        *pnCount = j - i;
+        return m_pRecords + size_t(i) * HIS_TICK_RECORD_SIZE;
+    }
+    const int nBase = GetBasePeriod(nPeriod);
+    const UINT nUnits = nBase > 0 ? GetFileRecordCount(wGoodsId, nBase) : 0;
+    if (nUnits == 0)
+        return NULL;
+    int nPos = -1;
+    int nCount = ClampCount(LONGLONG(nUnits));
+    void* pData = GetData(&nPos, &nCount, wGoodsId, nPeriod, NULL);
+    if (pData == NULL || nCount <= 0)
+        return NULL;
+    CPeriodRecord* pBars = static_cast<CPeriodRecord*>(pData);
+    INT32 nFromKey = nFrom;
+    INT32 nToKey = nTo;
+    NormaliseTime(nPeriod, nFromKey);
+    NormaliseTime(nPeriod, nToKey);
+    int i = 0;
+    for (; i < nCount; ++i)
+    {
+        NormaliseTime(nPeriod, pBars[i].m_time);
+        if (pBars[i].m_time >= nFromKey)
+            break;
+    }
+    int j = i;
+    for (; j < nCount; ++j)
+    {
+        NormaliseTime(nPeriod, pBars[j].m_time);
+        if (pBars[j].m_time >= nToKey)
+            break;
+    }
+    if (j > i)
+    {
+        *pnCount = j - i;
+        return pBars + i;
+    }
+    // No bar in the range: every bar loaded.
+    *pnCount = nCount;
+    return pBars;
+}
+
+void* CGraphData::AssembleTimeRangeEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount,
+                                      CWnd* pWnd)
+{
+    if (pnCount == NULL)
+        return NULL;
+    const int nWanted = *pnCount;
+    *pnCount = 0;
+    if (nWanted <= 0 || nPeriod <= 0)
+        return NULL;
+    CGraphDataMgr::RoundTimeToPeriod(nPeriod, timeFrom);
+    CGraphDataMgr::RoundTimeToPeriod(nPeriod, timeTo);
+    const INT32 nFrom = timeFrom.GetTime32();
+    const INT32 nTo = timeTo.GetTime32();
+
+    bool bFound = false;
+    int nAsk = nWanted;
+    int nLastHeld = -1;
+    // Each round asks for a longer window until it reaches back to the range's
+    // start, the server has nothing older, or nothing more comes.
+    for (int nRound = 0; nRound < 16; ++nRound)
+    {
+        int nPos = -1;
+        CPeriodRecord* pHeld = reinterpret_cast<CPeriodRecord*>(m_pRecords);
+        const bool bHeld = m_bValid && m_wGoodsId == wGoodsId && m_nPeriod == nPeriod && m_wCount > 0;
+        int nCount = nAsk;
+        if (bHeld)
+        {
+            for (int i = m_wCount - 1; i >= 0; --i)
+            {
+                NormaliseTime(nPeriod, pHeld[i].m_time);
+                if (pHeld[i].m_time <= nTo)
+                {
+                    nPos = i - m_wCount + m_nPos + 1;
+                    break;
+                }
+            }
+        }
+        else
+            nCount += WholeBarsBetween(nPeriod, timeTo.GetTime(), CTime::GetCurrentTime().GetTime());
+        GetData(&nPos, &nCount, wGoodsId, nPeriod, pWnd);
+        if (m_wCount <= 0)
+            break;
+        pHeld = reinterpret_cast<CPeriodRecord*>(m_pRecords);
+        NormaliseTime(nPeriod, pHeld[0].m_time);
+        if (pHeld[0].m_time <= nFrom)
+        {
+            bFound = true;
+            break;
+        }
+        if (m_bServerDone || m_wCount == nLastHeld)
+            break;
+        nLastHeld = m_wCount;
+        nAsk = ClampCount(LONGLONG(nAsk) * 2 + (m_nPos - m_wCount + 1 < 0 ? m_wCount : 0));
+    }
+    if (!bFound && m_wCount <= 0)
+        return NULL;
+
+    CPeriodRecord* pHeld = reinterpret_cast<CPeriodRecord*>(m_pRecords);
+    int j = 0;
+    for (; j < m_wCount; ++j)
+    {
+        NormaliseTime(nPeriod, pHeld[j].m_time);
+        if (pHeld[j].m_time >= nFrom)
+            break;
+    }
+    int k = j;
+    for (; k < m_wCount; ++k)
+    {
+        NormaliseTime(nPeriod, pHeld[k].m_time);
+        if (pHeld[k].m_time >= nTo || k - j > nWanted)
+            break;
+    }
+    if (k <= j)
+        return NULL;
+    *pnCount = k - j;
+    return pHeld + j;
+}

@@ -1,0 +1,329 @@
+// CGoodsPriceManager::ReceiveQuoteRecord: one record of a pushed class-10
+// packet applied to the goods' live item. Every price change on the screen
+// passes here, so the plain field records go through a table by type.
+#include "GoodsPriceManager.h"
+
+#include "GoodsManager.h"
+#include "GroupManager.h"
+#include "PackedCode.h"
+
+#include <limits.h>
+#include <string.h>
+
+namespace
+{
+const BYTE QUOTE_PACKET_CLASS = 10;
+const int QUOTE_PACKET_HEADER = 5;
+const int FULL_TICK_BODY = 94;          // the tick record and a u16
+const int UNKNOWN_TYPE_SIZE = 1000;
+
+// How a record type is applied.
+enum RecordAction : BYTE
+{
+    ACTION_UNKNOWN = 0,     // size 1000, no item
+    ACTION_IGNORED,         // known, not applied: size 0, no item
+    ACTION_FIELD,           // one i32 into a field of the item
+    ACTION_THREE,           // three i32 into three levels
+    ACTION_FULLTICK,
+    ACTION_GOODSADDED,
+    ACTION_GOODSREMOVED,
+    ACTION_MARKETCLEAR,
+    ACTION_MARKETCLOSE,
+};
+
+struct RecordRule
+{
+    RecordAction m_action;
+    BYTE m_byChangeCode;
+    BYTE m_byLevel;
+    BYTE m_bAlarm;
+    unsigned short m_nOffset;   // of the field in CGoodsPriceItem
+};
+
+struct RecordTable
+{
+    RecordRule m_rules[256];
+
+    void Field(int nType, size_t nOffset, BYTE byCode, BYTE byLevel, BOOL bAlarm)
+    {
+        m_rules[nType] = {ACTION_FIELD, byCode, byLevel, BYTE(bAlarm ? 1 : 0), (unsigned short)nOffset};
+    }
+    // A run of level types: the first two types of aTypes both address level 0.
+    void Levels(const int* pTypes, const int* pLevels, int nTypes, size_t nBase, BYTE byFirstCode,
+                BOOL bAlarmAbove2)
+    {
+        for (int i = 0; i < nTypes; ++i)
+        {
+            int nLevel = pLevels[i];
+            BOOL bAlarm = nLevel <= 2 || bAlarmAbove2;
+            Field(pTypes[i], nBase + 4 * size_t(nLevel), BYTE(byFirstCode + nLevel), BYTE(nLevel), bAlarm);
+        }
+    }
+
+    RecordTable()
+    {
+        memset(m_rules, 0, sizeof(m_rules));
+        Field(1, offsetof(CGoodsPriceItem, m_nOpen), 7, 0, TRUE);
+        Field(2, offsetof(CGoodsPriceItem, m_nHigh), 8, 0, TRUE);
+        Field(3, offsetof(CGoodsPriceItem, m_nLow), 9, 0, TRUE);
+        Field(4, offsetof(CGoodsPriceItem, m_nPrevClose), 10, 0, TRUE);
+        Field(6, offsetof(CGoodsPriceItem, m_nDayPrice), 18, 0, TRUE);
+        Field(7, offsetof(CGoodsPriceItem, m_Tick) + offsetof(CTickRecord, m_nSettlePrice), 19, 0, TRUE);
+        Field(28, offsetof(CGoodsPriceItem, m_Tick) + offsetof(CTickRecord, m_nAmount), 15, 0, TRUE);
+
+        static const int LEVELS[] = {0, 0, 1, 2, 3, 4};
+        static const int ASK_PRICE[] = {8, 14, 15, 16, 57, 58};
+        static const int ASK_VOLUME[] = {9, 17, 18, 19, 59, 60};
+        static const int BID_PRICE[] = {10, 20, 21, 22, 53, 54};
+        static const int BID_VOLUME[] = {11, 23, 24, 25, 55, 56};
+        // Volumes of levels 4 and 5 change without an alarm check.
+        Levels(ASK_PRICE, LEVELS, 6, offsetof(CGoodsPriceItem, m_nAskPrice), 48, TRUE);
+        Levels(ASK_VOLUME, LEVELS, 6, offsetof(CGoodsPriceItem, m_nAskVolume), 53, FALSE);
+        Levels(BID_PRICE, LEVELS, 6, offsetof(CGoodsPriceItem, m_nBidPrice), 38, TRUE);
+        Levels(BID_VOLUME, LEVELS, 6, offsetof(CGoodsPriceItem, m_nBidVolume), 43, FALSE);
+
+        m_rules[39] = {ACTION_THREE, PRICE_CHANGE_ASKPRICES, 0, 1, (unsigned short)offsetof(CGoodsPriceItem, m_nAskPrice)};
+        m_rules[40] = {ACTION_THREE, PRICE_CHANGE_BIDPRICES, 0, 1, (unsigned short)offsetof(CGoodsPriceItem, m_nBidPrice)};
+        m_rules[13].m_action = ACTION_FULLTICK;
+        m_rules[37].m_action = ACTION_GOODSADDED;
+        m_rules[38].m_action = ACTION_GOODSREMOVED;
+        m_rules[80].m_action = ACTION_MARKETCLEAR;
+        m_rules[81].m_action = ACTION_MARKETCLOSE;
+        static const int IGNORED[] = {12, 26, 27, 29, 31, 32, 33, 34, 35, 36};
+        for (int nType : IGNORED)
+            m_rules[nType].m_action = ACTION_IGNORED;
+    }
+};
+
+const RecordTable s_table;
+
+inline INT32 ReadInt(const BYTE* p)
+{
+    INT32 n;
+    memcpy(&n, p, sizeof(n));
+    return n;
+}
+
+inline WORD ReadWord(const BYTE* p)
+{
+    return WORD(p[0] | (p[1] << 8));
+}
+
+inline void CheckAlarms(CGoodsPriceExItem* pItem)
+{
+    if (GpAlarmCheckService != NULL)
+        GpAlarmCheckService->CheckAlarms(pItem);
+}
+
+// Length of a terminated text within nAvailable bytes; -1 when no terminator.
+int TextLength(const BYTE* p, int nAvailable)
+{
+    const void* pEnd = memchr(p, 0, size_t(nAvailable));
+    return pEnd != NULL ? int(static_cast<const BYTE*>(pEnd) - p) : -1;
+}
+
+// The goods-added record: u32 attribute word, name, code (both terminated).
+void ApplyGoodsAdded(WORD wGoodsId, const BYTE* pBody, int nBodyLength)
+{
+    if (nBodyLength < 4)
+        return;
+    int nNameLength = TextLength(pBody + 4, nBodyLength - 4);
+    if (nNameLength < 0)
+        return;
+    int nCodeStart = 4 + nNameLength + 1;
+    int nCodeLength = TextLength(pBody + nCodeStart, nBodyLength - nCodeStart);
+    if (nCodeLength < 0 || GpGoodsManager == NULL)
+        return;
+    CGoodsMainInfo info;
+    info.m_wGoodsId = wGoodsId;
+    int nName = nNameLength < int(sizeof(info.m_szName)) - 1 ? nNameLength : int(sizeof(info.m_szName)) - 1;
+    memcpy(info.m_szName, pBody + 4, size_t(nName));
+    int nCode = nCodeLength < int(sizeof(info.m_szCode)) ? nCodeLength : int(sizeof(info.m_szCode));
+    memcpy(info.m_szCode, pBody + nCodeStart, size_t(nCode));
+    CPackedCode code(DWORD(ReadInt(pBody)));
+    code.FillGoodsInfo(info);
+    info.m_byReserved = 0;
+    GpGoodsManager->AddGoods(&info);
+}
+}
+
+CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId,
+                                                          const BYTE* pBody, int* pnSize)
+{
+    return ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, INT_MAX, pnSize);
+}
+
+CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId,
+                                                          const BYTE* pBody, int nBodyLength, int* pnSize)
+{
+    if (byClass != QUOTE_PACKET_CLASS)
+        return NULL;
+    if (nBodyLength < 0)
+        nBodyLength = 0;
+    // Records that need no live item come first: a goods new to the table has none.
+    if (ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, pnSize))
+        return NULL;
+    CGoodsPriceExItem* pItem = GetGoodsPriceExItem(wGoodsId);
+    if (pItem == NULL)
+    {
+        *pnSize = 0;
+        return NULL;
+    }
+    return ApplyItemRecord(pItem, byType, pBody, nBodyLength, pnSize);
+}
+
+BOOL CGoodsPriceManager::ApplyItemlessRecord(BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
+                                             int* pnSize)
+{
+    const RecordRule& rule = s_table.m_rules[byType];
+    switch (rule.m_action)
+    {
+    case ACTION_GOODSADDED:
+        *pnSize = 0;
+        ApplyGoodsAdded(wGoodsId, pBody, nBodyLength);
+        return TRUE;
+    case ACTION_GOODSREMOVED:
+        *pnSize = 0;
+        if (nBodyLength >= 2)
+        {
+            WORD wRemoved = ReadWord(pBody);
+            if (GpGoodsManager != NULL)
+                GpGoodsManager->RemoveGoods(wRemoved);
+            if (GpUserGoodsGroups != NULL)
+                GpUserGoodsGroups->RemoveGoodsFromGroups(wRemoved);
+        }
+        return TRUE;
+    case ACTION_MARKETCLEAR:
+    case ACTION_MARKETCLOSE:
+        *pnSize = 8;
+        if (nBodyLength >= 8)
+        {
+            if (rule.m_action == ACTION_MARKETCLEAR)
+                OnMarketClear(pBody);
+            else
+                OnMarketClose(pBody);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem, BYTE byType, const BYTE* pBody,
+                                                       int nBodyLength, int* pnSize)
+{
+    const RecordRule& rule = s_table.m_rules[byType];
+    CGoodsPriceItem& price = pItem->m_PriceItem;
+    switch (rule.m_action)
+    {
+    case ACTION_FIELD:
+        *pnSize = 4;
+        if (nBodyLength < 4)
+            return NULL;
+        memcpy(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, pBody, 4);
+        pItem->m_byChangeCode = rule.m_byChangeCode;
+        pItem->m_byLevel = rule.m_byLevel;
+        if (rule.m_bAlarm)
+            CheckAlarms(pItem);
+        return pItem;
+    case ACTION_THREE:
+        *pnSize = 12;
+        if (nBodyLength < 12)
+            return NULL;
+        memcpy(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, pBody, 12);
+        pItem->m_byChangeCode = rule.m_byChangeCode;
+        pItem->m_byLevel = 0;
+        CheckAlarms(pItem);
+        return pItem;
+    case ACTION_FULLTICK:
+    {
+        *pnSize = FULL_TICK_BODY;
+        if (nBodyLength < FULL_TICK_BODY)
+            return NULL;
+        CTickRecord tick;
+        memcpy(&tick, pBody, sizeof(tick));
+        if (tick.m_nPrice == 0)
+            return NULL;
+        pItem->m_byChangeCode = PRICE_CHANGE_FULLTICK;
+        memmove(&price.m_nLastPrices[1], &price.m_nLastPrices[0], 4 * sizeof(INT32));
+        price.m_nLastPrices[0] = price.m_Tick.m_nPrice;
+        price.m_nPrevVolume = price.m_Tick.m_nVolume;
+        price.m_nPrevAmount = price.m_Tick.m_nAmount;
+        price.m_nPrevThirdFigure = price.m_Tick.m_nThirdFigure;
+        // Beijing time of day, by arithmetic: UTC + 8 hours.
+        long long nSeconds = ((long long)tick.m_time + 8 * 3600) % 86400;
+        if (nSeconds < 0)
+            nSeconds += 86400;
+        pItem->m_byTickHour = BYTE(nSeconds / 3600);
+        pItem->m_byTickMinute = BYTE((nSeconds / 60) % 60);
+        pItem->m_byLevel = tick.m_byFlags;
+        if (tick.m_nBidVolumeFigure > 0)
+            price.m_nBidVolume[0] = tick.m_nBidVolumeFigure;
+        if (tick.m_nAskVolumeFigure > 0)
+            price.m_nAskVolume[0] = tick.m_nAskVolumeFigure;
+        INT32 nSavedVolume = price.m_nPrevVolume;
+        price.m_Tick = tick;
+        INT32 nDelta = INT32(UINT32(tick.m_nVolume) - UINT32(nSavedVolume));
+        if (nDelta < 0)
+            nDelta = 0;
+        if (tick.m_nPrice <= price.m_nBidPrice[0])
+            price.m_nInnerVolume += nDelta;
+        else
+            price.m_nOuterVolume += nDelta;
+        CheckAlarms(pItem);
+        price.m_wTickExtra = ReadWord(pBody + sizeof(CTickRecord));
+        price.m_byCleared = 0;
+        return pItem;
+    }
+    case ACTION_IGNORED:
+        *pnSize = 0;
+        return NULL;
+    default:
+        *pnSize = UNKNOWN_TYPE_SIZE;
+        return NULL;
+    }
+}
+
+int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem,
+                                           void* pContext)
+{
+    if (pPacket == NULL || nLength < QUOTE_PACKET_HEADER)
+        return 0;
+    int nEnd = ReadWord(pPacket);
+    if (nEnd > nLength)
+        nEnd = nLength;
+    if (nEnd < QUOTE_PACKET_HEADER || pPacket[2] != QUOTE_PACKET_CLASS)
+        return 0;
+    WORD wGoodsId = ReadWord(pPacket + 3);
+    // Every record of the packet is of one goods: its item is looked up once.
+    CGoodsPriceExItem* pGoodsItem = NULL;
+    int nApplied = 0;
+    int nOffset = QUOTE_PACKET_HEADER;
+    while (nOffset < nEnd)
+    {
+        BYTE byType = pPacket[nOffset];
+        const BYTE* pBody = pPacket + nOffset + 1;
+        int nBodyLength = nEnd - nOffset - 1;
+        int nSize = 0;
+        if (ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
+            break;
+        if (pGoodsItem == NULL)
+        {
+            pGoodsItem = GetGoodsPriceExItem(wGoodsId);
+            if (pGoodsItem == NULL)
+                break;
+        }
+        CGoodsPriceExItem* pItem = ApplyItemRecord(pGoodsItem, byType, pBody, nBodyLength, &nSize);
+        if (pItem == NULL)
+            break;
+        ++nApplied;
+        if (pfnOnItem != NULL)
+        {
+            pfnOnItem(pItem, byType, pContext);
+            // The handler may have changed the table (a registration that grew it).
+            pGoodsItem = NULL;
+        }
+        nOffset += 1 + nSize;
+    }
+    return nApplied;
+}

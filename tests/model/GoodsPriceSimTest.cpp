@@ -1,0 +1,356 @@
+// The goods price manager against the information-server simulator: the exact
+// registration requests, the price records of the replies, pushed updates
+// through the receive library, title values and period statistics.
+#include "PriceTestSupport.h"
+#include "OutsideTestSupport.h"
+#include "JxHollivar.h"
+#include "NetRequestManager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <memory>
+
+using namespace pricetest;
+using namespace outsidetest;
+
+namespace
+{
+std::string Answer(const std::string& strAnswer)
+{
+    return strAnswer.compare(0, 3, "OK ") == 0 ? strAnswer.substr(3) : std::string("<") + strAnswer + ">";
+}
+
+std::string HexWords(const std::vector<WORD>& ids)
+{
+    std::vector<BYTE> bytes;
+    for (WORD w : ids)
+    {
+        bytes.push_back(BYTE(w & 0xFF));
+        bytes.push_back(BYTE(w >> 8));
+    }
+    return Hex(bytes.data(), bytes.size());
+}
+
+std::string HexCount(size_t n)
+{
+    return HexWords({WORD(n)});
+}
+
+// The request 'e'/2 as it should leave: releases, registrations, and the page
+// part when the page shows goods.
+std::string Registration(const std::vector<WORD>& release, const std::vector<WORD>& reg,
+                         const std::vector<WORD>* pPage)
+{
+    std::string s = "6502" + HexCount(release.size()) + HexWords(release) + HexCount(reg.size()) + HexWords(reg);
+    if (pPage != nullptr)
+        s += Hex(GpchVerifyGoods, strlen(GpchVerifyGoods) + 1) + HexCount(pPage->size()) + HexWords(*pPage);
+    return s;
+}
+
+class GoodsPriceSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        m_sim.Start("--rate 0");
+        m_pWorld.reset(new PriceWorld(0));
+        // The master tables as the server has them.
+        std::vector<BYTE> goods = FromHex(Answer(m_sim.Control("table goods")));
+        ASSERT_EQ(0u, goods.size() % sizeof(CGoodsMainInfo));
+        ASSERT_GE(goods.size() / sizeof(CGoodsMainInfo), 120u);
+        ASSERT_TRUE(GpGoodsManager->SetAllGoods(reinterpret_cast<const CGoodsMainInfo*>(goods.data()),
+                                                WORD(goods.size() / sizeof(CGoodsMainInfo))));
+        std::vector<BYTE> exchanges = FromHex(Answer(m_sim.Control("table exchanges")));
+        ASSERT_TRUE(GpExchangeManager->SetExchanges(reinterpret_cast<const CExchangeItem*>(exchanges.data()),
+                                                    int(exchanges.size() / sizeof(CExchangeItem))));
+        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
+        m_requests.SetPath("C:\\Quovex\\CFG\\zhang\\", "");
+        GpKelvora = &m_requests;
+    }
+    void TearDown() override
+    {
+        m_receiver.reset();
+        GpKelvora = NULL;
+        m_pWorld.reset();
+        WSACleanup();
+    }
+    CGoodsPriceManager& Prices() { return m_pWorld->Prices(); }
+    FakeShell& Shell() { return m_pWorld->m_shell; }
+
+    long RequestCount() { return atol(Answer(m_sim.Control("count 101 2")).c_str()); }
+    std::string LastRequest() { return Answer(m_sim.Control("last 101 2")); }
+
+    // The receive library delivering pushed packets into the price manager.
+    void StartReceiver()
+    {
+        m_receiver.reset(new CJxHollivar);
+        m_window.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+            if (nMessage == WM_RECV_SOCKET)
+                m_receiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+            else if (nMessage == WM_RECV_DATA && (wParam & 0xFF) == 10)
+            {
+                const BYTE* p = reinterpret_cast<const BYTE*>(m_receiver->GetData(BYTE(wParam >> 16)));
+                if (p == nullptr)
+                    return;
+                DWORD dwBody = DWORD(p[4]) | (DWORD(p[5]) << 8) | (DWORD(p[6]) << 16) | (DWORD(p[7]) << 24);
+                m_nApplied += Prices().ReceiveQuotePacket(p + 10, int(dwBody));
+                ++m_nPackets;
+            }
+        };
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<char> block = LoginBlock("zhang", "pw");
+        ASSERT_EQ(1, m_receiver->SetNetPara(address, m_sim.PushPort(), block.data(), 60000, 1, 200));
+        ASSERT_EQ(1, m_receiver->InitReceive(m_window.Handle()));
+        ASSERT_EQ(1, m_receiver->StartNetReceive());
+        ASSERT_TRUE(m_sim.WaitForAnswer("pushers *", "OK 1", 5000));
+        ASSERT_TRUE(PumpUntil([&] { return m_receiver->m_nConnectState == 1; }, 5000));
+    }
+
+    // The server's record of a goods.
+    CGoodsPriceItem ServerQuote(WORD wGoodsId)
+    {
+        std::vector<BYTE> bytes = FromHex(Answer(m_sim.Control("quote " + std::to_string(wGoodsId))));
+        CGoodsPriceItem item;
+        EXPECT_EQ(sizeof(item), bytes.size());
+        if (bytes.size() == sizeof(item))
+            memcpy(&item, bytes.data(), sizeof(item));
+        return item;
+    }
+
+    InfoSimulator m_sim;
+    std::unique_ptr<PriceWorld> m_pWorld;
+    CNetRequestManager m_requests;
+    TestWindow m_window;
+    std::unique_ptr<CJxHollivar> m_receiver;
+    int m_nApplied = 0;
+    int m_nPackets = 0;
+};
+}
+
+TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
+{
+    struct Step
+    {
+        const char* pszName;
+        std::vector<WORD> release;
+        std::vector<WORD> reg;
+        BOOL bReleaseUnlisted;
+        std::vector<WORD> page;             // empty: the page shows no goods
+        std::set<WORD> ticker;
+        const char* pszRequest;             // NULL: nothing is sent
+        std::vector<std::pair<WORD, int>> counts;
+    };
+    const std::vector<WORD> page1213 = {12, 13, 14};
+    std::string strRequestC = Registration({11}, {}, &page1213);
+    std::string strRequestD = Registration({10}, {14}, &page1213);
+    const std::vector<WORD> page14 = {14};
+    std::string strRequestE = Registration({13}, {}, &page14);
+    std::string strRequestA = Registration({}, {10, 11, 12}, nullptr);
+    std::string strRequestB = Registration({}, {13}, nullptr);
+    std::string strRequestG = Registration({15, 14}, {16}, nullptr);
+    const Step steps[] = {
+        {"first registration builds the table", {}, {10, 11, 12}, FALSE, {}, {}, strRequestA.c_str(),
+         {{10, 1}, {11, 1}, {12, 1}}},
+        {"held goods only count", {}, {10, 13}, FALSE, {}, {}, strRequestB.c_str(), {{10, 2}, {13, 1}}},
+        {"releases to 0 are sent, the page follows", {10, 11}, {}, FALSE, page1213, {}, strRequestC.c_str(),
+         {{10, 1}, {11, 0}, {12, 1}, {13, 1}}},
+        {"goods the page does not show are released", {}, {14}, TRUE, page1213, {}, strRequestD.c_str(),
+         {{10, 0}, {12, 1}, {13, 1}, {14, 1}}},
+        {"the ticker keeps its goods", {12, 13}, {}, FALSE, page14, {12}, strRequestE.c_str(),
+         {{12, 1}, {13, 0}, {14, 1}}},
+        {"only counts change: nothing is sent", {}, {12, 14}, FALSE, {}, {}, nullptr, {{12, 2}, {14, 2}}},
+        {"a goods without item is released at once", {15, 14, 14}, {16}, FALSE, {}, {}, strRequestG.c_str(),
+         {{14, 0}, {16, 1}}},
+    };
+    for (const Step& s : steps)
+    {
+        Shell().m_pageIds = s.page;
+        Shell().m_bPageComplete = !s.page.empty();
+        Shell().m_tickerIds = s.ticker;
+        CWordArray release, reg;
+        Fill(release, s.release);
+        Fill(reg, s.reg);
+        long nBefore = RequestCount();
+        EXPECT_EQ(1, Prices().DeleteAddGoods(NULL, release, reg, s.bReleaseUnlisted, 1)) << s.pszName;
+        if (s.pszRequest == nullptr)
+        {
+            EXPECT_EQ(nBefore, RequestCount()) << s.pszName;
+        }
+        else
+        {
+            EXPECT_EQ(nBefore + 1, RequestCount()) << s.pszName;
+            EXPECT_EQ(s.pszRequest, LastRequest()) << s.pszName;
+        }
+        for (const auto& count : s.counts)
+            EXPECT_EQ(count.second, Prices().GetRegCount(count.first)) << s.pszName << ", goods " << count.first;
+    }
+    EXPECT_TRUE(m_pWorld->m_boxes.m_boxes.empty());
+}
+
+TEST_F(GoodsPriceSimTest, AHundredGoodsAreSentAHundredAndOneAreNot)
+{
+    std::vector<WORD> ids;
+    for (WORD w = 1; w <= 101; ++w)
+        ids.push_back(w);
+    CWordArray reg;
+    Fill(reg, ids);
+    EXPECT_EQ(0, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    EXPECT_EQ(0, RequestCount());
+    ASSERT_EQ(1u, m_pWorld->m_boxes.m_boxes.size());
+    EXPECT_STREQ(PRICE_TEXT_TOO_MANY_REQUESTED, m_pWorld->m_boxes.m_boxes[0].m_strText);
+
+    ids.pop_back();
+    Fill(reg, ids);
+    EXPECT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    EXPECT_EQ(1, RequestCount());
+    EXPECT_EQ(Registration({}, ids, nullptr), LastRequest());
+    for (WORD w : ids)
+        ASSERT_EQ(1, Prices().GetRegCount(w)) << w;
+    EXPECT_EQ(1u, m_pWorld->m_boxes.m_boxes.size());
+
+    // After a reconnect every goods of the page is registered again.
+    Shell().ShowPage({3, 4});
+    EXPECT_EQ(1, Prices().RequestAllPaneGoods());
+    const std::vector<WORD> page = {3, 4};
+    EXPECT_EQ("650200000200" + HexWords(page) + Hex(GpchVerifyGoods, strlen(GpchVerifyGoods) + 1) + "0200" +
+                  HexWords(page),
+              LastRequest());
+    EXPECT_EQ(2, Prices().GetRegCount(3));
+    EXPECT_EQ(1, Prices().GetRegCount(5));
+}
+
+TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)
+{
+    const std::vector<WORD> goods = {10, 11, 40};
+    CWordArray reg;
+    Fill(reg, goods);
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    for (WORD w : goods)
+    {
+        CGoodsPriceExItem* pItem = Prices().GetGoodsPriceExItem(w);
+        ASSERT_NE(nullptr, pItem) << w;
+        CGoodsPriceItem server = ServerQuote(w);
+        EXPECT_EQ(0, memcmp(&server, &pItem->m_PriceItem, sizeof(server))) << w;
+    }
+
+    StartReceiver();
+    CGoodsPriceExItem* pTen = Prices().GetGoodsPriceExItem(10);
+    INT32 nFirstVolume = pTen->m_PriceItem.m_Tick.m_nVolume;
+    EXPECT_EQ("OK 1", m_sim.Control("push-goods zhang 10 6"));
+    EXPECT_EQ("OK 1", m_sim.Control("push-goods zhang 40 3"));
+    ASSERT_TRUE(PumpUntil([&] { return m_nPackets >= 9; }, 10000)) << m_nPackets;
+    EXPECT_GE(m_nApplied, 9);
+    EXPECT_GT(pTen->m_PriceItem.m_Tick.m_nVolume, nFirstVolume);
+    for (WORD w : {10, 40})
+    {
+        const CGoodsPriceItem& p = Prices().GetGoodsPriceExItem(w)->m_PriceItem;
+        CGoodsPriceItem server = ServerQuote(w);
+        EXPECT_EQ(server.m_Tick.m_time, p.m_Tick.m_time) << w;
+        EXPECT_EQ(server.m_Tick.m_nPrice, p.m_Tick.m_nPrice) << w;
+        EXPECT_EQ(server.m_Tick.m_nVolume, p.m_Tick.m_nVolume) << w;
+        EXPECT_EQ(server.m_Tick.m_nAmount, p.m_Tick.m_nAmount) << w;
+        EXPECT_EQ(server.m_nHigh, p.m_nHigh) << w;
+        EXPECT_EQ(server.m_nLow, p.m_nLow) << w;
+        EXPECT_EQ(server.m_nPrevVolume, p.m_nPrevVolume) << w;
+        EXPECT_EQ(server.m_nInnerVolume, p.m_nInnerVolume) << w;
+        EXPECT_EQ(server.m_nOuterVolume, p.m_nOuterVolume) << w;
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(server.m_nLastPrices[i], p.m_nLastPrices[i]) << w << " last " << i;
+            EXPECT_EQ(server.m_nAskPrice[i], p.m_nAskPrice[i]) << w << " ask " << i;
+            EXPECT_EQ(server.m_nBidPrice[i], p.m_nBidPrice[i]) << w << " bid " << i;
+            EXPECT_EQ(server.m_nAskVolume[i], p.m_nAskVolume[i]) << w << " ask volume " << i;
+            EXPECT_EQ(server.m_nBidVolume[i], p.m_nBidVolume[i]) << w << " bid volume " << i;
+        }
+    }
+    // Goods 11 had no update.
+    CGoodsPriceItem eleven = ServerQuote(11);
+    EXPECT_EQ(0, memcmp(&eleven, &Prices().GetGoodsPriceExItem(11)->m_PriceItem, sizeof(eleven)));
+}
+
+TEST_F(GoodsPriceSimTest, TitleValuesAndPeriodStatisticsFromTheServer)
+{
+    CWordArray goods;
+    Fill(goods, {10, 11});
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), goods, FALSE, 1));
+    CByteArray titles;
+    titles.Add(6);
+    titles.Add(8);
+    char buffer[64] = {};
+    ASSERT_EQ(1, Prices().RequestTitleData(NULL, goods, titles, buffer, sizeof(buffer)));
+    EXPECT_EQ("6501" "0200" "0A000B00" "02" "0608", Answer(m_sim.Control("last 101 1")));
+    // Per goods: u16 id, then an i32 per title.
+    for (int i = 0; i < 2; ++i)
+    {
+        const char* p = buffer + i * 10;
+        WORD wId = WORD(BYTE(p[0]) | (BYTE(p[1]) << 8));
+        INT32 nLast = 0, nHigh = 0;
+        memcpy(&nLast, p + 2, 4);
+        memcpy(&nHigh, p + 6, 4);
+        int nItemLast = 0, nItemHigh = 0;
+        Prices().GetTitleValue(wId, 6, &nItemLast);
+        Prices().GetTitleValue(wId, 8, &nItemHigh);
+        EXPECT_EQ(WORD(10 + i), wId);
+        EXPECT_EQ(nItemLast, nLast);
+        EXPECT_EQ(nItemHigh, nHigh);
+    }
+    // The buffer is filled only as far as it goes.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    ASSERT_EQ(1, Prices().RequestTitleData(NULL, goods, titles, small, 3));
+    EXPECT_EQ('x', small[3]);
+
+    CWordArray stats;
+    Fill(stats, {11, 60000, 10});
+    INT32 nEnd = INT32(time(nullptr));
+    ASSERT_EQ(1, Prices().RequestPeriodStat(NULL, nEnd - 30 * 86400, nEnd, stats));
+    EXPECT_EQ("6508", Answer(m_sim.Control("last 101 8")).substr(0, 4));
+    EXPECT_EQ("0300" "0B0060EA0A00", Answer(m_sim.Control("last 101 8")).substr(20));
+    ASSERT_EQ(2, Prices().GetPeriodStatCount());
+    EXPECT_EQ(11, Prices().GetPeriodStat(1)->m_wGoodsId);
+    EXPECT_EQ(10, Prices().GetPeriodStat(2)->m_wGoodsId);
+    EXPECT_EQ(nullptr, Prices().GetPeriodStat(3));
+    EXPECT_EQ(nullptr, Prices().FindPeriodStat(60000));
+    for (WORD w : {10, 11})
+    {
+        PeriodStatRecord* pRecord = Prices().FindPeriodStat(w);
+        ASSERT_NE(nullptr, pRecord);
+        EXPECT_GE(pRecord->m_nHigh, pRecord->m_nLow);
+        EXPECT_GT(pRecord->m_nLow, 0);
+        int nHigh = 0;
+        EXPECT_EQ(1, Prices().GetPeriodStatValue(w, 8, &nHigh));
+        EXPECT_EQ(pRecord->m_nHigh, nHigh);
+    }
+    int nHigh10 = Prices().FindPeriodStat(10)->m_nHigh, nHigh11 = Prices().FindPeriodStat(11)->m_nHigh;
+    int nOrder = nHigh10 < nHigh11 ? -1 : (nHigh10 > nHigh11 ? 1 : 0);
+    EXPECT_EQ(nOrder, Prices().ComparePeriodStat(10, 11, 8, FALSE));
+    EXPECT_EQ(-nOrder, Prices().ComparePeriodStat(10, 11, 8, TRUE));
+    int nValue = 5;
+    EXPECT_EQ(0, Prices().GetPeriodStatValue(60000, 10, &nValue));
+    EXPECT_EQ(0, nValue);
+    EXPECT_EQ(1, Prices().GetPeriodStatValue(60000, 8, &nValue));
+    Prices().FreePeriodStat();
+    EXPECT_EQ(0, Prices().GetPeriodStatCount());
+    EXPECT_EQ(nullptr, Prices().FindPeriodStat(10));
+}
+
+TEST_F(GoodsPriceSimTest, ALostOrWrongReplyFailsTheRegistration)
+{
+    CWordArray reg;
+    Fill(reg, {10});
+    m_sim.Control("on 101 2 times=1 lost");
+    EXPECT_EQ(0, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    m_sim.Control("on 101 2 times=1 body 00");
+    // A reply of kind e/2 whose records are cut: no record is taken.
+    EXPECT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    m_sim.Control("on 101 2 times=1 reply 650300000A0000000000");
+    Fill(reg, {11});
+    EXPECT_EQ(0, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    EXPECT_EQ(nullptr, Prices().GetGoodsPriceExItem(11));
+}

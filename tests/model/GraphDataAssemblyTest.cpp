@@ -1,0 +1,547 @@
+// Assembling a cache entry's window from the base files: the sizing of a
+// request for each period, positions refused, answers from memory, bars built
+// from 1-minute and day bars (sessions, lunch break, weeks and n-day bars over
+// a holiday, months), the offline path, the fresh-load deletion, time ranges,
+// and history replies checked against their real length before anything is
+// stored.
+#include "HisDataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace historytest;
+using namespace hisdatatest;
+
+namespace
+{
+const WORD GOODS = 1234;        // code AB01, exchange 1
+const WORD STOCK = 9;           // code 600000, a stock
+
+class GraphDataAssemblyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pScope.reset(new ModelScope);
+        m_pExchanges.reset(new ExchangeScope({ ExchangeScope::Item(1, 900, 1130, 1300, 1500),
+                                               ExchangeScope::Item(12, 930, 1130, 1300, 1500) }));
+    }
+    void TearDown() override
+    {
+        m_pExchanges.reset();
+        m_pScope.reset();
+    }
+
+    std::wstring FileOf(const wchar_t* pszName) { return m_pScope->WidePathOf(std::wstring(L"Data\\") + pszName); }
+    void WriteBars(const wchar_t* pszName, const std::vector<CPeriodRecord>& bars)
+    {
+        ASSERT_TRUE(WriteWholeFile(FileOf(pszName), BarFileBytes(bars)));
+    }
+
+    std::unique_ptr<ModelScope> m_pScope;
+    std::unique_ptr<ExchangeScope> m_pExchanges;
+};
+
+// How many base records a request needs and how many bars the window holds.
+TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 1000);
+    // 3,000 weekdays from a Monday: the newest 2,000 begin on a Monday too.
+    const std::vector<CPeriodRecord> days = WeekdayBars(2015, 6, 1, 3000);
+    WriteBars(L"1234AB01M.dat", minutes);
+    WriteBars(L"1234AB01D.dat", days);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+
+    // Months among the newest 2,000 day bars.
+    std::set<std::pair<int, int>> months;
+    for (size_t i = days.size() - 2000; i < days.size(); ++i)
+    {
+        BEIJING_TIME_FIELDS fields;
+        Gf_SplitBeijingTime(days[i].m_time, fields);
+        months.insert({ fields.nYear, fields.nMonth });
+    }
+
+    struct Case
+    {
+        int nPeriod;
+        int nCount;
+        int nRequested;     // base records the window needs
+        int nHeld;          // bars the entry holds afterwards
+        int nAnswered;
+    };
+    const Case cases[] = {
+        { 1, 100, 140, 140, 100 },
+        // 5-minute bars of 100 need (100 + 40) * 5 one-minute records.
+        { 5, 100, 700, 140, 100 },
+        { 1440, 100, 140, 140, 100 },
+        // A week of 100 needs 140 * 5 day records.
+        { 7200, 100, 700, 140, 100 },
+        // Thousands of months: (3300 + 40) * 20 day records, which a 16-bit
+        // size would wrap to 1,264; a load reads at most 2,000 of them.
+        { 28800, 3300, 66800, int(months.size()), int(months.size()) },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("period " + std::to_string(c.nPeriod));
+        CacheScope cache;
+        int nPos = -1;
+        int nCount = c.nCount;
+        CPeriodRecord* pBars = static_cast<CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, c.nPeriod, NULL));
+        CGraphData* pEntry = cache->FindData(GOODS, c.nPeriod);
+        ASSERT_NE(nullptr, pEntry);
+        ASSERT_NE(nullptr, pBars);
+        EXPECT_EQ(c.nRequested, pEntry->m_wRequested);
+        EXPECT_EQ(c.nHeld, pEntry->m_wCount);
+        EXPECT_EQ(c.nAnswered, nCount);
+        EXPECT_EQ(-1, nPos);
+        // The answer ends at the newest bar.
+        EXPECT_EQ(reinterpret_cast<BYTE*>(pBars) + size_t(nCount) * 56,
+                  pEntry->m_pRecords + size_t(pEntry->m_wCount) * 56);
+        EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &pBars[nCount - 1], 56));
+    }
+}
+
+// The newest 5-minute bar and the one before it are built from the minutes
+// they cover.
+TEST_F(GraphDataAssemblyTest, FiveMinuteBarsFromMinuteFile)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 1000);
+    WriteBars(L"1234AB01M.dat", minutes);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+    CacheScope cache;
+    int nPos = -1;
+    int nCount = 2;
+    CPeriodRecord* pBars = static_cast<CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
+    ASSERT_EQ(2, nCount);
+    // 1,000 session minutes: 3 days of 270 and 190 of the fourth (9:00-11:29,
+    // 13:00-13:39); the newest 5 minutes are 13:35-13:39.
+    const size_t n = minutes.size();
+    EXPECT_EQ(T(2026, 12, 10, 13, 35), pBars[1].m_time);
+    EXPECT_EQ(T(2026, 12, 10, 13, 30), pBars[0].m_time);
+    EXPECT_EQ(minutes[n - 5].m_nOpen, pBars[1].m_nOpen);
+    EXPECT_EQ(minutes[n - 1].m_nClose, pBars[1].m_nClose);
+    INT32 nHigh = 0, nLow = 1 << 30, nVolume = 0;
+    for (size_t i = n - 5; i < n; ++i)
+    {
+        nHigh = std::max(nHigh, minutes[i].m_nHigh);
+        nLow = std::min(nLow, minutes[i].m_nLow);
+        nVolume += minutes[i].m_nVolume;
+    }
+    EXPECT_EQ(nHigh, pBars[1].m_nHigh);
+    EXPECT_EQ(nLow, pBars[1].m_nLow);
+    EXPECT_EQ(nVolume, pBars[1].m_nVolume);
+    // Futures take over the open interest of the newest minute.
+    EXPECT_EQ(minutes[n - 1].m_nAmount, pBars[1].m_nAmount);
+}
+
+TEST_F(GraphDataAssemblyTest, PositionsFromZeroOnAndEmptyCountsAreRefused)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 300);
+    WriteBars(L"1234AB01M.dat", minutes);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+    CacheScope cache;
+    int nPos = -1;
+    int nCount = 50;
+    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    CGraphData* pEntry = cache->FindData(GOODS, 1);
+    const int nHeld = pEntry->m_wCount;
+
+    const struct
+    {
+        int nPos;
+        int nCount;
+    } cases[] = { { 0, 10 }, { 1, 10 }, { 100, 5 }, { -1, 0 }, { -3, -4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
+        nPos = c.nPos;
+        nCount = c.nCount;
+        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+        EXPECT_EQ(0, nCount);
+        EXPECT_EQ(nHeld, pEntry->m_wCount);
+        EXPECT_EQ(1, pEntry->m_bValid);
+    }
+}
+
+// A request inside the held window is answered from memory: the file is gone
+// and the answer is still there, at the right records.
+TEST_F(GraphDataAssemblyTest, WindowInsideTheHeldRecordsIsAnsweredFromMemory)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 300);
+    WriteBars(L"1234AB01M.dat", minutes);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+    CacheScope cache;
+    int nPos = -1;
+    int nCount = 100;
+    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    ASSERT_TRUE(DeleteFileW(FileOf(L"1234AB01M.dat").c_str()));
+
+    const struct
+    {
+        int nPos;
+        int nCount;
+    } cases[] = { { -1, 10 }, { -5, 10 }, { -40, 100 }, { -2, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
+        nPos = c.nPos;
+        nCount = c.nCount;
+        const CPeriodRecord* pBars =
+            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+        ASSERT_NE(nullptr, pBars);
+        ASSERT_EQ(c.nCount, nCount);
+        EXPECT_EQ(c.nPos, nPos);
+        // The newest answered record lies at the position counted from the file's end.
+        EXPECT_EQ(minutes[minutes.size() + c.nPos].m_time, pBars[nCount - 1].m_time);
+        EXPECT_EQ(minutes[minutes.size() + c.nPos - c.nCount + 1].m_time, pBars[0].m_time);
+    }
+}
+
+// A window reaching further back than held loads the whole file again.
+TEST_F(GraphDataAssemblyTest, OlderWindowLoadsTheWholeFile)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 900);
+    WriteBars(L"1234AB01M.dat", minutes);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+    CacheScope cache;
+    int nPos = -1;
+    int nCount = 100;
+    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    EXPECT_EQ(140, cache->GetDataCount(GOODS, 1));
+    nPos = -300;
+    nCount = 200;
+    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    ASSERT_NE(nullptr, pBars);
+    EXPECT_EQ(200, nCount);
+    EXPECT_EQ(-300, nPos);
+    EXPECT_EQ(900, cache->GetDataCount(GOODS, 1));
+    EXPECT_EQ(minutes[900 - 300].m_time, pBars[199].m_time);
+    // Past the oldest record the window moves to the file's start.
+    nPos = -850;
+    nCount = 100;
+    pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    ASSERT_NE(nullptr, pBars);
+    EXPECT_EQ(100, nCount);
+    EXPECT_EQ(-801, nPos);
+    EXPECT_EQ(minutes[0].m_time, pBars[0].m_time);
+    EXPECT_EQ(minutes[99].m_time, pBars[99].m_time);
+}
+
+struct CombineCase
+{
+    const char* pszName;
+    WORD wGoodsId;
+    int nPeriod;
+    std::vector<CPeriodRecord> records;
+    std::vector<CPeriodRecord> expected;    // time, open, high, low, close, volume, amount
+};
+
+TEST_F(GraphDataAssemblyTest, CombineBarsTable)
+{
+    const CombineCase cases[] = {
+        { "9:30, 9:31 and 9:35 make two 5-minute bars",
+          GOODS,
+          5,
+          { Bar(T(2026, 12, 9, 9, 30), 10, 12, 9, 11, 1, 100), Bar(T(2026, 12, 9, 9, 31), 11, 15, 10, 14, 2, 110),
+            Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120) },
+          { Bar(T(2026, 12, 9, 9, 30), 10, 15, 9, 14, 3, 110), Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120) } },
+        { "the lunch break closes the morning's last bar",
+          GOODS,
+          5,
+          { Bar(T(2026, 12, 9, 11, 27), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 11, 28), 11, 11, 11, 11, 1, 2),
+            Bar(T(2026, 12, 9, 11, 29), 12, 12, 12, 12, 1, 3), Bar(T(2026, 12, 9, 13, 0), 13, 13, 13, 13, 1, 4),
+            Bar(T(2026, 12, 9, 13, 1), 14, 14, 14, 14, 1, 5) },
+          { Bar(T(2026, 12, 9, 11, 27), 10, 12, 10, 12, 3, 3), Bar(T(2026, 12, 9, 13, 0), 13, 14, 13, 14, 2, 5) } },
+        { "hour bars start at the full hour",
+          GOODS,
+          60,
+          { Bar(T(2026, 12, 9, 10, 15), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 10, 59), 11, 11, 11, 11, 1, 2),
+            Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3) },
+          { Bar(T(2026, 12, 9, 10, 0), 10, 11, 10, 11, 2, 2), Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3) } },
+        { "a stock adds its amounts",
+          STOCK,
+          5,
+          { Bar(T(2026, 12, 9, 9, 40), 10, 10, 10, 10, 1, 100), Bar(T(2026, 12, 9, 9, 41), 11, 11, 11, 11, 1, 200) },
+          { Bar(T(2026, 12, 9, 9, 40), 10, 11, 10, 11, 2, 300) } },
+        { "weeks across the National Day holiday",
+          GOODS,
+          7200,
+          { Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
+            Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
+            Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6) },
+          { Bar(T(2026, 9, 28, 0, 0), 1, 3, 1, 3, 3, 3), Bar(T(2026, 10, 8, 0, 0), 4, 5, 4, 5, 2, 5),
+            Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6) } },
+        { "3-day bars count trading days across the holiday and carry the last day",
+          GOODS,
+          3 * 1440,
+          { Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
+            Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
+            Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6),
+            Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7) },
+          { Bar(T(2026, 9, 30, 0, 0), 1, 3, 1, 3, 3, 6), Bar(T(2026, 10, 12, 0, 0), 4, 6, 4, 6, 3, 15),
+            Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7) } },
+        { "months",
+          GOODS,
+          28800,
+          { Bar(T(2026, 1, 29, 0, 0), 5, 6, 4, 5, 1, 1), Bar(T(2026, 1, 30, 0, 0), 5, 9, 3, 8, 1, 2),
+            Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3) },
+          { Bar(T(2026, 1, 29, 0, 0), 5, 9, 3, 8, 2, 2), Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3) } },
+        { "a record without time stops the building",
+          GOODS,
+          5,
+          { Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
+            Bar(0, 3, 3, 3, 3, 1, 3) },
+          { Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
+            Bar(0, 3, 3, 3, 3, 1, 3) } },
+    };
+    for (const CombineCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGraphData entry(c.wGoodsId, c.nPeriod);
+        std::vector<CPeriodRecord> records = c.records;
+        int nCount = int(records.size());
+        entry.CombineBars(c.nPeriod, &nCount, records.data());
+        ASSERT_EQ(int(c.expected.size()), nCount);
+        for (int i = 0; i < nCount; ++i)
+        {
+            SCOPED_TRACE("bar " + std::to_string(i));
+            EXPECT_EQ(c.expected[i].m_time, records[i].m_time);
+            EXPECT_EQ(c.expected[i].m_nOpen, records[i].m_nOpen);
+            EXPECT_EQ(c.expected[i].m_nHigh, records[i].m_nHigh);
+            EXPECT_EQ(c.expected[i].m_nLow, records[i].m_nLow);
+            EXPECT_EQ(c.expected[i].m_nClose, records[i].m_nClose);
+            EXPECT_EQ(c.expected[i].m_nVolume, records[i].m_nVolume);
+            EXPECT_EQ(c.expected[i].m_nAmount, records[i].m_nAmount);
+        }
+    }
+}
+
+// Offline the file alone answers; no further request is tried.
+TEST_F(GraphDataAssemblyTest, OfflineAnswersFromTheFileAlone)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 50);
+    WriteBars(L"1234AB01M.dat", minutes);
+    // Ten minutes after the newest stored bar: records are missing.
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time + 600));
+    CacheScope cache;
+    ChartWnd chart(GOODS, 1);
+    int nPos = -1;
+    int nCount = 30;
+    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, &chart));
+    ASSERT_NE(nullptr, pBars);
+    EXPECT_EQ(30, nCount);
+    EXPECT_EQ(minutes.back().m_time, pBars[29].m_time);
+    CGraphData* pEntry = cache->FindData(GOODS, 1);
+    EXPECT_EQ(1, pEntry->m_bServerDone);
+    // The file is as it was.
+    EXPECT_EQ(BarFileBytes(minutes), ReadWholeFile(FileOf(L"1234AB01M.dat")));
+}
+
+// With the local-buffer switch off, a fresh load first drops a file that this
+// entry did not write; offline nothing comes back.
+TEST_F(GraphDataAssemblyTest, FreshLoadDeletesForeignFileUnlessLocalBuffer)
+{
+    const struct
+    {
+        BOOL bLocalBuffData;
+        bool bKept;
+    } cases[] = { { TRUE, true }, { FALSE, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bLocalBuffData ? "kept" : "deleted");
+        SwitchScope switches(c.bLocalBuffData, FALSE);
+        AppModeScope mode(APPMODE_OFFLINE);
+        const std::vector<CPeriodRecord> days = WeekdayBars(2026, 11, 2, 30);
+        WriteBars(L"1234AB01D.dat", days);
+        ClockScope clock(CTime::FromTime32(days.back().m_time));
+        CacheScope cache;
+        int nPos = -1;
+        int nCount = 10;
+        void* pBars = cache->GetData(&nPos, &nCount, GOODS, 1440, NULL);
+        EXPECT_EQ(c.bKept, pBars != nullptr);
+        EXPECT_EQ(c.bKept ? 10 : 0, nCount);
+        EXPECT_EQ(c.bKept, FileExists(FileOf(L"1234AB01D.dat")));
+    }
+}
+
+TEST_F(GraphDataAssemblyTest, TimeRanges)
+{
+    SwitchScope switches(TRUE, FALSE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> days = WeekdayBars(2026, 11, 2, 30);
+    WriteBars(L"1234AB01D.dat", days);
+    ClockScope clock(CTime::FromTime32(days.back().m_time));
+    CacheScope cache;
+    // Times of day are dropped: 9 to 13 November 10:00 covers the 9th to the 12th.
+    int nCount = 0;
+    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(
+        cache->GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 9, 10, 0), Beijing(2026, 11, 13, 10, 0), &nCount));
+    ASSERT_NE(nullptr, pBars);
+    ASSERT_EQ(4, nCount);
+    EXPECT_EQ(T(2026, 11, 9, 0, 0), pBars[0].m_time);
+    EXPECT_EQ(T(2026, 11, 12, 0, 0), pBars[3].m_time);
+    // A range that holds no bar (a weekend) gives every bar loaded.
+    pBars = static_cast<const CPeriodRecord*>(
+        cache->GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 7, 0, 0), Beijing(2026, 11, 8, 0, 0), &nCount));
+    ASSERT_NE(nullptr, pBars);
+    EXPECT_EQ(30, nCount);
+    EXPECT_EQ(days.front().m_time, pBars[0].m_time);
+
+    // The Ex form answers at most the count asked plus one from the range's start.
+    nCount = 3;
+    pBars = static_cast<const CPeriodRecord*>(cache->GetTimeRangeDataEx(
+        GOODS, 1440, Beijing(2026, 11, 3, 0, 0), Beijing(2026, 11, 30, 0, 0), &nCount, NULL));
+    ASSERT_NE(nullptr, pBars);
+    EXPECT_EQ(4, nCount);
+    EXPECT_EQ(T(2026, 11, 3, 0, 0), pBars[0].m_time);
+}
+
+// Replies are read through their real length: the record count, the length
+// field and the position are checked before anything is stored.
+TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
+{
+    const std::vector<CWebPeriodRecord> two = { WebBar(T(2026, 12, 9, 9, 30), 1, 2, 0, 1, 5, 6, 7),
+                                                WebBar(T(2026, 12, 9, 9, 31), 1, 3, 1, 2, 5, 6, 7) };
+    std::vector<BYTE> valid = HisReply(GOODS, -1, two);
+    std::vector<BYTE> lyingCount = HisReply(GOODS, -1, two, 3);
+    std::vector<BYTE> wrongKind = valid;
+    wrongKind[0] = 'i';
+    std::vector<BYTE> wrongSub = valid;
+    wrongSub[1] = 2;
+    std::vector<BYTE> longLength = valid;
+    longLength[4] = BYTE(valid.size() + 1);
+    std::vector<BYTE> shortLength = valid;
+    shortLength[4] = BYTE(valid.size() - 1);
+    std::vector<BYTE> positionZero = HisReply(GOODS, 0, two);
+    std::vector<BYTE> headerOnly(valid.begin(), valid.begin() + 19);
+
+    const struct
+    {
+        const char* pszName;
+        const std::vector<BYTE>* pReply;
+        int nLength;        // -1: the whole reply
+        bool bAccepted;
+        int nCount;
+    } cases[] = {
+        { "valid", &valid, -1, true, 2 },
+        { "count larger than the payload", &lyingCount, -1, false, 0 },
+        { "wrong kind", &wrongKind, -1, false, 0 },
+        { "wrong sub-kind", &wrongSub, -1, false, 0 },
+        { "length field past the bytes received", &longLength, -1, false, 0 },
+        { "length field cutting the last record", &shortLength, -1, false, 0 },
+        { "received bytes fewer than the records", &valid, int(valid.size()) - 36, false, 0 },
+        { "position 0", &positionZero, -1, false, 0 },
+        { "shorter than the header", &headerOnly, -1, false, 0 },
+        { "zero length", &valid, 0, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        int nPos = 1;
+        int nCount = 99;
+        const int nLength = c.nLength >= 0 ? c.nLength : int(c.pReply->size());
+        const BYTE* pRecords = CGraphData::CheckHisReply(c.pReply->data(), nLength, &nPos, &nCount);
+        EXPECT_EQ(c.bAccepted, pRecords != nullptr);
+        EXPECT_EQ(c.nCount, nCount);
+        if (c.bAccepted)
+        {
+            EXPECT_EQ(-1, nPos);
+            EXPECT_EQ(c.pReply->data() + 20, pRecords);
+        }
+    }
+}
+
+// An asynchronous reply: a malformed one changes neither the entry nor the
+// file; a valid one is converted, merged into the base file and makes the
+// entry reload from it.
+TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
+{
+    SwitchScope switches(TRUE, TRUE);
+    AppModeScope mode(APPMODE_OFFLINE);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 9, 3);   // 9:00 to 9:02
+    WriteBars(L"1234AB01M.dat", minutes);
+    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
+    CacheScope cache;
+    int nPos = -1;
+    int nCount = 3;
+    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
+    CGraphData* pEntry = cache->FindData(GOODS, 5);
+    const std::vector<BYTE> fileBefore = ReadWholeFile(FileOf(L"1234AB01M.dat"));
+    const std::vector<BYTE> heldBefore(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56);
+
+    // 9:02 again (replacing the stored bar) and 9:03 with its flag, 9:04 invalid.
+    const std::vector<CWebPeriodRecord> web = { WebBar(T(2026, 12, 9, 9, 2), 50, 60, 40, 55, 7, 8, 9),
+                                                WebBar(T(2026, 12, 9, 9, 3), 55, 70, 50, 65, 3, 4, 5, 1),
+                                                WebBar(T(2026, 12, 9, 9, 4), 1, 1, 1, 1, 1, 1, 1, 0, 1) };
+    const std::vector<BYTE> good = HisReply(GOODS, -1, web);
+    std::vector<BYTE> bad = HisReply(GOODS, -1, web, 4);
+    std::vector<BYTE> empty = HisReply(GOODS, -1, {});
+    std::vector<BYTE> foreign = good;
+    foreign[0] = 'f';
+    for (const std::vector<BYTE>* pReply : { &bad, &foreign })
+    {
+        EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, pReply->data(), int(pReply->size())));
+        EXPECT_EQ(fileBefore, ReadWholeFile(FileOf(L"1234AB01M.dat")));
+        EXPECT_EQ(heldBefore,
+                  std::vector<BYTE>(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56));
+        EXPECT_EQ(0, pEntry->m_bServerDone);
+    }
+    EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, good.data(), 0));
+    // An empty answer: the server has nothing more.
+    EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, empty.data(), int(empty.size())));
+    EXPECT_EQ(1, pEntry->m_bServerDone);
+    EXPECT_EQ(fileBefore, ReadWholeFile(FileOf(L"1234AB01M.dat")));
+
+    // No entry of that key: nothing.
+    EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 15, good.data(), int(good.size())));
+    ASSERT_EQ(1, Gf_DeliverHisDataReply(GOODS, 5, good.data(), int(good.size())));
+    const std::vector<CPeriodRecord> stored = BarsOfFile(ReadWholeFile(FileOf(L"1234AB01M.dat")));
+    ASSERT_EQ(4u, stored.size());
+    EXPECT_EQ(minutes[1].m_time, stored[1].m_time);
+    const CPeriodRecord& converted = stored[3];
+    EXPECT_EQ(T(2026, 12, 9, 9, 3), converted.m_time);
+    EXPECT_EQ(55, converted.m_nOpen);
+    EXPECT_EQ(70, converted.m_nHigh);
+    EXPECT_EQ(50, converted.m_nLow);
+    EXPECT_EQ(65, converted.m_nClose);
+    EXPECT_EQ(3, converted.m_nVolume);
+    EXPECT_EQ(4, converted.m_nAmount);
+    EXPECT_EQ(5, converted.m_nThirdFigure);
+    EXPECT_EQ(0, converted.m_nSettlePrice);
+    EXPECT_EQ(1, converted.m_byFlags);
+    EXPECT_EQ(55, stored[2].m_nClose);
+    EXPECT_EQ(T(2026, 12, 9, 9, 3), pEntry->m_LastBaseBar.m_time);
+    EXPECT_EQ(0, pEntry->m_wCount);
+
+    // The next request reads the merged file: 9:00-9:03 make one 5-minute bar.
+    nPos = -1;
+    nCount = 5;
+    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
+    ASSERT_NE(nullptr, pBars);
+    ASSERT_EQ(1, nCount);
+    EXPECT_EQ(T(2026, 12, 9, 9, 0), pBars[0].m_time);
+    EXPECT_EQ(std::max(std::max(minutes[0].m_nHigh, minutes[1].m_nHigh), 70), pBars[0].m_nHigh);
+    EXPECT_EQ(40, pBars[0].m_nLow);
+    EXPECT_EQ(65, pBars[0].m_nClose);
+    EXPECT_EQ(minutes[0].m_nVolume + minutes[1].m_nVolume + 7 + 3, pBars[0].m_nVolume);
+
+    // A tick entry takes no bar reply.
+    ASSERT_NE(nullptr, cache->AddData(GOODS, 0));
+    EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 0, good.data(), int(good.size())));
+}
+}

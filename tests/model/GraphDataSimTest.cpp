@@ -1,0 +1,409 @@
+// The history cache against the information-server simulator: synchronous and
+// asynchronous fetches (the request blocks byte for byte), a repeated fetch
+// answered by the file, malformed replies that change nothing, and the live
+// merge: an entry kept up to date by trades equals the same bars fetched
+// afresh afterwards.
+#include "HisDataTestSupport.h"
+#include "JxHollivar.h"
+#include "NetRequestManager.h"
+#include "OutsideTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace historytest;
+using namespace hisdatatest;
+
+namespace
+{
+// Wednesday 16 December 2026, 10:00:30 Beijing time: in the day session.
+const long long SIM_NOW = 1797386430;
+
+std::string U16Hex(unsigned n)
+{
+    return outsidetest::Hex(&n, 2);
+}
+std::string U32Hex(DWORD n)
+{
+    return outsidetest::Hex(&n, 4);
+}
+
+class GraphDataSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        m_sim.Start("--now " + std::to_string(SIM_NOW) + " --seed 7");
+        m_pScope.reset(new ModelScope);
+
+        // The simulator's master tables.
+        const std::vector<BYTE> goodsBytes = outsidetest::FromHex(m_sim.Control("table goods").substr(3));
+        ASSERT_EQ(0u, goodsBytes.size() % sizeof(CGoodsMainInfo));
+        std::vector<CGoodsMainInfo> goods(goodsBytes.size() / sizeof(CGoodsMainInfo));
+        memcpy(goods.data(), goodsBytes.data(), goodsBytes.size());
+        ASSERT_TRUE(m_pScope->Goods()->SetAllGoods(goods.data(), WORD(goods.size())));
+        const std::vector<BYTE> exchangeBytes = outsidetest::FromHex(m_sim.Control("table exchanges").substr(3));
+        std::vector<CExchangeItem> exchanges(exchangeBytes.size() / sizeof(CExchangeItem));
+        memcpy(exchanges.data(), exchangeBytes.data(), exchanges.size() * sizeof(CExchangeItem));
+        m_pExchanges.reset(new ExchangeScope(exchanges));
+        for (const CGoodsMainInfo& info : goods)
+        {
+            if (m_wFutures == 0 && info.m_byStockFlag == 0 && GpExchangeManager->IsFutures(info.m_byExchange))
+                m_wFutures = info.m_wGoodsId;
+            if (m_wStock == 0 && info.m_byStockFlag != 0 && info.m_byKind != 0)
+                m_wStock = info.m_wGoodsId;
+        }
+        ASSERT_NE(0, m_wFutures);
+        ASSERT_NE(0, m_wStock);
+
+        m_pPrices.reset(new TestPriceManager);
+        m_pMode.reset(new AppModeScope(APPMODE_ONLINE));
+        m_pClock.reset(new ClockScope(CTime(__time64_t(SIM_NOW))));
+        m_pRequests.reset(new CNetRequestManager);
+        m_pRequests->SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
+        const std::string strUserDir = m_pScope->Dir().Path() + "\\";
+        m_pRequests->SetPath(strUserDir.c_str(), (strUserDir + "Data\\Quovex.ini").c_str());
+        GpKelvora = m_pRequests.get();
+    }
+    void TearDown() override
+    {
+        GpKelvora = NULL;
+        m_pRequests.reset();
+        m_pClock.reset();
+        m_pMode.reset();
+        m_pPrices.reset();
+        m_pExchanges.reset();
+        m_pScope.reset();
+        WSACleanup();
+    }
+
+    long Requests()
+    {
+        const std::string strAnswer = m_sim.Control("count e 3");
+        return strAnswer.compare(0, 3, "OK ") == 0 ? atol(strAnswer.c_str() + 3) : -1;
+    }
+    std::wstring FileOf(const std::wstring& strName) { return m_pScope->WidePathOf(L"Data\\" + strName); }
+    std::wstring MinuteFile(WORD wGoodsId, const wchar_t* pszSuffix)
+    {
+        const CGoodsMainInfo* pInfo = m_pScope->Goods()->GetGoodsMainInfo(wGoodsId);
+        char szCode[10] = {};
+        const_cast<CGoodsMainInfo*>(pInfo)->GetCode(szCode);
+        std::wstring strName = std::to_wstring(wGoodsId);
+        for (const char* p = szCode; *p != '\0'; ++p)
+            strName += wchar_t(*p);
+        return FileOf(strName + pszSuffix);
+    }
+    // The goods' live item as the simulator has it now.
+    void TakeQuote(WORD wGoodsId)
+    {
+        const std::string strAnswer = m_sim.Control("quote " + std::to_string(wGoodsId));
+        ASSERT_EQ(0, strAnswer.compare(0, 3, "OK "));
+        const std::vector<BYTE> record = outsidetest::FromHex(strAnswer.substr(3));
+        ASSERT_EQ(sizeof(CGoodsPriceItem), record.size());
+        memcpy(&m_pPrices->Item(wGoodsId).m_PriceItem, record.data(), record.size());
+    }
+
+    outsidetest::InfoSimulator m_sim;
+    std::unique_ptr<ModelScope> m_pScope;
+    std::unique_ptr<ExchangeScope> m_pExchanges;
+    std::unique_ptr<TestPriceManager> m_pPrices;
+    std::unique_ptr<AppModeScope> m_pMode;
+    std::unique_ptr<ClockScope> m_pClock;
+    std::unique_ptr<CNetRequestManager> m_pRequests;
+    WORD m_wFutures = 0;
+    WORD m_wStock = 0;
+};
+
+TEST_F(GraphDataSimTest, SynchronousFetchThenTheFileAnswers)
+{
+    SwitchScope switches(TRUE, FALSE);
+    const WORD wGoods = m_wFutures;
+    std::vector<CPeriodRecord> fetched;
+    {
+        CacheScope cache;
+        ChartWnd chart(wGoods, 5);
+        int nPos = -1;
+        int nCount = 100;
+        const CPeriodRecord* pBars =
+            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 5, &chart));
+        ASSERT_NE(nullptr, pBars);
+        ASSERT_EQ(100, nCount);
+        fetched.assign(pBars, pBars + nCount);
+        // The request: 'e'/3, 0xFFFF, goods, base period 1, newest position,
+        // (100 + 40) * 5 one-minute records.
+        EXPECT_EQ("OK 6503FFFF" + U16Hex(wGoods) + U32Hex(1) + U32Hex(DWORD(-1)) + U16Hex(700),
+                  m_sim.Control("last e 3"));
+        EXPECT_EQ(1, Requests());
+        // The base file holds what came.
+        EXPECT_EQ(700u, BarsOfFile(ReadWholeFile(MinuteFile(wGoods, L"M.dat"))).size());
+        // Bars rise in time and end at the simulator's current minute.
+        for (size_t i = 1; i < fetched.size(); ++i)
+            ASSERT_LT(fetched[i - 1].m_time, fetched[i].m_time);
+        EXPECT_EQ(T(2026, 12, 16, 10, 0), fetched.back().m_time);
+    }
+    // A new cache asks again: the file answers, the server is not asked.
+    {
+        CacheScope cache;
+        ChartWnd chart(wGoods, 5);
+        int nPos = -1;
+        int nCount = 100;
+        const CPeriodRecord* pBars =
+            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 5, &chart));
+        ASSERT_NE(nullptr, pBars);
+        ASSERT_EQ(100, nCount);
+        EXPECT_EQ(0, memcmp(fetched.data(), pBars, fetched.size() * sizeof(CPeriodRecord)));
+        EXPECT_EQ(1, Requests());
+    }
+}
+
+// Asynchronously the request goes out with the window and period, the reply
+// comes back to the chart window, is stored to the file, and the next request
+// reads it: the same bars as a synchronous fetch.
+TEST_F(GraphDataSimTest, AsynchronousFetchStoresTheReply)
+{
+    const WORD wGoods = m_wStock;
+    std::vector<CPeriodRecord> asyncBars;
+    {
+        SwitchScope switches(TRUE, TRUE);
+        CacheScope cache;
+        ChartWnd chart(wGoods, 15);
+        int nPos = -1;
+        int nCount = 50;
+        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
+        EXPECT_EQ(0, nCount);
+        ASSERT_TRUE(outsidetest::PumpUntil([&] { return chart.m_nResults > 0; }, 10000));
+        EXPECT_EQ(1, chart.m_nStored);
+        EXPECT_EQ("OK 6503FFFF" + U16Hex(wGoods) + U32Hex(15) + U32Hex(DWORD(-1)) + U16Hex(90) +
+                      U32Hex(DWORD(UINT_PTR(chart.GetSafeHwnd()))) + U32Hex(15),
+                  m_sim.Control("last e 3"));
+        EXPECT_TRUE(FileExists(MinuteFile(wGoods, L"15M.dat")));
+        nPos = -1;
+        nCount = 50;
+        const CPeriodRecord* pBars =
+            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
+        ASSERT_NE(nullptr, pBars);
+        ASSERT_EQ(50, nCount);
+        asyncBars.assign(pBars, pBars + nCount);
+        EXPECT_EQ(1, Requests());
+    }
+    // Synchronously, with the file dropped first, the server gives the same.
+    SwitchScope switches(FALSE, FALSE);
+    CacheScope cache;
+    ChartWnd chart(wGoods, 15);
+    int nPos = -1;
+    int nCount = 50;
+    const CPeriodRecord* pBars =
+        static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
+    ASSERT_NE(nullptr, pBars);
+    ASSERT_EQ(50, nCount);
+    EXPECT_EQ(2, Requests());
+    for (int i = 0; i < nCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(asyncBars[i].m_time, pBars[i].m_time);
+        EXPECT_EQ(asyncBars[i].m_nClose, pBars[i].m_nClose);
+        EXPECT_EQ(asyncBars[i].m_nVolume, pBars[i].m_nVolume);
+    }
+}
+
+// Replies that lie about their records, are empty or of another kind change
+// nothing: no file, no records, and the entry still asks the server next time.
+TEST_F(GraphDataSimTest, MalformedRepliesChangeNothing)
+{
+    SwitchScope switches(TRUE, FALSE);
+    const WORD wGoods = m_wFutures;
+    const std::string strRecord = U32Hex(DWORD(T(2026, 12, 15, 0, 0))) + U32Hex(100) + U32Hex(110) + U32Hex(90) +
+                                  U32Hex(105) + U32Hex(1000) + U32Hex(2000) + U32Hex(3) + "00000000";
+    const std::string strHead = U16Hex(wGoods) + U16Hex(1440) + U32Hex(DWORD(-1));
+    const struct
+    {
+        const char* pszName;
+        std::string strRule;
+    } cases[] = {
+        { "count larger than the payload", "on e 3 times=1 body " + strHead + U16Hex(3) + strRecord + strRecord },
+        { "position 0", "on e 3 times=1 body " + U16Hex(wGoods) + U16Hex(1440) + U32Hex(0) + U16Hex(1) + strRecord },
+        { "payload cut inside the count", "on e 3 times=1 body " + strHead },
+        { "reply of another kind", "on e 3 times=1 reply 6903000014000000000000000000FFFFFFFF0000" },
+        { "lost reply", "on e 3 times=1 lost" },
+    };
+    CacheScope cache;
+    ChartWnd chart(wGoods, 1440);
+    long nRequests = Requests();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_EQ("OK", m_sim.Control(c.strRule));
+        int nPos = -1;
+        int nCount = 20;
+        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, wGoods, 1440, &chart));
+        EXPECT_EQ(0, nCount);
+        EXPECT_EQ(++nRequests, Requests());
+        EXPECT_FALSE(FileExists(MinuteFile(wGoods, L"D.dat")));
+        CGraphData* pEntry = cache->FindData(wGoods, 1440);
+        ASSERT_NE(nullptr, pEntry);
+        EXPECT_EQ(0, pEntry->m_wCount);
+        EXPECT_EQ(0, pEntry->m_bServerDone);
+    }
+    // A good reply is taken.
+    int nPos = -1;
+    int nCount = 20;
+    EXPECT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, 1440, &chart));
+    EXPECT_EQ(20, nCount);
+    EXPECT_EQ(60u, BarsOfFile(ReadWholeFile(MinuteFile(wGoods, L"D.dat"))).size());
+}
+
+// A synchronous fetch holds the push receive back while it waits and lets it
+// go afterwards: a packet pushed during the wait arrives once the fetch is done.
+TEST_F(GraphDataSimTest, PushReceiveGoesOnAfterSynchronousFetch)
+{
+    SwitchScope switches(TRUE, FALSE);
+    outsidetest::TestWindow window;
+    CJxHollivar receiver;
+    int nPackets = 0;
+    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+        if (nMessage == WM_RECV_SOCKET)
+            receiver.NetRecvData(unsigned(wParam), long(lParam));
+        else if (nMessage == WM_RECV_DATA && receiver.GetData(BYTE(wParam >> 16)) != NULL)
+            ++nPackets;
+    };
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<char> block = outsidetest::LoginBlock("tester", "pw");
+    ASSERT_EQ(1, receiver.SetNetPara(address, m_sim.PushPort(), block.data(), 60000, 1, 200));
+    ASSERT_EQ(1, receiver.InitReceive(window.Handle()));
+    ASSERT_EQ(1, receiver.StartNetReceive());
+    ASSERT_TRUE(m_sim.WaitForAnswer("pushers *", "OK 1", 5000));
+    ASSERT_TRUE(outsidetest::PumpUntil([&] { return receiver.m_nConnectState == 1; }, 5000));
+    GpHollivar = &receiver;
+
+    ASSERT_EQ("OK", m_sim.Control("on e 3 times=1 delay=400 normal"));
+    std::string strPushAnswer;
+    std::thread pusher([&] {
+        Sleep(150);
+        strPushAnswer = m_sim.Control("push-body * 12 1 00");
+    });
+    CacheScope cache;
+    ChartWnd chart(m_wFutures, 1440);
+    int nPos = -1;
+    int nCount = 10;
+    const void* pBars = cache->GetData(&nPos, &nCount, m_wFutures, 1440, &chart);
+    pusher.join();
+    EXPECT_NE(nullptr, pBars);
+    EXPECT_EQ("OK 1", strPushAnswer);
+    EXPECT_EQ(0, nPackets);
+    EXPECT_TRUE(outsidetest::PumpUntil([&] { return nPackets == 1; }, 5000));
+    GpHollivar = NULL;
+    receiver.StopNetReceive();
+    receiver.FreeReceive();
+}
+
+struct MergedBarsCase
+{
+    int nPeriod;
+    int nCompared;      // newest bars compared
+};
+
+// An open chart follows 40 trades over 13 minutes; the same bars fetched
+// afterwards into an empty cache equal the merged ones (bar times compared to
+// the minute: an open 1-minute bar carries the time of its last trade).
+TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
+{
+    const WORD wGoods = m_wFutures;
+    const MergedBarsCase cases[] = { { 1, 20 }, { 5, 4 }, { 15, 2 } };
+    std::vector<std::vector<CPeriodRecord>> merged;
+    std::vector<CTickRecord> mergedTicks;
+    long long nLastTrade = 0;
+    {
+        SwitchScope switches(TRUE, FALSE);
+        CacheScope cache;
+        std::vector<std::unique_ptr<ChartWnd>> charts;
+        for (const MergedBarsCase& c : cases)
+        {
+            charts.emplace_back(new ChartWnd(wGoods, c.nPeriod));
+            int nPos = -1;
+            int nCount = 60;
+            ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, c.nPeriod, charts.back().get()));
+        }
+        ChartWnd tickChart(wGoods, 0);
+        int nPos = -1;
+        int nCount = 50;
+        ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, 0, &tickChart));
+        const int nTicksBefore = cache->GetDataCount(wGoods, 0);
+
+        TakeQuote(wGoods);
+        for (int k = 0; k < 40; ++k)
+        {
+            const std::string strAnswer = m_sim.Control("trade * " + std::to_string(wGoods) + " 1 20");
+            ASSERT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
+            nLastTrade = atoll(strAnswer.c_str() + 3);
+            m_pClock->Set(CTime(__time64_t(nLastTrade)));
+            TakeQuote(wGoods);
+            cache->MergeRealTimeData(10, 13, wGoods, -1);
+        }
+        ASSERT_EQ(nTicksBefore + 40, cache->GetDataCount(wGoods, 0));
+        for (const MergedBarsCase& c : cases)
+        {
+            CGraphData* pEntry = cache->FindData(wGoods, c.nPeriod);
+            const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(pEntry->m_pRecords);
+            ASSERT_GE(pEntry->m_wCount, c.nCompared);
+            merged.emplace_back(pBars + pEntry->m_wCount - c.nCompared, pBars + pEntry->m_wCount);
+        }
+        CGraphData* pTicks = cache->FindData(wGoods, 0);
+        const CTickRecord* pTick = reinterpret_cast<const CTickRecord*>(pTicks->m_pRecords);
+        mergedTicks.assign(pTick + pTicks->m_wCount - 40, pTick + pTicks->m_wCount);
+    }
+
+    // Afresh: the files this run wrote are dropped and everything is fetched.
+    SwitchScope switches(FALSE, FALSE);
+    CacheScope cache;
+    for (size_t n = 0; n < sizeof(cases) / sizeof(cases[0]); ++n)
+    {
+        const MergedBarsCase& c = cases[n];
+        SCOPED_TRACE("period " + std::to_string(c.nPeriod));
+        ChartWnd chart(wGoods, c.nPeriod);
+        int nPos = -1;
+        int nCount = c.nCompared;
+        const CPeriodRecord* pBars =
+            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, c.nPeriod, &chart));
+        ASSERT_NE(nullptr, pBars);
+        ASSERT_EQ(c.nCompared, nCount);
+        // The trades reached the newest bar.
+        EXPECT_EQ(Gf_BeijingMinuteStart(nLastTrade) - (Gf_BeijingMinuteStart(nLastTrade) - Gf_BeijingDayStart(nLastTrade)) / 60 % c.nPeriod * 60,
+                  Gf_BeijingMinuteStart(merged[n].back().m_time));
+        EXPECT_GT(nLastTrade, SIM_NOW + 700);
+        for (int i = 0; i < nCount; ++i)
+        {
+            SCOPED_TRACE("bar " + std::to_string(i));
+            const CPeriodRecord& a = merged[n][size_t(i)];
+            const CPeriodRecord& b = pBars[i];
+            EXPECT_EQ(Gf_BeijingMinuteStart(b.m_time), Gf_BeijingMinuteStart(a.m_time));
+            EXPECT_EQ(b.m_nOpen, a.m_nOpen);
+            EXPECT_EQ(b.m_nHigh, a.m_nHigh);
+            EXPECT_EQ(b.m_nLow, a.m_nLow);
+            EXPECT_EQ(b.m_nClose, a.m_nClose);
+            EXPECT_EQ(b.m_nVolume, a.m_nVolume);
+            EXPECT_EQ(b.m_nAmount, a.m_nAmount);
+        }
+    }
+    ChartWnd tickChart(wGoods, 0);
+    int nPos = -1;
+    int nCount = 40;
+    const CTickRecord* pTicks = static_cast<const CTickRecord*>(cache->GetData(&nPos, &nCount, wGoods, 0, &tickChart));
+    ASSERT_NE(nullptr, pTicks);
+    ASSERT_EQ(40, nCount);
+    for (int i = 0; i < nCount; ++i)
+    {
+        SCOPED_TRACE("tick " + std::to_string(i));
+        EXPECT_EQ(pTicks[i].m_time, mergedTicks[size_t(i)].m_time);
+        EXPECT_EQ(pTicks[i].m_nPrice, mergedTicks[size_t(i)].m_nPrice);
+        EXPECT_EQ(pTicks[i].m_nVolume, mergedTicks[size_t(i)].m_nVolume);
+        EXPECT_EQ(pTicks[i].m_nAmount, mergedTicks[size_t(i)].m_nAmount);
+    }
+}
+}
