@@ -129,6 +129,17 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     const BYTE byCode = reinterpret_cast<const TradeLQueryResult*>(packet.body.data())->m_byCode;
     char szText[RESULT_BUFFER_SIZE];
     FirstResultText(packet.body, szText);
+    // A list kept row by row: a refusal shows the server's text, the pages
+    // are filled after the last packet.
+    auto appendList = [&](CStringList& rows, int nFields, const std::function<void()>& fill) {
+        if (bRefused) {
+            ShowMessageBox(packet, packet.strText);
+            return;
+        }
+        AppendRows(rows, bFirst, packet.body, nFields);
+        if (bLast)
+            fill();
+    };
 
     switch (byCode) {
     case TRADE_LQ_MAX_POSITION: {
@@ -159,28 +170,18 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
         });
         break;
     case TRADE_LQ_BANK_ACCOUNTS:
-        if (bRefused) {
-            ShowMessageBox(packet, packet.strText);
-            break;
-        }
-        AppendRows(g_BankAccountRows, bFirst, packet.body, 6);
-        if (bLast) {
+        appendList(g_BankAccountRows, 6, [&] {
             pPages->BankTransferSetLocalInfo(packet.strText);
             pPages->BankTransferFillBankList();
             pPages->SecuritiesTransferSetLocalInfo(packet.strText);
             pPages->SecuritiesTransferFillBankList();
-        }
+        });
         break;
     case TRADE_LQ_TRANSFERS:
-        if (bRefused) {
-            ShowMessageBox(packet, packet.strText);
-            break;
-        }
-        AppendRows(g_TransferRows, bFirst, packet.body, 13);
-        if (bLast) {
+        appendList(g_TransferRows, 13, [&] {
             pPages->BankTransferQueryFillList();
             pPages->SecuritiesTransferQueryFillList();
-        }
+        });
         break;
     case TRADE_LQ_CUSTOMER_DETAIL:
         if (bRefused)
@@ -252,22 +253,10 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
             pPages->FundPageFillList();
         break;
     case TRADE_LQ_RESERVED_QUERY:
-        if (bRefused) {
-            ShowMessageBox(packet, packet.strText);
-            break;
-        }
-        AppendRows(g_ReservedQueryRows, bFirst, packet.body, 9);
-        if (bLast)
-            pPages->ReservedQueryFillList();
+        appendList(g_ReservedQueryRows, 9, [&] { pPages->ReservedQueryFillList(); });
         break;
     case TRADE_LQ_RESERVED_BANKS:
-        if (bRefused) {
-            ShowMessageBox(packet, packet.strText);
-            break;
-        }
-        AppendRows(g_ReservedBankRows, bFirst, packet.body, 5);
-        if (bLast)
-            pPages->ReservedApplyFillBankList();
+        appendList(g_ReservedBankRows, 5, [&] { pPages->ReservedApplyFillBankList(); });
         break;
     case TRADE_LQ_RESERVED_APPLY:
     case TRADE_LQ_RESERVED_CANCEL:
@@ -280,13 +269,7 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
             pPages->ReservedApplyQueryRequests();
         break;
     case TRADE_LQ_RESERVED_REQUESTS:
-        if (bRefused) {
-            ShowMessageBox(packet, packet.strText);
-            break;
-        }
-        AppendRows(g_ReservedRequestRows, bFirst, packet.body, 9);
-        if (bLast)
-            pPages->ReservedApplyFillRequestList();
+        appendList(g_ReservedRequestRows, 9, [&] { pPages->ReservedApplyFillRequestList(); });
         break;
     default:
         break;

@@ -1,175 +1,155 @@
 #include "TradeRecords.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
-// Records are packed: the numbers are reached through byte copies, never by
-// an unaligned pointer.
-inline void SwapWord(void* p)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the machine is little-endian");
+
+// Network order is big-endian: to network order and back is the same swap.
+// Records are packed, so a field is reached through its bytes, never by an
+// unaligned pointer.
+struct SwapByteOrder
 {
-    BYTE* pb = static_cast<BYTE*>(p);
-    const BYTE by = pb[0];
-    pb[0] = pb[1];
-    pb[1] = by;
+    void operator()(void* pField, size_t nWidth, size_t nCount = 1) const
+    {
+        BYTE* pb = static_cast<BYTE*>(pField);
+        for (size_t i = 0; i < nCount; i++, pb += nWidth)
+            std::reverse(pb, pb + nWidth);
+    }
+};
+
+// The field lists: every number of a record that travels in network order.
+#define TRADE_NUMBER(field) visit(&r.field, sizeof(r.field))
+#define TRADE_NUMBERS(field) visit(r.field, sizeof(r.field[0]), std::size(r.field))
+
+template <class Visit>
+void VisitNumbers(TradeOrder& r, Visit visit)
+{
+    TRADE_NUMBER(m_dwVolume);
+    TRADE_NUMBER(m_dwOrderNo);
+    TRADE_NUMBER(m_dwCheckValue);
+    TRADE_NUMBER(m_dwVolume2);
 }
 
-inline void SwapDword(void* p)
+template <class Visit>
+void VisitNumbers(TradeOrderItem& r, Visit visit)
 {
-    DWORD v;
-    memcpy(&v, p, sizeof(v));
-    v = __builtin_bswap32(v);
-    memcpy(p, &v, sizeof(v));
-}
+    TRADE_NUMBER(m_dwOrderNo);
+    TRADE_NUMBER(m_dwVolume);
+    TRADE_NUMBER(m_dwRemaining);
 }
 
-// The machine is little-endian: to network order and back is the same swap.
-
-void TradeOrder::ToNetwork()
+template <class Visit>
+void VisitNumbers(TradeDealReport& r, Visit visit)
 {
-    SwapDword(&m_dwVolume);
-    SwapDword(&m_dwOrderNo);
-    SwapDword(&m_dwCheckValue);
-    SwapDword(&m_dwVolume2);
+    TRADE_NUMBER(m_dwOrderVolume);
+    TRADE_NUMBER(m_dwOrderNo);
+    TRADE_NUMBER(m_dwDealVolume);
+    TRADE_NUMBER(m_dwUnread84);
 }
 
-void TradeOrder::ToHost()
+template <class Visit>
+void VisitNumbers(TradeDealItem& r, Visit visit)
 {
-    ToNetwork();
+    TRADE_NUMBER(m_dwBought);
+    TRADE_NUMBER(m_dwSold);
+    TRADE_NUMBER(m_dwUnread60);
+    TRADE_NUMBER(m_dwUnread64);
+    TRADE_NUMBER(m_dwOrderNo);
 }
 
-void TradeOrderItem::ToNetwork()
+template <class Visit>
+void VisitNumbers(TradeContract& r, Visit visit)
 {
-    SwapDword(&m_dwOrderNo);
-    SwapDword(&m_dwVolume);
-    SwapDword(&m_dwRemaining);
+    TRADE_NUMBER(m_wLotsPerHand);
+    TRADE_NUMBERS(m_wUnread66);
 }
 
-void TradeOrderItem::ToHost()
+template <class Visit>
+void VisitNumbers(TradeQuote& r, Visit visit)
 {
-    ToNetwork();
+    TRADE_NUMBER(m_wUnread0);
+    TRADE_NUMBER(m_wUnread10);
+    TRADE_NUMBER(m_wUnread14);
+    TRADE_NUMBERS(m_dwValues);
 }
 
-void TradeDealReport::ToNetwork()
+template <class Visit>
+void VisitNumbers(TradeClosableInfo& r, Visit visit)
 {
-    SwapDword(&m_dwOrderVolume);
-    SwapDword(&m_dwOrderNo);
-    SwapDword(&m_dwDealVolume);
-    SwapDword(&m_dwUnread84);
+    TRADE_NUMBER(m_wClosable);
+    TRADE_NUMBER(m_wClosableToday);
 }
 
-void TradeDealReport::ToHost()
+template <class Visit>
+void VisitNumbers(TradeExchange& r, Visit visit)
 {
-    ToNetwork();
+    TRADE_NUMBER(m_wUnread2);
+    TRADE_NUMBER(m_wUnread4);
 }
 
-void TradeDealItem::ToNetwork()
+template <class Visit>
+void VisitNumbers(TradePositionItem& r, Visit visit)
 {
-    SwapDword(&m_dwBought);
-    SwapDword(&m_dwSold);
-    SwapDword(&m_dwUnread60);
-    SwapDword(&m_dwUnread64);
-    SwapDword(&m_dwOrderNo);
+    TRADE_NUMBER(m_wUnread22);
+    TRADE_NUMBER(m_wUnread24);
 }
 
-void TradeDealItem::ToHost()
+template <class Visit>
+void VisitNumbers(TradeLoginReply& r, Visit visit)
 {
-    ToNetwork();
+    TRADE_NUMBER(m_dwUnread156);
 }
 
-void TradeContract::ToNetwork()
+template <class Visit>
+void VisitNumbers(BatchGroupMember& r, Visit visit)
 {
-    SwapWord(&m_wLotsPerHand);
-    for (int i = 0; i < 5; i++)
-        SwapWord(reinterpret_cast<BYTE*>(m_wUnread66) + 2 * i);
+    TRADE_NUMBER(m_wPriority);
+    TRADE_NUMBER(m_wLots);
+    TRADE_NUMBER(m_wGroup);
 }
 
-void TradeContract::ToHost()
+template <class Visit>
+void VisitNumbers(TradePing& r, Visit visit)
 {
-    ToNetwork();
+    TRADE_NUMBER(m_dwSequence);
+    TRADE_NUMBER(m_dwZero24);
+    TRADE_NUMBER(m_dwTime);
+    TRADE_NUMBER(m_dwAnswerTime);
+    TRADE_NUMBER(m_wCounterA);
+    TRADE_NUMBER(m_wCounterB);
 }
 
-void TradeQuote::ToNetwork()
-{
-    SwapWord(&m_wUnread0);
-    SwapWord(&m_wUnread10);
-    SwapWord(&m_wUnread14);
-    for (int i = 0; i < 20; i++)
-        SwapDword(reinterpret_cast<BYTE*>(m_dwValues) + 4 * i);
+#undef TRADE_NUMBER
+#undef TRADE_NUMBERS
 }
 
-void TradeQuote::ToHost()
+template <class Record>
+void TradeNumbers<Record>::ToNetwork()
 {
-    ToNetwork();
+    VisitNumbers(static_cast<Record&>(*this), SwapByteOrder());
 }
 
-void TradeClosableInfo::ToNetwork()
+template <class Record>
+void TradeNumbers<Record>::ToHost()
 {
-    SwapWord(&m_wClosable);
-    SwapWord(&m_wClosableToday);
+    VisitNumbers(static_cast<Record&>(*this), SwapByteOrder());
 }
 
-void TradeClosableInfo::ToHost()
-{
-    ToNetwork();
-}
-
-void TradeExchange::ToNetwork()
-{
-    SwapWord(&m_wUnread2);
-    SwapWord(&m_wUnread4);
-}
-
-void TradeExchange::ToHost()
-{
-    ToNetwork();
-}
-
-void TradePositionItem::ToNetwork()
-{
-    SwapWord(&m_wUnread22);
-    SwapWord(&m_wUnread24);
-}
-
-void TradePositionItem::ToHost()
-{
-    ToNetwork();
-}
-
-void TradeLoginReply::ToNetwork()
-{
-    SwapDword(&m_dwUnread156);
-}
-
-void TradeLoginReply::ToHost()
-{
-    ToNetwork();
-}
-
-void BatchGroupMember::ToNetwork()
-{
-    SwapWord(&m_wPriority);
-    SwapWord(&m_wLots);
-    SwapWord(&m_wGroup);
-}
-
-void BatchGroupMember::ToHost()
-{
-    ToNetwork();
-}
-
-void TradePing::ToNetwork()
-{
-    SwapDword(&m_dwSequence);
-    SwapDword(&m_dwZero24);
-    SwapDword(&m_dwTime);
-    SwapDword(&m_dwAnswerTime);
-    SwapWord(&m_wCounterA);
-    SwapWord(&m_wCounterB);
-}
-
-void TradePing::ToHost()
-{
-    ToNetwork();
-}
+template struct TradeNumbers<TradeOrder>;
+template struct TradeNumbers<TradeOrderItem>;
+template struct TradeNumbers<TradeDealReport>;
+template struct TradeNumbers<TradeDealItem>;
+template struct TradeNumbers<TradeContract>;
+template struct TradeNumbers<TradeQuote>;
+template struct TradeNumbers<TradeClosableInfo>;
+template struct TradeNumbers<TradeExchange>;
+template struct TradeNumbers<TradePositionItem>;
+template struct TradeNumbers<TradeLoginReply>;
+template struct TradeNumbers<BatchGroupMember>;
+template struct TradeNumbers<TradePing>;
 
 WORD Gf_ReadTradeStateCode(const BYTE* pBody, int nBodyLength)
 {

@@ -64,11 +64,20 @@ const BYTE TRADE_STATUS_HOST_CANCELLED2 = 'q';
 // Program tag of the orders the client sends.
 #define TRADE_PROGRAM_TAG "cantrel"
 
+// Byte order of a record's numbers. Each record lists its numbers once
+// (VisitNumbers in TradeRecords.cpp); both directions walk that list.
+template <class Record>
+struct TradeNumbers
+{
+    void ToNetwork();   // before sending
+    void ToHost();      // on receipt
+};
+
 #pragma pack(push, 1)
 
 // Orders (52), cancels (53), order checks (39) and their echoes, reports and
 // answers (2, 3, 130, 131, 167, 180, 181); also a stored order.
-struct TradeOrder
+struct TradeOrder : TradeNumbers<TradeOrder>
 {
     char m_szTrader[10];        // 0  the logged-in account
     char m_szCustomer[10];      // 10
@@ -87,13 +96,10 @@ struct TradeOrder
     char m_szProgram[10];       // 104 TRADE_PROGRAM_TAG
     char m_szBatchTag[10];      // 114 empty for a single order, else the batch group
     BYTE m_byUnread124[8];      // 124
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A row of the order query answer (188).
-struct TradeOrderItem
+struct TradeOrderItem : TradeNumbers<TradeOrderItem>
 {
     char m_szTrader[10];        // 0
     BYTE m_byUnread10[10];      // 10
@@ -115,13 +121,10 @@ struct TradeOrderItem
     BYTE m_byUnread116[30];     // 116
     char m_szTradeCode[39];     // 146
     BYTE m_byUnread185[3];      // 185
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A deal of one of the client's orders (67).
-struct TradeDealReport
+struct TradeDealReport : TradeNumbers<TradeDealReport>
 {
     char m_szTrader[10];        // 0
     char m_szCustomer[10];      // 10
@@ -139,13 +142,10 @@ struct TradeDealReport
     BYTE m_byUnread114[3];      // 114
     char m_szTradeCode[10];     // 117
     BYTE m_byUnread127;         // 127
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A row of the deal query answer (187).
-struct TradeDealItem
+struct TradeDealItem : TradeNumbers<TradeDealItem>
 {
     BYTE m_byUnread0[11];       // 0
     BYTE m_byStatus;            // 11 the deal report's status when built by the page
@@ -166,9 +166,6 @@ struct TradeDealItem
     char m_szDealNo[11];        // 84
     char m_szTradeCode[10];     // 95
     BYTE m_byUnread105[3];      // 105
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A customer of the trader (185). No number is converted.
@@ -182,7 +179,7 @@ struct TradeCustomer
 };
 
 // A contract (186).
-struct TradeContract
+struct TradeContract : TradeNumbers<TradeContract>
 {
     BYTE m_byExchange;          // 0 the lead byte of every order for this contract
     BYTE m_byUnread1;           // 1
@@ -197,13 +194,10 @@ struct TradeContract
     char m_szHedgeMargin[10];   // 86
     char m_szSpeculationMargin[10]; // 96
     BYTE m_byUnread106[30];     // 106
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // Quote of one contract (204, and the pushes 68, 158, 161). Prices are whole numbers.
-struct TradeQuote
+struct TradeQuote : TradeNumbers<TradeQuote>
 {
     WORD m_wUnread0;            // 0
     char m_szContract[8];       // 2
@@ -211,9 +205,6 @@ struct TradeQuote
     BYTE m_byUnread12[2];       // 12
     WORD m_wUnread14;           // 14
     DWORD m_dwValues[20];       // 16 prices and volumes, index by TRADE_QUOTE_*
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // Indexes into TradeQuote::m_dwValues of the values read (offset - 16) / 4.
@@ -225,40 +216,31 @@ const int TRADE_QUOTE_LIMIT_UP = 18;    // 88
 const int TRADE_QUOTE_LIMIT_DOWN = 19;  // 92
 
 // Funds and closable lots (208).
-struct TradeClosableInfo
+struct TradeClosableInfo : TradeNumbers<TradeClosableInfo>
 {
     BYTE m_byUnread0[20];       // 0
     char m_szAvailable[16];     // 20 available funds
     WORD m_wClosable;           // 36 lots that may be closed
     WORD m_wClosableToday;      // 38 lots of today's position that may be closed
     BYTE m_byUnread40[96];      // 40
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // An exchange of the account (146); only the count of records is read.
-struct TradeExchange
+struct TradeExchange : TradeNumbers<TradeExchange>
 {
     BYTE m_byUnread0[2];        // 0
     WORD m_wUnread2;            // 2 converted
     WORD m_wUnread4;            // 4 converted
     BYTE m_byUnread6[20];       // 6
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A position (190), counted off, no field read.
-struct TradePositionItem
+struct TradePositionItem : TradeNumbers<TradePositionItem>
 {
     BYTE m_byUnread0[22];       // 0
     WORD m_wUnread22;           // 22 converted
     WORD m_wUnread24;           // 24 converted
     BYTE m_byUnread26[50];      // 26
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // Funds (191), counted off, no number converted.
@@ -268,7 +250,7 @@ struct TradeFundItem
 };
 
 // Login answer (178).
-struct TradeLoginReply
+struct TradeLoginReply : TradeNumbers<TradeLoginReply>
 {
     BYTE m_byUnread0[33];       // 0
     char m_szNextLocalNo[10];   // 33 next local order number, decimal
@@ -277,9 +259,6 @@ struct TradeLoginReply
     BYTE m_byUnread59[16];      // 59
     char m_szRights[81];        // 75 NUL-terminated
     DWORD m_dwUnread156;        // 156 converted, not read
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // Logout request (51) and answer (179).
@@ -315,7 +294,7 @@ struct TradeCodeItem
 
 // A member of a batch-order group (37, 214); also the head record of a save
 // (account, empty text, group index, the rest zero).
-struct BatchGroupMember
+struct BatchGroupMember : TradeNumbers<BatchGroupMember>
 {
     char m_szTrader[10];        // 0 (head: the account)
     char m_szCustomer[10];      // 10 (head: empty)
@@ -323,9 +302,6 @@ struct BatchGroupMember
     WORD m_wLots;               // 22
     WORD m_wGroup;              // 24 group index
     BYTE m_byZero26[2];         // 26
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // A message to or from a person (12, 140).
@@ -342,7 +318,7 @@ struct TradeMessage
 };
 
 // Heartbeat (127) and its answer (255); every number in network order.
-struct TradePing
+struct TradePing : TradeNumbers<TradePing>
 {
     BYTE m_byZero0[20];         // 0
     DWORD m_dwSequence;         // 20
@@ -351,9 +327,6 @@ struct TradePing
     DWORD m_dwAnswerTime;       // 32 zero; in an answer the answering side's time
     WORD m_wCounterA;           // 36 the sender puts 0, whoever answers adds 1
     WORD m_wCounterB;           // 38 the sender puts 5, whoever answers subtracts 1
-
-    void ToNetwork();
-    void ToHost();
 };
 
 // Handshake body (0 and 128).

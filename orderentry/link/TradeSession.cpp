@@ -265,12 +265,8 @@ void CTradeSession::OnConnect(int nErrorCode)
 
 void CTradeSession::OnClose(int nErrorCode)
 {
-    if (m_bCloseHandled)
+    if (!BeginClose(nErrorCode))
         return;
-    m_bCloseHandled = TRUE;
-    if (nErrorCode != 0)
-        ResetKeys();
-    ShowStatusText(TRADE_TEXT_LINK_BROKEN);
     m_bLoggedIn = 0;
     m_bReloginPending = 1;
     m_bLinkUp = 0;
@@ -375,7 +371,7 @@ BOOL CTradeSession::QueryCustomers(BOOL bWait)
     return TRUE;
 }
 
-BOOL CTradeSession::QueryContracts()
+BOOL CTradeSession::SendListQuery(TradeRequestKind nKind)
 {
     if (!m_bLoggedIn)
         return FALSE;
@@ -383,7 +379,12 @@ BOOL CTradeSession::QueryContracts()
     PrepareQuery(query, '*');
     if (IsCustomerMode())
         Gf_SetTradeText(query.m_szCustomer, m_strAccount);
-    return SendRequest(TRADE_REQ_QUERY_CONTRACTS, TRADE_LEAD_LINK, &query, sizeof(query));
+    return SendRequest(nKind, TRADE_LEAD_LINK, &query, sizeof(query));
+}
+
+BOOL CTradeSession::QueryContracts()
+{
+    return SendListQuery(TRADE_REQ_QUERY_CONTRACTS);
 }
 
 BOOL CTradeSession::QueryDeals()
@@ -399,13 +400,7 @@ BOOL CTradeSession::QueryDeals()
 
 BOOL CTradeSession::QueryOrders()
 {
-    if (!m_bLoggedIn)
-        return FALSE;
-    TradeQuery query;
-    PrepareQuery(query, '*');
-    if (IsCustomerMode())
-        Gf_SetTradeText(query.m_szCustomer, m_strAccount);
-    return SendRequest(TRADE_REQ_QUERY_ORDERS, TRADE_LEAD_LINK, &query, sizeof(query));
+    return SendListQuery(TRADE_REQ_QUERY_ORDERS);
 }
 
 BOOL CTradeSession::QueryQuote(LPCTSTR pszContract)

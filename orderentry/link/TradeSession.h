@@ -129,11 +129,16 @@ protected:
     // The own account in customer mode, else the given customer.
     CString CustomerSlot(LPCTSTR pszCustomer);
     void PrepareQuery(TradeQuery& query, BYTE bySelector);
+    // A '*' list query, narrowed to the own account in customer mode.
+    BOOL SendListQuery(TradeRequestKind nKind);
     void PrepareLQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, BYTE byKind);
     // Sends a stored-procedure query; nWait -1 none, else WaitForReply(216, nWait).
     BOOL SendLQueryRequest(const TradeLQuery& query, int nWait);
     // The adapter addresses into arguments 2 and 3.
     void PutAdapterAddresses(TradeLQuery& query);
+    // A settlement query of a customer: the customer in its slot and in
+    // argument 1, the adapter addresses in arguments 2 and 3.
+    void PrepareSettleQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, LPCTSTR pszCustomer);
     BOOL SendHandshake();
     BOOL Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword);
     BOOL ProxyFailed(LPCTSTR pszText, int nError);

@@ -120,13 +120,18 @@ BOOL CTradeSession::ChangeFundPassword(LPCTSTR pszOldPassword, LPCTSTR pszNewPas
     return WaitForReply(TRADE_LQUERY_ANS, FALSE);
 }
 
-BOOL CTradeSession::QuerySettlementStatement(LPCTSTR pszCustomer, LPCTSTR pszDate)
+void CTradeSession::PrepareSettleQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, LPCTSTR pszCustomer)
 {
-    TradeLQuery query;
-    PrepareLQuery(query, TRADE_LQ_SETTLEMENT, "", 0);
+    PrepareLQuery(query, byCode, pszProcedure, 0);
     PutArg(query, LQ_CUSTOMER, CustomerSlot(pszCustomer));
     PutArg(query, LQ_ARG1, pszCustomer);
     PutAdapterAddresses(query);
+}
+
+BOOL CTradeSession::QuerySettlementStatement(LPCTSTR pszCustomer, LPCTSTR pszDate)
+{
+    TradeLQuery query;
+    PrepareSettleQuery(query, TRADE_LQ_SETTLEMENT, "", pszCustomer);
     PutArg(query, LQ_ARG4, pszDate);
     return SendLQueryRequest(query, TRUE);
 }
@@ -134,20 +139,14 @@ BOOL CTradeSession::QuerySettlementStatement(LPCTSTR pszCustomer, LPCTSTR pszDat
 BOOL CTradeSession::QuerySettleConfirm(LPCTSTR pszCustomer)
 {
     TradeLQuery query;
-    PrepareLQuery(query, TRADE_LQ_SETTLE_CONFIRM_QUERY, "sp_query_common_settle_confirm", 0);
-    PutArg(query, LQ_CUSTOMER, CustomerSlot(pszCustomer));
-    PutArg(query, LQ_ARG1, pszCustomer);
-    PutAdapterAddresses(query);
+    PrepareSettleQuery(query, TRADE_LQ_SETTLE_CONFIRM_QUERY, "sp_query_common_settle_confirm", pszCustomer);
     return SendLQueryRequest(query, TRUE);
 }
 
 BOOL CTradeSession::ConfirmSettlement(LPCTSTR pszCustomer)
 {
     TradeLQuery query;
-    PrepareLQuery(query, TRADE_LQ_SETTLE_CONFIRM, "sp_settle_confirm", 0);
-    PutArg(query, LQ_CUSTOMER, CustomerSlot(pszCustomer));
-    PutArg(query, LQ_ARG1, pszCustomer);
-    PutAdapterAddresses(query);
+    PrepareSettleQuery(query, TRADE_LQ_SETTLE_CONFIRM, "sp_settle_confirm", pszCustomer);
     return SendLQueryRequest(query, TRUE);
 }
 

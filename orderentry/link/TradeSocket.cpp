@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 IMPLEMENT_DYNAMIC(CTradeSocket, CAsyncSocket)
 
@@ -109,16 +110,21 @@ inline int Number(const char* p, int n)
 // Runs the handler over the records of the body, numbers put into host order
 // first. A list answer's first packet without records still calls it once.
 template <class TRecord, class THandler>
-void ForEachRecord(BYTE* pBody, int nBodyLength, int nRecordSize, BYTE byFlags, BOOL bList, THandler handler)
+void ForEachRecord(BYTE* pBody, int nBodyLength, BYTE byFlags, BOOL bList, THandler handler)
 {
+    const int nRecordSize = static_cast<int>(sizeof(TRecord));
     const int nCount = Gf_TradeRecordCount(nBodyLength, nRecordSize);
     if (nCount == 0) {
         if (bList && (byFlags & TRADE_FLAG_FIRST))
             handler(static_cast<TRecord*>(nullptr), 1);
         return;
     }
-    for (int i = 0; i < nCount; i++)
-        handler(reinterpret_cast<TRecord*>(pBody + i * nRecordSize), Gf_TradeRecordPosition(byFlags, i, nCount));
+    for (int i = 0; i < nCount; i++) {
+        TRecord* pRecord = reinterpret_cast<TRecord*>(pBody + i * nRecordSize);
+        if constexpr (std::is_base_of<TradeNumbers<TRecord>, TRecord>::value)
+            pRecord->ToHost();
+        handler(pRecord, Gf_TradeRecordPosition(byFlags, i, nCount));
+    }
 }
 } // namespace
 
@@ -496,16 +502,23 @@ void CTradeSocket::OnReceive(int nErrorCode)
     m_nReceiveDepth--;
 }
 
-void CTradeSocket::OnClose(int nErrorCode)
+BOOL CTradeSocket::BeginClose(int nErrorCode)
 {
     // A peer's close is seen by the read that gets no bytes and again by the
     // close event: it is handled once per connection.
     if (m_bCloseHandled)
-        return;
+        return FALSE;
     m_bCloseHandled = TRUE;
     if (nErrorCode != 0)
         ResetKeys();
     ShowStatusText(TRADE_TEXT_LINK_BROKEN);
+    return TRUE;
+}
+
+void CTradeSocket::OnClose(int nErrorCode)
+{
+    if (!BeginClose(nErrorCode))
+        return;
     if (m_bLoggedIn)
         ShowMessage(TRADE_TEXT_LINK_BROKEN);
     m_bLoggedIn = 0;
@@ -965,11 +978,8 @@ BOOL CTradeSocket::OnPacket()
         DispatchOrders(m_byType, m_hdrIn.m_byLead, Gf_TradeRecordCount(nBodyLength, TRADE_ORDER_SIZE));
         break;
     case TRADE_DEAL_REPORT:
-        ForEachRecord<TradeDealReport>(pBody, nBodyLength, TRADE_DEAL_REPORT_SIZE, byFlags, FALSE,
-                                       [this](TradeDealReport* p, int nPos) {
-                                           p->ToHost();
-                                           OnDealReport(p, nPos);
-                                       });
+        ForEachRecord<TradeDealReport>(pBody, nBodyLength, byFlags, FALSE,
+                                       [this](TradeDealReport* p, int nPos) { OnDealReport(p, nPos); });
         break;
     case TRADE_EXCHANGE_LIST:
         if (Gf_TradeRecordCount(nBodyLength, TRADE_EXCHANGE_SIZE) == 0) {
@@ -977,89 +987,60 @@ BOOL CTradeSocket::OnPacket()
             bResult = FALSE;
             break;
         }
-        ForEachRecord<TradeExchange>(pBody, nBodyLength, TRADE_EXCHANGE_SIZE, byFlags, FALSE,
-                                     [this](TradeExchange* p, int nPos) {
-                                         p->ToHost();
-                                         OnExchange(p, nPos);
-                                     });
+        ForEachRecord<TradeExchange>(pBody, nBodyLength, byFlags, FALSE,
+                                     [this](TradeExchange* p, int nPos) { OnExchange(p, nPos); });
         break;
     case TRADE_QUOTE_PUSH:
     case TRADE_QUOTE_PUSH2:
     case TRADE_QUOTE_PUSH3:
     case TRADE_QUERY_QUOTE_ANS:
-        ForEachRecord<TradeQuote>(pBody, nBodyLength, TRADE_QUOTE_SIZE, byFlags, FALSE,
-                                  [this](TradeQuote* p, int nPos) {
-                                      p->ToHost();
-                                      OnQuote(p, nPos);
-                                  });
+        ForEachRecord<TradeQuote>(pBody, nBodyLength, byFlags, FALSE,
+                                  [this](TradeQuote* p, int nPos) { OnQuote(p, nPos); });
         break;
     case TRADE_RECORDS_205:
-        ForEachRecord<TradeRecord205>(pBody, nBodyLength, TRADE_RECORD205_SIZE, byFlags, FALSE,
+        ForEachRecord<TradeRecord205>(pBody, nBodyLength, byFlags, FALSE,
                                       [this](TradeRecord205* p, int nPos) { OnRecord205(p, nPos); });
         break;
     case TRADE_QUERY_CUSTOMERS_ANS:
-        ForEachRecord<TradeCustomer>(pBody, nBodyLength, TRADE_CUSTOMER_SIZE, byFlags, TRUE,
+        ForEachRecord<TradeCustomer>(pBody, nBodyLength, byFlags, TRUE,
                                      [this](TradeCustomer* p, int nPos) { OnCustomer(p, nPos); });
         break;
     case TRADE_QUERY_CONTRACTS_ANS:
-        ForEachRecord<TradeContract>(pBody, nBodyLength, TRADE_CONTRACT_SIZE, byFlags, TRUE,
-                                     [this](TradeContract* p, int nPos) {
-                                         if (p != nullptr)
-                                             p->ToHost();
-                                         OnContract(p, nPos);
-                                     });
+        ForEachRecord<TradeContract>(pBody, nBodyLength, byFlags, TRUE,
+                                     [this](TradeContract* p, int nPos) { OnContract(p, nPos); });
         break;
     case TRADE_QUERY_DEALS_ANS:
-        ForEachRecord<TradeDealItem>(pBody, nBodyLength, TRADE_DEAL_ITEM_SIZE, byFlags, TRUE,
-                                     [this](TradeDealItem* p, int nPos) {
-                                         if (p != nullptr)
-                                             p->ToHost();
-                                         OnDealItem(p, nPos);
-                                     });
+        ForEachRecord<TradeDealItem>(pBody, nBodyLength, byFlags, TRUE,
+                                     [this](TradeDealItem* p, int nPos) { OnDealItem(p, nPos); });
         break;
     case TRADE_QUERY_ORDERS_ANS:
-        ForEachRecord<TradeOrderItem>(pBody, nBodyLength, TRADE_ORDER_ITEM_SIZE, byFlags, TRUE,
-                                      [this](TradeOrderItem* p, int nPos) {
-                                          if (p != nullptr)
-                                              p->ToHost();
-                                          OnOrderItem(p, nPos);
-                                      });
+        ForEachRecord<TradeOrderItem>(pBody, nBodyLength, byFlags, TRUE,
+                                      [this](TradeOrderItem* p, int nPos) { OnOrderItem(p, nPos); });
         break;
     case TRADE_RECORDS_189:
-        ForEachRecord<TradeRecord189>(pBody, nBodyLength, TRADE_RECORD189_SIZE, byFlags, TRUE,
+        ForEachRecord<TradeRecord189>(pBody, nBodyLength, byFlags, TRUE,
                                       [this](TradeRecord189* p, int nPos) { OnRecord189(p, nPos); });
         break;
     case TRADE_QUERY_POSITIONS_ANS:
-        ForEachRecord<TradePositionItem>(pBody, nBodyLength, TRADE_POSITION_ITEM_SIZE, byFlags, TRUE,
-                                         [this](TradePositionItem* p, int nPos) {
-                                             if (p != nullptr)
-                                                 p->ToHost();
-                                             OnPositionItem(p, nPos);
-                                         });
+        ForEachRecord<TradePositionItem>(pBody, nBodyLength, byFlags, TRUE,
+                                         [this](TradePositionItem* p, int nPos) { OnPositionItem(p, nPos); });
         break;
     case TRADE_QUERY_FUNDS_ANS:
-        ForEachRecord<TradeFundItem>(pBody, nBodyLength, TRADE_FUND_ITEM_SIZE, byFlags, TRUE,
+        ForEachRecord<TradeFundItem>(pBody, nBodyLength, byFlags, TRUE,
                                      [this](TradeFundItem* p, int nPos) { OnFundItem(p, nPos); });
         break;
     case TRADE_RECORDS_252:
-        ForEachRecord<TradeRecord252>(pBody, nBodyLength, TRADE_RECORD252_SIZE, byFlags, TRUE,
+        ForEachRecord<TradeRecord252>(pBody, nBodyLength, byFlags, TRUE,
                                       [this](TradeRecord252* p, int nPos) { OnRecord252(p, nPos); });
         break;
-    case TRADE_LOGIN_ANS: {
-        const int nCount = Gf_TradeRecordCount(nBodyLength, TRADE_LOGIN_REPLY_SIZE);
-        for (int i = 0; i < nCount; i++) {
-            TradeLoginReply* p = reinterpret_cast<TradeLoginReply*>(pBody + i * TRADE_LOGIN_REPLY_SIZE);
-            p->ToHost();
-            OnLoginAns(p);
-        }
+    case TRADE_LOGIN_ANS:
+        ForEachRecord<TradeLoginReply>(pBody, nBodyLength, byFlags, FALSE,
+                                       [this](TradeLoginReply* p, int) { OnLoginAns(p); });
         break;
-    }
-    case TRADE_LOGOUT_ANS: {
-        const int nCount = Gf_TradeRecordCount(nBodyLength, TRADE_LOGOUT_RECORD_SIZE);
-        for (int i = 0; i < nCount; i++)
-            OnLogoutAns(reinterpret_cast<TradeLogoutRecord*>(pBody + i * TRADE_LOGOUT_RECORD_SIZE));
+    case TRADE_LOGOUT_ANS:
+        ForEachRecord<TradeLogoutRecord>(pBody, nBodyLength, byFlags, FALSE,
+                                         [this](TradeLogoutRecord* p, int) { OnLogoutAns(p); });
         break;
-    }
     case TRADE_MESSAGE_ANS:
         if (nBodyLength >= TRADE_MESSAGE_SIZE)
             OnMessage(reinterpret_cast<TradeMessage*>(pBody));
@@ -1108,8 +1089,8 @@ BOOL CTradeSocket::OnPacket()
         break;
     }
     case TRADE_QUERY_CLOSABLE_ANS:
-        ForEachRecord<TradeClosableInfo>(pBody, nBodyLength, TRADE_CLOSABLE_INFO_SIZE, byFlags, FALSE,
-                                         [](TradeClosableInfo* p, int) { p->ToHost(); });
+        ForEachRecord<TradeClosableInfo>(pBody, nBodyLength, byFlags, FALSE,
+                                         [](TradeClosableInfo*, int) {});
         break;
     case TRADE_QUERY_FILES_ANS: {
         if (byFlags & TRADE_FLAG_FIRST)

@@ -178,6 +178,10 @@ protected:
     void OnStreamBroken();
     // A new connection: its close is told once again.
     void StartConnection();
+    // The first steps of a close: FALSE when this connection's close was
+    // handled already; else the keys go after an error and the status says
+    // the link is broken.
+    BOOL BeginClose(int nErrorCode);
     // Blocking mode without notifications, or non-blocking (notifications
     // are then asked for again by the caller).
     BOOL SetBlocking(BOOL bBlocking);

@@ -1,7 +1,6 @@
 #include "MessageDlg.h"
 
 #include "DataExchange.h"
-#include "UiHelpers.h"
 
 #include <string.h>
 
@@ -9,8 +8,6 @@ int CMessageDlg::s_nAlive = 0;
 
 namespace
 {
-const UINT_PTR TIMER_CLOSE = 1;
-
 // A text field of the record that need not end with a NUL.
 CString FieldText(const char* pField, size_t nSize)
 {
@@ -18,12 +15,8 @@ CString FieldText(const char* pField, size_t nSize)
 }
 }
 
-BEGIN_MESSAGE_MAP(CMessageDlg, CDialog)
-    ON_WM_TIMER()
-END_MESSAGE_MAP()
-
 CMessageDlg::CMessageDlg(const TradeMessage& message, int nStayTime, CWnd* pParent)
-    : CDialog(IDD, pParent), m_Message(message), m_nStayTime(nStayTime), m_bCreated(FALSE)
+    : CSelfClosingDlg(IDD, pParent), m_Message(message), m_nStayTime(nStayTime)
 {
     ++s_nAlive;
 }
@@ -69,7 +62,7 @@ BOOL CMessageDlg::ShowMessage()
     m_strSubject = FieldText(m_Message.m_szSubject, sizeof(m_Message.m_szSubject));
     m_strText = FieldText(m_Message.m_szText, sizeof(m_Message.m_szText));
     m_strTime = RecordTime();
-    return CreateAndShow(nullptr);
+    return ShowWithCaption(nullptr);
 }
 
 BOOL CMessageDlg::ShowError(LPCTSTR pszType, LPCTSTR pszLevel, LPCTSTR pszText)
@@ -80,18 +73,13 @@ BOOL CMessageDlg::ShowError(LPCTSTR pszType, LPCTSTR pszLevel, LPCTSTR pszText)
     m_strSubject.Empty();
     m_strText = pszText;
     m_strTime = RecordTime();
-    return CreateAndShow("错误信息");
+    return ShowWithCaption("错误信息");
 }
 
-BOOL CMessageDlg::CreateAndShow(LPCTSTR pszCaption)
+BOOL CMessageDlg::ShowWithCaption(LPCTSTR pszCaption)
 {
-    if (!CantrelCreateOwnerless(this, IDD))
-    {
-        delete this;
+    if (!CreateAndShow())
         return FALSE;
-    }
-    m_bCreated = TRUE;
-    ShowWindow(SW_SHOW);
     if (pszCaption != nullptr)
         SetWindowText(pszCaption);
     return TRUE;
@@ -110,10 +98,9 @@ void CMessageDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CMessageDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CSelfClosingDlg::OnInitDialog();
     if (m_nStayTime > 0)
-        SetTimer(TIMER_CLOSE, (UINT)m_nStayTime * 1000, nullptr);
-    CantrelCenterOnScreen(this);
+        CloseAfter((UINT)m_nStayTime * 1000);
     return TRUE;
 }
 
@@ -125,22 +112,4 @@ void CMessageDlg::OnOK()
 void CMessageDlg::OnCancel()
 {
     DestroyWindow();
-}
-
-void CMessageDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent == TIMER_CLOSE)
-    {
-        KillTimer(TIMER_CLOSE);
-        DestroyWindow();
-        return;
-    }
-    CDialog::OnTimer(nIDEvent);
-}
-
-void CMessageDlg::PostNcDestroy()
-{
-    CDialog::PostNcDestroy();
-    if (m_bCreated)
-        delete this;
 }

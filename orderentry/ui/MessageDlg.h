@@ -1,14 +1,13 @@
 #pragma once
-// The message window: a modeless window without parent that shows a message
-// of the server, an exchange state change or an order or cancel error, and
-// closes itself after the stay time. The object frees itself when its window
-// is destroyed: create it with new and do not hold on to it.
-#include "Dialog.h"
+// The message window: a self-closing window that shows a message of the
+// server, an exchange state change or an order or cancel error, and closes
+// itself after the stay time. Create it with new and do not hold on to it.
+#include "SelfClosingDlg.h"
 #include "String.h"
 #include "TradeRecords.h"
 #include "CantrelIds.h"
 
-class CMessageDlg : public CDialog
+class CMessageDlg : public CSelfClosingDlg
 {
 public:
     enum { IDD = IDD_MESSAGE_DLG };
@@ -47,15 +46,9 @@ protected:
     virtual BOOL OnInitDialog() override;
     virtual void OnOK() override;
     virtual void OnCancel() override;
-    virtual void PostNcDestroy() override;
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
 
 private:
     // Time text from the 8 bytes of the record's time field.
     CString RecordTime() const;
-    BOOL CreateAndShow(LPCTSTR pszCaption);
-
-    BOOL m_bCreated;        // the window exists: its end frees the object
-
-    DECLARE_MESSAGE_MAP()
+    BOOL ShowWithCaption(LPCTSTR pszCaption);
 };

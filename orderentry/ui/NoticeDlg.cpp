@@ -2,21 +2,11 @@
 
 #include "DataExchange.h"
 #include "TradeSettings.h"
-#include "UiHelpers.h"
 
 int CNoticeDlg::s_nAlive = 0;
 
-namespace
-{
-const UINT_PTR TIMER_CLOSE = 1;
-}
-
-BEGIN_MESSAGE_MAP(CNoticeDlg, CDialog)
-    ON_WM_TIMER()
-END_MESSAGE_MAP()
-
 CNoticeDlg::CNoticeDlg(LPCTSTR pszText, CWnd* pParent)
-    : CDialog(IDD, pParent), m_strNotice(pszText), m_bCreated(FALSE)
+    : CSelfClosingDlg(IDD, pParent), m_strNotice(pszText)
 {
     ++s_nAlive;
 }
@@ -30,14 +20,7 @@ BOOL CNoticeDlg::ShowNotice(LPCTSTR pszText)
 {
     if (pszText != nullptr)
         m_strNotice = pszText;
-    if (!CantrelCreateOwnerless(this, IDD))
-    {
-        delete this;
-        return FALSE;
-    }
-    m_bCreated = TRUE;
-    ShowWindow(SW_SHOW);
-    return TRUE;
+    return CreateAndShow();
 }
 
 void CNoticeDlg::DoDataExchange(CDataExchange* pDX)
@@ -48,13 +31,12 @@ void CNoticeDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CNoticeDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CSelfClosingDlg::OnInitDialog();
     int nTime = CTradeSettings::GetNoticeTime();
     // A zero or negative time would close the window at once or never.
     if (nTime <= 0)
         nTime = 6000;
-    SetTimer(TIMER_CLOSE, (UINT)nTime, nullptr);
-    CantrelCenterOnScreen(this);
+    CloseAfter((UINT)nTime);
     return TRUE;
 }
 
@@ -66,22 +48,4 @@ void CNoticeDlg::OnOK()
 void CNoticeDlg::OnCancel()
 {
     ShowWindow(SW_HIDE);
-}
-
-void CNoticeDlg::OnTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent == TIMER_CLOSE)
-    {
-        KillTimer(TIMER_CLOSE);
-        DestroyWindow();
-        return;
-    }
-    CDialog::OnTimer(nIDEvent);
-}
-
-void CNoticeDlg::PostNcDestroy()
-{
-    CDialog::PostNcDestroy();
-    if (m_bCreated)
-        delete this;
 }

@@ -1,14 +1,13 @@
 #pragma once
-// The notice window: one line of text in a modeless window without parent
-// that is destroyed when its timer fires ([Config] Warn ms through the
-// framework's profile, default 6000). "关闭" and the close box only hide it.
-// The object frees itself when its window is destroyed: create it with new
-// and do not hold on to it.
-#include "Dialog.h"
+// The notice window: one line of text in a self-closing window that is
+// destroyed when its timer fires ([Config] Warn ms through the framework's
+// profile, default 6000). "关闭" and the close box only hide it. Create it
+// with new and do not hold on to it.
+#include "SelfClosingDlg.h"
 #include "String.h"
 #include "CantrelIds.h"
 
-class CNoticeDlg : public CDialog
+class CNoticeDlg : public CSelfClosingDlg
 {
 public:
     enum { IDD = IDD_NOTICE_DLG };
@@ -30,11 +29,4 @@ protected:
     virtual BOOL OnInitDialog() override;
     virtual void OnOK() override;
     virtual void OnCancel() override;
-    virtual void PostNcDestroy() override;
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
-
-private:
-    BOOL m_bCreated;        // the window exists: its end frees the object
-
-    DECLARE_MESSAGE_MAP()
 };

@@ -8,19 +8,27 @@
 
 namespace clienttest
 {
-ProgramFolder::ProgramFolder()
+std::wstring NewTempFolder(const wchar_t* pszPrefix)
 {
     WCHAR szTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
     static int s_nCount = 0;
-    m_strPath = std::wstring(szTemp) + L"cantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++s_nCount);
-    RemoveTree(m_strPath);
-    CreateDirectoryW(m_strPath.c_str(), nullptr);
+    const std::wstring strPath = std::wstring(szTemp) + pszPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(++s_nCount);
+    // A folder left by an earlier run of the same process id starts empty again.
+    RemoveTree(strPath);
+    if (!CreateDirectoryW(strPath.c_str(), nullptr))
+        ADD_FAILURE() << "cannot make the temporary folder";
+    return strPath;
+}
+
+ProgramFolder::ProgramFolder() : m_strPath(NewTempFolder(L"cantrel-"))
+{
     std::vector<WCHAR> previous(32768, L'\0');
     GetCurrentDirectoryW((DWORD)previous.size(), previous.data());
     m_strPrevious = previous.data();
-    SetCurrentDirectoryW(m_strPath.c_str());
+    if (!SetCurrentDirectoryW(m_strPath.c_str()))
+        ADD_FAILURE() << "cannot enter the program folder";
 }
 
 ProgramFolder::~ProgramFolder()

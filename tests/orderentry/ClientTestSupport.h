@@ -28,6 +28,9 @@ private:
     std::wstring m_strPrevious;
 };
 
+// A fresh, empty folder in the temporary folder, named after the prefix, the
+// process and a running number.
+std::wstring NewTempFolder(const wchar_t* pszPrefix);
 // Removes a folder and everything below it.
 void RemoveTree(const std::wstring& strPath);
 // The whole content of a file ("" when it cannot be read).

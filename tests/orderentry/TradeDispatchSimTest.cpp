@@ -8,6 +8,7 @@
 #include "TradeSession.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,7 @@ const char* const ACCOUNT = "80001234";
 
 TradeOrder MakeOrder(const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags)
 {
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, ACCOUNT);
-    Gf_SetTradeText(order.m_szCustomer, pszCustomer);
-    Gf_SetTradeText(order.m_szContract, pszContract);
-    order.m_dwVolume = dwVolume;
-    Gf_SetTradeText(order.m_szPrice, "3500");
-    Gf_SetTradeText(order.m_szLocalNo, "0001");
-    order.m_dwVolume2 = dwVolume;
-    order.m_byFlags = byFlags;
-    Gf_SetTradeText(order.m_szTradeCode, "TC1");
-    Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
-    return order;
+    return TestOrder(pszCustomer, pszContract, dwVolume, byFlags, "TC1");
 }
 
 std::string Trimmed(const CString& str)
@@ -133,19 +122,8 @@ TEST_F(TradeDispatchSimTest, LoginTimeQueriesFillTheLists)
     // The simulator's 30 position rows, two packets, one refresh.
     ASSERT_EQ(30, g_PositionRowList.GetCount());
     EXPECT_EQ(30, m_pages.Last("PositionPageFillList")->nListCount);
-    const PositionRow& row = g_PositionRowList.GetTail();   // row 29
-    EXPECT_EQ('P', row.m_chField1);
-    EXPECT_EQ("800006", std::string(Gf_GetTradeText(row.m_szCustomer)));
-    EXPECT_EQ("SR409", std::string(Gf_GetTradeText(row.m_szContract)));
-    EXPECT_EQ(30, row.m_nBought);
-    EXPECT_EQ(2, row.m_nSold);
-    EXPECT_EQ("6200", std::string(Gf_GetTradeText(row.m_szBuyPrice)));
-    EXPECT_EQ("6202", std::string(Gf_GetTradeText(row.m_szSellPrice)));
-    EXPECT_EQ("29", std::string(Gf_GetTradeText(row.m_szField9)));
-    EXPECT_EQ('0', row.m_chHedge);
-    EXPECT_EQ("T800006", std::string(Gf_GetTradeText(row.m_szTradeCode)));
-    EXPECT_EQ("2900.50", std::string(Gf_GetTradeText(row.m_szProfit)));
-    EXPECT_EQ(1, row.m_nBoughtToday);
+    ExpectPositionRow({ 'P', "800006", "SR409", 30, 2, "6200", "6202", '0', "29", "T800006", "2900.50", 1, 0 },
+                      g_PositionRowList.GetTail());   // row 29
 
     ASSERT_EQ(3, g_FundRowList.GetCount());
     EXPECT_EQ("800003", std::string(Gf_GetTradeText(g_FundRowList.GetTail().m_szCustomer)));
@@ -278,24 +256,17 @@ protected:
         TradeDispatchSimTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        WCHAR szOld[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, szOld);
-        m_strOldDirectory = szOld;
-        m_strRoot = m_folder.File(L"run");
-        ASSERT_TRUE(CreateDirectoryW(m_strRoot.c_str(), nullptr));
-        ASSERT_TRUE(SetCurrentDirectoryW(m_strRoot.c_str()));
+        m_run.emplace();
+        m_strRoot = m_run->Path();
     }
     void TearDown() override
     {
-        if (!m_strOldDirectory.empty())
-            SetCurrentDirectoryW(m_strOldDirectory.c_str());
-        if (!m_strRoot.empty())
-            RemoveTree(m_strRoot);
+        m_run.reset();
         TradeDispatchSimTest::TearDown();
     }
     std::wstring Statement(const wchar_t* pszName) const { return m_strRoot + L"\\settle\\" + pszName; }
 
-    std::wstring m_strOldDirectory;
+    std::optional<clienttest::ProgramFolder> m_run;
     std::wstring m_strRoot;
 };
 

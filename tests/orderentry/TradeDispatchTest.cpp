@@ -10,6 +10,7 @@
 #include "TradeSession.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,20 @@ namespace
 {
 typedef std::vector<BYTE> Bytes;
 
+// A record that begins with the trader and the customer (orders, deal
+// reports, batch members), the rest zero.
+Bytes TraderRecord(int nSize, const char* pszCustomer)
+{
+    Bytes r(nSize, 0);
+    PutText(r, 0, "80001234");
+    PutText(r, 10, pszCustomer);
+    return r;
+}
+
 Bytes Order(DWORD dwOrderNo, const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags,
             const char* pszBatchTag = "", const char* pszPrice = "3500")
 {
-    Bytes r(TRADE_ORDER_SIZE, 0);
-    PutText(r, 0, "80001234");
-    PutText(r, 10, pszCustomer);
+    Bytes r = TraderRecord(TRADE_ORDER_SIZE, pszCustomer);
     PutText(r, 20, pszContract);
     PutU32(r, 40, dwVolume);
     PutText(r, 44, pszPrice);
@@ -40,9 +49,7 @@ Bytes Order(DWORD dwOrderNo, const char* pszCustomer, const char* pszContract, D
 
 Bytes DealReport(DWORD dwOrderNo, DWORD dwOrderVolume, DWORD dwDealVolume, BYTE byFlags)
 {
-    Bytes r(TRADE_DEAL_REPORT_SIZE, 0);
-    PutText(r, 0, "80001234");
-    PutText(r, 10, "800001");
+    Bytes r = TraderRecord(TRADE_DEAL_REPORT_SIZE, "800001");
     PutText(r, 20, "cu2407");
     PutU32(r, 56, dwOrderVolume);
     PutU32(r, 68, dwOrderNo);
@@ -71,9 +78,7 @@ Bytes Customer(int n)
 
 Bytes Member(const char* pszCustomer, WORD wPriority, WORD wLots, WORD wGroup)
 {
-    Bytes r(BATCH_GROUP_MEMBER_SIZE, 0);
-    PutText(r, 0, "80001234");
-    PutText(r, 10, pszCustomer);
+    Bytes r = TraderRecord(BATCH_GROUP_MEMBER_SIZE, pszCustomer);
     PutU16(r, 20, wPriority);
     PutU16(r, 22, wLots);
     PutU16(r, 24, wGroup);
@@ -881,20 +886,9 @@ TEST_F(TradeDispatchTest, PositionAndFundRowsParsedAndRebuiltOnce)
     EXPECT_EQ(1, m_pages.Count("PositionPageFillList"));
     EXPECT_EQ(3, m_pages.Last("PositionPageFillList")->nListCount);
     EXPECT_EQ(1, m_pages.Count("EnableStatusButton"));
-    const PositionRow& row = g_PositionRowList.GetHead();
-    EXPECT_EQ('P', row.m_chField1);
-    EXPECT_EQ("800001", std::string(Gf_GetTradeText(row.m_szCustomer)));
-    EXPECT_EQ("cu2407", std::string(Gf_GetTradeText(row.m_szContract)));
-    EXPECT_EQ(2, row.m_nBought);
-    EXPECT_EQ(2, row.m_nSold);
-    EXPECT_EQ("68000", std::string(Gf_GetTradeText(row.m_szBuyPrice)));
-    EXPECT_EQ("68002.5", std::string(Gf_GetTradeText(row.m_szSellPrice)));
-    EXPECT_EQ('1', row.m_chHedge);
-    EXPECT_EQ("12345678", std::string(Gf_GetTradeText(row.m_szField9)));   // cut to its 8 bytes
-    EXPECT_EQ("T1", std::string(Gf_GetTradeText(row.m_szTradeCode)));
-    EXPECT_EQ("-100.50", std::string(Gf_GetTradeText(row.m_szProfit)));
-    EXPECT_EQ(1, row.m_nBoughtToday);
-    EXPECT_EQ(0, row.m_nSoldToday);   // "x3" is no number
+    // Field 9 is cut to its 8 bytes; "x3" is no number.
+    ExpectPositionRow({ 'P', "800001", "cu2407", 2, 2, "68000", "68002.5", '1', "12345678", "T1", "-100.50", 1, 0 },
+                      g_PositionRowList.GetHead());
 
     // Refused: emptied, a message box, the page refreshed empty.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 1, Result(TRADE_LQ_POSITIONS, ""), "x");
@@ -1019,17 +1013,12 @@ protected:
     void SetUp() override
     {
         TradeDispatchTest::SetUp();
-        WCHAR szOld[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, szOld);
-        m_strOldDirectory = szOld;
-        m_strRoot = m_folder.File(L"run");
-        ASSERT_TRUE(CreateDirectoryW(m_strRoot.c_str(), nullptr));
-        ASSERT_TRUE(SetCurrentDirectoryW(m_strRoot.c_str()));
+        m_run.emplace();
+        m_strRoot = m_run->Path();
     }
     void TearDown() override
     {
-        SetCurrentDirectoryW(m_strOldDirectory.c_str());
-        RemoveTree(m_strRoot);
+        m_run.reset();
         TradeDispatchTest::TearDown();
     }
     std::string ReadSettle(const wchar_t* pszName)
@@ -1044,8 +1033,7 @@ protected:
         return Result(TRADE_LQ_SETTLEMENT, std::string(n, ch), pszName, strLength.c_str());
     }
 
-    TempFolder m_folder;
-    std::wstring m_strOldDirectory;
+    std::optional<clienttest::ProgramFolder> m_run;
     std::wstring m_strRoot;
 };
 

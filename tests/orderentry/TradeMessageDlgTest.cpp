@@ -51,6 +51,18 @@ void PumpFor(DWORD dwMs)
     tradetest::PumpUntil([] { return false; }, dwMs);
 }
 
+// The window goes by itself: still there after dwStillOpenMs (when not 0),
+// gone within dwWaitMs more, and not before dwAtLeastMs since dwStart.
+void ExpectClosesByItself(HWND hWnd, DWORD dwStart, DWORD dwStillOpenMs, DWORD dwWaitMs, DWORD dwAtLeastMs)
+{
+    if (dwStillOpenMs > 0) {
+        PumpFor(dwStillOpenMs);
+        EXPECT_TRUE(IsWindow(hWnd)) << "closed before " << dwStillOpenMs << " ms";
+    }
+    EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, dwWaitMs)) << "still open";
+    EXPECT_GE(GetTickCount() - dwStart, dwAtLeastMs);
+}
+
 // The notice window reads its time from the framework's profile: point that
 // at a file of the test.
 class NoticeTimeScope
@@ -149,11 +161,7 @@ TEST(TradeMessageDlg, ClosesItselfAfterTheStayTime)
     CMessageDlg* pDlg = new CMessageDlg(MakeMessage(1, "s", "08:00:00", "t", "x"), 1);
     ASSERT_TRUE(pDlg->ShowMessage());
     HWND hWnd = pDlg->GetSafeHwnd();
-    const DWORD dwStart = GetTickCount();
-    PumpFor(600);
-    EXPECT_TRUE(IsWindow(hWnd));
-    EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, 5000));
-    EXPECT_GE(GetTickCount() - dwStart, 900u);
+    ExpectClosesByItself(hWnd, GetTickCount(), 600, 5000, 900);
     EXPECT_EQ(nAliveBefore, CMessageDlg::s_nAlive);
 }
 
@@ -220,8 +228,7 @@ TEST(TradeNoticeDlg, ShowsTheTextAndCloseOnlyHidesIt)
     ASSERT_TRUE(IsWindow(hWnd));
     EXPECT_FALSE(IsWindowVisible(hWnd));
     EXPECT_EQ(nAliveBefore + 1, CNoticeDlg::s_nAlive);
-    EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, 5000));
-    EXPECT_GE(GetTickCount() - dwStart, 500u);
+    ExpectClosesByItself(hWnd, dwStart, 0, 5000, 500);
     EXPECT_EQ(nAliveBefore, CNoticeDlg::s_nAlive);
 }
 
@@ -243,9 +250,5 @@ TEST(TradeNoticeDlg, WithoutAWarnKeyTheTimeIsSixSeconds)
     CNoticeDlg* pDlg = new CNoticeDlg("六秒");
     ASSERT_TRUE(pDlg->ShowNotice());
     HWND hWnd = pDlg->GetSafeHwnd();
-    const DWORD dwStart = GetTickCount();
-    PumpFor(4000);
-    EXPECT_TRUE(IsWindow(hWnd));
-    EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, 6000));
-    EXPECT_GE(GetTickCount() - dwStart, 5800u);
+    ExpectClosesByItself(hWnd, GetTickCount(), 4000, 6000, 5800);
 }

@@ -156,26 +156,6 @@ void ResetTradeGlobals()
     g_NextLocalOrderNo = 0;
 }
 
-void RemoveTree(const std::wstring& strPath)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE hFind = FindFirstFileW((strPath + L"\\*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring strName = data.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            const std::wstring strChild = strPath + L"\\" + strName;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strChild);
-            else
-                DeleteFileW(strChild.c_str());
-        } while (FindNextFileW(hFind, &data));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(strPath.c_str());
-}
-
 int CountEntries(const std::wstring& strPath)
 {
     WIN32_FIND_DATAW data;
@@ -189,5 +169,22 @@ int CountEntries(const std::wstring& strPath)
     } while (FindNextFileW(hFind, &data));
     FindClose(hFind);
     return nEntries;
+}
+
+void ExpectPositionRow(const ExpectedPosition& expected, const PositionRow& row)
+{
+    EXPECT_EQ(expected.chField1, row.m_chField1);
+    EXPECT_EQ(expected.pszCustomer, std::string(Gf_GetTradeText(row.m_szCustomer)));
+    EXPECT_EQ(expected.pszContract, std::string(Gf_GetTradeText(row.m_szContract)));
+    EXPECT_EQ(expected.nBought, row.m_nBought);
+    EXPECT_EQ(expected.nSold, row.m_nSold);
+    EXPECT_EQ(expected.pszBuyPrice, std::string(Gf_GetTradeText(row.m_szBuyPrice)));
+    EXPECT_EQ(expected.pszSellPrice, std::string(Gf_GetTradeText(row.m_szSellPrice)));
+    EXPECT_EQ(expected.chHedge, row.m_chHedge);
+    EXPECT_EQ(expected.pszField9, std::string(Gf_GetTradeText(row.m_szField9)));
+    EXPECT_EQ(expected.pszTradeCode, std::string(Gf_GetTradeText(row.m_szTradeCode)));
+    EXPECT_EQ(expected.pszProfit, std::string(Gf_GetTradeText(row.m_szProfit)));
+    EXPECT_EQ(expected.nBoughtToday, row.m_nBoughtToday);
+    EXPECT_EQ(expected.nSoldToday, row.m_nSoldToday);
 }
 }

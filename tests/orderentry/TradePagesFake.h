@@ -5,6 +5,7 @@
 // through the shared list helpers, as the real pages do it.
 #include "TradeDispatch.h"
 #include "TradeLists.h"
+#include "ClientTestSupport.h"
 #include "TradeTestSupport.h"
 
 #include <functional>
@@ -149,7 +150,26 @@ public:
 void ResetTradeGlobals();
 
 // Removes a folder with everything in it.
-void RemoveTree(const std::wstring& strPath);
+using clienttest::RemoveTree;
 // Entries of a folder (without "." and ".."), -1 when it cannot be read.
 int CountEntries(const std::wstring& strPath);
+
+// Every field of a position row as a test expects it.
+struct ExpectedPosition
+{
+    char chField1;
+    const char* pszCustomer;
+    const char* pszContract;
+    int nBought;
+    int nSold;
+    const char* pszBuyPrice;
+    const char* pszSellPrice;
+    char chHedge;
+    const char* pszField9;
+    const char* pszTradeCode;
+    const char* pszProfit;
+    int nBoughtToday;
+    int nSoldToday;
+};
+void ExpectPositionRow(const ExpectedPosition& expected, const PositionRow& row);
 }

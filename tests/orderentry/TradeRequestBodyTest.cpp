@@ -71,19 +71,9 @@ std::vector<BYTE> OrderBody(DWORD dwOrderNo, const char* pszBatch)
 
 TradeOrder MakeOrder(DWORD dwOrderNo)
 {
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, ACCOUNT);
-    Gf_SetTradeText(order.m_szCustomer, "800001");
-    Gf_SetTradeText(order.m_szContract, "IF2406");
-    order.m_dwVolume = 3;
-    Gf_SetTradeText(order.m_szPrice, "3500");
+    TradeOrder order = TestOrder("800001", "IF2406", 3, TRADE_ORDER_BUY | TRADE_ORDER_CLOSE_TODAY, "TC800001");
     order.m_dwOrderNo = dwOrderNo;
     Gf_SetTradeText(order.m_szLocalNo, "0007");
-    order.m_dwVolume2 = 3;
-    order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_CLOSE_TODAY;
-    Gf_SetTradeText(order.m_szTradeCode, "TC800001");
-    Gf_SetTradeText(order.m_szProgram, "cantrel");
     return order;
 }
 

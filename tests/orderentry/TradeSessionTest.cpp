@@ -35,19 +35,7 @@ std::string TextAt(const std::vector<BYTE>& v, size_t nOffset, size_t nWidth)
 
 TradeOrder MakeOrder(const char* pszContract, DWORD dwVolume, BYTE byFlags)
 {
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, ACCOUNT);
-    Gf_SetTradeText(order.m_szCustomer, "800001");
-    Gf_SetTradeText(order.m_szContract, pszContract);
-    order.m_dwVolume = dwVolume;
-    Gf_SetTradeText(order.m_szPrice, "3500");
-    Gf_SetTradeText(order.m_szLocalNo, "0001");
-    order.m_dwVolume2 = dwVolume;
-    order.m_byFlags = byFlags;
-    Gf_SetTradeText(order.m_szTradeCode, "TC800001");
-    Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
-    return order;
+    return TestOrder("800001", pszContract, dwVolume, byFlags, "TC800001");
 }
 
 // What the session's dispatcher does with an order-check answer (its numbers

@@ -1,5 +1,6 @@
 #include "TradeTestSupport.h"
 
+#include "ClientTestSupport.h"
 #include "SimLaunch.h"
 
 #include <cstdlib>
@@ -110,28 +111,13 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
     }
 }
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() : m_strPath(clienttest::NewTempFolder(L"tradesession-"))
 {
-    WCHAR szTemp[MAX_PATH];
-    GetTempPathW(MAX_PATH, szTemp);
-    static int s_nCount = 0;
-    m_strPath = std::wstring(szTemp) + L"tradesession-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++s_nCount);
-    CreateDirectoryW(m_strPath.c_str(), nullptr);
 }
 
 TempFolder::~TempFolder()
 {
-    WIN32_FIND_DATAW fd;
-    HANDLE hFind = FindFirstFileW((m_strPath + L"\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((m_strPath + L"\\" + fd.cFileName).c_str());
-        } while (FindNextFileW(hFind, &fd));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(m_strPath.c_str());
+    clienttest::RemoveTree(m_strPath);
 }
 
 void Simulator::Start(const std::string& strOptions, const std::string& strScript)
@@ -155,7 +141,11 @@ void Simulator::Start(const std::string& strOptions, const std::string& strScrip
 std::vector<std::string> Simulator::Log() const
 {
     std::vector<std::string> lines;
-    std::istringstream in(ReadWholeFile(m_strLog));
+    std::string strLog = ReadWholeFile(m_strLog);
+    // The simulator may be writing a long line in pieces: a last line without
+    // its end is not there yet.
+    strLog.erase(strLog.rfind('\n') + 1);
+    std::istringstream in(strLog);
     std::string strLine;
     while (std::getline(in, strLine))
         lines.push_back(strLine);
@@ -515,6 +505,24 @@ void PutU32(std::vector<BYTE>& record, size_t nOffset, DWORD dw)
     record[nOffset + 1] = static_cast<BYTE>(dw >> 16);
     record[nOffset + 2] = static_cast<BYTE>(dw >> 8);
     record[nOffset + 3] = static_cast<BYTE>(dw);
+}
+
+TradeOrder TestOrder(const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags,
+                     const char* pszTradeCode)
+{
+    TradeOrder order;
+    memset(&order, 0, sizeof(order));
+    Gf_SetTradeText(order.m_szTrader, "80001234");
+    Gf_SetTradeText(order.m_szCustomer, pszCustomer);
+    Gf_SetTradeText(order.m_szContract, pszContract);
+    order.m_dwVolume = dwVolume;
+    Gf_SetTradeText(order.m_szPrice, "3500");
+    Gf_SetTradeText(order.m_szLocalNo, "0001");
+    order.m_dwVolume2 = dwVolume;
+    order.m_byFlags = byFlags;
+    Gf_SetTradeText(order.m_szTradeCode, pszTradeCode);
+    Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
+    return order;
 }
 
 int TwoAdapters(BYTE (*pAddresses)[6], int nMax)

@@ -208,6 +208,10 @@ private:
 void PutText(std::vector<BYTE>& record, size_t nOffset, const char* pszText);
 void PutU16(std::vector<BYTE>& record, size_t nOffset, WORD w);      // big-endian
 void PutU32(std::vector<BYTE>& record, size_t nOffset, DWORD dw);    // big-endian
+// An order of the simulator's trader "80001234" at price 3500, local number
+// "0001", as the client fills it before sending (numbers in host order).
+TradeOrder TestOrder(const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags,
+                     const char* pszTradeCode);
 // Fixed adapter addresses for the tests.
 int TwoAdapters(BYTE (*pAddresses)[6], int nMax);
 
