@@ -10,7 +10,7 @@
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "TimeHelpers.h"
-#include "UserDir.h"
+#include "HistoryBenchSupport.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -31,30 +31,6 @@ const int ASSEMBLE_ROUNDS = 50;
 const int MERGE_RECORDS = 200000;
 const int LIVE_PERIODS[] = { 1, 3, 5, 10, 15, 30, 60, 1440, 7200, 28800 };
 
-std::wstring g_strDir;
-
-void RemoveTree(const std::wstring& strDir)
-{
-    WIN32_FIND_DATAW info;
-    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &info);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring strName = info.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            std::wstring strPath = strDir + L"\\" + strName;
-            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath);
-            else
-                DeleteFileW(strPath.c_str());
-        } while (FindNextFileW(hFind, &info));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(strDir.c_str());
-}
-
 int Offline()
 {
     return APPMODE_OFFLINE;
@@ -66,15 +42,6 @@ double NowMs()
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode)
-{
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    memcpy(info.m_szCode, pszCode, strlen(pszCode));
-    info.m_byExchange = 1;
-    return info;
 }
 
 // One-minute bars of the sessions 9:00-11:29 and 13:00-14:59 of consecutive days.
@@ -115,17 +82,10 @@ public:
 
 struct Scope
 {
-    Scope()
+    Scope() : m_folder(L"bench_historyassemble")
     {
-        wchar_t szTemp[MAX_PATH];
-        GetTempPathW(MAX_PATH, szTemp);
-        g_strDir = std::wstring(szTemp) + L"bench_historyassemble_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(g_strDir.c_str(), NULL);
-        CreateDirectoryW((g_strDir + L"\\Data").c_str(), NULL);
-        char szDir[MAX_PATH];
-        WideCharToMultiByte(CP_ACP, 0, (g_strDir + L"\\").c_str(), -1, szDir, MAX_PATH, NULL, NULL);
-        lstrcpynA(g_szUserDir, szDir, int(sizeof(g_szUserDir)));
-        CGoodsMainInfo goods[] = { MakeGoods(GOODS_CHART, "AB01"), MakeGoods(GOODS_LIVE, "CD02") };
+        CGoodsMainInfo goods[] = { historybench::MakeGoods(GOODS_CHART, "AB01"),
+                                   historybench::MakeGoods(GOODS_LIVE, "CD02") };
         m_goods.SetAllGoods(goods, 2);
         GpGoodsManager = &m_goods;
         CExchangeItem exchange;
@@ -146,8 +106,8 @@ struct Scope
         GpExchangeManager = NULL;
         GpGoodsManager = NULL;
         Gf_SetAppModeReader(NULL);
-        RemoveTree(g_strDir);
     }
+    historybench::UserFolder m_folder;
     CGoodsManager m_goods;
     CJXExchangeManager m_exchanges;
     BenchPriceManager m_prices;

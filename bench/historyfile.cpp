@@ -3,8 +3,7 @@
 // must not grow with the file.
 #include "GraphData.h"
 #include "GoodsManager.h"
-#include "UserDir.h"
-#include "TextConvert.h"
+#include "HistoryBenchSupport.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -20,39 +19,6 @@ const int BIG_BARS = 500000;
 const int SMALL_BARS = 500;
 const int WINDOW = 500;
 const int ROUNDS = 2000;
-
-std::wstring g_strDir;
-
-void RemoveTree(const std::wstring& strDir)
-{
-    WIN32_FIND_DATAW info;
-    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &info);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring strName = info.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            std::wstring strPath = strDir + L"\\" + strName;
-            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath);
-            else
-                DeleteFileW(strPath.c_str());
-        } while (FindNextFileW(hFind, &info));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(strDir.c_str());
-}
-
-CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode)
-{
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    memcpy(info.m_szCode, pszCode, strlen(pszCode));
-    info.m_byExchange = 1;
-    return info;
-}
 
 bool WriteBars(CGraphData& data, WORD wGoodsId, int nBars)
 {
@@ -96,16 +62,16 @@ double TimeNewestWindow(CGraphData& data, WORD wGoodsId, int nExpectedLast)
 
 int main()
 {
-    wchar_t szTemp[MAX_PATH];
-    GetTempPathW(MAX_PATH, szTemp);
-    g_strDir = std::wstring(szTemp) + L"bench_historyfile_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(g_strDir.c_str(), NULL);
-    CreateDirectoryW((g_strDir + L"\\Data").c_str(), NULL);
-    std::string strUserDir = AfxWideToGbk(g_strDir.c_str()) + "\\";
-    strncpy(g_szUserDir, strUserDir.c_str(), sizeof(g_szUserDir) - 1);
+    historybench::UserFolder folder(L"bench_historyfile");
+    if (!folder.IsValid())
+    {
+        fprintf(stderr, "cannot make the temporary folder\n");
+        return 1;
+    }
 
     CGoodsManager goods;
-    CGoodsMainInfo records[] = {MakeGoods(GOODS_BIG, "BIG"), MakeGoods(GOODS_SMALL, "SMALL")};
+    CGoodsMainInfo records[] = { historybench::MakeGoods(GOODS_BIG, "BIG"),
+                                 historybench::MakeGoods(GOODS_SMALL, "SMALL") };
     goods.SetAllGoods(records, 2);
     GpGoodsManager = &goods;
 
@@ -129,6 +95,5 @@ int main()
         }
     }
     GpGoodsManager = NULL;
-    RemoveTree(g_strDir);
     return nResult;
 }

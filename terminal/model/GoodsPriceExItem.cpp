@@ -1,12 +1,22 @@
 #include "GoodsPriceExItem.h"
 
+#include "GoodsPriceManager.h"
 #include "ZoneTime.h"
 
 namespace
 {
-// Divisions of the derived titles are done in floating point and truncated
-// toward zero; a result outside the int range is held at its end.
-int TruncatedRatio(double fNumerator, double fDenominator)
+// What a cumulative figure of the tick grew by since the last full tick; 0
+// when it fell or the figure is 0.
+int GrowthSinceFullTick(INT32 nTotal, INT32 nBefore)
+{
+    if (nTotal == 0)
+        return 0;
+    const INT32 nDelta = INT32(UINT32(nTotal) - UINT32(nBefore));
+    return nDelta > 0 ? nDelta : 0;
+}
+}
+
+int Gf_TruncatedRatio(double fNumerator, double fDenominator)
 {
     double fValue = fNumerator / fDenominator;
     if (fValue >= 2147483647.0)
@@ -14,7 +24,6 @@ int TruncatedRatio(double fNumerator, double fDenominator)
     if (fValue <= -2147483648.0)
         return INT32(-2147483647 - 1);
     return int(fValue);
-}
 }
 
 void CGoodsPriceExItem::GetTitleValue(BYTE byTitleId, int* pnValue) const
@@ -49,11 +58,7 @@ void CGoodsPriceExItem::GetTitleValue(BYTE byTitleId, int* pnValue) const
         nValue = item.m_nPrevClose;
         break;
     case 12:
-        if (tick.m_nVolume != 0)
-        {
-            INT32 nDelta = INT32(UINT32(tick.m_nVolume) - UINT32(item.m_nPrevVolume));
-            nValue = nDelta > 0 ? nDelta : 0;
-        }
+        nValue = GrowthSinceFullTick(tick.m_nVolume, item.m_nPrevVolume);
         break;
     case 13:
         nValue = tick.m_nVolume;
@@ -80,15 +85,15 @@ void CGoodsPriceExItem::GetTitleValue(BYTE byTitleId, int* pnValue) const
         break;
     case 31:
         if (item.m_dwCirculation != 0)
-            nValue = TruncatedRatio(double(tick.m_nVolume) * 100.0, double(item.m_dwCirculation));
+            nValue = Gf_TruncatedRatio(double(tick.m_nVolume) * 100.0, double(item.m_dwCirculation));
         break;
     case 32:
         if (item.m_nEarnings > 0)
-            nValue = TruncatedRatio(double(tick.m_nPrice) * 100.0, double(item.m_nEarnings));
+            nValue = Gf_TruncatedRatio(double(tick.m_nPrice) * 100.0, double(item.m_nEarnings));
         break;
     case 33:
         if (item.m_nNetAssets > 0)
-            nValue = TruncatedRatio(double(tick.m_nPrice) * 100.0, double(item.m_nNetAssets));
+            nValue = Gf_TruncatedRatio(double(tick.m_nPrice) * 100.0, double(item.m_nNetAssets));
         break;
     case 34:
         if (item.m_nEarnings > 0)
@@ -105,11 +110,7 @@ void CGoodsPriceExItem::GetTitleValue(BYTE byTitleId, int* pnValue) const
             nValue = item.m_nNetAssets;
         break;
     case 63:
-        if (tick.m_nThirdFigure != 0)
-        {
-            INT32 nDelta = INT32(UINT32(tick.m_nThirdFigure) - UINT32(item.m_nPrevThirdFigure));
-            nValue = nDelta > 0 ? nDelta : 0;
-        }
+        nValue = GrowthSinceFullTick(tick.m_nThirdFigure, item.m_nPrevThirdFigure);
         break;
     case 64:
         nValue = tick.m_nThirdFigure;

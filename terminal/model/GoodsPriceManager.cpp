@@ -50,10 +50,33 @@ void PutDword(char*& p, DWORD dw)
     p += 4;
 }
 
+// A u16 count followed by the ids.
+void PutWordList(char*& p, const CWordArray& arIds)
+{
+    PutWord(p, WORD(arIds.GetSize()));
+    for (int i = 0; i < arIds.GetSize(); ++i)
+        PutWord(p, arIds[i]);
+}
+
 DWORD ReadDword(const char* p)
 {
     const BYTE* pb = reinterpret_cast<const BYTE*>(p);
     return DWORD(pb[0]) | (DWORD(pb[1]) << 8) | (DWORD(pb[2]) << 16) | (DWORD(pb[3]) << 24);
+}
+
+// The total length of a reply of kind 'e' and the sub-kind, read through the
+// nLength bytes received: 0 when the reply is missing, short, of another kind
+// or claims more bytes than came.
+DWORD CheckedReplyLength(const char* pReply, unsigned long nLength, BYTE bySubKind)
+{
+    if (pReply == NULL || nLength < (unsigned long)PRICE_REPLY_HEADER)
+        return 0;
+    if (BYTE(pReply[0]) != PRICE_REQUEST_KIND || BYTE(pReply[1]) != bySubKind)
+        return 0;
+    const DWORD dwTotal = ReadDword(pReply + 4);
+    if (dwTotal < DWORD(PRICE_REPLY_HEADER) || dwTotal > nLength)
+        return 0;
+    return dwTotal;
 }
 
 BOOL ContainsId(const CWordArray& arIds, WORD wId)
@@ -70,16 +93,6 @@ BOOL ContainsId(const CWordArray& arIds, WORD wId)
 void ShowLimitMessage(const char* pszText)
 {
     AfxMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
-}
-
-int TruncatedRatio(double fNumerator, double fDenominator)
-{
-    double fValue = fNumerator / fDenominator;
-    if (fValue >= 2147483647.0)
-        return 2147483647;
-    if (fValue <= -2147483648.0)
-        return INT32(-2147483647 - 1);
-    return int(fValue);
 }
 
 // Seconds of the current Beijing day.
@@ -165,21 +178,21 @@ int Gf_GetPeriodStatTitleValue(const PeriodStatRecord& record, BYTE byTitleId)
         long long nMiddle = ((long long)record.m_nHigh + record.m_nLow) / 2;
         if (record.m_nVolume == 0)
             return int(nMiddle);
-        int nAverage = TruncatedRatio(double(record.m_dwAmount) * 100.0, double(record.m_nVolume));
+        int nAverage = Gf_TruncatedRatio(double(record.m_dwAmount) * 100.0, double(record.m_nVolume));
         if (nAverage > record.m_nHigh || nAverage < record.m_nLow)
             return int(nMiddle);
         return nAverage;
     }
     case 31:
         return record.m_dwCirculation > 0
-                   ? TruncatedRatio(double(record.m_nVolume) * 100.0, double(record.m_dwCirculation))
+                   ? Gf_TruncatedRatio(double(record.m_nVolume) * 100.0, double(record.m_dwCirculation))
                    : 0;
     case 32:
-        return record.m_nEarnings > 0 ? TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nEarnings))
+        return record.m_nEarnings > 0 ? Gf_TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nEarnings))
                                       : 0;
     case 33:
         return record.m_nNetAssets > 0
-                   ? TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nNetAssets))
+                   ? Gf_TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nNetAssets))
                    : 0;
     case 34:
         return record.m_nEarnings > 0 ? record.m_nEarnings : 0;
@@ -303,32 +316,8 @@ int CGoodsPriceManager::SetPriceItems(const CGoodsPriceItem* pRecords, int nCoun
     m_pIdMap = new CMapWordToPtr;
     m_pIdMap->InitHashTable(Gf_GetHashTableSize(m_wCapacity, 4));
 
-    const BYTE* pbyRecords = reinterpret_cast<const BYTE*>(pRecords);
-    for (int i = 0; i < nCount; ++i)
-    {
-        CGoodsPriceItem record;
-        memcpy(&record, pbyRecords + size_t(i) * sizeof(CGoodsPriceItem), sizeof(record));
-        WORD wGoodsId = record.m_wGoodsId;
-        if (wGoodsId == 0xFFFF)
-            continue;
-        CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoodsId) : NULL;
-        if (GpAmbrosel != NULL)
-            GpAmbrosel->AddToOffLineQtList(&record, pGoods);
-        CGoodsPriceExItem* pItem = FindItem(wGoodsId);
-        if (pItem != NULL)
-        {
-            // The same goods twice in one reply: one item, one more registration.
-            pItem->m_PriceItem = record;
-            pItem->m_nRegCount++;
-            continue;
-        }
-        pItem = &m_pItems[m_wCount++];
-        *pItem = CGoodsPriceExItem();
-        pItem->m_PriceItem = record;
-        pItem->m_nRegCount = 1;
-        pItem->m_pGoods = pGoods;
-        m_pIdMap->SetAt(wGoodsId, pItem);
-    }
+    // The new table has room for every record: nothing grows.
+    AddPriceRecords(pRecords, nCount, NULL);
     return 1;
 }
 
@@ -336,6 +325,11 @@ BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nC
 {
     CWordArray arPage;
     BOOL bPageShows = GpPriceShellService != NULL && GpPriceShellService->GetPageGoodsIds(arPage);
+    return AddPriceRecords(pRecords, nCount, bPageShows ? &arPage : NULL);
+}
+
+BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds)
+{
     const BYTE* pbyRecords = reinterpret_cast<const BYTE*>(pRecords);
     for (int i = 0; i < nCount; ++i)
     {
@@ -344,7 +338,7 @@ BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nC
         WORD wGoodsId = record.m_wGoodsId;
         if (wGoodsId == 0xFFFF)
             continue;
-        if (bPageShows && !ContainsId(arPage, wGoodsId))
+        if (pPageIds != NULL && !ContainsId(*pPageIds, wGoodsId))
             continue;
         CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoodsId) : NULL;
         if (GpAmbrosel != NULL)
@@ -352,6 +346,7 @@ BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nC
         CGoodsPriceExItem* pItem = FindItem(wGoodsId);
         if (pItem != NULL)
         {
+            // The same goods twice: one item, one more registration.
             pItem->m_PriceItem = record;
             pItem->m_nRegCount++;
             continue;
@@ -387,12 +382,8 @@ BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nC
 
 int CGoodsPriceManager::ProcessPriceReply(const char* pReply, unsigned long nLength)
 {
-    if (pReply == NULL || nLength < (unsigned long)PRICE_REPLY_HEADER)
-        return 0;
-    if (BYTE(pReply[0]) != PRICE_REQUEST_KIND || BYTE(pReply[1]) != PRICE_SUBKIND_REGISTER)
-        return 0;
-    DWORD dwTotal = ReadDword(pReply + 4);
-    if (dwTotal < DWORD(PRICE_REPLY_HEADER) || dwTotal > nLength)
+    const DWORD dwTotal = CheckedReplyLength(pReply, nLength, PRICE_SUBKIND_REGISTER);
+    if (dwTotal == 0)
         return 0;
     int nCount = int((dwTotal - PRICE_REPLY_HEADER) / sizeof(CGoodsPriceItem));
     const CGoodsPriceItem* pRecords = reinterpret_cast<const CGoodsPriceItem*>(pReply + PRICE_REPLY_HEADER);
@@ -577,19 +568,13 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
     char* p = pRequest;
     *p++ = char(PRICE_REQUEST_KIND);
     *p++ = char(PRICE_SUBKIND_REGISTER);
-    PutWord(p, WORD(arSendRelease.GetSize()));
-    for (int i = 0; i < arSendRelease.GetSize(); ++i)
-        PutWord(p, arSendRelease[i]);
-    PutWord(p, WORD(arSendRegister.GetSize()));
-    for (int i = 0; i < arSendRegister.GetSize(); ++i)
-        PutWord(p, arSendRegister[i]);
+    PutWordList(p, arSendRelease);
+    PutWordList(p, arSendRegister);
     if (bPageShows)
     {
         memcpy(p, GpchVerifyGoods, nVerifyLength);
         p += nVerifyLength;
-        PutWord(p, WORD(arPage.GetSize()));
-        for (int i = 0; i < arPage.GetSize(); ++i)
-            PutWord(p, arPage[i]);
+        PutWordList(p, arPage);
     }
     return SendPriceRequest(bQuotePane ? pTarget : NULL, pRequest, nLength, bQuotePane ? nMode : 1);
 }
@@ -631,14 +616,10 @@ int CGoodsPriceManager::RequestAllPaneGoods()
     *p++ = char(PRICE_REQUEST_KIND);
     *p++ = char(PRICE_SUBKIND_REGISTER);
     PutWord(p, 0);
-    PutWord(p, WORD(nPage));
-    for (int i = 0; i < nPage; ++i)
-        PutWord(p, arPage[i]);
+    PutWordList(p, arPage);
     memcpy(p, GpchVerifyGoods, nVerifyLength);
     p += nVerifyLength;
-    PutWord(p, WORD(nPage));
-    for (int i = 0; i < nPage; ++i)
-        PutWord(p, arPage[i]);
+    PutWordList(p, arPage);
     unsigned long nBuilt = (unsigned long)(p - pRequest);
     if (nBuilt != nExpected)
         AfxMessageBox(PRICE_TEXT_CALCULATE_ERROR, MB_OK);
@@ -659,9 +640,7 @@ int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGood
     char* p = pRequest;
     *p++ = char(PRICE_REQUEST_KIND);
     *p++ = char(PRICE_SUBKIND_TITLES);
-    PutWord(p, WORD(arGoodsIds.GetSize()));
-    for (int i = 0; i < arGoodsIds.GetSize(); ++i)
-        PutWord(p, arGoodsIds[i]);
+    PutWordList(p, arGoodsIds);
     *p++ = char(arTitleIds.GetSize());
     for (int i = 0; i < arTitleIds.GetSize(); ++i)
         *p++ = char(arTitleIds[i]);
@@ -669,12 +648,8 @@ int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGood
     unsigned long nReplyLength = 0;
     int nResult = GpKelvora->SendReq(pTarget, pRequest, nLength, pReply, nReplyLength, 50, 1);
     NetMemFree(pRequest);
-    if (nResult != KELVORA_OK || pReply == NULL || nReplyLength < (unsigned long)PRICE_REPLY_HEADER)
-        return 0;
-    if (BYTE(pReply[0]) != 101 || BYTE(pReply[1]) != PRICE_SUBKIND_TITLES)
-        return 0;
-    DWORD dwTotal = ReadDword(pReply + 4);
-    if (dwTotal < DWORD(PRICE_REPLY_HEADER) || dwTotal > nReplyLength)
+    const DWORD dwTotal = nResult == KELVORA_OK ? CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_TITLES) : 0;
+    if (dwTotal == 0)
         return 0;
     unsigned long nPayload = dwTotal - PRICE_REPLY_HEADER;
     if (nPayload > nCapacity)
@@ -713,12 +688,9 @@ int CGoodsPriceManager::RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32
     unsigned long nReplyLength = 0;
     int nResult = GpKelvora->SendReq(pTarget, pRequest, nLength, pReply, nReplyLength, 20, 1);
     NetMemFree(pRequest);
-    if (nResult != KELVORA_OK || pReply == NULL || nReplyLength < (unsigned long)PRICE_REPLY_HEADER)
-        return 0;
-    if (BYTE(pReply[0]) != PRICE_REQUEST_KIND || BYTE(pReply[1]) != PRICE_SUBKIND_PERIODSTAT)
-        return 0;
-    DWORD dwTotal = ReadDword(pReply + 4);
-    if (dwTotal < DWORD(PRICE_REPLY_HEADER) || dwTotal > nReplyLength)
+    const DWORD dwTotal =
+        nResult == KELVORA_OK ? CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_PERIODSTAT) : 0;
+    if (dwTotal == 0)
         return 0;
     // Only whole records that came are kept: a zero-filled record would pass
     // for goods 0.
@@ -856,7 +828,7 @@ int CGoodsPriceManager::GetTitleTexts(WORD wGoodsId, const CByteArray& arTitleId
     return GpGoodsManager->GetTitleTexts(wGoodsId, arTitleIds, arTexts);
 }
 
-int CGoodsPriceManager::OnMarketClear(const BYTE* pbyMask)
+void CGoodsPriceManager::ApplyToExchanges(const BYTE* pbyMask, void (CGoodsPriceExItem::*pfnApply)())
 {
     for (int i = 0; i < m_wCount; ++i)
     {
@@ -865,22 +837,19 @@ int CGoodsPriceManager::OnMarketClear(const BYTE* pbyMask)
             continue;
         BYTE byExchange = item.m_pGoods->m_byExchange;
         if (byExchange < 64 && (pbyMask[byExchange / 8] & (1 << (byExchange % 8))) != 0)
-            item.ClearQuote();
+            (item.*pfnApply)();
     }
+}
+
+int CGoodsPriceManager::OnMarketClear(const BYTE* pbyMask)
+{
+    ApplyToExchanges(pbyMask, &CGoodsPriceExItem::ClearQuote);
     return 1;
 }
 
 int CGoodsPriceManager::OnMarketClose(const BYTE* pbyMask)
 {
-    for (int i = 0; i < m_wCount; ++i)
-    {
-        CGoodsPriceExItem& item = m_pItems[i];
-        if (item.m_PriceItem.m_wGoodsId == 0xFFFF || item.m_pGoods == NULL)
-            continue;
-        BYTE byExchange = item.m_pGoods->m_byExchange;
-        if (byExchange < 64 && (pbyMask[byExchange / 8] & (1 << (byExchange % 8))) != 0)
-            item.SetClosed();
-    }
+    ApplyToExchanges(pbyMask, &CGoodsPriceExItem::SetClosed);
     return 1;
 }
 

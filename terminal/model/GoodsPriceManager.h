@@ -81,6 +81,9 @@ static_assert(offsetof(PeriodStatRecord, m_nNetAssets) == 72, "statistics record
 
 // A title value of a statistics record (0 for titles it does not give).
 int Gf_GetPeriodStatTitleValue(const PeriodStatRecord& record, BYTE byTitleId);
+// A quotient of the derived titles: done in floating point, truncated toward
+// zero and held inside the int range.
+int Gf_TruncatedRatio(double fNumerator, double fDenominator);
 
 class CGoodsPriceManager : public CObject, public CLivePriceService
 {
@@ -207,7 +210,14 @@ protected:
     BOOL GrowTable(int nMore);
     void RebuildIdMap();
     BOOL MergePriceItems(const CGoodsPriceItem* pRecords, int nCount);
-    BOOL IsShownByPage(WORD wGoodsId, const CWordArray& arPageIds) const;
+    // Enters reply records into the table: the item of a goods held already
+    // takes the record and one more registration, any other goods gets a free
+    // slot or the next one (the table grows when full). Records of goods that
+    // pPageIds (when given) does not hold are skipped. FALSE when the table
+    // cannot grow.
+    BOOL AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds);
+    // pfnApply on every used item whose goods' exchange is in the 8-byte mask.
+    void ApplyToExchanges(const BYTE* pbyMask, void (CGoodsPriceExItem::*pfnApply)());
     int SendPriceRequest(CWnd* pTarget, char* pRequest, unsigned long nLength, int nMode);
     // The records that concern no live item (goods added or removed, market
     // clear and close): TRUE when byType is one of them (then applied).

@@ -55,6 +55,34 @@ static_assert(sizeof(HisFileHeader) == 56, "history file header is 56 bytes");
 static_assert(offsetof(HisFileHeader, m_dwFileLength) == 4, "history file header layout");
 static_assert(offsetof(HisFileHeader, m_dwDataOffset) == 8, "history file header layout");
 
+// The finished base bars stored while one pushed record is merged into the
+// entries of its goods. Entries of a goods that share a base period finish the
+// same base bar at the same trade; the file needs that block once. Only a
+// block equal to the newest one stored into the same base period's file is
+// left out, so the file ends as it would with every store made.
+class CBaseBarStoreRound
+{
+public:
+    CBaseBarStoreRound() : m_nCount(0) {}
+    // TRUE when the newest store into the base period's file in this round
+    // wrote this very block of two bars.
+    BOOL IsNewestStore(int nBasePeriod, const CPeriodRecord* pBlock) const;
+    // The newest store into the base period's file: the block written, or
+    // NULL when that store wrote nothing.
+    void SetNewestStore(int nBasePeriod, const CPeriodRecord* pBlock);
+
+private:
+    struct Store
+    {
+        int nBasePeriod;
+        BOOL bWritten;
+        CPeriodRecord blocks[2];
+    };
+    // Base periods 1, 15 and 1440.
+    Store m_stores[3];
+    int m_nCount;
+};
+
 class CGraphData : public CObject
 {
     DECLARE_SERIAL(CGraphData)
@@ -204,6 +232,8 @@ public:
     int m_nBasePeriod;              // base period of the last load
     CPeriodRecord m_LastBaseBar;    // newest base bar, kept by the live merge
     int m_bRequestOut;              // an asynchronous request awaits its answer
+    // Set by the manager while it merges one record into the goods' entries.
+    CBaseBarStoreRound* m_pStoreRound;
 
 protected:
     void Init(int nCapacity);
@@ -228,6 +258,10 @@ protected:
     // day), with the same result as a merge; FALSE when the block reaches
     // further back or the file is not valid, and nothing was written.
     BOOL StoreAtFileEnd(const void* pRecords, int nCount, int nPeriod, const CString& strPath);
+    // Stores the finished base bar and the new one (pBlock, two bars) into the
+    // base period's file, unless another entry of the goods has just stored
+    // the same block for the same record.
+    void StoreFinishedBaseBar(const CPeriodRecord* pBlock, int nBasePeriod);
 
 private:
     CGraphData(const CGraphData&) = delete;

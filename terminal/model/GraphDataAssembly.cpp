@@ -53,6 +53,14 @@ void PutU32(BYTE* p, DWORD n)
         p[i] = BYTE(n >> (8 * i));
 }
 
+// The head of a history request: kind 'e', sub-kind 3, 0xFFFF.
+void PutHisRequestHead(BYTE* p)
+{
+    p[0] = 'e';
+    p[1] = 3;
+    PutU16(p + 2, 0xFFFF);
+}
+
 bool IsOnline()
 {
     return Gf_GetAppMode() == APPMODE_ONLINE;
@@ -84,6 +92,21 @@ void NormaliseTime(int nPeriod, INT32& nTime)
     CTime time = CTime::FromTime32(nTime);
     CGraphDataMgr::RoundTimeToPeriod(nPeriod, time);
     nTime = time.GetTime32();
+}
+
+// The index of the first bar from nStart on whose time, normalised to the
+// period on the way, is at nKey or later (nCount when none); the search also
+// ends once it has gone more than nSpan bars past nStart.
+int FirstBarFrom(CPeriodRecord* pBars, int nStart, int nCount, int nPeriod, INT32 nKey, int nSpan = INT_MAX)
+{
+    int i = nStart;
+    for (; i < nCount; ++i)
+    {
+        NormaliseTime(nPeriod, pBars[i].m_time);
+        if (pBars[i].m_time >= nKey || i - nStart > nSpan)
+            break;
+    }
+    return i;
 }
 
 // Whole bars of the period between two times: minutes for minute periods,
@@ -599,9 +622,7 @@ BOOL CGraphData::BuildHisRequest(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int
     BYTE* p = m_RequestBlock;
     if (g_bHisDataAsync)
     {
-        p[0] = 'e';
-        p[1] = 3;
-        PutU16(p + 2, 0xFFFF);
+        PutHisRequestHead(p);
         p += 4;
     }
     PutU16(p, wGoodsId);
@@ -648,9 +669,7 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
     const int nOwnPeriod = ReadI32(pBlock + 16);
 
     BYTE request[16];
-    request[0] = 'e';
-    request[1] = 3;
-    PutU16(request + 2, 0xFFFF);
+    PutHisRequestHead(request);
     memcpy(request + 4, pBlock, 12);
 
     // No pushed data is handled while the thread waits for the reply.
@@ -718,9 +737,7 @@ const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int n
     if (pWnd == NULL || GpKelvora == NULL || nAskedCount <= 0 || nAskedPos >= 0)
         return NULL;
     BYTE request[16];
-    request[0] = 'e';
-    request[1] = 3;
-    PutU16(request + 2, 0xFFFF);
+    PutHisRequestHead(request);
     PutU16(request + 4, wGoodsId);
     PutU32(request + 6, DWORD(nPeriod));
     PutU32(request + 10, DWORD(nAskedPos));
@@ -819,20 +836,8 @@ void* CGraphData::AssembleTimeRange(WORD wGoodsId, int nPeriod, CTime timeFrom, 
     INT32 nToKey = nTo;
     NormaliseTime(nPeriod, nFromKey);
     NormaliseTime(nPeriod, nToKey);
-    int i = 0;
-    for (; i < nCount; ++i)
-    {
-        NormaliseTime(nPeriod, pBars[i].m_time);
-        if (pBars[i].m_time >= nFromKey)
-            break;
-    }
-    int j = i;
-    for (; j < nCount; ++j)
-    {
-        NormaliseTime(nPeriod, pBars[j].m_time);
-        if (pBars[j].m_time >= nToKey)
-            break;
-    }
+    const int i = FirstBarFrom(pBars, 0, nCount, nPeriod, nFromKey);
+    const int j = FirstBarFrom(pBars, i, nCount, nPeriod, nToKey);
     if (j > i)
     {
         *pnCount = j - i;
@@ -901,20 +906,8 @@ void* CGraphData::AssembleTimeRangeEx(WORD wGoodsId, int nPeriod, CTime timeFrom
         return NULL;
 
     CPeriodRecord* pHeld = reinterpret_cast<CPeriodRecord*>(m_pRecords);
-    int j = 0;
-    for (; j < m_wCount; ++j)
-    {
-        NormaliseTime(nPeriod, pHeld[j].m_time);
-        if (pHeld[j].m_time >= nFrom)
-            break;
-    }
-    int k = j;
-    for (; k < m_wCount; ++k)
-    {
-        NormaliseTime(nPeriod, pHeld[k].m_time);
-        if (pHeld[k].m_time >= nTo || k - j > nWanted)
-            break;
-    }
+    const int j = FirstBarFrom(pHeld, 0, m_wCount, nPeriod, nFrom);
+    const int k = FirstBarFrom(pHeld, j, m_wCount, nPeriod, nTo, nWanted);
     if (k <= j)
         return NULL;
     *pnCount = k - j;

@@ -80,6 +80,47 @@ bool IsSamePeriodBar(const WORD* pwTimes, int nPeriod, INT32 nTimeA, INT32 nTime
     return Gf_IsSamePeriodBar(pwTimes[0], pwTimes[1], pwTimes[2], pwTimes[3], WORD(nPeriod),
                               CTime::FromTime32(nTimeA), CTime::FromTime32(nTimeB)) != FALSE;
 }
+
+// What one trade brings to a bar: the base bar and the entry's bar take it alike.
+struct TradeFigures
+{
+    INT32 nPrice;
+    INT32 nSettlePrice;
+    INT32 nVolumeAdded;
+    INT32 nAmountAdded;     // stocks add the amount
+    INT32 nOpenInterest;    // other goods take the item's open interest
+    bool bStock;
+    BYTE byOpenFlags;
+};
+
+// A bar opened by the trade, labelled nTime.
+CPeriodRecord OpenedBar(const TradeFigures& trade, INT32 nTime)
+{
+    CPeriodRecord bar;
+    bar.m_time = nTime;
+    bar.m_nVolume = trade.nVolumeAdded;
+    bar.m_nAmount = trade.bStock ? trade.nAmountAdded : trade.nOpenInterest;
+    bar.m_nOpen = bar.m_nHigh = bar.m_nLow = bar.m_nClose = trade.nPrice;
+    bar.m_nSettlePrice = trade.nSettlePrice;
+    bar.m_byFlags = trade.byOpenFlags;
+    bar.m_byInvalid = 0;
+    return bar;
+}
+
+// The trade extends the bar, which takes the label nTime.
+void ExtendBar(CPeriodRecord& bar, const TradeFigures& trade, INT32 nTime)
+{
+    bar.m_time = nTime;
+    if (trade.nPrice > bar.m_nHigh)
+        bar.m_nHigh = trade.nPrice;
+    if (trade.nPrice < bar.m_nLow)
+        bar.m_nLow = trade.nPrice;
+    bar.m_nClose = trade.nPrice;
+    bar.m_nSettlePrice = trade.nSettlePrice;
+    bar.m_nVolume += trade.nVolumeAdded;
+    bar.m_nAmount = trade.bStock ? bar.m_nAmount + trade.nAmountAdded : trade.nOpenInterest;
+    bar.m_byFlags &= BYTE(~PERIOD_FLAG_UNTOUCHED);
+}
 }
 
 WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRecordType)
@@ -157,14 +198,18 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
     const INT32 nTradeTime = tick.m_time;
     const INT32 nPrice = tick.m_nPrice;
     const CGoodsMainInfo* pGoods = GoodsOf(*pItem, m_wGoodsId);
-    const bool bStock = pGoods != NULL && pGoods->m_byStockFlag != 0;
-    INT32 nVolumeAdded = tick.m_nVolume - price.m_nPrevVolume;
-    if (nVolumeAdded < 0)
-        nVolumeAdded = 0;
-    INT32 nAmountAdded = tick.m_nAmount - price.m_nPrevAmount;
-    if (nAmountAdded < 0)
-        nAmountAdded = 0;
-    const BYTE byOpenFlags = BYTE((tick.m_byFlags & TICK_FLAG_MERGE) | PERIOD_FLAG_UNTOUCHED);
+    TradeFigures trade;
+    trade.nPrice = nPrice;
+    trade.nSettlePrice = tick.m_nSettlePrice;
+    trade.nVolumeAdded = tick.m_nVolume - price.m_nPrevVolume;
+    if (trade.nVolumeAdded < 0)
+        trade.nVolumeAdded = 0;
+    trade.nAmountAdded = tick.m_nAmount - price.m_nPrevAmount;
+    if (trade.nAmountAdded < 0)
+        trade.nAmountAdded = 0;
+    trade.nOpenInterest = tick.m_nAmount;
+    trade.bStock = pGoods != NULL && pGoods->m_byStockFlag != 0;
+    trade.byOpenFlags = BYTE((tick.m_byFlags & TICK_FLAG_MERGE) | PERIOD_FLAG_UNTOUCHED);
     WORD awTimes[4];
     SessionTimes(m_wGoodsId, awTimes);
 
@@ -226,31 +271,12 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
         {
             CPeriodRecord blocks[2];
             blocks[0] = base;
-            CPeriodRecord fresh;
-            fresh.m_time = nBaseTime;
-            fresh.m_nVolume = nVolumeAdded;
-            fresh.m_nAmount = bStock ? nAmountAdded : tick.m_nAmount;
-            fresh.m_nOpen = fresh.m_nHigh = fresh.m_nLow = fresh.m_nClose = nPrice;
-            fresh.m_nSettlePrice = tick.m_nSettlePrice;
-            fresh.m_byFlags = byOpenFlags;
-            fresh.m_byInvalid = 0;
-            blocks[1] = fresh;
-            base = fresh;
-            StoreHistoryBlock(blocks, 2, nBase, m_wGoodsId);
+            blocks[1] = OpenedBar(trade, nBaseTime);
+            base = blocks[1];
+            StoreFinishedBaseBar(blocks, nBase);
         }
         else
-        {
-            base.m_time = nBaseTime;
-            if (nPrice > base.m_nHigh)
-                base.m_nHigh = nPrice;
-            if (nPrice < base.m_nLow)
-                base.m_nLow = nPrice;
-            base.m_nClose = nPrice;
-            base.m_nSettlePrice = tick.m_nSettlePrice;
-            base.m_nVolume += nVolumeAdded;
-            base.m_nAmount = bStock ? base.m_nAmount + nAmountAdded : tick.m_nAmount;
-            base.m_byFlags &= BYTE(~PERIOD_FLAG_UNTOUCHED);
-        }
+            ExtendBar(base, trade, nBaseTime);
     }
 
     // An entry that was never loaded has no bar to extend.
@@ -270,14 +296,7 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
             memcpy(m_pRecords + size_t(m_wCount - 1) * nRecordSize, &last, sizeof(last));
             last.m_time = nOwnTime;
         }
-        last = CPeriodRecord();
-        last.m_time = m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime;
-        last.m_nVolume = nVolumeAdded;
-        last.m_nAmount = bStock ? nAmountAdded : tick.m_nAmount;
-        last.m_nOpen = last.m_nHigh = last.m_nLow = last.m_nClose = nPrice;
-        last.m_nSettlePrice = tick.m_nSettlePrice;
-        last.m_byFlags = byOpenFlags;
-        last.m_byInvalid = 0;
+        last = OpenedBar(trade, m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime);
         if (AppendRecord(&last, BAR_GROWTH))
             m_bValid = 1;
     }
@@ -301,16 +320,7 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
             else
                 nLabel = DayStart(nOwnTime);
         }
-        last.m_time = nLabel;
-        if (nPrice > last.m_nHigh)
-            last.m_nHigh = nPrice;
-        if (nPrice < last.m_nLow)
-            last.m_nLow = nPrice;
-        last.m_nClose = nPrice;
-        last.m_nSettlePrice = tick.m_nSettlePrice;
-        last.m_nVolume += nVolumeAdded;
-        last.m_nAmount = bStock ? last.m_nAmount + nAmountAdded : tick.m_nAmount;
-        last.m_byFlags &= BYTE(~PERIOD_FLAG_UNTOUCHED);
+        ExtendBar(last, trade, nLabel);
         if (m_wCount <= 0)
             m_wCount = 1;
         memcpy(m_pRecords + size_t(m_wCount - 1) * nRecordSize, &last, sizeof(last));
@@ -335,4 +345,54 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
     }
     memcpy(pLastRecord, &last, sizeof(last));
     return (last.m_byFlags & PERIOD_FLAG_UNTOUCHED) != 0 ? MERGE_NEW : MERGE_UPDATED;
+}
+
+void CGraphData::StoreFinishedBaseBar(const CPeriodRecord* pBlock, int nBasePeriod)
+{
+    CBaseBarStoreRound* pRound = m_pStoreRound;
+    if (pRound != NULL && pRound->IsNewestStore(nBasePeriod, pBlock))
+    {
+        // The file holds the block already; this entry counts as its writer,
+        // as it would after storing it again.
+        m_bFileWritten = 1;
+        return;
+    }
+    // Whether this store wrote the file shows in the written flag.
+    const int bWrittenBefore = m_bFileWritten;
+    m_bFileWritten = 0;
+    StoreHistoryBlock(pBlock, 2, nBasePeriod, m_wGoodsId);
+    if (pRound != NULL)
+        pRound->SetNewestStore(nBasePeriod, m_bFileWritten ? pBlock : NULL);
+    m_bFileWritten |= bWrittenBefore;
+}
+
+BOOL CBaseBarStoreRound::IsNewestStore(int nBasePeriod, const CPeriodRecord* pBlock) const
+{
+    for (int i = 0; i < m_nCount; ++i)
+    {
+        const Store& store = m_stores[i];
+        if (store.nBasePeriod == nBasePeriod)
+            return store.bWritten && memcmp(store.blocks, pBlock, sizeof(store.blocks)) == 0;
+    }
+    return FALSE;
+}
+
+void CBaseBarStoreRound::SetNewestStore(int nBasePeriod, const CPeriodRecord* pBlock)
+{
+    int i = 0;
+    while (i < m_nCount && m_stores[i].nBasePeriod != nBasePeriod)
+        ++i;
+    if (i == m_nCount)
+    {
+        // Another base period than 1, 15 and 1440 is not remembered: its
+        // stores are all made.
+        if (m_nCount == int(sizeof(m_stores) / sizeof(m_stores[0])))
+            return;
+        ++m_nCount;
+    }
+    Store& store = m_stores[i];
+    store.nBasePeriod = nBasePeriod;
+    store.bWritten = pBlock != NULL;
+    if (pBlock != NULL)
+        memcpy(store.blocks, pBlock, sizeof(store.blocks));
 }

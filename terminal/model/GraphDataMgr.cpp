@@ -224,11 +224,17 @@ void CGraphDataMgr::MergeRealTimeData(int nPacketClass, int nRecordType, WORD wG
             pData->OnRealTimeData(nPacketClass, nRecordType);
         return;
     }
+    // Entries of the goods that share a base period store a finished base bar
+    // once for this record.
+    CBaseBarStoreRound round;
     for (int i = 0; i < m_List.GetCount(); ++i)
     {
         CGraphData* pData = m_List.GetAt(i);
-        if (pData->m_wGoodsId == wGoodsId)
-            pData->OnRealTimeData(nPacketClass, nRecordType);
+        if (pData->m_wGoodsId != wGoodsId)
+            continue;
+        pData->m_pStoreRound = &round;
+        pData->OnRealTimeData(nPacketClass, nRecordType);
+        pData->m_pStoreRound = NULL;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "String.h"
 #include "TextConvert.h"
 
+#include "TempFolder.h"
+
 #include <string>
 
 namespace filetest
@@ -15,71 +17,25 @@ inline std::wstring Wide(LPCTSTR lpsz)
     return AfxGbkToWide(lpsz);
 }
 
-inline void RemoveTree(const std::wstring& strDir)
-{
-    WIN32_FIND_DATAW info;
-    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &info);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring strName = info.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            std::wstring strPath = strDir + L"\\" + strName;
-            SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath);
-            else
-                DeleteFileW(strPath.c_str());
-        } while (FindNextFileW(hFind, &info));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(strDir.c_str());
-}
+using tempfolder::RemoveTree;
 
-// A new empty folder under the system's temporary folder.
+// A new empty folder under the system's temporary folder, with its path in GBK.
 class TempDir
 {
 public:
-    TempDir()
-    {
-        static LONG s_nCounter = 0;
-        wchar_t szTemp[MAX_PATH];
-        DWORD n = GetTempPathW(MAX_PATH, szTemp);
-        std::wstring strBase(szTemp, n);
-        if (!strBase.empty() && strBase.back() == L'\\')
-            strBase.pop_back();
-        for (int nTry = 0; nTry < 100; ++nTry)
-        {
-            std::wstring strDir = strBase + L"\\fwfile_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                  std::to_wstring(InterlockedIncrement(&s_nCounter)) + L"_" +
-                                  std::to_wstring(GetTickCount());
-            if (CreateDirectoryW(strDir.c_str(), NULL))
-            {
-                m_strDir = strDir;
-                break;
-            }
-        }
-        m_strPath = CString(m_strDir.c_str());
-    }
-    ~TempDir()
-    {
-        if (!m_strDir.empty())
-            RemoveTree(m_strDir);
-    }
+    TempDir() : m_folder(L"fwfile"), m_strPath(m_folder.Wide().c_str()) {}
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    bool IsValid() const { return !m_strDir.empty(); }
+    bool IsValid() const { return m_folder.IsValid(); }
     // The folder (GBK), without a trailing separator.
     const CString& Path() const { return m_strPath; }
     // A path inside the folder (GBK).
     CString operator()(LPCTSTR lpszName) const { return m_strPath + "\\" + lpszName; }
-    const std::wstring& WidePath() const { return m_strDir; }
+    const std::wstring& WidePath() const { return m_folder.Wide(); }
 
 private:
-    std::wstring m_strDir;
+    tempfolder::TempFolder m_folder;
     CString m_strPath;
 };
 

@@ -1,9 +1,9 @@
 // Assembling a cache entry's window from the base files: the sizing of a
 // request for each period, positions refused, answers from memory, bars built
 // from 1-minute and day bars (sessions, lunch break, weeks and n-day bars over
-// a holiday, months), the offline path, the fresh-load deletion, time ranges,
-// and history replies checked against their real length before anything is
-// stored.
+// a holiday, months), the offline path (bars and ticks), the fresh-load
+// deletion, time ranges, and history replies checked against their real
+// length before anything is stored.
 #include "HisDataTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace
 const WORD GOODS = 1234;        // code AB01, exchange 1
 const WORD STOCK = 9;           // code 600000, a stock
 
-class GraphDataAssemblyTest : public ::testing::Test
+class GraphDataAssemblyTest : public ::testing::Test, protected HisDataScopes
 {
 protected:
     void SetUp() override
@@ -29,33 +29,35 @@ protected:
         m_pExchanges.reset(new ExchangeScope({ ExchangeScope::Item(1, 900, 1130, 1300, 1500),
                                                ExchangeScope::Item(12, 930, 1130, 1300, 1500) }));
     }
-    void TearDown() override
-    {
-        m_pExchanges.reset();
-        m_pScope.reset();
-    }
+    void TearDown() override { Release(); }
 
-    std::wstring FileOf(const wchar_t* pszName) { return m_pScope->WidePathOf(std::wstring(L"Data\\") + pszName); }
     void WriteBars(const wchar_t* pszName, const std::vector<CPeriodRecord>& bars)
     {
         ASSERT_TRUE(WriteWholeFile(FileOf(pszName), BarFileBytes(bars)));
     }
-
-    std::unique_ptr<ModelScope> m_pScope;
-    std::unique_ptr<ExchangeScope> m_pExchanges;
+    // Offline with the local-buffer switch on (and asynchronous fetches when
+    // bAsync): the bars stored as the file, the clock nLater seconds after the
+    // newest of them, and a cache in GpGraphDataMgr.
+    void Offline(const wchar_t* pszName, const std::vector<CPeriodRecord>& bars, INT32 nLater = 0,
+                 BOOL bAsync = FALSE)
+    {
+        m_pSwitches.reset(new SwitchScope(TRUE, bAsync));
+        m_pMode.reset(new AppModeScope(APPMODE_OFFLINE));
+        WriteBars(pszName, bars);
+        m_pClock.reset(new ClockScope(CTime::FromTime32(bars.back().m_time + nLater)));
+        m_pCache.reset(new CacheScope);
+    }
+    CGraphDataMgr& Cache() { return **m_pCache; }
 };
 
 // How many base records a request needs and how many bars the window holds.
 TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 1000);
     // 3,000 weekdays from a Monday: the newest 2,000 begin on a Monday too.
     const std::vector<CPeriodRecord> days = WeekdayBars(2015, 6, 1, 3000);
-    WriteBars(L"1234AB01M.dat", minutes);
+    Offline(L"1234AB01M.dat", minutes);
     WriteBars(L"1234AB01D.dat", days);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
 
     // Months among the newest 2,000 day bars.
     std::set<std::pair<int, int>> months;
@@ -88,21 +90,20 @@ TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
     for (const Case& c : cases)
     {
         SCOPED_TRACE("period " + std::to_string(c.nPeriod));
+        // A cache of its own for each period.
         CacheScope cache;
-        int nPos = -1;
-        int nCount = c.nCount;
-        CPeriodRecord* pBars = static_cast<CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, c.nPeriod, NULL));
+        const Answer answer = Ask(*cache, GOODS, c.nPeriod, c.nCount);
         CGraphData* pEntry = cache->FindData(GOODS, c.nPeriod);
         ASSERT_NE(nullptr, pEntry);
-        ASSERT_NE(nullptr, pBars);
+        ASSERT_NE(nullptr, answer.pData);
         EXPECT_EQ(c.nRequested, pEntry->m_wRequested);
         EXPECT_EQ(c.nHeld, pEntry->m_wCount);
-        EXPECT_EQ(c.nAnswered, nCount);
-        EXPECT_EQ(-1, nPos);
+        EXPECT_EQ(c.nAnswered, answer.nCount);
+        EXPECT_EQ(-1, answer.nPos);
         // The answer ends at the newest bar.
-        EXPECT_EQ(reinterpret_cast<BYTE*>(pBars) + size_t(nCount) * 56,
+        EXPECT_EQ(static_cast<BYTE*>(answer.pData) + size_t(answer.nCount) * 56,
                   pEntry->m_pRecords + size_t(pEntry->m_wCount) * 56);
-        EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &pBars[nCount - 1], 56));
+        EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &answer.Bars()[answer.nCount - 1], 56));
     }
 }
 
@@ -110,16 +111,11 @@ TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
 // they cover.
 TEST_F(GraphDataAssemblyTest, FiveMinuteBarsFromMinuteFile)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 1000);
-    WriteBars(L"1234AB01M.dat", minutes);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
-    CacheScope cache;
-    int nPos = -1;
-    int nCount = 2;
-    CPeriodRecord* pBars = static_cast<CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
-    ASSERT_EQ(2, nCount);
+    Offline(L"1234AB01M.dat", minutes);
+    const Answer answer = Ask(Cache(), GOODS, 5, 2);
+    ASSERT_EQ(2, answer.nCount);
+    const CPeriodRecord* pBars = answer.Bars();
     // 1,000 session minutes: 3 days of 270 and 190 of the fourth (9:00-11:29,
     // 13:00-13:39); the newest 5 minutes are 13:35-13:39.
     const size_t n = minutes.size();
@@ -143,16 +139,9 @@ TEST_F(GraphDataAssemblyTest, FiveMinuteBarsFromMinuteFile)
 
 TEST_F(GraphDataAssemblyTest, PositionsFromZeroOnAndEmptyCountsAreRefused)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
-    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 300);
-    WriteBars(L"1234AB01M.dat", minutes);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
-    CacheScope cache;
-    int nPos = -1;
-    int nCount = 50;
-    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
-    CGraphData* pEntry = cache->FindData(GOODS, 1);
+    Offline(L"1234AB01M.dat", SessionMinuteBars(2026, 12, 7, 300));
+    ASSERT_NE(nullptr, Ask(Cache(), GOODS, 1, 50).pData);
+    CGraphData* pEntry = Cache().FindData(GOODS, 1);
     const int nHeld = pEntry->m_wCount;
 
     const struct
@@ -163,10 +152,9 @@ TEST_F(GraphDataAssemblyTest, PositionsFromZeroOnAndEmptyCountsAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
-        nPos = c.nPos;
-        nCount = c.nCount;
-        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
-        EXPECT_EQ(0, nCount);
+        const Answer answer = Ask(Cache(), GOODS, 1, c.nCount, NULL, c.nPos);
+        EXPECT_EQ(nullptr, answer.pData);
+        EXPECT_EQ(0, answer.nCount);
         EXPECT_EQ(nHeld, pEntry->m_wCount);
         EXPECT_EQ(1, pEntry->m_bValid);
     }
@@ -176,15 +164,9 @@ TEST_F(GraphDataAssemblyTest, PositionsFromZeroOnAndEmptyCountsAreRefused)
 // and the answer is still there, at the right records.
 TEST_F(GraphDataAssemblyTest, WindowInsideTheHeldRecordsIsAnsweredFromMemory)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 300);
-    WriteBars(L"1234AB01M.dat", minutes);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
-    CacheScope cache;
-    int nPos = -1;
-    int nCount = 100;
-    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+    Offline(L"1234AB01M.dat", minutes);
+    ASSERT_NE(nullptr, Ask(Cache(), GOODS, 1, 100).pData);
     ASSERT_TRUE(DeleteFileW(FileOf(L"1234AB01M.dat").c_str()));
 
     const struct
@@ -195,15 +177,13 @@ TEST_F(GraphDataAssemblyTest, WindowInsideTheHeldRecordsIsAnsweredFromMemory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
-        nPos = c.nPos;
-        nCount = c.nCount;
-        const CPeriodRecord* pBars =
-            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
+        const Answer answer = Ask(Cache(), GOODS, 1, c.nCount, NULL, c.nPos);
+        const CPeriodRecord* pBars = answer.Bars();
         ASSERT_NE(nullptr, pBars);
-        ASSERT_EQ(c.nCount, nCount);
-        EXPECT_EQ(c.nPos, nPos);
+        ASSERT_EQ(c.nCount, answer.nCount);
+        EXPECT_EQ(c.nPos, answer.nPos);
         // The newest answered record lies at the position counted from the file's end.
-        EXPECT_EQ(minutes[minutes.size() + c.nPos].m_time, pBars[nCount - 1].m_time);
+        EXPECT_EQ(minutes[minutes.size() + c.nPos].m_time, pBars[answer.nCount - 1].m_time);
         EXPECT_EQ(minutes[minutes.size() + c.nPos - c.nCount + 1].m_time, pBars[0].m_time);
     }
 }
@@ -211,33 +191,23 @@ TEST_F(GraphDataAssemblyTest, WindowInsideTheHeldRecordsIsAnsweredFromMemory)
 // A window reaching further back than held loads the whole file again.
 TEST_F(GraphDataAssemblyTest, OlderWindowLoadsTheWholeFile)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 900);
-    WriteBars(L"1234AB01M.dat", minutes);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
-    CacheScope cache;
-    int nPos = -1;
-    int nCount = 100;
-    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
-    EXPECT_EQ(140, cache->GetDataCount(GOODS, 1));
-    nPos = -300;
-    nCount = 200;
-    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
-    ASSERT_NE(nullptr, pBars);
-    EXPECT_EQ(200, nCount);
-    EXPECT_EQ(-300, nPos);
-    EXPECT_EQ(900, cache->GetDataCount(GOODS, 1));
-    EXPECT_EQ(minutes[900 - 300].m_time, pBars[199].m_time);
+    Offline(L"1234AB01M.dat", minutes);
+    ASSERT_NE(nullptr, Ask(Cache(), GOODS, 1, 100).pData);
+    EXPECT_EQ(140, Cache().GetDataCount(GOODS, 1));
+    Answer answer = Ask(Cache(), GOODS, 1, 200, NULL, -300);
+    ASSERT_NE(nullptr, answer.pData);
+    EXPECT_EQ(200, answer.nCount);
+    EXPECT_EQ(-300, answer.nPos);
+    EXPECT_EQ(900, Cache().GetDataCount(GOODS, 1));
+    EXPECT_EQ(minutes[900 - 300].m_time, answer.Bars()[199].m_time);
     // Past the oldest record the window moves to the file's start.
-    nPos = -850;
-    nCount = 100;
-    pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, NULL));
-    ASSERT_NE(nullptr, pBars);
-    EXPECT_EQ(100, nCount);
-    EXPECT_EQ(-801, nPos);
-    EXPECT_EQ(minutes[0].m_time, pBars[0].m_time);
-    EXPECT_EQ(minutes[99].m_time, pBars[99].m_time);
+    answer = Ask(Cache(), GOODS, 1, 100, NULL, -850);
+    ASSERT_NE(nullptr, answer.pData);
+    EXPECT_EQ(100, answer.nCount);
+    EXPECT_EQ(-801, answer.nPos);
+    EXPECT_EQ(minutes[0].m_time, answer.Bars()[0].m_time);
+    EXPECT_EQ(minutes[99].m_time, answer.Bars()[99].m_time);
 }
 
 struct CombineCase
@@ -332,24 +302,80 @@ TEST_F(GraphDataAssemblyTest, CombineBarsTable)
 // Offline the file alone answers; no further request is tried.
 TEST_F(GraphDataAssemblyTest, OfflineAnswersFromTheFileAlone)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 7, 50);
-    WriteBars(L"1234AB01M.dat", minutes);
     // Ten minutes after the newest stored bar: records are missing.
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time + 600));
-    CacheScope cache;
+    Offline(L"1234AB01M.dat", minutes, 600);
     ChartWnd chart(GOODS, 1);
-    int nPos = -1;
-    int nCount = 30;
-    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 1, &chart));
-    ASSERT_NE(nullptr, pBars);
-    EXPECT_EQ(30, nCount);
-    EXPECT_EQ(minutes.back().m_time, pBars[29].m_time);
-    CGraphData* pEntry = cache->FindData(GOODS, 1);
+    const Answer answer = Ask(Cache(), GOODS, 1, 30, &chart);
+    ASSERT_NE(nullptr, answer.pData);
+    EXPECT_EQ(30, answer.nCount);
+    EXPECT_EQ(minutes.back().m_time, answer.Bars()[29].m_time);
+    CGraphData* pEntry = Cache().FindData(GOODS, 1);
     EXPECT_EQ(1, pEntry->m_bServerDone);
     // The file is as it was.
     EXPECT_EQ(BarFileBytes(minutes), ReadWholeFile(FileOf(L"1234AB01M.dat")));
+}
+
+// Offline a tick chart is answered from the goods' tick file alone: windows
+// counted from its newest tick (the buffer growing for a file longer than it
+// holds), a window older than the file refused; a goods without a tick file
+// answers nothing (the file is made empty). The tick file stays as it was.
+TEST_F(GraphDataAssemblyTest, OfflineTicksComeFromTheTickFileAlone)
+{
+    m_pSwitches.reset(new SwitchScope(TRUE, FALSE));
+    m_pMode.reset(new AppModeScope(APPMODE_OFFLINE));
+    std::vector<CTickRecord> ticks(600);
+    for (size_t i = 0; i < ticks.size(); ++i)
+    {
+        ticks[i].m_time = T(2026, 12, 9, 9, 0) + INT32(i) * 3;
+        ticks[i].m_nPrice = 1000 + INT32(i);
+        ticks[i].m_nVolume = 10 * INT32(i + 1);
+    }
+    const BYTE* pTickBytes = reinterpret_cast<const BYTE*>(ticks.data());
+    const std::vector<BYTE> fileBytes(pTickBytes, pTickBytes + ticks.size() * sizeof(CTickRecord));
+    ASSERT_TRUE(WriteWholeFile(FileOf(L"1234AB01T.dat"), fileBytes));
+    m_pClock.reset(new ClockScope(CTime::FromTime32(ticks.back().m_time + 600)));
+    {
+        CacheScope cache;
+        ChartWnd chart(GOODS, 0);
+        const struct
+        {
+            int nPos;
+            int nCount;
+            int nAnswered;      // 0: nothing answered
+            int nFirst;         // index in the file of the first tick answered
+        } cases[] = {
+            { -1, 10, 10, 590 },
+            { -5, 3, 3, 593 },
+            // More than the file holds: from its oldest tick on.
+            { -1, 1000, 600, 0 },
+            { -600, 5, 1, 0 },
+            { -601, 5, 0, 0 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
+            const Answer answer = Ask(*cache, GOODS, 0, c.nCount, &chart, c.nPos);
+            ASSERT_EQ(c.nAnswered, answer.nCount);
+            if (c.nAnswered == 0)
+            {
+                EXPECT_EQ(nullptr, answer.pData);
+                continue;
+            }
+            ASSERT_NE(nullptr, answer.pData);
+            EXPECT_EQ(c.nPos, answer.nPos);
+            EXPECT_EQ(0, memcmp(&ticks[size_t(c.nFirst)], answer.Ticks(), size_t(c.nAnswered) * sizeof(CTickRecord)));
+        }
+        EXPECT_EQ(600, cache->GetDataCount(GOODS, 0));
+
+        const Answer none = Ask(*cache, STOCK, 0, 10, &chart);
+        EXPECT_EQ(nullptr, none.pData);
+        EXPECT_EQ(0, none.nCount);
+        EXPECT_TRUE(FileExists(FileOf(L"9600000T.dat")));
+        EXPECT_TRUE(ReadWholeFile(FileOf(L"9600000T.dat")).empty());
+    }
+    // Offline the cache does not write ticks back when it goes.
+    EXPECT_EQ(fileBytes, ReadWholeFile(FileOf(L"1234AB01T.dat")));
 }
 
 // With the local-buffer switch off, a fresh load first drops a file that this
@@ -370,41 +396,36 @@ TEST_F(GraphDataAssemblyTest, FreshLoadDeletesForeignFileUnlessLocalBuffer)
         WriteBars(L"1234AB01D.dat", days);
         ClockScope clock(CTime::FromTime32(days.back().m_time));
         CacheScope cache;
-        int nPos = -1;
-        int nCount = 10;
-        void* pBars = cache->GetData(&nPos, &nCount, GOODS, 1440, NULL);
-        EXPECT_EQ(c.bKept, pBars != nullptr);
-        EXPECT_EQ(c.bKept ? 10 : 0, nCount);
+        const Answer answer = Ask(*cache, GOODS, 1440, 10);
+        EXPECT_EQ(c.bKept, answer.pData != nullptr);
+        EXPECT_EQ(c.bKept ? 10 : 0, answer.nCount);
         EXPECT_EQ(c.bKept, FileExists(FileOf(L"1234AB01D.dat")));
     }
 }
 
 TEST_F(GraphDataAssemblyTest, TimeRanges)
 {
-    SwitchScope switches(TRUE, FALSE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> days = WeekdayBars(2026, 11, 2, 30);
-    WriteBars(L"1234AB01D.dat", days);
-    ClockScope clock(CTime::FromTime32(days.back().m_time));
-    CacheScope cache;
+    Offline(L"1234AB01D.dat", days);
+    CGraphDataMgr& cache = Cache();
     // Times of day are dropped: 9 to 13 November 10:00 covers the 9th to the 12th.
     int nCount = 0;
     const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(
-        cache->GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 9, 10, 0), Beijing(2026, 11, 13, 10, 0), &nCount));
+        cache.GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 9, 10, 0), Beijing(2026, 11, 13, 10, 0), &nCount));
     ASSERT_NE(nullptr, pBars);
     ASSERT_EQ(4, nCount);
     EXPECT_EQ(T(2026, 11, 9, 0, 0), pBars[0].m_time);
     EXPECT_EQ(T(2026, 11, 12, 0, 0), pBars[3].m_time);
     // A range that holds no bar (a weekend) gives every bar loaded.
     pBars = static_cast<const CPeriodRecord*>(
-        cache->GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 7, 0, 0), Beijing(2026, 11, 8, 0, 0), &nCount));
+        cache.GetTimeRangeData(GOODS, 1440, Beijing(2026, 11, 7, 0, 0), Beijing(2026, 11, 8, 0, 0), &nCount));
     ASSERT_NE(nullptr, pBars);
     EXPECT_EQ(30, nCount);
     EXPECT_EQ(days.front().m_time, pBars[0].m_time);
 
     // The Ex form answers at most the count asked plus one from the range's start.
     nCount = 3;
-    pBars = static_cast<const CPeriodRecord*>(cache->GetTimeRangeDataEx(
+    pBars = static_cast<const CPeriodRecord*>(cache.GetTimeRangeDataEx(
         GOODS, 1440, Beijing(2026, 11, 3, 0, 0), Beijing(2026, 11, 30, 0, 0), &nCount, NULL));
     ASSERT_NE(nullptr, pBars);
     EXPECT_EQ(4, nCount);
@@ -471,16 +492,11 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
 // entry reload from it.
 TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
 {
-    SwitchScope switches(TRUE, TRUE);
-    AppModeScope mode(APPMODE_OFFLINE);
     const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 9, 3);   // 9:00 to 9:02
-    WriteBars(L"1234AB01M.dat", minutes);
-    ClockScope clock(CTime::FromTime32(minutes.back().m_time));
-    CacheScope cache;
-    int nPos = -1;
-    int nCount = 3;
-    ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
-    CGraphData* pEntry = cache->FindData(GOODS, 5);
+    Offline(L"1234AB01M.dat", minutes, 0, TRUE);
+    CGraphDataMgr& cache = Cache();
+    ASSERT_NE(nullptr, Ask(cache, GOODS, 5, 3).pData);
+    CGraphData* pEntry = cache.FindData(GOODS, 5);
     const std::vector<BYTE> fileBefore = ReadWholeFile(FileOf(L"1234AB01M.dat"));
     const std::vector<BYTE> heldBefore(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56);
 
@@ -529,11 +545,10 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     EXPECT_EQ(0, pEntry->m_wCount);
 
     // The next request reads the merged file: 9:00-9:03 make one 5-minute bar.
-    nPos = -1;
-    nCount = 5;
-    const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, GOODS, 5, NULL));
+    const Answer answer = Ask(cache, GOODS, 5, 5);
+    const CPeriodRecord* pBars = answer.Bars();
     ASSERT_NE(nullptr, pBars);
-    ASSERT_EQ(1, nCount);
+    ASSERT_EQ(1, answer.nCount);
     EXPECT_EQ(T(2026, 12, 9, 9, 0), pBars[0].m_time);
     EXPECT_EQ(std::max(std::max(minutes[0].m_nHigh, minutes[1].m_nHigh), 70), pBars[0].m_nHigh);
     EXPECT_EQ(40, pBars[0].m_nLow);
@@ -541,7 +556,7 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     EXPECT_EQ(minutes[0].m_nVolume + minutes[1].m_nVolume + 7 + 3, pBars[0].m_nVolume);
 
     // A tick entry takes no bar reply.
-    ASSERT_NE(nullptr, cache->AddData(GOODS, 0));
+    ASSERT_NE(nullptr, cache.AddData(GOODS, 0));
     EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 0, good.data(), int(good.size())));
 }
 }

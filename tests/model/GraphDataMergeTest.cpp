@@ -1,7 +1,7 @@
 // The live merge: trades extend or open bars of every period (the lunch break
 // of a 5-minute chart, day bars of exchanges with night sessions or without a
 // day change of their own, week and month labels), the finished base bar goes
-// to the base file, ticks are appended (the market-closed gate, the buffer
+// to the base file (once for the entries that share it), ticks are appended (the market-closed gate, the buffer
 // growing), day bars take the item's day figures or are marked invalid, and
 // records of other classes and types change nothing.
 #include "HisDataTestSupport.h"
@@ -10,6 +10,8 @@
 
 #include <string>
 #include <vector>
+
+#include "File.h"
 
 using namespace historytest;
 using namespace hisdatatest;
@@ -21,7 +23,7 @@ const WORD NIGHT = 7;           // exchange 2: one session 21:00-2:30
 const WORD LATE = 30;           // exchange 20: opens its days only by the tick flag
 const WORD NO_ITEM = 8;         // a goods without live price item
 
-class GraphDataMergeTest : public ::testing::Test
+class GraphDataMergeTest : public ::testing::Test, protected HisDataScopes
 {
 protected:
     void SetUp() override
@@ -37,15 +39,7 @@ protected:
         m_pMode.reset(new AppModeScope(APPMODE_ONLINE));
         m_pSwitches.reset(new SwitchScope(TRUE, FALSE));
     }
-    void TearDown() override
-    {
-        m_pCache.reset();
-        m_pSwitches.reset();
-        m_pMode.reset();
-        m_pPrices.reset();
-        m_pExchanges.reset();
-        m_pScope.reset();
-    }
+    void TearDown() override { Release(); }
 
     // An entry holding the bars, the newest one as its last record, and the
     // base bar beside it.
@@ -86,14 +80,6 @@ protected:
     {
         return pEntry->MergeRealTimeData(pEntry->m_pLastRecord, nClass, nType);
     }
-    std::wstring FileOf(const wchar_t* pszName) { return m_pScope->WidePathOf(std::wstring(L"Data\\") + pszName); }
-
-    std::unique_ptr<ModelScope> m_pScope;
-    std::unique_ptr<ExchangeScope> m_pExchanges;
-    std::unique_ptr<TestPriceManager> m_pPrices;
-    std::unique_ptr<AppModeScope> m_pMode;
-    std::unique_ptr<SwitchScope> m_pSwitches;
-    std::unique_ptr<CacheScope> m_pCache;
 };
 
 // 11:29 extends the 11:25 bar; 13:01 opens a new bar after the break and the
@@ -156,6 +142,101 @@ TEST_F(GraphDataMergeTest, FiveMinuteBarAcrossTheLunchBreak)
     EXPECT_EQ(T(2026, 12, 9, 13, 2), stored[3].m_time);
     EXPECT_EQ(3, stored[3].m_nVolume);
     EXPECT_EQ(T(2026, 12, 9, 13, 2), pEntry->m_LastBaseBar.m_time);
+}
+
+// Counts the bytes written to history files while it lives.
+class WrittenBytesScope
+{
+public:
+    WrittenBytesScope() : m_pfnOld(CGraphData::SetHisFileFactory(&CountingFile::Create)) { Bytes() = 0; }
+    ~WrittenBytesScope() { CGraphData::SetHisFileFactory(m_pfnOld); }
+    long long Get() const { return Bytes(); }
+
+private:
+    class CountingFile : public CFile
+    {
+    public:
+        static CFile* Create() { return new CountingFile; }
+        void Write(const void* lpBuf, UINT nCount) override
+        {
+            Bytes() += nCount;
+            CFile::Write(lpBuf, nCount);
+        }
+    };
+    static long long& Bytes()
+    {
+        static long long s_nBytes = 0;
+        return s_nBytes;
+    }
+    CGraphData::PFN_NEW_HIS_FILE m_pfnOld;
+};
+
+// Entries of a goods that share a base period finish the same base bar at the
+// same trade: the manager's merge of the record stores it once, the file ends
+// as with one entry and every entry counts as the file's writer. An entry whose
+// base bar differs stores its own after the others (table order), as before.
+TEST_F(GraphDataMergeTest, SharedFinishedBaseBarIsStoredOnce)
+{
+    const CPeriodRecord base = Bar(T(2026, 12, 9, 10, 4), 100, 102, 99, 101, 4, 900);
+    CPeriodRecord otherBase = base;
+    otherBase.m_nClose = 98;
+    const std::vector<CPeriodRecord> stored = { Bar(T(2026, 12, 9, 10, 3), 99, 100, 98, 100, 5, 880),
+                                                Bar(T(2026, 12, 9, 10, 4), 100, 100, 100, 100, 1, 890) };
+    struct Run
+    {
+        long long nWritten;
+        std::vector<BYTE> file;
+    };
+    // Each entry: its period and whether it holds the other base bar.
+    auto merge = [&](const std::vector<std::pair<int, bool>>& entries) {
+        m_pCache.reset();
+        EXPECT_TRUE(WriteWholeFile(FileOf(L"1234AB01M.dat"), BarFileBytes(stored)));
+        std::vector<CGraphData*> created;
+        for (const auto& e : entries)
+        {
+            created.push_back(Entry(GOODS, e.first, { Bar(T(2026, 12, 9, 10, 0), 98, 102, 97, 101, 20, 900) },
+                                    e.second ? otherBase : base, T(2026, 12, 9, 10, 4, 30)));
+        }
+        m_pPrices->Trade(GOODS, T(2026, 12, 9, 10, 5, 10), 103, 110, 104, 950, 940);
+        WrittenBytesScope written;
+        (*m_pCache)->MergeRealTimeData(10, 13, GOODS, -1);
+        for (CGraphData* pEntry : created)
+        {
+            // Only the minute base bar is finished at 10:05.
+            const bool bMinuteBase = pEntry->m_nBasePeriod == 1;
+            EXPECT_EQ(bMinuteBase ? 1 : 0, pEntry->m_bFileWritten) << pEntry->m_nPeriod;
+            EXPECT_EQ(bMinuteBase ? T(2026, 12, 9, 10, 5) : T(2026, 12, 9, 10, 0), pEntry->m_LastBaseBar.m_time)
+                << pEntry->m_nPeriod;
+        }
+        return Run{ written.Get(), ReadWholeFile(FileOf(L"1234AB01M.dat")) };
+    };
+
+    const Run one = merge({ { 1, false } });
+    const std::vector<CPeriodRecord> bars = BarsOfFile(one.file);
+    ASSERT_EQ(3u, bars.size());
+    EXPECT_EQ(0, memcmp(&stored[0], &bars[0], sizeof(CPeriodRecord)));
+    EXPECT_EQ(0, memcmp(&base, &bars[1], sizeof(CPeriodRecord)));
+    EXPECT_EQ(T(2026, 12, 9, 10, 5), bars[2].m_time);
+    EXPECT_EQ(103, bars[2].m_nOpen);
+    EXPECT_GT(one.nWritten, 0);
+
+    const Run four = merge({ { 1, false }, { 3, false }, { 5, false }, { 10, false } });
+    EXPECT_EQ(one.file, four.file);
+    EXPECT_EQ(one.nWritten, four.nWritten);
+
+    // A 15-minute entry stores nothing at 10:05. An entry with another base
+    // bar stores it, and so does the next entry with the first one: the file
+    // takes the bar of the last store.
+    const Run otherLast = merge({ { 1, false }, { 15, false }, { 3, false }, { 5, true } });
+    EXPECT_GT(otherLast.nWritten, one.nWritten);
+    const std::vector<CPeriodRecord> last = BarsOfFile(otherLast.file);
+    ASSERT_EQ(3u, last.size());
+    EXPECT_EQ(98, last[1].m_nClose);
+    EXPECT_EQ(0, memcmp(&bars[2], &last[2], sizeof(CPeriodRecord)));
+
+    const Run otherBetween = merge({ { 1, false }, { 5, true }, { 3, false } });
+    EXPECT_GT(otherBetween.nWritten, one.nWritten);
+    EXPECT_EQ(one.file, otherBetween.file);
 }
 
 // A tick entry whose newest tick says the market closed takes no trade until

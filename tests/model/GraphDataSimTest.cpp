@@ -1,6 +1,7 @@
 // The history cache against the information-server simulator: synchronous and
 // asynchronous fetches (the request blocks byte for byte), a repeated fetch
-// answered by the file, malformed replies that change nothing, and the live
+// answered by the file, a time range older than the file topped up from the
+// server, malformed replies that change nothing, and the live
 // merge: an entry kept up to date by trades equals the same bars fetched
 // afresh afterwards.
 #include "HisDataTestSupport.h"
@@ -31,7 +32,7 @@ std::string U32Hex(DWORD n)
     return outsidetest::Hex(&n, 4);
 }
 
-class GraphDataSimTest : public ::testing::Test
+class GraphDataSimTest : public ::testing::Test, protected HisDataScopes
 {
 protected:
     void SetUp() override
@@ -74,11 +75,7 @@ protected:
     {
         GpKelvora = NULL;
         m_pRequests.reset();
-        m_pClock.reset();
-        m_pMode.reset();
-        m_pPrices.reset();
-        m_pExchanges.reset();
-        m_pScope.reset();
+        Release();
         WSACleanup();
     }
 
@@ -87,7 +84,6 @@ protected:
         const std::string strAnswer = m_sim.Control("count e 3");
         return strAnswer.compare(0, 3, "OK ") == 0 ? atol(strAnswer.c_str() + 3) : -1;
     }
-    std::wstring FileOf(const std::wstring& strName) { return m_pScope->WidePathOf(L"Data\\" + strName); }
     std::wstring MinuteFile(WORD wGoodsId, const wchar_t* pszSuffix)
     {
         const CGoodsMainInfo* pInfo = m_pScope->Goods()->GetGoodsMainInfo(wGoodsId);
@@ -109,11 +105,6 @@ protected:
     }
 
     outsidetest::InfoSimulator m_sim;
-    std::unique_ptr<ModelScope> m_pScope;
-    std::unique_ptr<ExchangeScope> m_pExchanges;
-    std::unique_ptr<TestPriceManager> m_pPrices;
-    std::unique_ptr<AppModeScope> m_pMode;
-    std::unique_ptr<ClockScope> m_pClock;
     std::unique_ptr<CNetRequestManager> m_pRequests;
     WORD m_wFutures = 0;
     WORD m_wStock = 0;
@@ -127,13 +118,10 @@ TEST_F(GraphDataSimTest, SynchronousFetchThenTheFileAnswers)
     {
         CacheScope cache;
         ChartWnd chart(wGoods, 5);
-        int nPos = -1;
-        int nCount = 100;
-        const CPeriodRecord* pBars =
-            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 5, &chart));
-        ASSERT_NE(nullptr, pBars);
-        ASSERT_EQ(100, nCount);
-        fetched.assign(pBars, pBars + nCount);
+        const Answer answer = Ask(*cache, wGoods, 5, 100, &chart);
+        ASSERT_NE(nullptr, answer.pData);
+        ASSERT_EQ(100, answer.nCount);
+        fetched.assign(answer.Bars(), answer.Bars() + answer.nCount);
         // The request: 'e'/3, 0xFFFF, goods, base period 1, newest position,
         // (100 + 40) * 5 one-minute records.
         EXPECT_EQ("OK 6503FFFF" + U16Hex(wGoods) + U32Hex(1) + U32Hex(DWORD(-1)) + U16Hex(700),
@@ -150,13 +138,10 @@ TEST_F(GraphDataSimTest, SynchronousFetchThenTheFileAnswers)
     {
         CacheScope cache;
         ChartWnd chart(wGoods, 5);
-        int nPos = -1;
-        int nCount = 100;
-        const CPeriodRecord* pBars =
-            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 5, &chart));
-        ASSERT_NE(nullptr, pBars);
-        ASSERT_EQ(100, nCount);
-        EXPECT_EQ(0, memcmp(fetched.data(), pBars, fetched.size() * sizeof(CPeriodRecord)));
+        const Answer answer = Ask(*cache, wGoods, 5, 100, &chart);
+        ASSERT_NE(nullptr, answer.pData);
+        ASSERT_EQ(100, answer.nCount);
+        EXPECT_EQ(0, memcmp(fetched.data(), answer.pData, fetched.size() * sizeof(CPeriodRecord)));
         EXPECT_EQ(1, Requests());
     }
 }
@@ -172,43 +157,87 @@ TEST_F(GraphDataSimTest, AsynchronousFetchStoresTheReply)
         SwitchScope switches(TRUE, TRUE);
         CacheScope cache;
         ChartWnd chart(wGoods, 15);
-        int nPos = -1;
-        int nCount = 50;
-        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
-        EXPECT_EQ(0, nCount);
+        const Answer pending = Ask(*cache, wGoods, 15, 50, &chart);
+        EXPECT_EQ(nullptr, pending.pData);
+        EXPECT_EQ(0, pending.nCount);
         ASSERT_TRUE(outsidetest::PumpUntil([&] { return chart.m_nResults > 0; }, 10000));
         EXPECT_EQ(1, chart.m_nStored);
         EXPECT_EQ("OK 6503FFFF" + U16Hex(wGoods) + U32Hex(15) + U32Hex(DWORD(-1)) + U16Hex(90) +
                       U32Hex(DWORD(UINT_PTR(chart.GetSafeHwnd()))) + U32Hex(15),
                   m_sim.Control("last e 3"));
         EXPECT_TRUE(FileExists(MinuteFile(wGoods, L"15M.dat")));
-        nPos = -1;
-        nCount = 50;
-        const CPeriodRecord* pBars =
-            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
-        ASSERT_NE(nullptr, pBars);
-        ASSERT_EQ(50, nCount);
-        asyncBars.assign(pBars, pBars + nCount);
+        const Answer answer = Ask(*cache, wGoods, 15, 50, &chart);
+        ASSERT_NE(nullptr, answer.pData);
+        ASSERT_EQ(50, answer.nCount);
+        asyncBars.assign(answer.Bars(), answer.Bars() + answer.nCount);
         EXPECT_EQ(1, Requests());
     }
     // Synchronously, with the file dropped first, the server gives the same.
     SwitchScope switches(FALSE, FALSE);
     CacheScope cache;
     ChartWnd chart(wGoods, 15);
-    int nPos = -1;
-    int nCount = 50;
-    const CPeriodRecord* pBars =
-        static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, 15, &chart));
+    const Answer answer = Ask(*cache, wGoods, 15, 50, &chart);
+    const CPeriodRecord* pBars = answer.Bars();
     ASSERT_NE(nullptr, pBars);
-    ASSERT_EQ(50, nCount);
+    ASSERT_EQ(50, answer.nCount);
     EXPECT_EQ(2, Requests());
-    for (int i = 0; i < nCount; ++i)
+    for (int i = 0; i < answer.nCount; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(asyncBars[i].m_time, pBars[i].m_time);
         EXPECT_EQ(asyncBars[i].m_nClose, pBars[i].m_nClose);
         EXPECT_EQ(asyncBars[i].m_nVolume, pBars[i].m_nVolume);
     }
+}
+
+// A time range older than the base file holds: the entry asks the server for
+// the older records, stores them in the file and answers the range from it;
+// the same range asked again is answered without the server.
+TEST_F(GraphDataSimTest, TimeRangeOlderThanTheFileIsToppedUpFromTheServer)
+{
+    SwitchScope switches(TRUE, FALSE);
+    const WORD wGoods = m_wFutures;
+    CacheScope cache;
+    ChartWnd chart(wGoods, 15);
+    ASSERT_NE(nullptr, Ask(*cache, wGoods, 15, 20, &chart).pData);
+    const std::wstring strFile = MinuteFile(wGoods, L"15M.dat");
+    const std::vector<CPeriodRecord> before = BarsOfFile(ReadWholeFile(strFile));
+    ASSERT_EQ(60u, before.size());
+    const long nRequestsBefore = Requests();
+
+    // Wednesday 2 December, two weeks back: the morning until 11:00.
+    const CTime timeFrom = Beijing(2026, 12, 2, 9, 0);
+    const CTime timeTo = Beijing(2026, 12, 2, 11, 0);
+    ASSERT_LT(timeTo.GetTime32(), before.front().m_time);
+    int nCount = 30;
+    const CPeriodRecord* pBars =
+        static_cast<const CPeriodRecord*>(cache->GetTimeRangeDataEx(wGoods, 15, timeFrom, timeTo, &nCount, &chart));
+    EXPECT_GT(Requests(), nRequestsBefore);
+
+    // The file reaches back past the range now and holds what was there.
+    const std::vector<CPeriodRecord> after = BarsOfFile(ReadWholeFile(strFile));
+    ASSERT_LE(after.front().m_time, timeFrom.GetTime32());
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(0, memcmp(before.data(), after.data() + (after.size() - before.size()),
+                        before.size() * sizeof(CPeriodRecord)));
+    std::vector<CPeriodRecord> expected;
+    for (const CPeriodRecord& bar : after)
+    {
+        if (bar.m_time >= timeFrom.GetTime32() && bar.m_time < timeTo.GetTime32())
+            expected.push_back(bar);
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(nullptr, pBars);
+    ASSERT_EQ(int(expected.size()), nCount);
+    EXPECT_EQ(0, memcmp(expected.data(), pBars, expected.size() * sizeof(CPeriodRecord)));
+
+    const long nRequestsAfter = Requests();
+    nCount = 30;
+    pBars = static_cast<const CPeriodRecord*>(cache->GetTimeRangeDataEx(wGoods, 15, timeFrom, timeTo, &nCount, &chart));
+    ASSERT_NE(nullptr, pBars);
+    ASSERT_EQ(int(expected.size()), nCount);
+    EXPECT_EQ(0, memcmp(expected.data(), pBars, expected.size() * sizeof(CPeriodRecord)));
+    EXPECT_EQ(nRequestsAfter, Requests());
 }
 
 // Replies that lie about their records, are empty or of another kind change
@@ -238,10 +267,9 @@ TEST_F(GraphDataSimTest, MalformedRepliesChangeNothing)
     {
         SCOPED_TRACE(c.pszName);
         ASSERT_EQ("OK", m_sim.Control(c.strRule));
-        int nPos = -1;
-        int nCount = 20;
-        EXPECT_EQ(nullptr, cache->GetData(&nPos, &nCount, wGoods, 1440, &chart));
-        EXPECT_EQ(0, nCount);
+        const Answer answer = Ask(*cache, wGoods, 1440, 20, &chart);
+        EXPECT_EQ(nullptr, answer.pData);
+        EXPECT_EQ(0, answer.nCount);
         EXPECT_EQ(++nRequests, Requests());
         EXPECT_FALSE(FileExists(MinuteFile(wGoods, L"D.dat")));
         CGraphData* pEntry = cache->FindData(wGoods, 1440);
@@ -250,10 +278,9 @@ TEST_F(GraphDataSimTest, MalformedRepliesChangeNothing)
         EXPECT_EQ(0, pEntry->m_bServerDone);
     }
     // A good reply is taken.
-    int nPos = -1;
-    int nCount = 20;
-    EXPECT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, 1440, &chart));
-    EXPECT_EQ(20, nCount);
+    const Answer answer = Ask(*cache, wGoods, 1440, 20, &chart);
+    EXPECT_NE(nullptr, answer.pData);
+    EXPECT_EQ(20, answer.nCount);
     EXPECT_EQ(60u, BarsOfFile(ReadWholeFile(MinuteFile(wGoods, L"D.dat"))).size());
 }
 
@@ -290,11 +317,9 @@ TEST_F(GraphDataSimTest, PushReceiveGoesOnAfterSynchronousFetch)
     });
     CacheScope cache;
     ChartWnd chart(m_wFutures, 1440);
-    int nPos = -1;
-    int nCount = 10;
-    const void* pBars = cache->GetData(&nPos, &nCount, m_wFutures, 1440, &chart);
+    const Answer answer = Ask(*cache, m_wFutures, 1440, 10, &chart);
     pusher.join();
-    EXPECT_NE(nullptr, pBars);
+    EXPECT_NE(nullptr, answer.pData);
     EXPECT_EQ("OK 1", strPushAnswer);
     EXPECT_EQ(0, nPackets);
     EXPECT_TRUE(outsidetest::PumpUntil([&] { return nPackets == 1; }, 5000));
@@ -326,14 +351,10 @@ TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
         for (const MergedBarsCase& c : cases)
         {
             charts.emplace_back(new ChartWnd(wGoods, c.nPeriod));
-            int nPos = -1;
-            int nCount = 60;
-            ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, c.nPeriod, charts.back().get()));
+            ASSERT_NE(nullptr, Ask(*cache, wGoods, c.nPeriod, 60, charts.back().get()).pData);
         }
         ChartWnd tickChart(wGoods, 0);
-        int nPos = -1;
-        int nCount = 50;
-        ASSERT_NE(nullptr, cache->GetData(&nPos, &nCount, wGoods, 0, &tickChart));
+        ASSERT_NE(nullptr, Ask(*cache, wGoods, 0, 50, &tickChart).pData);
         const int nTicksBefore = cache->GetDataCount(wGoods, 0);
 
         TakeQuote(wGoods);
@@ -367,17 +388,15 @@ TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
         const MergedBarsCase& c = cases[n];
         SCOPED_TRACE("period " + std::to_string(c.nPeriod));
         ChartWnd chart(wGoods, c.nPeriod);
-        int nPos = -1;
-        int nCount = c.nCompared;
-        const CPeriodRecord* pBars =
-            static_cast<const CPeriodRecord*>(cache->GetData(&nPos, &nCount, wGoods, c.nPeriod, &chart));
+        const Answer answer = Ask(*cache, wGoods, c.nPeriod, c.nCompared, &chart);
+        const CPeriodRecord* pBars = answer.Bars();
         ASSERT_NE(nullptr, pBars);
-        ASSERT_EQ(c.nCompared, nCount);
+        ASSERT_EQ(c.nCompared, answer.nCount);
         // The trades reached the newest bar.
         EXPECT_EQ(Gf_BeijingMinuteStart(nLastTrade) - (Gf_BeijingMinuteStart(nLastTrade) - Gf_BeijingDayStart(nLastTrade)) / 60 % c.nPeriod * 60,
                   Gf_BeijingMinuteStart(merged[n].back().m_time));
         EXPECT_GT(nLastTrade, SIM_NOW + 700);
-        for (int i = 0; i < nCount; ++i)
+        for (int i = 0; i < answer.nCount; ++i)
         {
             SCOPED_TRACE("bar " + std::to_string(i));
             const CPeriodRecord& a = merged[n][size_t(i)];
@@ -392,12 +411,11 @@ TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
         }
     }
     ChartWnd tickChart(wGoods, 0);
-    int nPos = -1;
-    int nCount = 40;
-    const CTickRecord* pTicks = static_cast<const CTickRecord*>(cache->GetData(&nPos, &nCount, wGoods, 0, &tickChart));
+    const Answer ticks = Ask(*cache, wGoods, 0, 40, &tickChart);
+    const CTickRecord* pTicks = ticks.Ticks();
     ASSERT_NE(nullptr, pTicks);
-    ASSERT_EQ(40, nCount);
-    for (int i = 0; i < nCount; ++i)
+    ASSERT_EQ(40, ticks.nCount);
+    for (int i = 0; i < ticks.nCount; ++i)
     {
         SCOPED_TRACE("tick " + std::to_string(i));
         EXPECT_EQ(pTicks[i].m_time, mergedTicks[size_t(i)].m_time);

@@ -40,30 +40,39 @@ inline INT32 T(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSec
     return Beijing(nYear, nMonth, nDay, nHour, nMinute, nSecond).GetTime32();
 }
 
+// Calls fnDay with the start (0:00 Beijing time) of each weekday from the given
+// day on, until it returns false.
+template <class DayFunction>
+void ForEachWeekday(int nYear, int nMonth, int nDay, DayFunction fnDay)
+{
+    for (__time64_t day = Gf_BeijingDayStart(Beijing(nYear, nMonth, nDay, 0, 0).GetTime());; day += SECONDS_PER_DAY)
+    {
+        BEIJING_TIME_FIELDS fields;
+        Gf_SplitBeijingTime(day, fields);
+        if (fields.nDayOfWeek != 1 && fields.nDayOfWeek != 7 && !fnDay(day))
+            return;
+    }
+}
+
 // One-minute bars at the session minutes 9:00-11:29 and 13:00-14:59 of the
 // weekdays from the given day on; prices walk by the index so every bar differs.
 inline std::vector<CPeriodRecord> SessionMinuteBars(int nYear, int nMonth, int nDay, int nCount)
 {
     std::vector<CPeriodRecord> bars;
-    __time64_t day = Gf_BeijingDayStart(Beijing(nYear, nMonth, nDay, 0, 0).GetTime());
-    while (int(bars.size()) < nCount)
-    {
-        BEIJING_TIME_FIELDS fields;
-        Gf_SplitBeijingTime(day, fields);
-        if (fields.nDayOfWeek != 1 && fields.nDayOfWeek != 7)
+    if (nCount <= 0)
+        return bars;
+    ForEachWeekday(nYear, nMonth, nDay, [&](__time64_t day) {
+        for (int nMinute = 9 * 60; nMinute < 15 * 60 && int(bars.size()) < nCount; ++nMinute)
         {
-            for (int nMinute = 9 * 60; nMinute < 15 * 60 && int(bars.size()) < nCount; ++nMinute)
-            {
-                if (nMinute >= 11 * 60 + 30 && nMinute < 13 * 60)
-                    continue;
-                const INT32 n = INT32(bars.size());
-                const INT32 nPrice = 1000 + (n * 7) % 50;
-                bars.push_back(Bar(INT32(day + nMinute * 60), nPrice, nPrice + 5, nPrice - 5, nPrice + 1, 10 + n % 7,
-                                   500 + n));
-            }
+            if (nMinute >= 11 * 60 + 30 && nMinute < 13 * 60)
+                continue;
+            const INT32 n = INT32(bars.size());
+            const INT32 nPrice = 1000 + (n * 7) % 50;
+            bars.push_back(Bar(INT32(day + nMinute * 60), nPrice, nPrice + 5, nPrice - 5, nPrice + 1, 10 + n % 7,
+                               500 + n));
         }
-        day += SECONDS_PER_DAY;
-    }
+        return int(bars.size()) < nCount;
+    });
     return bars;
 }
 
@@ -71,18 +80,13 @@ inline std::vector<CPeriodRecord> SessionMinuteBars(int nYear, int nMonth, int n
 inline std::vector<CPeriodRecord> WeekdayBars(int nYear, int nMonth, int nDay, int nCount)
 {
     std::vector<CPeriodRecord> bars;
-    __time64_t day = Gf_BeijingDayStart(Beijing(nYear, nMonth, nDay, 0, 0).GetTime());
-    while (int(bars.size()) < nCount)
-    {
-        BEIJING_TIME_FIELDS fields;
-        Gf_SplitBeijingTime(day, fields);
-        if (fields.nDayOfWeek != 1 && fields.nDayOfWeek != 7)
-        {
-            const INT32 n = INT32(bars.size());
-            bars.push_back(Bar(INT32(day), 2000 + n % 30, 2050 + n % 30, 1950 + n % 30, 2010 + n % 30, 100, 7000));
-        }
-        day += SECONDS_PER_DAY;
-    }
+    if (nCount <= 0)
+        return bars;
+    ForEachWeekday(nYear, nMonth, nDay, [&](__time64_t day) {
+        const INT32 n = INT32(bars.size());
+        bars.push_back(Bar(INT32(day), 2000 + n % 30, 2050 + n % 30, 1950 + n % 30, 2010 + n % 30, 100, 7000));
+        return int(bars.size()) < nCount;
+    });
     return bars;
 }
 
@@ -144,6 +148,26 @@ inline std::vector<BYTE> HisReply(WORD wGoodsId, int nPosition, const std::vecto
     const DWORD dwLength = DWORD(reply.size());
     memcpy(&reply[4], &dwLength, 4);
     return reply;
+}
+
+// What the cache answers for a window of nCount records ending at nPos: the
+// records (NULL when none), and the position and count they cover.
+struct Answer
+{
+    void* pData;
+    int nPos;
+    int nCount;
+    const CPeriodRecord* Bars() const { return static_cast<const CPeriodRecord*>(pData); }
+    const CTickRecord* Ticks() const { return static_cast<const CTickRecord*>(pData); }
+};
+
+inline Answer Ask(CGraphDataMgr& cache, WORD wGoodsId, int nPeriod, int nCount, CWnd* pWnd = NULL, int nPos = -1)
+{
+    Answer answer;
+    answer.nPos = nPos;
+    answer.nCount = nCount;
+    answer.pData = cache.GetData(&answer.nPos, &answer.nCount, wGoodsId, nPeriod, pWnd);
+    return answer;
 }
 
 // A fixed clock while it lives.
@@ -304,5 +328,31 @@ public:
 private:
     CGraphDataMgr m_manager;
     CGraphDataMgr* m_pOld;
+};
+
+// The scopes a history test sets up, released by Release() in the order that
+// undoes them (the cache first, the model folder last).
+struct HisDataScopes
+{
+    std::unique_ptr<historytest::ModelScope> m_pScope;
+    std::unique_ptr<ExchangeScope> m_pExchanges;
+    std::unique_ptr<TestPriceManager> m_pPrices;
+    std::unique_ptr<historytest::AppModeScope> m_pMode;
+    std::unique_ptr<SwitchScope> m_pSwitches;
+    std::unique_ptr<ClockScope> m_pClock;
+    std::unique_ptr<CacheScope> m_pCache;
+
+    void Release()
+    {
+        m_pCache.reset();
+        m_pClock.reset();
+        m_pSwitches.reset();
+        m_pMode.reset();
+        m_pPrices.reset();
+        m_pExchanges.reset();
+        m_pScope.reset();
+    }
+    // A file of the model folder's Data folder.
+    std::wstring FileOf(const std::wstring& strName) const { return m_pScope->WidePathOf(L"Data\\" + strName); }
 };
 }

@@ -152,6 +152,7 @@ public:
         m_pfnOld = Gf_SetAppModeReader(&Read);
     }
     ~AppModeScope() { Gf_SetAppModeReader(m_pfnOld); }
+    void Set(int nMode) { Mode() = nMode; }
 
 private:
     PFN_GET_APP_MODE m_pfnOld;

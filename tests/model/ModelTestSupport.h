@@ -6,6 +6,7 @@
 #include "TextConvert.h"
 #include "DataHeap.h"
 #include "ModelMessage.h"
+#include "TempFolder.h"
 
 #include <string>
 #include <utility>
@@ -13,64 +14,20 @@
 
 namespace modeltest
 {
-inline void RemoveTree(const std::wstring& strDir)
-{
-    WIN32_FIND_DATAW info;
-    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &info);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring strName = info.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
-            std::wstring strPath = strDir + L"\\" + strName;
-            SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath);
-            else
-                DeleteFileW(strPath.c_str());
-        } while (FindNextFileW(hFind, &info));
-        FindClose(hFind);
-    }
-    RemoveDirectoryW(strDir.c_str());
-}
+using tempfolder::RemoveTree;
 
 // A new empty folder under the system's temporary folder; its path in GBK
 // (ASCII in practice) ends without a backslash.
-class TempDir
+class TempDir : public tempfolder::TempFolder
 {
 public:
-    TempDir()
-    {
-        static LONG s_nCounter = 0;
-        wchar_t szTemp[MAX_PATH];
-        DWORD n = GetTempPathW(MAX_PATH, szTemp);
-        std::wstring strBase(szTemp, n);
-        if (!strBase.empty() && strBase.back() == L'\\')
-            strBase.pop_back();
-        for (int nTry = 0; nTry < 100 && m_strDir.empty(); ++nTry)
-        {
-            std::wstring strDir = strBase + L"\\model_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                  std::to_wstring(InterlockedIncrement(&s_nCounter)) + L"_" +
-                                  std::to_wstring(GetTickCount());
-            if (CreateDirectoryW(strDir.c_str(), NULL))
-                m_strDir = strDir;
-        }
-    }
-    ~TempDir()
-    {
-        if (!m_strDir.empty())
-            RemoveTree(m_strDir);
-    }
-    bool IsValid() const { return !m_strDir.empty(); }
-    const std::wstring& Wide() const { return m_strDir; }
-    std::string Path() const { return AfxWideToGbk(m_strDir.c_str()); }
+    TempDir() : TempFolder(L"model") {}
+    std::string Path() const { return AfxWideToGbk(Wide().c_str()); }
 
     // Makes the folders of a relative path ("Data\System").
     void MakeDirs(const std::wstring& strRelative) const
     {
-        std::wstring strPath = m_strDir;
+        std::wstring strPath = Wide();
         size_t nStart = 0;
         while (nStart <= strRelative.size())
         {
@@ -86,7 +43,7 @@ public:
     // Writes the bytes as the whole file (relative path).
     bool WriteFile(const std::wstring& strRelative, const std::string& strBytes) const
     {
-        HANDLE h = CreateFileW((m_strDir + L"\\" + strRelative).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+        HANDLE h = CreateFileW((Wide() + L"\\" + strRelative).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, NULL);
         if (h == INVALID_HANDLE_VALUE)
             return false;
@@ -95,11 +52,6 @@ public:
         CloseHandle(h);
         return bOk && nWritten == strBytes.size();
     }
-
-private:
-    std::wstring m_strDir;
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
 };
 
 // Records every message of the data managers while it lives.

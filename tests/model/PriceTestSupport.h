@@ -4,6 +4,7 @@
 // data managers with a goods and exchange table of the test's own, and the
 // price records and replies the server would send.
 #include "GoodsTestSupport.h"
+#include "HistoryTestSupport.h"
 #include "ModalAnswerer.h"
 #include "AppMode.h"
 #include "DataManagers.h"
@@ -20,31 +21,7 @@
 
 namespace pricetest
 {
-inline int& AppModeValue()
-{
-    static int s_nMode = APPMODE_NOT_LOGGED_IN;
-    return s_nMode;
-}
-
-inline int ReadTestAppMode()
-{
-    return AppModeValue();
-}
-
-class AppModeScope
-{
-public:
-    explicit AppModeScope(int nMode)
-    {
-        AppModeValue() = nMode;
-        m_pfnOld = Gf_SetAppModeReader(&ReadTestAppMode);
-    }
-    ~AppModeScope() { Gf_SetAppModeReader(m_pfnOld); }
-    void Set(int nMode) { AppModeValue() = nMode; }
-
-private:
-    PFN_GET_APP_MODE m_pfnOld;
-};
+using historytest::AppModeScope;
 
 // The page, the index ticker and the quote panes as a test sets them.
 class FakeShell : public CPriceShellService
