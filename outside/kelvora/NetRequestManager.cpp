@@ -229,8 +229,15 @@ bool CNetRequestState::Connect()
         PostStatus(STATUS_CONNECTING);
     }
     for (int nTry = 0; nTry < nTries && !bStop; nTry++) {
-        if (nTry > 0)
-            WaitForSingleObject(hWake, 300);
+        // A pause between attempts; a wake for a new request does not cut
+        // it short, only stopping the manager does.
+        if (nTry > 0) {
+            const ULONGLONG ullEnd = Now() + 300;
+            for (ULONGLONG ullNow = Now(); ullNow < ullEnd && !bStop; ullNow = Now())
+                WaitForSingleObject(hWake, static_cast<DWORD>(ullEnd - ullNow));
+            if (bStop)
+                break;
+        }
         if (!pLink->Connect(strServerCopy.c_str(), nPortCopy, CONNECT_TIMEOUT_MS))
             continue;
         char szUser[LINK_USER_ID_SIZE] = {};
