@@ -455,6 +455,17 @@ struct TradeRecord252
 };
 
 // Client-side rows built from stored-procedure results (never sent).
+
+struct FundRow
+{
+    char m_szCustomer[10];      // field 1
+    char m_szField[14][16];     // fields 2 to 15
+};
+
+#pragma pack(pop)
+
+// The position row is laid out with the natural alignment of its numbers
+// (92 bytes; the position page reads it by these offsets).
 struct PositionRow
 {
     char m_chField1;            // field 1
@@ -471,14 +482,6 @@ struct PositionRow
     int m_nBoughtToday;         // field 12
     int m_nSoldToday;           // field 13
 };
-
-struct FundRow
-{
-    char m_szCustomer[10];      // field 1
-    char m_szField[14][16];     // fields 2 to 15
-};
-
-#pragma pack(pop)
 
 #define TRADE_ASSERT_OFFSET(type, field, offset) \
     static_assert(offsetof(type, field) == (offset), #type "::" #field " at " #offset)
@@ -699,11 +702,14 @@ static_assert(sizeof(TradeRecord189) == TRADE_RECORD189_SIZE, "record 189 size")
 static_assert(sizeof(TradeRecord205) == TRADE_RECORD205_SIZE, "record 205 size");
 static_assert(sizeof(TradeRecord252) == TRADE_RECORD252_SIZE, "record 252 size");
 
-static_assert(sizeof(PositionRow) == 88, "PositionRow size");
+static_assert(sizeof(PositionRow) == 92, "PositionRow size");
 TRADE_ASSERT_OFFSET(PositionRow, m_chHedge, 21);
-TRADE_ASSERT_OFFSET(PositionRow, m_nBought, 22);
-TRADE_ASSERT_OFFSET(PositionRow, m_szProfit, 54);
-TRADE_ASSERT_OFFSET(PositionRow, m_nBoughtToday, 80);
+TRADE_ASSERT_OFFSET(PositionRow, m_nBought, 24);
+TRADE_ASSERT_OFFSET(PositionRow, m_szField9, 48);
+TRADE_ASSERT_OFFSET(PositionRow, m_szProfit, 56);
+TRADE_ASSERT_OFFSET(PositionRow, m_szTradeCode, 72);
+TRADE_ASSERT_OFFSET(PositionRow, m_nBoughtToday, 84);
+TRADE_ASSERT_OFFSET(PositionRow, m_nSoldToday, 88);
 static_assert(sizeof(FundRow) == 10 + 14 * 16, "FundRow size");
 
 // Texts of fixed fields: a copy of at most the field's width, the rest zero.

@@ -11,6 +11,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,51 @@ const TradeIniKey s_keys[] = {
     { "Pre Order", "vol", TRUE, 0, nullptr, FALSE },
     { "Pre Order", "flag", TRUE, 0, nullptr, FALSE },
 };
+
+const char* const s_numberKeys[] = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" };
+
+// The pages' column sections: "<page> Page" holds the column shown at each
+// position (default: the position itself), "<page> Width" its width
+// (default -1: the page's own).
+const struct
+{
+    const char* m_pszPage;
+    const char* m_pszOrderSection;
+    const char* m_pszWidthSection;
+    int m_nColumns;
+} s_pageSections[] = {
+    { "QOrder", "QOrder Page", "QOrder Width", 11 },
+    { "QDeal", "QDeal Page", "QDeal Width", 11 },
+    { "QFund", "QFund Page", "QFund Width", 13 },
+    { "QPosition", "QPosition Page", "QPosition Width", 11 },
+    { "QContract", "QContract Page", "QContract Width", 7 },
+    { "PreOrder", "PreOrder Page", "PreOrder Width", 8 },
+    { "Plsz", "Plsz Page", "Plsz Width", 4 },
+};
+static_assert(sizeof(s_numberKeys) / sizeof(s_numberKeys[0]) >= 13, "a key name for every column");
+
+// The whole table: the fixed keys, then the numbered keys of the variety
+// shortcuts and of the page column sections.
+const std::vector<TradeIniKey>& AllKeys()
+{
+    static const std::vector<TradeIniKey> s_all = [] {
+        std::vector<TradeIniKey> keys(std::begin(s_keys), std::end(s_keys));
+        for (int i = 0; i < 10; ++i)
+        {
+            keys.push_back({ "Variety key", s_numberKeys[i], FALSE, 0, nullptr, FALSE });
+            keys.push_back({ "Variety name", s_numberKeys[i], FALSE, 0, nullptr, FALSE });
+        }
+        for (const auto& page : s_pageSections)
+        {
+            for (int i = 0; i < page.m_nColumns; ++i)
+                keys.push_back({ page.m_pszOrderSection, s_numberKeys[i], TRUE, i, nullptr, FALSE });
+            for (int i = 0; i < page.m_nColumns; ++i)
+                keys.push_back({ page.m_pszWidthSection, s_numberKeys[i], TRUE, -1, nullptr, FALSE });
+        }
+        return keys;
+    }();
+    return s_all;
+}
 }
 
 // ---- Locating ------------------------------------------------------------------------------------
@@ -298,9 +345,20 @@ BOOL Gf_IniSectionExists(LPCTSTR pszSection)
 
 const TradeIniKey* Gf_GetIniKeyTable(int* pnCount)
 {
+    const std::vector<TradeIniKey>& keys = AllKeys();
     if (pnCount != nullptr)
-        *pnCount = (int)(sizeof(s_keys) / sizeof(s_keys[0]));
-    return s_keys;
+        *pnCount = (int)keys.size();
+    return keys.data();
+}
+
+int Gf_GetPageColumnCount(LPCTSTR pszPage)
+{
+    if (pszPage == nullptr)
+        return 0;
+    for (const auto& page : s_pageSections)
+        if (CString(pszPage).CompareNoCase(page.m_pszPage) == 0)
+            return page.m_nColumns;
+    return 0;
 }
 
 const TradeIniKey* Gf_FindIniKey(LPCTSTR pszSection, LPCTSTR pszKey)
@@ -308,7 +366,7 @@ const TradeIniKey* Gf_FindIniKey(LPCTSTR pszSection, LPCTSTR pszKey)
     if (pszSection == nullptr || pszKey == nullptr)
         return nullptr;
     const CString strStem = SectionStem(pszSection);
-    for (const TradeIniKey& key : s_keys)
+    for (const TradeIniKey& key : AllKeys())
     {
         if ((strStem.CompareNoCase(key.m_pszSection) == 0 || CString(pszSection).CompareNoCase(key.m_pszSection) == 0)
             && CString(pszKey).CompareNoCase(key.m_pszKey) == 0)
@@ -393,6 +451,47 @@ void MoveKey(LPCTSTR pszFromSection, LPCTSTR pszFromKey, LPCTSTR pszToSection, L
     const CString strValue = TakeKey(pszFromSection, pszFromKey);
     Gf_WriteIniString(pszToSection, pszToKey, strValue);
 }
+
+// The numbers n of the [Server<n>] sections present, 1 to nCount, in
+// rising order. Only the sections of the file are visited, so a damaged
+// ServerCount (a huge number) costs nothing.
+std::vector<int> OldServerSections(int nCount)
+{
+    std::vector<int> numbers;
+    if (nCount <= 0)
+        return numbers;
+    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
+    if (nNames <= 0)
+        return numbers;
+    std::vector<CString> names(nNames);
+    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
+    for (int i = 0; i < nGot && i < nNames; ++i)
+    {
+        const CString& strName = names[i];
+        if (strName.GetLength() < 7 || strName.Left(6).CompareNoCase("Server") != 0)
+            continue;
+        // "Server" and a decimal number as "%d" writes it: no sign, no leading zero.
+        const CString strNumber = strName.Mid(6);
+        if (strNumber[0] < '1' || strNumber[0] > '9' || strNumber.GetLength() > 10)
+            continue;
+        long long nValue = 0;
+        bool bDigits = true;
+        for (int k = 0; k < strNumber.GetLength(); ++k)
+        {
+            if (strNumber[k] < '0' || strNumber[k] > '9')
+            {
+                bDigits = false;
+                break;
+            }
+            nValue = nValue * 10 + (strNumber[k] - '0');
+        }
+        if (bDigits && nValue <= nCount)
+            numbers.push_back((int)nValue);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
 }
 
 void Gf_MigrateOldConfig()
@@ -445,13 +544,11 @@ void Gf_MigrateServerSections()
     Gf_WriteIniString("Login", "ProxyPort", strProxyPort);
 
     const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
-    for (int i = 1; i <= nCount; ++i)
+    for (const int i : OldServerSections(nCount))
     {
         CString strOld, strNew;
         strOld.Format("Server%d", i);
         strNew.Format("ServerGroup%d", i);
-        if (!Gf_IniSectionExists(strOld))
-            continue;
         const CString strServerName = TakeKey(strOld, "ServerName");
         const CString strDefaultIP = TakeKey(strOld, "ValidateDefaultIP", "0");
         const CString strUsePassword = TakeKey(strOld, "ValidateUsePassword", "0");

@@ -50,6 +50,10 @@ struct TradeIniKey
 };
 // The table; *pnCount receives its length.
 const TradeIniKey* Gf_GetIniKeyTable(int* pnCount);
+// Columns of a page's column sections "<page> Page" and "<page> Width"
+// (keys "0" up to the count less one): QOrder 11, QDeal 11, QFund 13,
+// QPosition 11, QContract 7, PreOrder 8, Plsz 4; 0 for any other name.
+int Gf_GetPageColumnCount(LPCTSTR pszPage);
 // The entry of a key, NULL when the table has none (section compared
 // without its number).
 const TradeIniKey* Gf_FindIniKey(LPCTSTR pszSection, LPCTSTR pszKey);

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_SERIAL(CGoodsPriceManager, CObject, 1)
 
@@ -88,6 +89,25 @@ BOOL ContainsId(const CWordArray& arIds, WORD wId)
             return TRUE;
     }
     return FALSE;
+}
+
+// The page's goods as the shell lists them, each goods once (a goods shown by
+// two panes, the ticker or an alarm is one goods), in first-seen order. The
+// shell's result: FALSE when the page has an empty pane slot.
+BOOL CollectPageGoods(CPriceShellService* pShell, CWordArray& arPage)
+{
+    arPage.RemoveAll();
+    if (pShell == NULL)
+        return FALSE;
+    CWordArray arListed;
+    BOOL bComplete = pShell->GetPageGoodsIds(arListed);
+    std::unordered_set<WORD> seen;
+    for (int i = 0; i < arListed.GetSize(); ++i)
+    {
+        if (seen.insert(arListed[i]).second)
+            arPage.Add(arListed[i]);
+    }
+    return bComplete;
 }
 
 void ShowLimitMessage(const char* pszText)
@@ -217,10 +237,11 @@ CGoodsPriceManager::PFN_TABLE_REALLOC CGoodsPriceManager::SetTableReAlloc(PFN_TA
 }
 
 CGoodsPriceManager::CGoodsPriceManager()
-    : m_pItems(NULL), m_wCapacity(0), m_wCount(0), m_pIdMap(NULL), m_pPeriodStats(NULL), m_nPeriodStatCount(0)
+    : m_pItems(NULL), m_wCapacity(0), m_wCount(0), m_pIdMap(NULL), m_pPeriodStats(NULL), m_nPeriodStatCount(0),
+      m_byLastChangeCode(0)
 {
     m_arUnlisted.SetSize(0, PRICE_UNLISTED_GROWTH);
-    memset(m_wReserved, 0, sizeof(m_wReserved));
+    memset(m_wMarketBreadth, 0, sizeof(m_wMarketBreadth));
 }
 
 CGoodsPriceManager::~CGoodsPriceManager()
@@ -324,7 +345,7 @@ int CGoodsPriceManager::SetPriceItems(const CGoodsPriceItem* pRecords, int nCoun
 BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nCount)
 {
     CWordArray arPage;
-    BOOL bPageShows = GpPriceShellService != NULL && GpPriceShellService->GetPageGoodsIds(arPage);
+    BOOL bPageShows = CollectPageGoods(GpPriceShellService, arPage);
     return AddPriceRecords(pRecords, nCount, bPageShows ? &arPage : NULL);
 }
 
@@ -467,19 +488,26 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
         return 1;
     }
 
+    // Beside an empty pane slot the ids still name every goods the other panes
+    // show: they decide the unlisted goods. Only the request's page part (the
+    // verify text and the page's goods) needs a page without empty slots.
     CWordArray arPage;
-    BOOL bPageShows = pShell != NULL && pShell->GetPageGoodsIds(arPage);
-    if (!bPageShows)
-        arPage.RemoveAll();
+    BOOL bPageShows = CollectPageGoods(pShell, arPage);
 
     CWordArray arReleaseAll;
     arReleaseAll.Copy(arRelease);
-    if (bReleaseUnlisted && bPageShows)
+    if (bReleaseUnlisted)
     {
+        // Without a main frame nothing tells which goods are still shown:
+        // releasing every goods would stop the quotes of all of them.
+        if (pShell == NULL)
+            return 0;
         m_arUnlisted.RemoveAll();
         CollectUnlistedGoods(arPage);
         arReleaseAll.Append(m_arUnlisted);
     }
+    if (!bPageShows)
+        arPage.RemoveAll();
     if (arReleaseAll.GetSize() == 0 && arRegister.GetSize() == 0)
         return 1;
 
@@ -604,7 +632,7 @@ int CGoodsPriceManager::RequestAllPaneGoods()
     if (Gf_GetAppMode() == APPMODE_OFFLINE || GpPriceShellService == NULL)
         return 0;
     CWordArray arPage;
-    if (!GpPriceShellService->GetPageGoodsIds(arPage))
+    if (!CollectPageGoods(GpPriceShellService, arPage))
         return 0;
     int nPage = arPage.GetSize();
     size_t nVerifyLength = strlen(GpchVerifyGoods) + 1;
@@ -871,4 +899,26 @@ int CGoodsPriceManager::GetOffLineVolumeRatio(WORD wGoodsId, float* pfRatio)
     if (pInfo == NULL || pInfo->pPriceItem == NULL || pInfo->pMainInfo == NULL)
         return 0;
     return ComputeVolumeRatio(*pInfo->pPriceItem, *pInfo->pMainInfo, pfRatio);
+}
+
+// --- Market breadth ---
+
+BOOL CGoodsPriceManager::SetMarketBreadth(BYTE byEntry, WORD wRising, WORD wFalling, WORD wUnchanged)
+{
+    if (byEntry >= PRICE_BREADTH_ENTRIES)
+        return FALSE;
+    m_wMarketBreadth[byEntry][0] = wRising;
+    m_wMarketBreadth[byEntry][1] = wFalling;
+    m_wMarketBreadth[byEntry][2] = wUnchanged;
+    m_byLastChangeCode = PRICE_CHANGE_BREADTH;
+    return TRUE;
+}
+
+BOOL CGoodsPriceManager::GetMarketBreadth(BYTE byEntry, WORD* pwRising, WORD* pwFalling, WORD* pwUnchanged) const
+{
+    const BOOL bValid = byEntry < PRICE_BREADTH_ENTRIES;
+    *pwRising = bValid ? m_wMarketBreadth[byEntry][0] : 0;
+    *pwFalling = bValid ? m_wMarketBreadth[byEntry][1] : 0;
+    *pwUnchanged = bValid ? m_wMarketBreadth[byEntry][2] : 0;
+    return bValid;
 }

@@ -37,6 +37,10 @@ const int PRICE_REPLY_HEADER = 10;
 const int PERIOD_STAT_RECORD_SIZE = 80;
 // Growth step of the unlisted-goods work array.
 const int PRICE_UNLISTED_GROWTH = 30;
+// Entries of the market-breadth table (one per exchange code) and the manager's
+// last-changed code after a market-breadth update.
+const int PRICE_BREADTH_ENTRIES = 64;
+const BYTE PRICE_CHANGE_BREADTH = 243;
 
 // The messages of the limits (GBK at run time).
 extern const char* const PRICE_TEXT_TOO_MANY_REQUESTED;
@@ -52,7 +56,8 @@ extern const char* GpchVerifyGoods;
 struct PeriodStatRecord
 {
     WORD m_wGoodsId;
-    BYTE m_byUnused2[6];
+    WORD m_wUnused2;
+    INT32 m_nRefPrice;      // reference price of the goods
     INT32 m_nOpen;          // 7
     INT32 m_nHigh;          // 8
     INT32 m_nLow;           // 9
@@ -70,7 +75,9 @@ struct PeriodStatRecord
     DWORD m_dwShareFigure;  // 36, when positive
     INT32 m_nEarnings;      // 34, when positive
     INT32 m_nNetAssets;     // 37, when positive
-    BYTE m_byUnused76[4];
+    BYTE m_byPriceUnit;     // fraction base; 10 for decimal prices
+    BYTE m_byDecimals;      // price decimals
+    BYTE m_byUnused78[2];
 };
 #pragma pack(pop)
 static_assert(sizeof(PeriodStatRecord) == PERIOD_STAT_RECORD_SIZE, "statistics record is 80 bytes");
@@ -78,6 +85,9 @@ static_assert(offsetof(PeriodStatRecord, m_nOpen) == 8, "statistics record layou
 static_assert(offsetof(PeriodStatRecord, m_nLastPrice) == 32, "statistics record layout");
 static_assert(offsetof(PeriodStatRecord, m_dwCirculation) == 60, "statistics record layout");
 static_assert(offsetof(PeriodStatRecord, m_nNetAssets) == 72, "statistics record layout");
+static_assert(offsetof(PeriodStatRecord, m_nRefPrice) == 4, "statistics record layout");
+static_assert(offsetof(PeriodStatRecord, m_byPriceUnit) == 76, "statistics record layout");
+static_assert(offsetof(PeriodStatRecord, m_byDecimals) == 77, "statistics record layout");
 
 // A title value of a statistics record (0 for titles it does not give).
 int Gf_GetPeriodStatTitleValue(const PeriodStatRecord& record, BYTE byTitleId);
@@ -157,6 +167,16 @@ public:
     int GetVolumeRatio(WORD wGoodsId, float* pfRatio);
     int GetOffLineVolumeRatio(WORD wGoodsId, float* pfRatio);
 
+    // --- Market breadth (pushed service records) ---
+
+    // Entry byEntry (an exchange code) takes the rising, falling and unchanged
+    // counts, and the last-changed code becomes PRICE_CHANGE_BREADTH. FALSE,
+    // nothing changed, for an entry of 64 or more.
+    BOOL SetMarketBreadth(BYTE byEntry, WORD wRising, WORD wFalling, WORD wUnchanged);
+    // The three counts of an entry; FALSE (counts 0) for an entry of 64 or more.
+    BOOL GetMarketBreadth(BYTE byEntry, WORD* pwRising, WORD* pwFalling, WORD* pwUnchanged) const;
+    BYTE GetLastChangeCode() const { return m_byLastChangeCode; }
+
     // --- Pushed records (QuoteRecordDecoder.cpp) ---
 
     // Applies one record of a pushed packet: the updated item, or NULL (which
@@ -204,7 +224,8 @@ protected:
     PeriodStatRecord* m_pPeriodStats;
     int m_nPeriodStatCount;
     CGoodsPriceExItem m_scratchItem;    // offline answers
-    WORD m_wReserved[64][3];
+    WORD m_wMarketBreadth[PRICE_BREADTH_ENTRIES][3];   // rising, falling, unchanged
+    BYTE m_byLastChangeCode;
 
     void FreeItem(CGoodsPriceExItem* pItem);
     BOOL GrowTable(int nMore);

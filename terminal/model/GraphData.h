@@ -145,8 +145,16 @@ public:
     // the push receive paused and stores the answer in the base file.
     void FetchServerData(const BYTE* pBlock);
     // A synchronous tick fetch: the web tick records of the reply (NULL, count
-    // 0 when none); position and count replaced by the reply's.
+    // 0 when none). The position becomes the reply's; the count covers the
+    // reply's records up to the position asked for (the newer ones left out);
+    // a reply ending older than asked is not taken.
     const CWebTickRecord* FetchTickData(CWnd* pWnd, WORD wGoodsId, int nPeriod, int* pnPos, int* pnCount);
+
+    // Makes nCount records (the entry's record size), ending at nPos, the
+    // held window: invalid records dropped, the buffer grown when needed, the
+    // newest record copied to the last-record block when nPos is -1. FALSE,
+    // entry unchanged, for no records, more than 2000 or none left valid.
+    BOOL SetData(const void* pRecords, int nPos, int nCount, int nPeriod);
 
     // Checks a history reply of nLength bytes: kind 'e'/3, its length field
     // not beyond the bytes received, the position below 0 and the count's

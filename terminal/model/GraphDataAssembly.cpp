@@ -725,6 +725,32 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
     pEntry->m_bMergePending = 0;
     if (nCount > 0)
         pEntry->StoreHistoryBlock(records.data(), nCount, nBasePeriod, wGoodsId);
+    // The reply is the interim window of the requesting entry when it shows
+    // the base period itself (bars built from it come when the file is read
+    // again); another entry of the goods keeps its window.
+    if (nCount > 0 && pEntry == this && nOwnPeriod == nBasePeriod)
+        pEntry->SetData(records.data(), nReplyPos, nCount, nOwnPeriod);
+}
+
+BOOL CGraphData::SetData(const void* pRecords, int nPos, int nCount, int nPeriod)
+{
+    if (pRecords == NULL || nCount <= 0 || nCount > MAX_LOAD_RECORDS || nPos >= 0)
+        return FALSE;
+    const int nRecordSize = nPeriod != 0 ? HIS_PERIOD_RECORD_SIZE : HIS_TICK_RECORD_SIZE;
+    if (nRecordSize != GetRecordSize())
+        return FALSE;
+    std::vector<BYTE> records(static_cast<const BYTE*>(pRecords),
+                              static_cast<const BYTE*>(pRecords) + size_t(nCount) * size_t(nRecordSize));
+    RemoveInvalidRecords(records.data(), &nCount, nRecordSize);
+    if (nCount <= 0 || !FillBuffer(records.data(), nCount, nPos))
+        return FALSE;
+    if (nPos == -1)
+    {
+        memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+        memcpy(m_pLastRecord, records.data() + size_t(nCount - 1) * size_t(nRecordSize), size_t(nRecordSize));
+    }
+    m_bValid = 1;
+    return TRUE;
 }
 
 const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int nPeriod, int* pnPos, int* pnCount)
@@ -757,12 +783,14 @@ const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int n
     if (nReplyPos != nAskedPos || nReplyCount != nAskedCount)
         m_bServerDone = 1;
     *pnPos = nReplyPos;
-    *pnCount = nReplyCount;
-    if (nReplyCount <= 0)
-    {
-        *pnCount = 0;
+    // The caller places the ticks so that they end at the position it asked
+    // for: the newer ones of an answer ending nearer the newest tick are left
+    // out. An answer ending further back would leave a gap: it is not taken
+    // (nor read past its records).
+    const LONGLONG nUsable = LONGLONG(nReplyCount) - (LONGLONG(nReplyPos) - nAskedPos);
+    if (nUsable <= 0 || nUsable > nReplyCount)
         return NULL;
-    }
+    *pnCount = int(nUsable);
     return reinterpret_cast<const CWebTickRecord*>(pWeb);
 }
 

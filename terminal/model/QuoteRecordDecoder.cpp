@@ -122,6 +122,23 @@ int TextLength(const BYTE* p, int nAvailable)
     return pEnd != NULL ? int(static_cast<const BYTE*>(pEnd) - p) : -1;
 }
 
+// The bytes of a GBK text that fit nLimit bytes without splitting a
+// double-byte character (a lead byte is 0x81 to 0xFE).
+int WholeCharacterLength(const BYTE* p, int nLength, int nLimit)
+{
+    if (nLength <= nLimit)
+        return nLength;
+    int n = 0;
+    while (n < nLimit)
+    {
+        int nChar = (p[n] >= 0x81 && p[n] <= 0xFE && n + 1 < nLength) ? 2 : 1;
+        if (n + nChar > nLimit)
+            break;
+        n += nChar;
+    }
+    return n;
+}
+
 // The goods-added record: u32 attribute word, name, code (both terminated).
 void ApplyGoodsAdded(WORD wGoodsId, const BYTE* pBody, int nBodyLength)
 {
@@ -136,7 +153,7 @@ void ApplyGoodsAdded(WORD wGoodsId, const BYTE* pBody, int nBodyLength)
         return;
     CGoodsMainInfo info;
     info.m_wGoodsId = wGoodsId;
-    int nName = nNameLength < int(sizeof(info.m_szName)) - 1 ? nNameLength : int(sizeof(info.m_szName)) - 1;
+    int nName = WholeCharacterLength(pBody + 4, nNameLength, int(sizeof(info.m_szName)) - 1);
     memcpy(info.m_szName, pBody + 4, size_t(nName));
     int nCode = nCodeLength < int(sizeof(info.m_szCode)) ? nCodeLength : int(sizeof(info.m_szCode));
     memcpy(info.m_szCode, pBody + nCodeStart, size_t(nCode));

@@ -729,3 +729,97 @@ TEST(GoodsPriceItems, PeriodStatisticTitles)
         EXPECT_EQ(c.nValue, Gf_GetPeriodStatTitleValue(record, BYTE(c.nTitle))) << c.pszName;
     }
 }
+
+TEST(GoodsPriceItems, MarketBreadthTableByExchangeCode)
+{
+    PriceWorld world;
+    CGoodsPriceManager& prices = world.Prices();
+    EXPECT_EQ(0, prices.GetLastChangeCode());
+    struct Case
+    {
+        int nEntry;
+        BOOL bKept;
+    } cases[] = {{0, TRUE}, {12, TRUE}, {13, TRUE}, {63, TRUE}, {64, FALSE}, {255, FALSE}};
+    for (const Case& c : cases)
+    {
+        WORD wRising = 9, wFalling = 9, wUnchanged = 9;
+        // A new manager's table is cleared.
+        EXPECT_EQ(c.bKept, prices.GetMarketBreadth(BYTE(c.nEntry), &wRising, &wFalling, &wUnchanged)) << c.nEntry;
+        EXPECT_EQ(0, wRising + wFalling + wUnchanged) << c.nEntry;
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bKept, prices.SetMarketBreadth(BYTE(c.nEntry), WORD(100 + c.nEntry), WORD(200 + c.nEntry),
+                                                   WORD(300 + c.nEntry)))
+            << c.nEntry;
+    EXPECT_EQ(PRICE_CHANGE_BREADTH, prices.GetLastChangeCode());
+    for (const Case& c : cases)
+    {
+        WORD wRising = 9, wFalling = 9, wUnchanged = 9;
+        EXPECT_EQ(c.bKept, prices.GetMarketBreadth(BYTE(c.nEntry), &wRising, &wFalling, &wUnchanged)) << c.nEntry;
+        EXPECT_EQ(c.bKept ? 100 + c.nEntry : 0, wRising) << c.nEntry;
+        EXPECT_EQ(c.bKept ? 200 + c.nEntry : 0, wFalling) << c.nEntry;
+        EXPECT_EQ(c.bKept ? 300 + c.nEntry : 0, wUnchanged) << c.nEntry;
+    }
+    // Entries stay apart.
+    WORD wRising = 0, wFalling = 0, wUnchanged = 0;
+    prices.GetMarketBreadth(1, &wRising, &wFalling, &wUnchanged);
+    EXPECT_EQ(0, wRising + wFalling + wUnchanged);
+}
+
+TEST(GoodsPriceRegistration, UnlistedGoodsAreReleasedAlsoBesideAnEmptyPane)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bShell;
+        std::vector<WORD> page;
+        BOOL bComplete;         // GetPageGoodsIds' result
+        int nResult;
+        std::vector<int> counts;    // of goods 1 to 4 after the call
+    } cases[] = {
+        // Goods 1 to 4 are held twice: a release only counts down, nothing is sent.
+        {"page shows 1 and 3", true, {1, 3}, TRUE, 1, {2, 1, 2, 1}},
+        {"an empty pane beside panes showing 2", true, {2}, FALSE, 1, {1, 2, 1, 1}},
+        {"only an empty pane", true, {}, FALSE, 1, {1, 1, 1, 1}},
+        {"no main frame", false, {}, FALSE, 0, {2, 2, 2, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        PriceWorld world;
+        CGoodsPriceManager& prices = world.Prices();
+        world.Load(Records({1, 2, 3, 4}));
+        for (WORD w = 1; w <= 4; ++w)
+            prices.FindItem(w)->m_nRegCount = 2;
+        world.m_shell.m_pageIds = c.page;
+        world.m_shell.m_bPageComplete = c.bComplete;
+        if (!c.bShell)
+            GpPriceShellService = NULL;
+        EXPECT_EQ(c.nResult, prices.DeleteAddGoods(NULL, CWordArray(), CWordArray(), TRUE, 1)) << c.pszName;
+        for (WORD w = 1; w <= 4; ++w)
+            EXPECT_EQ(c.counts[w - 1], prices.GetRegCount(w)) << c.pszName << ", goods " << w;
+        EXPECT_TRUE(world.m_boxes.m_boxes.empty()) << c.pszName;
+    }
+}
+
+TEST(GoodsPriceRegistration, AGoodsShownTwiceCountsOnceAgainstThePageLimit)
+{
+    PriceWorld world(200);
+    CGoodsPriceManager& prices = world.Prices();
+    world.Load(Records({1}));
+    // 100 goods, each listed twice (two panes, or a pane and the ticker).
+    std::vector<WORD> page = Range(1, 100);
+    std::vector<WORD> twice = page;
+    twice.insert(twice.end(), page.begin(), page.end());
+    world.m_shell.ShowPage(twice);
+    CWordArray reg;
+    Fill(reg, {150});
+    // The limit passes; with no request library the request then fails quietly.
+    ASSERT_EQ(nullptr, GpKelvora);
+    EXPECT_EQ(0, prices.DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    EXPECT_TRUE(world.m_boxes.m_boxes.empty());
+    // 151 different goods are refused.
+    world.m_shell.ShowPage(Range(1, 151));
+    EXPECT_EQ(0, prices.DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    ASSERT_EQ(1u, world.m_boxes.m_boxes.size());
+    EXPECT_STREQ(PRICE_TEXT_TOO_MANY_SHOWN, world.m_boxes.m_boxes[0].m_strText);
+}

@@ -155,6 +155,8 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
     std::string strRequestA = Registration({}, {10, 11, 12}, nullptr);
     std::string strRequestB = Registration({}, {13}, nullptr);
     std::string strRequestG = Registration({15, 14}, {16}, nullptr);
+    const std::vector<WORD> pageOnce = {17, 14, 16};
+    std::string strRequestH = Registration({}, {17}, &pageOnce);
     const Step steps[] = {
         {"first registration builds the table", {}, {10, 11, 12}, FALSE, {}, {}, strRequestA.c_str(),
          {{10, 1}, {11, 1}, {12, 1}}},
@@ -168,6 +170,8 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
         {"only counts change: nothing is sent", {}, {12, 14}, FALSE, {}, {}, nullptr, {{12, 2}, {14, 2}}},
         {"a goods without item is released at once", {15, 14, 14}, {16}, FALSE, {}, {}, strRequestG.c_str(),
          {{14, 0}, {16, 1}}},
+        {"a goods shown twice goes once in the page's list", {}, {17}, FALSE, {17, 14, 17, 16, 14}, {},
+         strRequestH.c_str(), {{16, 1}, {17, 1}}},
     };
     for (const Step& s : steps)
     {

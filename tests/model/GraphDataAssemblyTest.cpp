@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -559,4 +560,98 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     ASSERT_NE(nullptr, cache.AddData(GOODS, 0));
     EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 0, good.data(), int(good.size())));
 }
+}
+
+namespace
+{
+struct SetDataCase
+{
+    const char* pszName;
+    int nPeriod;            // of the entry and of the records handed in
+    int nEntryPeriod;
+    int nPos;
+    int nCount;
+    std::vector<int> invalid;   // indexes of records marked invalid
+    bool bNullRecords;
+    BOOL bTaken;
+    int nHeld;              // records held afterwards when taken
+};
+}
+
+// A fetched block made the held window: refused blocks leave the entry as it
+// was; a taken one is held without its invalid records, ending at its
+// position, with its newest record in the last-record block at position -1.
+TEST_F(GraphDataAssemblyTest, SetDataMakesTheFetchedBlockTheWindow)
+{
+    const SetDataCase cases[] = {
+        { "no records", 1, 1, -1, 10, {}, true, FALSE, 0 },
+        { "count 0", 1, 1, -1, 0, {}, false, FALSE, 0 },
+        { "more than 2000", 1440, 1440, -1, 2001, {}, false, FALSE, 0 },
+        { "position 0", 1, 1, 0, 10, {}, false, FALSE, 0 },
+        { "all invalid", 1, 1, -1, 3, { 0, 1, 2 }, false, FALSE, 0 },
+        { "ticks into a bar entry", 0, 1, -1, 10, {}, false, FALSE, 0 },
+        { "newest bars", 1, 1, -1, 10, { 3 }, false, TRUE, 9 },
+        { "older bars", 15, 15, -41, 30, {}, false, TRUE, 30 },
+        { "buffer grows", 1440, 1440, -1, 2000, { 0, 1999 }, false, TRUE, 1998 },
+        { "ticks", 0, 0, -1, 700, { 10 }, false, TRUE, 699 },
+    };
+    for (const SetDataCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const int nSize = c.nPeriod != 0 ? HIS_PERIOD_RECORD_SIZE : HIS_TICK_RECORD_SIZE;
+        std::vector<BYTE> records(size_t(c.nCount > 0 ? c.nCount : 1) * size_t(nSize));
+        for (int i = 0; i < c.nCount; ++i)
+        {
+            BYTE* p = records.data() + size_t(i) * size_t(nSize);
+            const INT32 nTime = INT32(1797300000 + 60 * i);
+            const INT32 nPrice = 1000 + i;
+            memcpy(p, &nTime, 4);
+            memcpy(p + 4, &nPrice, 4);
+        }
+        for (int i : c.invalid)
+            records[size_t(i) * size_t(nSize) + size_t(nSize == HIS_PERIOD_RECORD_SIZE ? 53 : 89)] = 1;
+
+        CGraphData entry(GOODS, c.nEntryPeriod);
+        // A window held before: a refused block leaves it.
+        CPeriodRecord held[2];
+        held[0].m_time = 1797000000;
+        held[1].m_time = 1797000060;
+        held[0].m_nClose = held[1].m_nClose = 77;
+        if (c.nEntryPeriod != 0) {
+            ASSERT_TRUE(entry.SetData(held, -3, 2, c.nEntryPeriod));
+        }
+        const int nCountBefore = entry.m_wCount;
+        const int nPosBefore = entry.m_nPos;
+        std::vector<BYTE> lastBefore(entry.m_pLastRecord, entry.m_pLastRecord + HIS_LAST_RECORD_SIZE);
+
+        EXPECT_EQ(c.bTaken, entry.SetData(c.bNullRecords ? NULL : records.data(), c.nPos, c.nCount, c.nPeriod));
+        if (!c.bTaken)
+        {
+            EXPECT_EQ(nCountBefore, entry.m_wCount);
+            EXPECT_EQ(nPosBefore, entry.m_nPos);
+            EXPECT_EQ(lastBefore, std::vector<BYTE>(entry.m_pLastRecord, entry.m_pLastRecord + HIS_LAST_RECORD_SIZE));
+            continue;
+        }
+        ASSERT_EQ(c.nHeld, entry.m_wCount);
+        EXPECT_GE(entry.m_wCapacity, c.nHeld);
+        EXPECT_EQ(c.nPos, entry.m_nPos);
+        EXPECT_EQ(1, entry.m_bValid);
+        // The held records are the valid ones, in order.
+        std::vector<INT32> expected;
+        for (int i = 0; i < c.nCount; ++i)
+            if (std::find(c.invalid.begin(), c.invalid.end(), i) == c.invalid.end())
+                expected.push_back(1000 + i);
+        for (int i = 0; i < c.nHeld; ++i)
+        {
+            INT32 nPrice = 0;
+            memcpy(&nPrice, entry.m_pRecords + size_t(i) * size_t(nSize) + 4, 4);
+            ASSERT_EQ(expected[size_t(i)], nPrice) << i;
+        }
+        INT32 nLastPrice = 0;
+        memcpy(&nLastPrice, entry.m_pLastRecord + 4, 4);
+        if (c.nPos == -1)
+            EXPECT_EQ(expected.back(), nLastPrice);
+        else
+            EXPECT_EQ(lastBefore, std::vector<BYTE>(entry.m_pLastRecord, entry.m_pLastRecord + HIS_LAST_RECORD_SIZE));
+    }
 }

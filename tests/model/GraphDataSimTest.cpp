@@ -5,6 +5,8 @@
 // merge: an entry kept up to date by trades equals the same bars fetched
 // afresh afterwards.
 #include "HisDataTestSupport.h"
+#include "File.h"
+#include "FileException.h"
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
@@ -424,4 +426,146 @@ TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
         EXPECT_EQ(pTicks[i].m_nAmount, mergedTicks[size_t(i)].m_nAmount);
     }
 }
+}
+
+namespace
+{
+// A web tick record: time, price, settlement price, volume, amount.
+std::string WebTickHex(long long nTime, DWORD nPrice)
+{
+    return U32Hex(DWORD(nTime)) + U32Hex(nPrice) + U32Hex(nPrice - 1) + U32Hex(10) + U32Hex(20) + U32Hex(0) +
+           U32Hex(0) + U32Hex(0) + "00000000";
+}
+// The body of a history reply from its byte 10: 4 unread bytes, the position,
+// the count and the records.
+std::string TickBody(int nPos, const std::vector<std::string>& ticks)
+{
+    std::string strBody = "00000000" + U32Hex(DWORD(nPos)) + U16Hex(unsigned(ticks.size()));
+    for (const std::string& strTick : ticks)
+        strBody += strTick;
+    return strBody;
+}
+
+struct OlderTicksCase
+{
+    const char* pszName;
+    int nReplyPos;
+    std::vector<long long> offsets;     // of the reply's ticks from the oldest held tick, seconds
+    int nHeldAfter;
+    int bServerDone;
+};
+}
+
+// Older ticks asked for behind the held ones are placed only as far as they
+// end at the position asked: the newer ticks of an answer ending nearer the
+// newest tick are left out, and an answer ending further back (a gap) is not
+// taken. Either answer tells that the server has nothing more.
+TEST_F(GraphDataSimTest, OlderTicksAreTakenUpToTheAskedPosition)
+{
+    SwitchScope switches(TRUE, FALSE);
+    const WORD wGoods = m_wFutures;
+    const long long nOldest = SIM_NOW - 3600;
+    std::vector<std::string> held;
+    for (int i = 0; i < 10; ++i)
+        held.push_back(WebTickHex(nOldest + 10 * i, 100 + i));
+    // The held ticks are at positions -10 to -1; the next request asks for
+    // the ticks ending at -10 (the oldest held one again).
+    const OlderTicksCase cases[] = {
+        { "answer ending at the asked position", -10, { -20, -10, 0 }, 12, 1 },
+        { "answer ending at the newest tick", -1, { -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }, 12, 1 },
+        { "answer ending further back", -15, { -90, -80, -70, -60, -50 }, 10, 1 },
+    };
+    for (const OlderTicksCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CacheScope cache;
+        ChartWnd chart(wGoods, 0);
+        ASSERT_EQ("OK", m_sim.Control("on e 3 times=1 body " + TickBody(-1, held)));
+        const Answer first = Ask(*cache, wGoods, 0, 5, &chart);
+        ASSERT_NE(nullptr, first.pData);
+        CGraphData* pEntry = cache->FindData(wGoods, 0);
+        ASSERT_NE(nullptr, pEntry);
+        ASSERT_EQ(10, pEntry->m_wCount);
+        ASSERT_EQ(0, pEntry->m_bServerDone);
+
+        std::vector<std::string> reply;
+        for (long long nOffset : c.offsets)
+            reply.push_back(WebTickHex(nOldest + nOffset, DWORD(500 + nOffset)));
+        ASSERT_EQ("OK", m_sim.Control("on e 3 times=1 body " + TickBody(c.nReplyPos, reply)));
+        const Answer answer = Ask(*cache, wGoods, 0, 30, &chart);
+        EXPECT_EQ(c.bServerDone, pEntry->m_bServerDone);
+        ASSERT_EQ(c.nHeldAfter, pEntry->m_wCount);
+        ASSERT_EQ(c.nHeldAfter, answer.nCount);
+        const CTickRecord* pTicks = answer.Ticks();
+        ASSERT_NE(nullptr, pTicks);
+        // One tick a time, ascending; the held ones at the newest end.
+        for (int i = 1; i < answer.nCount; ++i)
+            EXPECT_LT(pTicks[i - 1].m_time, pTicks[i].m_time) << i;
+        for (int i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(nOldest + 10 * i, pTicks[answer.nCount - 10 + i].m_time);
+            EXPECT_EQ(100 + i, pTicks[answer.nCount - 10 + i].m_nPrice);
+        }
+        ASSERT_EQ("OK", m_sim.Control("clear-rules"));
+    }
+}
+
+namespace
+{
+// A history file whose first write fails (disk full); later writes work.
+class FullDiskFile : public CFile
+{
+public:
+    static bool& Armed()
+    {
+        static bool s_bArmed = false;
+        return s_bArmed;
+    }
+    static CFile* Create() { return new FullDiskFile; }
+    void Write(const void* lpBuf, UINT nCount) override
+    {
+        if (Armed() && nCount > 0)
+        {
+            Armed() = false;
+            AfxThrowFileException(CFileException::diskFull, -1, GetFilePath());
+        }
+        CFile::Write(lpBuf, nCount);
+    }
+};
+}
+
+// A synchronous reply that cannot be stored in the file is still held by the
+// entry that asked for it: the next request of the same window is answered
+// from memory without asking the server again.
+TEST_F(GraphDataSimTest, FetchedBarsAreHeldWhenTheFileCannotTakeThem)
+{
+    SwitchScope switches(TRUE, FALSE);
+    const WORD wGoods = m_wFutures;
+    CacheScope cache;
+    ChartWnd chart(wGoods, 1);
+    FullDiskFile::Armed() = true;
+    const CGraphData::PFN_NEW_HIS_FILE pfnOld = CGraphData::SetHisFileFactory(&FullDiskFile::Create);
+    Ask(*cache, wGoods, 1, 100, &chart);
+    CGraphData::SetHisFileFactory(pfnOld);
+    ASSERT_FALSE(FullDiskFile::Armed());
+    EXPECT_EQ(1, Requests());
+    EXPECT_FALSE(FileExists(MinuteFile(wGoods, L"M.dat")));
+
+    CGraphData* pEntry = cache->FindData(wGoods, 1);
+    ASSERT_NE(nullptr, pEntry);
+    // The 140 minutes asked for (100 and 20 spare on each side), newest at -1.
+    ASSERT_EQ(140, pEntry->m_wCount);
+    EXPECT_EQ(-1, pEntry->m_nPos);
+    EXPECT_EQ(1, pEntry->m_bValid);
+    const CPeriodRecord* pHeld = reinterpret_cast<const CPeriodRecord*>(pEntry->m_pRecords);
+    for (int i = 1; i < pEntry->m_wCount; ++i)
+        ASSERT_LT(pHeld[i - 1].m_time, pHeld[i].m_time) << i;
+    EXPECT_EQ(T(2026, 12, 16, 10, 0), pHeld[pEntry->m_wCount - 1].m_time);
+
+    const Answer answer = Ask(*cache, wGoods, 1, 100, &chart);
+    ASSERT_NE(nullptr, answer.pData);
+    EXPECT_EQ(-1, answer.nPos);
+    ASSERT_EQ(100, answer.nCount);
+    EXPECT_EQ(pHeld + 40, answer.Bars());
+    EXPECT_EQ(1, Requests());
 }

@@ -546,3 +546,32 @@ TEST_F(QuoteDecoderTest, SeededFuzzOfPacketsUnderTheGuardPage)
     for (WORD w : {5, 6, 7})
         ASSERT_NE(nullptr, Prices().FindItem(w)) << w;
 }
+
+TEST_F(QuoteDecoderTest, AddedGoodsNameIsCutBetweenCharacters)
+{
+    // Narrow literals are GBK: each Chinese character is two bytes.
+    struct Case
+    {
+        const char* pszName;
+        const char* pszStored;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
+        {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST"},
+        {"ABCDEFGHIJKLMNOPQRS中", "ABCDEFGHIJKLMNOPQRS"},
+        {"中国石油天然气股份有", "中国石油天然气股份有"},
+        {"中国石油天然气股份有限公司", "中国石油天然气股份有"},
+        {"A中国石油天然气股份有限", "A中国石油天然气股份"},
+    };
+    WORD wGoodsId = 400;
+    for (const Case& c : cases)
+    {
+        std::string strCode = "C" + std::to_string(wGoodsId);
+        std::vector<BYTE> packet = Packet(wGoodsId, {GoodsAddedRecord(0, c.pszName, strCode)});
+        EXPECT_EQ(0, Prices().ReceiveQuotePacket(packet.data(), int(packet.size()))) << c.pszStored;
+        CGoodsMainInfo* pInfo = GpGoodsManager->GetGoodsMainInfo(wGoodsId);
+        ASSERT_NE(nullptr, pInfo) << c.pszStored;
+        EXPECT_STREQ(c.pszStored, pInfo->m_szName);
+        EXPECT_EQ(0, memcmp(strCode.c_str(), pInfo->m_szCode, strCode.size() + 1)) << c.pszStored;
+        ++wGoodsId;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "TradeSession.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -343,6 +344,55 @@ TEST_F(TradeDispatchSimTest, ExchangeStateOneAsksForEverythingAgain)
     EXPECT_EQ("38", Field(queries[0], "code"));
     EXPECT_EQ("55", Field(queries[1], "code"));
 }
+
+// The order list is asked for again once per record of an order report and
+// of a cancel answer, whatever the answer's result; other order answers ask
+// for nothing.
+struct RequeryCase
+{
+    int nType;
+    int nRecords;
+    int nResult;
+    int nQueries;   // order queries the packet causes
+};
+
+class TradeDispatchRequerySimTest : public TradeDispatchSimTest, public ::testing::WithParamInterface<RequeryCase>
+{
+};
+
+TEST_P(TradeDispatchRequerySimTest, OrderQueriesPerRecord)
+{
+    const RequeryCase& c = GetParam();
+    // The records as they travel (numbers in network order).
+    std::vector<BYTE> body;
+    for (int i = 0; i < c.nRecords; i++) {
+        TradeOrder order = MakeOrder("800001", "cu2407", 1, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
+        order.m_dwOrderNo = 2001 + i;
+        order.ToNetwork();
+        const BYTE* p = reinterpret_cast<const BYTE*>(&order);
+        body.insert(body.end(), p, p + sizeof(order));
+    }
+    const std::string strScript = "recv 50\n"
+                                  "send " + std::to_string(c.nType) + " flags=3 result=" + std::to_string(c.nResult) +
+                                  " text=\"x\" body=" + Hex(body) + "\n";
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const char* pszApplied = c.nType == TRADE_ORDER_ANS ? "QOrderPageAppendOrder" : "QOrderPageApplyOrderReport";
+    ASSERT_TRUE(PumpUntil([&] { return m_pages.Count(pszApplied) == c.nRecords; }));
+    // One query of our own behind them: once it is answered, every query
+    // sent before it has been received and answered too.
+    ASSERT_TRUE(m_session.QueryOrders());
+    ASSERT_TRUE(PumpUntil([&] { return m_pages.Count("QOrderPageFillList") == c.nQueries + 1; }));
+    const std::vector<int> types = ReceivedTypes(m_sim);
+    EXPECT_EQ(c.nQueries + 1, static_cast<int>(std::count(types.begin(), types.end(), TRADE_QUERY_ORDERS)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TradeDispatchRequerySimTest,
+                         ::testing::Values(RequeryCase{ TRADE_CANCEL_ANS, 3, 0, 3 },
+                                           RequeryCase{ TRADE_CANCEL_ANS, 2, 1, 2 },
+                                           RequeryCase{ TRADE_ORDER_REPORT_ANS, 2, 0, 2 },
+                                           RequeryCase{ TRADE_CANCEL_REPORT_ANS, 3, 0, 0 },
+                                           RequeryCase{ TRADE_ORDER_ANS, 2, 0, 0 }));
 
 TEST_F(TradeDispatchSimTest, MalformedAnswersChangeNothingTheyShouldNot)
 {

@@ -200,6 +200,64 @@ TEST_F(TradeSettingsTest, MissingKeysReadTheirDefaults)
     EXPECT_EQ("[Config]\r\n", ReadFileBytes(m_folder.File(L"Cantrel.ini")));
 }
 
+TEST_F(TradeSettingsTest, PageColumnSectionsAndVarietyShortcutsHaveTheirDefaults)
+{
+    struct CountCase
+    {
+        const char* m_pszPage;
+        int m_nColumns;
+    };
+    const CountCase counts[] = {
+        { "QOrder", 11 }, { "QDeal", 11 }, { "QFund", 13 }, { "QPosition", 11 },
+        { "QContract", 7 }, { "PreOrder", 8 }, { "Plsz", 4 }, { "Other", 0 },
+    };
+    for (const CountCase& c : counts)
+        EXPECT_EQ(c.m_nColumns, Gf_GetPageColumnCount(c.m_pszPage)) << c.m_pszPage;
+
+    WriteIni("[QDeal Page]\r\n0=4\r\n4=0\r\n[QDeal Width]\r\n2=75\r\n[Variety key]\r\n3=IF\r\n"
+             "[Variety name]\r\n3=沪深300\r\n");
+    struct Case
+    {
+        const char* m_pszSection;
+        const char* m_pszKey;
+        const char* m_pszExpected;
+    };
+    const Case cases[] = {
+        // Missing positions show their own column at the page's own width.
+        { "QOrder Page", "0", "0" },      { "QOrder Page", "10", "10" },    { "QOrder Width", "10", "-1" },
+        { "QFund Page", "12", "12" },     { "QFund Width", "0", "-1" },     { "QPosition Page", "7", "7" },
+        { "QContract Page", "6", "6" },   { "QContract Width", "6", "-1" }, { "PreOrder Page", "7", "7" },
+        { "PreOrder Width", "3", "-1" },  { "Plsz Page", "3", "3" },        { "Plsz Width", "3", "-1" },
+        // Stored values win.
+        { "QDeal Page", "0", "4" },       { "QDeal Page", "4", "0" },       { "QDeal Page", "5", "5" },
+        { "QDeal Width", "2", "75" },     { "QDeal Width", "3", "-1" },
+        // Past the last column there is no such key: no default.
+        { "Plsz Page", "4", "" },         { "QContract Width", "7", "" },
+        // The variety shortcuts: texts, empty when missing.
+        { "Variety key", "3", "IF" },     { "Variety name", "3", "沪深300" }, { "Variety key", "9", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.m_pszExpected, Gf_ReadIniKey(c.m_pszSection, c.m_pszKey)) << c.m_pszSection << "/" << c.m_pszKey;
+
+    EXPECT_EQ(nullptr, Gf_FindIniKey("Plsz Page", "4"));
+    EXPECT_EQ(nullptr, Gf_FindIniKey("QFund Width", "13"));
+    // Every column key of every page section is in the key table.
+    for (const CountCase& c : counts)
+    {
+        for (int i = 0; i < c.m_nColumns; ++i)
+        {
+            const CString strKey = CString(std::to_string(i).c_str());
+            const TradeIniKey* pOrder = Gf_FindIniKey(CString(c.m_pszPage) + " Page", strKey);
+            const TradeIniKey* pWidth = Gf_FindIniKey(CString(c.m_pszPage) + " Width", strKey);
+            ASSERT_NE(nullptr, pOrder) << c.m_pszPage << " " << i;
+            ASSERT_NE(nullptr, pWidth) << c.m_pszPage << " " << i;
+            EXPECT_TRUE(pOrder->m_bInt);
+            EXPECT_EQ(i, pOrder->m_nDefault);
+            EXPECT_EQ(-1, pWidth->m_nDefault);
+        }
+    }
+}
+
 TEST_F(TradeSettingsTest, PresentKeysOverrideDefaultsAndLongTextsAreCut)
 {
     const std::string strLong(200, 'x');
@@ -459,6 +517,38 @@ TEST_F(TradeSettingsTest, ServerGroupsWithoutProxyInuseAreKept)
     // The proxy keys are written from their old defaults.
     EXPECT_STREQ("0", Value("Login", "ProxyInuse"));
     EXPECT_STREQ("", Value("Login", "ProxyIP"));
+}
+
+TEST_F(TradeSettingsTest, ServerSectionsBeyondServerCountAreLeftAndAHugeCountIsCheap)
+{
+    struct Case
+    {
+        const char* m_pszCount;
+        bool m_bSecondMoved;    // [Server5] becomes [ServerGroup5]
+    };
+    const Case cases[] = {
+        { "2", false },
+        { "5", true },
+        // A damaged count: only the sections that are there are visited,
+        // not a hundred thousand names one by one.
+        { "100000", true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszCount);
+        WriteIni(std::string("[Login]\r\nServerCount=") + c.m_pszCount +
+                 "\r\n[Server1]\r\nServerIP=1.1.1.1\r\n[Server5]\r\nServerIP=5.5.5.5\r\n"
+                 "[Server05]\r\nServerIP=0.5.0.5\r\n");
+        const DWORD dwStart = GetTickCount();
+        Gf_MigrateServerSections();
+        EXPECT_LT(GetTickCount() - dwStart, 10000u);
+        EXPECT_STREQ("1.1.1.1", Value("ServerGroup1", "Server1IP"));
+        EXPECT_FALSE(Gf_IniSectionExists("Server1"));
+        EXPECT_STREQ(c.m_bSecondMoved ? "5.5.5.5" : "<none>", Value("ServerGroup5", "Server1IP"));
+        EXPECT_EQ(!c.m_bSecondMoved, Gf_IniSectionExists("Server5") != FALSE);
+        // "Server05" is not a name the numbered sections are written with.
+        EXPECT_STREQ("0.5.0.5", Value("Server05", "ServerIP"));
+    }
 }
 
 // ---- Proxy password -----------------------------------------------------------------------------
