@@ -189,7 +189,7 @@ TEST_F(QuoteDecoderTest, EveryFieldRecordTypeWritesItsFieldAndCode)
             EXPECT_EQ(c.nCode, Alarms()[0].m_byChangeCode);
         }
     }
-    // The spec-shaped call without a length.
+    // The older five-argument call, without a body length.
     std::vector<BYTE> body;
     PutI32(body, 4321);
     int nSize = 0;
