@@ -379,9 +379,44 @@ int CNetFileMgr::LoadFile()
     return 1;
 }
 
+void CNetFileMgr::CompactGoods()
+{
+    // The groups in ascending code, one after the other, are the whole block
+    // after a load or a merge; a lowered count leaves records between them.
+    DWORD dwRunning = 0;
+    BOOL bCompact = TRUE;
+    for (int nCode = 0; nCode < NETFILE_GROUPS; ++nCode)
+    {
+        if (m_pGoods[nCode] == NULL)
+            continue;
+        bCompact = bCompact && m_pGoods[nCode] == m_pAllGoods + dwRunning;
+        dwRunning += GetGoodsNum(BYTE(nCode));
+    }
+    if (bCompact && dwRunning == m_GoodsHead.m_wCount)
+        return;
+    CGoodsMainInfo* pNewGoods = AllocRecords<CGoodsMainInfo>(dwRunning);
+    if (pNewGoods == NULL)
+        return; // the file is still written group by group
+    DWORD dwPlaced = 0;
+    for (int nCode = 0; nCode < NETFILE_GROUPS; ++nCode)
+    {
+        if (m_pGoods[nCode] == NULL)
+            continue;
+        const DWORD dwCount = GetGoodsNum(BYTE(nCode));
+        memcpy(static_cast<void*>(pNewGoods + dwPlaced), m_pGoods[nCode], dwCount * GOODS_SIZE);
+        m_pGoods[nCode] = pNewGoods + dwPlaced;
+        dwPlaced += dwCount;
+    }
+    NetMemFree(m_pAllGoods);
+    m_pAllGoods = pNewGoods;
+    m_dwGoodsHeld = dwRunning;
+    m_GoodsHead.m_wCount = WORD(dwRunning);
+}
+
 int CNetFileMgr::Save()
 {
     // The header, heads and index describe the tables even when the file cannot be written.
+    CompactGoods();
     UpdateGoodsIndex();
     UpdateKindIndex();
     UpdateFileHeader();

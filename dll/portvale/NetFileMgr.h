@@ -162,6 +162,8 @@ private:
     DWORD m_dwExchangeHeld;
 
     int LoadFile();
+    // Makes the goods block hold exactly the groups, in ascending code.
+    void CompactGoods();
     void CopyFrom(const CNetFileMgr& other);
 };
 

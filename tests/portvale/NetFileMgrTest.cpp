@@ -650,8 +650,14 @@ TEST_F(NetFileTest, CountSettersNeverPassTheRecordsHeld)
     empty.SetAllGoodsNum(5);
     EXPECT_TRUE(IsEmpty(empty));
 
-    // What is saved matches its index whatever the setters did.
+    // What is saved matches its index whatever the setters did, and so do the
+    // tables in memory afterwards.
     ASSERT_EQ(1, m_manager.Save());
+    EXPECT_EQ(3, m_manager.GetAllGoodsNum());
+    EXPECT_STREQ("B1", m_manager.GetAllGoods()[0].m_szCode);
+    EXPECT_STREQ("A5", m_manager.GetAllGoods()[1].m_szCode);
+    EXPECT_EQ(m_manager.GetAllGoods() + 1, m_manager.GetGoods(5));
+    EXPECT_EQ(m_manager.GetAllGoods() + 2, m_manager.GetGoods(63));
     CNetFileMgr reloaded;
     EXPECT_EQ(1, reloaded.Load());
     EXPECT_EQ(3, reloaded.GetAllGoodsNum());
