@@ -9,3 +9,5 @@
 #include "GoodsPriceItem.h"
 #include "GoodsPriceExItem.h"
 #include "VersionInfo.h"
+#include "ClientInfo.h"
+#include "LoginUserInfo.h"

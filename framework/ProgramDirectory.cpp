@@ -1,0 +1,52 @@
+#include "ProgramDirectory.h"
+
+#include "TextConvert.h"
+
+#include <mutex>
+#include <string>
+
+namespace
+{
+std::mutex g_mutex;
+CString* g_pOverride = NULL; // never freed: DLLs may ask during their detach
+
+CString StripClosingBackslash(const CString& strPath)
+{
+    CString strResult(strPath);
+    // A lone root ("C:\") keeps its backslash.
+    while (strResult.GetLength() > 3 && strResult[strResult.GetLength() - 1] == '\\')
+        strResult = strResult.Left(strResult.GetLength() - 1);
+    return strResult;
+}
+} // namespace
+
+CString AFXAPI AfxGetProgramDirectory()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_pOverride != NULL && !g_pOverride->IsEmpty())
+            return *g_pOverride;
+    }
+    // Long enough for any path the system gives back.
+    std::wstring strPath(32768, L'\0');
+    DWORD nLength = ::GetModuleFileNameW(NULL, &strPath[0], (DWORD)strPath.size());
+    if (nLength == 0 || nLength >= strPath.size())
+        return CString();
+    strPath.resize(nLength);
+    size_t nSlash = strPath.find_last_of(L"\\/");
+    if (nSlash == std::wstring::npos)
+        return CString();
+    strPath.resize(nSlash);
+    std::string strGbk = AfxWideToGbk(strPath.c_str(), (int)strPath.size());
+    return CString(strGbk.c_str(), (int)strGbk.size());
+}
+
+CString AFXAPI AfxSetProgramDirectory(LPCTSTR lpszDirectory)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_pOverride == NULL)
+        g_pOverride = new CString;
+    CString strPrevious = *g_pOverride;
+    *g_pOverride = lpszDirectory != NULL ? StripClosingBackslash(CString(lpszDirectory)) : CString();
+    return strPrevious;
+}
