@@ -1,6 +1,6 @@
 #include "ZorvanicMgr.h"
 
-#include "ColorDialog.h"
+#include "ZorvanicColorDlg.h"
 #include "FrameWnd.h"
 #include "Profile.h"
 #include "TextConvert.h"
@@ -369,8 +369,7 @@ void CZorvanicMgr::SaveStatusBarSet()
 {
     if (m_pStatusBar == nullptr || m_strIniFile.IsEmpty() || !::IsWindow(m_pStatusBar->m_hWnd))
         return;
-    AfxWriteProfileIntToFile(m_strIniFile, SETTINGS_SECTION, "StatusBar",
-                             m_pStatusBar->IsVisible() ? 1 : 0);
+    AfxWriteProfileIntToFile(m_strIniFile, SETTINGS_SECTION, "StatusBar", m_pStatusBar->IsVisible() ? 1 : 0);
 }
 
 CWnd* CZorvanicMgr::GetXStockBar()
@@ -534,19 +533,13 @@ BOOL CZorvanicMgr::SavePromptColorStyle(int nStyle)
 
 BOOL CZorvanicMgr::TransferClrSet()
 {
-    // One colour dialog per colour: background, text, light. A cancel keeps
-    // all three as they were.
-    COLORREF colors[3] = {m_crPromptBack, m_crPromptText, m_crPromptLight};
-    for (COLORREF& cr : colors)
-    {
-        CColorDialog dialog(cr, CC_FULLOPEN, m_pParent);
-        if (dialog.DoModal() != IDOK)
-            return FALSE;
-        cr = dialog.GetColor() & 0xFFFFFF;
-    }
-    m_crPromptBack = colors[0];
-    m_crPromptText = colors[1];
-    m_crPromptLight = colors[2];
+    // The library's colour dialog; a cancel keeps all three as they were.
+    CZorvanicColorDlg dialog(m_crPromptBack, m_crPromptText, m_crPromptLight, m_pParent);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    m_crPromptBack = dialog.m_crColors[0];
+    m_crPromptText = dialog.m_crColors[1];
+    m_crPromptLight = dialog.m_crColors[2];
     m_nPromptStyle = 0;
     ApplyPromptColors();
     if (!m_strPromptFile.IsEmpty())

@@ -23,6 +23,8 @@
 // A missing, short or damaged file gives the built-in colours of style 2.
 // The file is written to a temporary file beside it and moved over it.
 //
+// TransferClrSet opens the library's colour dialog (CZorvanicColorDlg).
+//
 // Prompt colours: m_crPromptBack, m_crPromptLight and m_crPromptText, in
 // this order; the frame passes the first, third and second on to
 // SetStatusBarColor and SetStockBarColor (background, text, light).

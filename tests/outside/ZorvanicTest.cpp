@@ -9,6 +9,7 @@
 #include "OutsideTestSupport.h"
 #include "Profile.h"
 #include "TextConvert.h"
+#include "ZorvanicColorDlg.h"
 #include "ZorvanicMgr.h"
 
 #include <gtest/gtest.h>
@@ -410,41 +411,61 @@ TEST_F(ZorvanicTest, StylesTwoToFiveColourTheBars)
 TEST_F(ZorvanicTest, ColourDialogSetsTheThreeColours)
 {
     CreateBars(m_pFrame, m_pMgr);
+    // The answerer works the library's dialog as a user would: each "choose"
+    // button opens the colour dialog, which answers a colour of its own.
     struct Context
     {
-        int nCalls = 0;
-        int nCancelAt = -1;
+        int nColorDialogs = 0;
+        int nOuterAnswer = IDOK;
+        COLORREF crShown[3] = {};
     } context;
     CModalRecorder recorder;
     recorder.m_pDialogContext = &context;
     recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pv) -> BOOL
     {
         Context* pContext = static_cast<Context*>(pv);
-        CColorDialog* pColor = dynamic_cast<CColorDialog*>(pDialog);
-        if (pColor == nullptr)
+        if (CColorDialog* pColor = dynamic_cast<CColorDialog*>(pDialog))
+        {
+            const int nCall = pContext->nColorDialogs++;
+            pColor->m_cc.rgbResult = RGB(10 + nCall, 20, 30);
+            *pnResult = IDOK;
+            return TRUE;
+        }
+        CZorvanicColorDlg* pColors = dynamic_cast<CZorvanicColorDlg*>(pDialog);
+        if (pColors == nullptr)
             return FALSE;
-        const int nCall = pContext->nCalls++;
-        pColor->m_cc.rgbResult = RGB(10 + nCall, 20, 30);
-        *pnResult = nCall == pContext->nCancelAt ? IDCANCEL : IDOK;
+        for (int i = 0; i < 3; i++)
+        {
+            pContext->crShown[i] = pColors->m_crColors[i];
+            ::SendMessageA(pColors->m_hWnd, WM_COMMAND,
+                           MAKEWPARAM(CZorvanicColorDlg::IDC_CHOOSE_FIRST + i, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(
+                               ::GetDlgItem(pColors->m_hWnd, CZorvanicColorDlg::IDC_CHOOSE_FIRST + i)));
+        }
+        *pnResult = pContext->nOuterAnswer;
         return TRUE;
     };
     CModalAnswerScope scope(&recorder);
+    const COLORREF crBack = m_pMgr->m_crPromptBack, crText = m_pMgr->m_crPromptText;
     ASSERT_TRUE(m_pMgr->TransferClrSet());
-    EXPECT_EQ(3, context.nCalls);
+    EXPECT_EQ(3, context.nColorDialogs);
+    EXPECT_EQ(crBack, context.crShown[0]);
+    EXPECT_EQ(crText, context.crShown[1]);
     EXPECT_EQ(RGB(10, 20, 30), m_pMgr->m_crPromptBack);
     EXPECT_EQ(RGB(11, 20, 30), m_pMgr->m_crPromptText);
     EXPECT_EQ(RGB(12, 20, 30), m_pMgr->m_crPromptLight);
     EXPECT_EQ(RGB(10, 20, 30), m_pMgr->GetStockBarObject()->GetBackColor());
+    EXPECT_EQ(RGB(11, 20, 30), m_pMgr->GetStockBarObject()->GetTextColor());
     // Kept in the prompt file as colours of the user's own.
     CZorvanicMgr reader;
     EXPECT_TRUE(reader.LoadOrSavePromptStyle(TRUE, m_folder.File("Promptstyles.dat").c_str()));
     EXPECT_EQ(0, reader.GetPromptStyle());
     EXPECT_EQ(RGB(12, 20, 30), reader.m_crPromptLight);
-    // A cancel at the second colour changes nothing.
-    context.nCalls = 0;
-    context.nCancelAt = 1;
+    // Cancelled: nothing changes, whatever was chosen inside.
+    context.nOuterAnswer = IDCANCEL;
     EXPECT_FALSE(m_pMgr->TransferClrSet());
     EXPECT_EQ(RGB(10, 20, 30), m_pMgr->m_crPromptBack);
+    EXPECT_EQ(6, context.nColorDialogs);
 }
 
 TEST_F(ZorvanicTest, ToolBarSettingsRoundTrip)
