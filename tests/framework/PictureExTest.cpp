@@ -105,6 +105,32 @@ TEST_F(PictureExTest, FramesFollowOneAnotherOnTheTimer)
     EXPECT_FALSE(m_picture.IsAnimating());
 }
 
+// What a frame leaves behind for the next one, by its disposal.
+TEST_F(PictureExTest, DisposalDecidesWhatTheNextFrameSees)
+{
+    struct DisposalCase
+    {
+        int nDisposal;
+        COLORREF crSquareAfter;
+    };
+    const DisposalCase cases[] = {{0, BLUE}, {1, BLUE}, {2, BACK}, {3, RED}};
+    for (const DisposalCase& dc : cases)
+    {
+        picturetest::TestFrame first = {0, 0, 8, 8, 2, 1, -1, std::vector<BYTE>(64, 0)};
+        picturetest::TestFrame square = {2, 2, 4, 4, 2, dc.nDisposal, -1, std::vector<BYTE>(16, 1)};
+        picturetest::TestFrame dot = {7, 0, 1, 1, 50, 1, -1, std::vector<BYTE>(1, 2)};
+        const std::vector<BYTE> gif = picturetest::MakeGif(8, 8, {first, square, dot});
+        ASSERT_TRUE(m_picture.LoadFromMemory(gif.data(), gif.size()));
+        EXPECT_EQ(dc.nDisposal, m_picture.GetFrameDisposal(1));
+        ASSERT_TRUE(m_picture.Draw());
+        ASSERT_TRUE(WindowTest::PumpUntil([&] { return m_picture.GetCurrentFrame() == 2; }));
+        m_picture.Stop();
+        EXPECT_EQ(dc.crSquareAfter, m_picture.GetPicturePixel(3, 3)) << dc.nDisposal;
+        EXPECT_EQ(GREEN, m_picture.GetPicturePixel(7, 0)) << dc.nDisposal;
+        EXPECT_EQ(RED, m_picture.GetPicturePixel(1, 1)) << dc.nDisposal;
+    }
+}
+
 TEST_F(PictureExTest, LoadsFromAResource)
 {
     ASSERT_TRUE(m_picture.Load(::GetModuleHandleA(NULL), 5026, "GIF"));
