@@ -123,7 +123,7 @@ LRESULT CALLBACK TestWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
             pThis->nPaints++;
             if (pThis->handler)
                 pThis->handler(nMessage, wParam, lParam);
-        } else if (nMessage >= WM_USER && nMessage < 0x8000) {
+        } else if ((nMessage >= WM_USER && nMessage < 0x8000) || nMessage == WM_TIMER) {
             pThis->messages.push_back(RecordedMessage{ nMessage, wParam, lParam });
             if (pThis->handler)
                 pThis->handler(nMessage, wParam, lParam);

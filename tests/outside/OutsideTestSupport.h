@@ -39,8 +39,8 @@ struct RecordedMessage
     LPARAM lParam;
 };
 
-// A top-level window with a CWnd attached. Messages from WM_USER on are
-// recorded; a handler may answer them first (it is called for every message
+// A top-level window with a CWnd attached. Messages from WM_USER on and
+// WM_TIMER are recorded; a handler may answer them first (it is called for every message
 // from WM_USER on and for WM_PAINT).
 class TestWindow
 {
