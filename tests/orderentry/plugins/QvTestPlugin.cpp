@@ -24,10 +24,19 @@ namespace
 {
 HMODULE g_hModule = nullptr;
 
+// The variable's text in GBK (the tests' texts are Chinese whatever the
+// process's code page).
 const char* Env(const char* pszName, char* pszBuffer, DWORD nSize)
 {
-    DWORD n = GetEnvironmentVariableA(pszName, pszBuffer, nSize);
-    if (n == 0 || n >= nSize)
+    pszBuffer[0] = '\0';
+    WCHAR szName[64];
+    MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, 64);
+    WCHAR szValue[1024];
+    const DWORD n = GetEnvironmentVariableW(szName, szValue, 1024);
+    if (n == 0 || n >= 1024)
+        return pszBuffer;
+    const int nBytes = WideCharToMultiByte(936, 0, szValue, -1, pszBuffer, (int)nSize, nullptr, nullptr);
+    if (nBytes <= 0)
         pszBuffer[0] = '\0';
     return pszBuffer;
 }
