@@ -83,9 +83,8 @@ BOOL CCantrelApp::InitInstance()
     if (!CheckInstance())
         return FALSE;
 
-    // 7. Display values; the version text.
+    // 7. Display values; ClearAllAfterOrder and the version text are written.
     ReadStartSettings();
-    Gf_WriteIniString("version", "version", g_VersionText);
 
     // 8.
     g_TradeLog.WriteLine(CANTREL_TEXT_STARTED);

@@ -247,9 +247,12 @@ TEST_P(LoginAccountTest, AccountForms)
     ASSERT_NO_FATAL_FAILURE(Start(std::string("--connections 1 ") + c.pszSimOptions));
     m_pApp->Login(c.pszAccount);
     EXPECT_EQ(c.bResult, m_pApp->LoginToServer(TRUE) != FALSE);
-    if (*c.pszBox == '\0') {
+    if (*c.pszBox == '\0')
+    {
         EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(std::vector<std::string>{c.pszBox}, Boxes());
     }
     const auto packed = m_sim.Lines("PACKED ");
@@ -314,5 +317,32 @@ TEST_F(LoginTest, RightsWithoutAFail)
     EXPECT_EQ(std::vector<std::string>{"无权运行此程序!"}, Boxes());
     std::vector<std::string> log = LogLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "无权运行此程序!"), log.end());
+}
+}
+
+namespace
+{
+TEST_F(LoginTest, ThroughTheProxyOfTheSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 1"));
+    tradetest::Socks5Proxy::Options options;
+    options.bRequireUser = true;
+    options.strUser = "pu";
+    options.strPassword = "pp";
+    options.nTargetPort = m_sim.m_nPort;
+    tradetest::Socks5Proxy proxy(options);
+    WriteIni(IniText(m_sim.m_nPort, "", "",
+                     "ProxyInuse=1\r\nProxyIP=127.0.0.1\r\nProxyPort=" + std::to_string(proxy.Port()) +
+                         "\r\nProxyUserName=pu\r\nProxyPassword=pp\r\n"));
+    ASSERT_NO_FATAL_FAILURE(m_pApp->PrepareLink());
+    m_pApp->Login("80001234");
+    ASSERT_TRUE(m_pApp->LoginToServer(TRUE)) << ::testing::PrintToString(Boxes());
+    // The proxy was asked for the trading server of the site.
+    EXPECT_EQ("127.0.0.1", proxy.Address());
+    EXPECT_EQ(m_sim.m_nPort, proxy.RequestedPort());
+    EXPECT_EQ("pu", proxy.User());
+    EXPECT_EQ("pp", proxy.Password());
+    EXPECT_TRUE(proxy.Relayed());
+    EXPECT_STREQ("127.0.0.1", g_ConnectSettings.m_strCurrentServer);
 }
 }
