@@ -346,7 +346,8 @@ int CCantrelApp::ExitInstance()
         CloseHandle(m_hInstanceMutex);
         m_hInstanceMutex = nullptr;
     }
-    g_TradeLog.Close();
+    // Closed without a chance of an exception: the program is ending.
+    g_TradeLog.Abort();
     return CWinApp::ExitInstance();
 }
 
