@@ -55,6 +55,21 @@ BOOL AFXAPI AfxInitRichEdit()
     return s_hRichEdit1 != NULL || bLater;
 }
 
+namespace
+{
+BOOL s_bControlContainer = FALSE;
+}
+
+void AFXAPI AfxEnableControlContainer()
+{
+    s_bControlContainer = TRUE;
+}
+
+BOOL AFXAPI AfxIsControlContainerEnabled()
+{
+    return s_bControlContainer;
+}
+
 // ---- Texts --------------------------------------------------------------------------------
 
 std::wstring AfxGetWindowTextW(HWND hWnd)

@@ -37,6 +37,10 @@ FWAPI BOOL AFXAPI AfxInitAllCommonControls();
 // rich edit control is made. AfxInitRichEdit adds version 1 ("RICHEDIT").
 FWAPI BOOL AFXAPI AfxInitRichEdit2();
 FWAPI BOOL AFXAPI AfxInitRichEdit();
+// Lets dialogs hold ActiveX controls. The framework's dialogs hold none: the
+// call only records that the program asked (AfxIsControlContainerEnabled).
+FWAPI void AFXAPI AfxEnableControlContainer();
+FWAPI BOOL AFXAPI AfxIsControlContainerEnabled();
 
 // ---- Text helpers (framework internal) ----------------------------------------------------
 

@@ -10,7 +10,14 @@ bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh" "$build"
 trap wine_env_stop EXIT
+# No display of the user's: the demo closes the client by itself.
+if [ -n "${_wine_started_xvfb:-}" ]; then
+  export RUN_SECONDS=${RUN_SECONDS:-20}
+fi
 
-cd "$build/bin"
-wine SmokeWindow.exe "$@"
+(cd "$build/bin" && wine SmokeWindow.exe "$@")
 echo "run: the window program ended with code $?"
+
+# The trading simulator and the order-entry client configured against it.
+export QUOVEX_SIM_DIR="$build/sim"
+bash "$root/scripts/run-demo.sh" "$build"

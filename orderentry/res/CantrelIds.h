@@ -9,6 +9,9 @@
 #define IDS_SOCKETS_INIT_FAILED         103
 #define IDS_CIPHER_INIT_FAILED          109
 
+// Blank page of the main sheet
+#define IDD_BLANK_PAGE                  199
+
 // Notice window
 #define IDD_NOTICE_DLG                  155
 #define IDC_NOTICE_TEXT                 1104

@@ -82,6 +82,7 @@ void Usage()
             "                [--deal-delay MS] [--full-deal-limit N] [--check-limit N]\n"
             "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
             "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
+            "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
             "                [--quiet]\n"
             "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
@@ -179,6 +180,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
             account.settleLengthText = value;
         } else if (arg == "--settle-refuse-packet") {
             account.settleRefusePacket = std::max(0, atoi(value.c_str()));
+        } else if (arg == "--unknown-packed") {
+            account.unknownPacked.push_back(value);
+        } else if (arg == "--settle-flag") {
+            account.settleFlag = value;
+        } else if (arg == "--confirm-char") {
+            account.confirmChar = value.empty() ? '1' : value[0];
         } else if (arg == "--settle-chunk") {
             account.settleChunk = std::min(512, std::max(1, atoi(value.c_str())));
         } else {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -448,8 +449,16 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
             const char* klass;
             const char* text;
         };
-        const Entry entries[] = { { 1, "T_SETTLE", "2 20240314" }, { 2, "T_NOTICE", "notice" },
-                                  { 3, "T_SETTLE", "1 20240313" } };
+        const Entry standard[] = { { 1, "T_SETTLE", "2 20240314" }, { 2, "T_NOTICE", "notice" },
+                                   { 3, "T_SETTLE", "1 20240313" } };
+        std::vector<Entry> entries(std::begin(standard), std::end(standard));
+        // One T_SETTLE entry with the chosen character, or none at all.
+        const std::string settleText = m_options.settleFlag.empty() ? std::string() : m_options.settleFlag.substr(0, 1) + " 20240314";
+        if (!m_options.settleFlag.empty()) {
+            entries = { { 2, "T_NOTICE", "notice" } };
+            if (m_options.settleFlag != "none")
+                entries.push_back({ 1, "T_SETTLE", settleText.c_str() });
+        }
         for (const Entry& entry : entries) {
             Bytes record(kFileEntry, 0);
             record[0] = entry.kind;
@@ -503,6 +512,26 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
     }
 }
 
+std::string Account::UnpackCustomer(const Bytes& body, size_t offset)
+{
+    if (body.size() < offset + 10 || (body[offset] & 0x80) == 0)
+        return std::string();
+    const size_t bytes = body[offset] & 0x3F;
+    const bool odd = (body[offset] & 0x40) != 0;
+    if (bytes < 1 || bytes > 8)
+        return std::string();
+    const size_t digits = bytes * 2 - (odd ? 1 : 0);
+    std::string number;
+    for (size_t i = 0; i < digits; i++) {
+        const uint8_t byte = body[offset + 1 + i / 2];
+        const int nibble = i % 2 == 0 ? byte >> 4 : byte & 15;
+        if (nibble < 1 || nibble > 10)
+            return std::string();
+        number += static_cast<char>('0' + nibble - 1);
+    }
+    return number;
+}
+
 void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     const Bytes& body = request.body;
@@ -510,10 +539,23 @@ void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vect
         Refuse(178, '*', Gbk("登录请求格式错误"), Bytes(), out);
         return;
     }
-    const std::string account = GetText(body, 10, 10);
+    std::string account = GetText(body, 10, 10);
     const std::string password = GetText(body, 30, 16);
     const int mode = body[63];
-    const bool accepted = password == m_options.password && (mode == 1 || mode == 7);
+    bool accepted = password == m_options.password && (mode == 1 || mode == 7);
+    // A packed customer number is answered with the number in the rights
+    // text (an empty text when the number is unknown).
+    const std::string packedNumber = UnpackCustomer(body, 10);
+    std::string rights = m_options.rights;
+    if (!packedNumber.empty()) {
+        const bool known = std::find(m_options.unknownPacked.begin(), m_options.unknownPacked.end(), packedNumber) ==
+                           m_options.unknownPacked.end();
+        log.push_back("PACKED bytes=" + ToHex(body.data() + 10, 10) + " number=" + packedNumber +
+                      " known=" + (known ? "1" : "0"));
+        account = "#" + packedNumber;
+        if (accepted)
+            rights = known ? packedNumber : std::string();
+    }
     log.push_back("LOGIN account=" + account + " mode=" + std::to_string(mode) + " method=" + GetText(body, 0, 10) +
                   " account2=" + GetText(body, 20, 10) + " address=" + GetText(body, 46, 16) +
                   " lead=" + std::to_string(body[62]) + " reserved=" + std::to_string(body[64]) +
@@ -524,12 +566,14 @@ void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vect
     PutText(record, 33, 10, m_options.nextLocalNo);
     PutText(record, 43, 8, when.substr(0, 8));
     PutText(record, 51, 8, when.size() > 9 ? when.substr(9, 8) : std::string());
-    PutText(record, 75, 81, m_options.rights);
+    PutText(record, 75, 81, rights);
     PutU32(record, 156, 0x01020304);
     if (!accepted) {
         Refuse(178, '*', Gbk("交易密码错误"), record, out);
         return;
     }
+    if (!packedNumber.empty())
+        return out.push_back(Now(MakePacket(178, '*', 3, 0, std::string(), record)));
     m_account = account;
     m_mode = mode;
     m_loggedIn = true;
@@ -783,7 +827,10 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         while (statement.size() < static_cast<size_t>(m_options.settleSize))
             statement += Gbk(Format("结算单 %s 客户 %s 第%zu行\r\n", date.c_str(), who.c_str(), statement.size() / 40));
         statement.resize(static_cast<size_t>(m_options.settleSize));
-        const std::string name = m_options.settleName.empty() ? "S" + date.substr(0, 8) : m_options.settleName;
+        // The latest statement (no date) is named after the customer.
+        const std::string name = !m_options.settleName.empty() ? m_options.settleName
+                                 : date.empty()                 ? Trim(who)
+                                                                : "S" + date.substr(0, 8);
         std::vector<Bytes> records;
         for (size_t first = 0; first < statement.size(); first += static_cast<size_t>(m_options.settleChunk)) {
             const size_t length = std::min(statement.size() - first, static_cast<size_t>(m_options.settleChunk));
@@ -819,9 +866,10 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         return;
     }
     case 23:
-        rows.push_back("20240314|1|");
+        rows.push_back(std::string("20240314|") + m_options.confirmChar + "|");
         break;
     case 24:
+        log.push_back("SETTLECONFIRM customer=" + customer + " proc=" + GetText(query, 147, 40));
         rows.push_back("1|");
         break;
     case 34:

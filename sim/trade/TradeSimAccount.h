@@ -32,6 +32,10 @@ struct AccountOptions
     std::string settleLengthText;           // chunk length text of every record; empty: the chunk's length
     int settleRefusePacket = 0;             // this packet of a statement (from 1) comes refused and ends it
     int batchAnswerDelayMs = 30;            // quiet time after a batch-group save before its answer
+    std::vector<std::string> unknownPacked; // packed customer numbers the server does not know
+    std::string settleFlag;                 // first character of the file list's T_SETTLE entry;
+                                            // "none": no such entry; empty: the two standard entries
+    char confirmChar = '1';                 // tenth character of the settlement-confirmation row
 };
 
 // A packet to send, at once or after a delay.
@@ -84,6 +88,10 @@ private:
         std::string dealNo;
     };
 
+    // A customer number in its packed form (0x80 + byte count, 0x40 for an
+    // odd digit count, two digits a byte as value + 1 per nibble); empty
+    // when the bytes are no packed number.
+    static std::string UnpackCustomer(const Bytes& body, size_t offset);
     void Login(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log);
     void PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log);
     void CancelOrder(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The demo run of a built tree: starts the trading simulator on a loopback
+# port and the order-entry client Cantrel.exe configured against it (its own
+# folder <build>/demo with a Cantrel.ini), and ends both.
+#   scripts/run-demo.sh [build-folder]
+# RUN_SECONDS: how long the client may run before the script closes it
+# (default: 20 without a display of the user's, 0 = until it is closed).
+# Uses the Wine environment of the caller when there is one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+demo="$build/demo"
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  # shellcheck source=wine-env.sh
+  source "$root/scripts/wine-env.sh" "$build"
+  trap wine_env_stop EXIT
+fi
+if [ -z "${RUN_SECONDS:-}" ]; then
+  if [ -n "${_wine_started_xvfb:-}" ] || [ -z "${DISPLAY:-}" ]; then RUN_SECONDS=20; else RUN_SECONDS=0; fi
+fi
+
+for program in "$build/sim/TradeSim" "$build/bin/Cantrel.exe"; do
+  [ -e "$program" ] || { echo "run-demo: $program is missing: build first (scripts/build.sh)" >&2; exit 1; }
+done
+
+rm -rf "$demo"
+mkdir -p "$demo"
+
+# The trading server: a generated account, on a free loopback port.
+"$build/sim/TradeSim" --account --port 0 --port-file "$demo/trade.port" --log "$demo/tradesim.log" \
+  --connections 1000 --idle-timeout 600 --quiet &
+sim_pid=$!
+cleanup() {
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+}
+trap 'cleanup; [ "$(type -t wine_env_stop)" = function ] && wine_env_stop || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$demo/trade.port" ] && break
+  sleep 0.1
+done
+[ -s "$demo/trade.port" ] || { echo "run-demo: the trading simulator did not start" >&2; exit 1; }
+port=$(cat "$demo/trade.port")
+
+# The client's settings: one site whose first server is the simulator.
+printf '[Config]\r\nClient Mode=0\r\nSingleApp=1\r\n[Login]\r\nServerSelect=1\r\nServerCount=1\r\n[ServerGroup1]\r\nServerName=demo\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\nServer1Port=%s\r\n' \
+  "$port" > "$demo/Cantrel.ini"
+echo "run-demo: trading simulator on 127.0.0.1:$port (log $demo/tradesim.log)"
+echo "run-demo: starting Cantrel.exe in $demo (account 80001234, password 888888)"
+
+(cd "$demo" && exec wine "$build/bin/Cantrel.exe") &
+client_pid=$!
+waited=0
+while kill -0 "$client_pid" 2>/dev/null; do
+  if [ "$RUN_SECONDS" -gt 0 ] && [ "$waited" -ge $((RUN_SECONDS * 10)) ]; then
+    echo "run-demo: closing Cantrel.exe after $RUN_SECONDS s"
+    (cd "$demo" && wine taskkill /im Cantrel.exe >/dev/null 2>&1) || true
+    for _ in $(seq 1 50); do
+      kill -0 "$client_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$client_pid" 2>/dev/null || true
+    break
+  fi
+  sleep 0.1
+  waited=$((waited + 1))
+done
+set +e
+wait "$client_pid"
+code=$?
+set -e
+echo "run-demo: Cantrel.exe ended with code $code"
+
+# The client ran: it started its daily log in its folder.
+if ! ls "$demo"/Log/Cantrel*.Log >/dev/null 2>&1; then
+  echo "run-demo: Cantrel.exe wrote no daily log in $demo/Log" >&2
+  exit 1
+fi
+echo "run-demo: the client's daily log: $(ls "$demo"/Log/Cantrel*.Log)"
+echo "run-demo: logins the simulator saw: $(grep -c '^LOGIN ' "$demo/tradesim.log" || true)"
