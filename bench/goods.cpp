@@ -100,46 +100,61 @@ void Measure(int nGoods, unsigned long& nCheck)
     // Random goods over the whole table, and the same 64 goods again and again
     // (everything in the processor's cache): the cost of the lookup itself.
     const long nIdLookups = 4000000;
-    double fById = NanosecondsPer(nIdLookups, [&] {
-        size_t n = table.ids.size();
-        for (long i = 0; i < nIdLookups; ++i)
-            nCheck += BYTE(manager.GetGoodsMainInfo(table.ids[size_t(i) % n])->m_szName[0]);
-    });
-    double fByIdWarm = NanosecondsPer(nIdLookups, [&] {
-        for (long i = 0; i < nIdLookups; ++i)
-            nCheck += BYTE(manager.GetGoodsMainInfo(table.ids[size_t(i) % 64])->m_szName[0]);
-    });
+    double fById = NanosecondsPer(nIdLookups,
+                                  [&]
+                                  {
+                                      size_t n = table.ids.size();
+                                      for (long i = 0; i < nIdLookups; ++i)
+                                          nCheck +=
+                                              BYTE(manager.GetGoodsMainInfo(table.ids[size_t(i) % n])->m_szName[0]);
+                                  });
+    double fByIdWarm =
+        NanosecondsPer(nIdLookups,
+                       [&]
+                       {
+                           for (long i = 0; i < nIdLookups; ++i)
+                               nCheck += BYTE(manager.GetGoodsMainInfo(table.ids[size_t(i) % 64])->m_szName[0]);
+                       });
     const long nCodeLookups = 2000000;
-    double fByCode = NanosecondsPer(nCodeLookups, [&] {
-        size_t n = table.codes.size();
-        for (long i = 0; i < nCodeLookups; ++i)
-        {
-            CGoodsMainInfo* pInfo = NULL;
-            nCheck += manager.FindGoodsByCode(table.codes[size_t(i) % n].szCode, &pInfo);
-            nCheck += pInfo->m_wGoodsId;
-        }
-    });
-    double fByCodeWarm = NanosecondsPer(nCodeLookups, [&] {
-        for (long i = 0; i < nCodeLookups; ++i)
-        {
-            CGoodsMainInfo* pInfo = NULL;
-            nCheck += manager.FindGoodsByCode(table.codes[size_t(i) % 64].szCode, &pInfo);
-            nCheck += pInfo->m_wGoodsId;
-        }
-    });
+    double fByCode = NanosecondsPer(nCodeLookups,
+                                    [&]
+                                    {
+                                        size_t n = table.codes.size();
+                                        for (long i = 0; i < nCodeLookups; ++i)
+                                        {
+                                            CGoodsMainInfo* pInfo = NULL;
+                                            nCheck +=
+                                                manager.FindGoodsByCode(table.codes[size_t(i) % n].szCode, &pInfo);
+                                            nCheck += pInfo->m_wGoodsId;
+                                        }
+                                    });
+    double fByCodeWarm = NanosecondsPer(nCodeLookups,
+                                        [&]
+                                        {
+                                            for (long i = 0; i < nCodeLookups; ++i)
+                                            {
+                                                CGoodsMainInfo* pInfo = NULL;
+                                                nCheck +=
+                                                    manager.FindGoodsByCode(table.codes[size_t(i) % 64].szCode, &pInfo);
+                                                nCheck += pInfo->m_wGoodsId;
+                                            }
+                                        });
     // The first search makes the manager's initials index; it is not timed.
     WORD wFirst = 0;
     manager.FindGoodsBySpell(table.patterns[0].c_str(), &wFirst);
     const long nSpellLookups = 300;
-    double fBySpell = NanosecondsPer(nSpellLookups, [&] {
-        size_t n = table.patterns.size();
-        for (long i = 0; i < nSpellLookups; ++i)
-        {
-            WORD wCount = 0;
-            manager.FindGoodsBySpell(table.patterns[size_t(i) * 7919 % n].c_str(), &wCount);
-            nCheck += wCount;
-        }
-    });
+    double fBySpell =
+        NanosecondsPer(nSpellLookups,
+                       [&]
+                       {
+                           size_t n = table.patterns.size();
+                           for (long i = 0; i < nSpellLookups; ++i)
+                           {
+                               WORD wCount = 0;
+                               manager.FindGoodsBySpell(table.patterns[size_t(i) * 7919 % n].c_str(), &wCount);
+                               nCheck += wCount;
+                           }
+                       });
     printf("goods_by_id_warm_%d: %.1f ns\n", nGoods, fByIdWarm);
     printf("goods_by_code_warm_%d: %.1f ns\n", nGoods, fByCodeWarm);
     printf("goods_by_id_%d: %.1f ns\n", nGoods, fById);

@@ -25,11 +25,11 @@ namespace
 const WORD GOODS_CHART = 1;
 const WORD GOODS_LIVE = 2;
 const int MINUTES_PER_DAY = 270;
-const int CHART_DAYS = 40;              // 10,800 minutes: 2,160 five-minute bars
+const int CHART_DAYS = 40; // 10,800 minutes: 2,160 five-minute bars
 const int CHART_BARS = 2000;
 const int ASSEMBLE_ROUNDS = 50;
 const int MERGE_RECORDS = 200000;
-const int LIVE_PERIODS[] = { 1, 3, 5, 10, 15, 30, 60, 1440, 7200, 28800 };
+const int LIVE_PERIODS[] = {1, 3, 5, 10, 15, 30, 60, 1440, 7200, 28800};
 
 int Offline()
 {
@@ -48,7 +48,7 @@ double NowMs()
 std::vector<CPeriodRecord> MinuteBars(int nDays)
 {
     std::vector<CPeriodRecord> bars;
-    const __time64_t first = Gf_BeijingDayStart(__time64_t(1767225600));   // 1 January 2026
+    const __time64_t first = Gf_BeijingDayStart(__time64_t(1767225600)); // 1 January 2026
     for (int nDay = 0; nDay < nDays; ++nDay)
     {
         for (int nMinute = 9 * 60; nMinute < 15 * 60; ++nMinute)
@@ -84,8 +84,8 @@ struct Scope
 {
     Scope() : m_folder(L"bench_historyassemble")
     {
-        CGoodsMainInfo goods[] = { historybench::MakeGoods(GOODS_CHART, "AB01"),
-                                   historybench::MakeGoods(GOODS_LIVE, "CD02") };
+        CGoodsMainInfo goods[] = {historybench::MakeGoods(GOODS_CHART, "AB01"),
+                                  historybench::MakeGoods(GOODS_LIVE, "CD02")};
         m_goods.SetAllGoods(goods, 2);
         GpGoodsManager = &m_goods;
         CExchangeItem exchange;
@@ -202,8 +202,7 @@ int main()
             printf("merge_live_record_per_entry: %.1f ns/entry\n", fMergeNs / MERGE_RECORDS / nEntries);
         }
         else
-            printf("merge_live_record_per_entry_without_store: %.1f ns/entry\n",
-                   fMergeNs / MERGE_RECORDS / nEntries);
+            printf("merge_live_record_per_entry_without_store: %.1f ns/entry\n", fMergeNs / MERGE_RECORDS / nEntries);
     }
     GpGraphDataMgr = NULL;
     return 0;

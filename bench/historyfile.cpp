@@ -70,8 +70,8 @@ int main()
     }
 
     CGoodsManager goods;
-    CGoodsMainInfo records[] = { historybench::MakeGoods(GOODS_BIG, "BIG"),
-                                 historybench::MakeGoods(GOODS_SMALL, "SMALL") };
+    CGoodsMainInfo records[] = {historybench::MakeGoods(GOODS_BIG, "BIG"),
+                                historybench::MakeGoods(GOODS_SMALL, "SMALL")};
     goods.SetAllGoods(records, 2);
     GpGoodsManager = &goods;
 

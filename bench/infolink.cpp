@@ -60,7 +60,8 @@ bool g_bConnected = false;
 // Record sizes of the class-10 types, as a decoder steps over them.
 int RecordSize(BYTE type)
 {
-    switch (type) {
+    switch (type)
+    {
     case 13:
         return 94;
     case 39:
@@ -76,9 +77,11 @@ int RecordSize(BYTE type)
 
 LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (nMessage == WM_RECV_DATA) {
+    if (nMessage == WM_RECV_DATA)
+    {
         const BYTE* p = reinterpret_cast<const BYTE*>(g_pReceiver->GetData(static_cast<unsigned char>(wParam >> 16)));
-        if (p != nullptr && p[0] == 10) {
+        if (p != nullptr && p[0] == 10)
+        {
             const BYTE* body = p + 10;
             const WORD wEnd = static_cast<WORD>(body[0] | (body[1] << 8));
             for (DWORD pos = 5; pos < wEnd; pos += 1 + RecordSize(body[pos]))
@@ -87,7 +90,8 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    if (nMessage == WM_RECV_SOCKET) {
+    if (nMessage == WM_RECV_SOCKET)
+    {
         g_pReceiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
         g_bConnected = g_pReceiver->m_nConnectState == 1;
         return 0;
@@ -98,7 +102,8 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 void Pump(DWORD dwMs)
 {
     const ULONGLONG ullEnd = GetTickCount64() + dwMs;
-    while (GetTickCount64() < ullEnd) {
+    while (GetTickCount64() < ullEnd)
+    {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);
@@ -122,12 +127,14 @@ int main()
     GetTempPathW(MAX_PATH, szTemp);
     const std::wstring strPortFile = std::wstring(szTemp) + L"infolink-bench-port.txt";
     const int nPort = StartSimulator(strPortFile);
-    if (nPort == 0) {
+    if (nPort == 0)
+    {
         printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
         return 1;
     }
     CControl control;
-    if (!control.Open(nPort)) {
+    if (!control.Open(nPort))
+    {
         printf("error: no control connection\n");
         return 1;
     }
@@ -137,25 +144,27 @@ int main()
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "InfoLinkBench";
     RegisterClassA(&wc);
-    HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+    HWND hWnd =
+        CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
 
     CNetRequestManager manager;
     manager.SetServerPara("127.0.0.1", nPort, nPort + 1);
     manager.SetPath("C:\\Quovex\\CFG\\bench\\", "");
 
     // Synchronous round trip of a small title request.
-    char request[] = { 'e', 1, 1, 0, 5, 0, 1, 6 };
+    char request[] = {'e', 1, 1, 0, 5, 0, 1, 6};
     std::vector<double> times;
     LARGE_INTEGER frequency, t0, t1;
     QueryPerformanceFrequency(&frequency);
-    for (int i = 0; i < 2200; i++) {
+    for (int i = 0; i < 2200; i++)
+    {
         char* pReply = nullptr;
         unsigned long nLength = 0;
         QueryPerformanceCounter(&t0);
         const int r = manager.SendReq(nullptr, request, sizeof(request), pReply, nLength, 20, 1);
         QueryPerformanceCounter(&t1);
-        if (r != KELVORA_OK) {
+        if (r != KELVORA_OK)
+        {
             printf("error: request failed (%d)\n", r);
             return 1;
         }
@@ -166,15 +175,17 @@ int main()
     printf("request_roundtrip_p99: %.3f ms\n", Percentile(times, 0.99));
 
     // Push throughput: 100 registered goods, the simulator as fast as the client takes them.
-    std::vector<char> registration = { 'e', 2, 0, 0, 100, 0 };
-    for (int id = 7; id < 107; id++) {
+    std::vector<char> registration = {'e', 2, 0, 0, 100, 0};
+    for (int id = 7; id < 107; id++)
+    {
         registration.push_back(static_cast<char>(id));
         registration.push_back(0);
     }
     char* pReply = nullptr;
     unsigned long nLength = 0;
     if (manager.SendReq(nullptr, registration.data(), static_cast<unsigned long>(registration.size()), pReply, nLength,
-                        20, 1) != KELVORA_OK) {
+                        20, 1) != KELVORA_OK)
+    {
         printf("error: registration failed\n");
         return 1;
     }
@@ -191,8 +202,9 @@ int main()
     {
         int nMode;
         const char* pszName;
-    } modes[] = { { HOLLIVAR_DELIVER_BATCH, "push" }, { HOLLIVAR_DELIVER_POST, "push_posted" } };
-    for (const auto& mode : modes) {
+    } modes[] = {{HOLLIVAR_DELIVER_BATCH, "push"}, {HOLLIVAR_DELIVER_POST, "push_posted"}};
+    for (const auto& mode : modes)
+    {
         CJxHollivar receiver;
         receiver.m_nDeliveryMode = mode.nMode;
         g_pReceiver = &receiver;
@@ -202,7 +214,8 @@ int main()
         receiver.StartNetReceive();
         for (int i = 0; i < 200 && !g_bConnected; i++)
             Pump(25);
-        if (!g_bConnected) {
+        if (!g_bConnected)
+        {
             printf("error: no push connection\n");
             return 1;
         }
@@ -216,7 +229,8 @@ int main()
         const std::string strStats1 = control.Command("stats");
         control.Command("rate 0");
         const double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
-        auto serverRecords = [](const std::string& s) {
+        auto serverRecords = [](const std::string& s)
+        {
             const size_t n = s.find("records=");
             return n == std::string::npos ? 0LL : atoll(s.c_str() + n + 8);
         };

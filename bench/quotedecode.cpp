@@ -32,7 +32,7 @@ void PutI32(std::vector<BYTE>& v, INT32 n)
 
 struct Packets
 {
-    std::vector<BYTE> bytes;        // the packets one after another
+    std::vector<BYTE> bytes; // the packets one after another
     std::vector<int> offsets;
     long long nRecords = 0;
 };

@@ -33,7 +33,8 @@ void Report(const char* pszName, double fValue, const char* pszUnit)
 
 int main()
 {
-    if (Gf_DesInit(0) != 0) {
+    if (Gf_DesInit(0) != 0)
+    {
         printf("error: cipher tables\n");
         return 1;
     }
@@ -49,7 +50,8 @@ int main()
     const int PACKETS = 4000;
     double fSeal = 0, fOpen = 0;
     int nFailures = 0;
-    for (int n = 0; n < PACKETS; n++) {
+    for (int n = 0; n < PACKETS; n++)
+    {
         TradePacketHeader hdr = {};
         hdr.m_byLead = TRADE_LEAD_LINK;
         hdr.m_byType = TRADE_QUERY_ORDERS_ANS;
@@ -73,7 +75,8 @@ int main()
         if (!bGood || memcmp(packet.data() + TRADE_HEADER_SIZE, plain.data(), BODY) != 0)
             nFailures++;
     }
-    if (nFailures != 0) {
+    if (nFailures != 0)
+    {
         printf("error: %d packets did not open to their plain body\n", nFailures);
         return 1;
     }
@@ -86,7 +89,8 @@ int main()
     volatile WORD wSink = 0;
     LARGE_INTEGER li0, li1;
     QueryPerformanceCounter(&li0);
-    for (int n = 0; n < ROUNDS; n++) {
+    for (int n = 0; n < ROUNDS; n++)
+    {
         plain[n % BODY] ^= 1;
         wSink = wSink ^ Gf_Crc16(plain.data(), BODY);
     }

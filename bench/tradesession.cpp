@@ -29,8 +29,9 @@ public:
 int StartSimulator(const char* pszOptions, const std::wstring& strPortFile)
 {
     std::string strError;
-    const int nPort = simlaunch::StartSimulator(
-        "TradeSim", strPortFile, std::string("--quiet --idle-timeout 20 --log /dev/null ") + pszOptions, true, strError);
+    const int nPort = simlaunch::StartSimulator("TradeSim", strPortFile,
+                                                std::string("--quiet --idle-timeout 20 --log /dev/null ") + pszOptions,
+                                                true, strError);
     if (nPort == 0)
         printf("simulator: %s\n", strError.c_str());
     return nPort;
@@ -76,7 +77,8 @@ BOOL RunReference(const std::wstring& strPortFile)
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = inet_addr("127.0.0.1");
     sa.sin_port = htons(static_cast<u_short>(nPort));
-    if (connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+    if (connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0)
+    {
         closesocket(s);
         return FALSE;
     }
@@ -90,13 +92,15 @@ BOOL RunReference(const std::wstring& strPortFile)
     chain.SealPacket(byPacket, nLength);
     std::vector<double> times;
     BYTE byAnswer[sizeof(byPacket)];
-    for (int i = 0; i < 2100; i++) {
+    for (int i = 0; i < 2100; i++)
+    {
         LARGE_INTEGER liStart, liEnd;
         QueryPerformanceCounter(&liStart);
         if (send(s, reinterpret_cast<const char*>(byPacket), nLength, 0) != nLength)
             break;
         int nGot = 0;
-        while (nGot < nLength) {
+        while (nGot < nLength)
+        {
             const int r = recv(s, reinterpret_cast<char*>(byAnswer) + nGot, nLength - nGot, 0);
             if (r <= 0)
                 break;
@@ -119,7 +123,8 @@ BOOL RunReference(const std::wstring& strPortFile)
 BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPortFile)
 {
     const int nPort = StartSimulator(pszOptions, strPortFile);
-    if (nPort == 0) {
+    if (nPort == 0)
+    {
         printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
         return FALSE;
     }
@@ -128,7 +133,8 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     session.SetHost(&host);
     CString strRights, strOrderNo;
     if (!session.Create() || !session.Connect("127.0.0.1", nPort, nullptr, nullptr) ||
-        !session.Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1")) {
+        !session.Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
+    {
         printf("error: no session with the simulator\n");
         return FALSE;
     }
@@ -136,16 +142,18 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     const int ROUNDS = 2000;
     std::vector<double> times;
     times.reserve(ROUNDS);
-    for (int i = 0; i < ROUNDS + 100; i++) {
+    for (int i = 0; i < ROUNDS + 100; i++)
+    {
         TradeOrder order = MakeOrder();
         LARGE_INTEGER liStart, liEnd;
         QueryPerformanceCounter(&liStart);
-        if (!session.SendOrder(order, 'G') || !session.WaitForReply(TRADE_ORDER_ANS, FALSE)) {
+        if (!session.SendOrder(order, 'G') || !session.WaitForReply(TRADE_ORDER_ANS, FALSE))
+        {
             printf("error: order %d was not answered\n", i);
             return FALSE;
         }
         QueryPerformanceCounter(&liEnd);
-        if (i >= 100)   // the first ones warm up
+        if (i >= 100) // the first ones warm up
             times.push_back(Microseconds(liStart, liEnd));
     }
     const double fMedian = Median(times);
@@ -155,9 +163,11 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     const int BURST = 2000;
     LARGE_INTEGER liStart, liEnd;
     QueryPerformanceCounter(&liStart);
-    for (int i = 0; i < BURST; i++) {
+    for (int i = 0; i < BURST; i++)
+    {
         TradeOrder order = MakeOrder();
-        if (!session.SendOrder(order, 'G')) {
+        if (!session.SendOrder(order, 'G'))
+        {
             printf("error: order %d of the burst was not sent\n", i);
             return FALSE;
         }
@@ -165,7 +175,8 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     LARGE_INTEGER liSent;
     QueryPerformanceCounter(&liSent);
     for (int i = 0; i < BURST; i++)
-        if (!session.WaitForReply(TRADE_ORDER_ANS, FALSE)) {
+        if (!session.WaitForReply(TRADE_ORDER_ANS, FALSE))
+        {
             printf("error: answer %d of the burst did not come\n", i);
             return FALSE;
         }
@@ -186,14 +197,15 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
 
 int main()
 {
-    if (!AfxSocketInit() || Gf_DesInit(0) != 0) {
+    if (!AfxSocketInit() || Gf_DesInit(0) != 0)
+    {
         printf("error: sockets or cipher tables\n");
         return 1;
     }
     WCHAR szTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
-    const std::wstring strPortFile = std::wstring(szTemp) + L"tradesession-bench-" +
-                                     std::to_wstring(GetCurrentProcessId()) + L".port";
+    const std::wstring strPortFile =
+        std::wstring(szTemp) + L"tradesession-bench-" + std::to_wstring(GetCurrentProcessId()) + L".port";
     // Orders are answered and not dealt, so each answer is the only packet.
     const BOOL bPlain = Run("plain", "--account --encrypt off --full-deal-limit 0", strPortFile);
     const BOOL bEnciphered = Run("enciphered", "--account --encrypt on --full-deal-limit 0", strPortFile);

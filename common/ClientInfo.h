@@ -60,10 +60,7 @@ struct CUserRightInfo
         CopyRights(other);
         return *this;
     }
-    BOOL operator==(const CUserRightInfo& other) const
-    {
-        return memcmp(this, &other, USER_RIGHT_INFO_SIZE) == 0;
-    }
+    BOOL operator==(const CUserRightInfo& other) const { return memcmp(this, &other, USER_RIGHT_INFO_SIZE) == 0; }
     BOOL operator!=(const CUserRightInfo& other) const { return !(*this == other); }
 
     // Writes the exchange codes (0 to 63, ascending) whose right is set into
@@ -104,11 +101,7 @@ struct CClientInfo : public CUserRightInfo
 
     CClientInfo() { memset(static_cast<void*>(this), 0, CLIENT_INFO_SIZE); }
     ~CClientInfo() {}
-    CClientInfo(const CClientInfo& other)
-        : CUserRightInfo()
-    {
-        CopyRecord(other);
-    }
+    CClientInfo(const CClientInfo& other) : CUserRightInfo() { CopyRecord(other); }
     CClientInfo& operator=(const CClientInfo& other)
     {
         CopyRecord(other);

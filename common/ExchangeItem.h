@@ -11,9 +11,9 @@ const int MAX_EXCHANGE_CODES = 64;
 struct CExchangeItem
 {
     BYTE m_byCode = 0;
-    char m_szName[11] = {};         // at most 10 characters
-    BYTE m_byKind = 0;              // 10 for an exchange the terminal added itself
-    BYTE m_byFutures = 0;           // 'F' for a futures exchange
+    char m_szName[11] = {}; // at most 10 characters
+    BYTE m_byKind = 0;      // 10 for an exchange the terminal added itself
+    BYTE m_byFutures = 0;   // 'F' for a futures exchange
     // Session times as hour * 100 + minute (900 = 09:00).
     WORD m_wOpen1 = 0;
     WORD m_wClose1 = 0;

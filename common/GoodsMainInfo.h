@@ -8,14 +8,14 @@
 #pragma pack(push, 4)
 struct CGoodsMainInfo
 {
-    WORD m_wGoodsId = 0;            // 0xFFFF: a free or unknown entry
+    WORD m_wGoodsId = 0; // 0xFFFF: a free or unknown entry
     char m_szName[21] = {};
-    char m_szCode[9] = {};          // no terminating zero when all 9 characters are used
-    BYTE m_byStockFlag = 0;         // 1: stock-style figures; 0: futures-style figures
-    BYTE m_byExchange = 0;          // exchange code 0 to 63
-    BYTE m_byKind = 0;              // goods kind within the exchange
-    BYTE m_byReserved = 0;          // carried as received
-    short m_nCategory = 0;          // category value; -1 in a filter means any
+    char m_szCode[9] = {};  // no terminating zero when all 9 characters are used
+    BYTE m_byStockFlag = 0; // 1: stock-style figures; 0: futures-style figures
+    BYTE m_byExchange = 0;  // exchange code 0 to 63
+    BYTE m_byKind = 0;      // goods kind within the exchange
+    BYTE m_byReserved = 0;  // carried as received
+    short m_nCategory = 0;  // category value; -1 in a filter means any
 
     // The code as text: at most 9 characters, always terminated (buffer of 10).
     void GetCode(char* pszCode) const

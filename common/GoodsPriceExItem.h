@@ -10,17 +10,17 @@
 
 // Changed-field codes beside the title ids of the changed column.
 const BYTE PRICE_CHANGE_FULLTICK = 240;
-const BYTE PRICE_CHANGE_ASKPRICES = 241;    // three ask prices at once
-const BYTE PRICE_CHANGE_BIDPRICES = 242;    // three bid prices at once
+const BYTE PRICE_CHANGE_ASKPRICES = 241; // three ask prices at once
+const BYTE PRICE_CHANGE_BIDPRICES = 242; // three bid prices at once
 
 struct CGoodsPriceExItem
 {
-    CGoodsPriceItem m_PriceItem;    // goods id 0xFFFF marks a free slot
-    BYTE m_byChangeCode = 0;        // title id of the field changed last, or PRICE_CHANGE_...
-    BYTE m_byLevel = 0;             // level (0 to 4) of the changed field; the tick flags after a full tick
-    INT32 m_nRegCount = 1;          // registrations that hold this goods
+    CGoodsPriceItem m_PriceItem;     // goods id 0xFFFF marks a free slot
+    BYTE m_byChangeCode = 0;         // title id of the field changed last, or PRICE_CHANGE_...
+    BYTE m_byLevel = 0;              // level (0 to 4) of the changed field; the tick flags after a full tick
+    INT32 m_nRegCount = 1;           // registrations that hold this goods
     CGoodsMainInfo* m_pGoods = NULL; // NULL: goods unknown, the item counts as absent
-    BYTE m_byTickHour = 0;          // Beijing time of the last full tick
+    BYTE m_byTickHour = 0;           // Beijing time of the last full tick
     BYTE m_byTickMinute = 0;
 
     CGoodsPriceExItem() { m_PriceItem.m_wGoodsId = 0xFFFF; }

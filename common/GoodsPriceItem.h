@@ -15,32 +15,32 @@ struct CGoodsPriceItem
 {
     WORD m_wGoodsId = 0;
     BYTE m_byPadding1[2] = {};
-    CTickRecord m_Tick;                     // last tick: 5 time, 6 price, 19, 13, 15/17, 64
-    WORD m_wTickExtra = 0;                  // carried after the tick in a full tick record
-    BYTE m_byCleared = 0;                   // 1 after a market clear, 0 after the next full tick
+    CTickRecord m_Tick;    // last tick: 5 time, 6 price, 19, 13, 15/17, 64
+    WORD m_wTickExtra = 0; // carried after the tick in a full tick record
+    BYTE m_byCleared = 0;  // 1 after a market clear, 0 after the next full tick
     BYTE m_byPadding2 = 0;
-    INT32 m_nAskPrice[PRICE_LEVELS] = {};   // 48 to 52
-    INT32 m_nAskVolume[PRICE_LEVELS] = {};  // 53 to 57
-    INT32 m_nBidPrice[PRICE_LEVELS] = {};   // 38 to 42
-    INT32 m_nBidVolume[PRICE_LEVELS] = {};  // 43 to 47
-    INT32 m_nLastPrices[5] = {};            // 58 to 62, newest first
-    INT32 m_nPrevVolume = 0;                // before the last full tick (12 = tick - this)
-    INT32 m_nPrevAmount = 0;                // (14 and 16 = tick - this)
-    INT32 m_nPrevThirdFigure = 0;           // (63 = tick - this)
-    INT32 m_nOpen = 0;                      // 7
-    INT32 m_nHigh = 0;                      // 8
-    INT32 m_nLow = 0;                       // 9
-    INT32 m_nPrevClose = 0;                 // 10
-    INT32 m_nDayPrice = 0;                  // 18
-    INT32 m_nInnerVolume = 0;               // 25, traded at or below bid price 1
-    INT32 m_nOuterVolume = 0;               // 24, traded above bid price 1
-    INT32 m_nAvgMinuteVolume = 0;           // divisor of the volume ratio
-    DWORD m_dwCirculation = 0;              // 35; 31 turnover
-    DWORD m_dwShareFigure = 0;              // 36
-    INT32 m_nEarnings = 0;                  // 34; 32 = price / this * 100
-    INT32 m_nNetAssets = 0;                 // 37; 33 = price / this * 100
-    BYTE m_byPriceUnit = 0;                 // fraction base; 10 for decimal prices
-    BYTE m_byDecimals = 0;                  // price decimals 0 to 8
+    INT32 m_nAskPrice[PRICE_LEVELS] = {};  // 48 to 52
+    INT32 m_nAskVolume[PRICE_LEVELS] = {}; // 53 to 57
+    INT32 m_nBidPrice[PRICE_LEVELS] = {};  // 38 to 42
+    INT32 m_nBidVolume[PRICE_LEVELS] = {}; // 43 to 47
+    INT32 m_nLastPrices[5] = {};           // 58 to 62, newest first
+    INT32 m_nPrevVolume = 0;               // before the last full tick (12 = tick - this)
+    INT32 m_nPrevAmount = 0;               // (14 and 16 = tick - this)
+    INT32 m_nPrevThirdFigure = 0;          // (63 = tick - this)
+    INT32 m_nOpen = 0;                     // 7
+    INT32 m_nHigh = 0;                     // 8
+    INT32 m_nLow = 0;                      // 9
+    INT32 m_nPrevClose = 0;                // 10
+    INT32 m_nDayPrice = 0;                 // 18
+    INT32 m_nInnerVolume = 0;              // 25, traded at or below bid price 1
+    INT32 m_nOuterVolume = 0;              // 24, traded above bid price 1
+    INT32 m_nAvgMinuteVolume = 0;          // divisor of the volume ratio
+    DWORD m_dwCirculation = 0;             // 35; 31 turnover
+    DWORD m_dwShareFigure = 0;             // 36
+    INT32 m_nEarnings = 0;                 // 34; 32 = price / this * 100
+    INT32 m_nNetAssets = 0;                // 37; 33 = price / this * 100
+    BYTE m_byPriceUnit = 0;                // fraction base; 10 for decimal prices
+    BYTE m_byDecimals = 0;                 // price decimals 0 to 8
     BYTE m_byPadding3[2] = {};
 };
 #pragma pack(pop)

@@ -9,16 +9,16 @@
 #include <stddef.h>
 
 // Bar flag bits.
-const BYTE PERIOD_FLAG_MERGE = 0x01;    // copied from the tick flags when a live bar opens
+const BYTE PERIOD_FLAG_MERGE = 0x01;     // copied from the tick flags when a live bar opens
 const BYTE PERIOD_FLAG_UNTOUCHED = 0x02; // a live bar that has had no further update
 
 #pragma pack(push, 4)
 struct CWebPeriodRecord
 {
     INT32 m_time = 0;
-    INT32 m_nValues[7] = {};            // open, high, low, close, three figures
+    INT32 m_nValues[7] = {}; // open, high, low, close, three figures
     BYTE m_byFlags = 0;
-    BYTE m_byInvalid = 0;               // not 0: dropped when records are loaded
+    BYTE m_byInvalid = 0; // not 0: dropped when records are loaded
     BYTE m_byPadding[2] = {};
 
     CTime GetTime() const { return CTime::FromTime32(m_time); }
@@ -26,20 +26,20 @@ struct CWebPeriodRecord
 
 struct CPeriodRecord
 {
-    INT32 m_time = 0;                   // start time of the bar
+    INT32 m_time = 0; // start time of the bar
     INT32 m_nOpen = 0;
     INT32 m_nHigh = 0;
     INT32 m_nLow = 0;
     INT32 m_nClose = 0;
-    INT32 m_nSettlePrice = 0;           // from the live tick; 0 in bars from the server
-    INT32 m_nSpare[2] = {};             // 0 in bars from the server
+    INT32 m_nSettlePrice = 0; // from the live tick; 0 in bars from the server
+    INT32 m_nSpare[2] = {};   // 0 in bars from the server
     INT32 m_nVolume = 0;
-    INT32 m_nAmount = 0;                // amount (stocks) or open interest
+    INT32 m_nAmount = 0; // amount (stocks) or open interest
     INT32 m_nThirdFigure = 0;
-    INT32 m_nOuterVolume = 0;           // live day bars only
-    INT32 m_nInnerVolume = 0;           // live day bars only
-    BYTE m_byFlags = 0;                 // PERIOD_FLAG_...
-    BYTE m_byInvalid = 0;               // not 0: dropped when records are loaded
+    INT32 m_nOuterVolume = 0; // live day bars only
+    INT32 m_nInnerVolume = 0; // live day bars only
+    BYTE m_byFlags = 0;       // PERIOD_FLAG_...
+    BYTE m_byInvalid = 0;     // not 0: dropped when records are loaded
     BYTE m_byPadding[2] = {};
 
     CTime GetTime() const { return CTime::FromTime32(m_time); }

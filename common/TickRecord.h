@@ -10,9 +10,9 @@
 #include <stddef.h>
 
 // Tick flag bits.
-const BYTE TICK_FLAG_MERGE = 0x01;      // used by the live merge into bars
-const BYTE TICK_FLAG_SELL = 0x02;       // a tick on the selling side
-const BYTE TICK_FLAG_CLOSED = 0x04;     // the goods' market is closed
+const BYTE TICK_FLAG_MERGE = 0x01;  // used by the live merge into bars
+const BYTE TICK_FLAG_SELL = 0x02;   // a tick on the selling side
+const BYTE TICK_FLAG_CLOSED = 0x04; // the goods' market is closed
 
 #pragma pack(push, 4)
 struct CWebTickRecord
@@ -20,7 +20,7 @@ struct CWebTickRecord
     INT32 m_time = 0;
     INT32 m_nValues[7] = {};
     BYTE m_byFlags = 0;
-    BYTE m_byInvalid = 0;               // not 0: dropped when records are loaded
+    BYTE m_byInvalid = 0; // not 0: dropped when records are loaded
     BYTE m_byPadding[2] = {};
 
     CTime GetTime() const { return CTime::FromTime32(m_time); }
@@ -28,24 +28,24 @@ struct CWebTickRecord
 
 struct CTickRecord
 {
-    INT32 m_time = 0;                   // time of the tick
-    INT32 m_nPrice = 0;                 // trade (last) price; 0: the tick is ignored
-    INT32 m_nSettlePrice = 0;           // settlement price of futures goods
-    INT32 m_nOther12 = 0;               // carried as received
-    INT32 m_nOther16 = 0;               // carried as received
-    INT32 m_nVolume = 0;                // total volume of the day
-    INT32 m_nAmount = 0;                // amount (stocks) or total open interest (futures)
-    INT32 m_nThirdFigure = 0;           // third cumulative figure of the day
-    INT32 m_nTotalAskVolume = 0;        // stocks
-    INT32 m_nTotalBidVolume = 0;        // stocks
-    INT32 m_nOther40[3] = {};           // carried as received
-    INT32 m_nAskVolumeFigure = 0;       // a full tick copies it into ask volume 1 when > 0
-    INT32 m_nTickFigures[5] = {};       // per-tick figures of the tick tables
-    INT32 m_nBidVolumeFigure = 0;       // a full tick copies it into bid volume 1 when > 0
-    INT32 m_nCloseVolume = 0;           // per-tick figure (close volume of futures ticks)
-    INT32 m_nOther84 = 0;               // carried as received
-    BYTE m_byFlags = 0;                 // TICK_FLAG_...
-    BYTE m_byInvalid = 0;               // not 0: dropped when records are loaded
+    INT32 m_time = 0;             // time of the tick
+    INT32 m_nPrice = 0;           // trade (last) price; 0: the tick is ignored
+    INT32 m_nSettlePrice = 0;     // settlement price of futures goods
+    INT32 m_nOther12 = 0;         // carried as received
+    INT32 m_nOther16 = 0;         // carried as received
+    INT32 m_nVolume = 0;          // total volume of the day
+    INT32 m_nAmount = 0;          // amount (stocks) or total open interest (futures)
+    INT32 m_nThirdFigure = 0;     // third cumulative figure of the day
+    INT32 m_nTotalAskVolume = 0;  // stocks
+    INT32 m_nTotalBidVolume = 0;  // stocks
+    INT32 m_nOther40[3] = {};     // carried as received
+    INT32 m_nAskVolumeFigure = 0; // a full tick copies it into ask volume 1 when > 0
+    INT32 m_nTickFigures[5] = {}; // per-tick figures of the tick tables
+    INT32 m_nBidVolumeFigure = 0; // a full tick copies it into bid volume 1 when > 0
+    INT32 m_nCloseVolume = 0;     // per-tick figure (close volume of futures ticks)
+    INT32 m_nOther84 = 0;         // carried as received
+    BYTE m_byFlags = 0;           // TICK_FLAG_...
+    BYTE m_byInvalid = 0;         // not 0: dropped when records are loaded
     BYTE m_byPadding[2] = {};
 
     CTime GetTime() const { return CTime::FromTime32(m_time); }

@@ -15,14 +15,14 @@ const int MAX_TITLE_ID = 66;
 #pragma pack(push, 4)
 struct CTitleItem
 {
-    BYTE m_byTitleId = 0;           // record n holds title id n
+    BYTE m_byTitleId = 0; // record n holds title id n
     char m_szName[17] = {};
-    BYTE m_byPriceFlag = 0;         // non-zero: the value is a price
-    BYTE m_bySortable = 0;          // non-zero: a quote list may sort by it
+    BYTE m_byPriceFlag = 0; // non-zero: the value is a price
+    BYTE m_bySortable = 0;  // non-zero: a quote list may sort by it
     BYTE m_bySpare1 = 0;
     BYTE m_bySpare2 = 0;
     BYTE m_byPadding[2] = {};
-    float m_fWidth = 0.0f;          // default column width in characters
+    float m_fWidth = 0.0f; // default column width in characters
 };
 #pragma pack(pop)
 

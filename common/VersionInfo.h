@@ -17,7 +17,9 @@ struct VERSION_INFO
 
     VERSION_INFO() {}
     VERSION_INFO(WORD wMajor, WORD wMinor, WORD wRelease, WORD wBuild)
-        : m_wMajor(wMajor), m_wMinor(wMinor), m_wRelease(wRelease), m_wBuild(wBuild) {}
+        : m_wMajor(wMajor), m_wMinor(wMinor), m_wRelease(wRelease), m_wBuild(wBuild)
+    {
+    }
 
     // The shown form, "%d.%2d.%2d Build%4d".
     CString GetText() const

@@ -10,10 +10,10 @@
 
 namespace
 {
-const WORD wNullTag = 0;            // NULL object
-const WORD wNewClassTag = 0xFFFF;   // a class record follows
-const WORD wClassTag = 0x8000;      // 0x8000 | index: a class seen before
-const WORD wBigObjectTag = 0x7FFF;  // a u32 tag follows
+const WORD wNullTag = 0;           // NULL object
+const WORD wNewClassTag = 0xFFFF;  // a class record follows
+const WORD wClassTag = 0x8000;     // 0x8000 | index: a class seen before
+const WORD wBigObjectTag = 0x7FFF; // a u32 tag follows
 const DWORD dwBigClassTag = 0x80000000;
 const DWORD nMaxMapCount = 0x3FFFFFFE;
 
@@ -30,7 +30,12 @@ struct CArchive::ObjectMaps
     std::unordered_map<const void*, DWORD> storeMap;
 
     // Loading: what each index stands for.
-    enum Kind : BYTE { kindNull, kindClass, kindObject };
+    enum Kind : BYTE
+    {
+        kindNull,
+        kindClass,
+        kindObject
+    };
     struct Entry
     {
         void* p;
@@ -42,17 +47,8 @@ struct CArchive::ObjectMaps
 };
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
-    : m_pDocument(NULL),
-      m_pFile(pFile),
-      m_nMode(nMode),
-      m_bUserBuf(FALSE),
-      m_nBufSize(nBufSize),
-      m_lpBufStart(NULL),
-      m_lpBufCur(NULL),
-      m_lpBufMax(NULL),
-      m_nObjectSchema((UINT)-1),
-      m_pMaps(NULL),
-      m_nMapCount(1)
+    : m_pDocument(NULL), m_pFile(pFile), m_nMode(nMode), m_bUserBuf(FALSE), m_nBufSize(nBufSize), m_lpBufStart(NULL),
+      m_lpBufCur(NULL), m_lpBufMax(NULL), m_nObjectSchema((UINT)-1), m_pMaps(NULL), m_nMapCount(1)
 {
     if (lpBuf != NULL && nBufSize >= 16)
     {
@@ -308,19 +304,71 @@ void CArchive::Abort()
 
 // Numbers
 
-CArchive& CArchive::operator<<(BYTE by) { WriteBytes(&by, 1); return *this; }
-CArchive& CArchive::operator<<(WORD w) { WriteBytes(&w, 2); return *this; }
-CArchive& CArchive::operator<<(LONG l) { WriteBytes(&l, 4); return *this; }
-CArchive& CArchive::operator<<(DWORD dw) { WriteBytes(&dw, 4); return *this; }
-CArchive& CArchive::operator<<(float f) { WriteBytes(&f, 4); return *this; }
-CArchive& CArchive::operator<<(double d) { WriteBytes(&d, 8); return *this; }
-CArchive& CArchive::operator<<(LONGLONG dwdw) { WriteBytes(&dwdw, 8); return *this; }
-CArchive& CArchive::operator<<(ULONGLONG dwdw) { WriteBytes(&dwdw, 8); return *this; }
-CArchive& CArchive::operator<<(int i) { WriteBytes(&i, 4); return *this; }
-CArchive& CArchive::operator<<(UINT u) { WriteBytes(&u, 4); return *this; }
-CArchive& CArchive::operator<<(short w) { WriteBytes(&w, 2); return *this; }
-CArchive& CArchive::operator<<(char ch) { WriteBytes(&ch, 1); return *this; }
-CArchive& CArchive::operator<<(wchar_t ch) { WriteBytes(&ch, 2); return *this; }
+CArchive& CArchive::operator<<(BYTE by)
+{
+    WriteBytes(&by, 1);
+    return *this;
+}
+CArchive& CArchive::operator<<(WORD w)
+{
+    WriteBytes(&w, 2);
+    return *this;
+}
+CArchive& CArchive::operator<<(LONG l)
+{
+    WriteBytes(&l, 4);
+    return *this;
+}
+CArchive& CArchive::operator<<(DWORD dw)
+{
+    WriteBytes(&dw, 4);
+    return *this;
+}
+CArchive& CArchive::operator<<(float f)
+{
+    WriteBytes(&f, 4);
+    return *this;
+}
+CArchive& CArchive::operator<<(double d)
+{
+    WriteBytes(&d, 8);
+    return *this;
+}
+CArchive& CArchive::operator<<(LONGLONG dwdw)
+{
+    WriteBytes(&dwdw, 8);
+    return *this;
+}
+CArchive& CArchive::operator<<(ULONGLONG dwdw)
+{
+    WriteBytes(&dwdw, 8);
+    return *this;
+}
+CArchive& CArchive::operator<<(int i)
+{
+    WriteBytes(&i, 4);
+    return *this;
+}
+CArchive& CArchive::operator<<(UINT u)
+{
+    WriteBytes(&u, 4);
+    return *this;
+}
+CArchive& CArchive::operator<<(short w)
+{
+    WriteBytes(&w, 2);
+    return *this;
+}
+CArchive& CArchive::operator<<(char ch)
+{
+    WriteBytes(&ch, 1);
+    return *this;
+}
+CArchive& CArchive::operator<<(wchar_t ch)
+{
+    WriteBytes(&ch, 2);
+    return *this;
+}
 
 CArchive& CArchive::operator<<(bool b)
 {
@@ -335,19 +383,71 @@ CArchive& CArchive::operator<<(LPCSTR lpsz)
     return *this;
 }
 
-CArchive& CArchive::operator>>(BYTE& by) { ReadBytes(&by, 1); return *this; }
-CArchive& CArchive::operator>>(WORD& w) { ReadBytes(&w, 2); return *this; }
-CArchive& CArchive::operator>>(LONG& l) { ReadBytes(&l, 4); return *this; }
-CArchive& CArchive::operator>>(DWORD& dw) { ReadBytes(&dw, 4); return *this; }
-CArchive& CArchive::operator>>(float& f) { ReadBytes(&f, 4); return *this; }
-CArchive& CArchive::operator>>(double& d) { ReadBytes(&d, 8); return *this; }
-CArchive& CArchive::operator>>(LONGLONG& dwdw) { ReadBytes(&dwdw, 8); return *this; }
-CArchive& CArchive::operator>>(ULONGLONG& dwdw) { ReadBytes(&dwdw, 8); return *this; }
-CArchive& CArchive::operator>>(int& i) { ReadBytes(&i, 4); return *this; }
-CArchive& CArchive::operator>>(UINT& u) { ReadBytes(&u, 4); return *this; }
-CArchive& CArchive::operator>>(short& w) { ReadBytes(&w, 2); return *this; }
-CArchive& CArchive::operator>>(char& ch) { ReadBytes(&ch, 1); return *this; }
-CArchive& CArchive::operator>>(wchar_t& ch) { ReadBytes(&ch, 2); return *this; }
+CArchive& CArchive::operator>>(BYTE& by)
+{
+    ReadBytes(&by, 1);
+    return *this;
+}
+CArchive& CArchive::operator>>(WORD& w)
+{
+    ReadBytes(&w, 2);
+    return *this;
+}
+CArchive& CArchive::operator>>(LONG& l)
+{
+    ReadBytes(&l, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(DWORD& dw)
+{
+    ReadBytes(&dw, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(float& f)
+{
+    ReadBytes(&f, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(double& d)
+{
+    ReadBytes(&d, 8);
+    return *this;
+}
+CArchive& CArchive::operator>>(LONGLONG& dwdw)
+{
+    ReadBytes(&dwdw, 8);
+    return *this;
+}
+CArchive& CArchive::operator>>(ULONGLONG& dwdw)
+{
+    ReadBytes(&dwdw, 8);
+    return *this;
+}
+CArchive& CArchive::operator>>(int& i)
+{
+    ReadBytes(&i, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(UINT& u)
+{
+    ReadBytes(&u, 4);
+    return *this;
+}
+CArchive& CArchive::operator>>(short& w)
+{
+    ReadBytes(&w, 2);
+    return *this;
+}
+CArchive& CArchive::operator>>(char& ch)
+{
+    ReadBytes(&ch, 1);
+    return *this;
+}
+CArchive& CArchive::operator>>(wchar_t& ch)
+{
+    ReadBytes(&ch, 2);
+    return *this;
+}
 
 CArchive& CArchive::operator>>(bool& b)
 {
@@ -552,7 +652,7 @@ void CArchive::EnsureMaps()
         m_pMaps = new ObjectMaps;
         m_nMapCount = 1;
         // Index 0 is NULL in both directions.
-        m_pMaps->loadArray.push_back(ObjectMaps::Entry{ NULL, ObjectMaps::kindNull });
+        m_pMaps->loadArray.push_back(ObjectMaps::Entry{NULL, ObjectMaps::kindNull});
     }
 }
 
@@ -579,7 +679,7 @@ void CArchive::MapObject(const CObject* pOb)
         m_pMaps->storeMap[pOb] = m_nMapCount++;
     else
     {
-        m_pMaps->loadArray.push_back(ObjectMaps::Entry{ const_cast<CObject*>(pOb), ObjectMaps::kindObject });
+        m_pMaps->loadArray.push_back(ObjectMaps::Entry{const_cast<CObject*>(pOb), ObjectMaps::kindObject});
         m_nMapCount++;
     }
 }
@@ -590,7 +690,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     if (pClassRef == NULL)
         ThrowArchive(CArchiveException::badClass);
     if (pClassRef->m_wSchema == 0xFFFF)
-        AfxThrowNotSupportedException();   // the class is not serializable
+        AfxThrowNotSupportedException(); // the class is not serializable
     EnsureMaps();
 
     auto it = m_pMaps->storeMap.find(pClassRef);
@@ -679,19 +779,18 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
             m_pMaps->schemaMap[pClassRef] = nSchema;
         }
         CheckCount();
-        m_pMaps->loadArray.push_back(ObjectMaps::Entry{ pClassRef, ObjectMaps::kindClass });
+        m_pMaps->loadArray.push_back(ObjectMaps::Entry{pClassRef, ObjectMaps::kindClass});
         m_nMapCount++;
     }
     else
     {
         DWORD nClassIndex = obTag & ~dwBigClassTag;
-        if (nClassIndex == 0 || nClassIndex >= m_nMapCount
-            || m_pMaps->loadArray[nClassIndex].kind != ObjectMaps::kindClass)
+        if (nClassIndex == 0 || nClassIndex >= m_nMapCount ||
+            m_pMaps->loadArray[nClassIndex].kind != ObjectMaps::kindClass)
             ThrowArchive(CArchiveException::badIndex);
         pClassRef = static_cast<CRuntimeClass*>(m_pMaps->loadArray[nClassIndex].p);
         auto it = m_pMaps->schemaMap.find(pClassRef);
-        nSchema = it != m_pMaps->schemaMap.end() ? it->second
-                                                 : (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA);
+        nSchema = it != m_pMaps->schemaMap.end() ? it->second : (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA);
     }
 
     if (pClassRefRequested != NULL && !pClassRef->IsDerivedFrom(pClassRefRequested))
@@ -739,7 +838,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 
     // Mapped before its data, as it was written.
     DWORD nIndex = m_nMapCount;
-    m_pMaps->loadArray.push_back(ObjectMaps::Entry{ pOb, ObjectMaps::kindObject });
+    m_pMaps->loadArray.push_back(ObjectMaps::Entry{pOb, ObjectMaps::kindObject});
     m_nMapCount++;
 
     UINT nSchemaSave = m_nObjectSchema;

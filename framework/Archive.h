@@ -22,7 +22,13 @@ class CFile;
 class FWAPI CArchive
 {
 public:
-    enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+    enum Mode
+    {
+        store = 0,
+        load = 1,
+        bNoFlushOnDelete = 2,
+        bNoByteSwap = 4
+    };
 
     // lpBuf: a buffer of nBufSize bytes owned by the caller (NULL: the archive's own).
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = NULL);
@@ -85,7 +91,11 @@ public:
     CArchive& operator<<(bool b);
     // A plain text is written as a CString.
     CArchive& operator<<(LPCSTR lpsz);
-    CArchive& operator<<(const CObject* pOb) { WriteObject(pOb); return *this; }
+    CArchive& operator<<(const CObject* pOb)
+    {
+        WriteObject(pOb);
+        return *this;
+    }
 
     // Loading
     CArchive& operator>>(BYTE& by);
@@ -102,8 +112,16 @@ public:
     CArchive& operator>>(char& ch);
     CArchive& operator>>(wchar_t& ch);
     CArchive& operator>>(bool& b);
-    CArchive& operator>>(CObject*& pOb) { pOb = ReadObject(NULL); return *this; }
-    CArchive& operator>>(const CObject*& pOb) { pOb = ReadObject(NULL); return *this; }
+    CArchive& operator>>(CObject*& pOb)
+    {
+        pOb = ReadObject(NULL);
+        return *this;
+    }
+    CArchive& operator>>(const CObject*& pOb)
+    {
+        pOb = ReadObject(NULL);
+        return *this;
+    }
 
     // Objects with their class records (see above). ReadObject checks that the
     // object is of pClass (or derived) when pClass is not NULL.
@@ -116,8 +134,8 @@ public:
     void WriteClass(const CRuntimeClass* pClassRef);
     // Reads a class record (or, with pObTag, an object tag: the result is then
     // NULL and *pObTag the object's index).
-    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = NULL,
-                             UINT* pSchema = NULL, DWORD* pObTag = NULL);
+    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = NULL, UINT* pSchema = NULL,
+                             DWORD* pObTag = NULL);
     void SerializeClass(const CRuntimeClass* pClassRef);
 
     void WriteCount(DWORD dwCount);
@@ -154,7 +172,7 @@ protected:
     int m_nBufSize;
     BYTE* m_lpBufStart;
     BYTE* m_lpBufCur;
-    BYTE* m_lpBufMax;   // loading: end of the valid bytes; storing: end of the buffer
+    BYTE* m_lpBufMax; // loading: end of the valid bytes; storing: end of the buffer
 
     UINT m_nObjectSchema;
     CString m_strFileName;

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 class CArray : public CObject
 {
 public:
@@ -64,23 +64,22 @@ protected:
     BOOL IsOwnElement(const void* p) const
     {
         const BYTE* pb = static_cast<const BYTE*>(p);
-        return m_pData != NULL && pb >= reinterpret_cast<const BYTE*>(m_pData)
-            && pb < reinterpret_cast<const BYTE*>(m_pData + m_nMaxSize);
+        return m_pData != NULL && pb >= reinterpret_cast<const BYTE*>(m_pData) &&
+               pb < reinterpret_cast<const BYTE*>(m_pData + m_nMaxSize);
     }
-    template<class VALUE>
+    template <class VALUE>
     BOOL IsOwnArgument(const VALUE& value) const
     {
         return std::is_reference<ARG_TYPE>::value && IsOwnElement(&value);
     }
 };
 
-template<class TYPE, class ARG_TYPE>
-CArray<TYPE, ARG_TYPE>::CArray()
-    : m_pData(NULL), m_nSize(0), m_nMaxSize(0), m_nGrowBy(0)
+template <class TYPE, class ARG_TYPE>
+CArray<TYPE, ARG_TYPE>::CArray() : m_pData(NULL), m_nSize(0), m_nMaxSize(0), m_nGrowBy(0)
 {
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 CArray<TYPE, ARG_TYPE>::~CArray()
 {
     if (m_pData != NULL)
@@ -90,7 +89,7 @@ CArray<TYPE, ARG_TYPE>::~CArray()
     }
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE* CArray<TYPE, ARG_TYPE>::AllocData(int nCount)
 {
     void* p = ::operator new((size_t)nCount * sizeof(TYPE), std::nothrow);
@@ -99,7 +98,7 @@ TYPE* CArray<TYPE, ARG_TYPE>::AllocData(int nCount)
     return static_cast<TYPE*>(p);
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::SetSize(int nNewSize, int nGrowBy)
 {
     if (nGrowBy >= 0)
@@ -151,7 +150,7 @@ void CArray<TYPE, ARG_TYPE>::SetSize(int nNewSize, int nGrowBy)
     }
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::FreeExtra()
 {
     if (m_nSize == m_nMaxSize)
@@ -167,7 +166,7 @@ void CArray<TYPE, ARG_TYPE>::FreeExtra()
     m_nMaxSize = m_nSize;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::SetAtGrow(int nIndex, ARG_TYPE newElement)
 {
     if (nIndex < 0)
@@ -187,7 +186,7 @@ void CArray<TYPE, ARG_TYPE>::SetAtGrow(int nIndex, ARG_TYPE newElement)
     m_pData[nIndex] = newElement;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 int CArray<TYPE, ARG_TYPE>::Add(ARG_TYPE newElement)
 {
     const int nIndex = m_nSize;
@@ -195,17 +194,17 @@ int CArray<TYPE, ARG_TYPE>::Add(ARG_TYPE newElement)
     return nIndex;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 int CArray<TYPE, ARG_TYPE>::Append(const CArray& src)
 {
     const int nOldSize = m_nSize;
-    const int nCount = src.m_nSize;   // before growing: src may be this array
+    const int nCount = src.m_nSize; // before growing: src may be this array
     SetSize(m_nSize + nCount, -1);
     CopyElements<TYPE>(m_pData + nOldSize, src.m_pData, nCount);
     return nOldSize;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src)
 {
     if (this == &src)
@@ -214,7 +213,7 @@ void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src)
     CopyElements<TYPE>(m_pData, src.m_pData, src.m_nSize);
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::InsertAt(int nIndex, ARG_TYPE newElement, int nCount)
 {
     if (nIndex < 0 || nCount <= 0)
@@ -241,7 +240,7 @@ void CArray<TYPE, ARG_TYPE>::InsertAt(int nIndex, ARG_TYPE newElement, int nCoun
         m_pData[nIndex + i] = newElement;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::RemoveAt(int nIndex, int nCount)
 {
     if (nIndex < 0 || nCount <= 0 || nIndex >= m_nSize)
@@ -253,7 +252,7 @@ void CArray<TYPE, ARG_TYPE>::RemoveAt(int nIndex, int nCount)
     m_nSize -= nCount;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::InsertAt(int nStartIndex, CArray* pNewArray)
 {
     if (pNewArray == NULL || pNewArray->GetSize() == 0 || nStartIndex < 0)
@@ -270,7 +269,7 @@ void CArray<TYPE, ARG_TYPE>::InsertAt(int nStartIndex, CArray* pNewArray)
         m_pData[nStartIndex + i] = pNewArray->m_pData[i];
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);

@@ -20,8 +20,8 @@ const wchar_t SOCKET_WINDOW_CLASS[] = L"QuovexFrameworkSocketWindow";
 struct SocketEntry
 {
     CAsyncSocket* pSocket;
-    UINT nMsg;          // the message its notifications come under
-    UINT nParentMsg;    // an accepted socket's first events come under the listener's
+    UINT nMsg;       // the message its notifications come under
+    UINT nParentMsg; // an accepted socket's first events come under the listener's
     long lEvent;
 };
 
@@ -55,14 +55,16 @@ SocketThreadState* GetState(BOOL bCreate)
 {
     if (t_pState != nullptr || !bCreate)
         return t_pState;
-    std::call_once(g_classOnce, [] {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = SocketWndProc;
-        wc.hInstance = FrameworkInstance();
-        wc.lpszClassName = SOCKET_WINDOW_CLASS;
-        g_atomClass = RegisterClassExW(&wc);
-    });
+    std::call_once(g_classOnce,
+                   []
+                   {
+                       WNDCLASSEXW wc = {};
+                       wc.cbSize = sizeof(wc);
+                       wc.lpfnWndProc = SocketWndProc;
+                       wc.hInstance = FrameworkInstance();
+                       wc.lpszClassName = SOCKET_WINDOW_CLASS;
+                       g_atomClass = RegisterClassExW(&wc);
+                   });
     HWND hWnd = CreateWindowExW(0, SOCKET_WINDOW_CLASS, L"", WS_OVERLAPPED, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 FrameworkInstance(), nullptr);
     if (hWnd == nullptr)
@@ -86,12 +88,14 @@ void ReleaseStateIfIdle()
 
 UINT AllocateMessage(SocketThreadState* pState)
 {
-    for (;;) {
+    for (;;)
+    {
         const UINT nMsg = pState->nNextMsg;
         pState->nNextMsg = nMsg >= SOCKET_MSG_LAST ? SOCKET_MSG_FIRST : nMsg + 1;
         bool bInUse = false;
         for (const auto& entry : pState->sockets)
-            if (entry.second.nMsg == nMsg || entry.second.nParentMsg == nMsg) {
+            if (entry.second.nMsg == nMsg || entry.second.nParentMsg == nMsg)
+            {
                 bInUse = true;
                 break;
             }
@@ -105,7 +109,7 @@ BOOL AddSocket(SOCKET hSocket, CAsyncSocket* pSocket, UINT nParentMsg)
     SocketThreadState* pState = GetState(TRUE);
     if (pState == nullptr)
         return FALSE;
-    SocketEntry entry = { pSocket, AllocateMessage(pState), nParentMsg, 0 };
+    SocketEntry entry = {pSocket, AllocateMessage(pState), nParentMsg, 0};
     pState->sockets[hSocket] = entry;
     return TRUE;
 }
@@ -150,7 +154,8 @@ LRESULT CALLBACK SocketWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPara
 // Dotted address or host name to an IPv4 address in network order.
 BOOL ResolveAddress(LPCTSTR lpszHostAddress, in_addr& address)
 {
-    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0') {
+    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0')
+    {
         address.s_addr = htonl(INADDR_ANY);
         return TRUE;
     }
@@ -182,7 +187,8 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
     WSADATA wsaData;
     if (WSAStartup(MAKEWORD(2, 2), &wsaData) != 0)
         return FALSE;
-    if (LOBYTE(wsaData.wVersion) != 2 || HIBYTE(wsaData.wVersion) != 2) {
+    if (LOBYTE(wsaData.wVersion) != 2 || HIBYTE(wsaData.wVersion) != 2)
+    {
         WSACleanup();
         return FALSE;
     }
@@ -195,15 +201,14 @@ BOOL AfxSocketInit(WSADATA* lpwsaData)
 void AfxSocketTerm()
 {
     std::lock_guard<std::mutex> lock(g_initLock);
-    if (g_nInitCount > 0) {
+    if (g_nInitCount > 0)
+    {
         g_nInitCount--;
         WSACleanup();
     }
 }
 
-CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET)
-{
-}
+CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET) {}
 
 CAsyncSocket::~CAsyncSocket()
 {
@@ -225,14 +230,16 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, LPCTST
 
 BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocolType, int nAddressFormat)
 {
-    if (m_hSocket != INVALID_SOCKET) {
+    if (m_hSocket != INVALID_SOCKET)
+    {
         WSASetLastError(WSAEISCONN);
         return FALSE;
     }
     const SOCKET hSocket = socket(nAddressFormat, nSocketType, nProtocolType);
     if (hSocket == INVALID_SOCKET)
         return FALSE;
-    if (!Attach(hSocket, lEvent)) {
+    if (!Attach(hSocket, lEvent))
+    {
         const int nError = WSAGetLastError();
         closesocket(hSocket);
         WSASetLastError(nError);
@@ -243,16 +250,19 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocolType, int n
 
 BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent)
 {
-    if (hSocket == INVALID_SOCKET || m_hSocket != INVALID_SOCKET) {
+    if (hSocket == INVALID_SOCKET || m_hSocket != INVALID_SOCKET)
+    {
         WSASetLastError(WSAEINVAL);
         return FALSE;
     }
-    if (!AddSocket(hSocket, this, 0)) {
+    if (!AddSocket(hSocket, this, 0))
+    {
         WSASetLastError(WSAENOBUFS);
         return FALSE;
     }
     m_hSocket = hSocket;
-    if (lEvent != 0 && !AsyncSelect(lEvent)) {
+    if (lEvent != 0 && !AsyncSelect(lEvent))
+    {
         const int nError = WSAGetLastError();
         RemoveSocket(hSocket);
         m_hSocket = INVALID_SOCKET;
@@ -324,13 +334,13 @@ BOOL CAsyncSocket::SetSockOpt(int nOptionName, const void* lpOptionValue, int nO
 
 BOOL CAsyncSocket::GetSockOpt(int nOptionName, void* lpOptionValue, int* lpOptionLen, int nLevel)
 {
-    return getsockopt(m_hSocket, nLevel, nOptionName, static_cast<char*>(lpOptionValue), lpOptionLen) !=
-           SOCKET_ERROR;
+    return getsockopt(m_hSocket, nLevel, nOptionName, static_cast<char*>(lpOptionValue), lpOptionLen) != SOCKET_ERROR;
 }
 
 BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, int* lpSockAddrLen)
 {
-    if (rConnectedSocket.m_hSocket != INVALID_SOCKET) {
+    if (rConnectedSocket.m_hSocket != INVALID_SOCKET)
+    {
         WSASetLastError(WSAEISCONN);
         return FALSE;
     }
@@ -340,7 +350,8 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, 
     SocketEntry* pListener = FindEntry(m_hSocket);
     const UINT nParentMsg = pListener != nullptr ? pListener->nMsg : 0;
     const long lEvent = pListener != nullptr ? pListener->lEvent : 0;
-    if (!AddSocket(hSocket, &rConnectedSocket, nParentMsg)) {
+    if (!AddSocket(hSocket, &rConnectedSocket, nParentMsg))
+    {
         closesocket(hSocket);
         WSASetLastError(WSAENOBUFS);
         return FALSE;
@@ -375,11 +386,15 @@ int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
 BOOL CAsyncSocket::Bind(UINT nSocketPort, LPCTSTR lpszSocketAddress)
 {
     in_addr address;
-    if (lpszSocketAddress == nullptr || lpszSocketAddress[0] == '\0') {
+    if (lpszSocketAddress == nullptr || lpszSocketAddress[0] == '\0')
+    {
         address.s_addr = htonl(INADDR_ANY);
-    } else {
+    }
+    else
+    {
         address.s_addr = inet_addr(lpszSocketAddress);
-        if (address.s_addr == INADDR_NONE && strcmp(lpszSocketAddress, "255.255.255.255") != 0) {
+        if (address.s_addr == INADDR_NONE && strcmp(lpszSocketAddress, "255.255.255.255") != 0)
+        {
             WSASetLastError(WSAEINVAL);
             return FALSE;
         }
@@ -397,7 +412,8 @@ BOOL CAsyncSocket::Bind(const SOCKADDR* lpSockAddr, int nSockAddrLen)
 BOOL CAsyncSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort)
 {
     in_addr address;
-    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0' || !ResolveAddress(lpszHostAddress, address)) {
+    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0' || !ResolveAddress(lpszHostAddress, address))
+    {
         WSASetLastError(WSAEINVAL);
         return FALSE;
     }
@@ -426,7 +442,8 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, CString& rSocketAddress,
     sockaddr_in sa = {};
     int nLength = sizeof(sa);
     const int nResult = ReceiveFrom(lpBuf, nBufLen, reinterpret_cast<SOCKADDR*>(&sa), &nLength, nFlags);
-    if (nResult != SOCKET_ERROR) {
+    if (nResult != SOCKET_ERROR)
+    {
         rSocketAddress = inet_ntoa(sa.sin_addr);
         rSocketPort = ntohs(sa.sin_port);
     }
@@ -441,9 +458,12 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, in
 int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress, int nFlags)
 {
     in_addr address;
-    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0') {
+    if (lpszHostAddress == nullptr || lpszHostAddress[0] == '\0')
+    {
         address.s_addr = htonl(INADDR_BROADCAST);
-    } else if (!ResolveAddress(lpszHostAddress, address)) {
+    }
+    else if (!ResolveAddress(lpszHostAddress, address))
+    {
         WSASetLastError(WSAEINVAL);
         return SOCKET_ERROR;
     }
@@ -466,7 +486,8 @@ BOOL CAsyncSocket::AsyncSelect(long lEvent)
 {
     SocketEntry* pEntry = FindEntry(m_hSocket);
     SocketThreadState* pState = t_pState;
-    if (pEntry == nullptr || pState == nullptr) {
+    if (pEntry == nullptr || pState == nullptr)
+    {
         WSASetLastError(WSAENOTSOCK);
         return FALSE;
     }
@@ -476,29 +497,17 @@ BOOL CAsyncSocket::AsyncSelect(long lEvent)
     return TRUE;
 }
 
-void CAsyncSocket::OnReceive(int)
-{
-}
+void CAsyncSocket::OnReceive(int) {}
 
-void CAsyncSocket::OnSend(int)
-{
-}
+void CAsyncSocket::OnSend(int) {}
 
-void CAsyncSocket::OnOutOfBandData(int)
-{
-}
+void CAsyncSocket::OnOutOfBandData(int) {}
 
-void CAsyncSocket::OnAccept(int)
-{
-}
+void CAsyncSocket::OnAccept(int) {}
 
-void CAsyncSocket::OnConnect(int)
-{
-}
+void CAsyncSocket::OnConnect(int) {}
 
-void CAsyncSocket::OnClose(int)
-{
-}
+void CAsyncSocket::OnClose(int) {}
 
 BOOL CAsyncSocket::ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen)
 {
@@ -510,8 +519,7 @@ int CAsyncSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAd
     return recvfrom(m_hSocket, static_cast<char*>(lpBuf), nBufLen, nFlags, lpSockAddr, lpSockAddrLen);
 }
 
-int CAsyncSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                               int nFlags)
+int CAsyncSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags)
 {
     return sendto(m_hSocket, static_cast<const char*>(lpBuf), nBufLen, nFlags, lpSockAddr, nSockAddrLen);
 }
@@ -520,8 +528,10 @@ void PASCAL CAsyncSocket::DoCallBack(CAsyncSocket* pSocket, long lEvent, int nEr
 {
     if (pSocket == nullptr)
         return;
-    switch (lEvent) {
-    case FD_READ: {
+    switch (lEvent)
+    {
+    case FD_READ:
+    {
         // A read event may come after the data has already been taken.
         DWORD dwWaiting = 0;
         if (!pSocket->IOCtl(FIONREAD, &dwWaiting))

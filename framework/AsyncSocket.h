@@ -75,7 +75,12 @@ public:
     int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = NULL, int nFlags = 0);
     int SendTo(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags = 0);
 
-    enum { receives = 0, sends = 1, both = 2 };
+    enum
+    {
+        receives = 0,
+        sends = 1,
+        both = 2
+    };
     BOOL ShutDown(int nHow = sends);
 
     // Which events are delivered; 0 stops them (the socket may then be put
@@ -93,8 +98,7 @@ public:
 protected:
     virtual BOOL ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen);
     virtual int ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags);
-    virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                             int nFlags);
+    virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags);
 
 public:
     // Delivers one notification (called by the thread's socket window).

@@ -6,9 +6,7 @@ IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
 
 // ---- CButton ------------------------------------------------------------------------------
 
-CButton::CButton()
-{
-}
+CButton::CButton() {}
 
 CButton::~CButton()
 {
@@ -85,9 +83,7 @@ void CButton::Click()
     ::SendMessageW(m_hWnd, BM_CLICK, 0, 0);
 }
 
-void CButton::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
@@ -101,17 +97,15 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 // ---- CBitmapButton ------------------------------------------------------------------------
 
-CBitmapButton::CBitmapButton()
-{
-}
+CBitmapButton::CBitmapButton() {}
 
 CBitmapButton::~CBitmapButton()
 {
     DestroyWindow();
 }
 
-BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel,
-                                UINT nIDBitmapResourceFocus, UINT nIDBitmapResourceDisabled)
+BOOL CBitmapButton::LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel, UINT nIDBitmapResourceFocus,
+                                UINT nIDBitmapResourceDisabled)
 {
     return LoadBitmaps(MAKEINTRESOURCE(nIDBitmapResource),
                        nIDBitmapResourceSel == 0 ? NULL : MAKEINTRESOURCE(nIDBitmapResourceSel),

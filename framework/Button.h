@@ -53,8 +53,8 @@ public:
 
     // Bitmap resources found through the resource chain; 0 / NULL for a state
     // without its own bitmap. FALSE when the first one cannot be loaded.
-    BOOL LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel = 0,
-                     UINT nIDBitmapResourceFocus = 0, UINT nIDBitmapResourceDisabled = 0);
+    BOOL LoadBitmaps(UINT nIDBitmapResource, UINT nIDBitmapResourceSel = 0, UINT nIDBitmapResourceFocus = 0,
+                     UINT nIDBitmapResourceDisabled = 0);
     BOOL LoadBitmaps(LPCTSTR lpszBitmapResource, LPCTSTR lpszBitmapResourceSel = NULL,
                      LPCTSTR lpszBitmapResourceFocus = NULL, LPCTSTR lpszBitmapResourceDisabled = NULL);
     // Takes over the dialog's button nID and loads the bitmaps named after its

@@ -2,10 +2,6 @@
 
 IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 
-CByteArray::CByteArray()
-{
-}
+CByteArray::CByteArray() {}
 
-CByteArray::~CByteArray()
-{
-}
+CByteArray::~CByteArray() {}

@@ -49,11 +49,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CCJFlatComboBox::CCJFlatComboBox()
-    : m_bAutoComp(TRUE)
-    , m_bHover(FALSE)
-    , m_bFocus(FALSE)
-    , m_bCompleting(FALSE)
-    , m_pEditHook(NULL)
+    : m_bAutoComp(TRUE), m_bHover(FALSE), m_bFocus(FALSE), m_bCompleting(FALSE), m_pEditHook(NULL)
 {
 }
 

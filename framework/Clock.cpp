@@ -5,7 +5,7 @@
 namespace
 {
 CSystemClockSource g_systemClock;
-std::atomic<CClockSource*> g_pClockSource{ nullptr };
+std::atomic<CClockSource*> g_pClockSource{nullptr};
 
 std::mutex g_requestLock;
 bool g_bHaveClockRequest = false;
@@ -47,9 +47,7 @@ void EnablePrivilege(LPCWSTR pszName)
 }
 } // namespace
 
-CClockSource::~CClockSource()
-{
-}
+CClockSource::~CClockSource() {}
 
 void CSystemClockSource::GetSystemTimeAsFileTime(FILETIME* pFileTime)
 {
@@ -61,9 +59,7 @@ DWORD CSystemClockSource::GetTickCount()
     return ::GetTickCount();
 }
 
-CFixedClockSource::CFixedClockSource() : m_nFileTime(FILETIME_UNIX_EPOCH), m_dwTickCount(0)
-{
-}
+CFixedClockSource::CFixedClockSource() : m_nFileTime(FILETIME_UNIX_EPOCH), m_dwTickCount(0) {}
 
 CFixedClockSource::CFixedClockSource(const FILETIME& ftUtc, DWORD dwTickCount)
     : m_nFileTime(FromFileTime(ftUtc)), m_dwTickCount(dwTickCount)

@@ -48,7 +48,7 @@ public:
     DWORD GetTickCount() override;
 
 protected:
-    ULONGLONG m_nFileTime;    // 100 ns units since 1601, UTC
+    ULONGLONG m_nFileTime; // 100 ns units since 1601, UTC
     DWORD m_dwTickCount;
 };
 

@@ -27,21 +27,15 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-CCmdTarget::CCmdTarget()
-{
-}
+CCmdTarget::CCmdTarget() {}
 
-CCmdTarget::~CCmdTarget()
-{
-}
+CCmdTarget::~CCmdTarget() {}
 
-const AFX_MSGMAP_ENTRY* AFXAPI AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode,
-                                                  UINT nID)
+const AFX_MSGMAP_ENTRY* AFXAPI AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode, UINT nID)
 {
     for (; lpEntry->nSig != AfxSig_end; ++lpEntry)
     {
-        if (lpEntry->nMessage == nMsg && lpEntry->nCode == nCode && nID >= lpEntry->nID &&
-            nID <= lpEntry->nLastID)
+        if (lpEntry->nMessage == nMsg && lpEntry->nCode == nCode && nID >= lpEntry->nID && nID <= lpEntry->nLastID)
             return lpEntry;
     }
     return NULL;
@@ -87,21 +81,20 @@ BOOL PASCAL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode,
     case AfxSigNotify_b:
     {
         AFX_NOTIFY* pNotify = static_cast<AFX_NOTIFY*>(pExtra);
-        return (pTarget->*CmdHandler<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(pfn))(pNotify->pNMHDR,
-                                                                                pNotify->pResult);
+        return (pTarget->*CmdHandler<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(pfn))(pNotify->pNMHDR, pNotify->pResult);
     }
     case AfxSigNotify_RANGE:
     {
         AFX_NOTIFY* pNotify = static_cast<AFX_NOTIFY*>(pExtra);
         (pTarget->*CmdHandler<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pfn))(nID, pNotify->pNMHDR,
-                                                                                pNotify->pResult);
+                                                                                  pNotify->pResult);
         return TRUE;
     }
     case AfxSigNotify_EX:
     {
         AFX_NOTIFY* pNotify = static_cast<AFX_NOTIFY*>(pExtra);
         return (pTarget->*CmdHandler<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pfn))(nID, pNotify->pNMHDR,
-                                                                                       pNotify->pResult);
+                                                                                         pNotify->pResult);
     }
     default:
         // A window-message entry in a command position: not a command handler.

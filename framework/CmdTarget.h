@@ -36,8 +36,8 @@ public:
     void RestoreWaitCursor();
 
     // Calls the handler of a map entry; TRUE when the command counts as handled.
-    static BOOL PASCAL DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, AFX_PMSG pfn,
-                                      void* pExtra, UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo);
+    static BOOL PASCAL DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra,
+                                      UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo);
 
 protected:
     static const AFX_MSGMAP* PASCAL GetThisMessageMap();
@@ -46,5 +46,5 @@ protected:
 
 // The first entry of one map's table for the message nMsg, the code nCode and
 // an id within the entry's [nID, nLastID]; NULL when none.
-FWAPI const AFX_MSGMAP_ENTRY* AFXAPI AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg,
-                                                       UINT nCode, UINT nID);
+FWAPI const AFX_MSGMAP_ENTRY* AFXAPI AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode,
+                                                         UINT nID);

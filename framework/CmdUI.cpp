@@ -6,8 +6,8 @@
 #include <string>
 
 CCmdUI::CCmdUI()
-    : m_nID(0), m_nIndex(0), m_pMenu(NULL), m_pSubMenu(NULL), m_pParentMenu(NULL), m_pOther(NULL),
-      m_nIndexMax(0), m_bEnableChanged(FALSE), m_bContinueRouting(FALSE)
+    : m_nID(0), m_nIndex(0), m_pMenu(NULL), m_pSubMenu(NULL), m_pParentMenu(NULL), m_pOther(NULL), m_nIndexMax(0),
+      m_bEnableChanged(FALSE), m_bContinueRouting(FALSE)
 {
 }
 
@@ -129,9 +129,7 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     return bResult;
 }
 
-CTestCmdUI::CTestCmdUI() : m_bEnabled(TRUE), m_nCheck(0)
-{
-}
+CTestCmdUI::CTestCmdUI() : m_bEnabled(TRUE), m_nCheck(0) {}
 
 void CTestCmdUI::Enable(BOOL bOn)
 {
@@ -149,9 +147,7 @@ void CTestCmdUI::SetRadio(BOOL bOn)
     m_nCheck = bOn ? 1 : 0;
 }
 
-void CTestCmdUI::SetText(LPCTSTR)
-{
-}
+void CTestCmdUI::SetText(LPCTSTR) {}
 
 void AFXAPI AfxUpdateMenuCmdUI(CMenu* pPopupMenu, CCmdTarget* pTarget, BOOL bDisableIfNoHndler, CMenu* pParentMenu)
 {

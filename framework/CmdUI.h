@@ -14,15 +14,15 @@ class CWnd;
 class FWAPI CCmdUI
 {
 public:
-    UINT m_nID;             // command id of the item
-    UINT m_nIndex;          // position in the menu (menus) or in the bar
-    CMenu* m_pMenu;         // the menu of the item, NULL for a control
-    CMenu* m_pSubMenu;      // the item's submenu (a popup item), else NULL
-    CMenu* m_pParentMenu;   // the menu that holds m_pMenu as a popup, when known
-    CWnd* m_pOther;         // the control (button, bar), NULL for a menu item
-    UINT m_nIndexMax;       // items in the menu or bar (the loop's bound)
-    BOOL m_bEnableChanged;  // Enable was called
-    BOOL m_bContinueRouting;// the handler called ContinueRouting
+    UINT m_nID;              // command id of the item
+    UINT m_nIndex;           // position in the menu (menus) or in the bar
+    CMenu* m_pMenu;          // the menu of the item, NULL for a control
+    CMenu* m_pSubMenu;       // the item's submenu (a popup item), else NULL
+    CMenu* m_pParentMenu;    // the menu that holds m_pMenu as a popup, when known
+    CWnd* m_pOther;          // the control (button, bar), NULL for a menu item
+    UINT m_nIndexMax;        // items in the menu or bar (the loop's bound)
+    BOOL m_bEnableChanged;   // Enable was called
+    BOOL m_bContinueRouting; // the handler called ContinueRouting
 
     CCmdUI();
     virtual ~CCmdUI() {}

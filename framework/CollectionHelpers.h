@@ -15,7 +15,7 @@
 
 // Constructs nCount elements in raw memory. The memory is cleared first, so
 // members that a constructor leaves alone start as zero.
-template<class TYPE>
+template <class TYPE>
 inline void AFXAPI ConstructElements(TYPE* pElements, int nCount)
 {
     if (nCount <= 0)
@@ -25,14 +25,14 @@ inline void AFXAPI ConstructElements(TYPE* pElements, int nCount)
         ::new (static_cast<void*>(pElements)) TYPE();
 }
 
-template<class TYPE>
+template <class TYPE>
 inline void AFXAPI DestructElements(TYPE* pElements, int nCount)
 {
     for (; nCount > 0; nCount--, pElements++)
         pElements->~TYPE();
 }
 
-template<class TYPE>
+template <class TYPE>
 inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, int nCount)
 {
     for (; nCount > 0; nCount--)
@@ -40,21 +40,21 @@ inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, int nCount)
 }
 
 // A CString owns its text buffer: construct it properly, no clearing needed.
-template<>
+template <>
 inline void AFXAPI ConstructElements<CString>(CString* pElements, int nCount)
 {
     for (; nCount > 0; nCount--, pElements++)
         ::new (static_cast<void*>(pElements)) CString();
 }
 
-template<>
+template <>
 inline void AFXAPI DestructElements<CString>(CString* pElements, int nCount)
 {
     for (; nCount > 0; nCount--, pElements++)
         pElements->~CString();
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 inline BOOL AFXAPI CompareElements(const TYPE* pElement1, const ARG_TYPE* pElement2)
 {
     return *pElement1 == *pElement2;
@@ -74,7 +74,7 @@ inline UINT AFXAPI AfxHashString(LPCTSTR key)
 
 // Hash of a key: numbers hash to themselves, pointers without the low bits
 // that alignment keeps at zero. Other key types specialise HashKey.
-template<class ARG_KEY>
+template <class ARG_KEY>
 inline UINT AFXAPI HashKey(ARG_KEY key)
 {
     typedef typename std::decay<ARG_KEY>::type KeyType;
@@ -94,25 +94,25 @@ inline UINT AFXAPI HashKey(ARG_KEY key)
     }
 }
 
-template<>
+template <>
 inline UINT AFXAPI HashKey<LPCTSTR>(LPCTSTR key)
 {
     return AfxHashString(key);
 }
 
-template<>
+template <>
 inline UINT AFXAPI HashKey<LPTSTR>(LPTSTR key)
 {
     return AfxHashString(key);
 }
 
-template<>
+template <>
 inline UINT AFXAPI HashKey<const CString&>(const CString& key)
 {
     return AfxHashString(key);
 }
 
-template<>
+template <>
 inline UINT AFXAPI HashKey<CString>(CString key)
 {
     return AfxHashString(key);
@@ -120,14 +120,14 @@ inline UINT AFXAPI HashKey<CString>(CString key)
 
 // Archive form of elements: by default their raw bytes (little-endian numbers
 // and plain structures). A short archive throws CArchiveException::endOfFile.
-template<class TYPE>
+template <class TYPE>
 inline void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, int nCount)
 {
     if (nCount <= 0)
         return;
     BYTE* pBytes = reinterpret_cast<BYTE*>(static_cast<void*>(pElements));
     size_t cbLeft = (size_t)nCount * sizeof(TYPE);
-    const size_t cbChunkMax = 0x40000000;    // Read and Write take a UINT count
+    const size_t cbChunkMax = 0x40000000; // Read and Write take a UINT count
     while (cbLeft > 0)
     {
         const UINT cbChunk = (UINT)(cbLeft < cbChunkMax ? cbLeft : cbChunkMax);
@@ -141,7 +141,7 @@ inline void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, int nCount)
 }
 
 // Texts in the archive string form (length prefix, then the GBK bytes).
-template<>
+template <>
 inline void AFXAPI SerializeElements<CString>(CArchive& ar, CString* pElements, int nCount)
 {
     for (; nCount > 0; nCount--, pElements++)
@@ -154,7 +154,7 @@ inline void AFXAPI SerializeElements<CString>(CArchive& ar, CString* pElements, 
 }
 
 // Objects with their class record (or a back reference), as ar << pObject.
-template<>
+template <>
 inline void AFXAPI SerializeElements<CObject*>(CArchive& ar, CObject** pElements, int nCount)
 {
     for (; nCount > 0; nCount--, pElements++)
@@ -168,7 +168,7 @@ inline void AFXAPI SerializeElements<CObject*>(CArchive& ar, CObject** pElements
 
 // Moves nCount elements from pSrc into raw memory at pDest and ends the
 // sources' lifetime; plain types are copied as bytes.
-template<class TYPE>
+template <class TYPE>
 inline void AfxRelocateElements(TYPE* pDest, TYPE* pSrc, int nCount)
 {
     if (nCount <= 0)

@@ -38,9 +38,7 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : 
         m_cc.Flags |= CC_RGBINIT;
 }
 
-CColorDialog::~CColorDialog()
-{
-}
+CColorDialog::~CColorDialog() {}
 
 COLORREF* PASCAL CColorDialog::GetSavedCustomColors()
 {
@@ -63,12 +61,16 @@ INT_PTR CColorDialog::DoModal()
     cc.Flags = m_cc.Flags;
     cc.lCustData = m_cc.lCustData;
     cc.lpfnHook = (m_cc.Flags & CC_ENABLEHOOK) ? reinterpret_cast<LPCCHOOKPROC>(&CCommonDialog::HookProc) : NULL;
-    if (lpszTemplate != NULL) {
+    if (lpszTemplate != NULL)
+    {
         // The structure keeps the template's module in a window-handle field.
         cc.hInstance = m_cc.hInstance != NULL ? m_cc.hInstance : reinterpret_cast<HWND>(TemplateInstance(lpszTemplate));
-        if (IS_INTRESOURCE(lpszTemplate)) {
+        if (IS_INTRESOURCE(lpszTemplate))
+        {
             cc.lpTemplateName = MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplate)));
-        } else {
+        }
+        else
+        {
             strTemplate = AfxGbkToWide(lpszTemplate);
             cc.lpTemplateName = strTemplate.c_str();
         }
@@ -96,7 +98,8 @@ BOOL CColorDialog::OnColorOK()
 
 UINT_PTR CColorDialog::HookMessage(UINT nMsg, WPARAM, LPARAM lParam)
 {
-    if (nMsg == ColorOkMessage() && nMsg != 0) {
+    if (nMsg == ColorOkMessage() && nMsg != 0)
+    {
         // The colour being confirmed.
         const CHOOSECOLORW* pcc = reinterpret_cast<const CHOOSECOLORW*>(lParam);
         if (pcc != NULL)

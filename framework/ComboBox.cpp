@@ -5,9 +5,7 @@
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
-CComboBox::CComboBox()
-{
-}
+CComboBox::CComboBox() {}
 
 CComboBox::~CComboBox()
 {
@@ -259,27 +257,22 @@ void CComboBox::Paste()
     ::SendMessageW(m_hWnd, WM_PASTE, 0, 0);
 }
 
-void CComboBox::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
-void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT)
-{
-}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT)
 {
     return 0;
 }
 
-void CComboBox::DeleteItem(LPDELETEITEMSTRUCT)
-{
-}
+void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lResult = TRUE;
-    switch (message) {
+    switch (message)
+    {
     case WM_DRAWITEM:
         DrawItem((LPDRAWITEMSTRUCT)lParam);
         break;

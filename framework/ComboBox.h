@@ -21,7 +21,7 @@ public:
     // ---- General ----
     int GetCount() const;
     int GetCurSel() const;
-    int SetCurSel(int nSelect);     // -1 clears the selection and the edit text
+    int SetCurSel(int nSelect); // -1 clears the selection and the edit text
     LCID GetLocale() const;
     LCID SetLocale(LCID nNewLocale);
     int GetTopIndex() const;

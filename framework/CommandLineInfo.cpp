@@ -44,9 +44,9 @@ BOOL RemoveProgramSettings()
     if (pApp == NULL)
         return FALSE;
     if (pApp->m_pszRegistryKey == NULL || pApp->m_pszProfileName == NULL)
-        return TRUE;    // an INI file is the user's to remove
-    std::wstring strKey = L"Software\\" + AfxGbkToWide(pApp->m_pszRegistryKey) + L"\\" +
-                          AfxGbkToWide(pApp->m_pszProfileName);
+        return TRUE; // an INI file is the user's to remove
+    std::wstring strKey =
+        L"Software\\" + AfxGbkToWide(pApp->m_pszRegistryKey) + L"\\" + AfxGbkToWide(pApp->m_pszProfileName);
     LONG lResult = ::RegDeleteTreeW(HKEY_CURRENT_USER, strKey.c_str());
     return lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND;
 }
@@ -57,9 +57,7 @@ CCommandLineInfo::CCommandLineInfo()
 {
 }
 
-CCommandLineInfo::~CCommandLineInfo()
-{
-}
+CCommandLineInfo::~CCommandLineInfo() {}
 
 void CCommandLineInfo::ParseParam(LPCTSTR lpszParam, BOOL bFlag, BOOL bLast)
 {

@@ -39,8 +39,8 @@ public:
         AppUnregister,
         FileNothing = -1
     } m_nShellCommand;
-    CString m_strFileName;      // GBK
-    CString m_strPrinterName;   // FilePrintTo
+    CString m_strFileName;    // GBK
+    CString m_strPrinterName; // FilePrintTo
     CString m_strDriverName;
     CString m_strPortName;
 

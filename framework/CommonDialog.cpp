@@ -19,9 +19,7 @@ CCommonDialog::CCommonDialog(CWnd* pParentWnd) : CDialog()
     m_pParentWnd = pParentWnd;
 }
 
-CCommonDialog::~CCommonDialog()
-{
-}
+CCommonDialog::~CCommonDialog() {}
 
 void CCommonDialog::OnOK()
 {
@@ -65,16 +63,20 @@ void CCommonDialog::EndSystemDialog()
 
 UINT_PTR CALLBACK CCommonDialog::HookProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (nMsg == WM_INITDIALOG) {
+    if (nMsg == WM_INITDIALOG)
+    {
         CCommonDialog* pDialog = t_pDialogInit;
         t_pDialogInit = nullptr;
         if (pDialog == nullptr || pDialog->m_hWnd != NULL)
             return 1;
         pDialog->SubclassWindow(hWnd);
         BOOL bResult = TRUE;
-        try {
+        try
+        {
             bResult = pDialog->OnInitDialog();
-        } catch (...) {
+        }
+        catch (...)
+        {
             bResult = TRUE;
         }
         return (UINT_PTR)bResult;
@@ -82,9 +84,12 @@ UINT_PTR CALLBACK CCommonDialog::HookProc(HWND hWnd, UINT nMsg, WPARAM wParam, L
     CCommonDialog* pDialog = DYNAMIC_DOWNCAST(CCommonDialog, CWnd::FromHandlePermanent(hWnd));
     if (pDialog == nullptr)
         return 0;
-    try {
+    try
+    {
         return pDialog->HookMessage(nMsg, wParam, lParam);
-    } catch (...) {
+    }
+    catch (...)
+    {
         return 0;
     }
 }

@@ -69,16 +69,18 @@ void AFXAPI AfxRepositionBars(CWnd* pParent, UINT nIDFirst, UINT nIDLast, UINT n
         if (pBar != NULL && pBar->GetDockOrder() != 0)
         {
             DWORD dwAlign = pBar->GetBarStyle() & CBRS_ALIGN_ANY;
-            int nEdge = (dwAlign & CBRS_ALIGN_TOP) ? 0 : (dwAlign & CBRS_ALIGN_BOTTOM) ? 1
-                      : (dwAlign & CBRS_ALIGN_LEFT) ? 2 : 3;
+            int nEdge = (dwAlign & CBRS_ALIGN_TOP)      ? 0
+                        : (dwAlign & CBRS_ALIGN_BOTTOM) ? 1
+                        : (dwAlign & CBRS_ALIGN_LEFT)   ? 2
+                                                        : 3;
             docked.push_back(DockedBar{hWndChild, nEdge, pBar->GetDockOrder()});
         }
         else
             ::SendMessageW(hWndChild, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
     }
-    std::stable_sort(docked.begin(), docked.end(), [](const DockedBar& a, const DockedBar& b) {
-        return a.nEdge != b.nEdge ? a.nEdge < b.nEdge : a.nOrder < b.nOrder;
-    });
+    std::stable_sort(docked.begin(), docked.end(),
+                     [](const DockedBar& a, const DockedBar& b)
+                     { return a.nEdge != b.nEdge ? a.nEdge < b.nEdge : a.nOrder < b.nOrder; });
     for (const DockedBar& bar : docked)
         ::SendMessageW(bar.hWnd, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
 
@@ -121,14 +123,12 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar()
-    : m_bAutoDelete(FALSE), m_dwStyle(0), m_dwDockStyle(0), m_cxLeftBorder(6), m_cxRightBorder(6),
-      m_cyTopBorder(2), m_cyBottomBorder(2), m_nDockOrder(0)
+    : m_bAutoDelete(FALSE), m_dwStyle(0), m_dwDockStyle(0), m_cxLeftBorder(6), m_cxRightBorder(6), m_cyTopBorder(2),
+      m_cyBottomBorder(2), m_nDockOrder(0)
 {
 }
 
-CControlBar::~CControlBar()
-{
-}
+CControlBar::~CControlBar() {}
 
 void CControlBar::PostNcDestroy()
 {

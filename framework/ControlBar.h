@@ -27,61 +27,61 @@ class CFrameWnd;
 class CDC;
 
 // ---- Bar styles ---------------------------------------------------------------------------
-#define CBRS_NOALIGN        0x00000000L
-#define CBRS_FLOATING       0x00000001L
-#define CBRS_SIZE_FIXED     0x00000002L
-#define CBRS_SIZE_DYNAMIC   0x00000004L
-#define CBRS_HIDE_INPLACE   0x00000008L
-#define CBRS_TOOLTIPS       0x00000010L
-#define CBRS_FLYBY          0x00000020L
-#define CBRS_FLOAT_MULTI    0x00000040L
-#define CBRS_BORDER_3D      0x00000080L
-#define CBRS_BORDER_LEFT    0x00000100L
-#define CBRS_BORDER_TOP     0x00000200L
-#define CBRS_BORDER_RIGHT   0x00000400L
-#define CBRS_BORDER_BOTTOM  0x00000800L
-#define CBRS_BORDER_ANY     0x00000F00L
-#define CBRS_ALIGN_LEFT     0x00001000L
-#define CBRS_ALIGN_TOP      0x00002000L
-#define CBRS_ALIGN_RIGHT    0x00004000L
-#define CBRS_ALIGN_BOTTOM   0x00008000L
-#define CBRS_ALIGN_ANY      0x0000F000L
-#define CBRS_GRIPPER        0x00400000L
-#define CBRS_ORIENT_HORZ    (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
-#define CBRS_ORIENT_VERT    (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
-#define CBRS_ORIENT_ANY     (CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT)
-#define CBRS_ALL            0x0040FFFFL
-#define CBRS_LEFT           (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
-#define CBRS_TOP            (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
-#define CBRS_RIGHT          (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
-#define CBRS_BOTTOM         (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
+#define CBRS_NOALIGN       0x00000000L
+#define CBRS_FLOATING      0x00000001L
+#define CBRS_SIZE_FIXED    0x00000002L
+#define CBRS_SIZE_DYNAMIC  0x00000004L
+#define CBRS_HIDE_INPLACE  0x00000008L
+#define CBRS_TOOLTIPS      0x00000010L
+#define CBRS_FLYBY         0x00000020L
+#define CBRS_FLOAT_MULTI   0x00000040L
+#define CBRS_BORDER_3D     0x00000080L
+#define CBRS_BORDER_LEFT   0x00000100L
+#define CBRS_BORDER_TOP    0x00000200L
+#define CBRS_BORDER_RIGHT  0x00000400L
+#define CBRS_BORDER_BOTTOM 0x00000800L
+#define CBRS_BORDER_ANY    0x00000F00L
+#define CBRS_ALIGN_LEFT    0x00001000L
+#define CBRS_ALIGN_TOP     0x00002000L
+#define CBRS_ALIGN_RIGHT   0x00004000L
+#define CBRS_ALIGN_BOTTOM  0x00008000L
+#define CBRS_ALIGN_ANY     0x0000F000L
+#define CBRS_GRIPPER       0x00400000L
+#define CBRS_ORIENT_HORZ   (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)
+#define CBRS_ORIENT_VERT   (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)
+#define CBRS_ORIENT_ANY    (CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT)
+#define CBRS_ALL           0x0040FFFFL
+#define CBRS_LEFT          (CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT)
+#define CBRS_TOP           (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_RIGHT         (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
+#define CBRS_BOTTOM        (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
 
 // ---- Layout -------------------------------------------------------------------------------
 // Sent by the layout to each child: lParam is the AFX_SIZEPARENTPARAMS.
-#define WM_SIZEPARENT       0x0361
+#define WM_SIZEPARENT 0x0361
 
 // CalcDynamicLayout modes.
-#define LM_STRETCH          0x01    // as wide (horizontal) or high (vertical) as the edge
-#define LM_HORZ             0x02
-#define LM_MRUWIDTH         0x04
-#define LM_HORZDOCK         0x08
-#define LM_VERTDOCK         0x10
-#define LM_LENGTHY          0x20
-#define LM_COMMIT           0x40
+#define LM_STRETCH  0x01 // as wide (horizontal) or high (vertical) as the edge
+#define LM_HORZ     0x02
+#define LM_MRUWIDTH 0x04
+#define LM_HORZDOCK 0x08
+#define LM_VERTDOCK 0x10
+#define LM_LENGTHY  0x20
+#define LM_COMMIT   0x40
 
 struct AFX_SIZEPARENTPARAMS
 {
-    HDWP hDWP;          // the deferred moves; NULL when only asking (reposQuery)
-    RECT rect;          // what is still free, in the parent's client coordinates
-    SIZE sizeTotal;     // the room the bars took
-    BOOL bStretch;      // bars stretch along their edge
+    HDWP hDWP;      // the deferred moves; NULL when only asking (reposQuery)
+    RECT rect;      // what is still free, in the parent's client coordinates
+    SIZE sizeTotal; // the room the bars took
+    BOOL bStretch;  // bars stretch along their edge
 };
 
 enum AfxRepositionFlags
 {
-    reposDefault = 0,   // lay the bars and the left-over out
-    reposQuery = 1,     // only compute: *lpRectParam gets the rectangle left for the left-over
-    reposExtra = 2,     // *lpRectParam is an extra border taken from the left-over
+    reposDefault = 0, // lay the bars and the left-over out
+    reposQuery = 1,   // only compute: *lpRectParam gets the rectangle left for the left-over
+    reposExtra = 2,   // *lpRectParam is an extra border taken from the left-over
 };
 
 // Moves hWnd to lpRect (parent client coordinates) unless it is there already;
@@ -91,14 +91,15 @@ FWAPI void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd,
 // gives the rest of lpRectClient (NULL: the client area) to the child with
 // the id nIDLeftOver (0: none).
 FWAPI void AFXAPI AfxRepositionBars(CWnd* pParent, UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver,
-                                    UINT nFlags = reposDefault, LPRECT lpRectParam = NULL,
-                                    LPCRECT lpRectClient = NULL, BOOL bStretch = TRUE);
+                                    UINT nFlags = reposDefault, LPRECT lpRectParam = NULL, LPCRECT lpRectClient = NULL,
+                                    BOOL bStretch = TRUE);
 
 class FWAPI CControlBar : public CWnd
 {
     DECLARE_DYNAMIC(CControlBar)
 protected:
     CControlBar();
+
 public:
     virtual ~CControlBar();
 
@@ -138,13 +139,13 @@ public:
     virtual void PostNcDestroy() override;
 
 protected:
-    DWORD m_dwStyle;        // CBRS_ styles
-    DWORD m_dwDockStyle;    // EnableDocking
+    DWORD m_dwStyle;     // CBRS_ styles
+    DWORD m_dwDockStyle; // EnableDocking
     int m_cxLeftBorder;
     int m_cxRightBorder;
     int m_cyTopBorder;
     int m_cyBottomBorder;
-    UINT m_nDockOrder;      // set by CFrameWnd::DockControlBar
+    UINT m_nDockOrder; // set by CFrameWnd::DockControlBar
 
     // Window style and bar style apart: the window gets what is not CBRS_.
     static DWORD WindowStyleOf(DWORD dwStyle) { return dwStyle & ~CBRS_ALL; }

@@ -20,7 +20,7 @@ BOOL AFXAPI AfxInitCommonControls(DWORD dwICC)
     std::lock_guard<std::mutex> lock(g_controlsMutex);
     if ((g_dwRegistered & dwICC) == dwICC)
         return TRUE;
-    INITCOMMONCONTROLSEX icc = { sizeof(icc), dwICC & ~g_dwRegistered };
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), dwICC & ~g_dwRegistered};
     if (!::InitCommonControlsEx(&icc))
         return FALSE;
     g_dwRegistered |= dwICC;
@@ -29,15 +29,16 @@ BOOL AFXAPI AfxInitCommonControls(DWORD dwICC)
 
 BOOL AFXAPI AfxInitAllCommonControls()
 {
-    return AfxInitCommonControls(ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
-                                 ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS |
-                                 ICC_DATE_CLASSES | ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES);
+    return AfxInitCommonControls(ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                 ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_DATE_CLASSES | ICC_WIN95_CLASSES |
+                                 ICC_STANDARD_CLASSES);
 }
 
 BOOL AFXAPI AfxInitRichEdit2()
 {
     std::lock_guard<std::mutex> lock(g_controlsMutex);
-    if (!g_bRichEditTried) {
+    if (!g_bRichEditTried)
+    {
         g_bRichEditTried = true;
         // Both libraries register RichEdit20W; Msftedit adds RICHEDIT50W.
         HMODULE hOld = ::LoadLibraryW(L"Riched20.dll");
@@ -99,7 +100,8 @@ int AfxGbkToWideOffset(const std::wstring& strText, int nBytes, BOOL bRoundUp)
     int nBytesSoFar = 0;
     int nChar = 0;
     const int nLength = (int)strText.size();
-    while (nChar < nLength && nBytesSoFar < nBytes) {
+    while (nChar < nLength && nBytesSoFar < nBytes)
+    {
         // A surrogate pair is one character of two units.
         int nUnits = (IS_HIGH_SURROGATE(strText[nChar]) && nChar + 1 < nLength) ? 2 : 1;
         int nCharBytes = ::WideCharToMultiByte(CP_GBK, 0, strText.data() + nChar, nUnits, NULL, 0, NULL, NULL);
@@ -116,10 +118,10 @@ int AfxCopyWideToGbk(const wchar_t* pszText, LPTSTR pszDest, int nMaxBytes)
     return AfxCopyGbk(AfxWideToGbk(pszText), pszDest, nMaxBytes);
 }
 
-CControlText::CControlText(LPCTSTR pszText)
-    : m_bSpecial(false), m_pszSpecial(NULL)
+CControlText::CControlText(LPCTSTR pszText) : m_bSpecial(false), m_pszSpecial(NULL)
 {
-    if (pszText == NULL || pszText == LPSTR_TEXTCALLBACKA) {
+    if (pszText == NULL || pszText == LPSTR_TEXTCALLBACKA)
+    {
         m_bSpecial = true;
         m_pszSpecial = pszText == NULL ? NULL : LPSTR_TEXTCALLBACKW;
         return;
@@ -128,10 +130,10 @@ CControlText::CControlText(LPCTSTR pszText)
     m_strText.push_back(L'\0');
 }
 
-CControlText::CControlText(LPCTSTR pszText, int nLength)
-    : m_bSpecial(false), m_pszSpecial(NULL)
+CControlText::CControlText(LPCTSTR pszText, int nLength) : m_bSpecial(false), m_pszSpecial(NULL)
 {
-    if (pszText == NULL || pszText == LPSTR_TEXTCALLBACKA) {
+    if (pszText == NULL || pszText == LPSTR_TEXTCALLBACKA)
+    {
         m_bSpecial = true;
         m_pszSpecial = pszText == NULL ? NULL : LPSTR_TEXTCALLBACKW;
         return;
@@ -162,7 +164,8 @@ void AFXAPI AfxGetItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, 
                              CString& rString)
 {
     rString.Empty();
-    if (!bHasStrings) {
+    if (!bHasStrings)
+    {
         // The item data is the "text".
         DWORD_PTR dwData = ItemData(hWnd, messages, nIndex);
         rString = CString((LPCTSTR)&dwData, (int)sizeof(dwData));
@@ -182,7 +185,8 @@ int AFXAPI AfxCopyItemString(HWND hWnd, const AFX_ITEM_TEXT_MESSAGES& messages, 
 {
     if ((int)::SendMessageW(hWnd, messages.nGetTextLen, nIndex, 0) == LB_ERR)
         return LB_ERR;
-    if (!bHasStrings) {
+    if (!bHasStrings)
+    {
         DWORD_PTR dwData = ItemData(hWnd, messages, nIndex);
         if (lpszBuffer != NULL)
             memcpy(lpszBuffer, &dwData, sizeof(dwData));
@@ -226,12 +230,12 @@ struct NarrowBuffer
 };
 
 // A narrow text the handler supplies, copied into the control's wide buffer.
-void CopyNarrowToWide(const char* pszNarrow, const char* pszOwnBuffer, int nOwnSize,
-                      wchar_t* pszWide, int cchWide)
+void CopyNarrowToWide(const char* pszNarrow, const char* pszOwnBuffer, int nOwnSize, wchar_t* pszWide, int cchWide)
 {
     if (pszWide == NULL || cchWide <= 0 || pszWide == LPSTR_TEXTCALLBACKW)
         return;
-    if (pszNarrow == NULL || pszNarrow == LPSTR_TEXTCALLBACKA) {
+    if (pszNarrow == NULL || pszNarrow == LPSTR_TEXTCALLBACKA)
+    {
         pszWide[0] = 0;
         return;
     }
@@ -299,19 +303,25 @@ BOOL SendItemDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarro
     narrow.hdr.code = nNarrow;
     NarrowBuffer buffer;
     NarrowText text;
-    if (bGet) {
-        if ((pWide->item.mask & nTextFlag) != 0 && pWide->item.pszText != NULL) {
+    if (bGet)
+    {
+        if ((pWide->item.mask & nTextFlag) != 0 && pWide->item.pszText != NULL)
+        {
             buffer.Init(NULL, pWide->item.cchTextMax);
             narrow.item.pszText = buffer.Data();
             narrow.item.cchTextMax = buffer.Size();
         }
-    } else {
+    }
+    else
+    {
         narrow.item.pszText = text.Convert(pWide->item.pszText);
         narrow.item.cchTextMax = narrow.item.pszText == NULL || narrow.item.pszText == LPSTR_TEXTCALLBACKA
-                                     ? 0 : (int)text.m_strText.size() + 1;
+                                     ? 0
+                                     : (int)text.m_strText.size() + 1;
     }
     *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
-    if (bGet) {
+    if (bGet)
+    {
         // Everything but the text buffer comes back as the handler left it.
         LPWSTR pszWide = pWide->item.pszText;
         int cchWide = pWide->item.cchTextMax;
@@ -386,12 +396,14 @@ BOOL SendHeader(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNarrow, LRE
     narrow.hdr.code = nNarrow;
     HDITEMA item;
     NarrowText text;
-    if (pWide->pitem != NULL) {
+    if (pWide->pitem != NULL)
+    {
         memcpy(&item, pWide->pitem, sizeof(item));
-        if ((item.mask & HDI_TEXT) != 0) {
+        if ((item.mask & HDI_TEXT) != 0)
+        {
             item.pszText = text.Convert(pWide->pitem->pszText);
-            item.cchTextMax = item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKA
-                                  ? 0 : (int)text.m_strText.size() + 1;
+            item.cchTextMax =
+                item.pszText == NULL || item.pszText == LPSTR_TEXTCALLBACKA ? 0 : (int)text.m_strText.size() + 1;
         }
         narrow.pitem = &item;
     }
@@ -408,7 +420,8 @@ BOOL SendHeaderDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNar
     memcpy(&narrow, pWide, sizeof(narrow));
     narrow.hdr.code = nNarrow;
     NarrowBuffer buffer;
-    if ((pWide->mask & HDI_TEXT) != 0 && pWide->pszText != NULL) {
+    if ((pWide->mask & HDI_TEXT) != 0 && pWide->pszText != NULL)
+    {
         buffer.Init(NULL, pWide->cchTextMax);
         narrow.pszText = buffer.Data();
         narrow.cchTextMax = buffer.Size();
@@ -438,19 +451,26 @@ BOOL SendToolTipDispInfo(HWND hWndTarget, WPARAM wParam, LPARAM lParam, UINT nNa
     *pResult = SendNarrow(hWndTarget, wParam, &narrow.hdr);
     pWide->hinst = narrow.hinst;
     pWide->uFlags = narrow.uFlags;
-    if (narrow.lpszText != NULL && IS_INTRESOURCE(narrow.lpszText) && narrow.hinst != NULL) {
+    if (narrow.lpszText != NULL && IS_INTRESOURCE(narrow.lpszText) && narrow.hinst != NULL)
+    {
         // A string resource: the control loads it itself.
         pWide->lpszText = (LPWSTR)narrow.lpszText;
-    } else if (narrow.lpszText == narrow.szText) {
-        CopyNarrowToWide(narrow.szText, narrow.szText, sizeof(narrow.szText),
-                         pWide->szText, sizeof(pWide->szText) / sizeof(wchar_t));
+    }
+    else if (narrow.lpszText == narrow.szText)
+    {
+        CopyNarrowToWide(narrow.szText, narrow.szText, sizeof(narrow.szText), pWide->szText,
+                         sizeof(pWide->szText) / sizeof(wchar_t));
         pWide->lpszText = pWide->szText;
-    } else if (narrow.lpszText != NULL && !IS_INTRESOURCE(narrow.lpszText)) {
+    }
+    else if (narrow.lpszText != NULL && !IS_INTRESOURCE(narrow.lpszText))
+    {
         // A longer text of the handler's own: kept per thread until the next one.
         static thread_local std::wstring strLongText;
         strLongText = AfxGbkToWide(narrow.lpszText);
         pWide->lpszText = &strLongText[0];
-    } else {
+    }
+    else
+    {
         pWide->szText[0] = 0;
         pWide->lpszText = pWide->szText;
     }
@@ -464,42 +484,46 @@ struct NotifyPair
     PFN_SEND_NARROW pfnSend;
 };
 
-const NotifyPair g_notifyPairs[] =
-{
-    { (UINT)LVN_GETDISPINFOW, (UINT)LVN_GETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, true> },
-    { (UINT)LVN_SETDISPINFOW, (UINT)LVN_SETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
-    { (UINT)LVN_BEGINLABELEDITW, (UINT)LVN_BEGINLABELEDITA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
-    { (UINT)LVN_ENDLABELEDITW, (UINT)LVN_ENDLABELEDITA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false> },
-    { (UINT)LVN_ODFINDITEMW, (UINT)LVN_ODFINDITEMA, &SendListFindItem },
-    { (UINT)LVN_INCREMENTALSEARCHW, (UINT)LVN_INCREMENTALSEARCHA, &SendListFindItem },
-    { (UINT)LVN_GETINFOTIPW, (UINT)LVN_GETINFOTIPA, &SendInfoTip<NMLVGETINFOTIPW, NMLVGETINFOTIPA> },
-    { (UINT)TVN_SELCHANGINGW, (UINT)TVN_SELCHANGINGA, &SendTreeView },
-    { (UINT)TVN_SELCHANGEDW, (UINT)TVN_SELCHANGEDA, &SendTreeView },
-    { (UINT)TVN_ITEMEXPANDINGW, (UINT)TVN_ITEMEXPANDINGA, &SendTreeView },
-    { (UINT)TVN_ITEMEXPANDEDW, (UINT)TVN_ITEMEXPANDEDA, &SendTreeView },
-    { (UINT)TVN_BEGINDRAGW, (UINT)TVN_BEGINDRAGA, &SendTreeView },
-    { (UINT)TVN_BEGINRDRAGW, (UINT)TVN_BEGINRDRAGA, &SendTreeView },
-    { (UINT)TVN_DELETEITEMW, (UINT)TVN_DELETEITEMA, &SendTreeView },
-    { (UINT)TVN_GETDISPINFOW, (UINT)TVN_GETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, true> },
-    { (UINT)TVN_SETDISPINFOW, (UINT)TVN_SETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
-    { (UINT)TVN_BEGINLABELEDITW, (UINT)TVN_BEGINLABELEDITA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
-    { (UINT)TVN_ENDLABELEDITW, (UINT)TVN_ENDLABELEDITA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false> },
-    { (UINT)TVN_GETINFOTIPW, (UINT)TVN_GETINFOTIPA, &SendInfoTip<NMTVGETINFOTIPW, NMTVGETINFOTIPA> },
-    { (UINT)HDN_ITEMCHANGINGW, (UINT)HDN_ITEMCHANGINGA, &SendHeader },
-    { (UINT)HDN_ITEMCHANGEDW, (UINT)HDN_ITEMCHANGEDA, &SendHeader },
-    { (UINT)HDN_ITEMCLICKW, (UINT)HDN_ITEMCLICKA, &SendHeader },
-    { (UINT)HDN_ITEMDBLCLICKW, (UINT)HDN_ITEMDBLCLICKA, &SendHeader },
-    { (UINT)HDN_DIVIDERDBLCLICKW, (UINT)HDN_DIVIDERDBLCLICKA, &SendHeader },
-    { (UINT)HDN_BEGINTRACKW, (UINT)HDN_BEGINTRACKA, &SendHeader },
-    { (UINT)HDN_ENDTRACKW, (UINT)HDN_ENDTRACKA, &SendHeader },
-    { (UINT)HDN_TRACKW, (UINT)HDN_TRACKA, &SendHeader },
-    { (UINT)HDN_GETDISPINFOW, (UINT)HDN_GETDISPINFOA, &SendHeaderDispInfo },
-    { (UINT)TTN_GETDISPINFOW, (UINT)TTN_GETDISPINFOA, &SendToolTipDispInfo },
+const NotifyPair g_notifyPairs[] = {
+    {(UINT)LVN_GETDISPINFOW, (UINT)LVN_GETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, true>},
+    {(UINT)LVN_SETDISPINFOW, (UINT)LVN_SETDISPINFOA, &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false>},
+    {(UINT)LVN_BEGINLABELEDITW, (UINT)LVN_BEGINLABELEDITA,
+     &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false>},
+    {(UINT)LVN_ENDLABELEDITW, (UINT)LVN_ENDLABELEDITA,
+     &SendItemDispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT, false>},
+    {(UINT)LVN_ODFINDITEMW, (UINT)LVN_ODFINDITEMA, &SendListFindItem},
+    {(UINT)LVN_INCREMENTALSEARCHW, (UINT)LVN_INCREMENTALSEARCHA, &SendListFindItem},
+    {(UINT)LVN_GETINFOTIPW, (UINT)LVN_GETINFOTIPA, &SendInfoTip<NMLVGETINFOTIPW, NMLVGETINFOTIPA>},
+    {(UINT)TVN_SELCHANGINGW, (UINT)TVN_SELCHANGINGA, &SendTreeView},
+    {(UINT)TVN_SELCHANGEDW, (UINT)TVN_SELCHANGEDA, &SendTreeView},
+    {(UINT)TVN_ITEMEXPANDINGW, (UINT)TVN_ITEMEXPANDINGA, &SendTreeView},
+    {(UINT)TVN_ITEMEXPANDEDW, (UINT)TVN_ITEMEXPANDEDA, &SendTreeView},
+    {(UINT)TVN_BEGINDRAGW, (UINT)TVN_BEGINDRAGA, &SendTreeView},
+    {(UINT)TVN_BEGINRDRAGW, (UINT)TVN_BEGINRDRAGA, &SendTreeView},
+    {(UINT)TVN_DELETEITEMW, (UINT)TVN_DELETEITEMA, &SendTreeView},
+    {(UINT)TVN_GETDISPINFOW, (UINT)TVN_GETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, true>},
+    {(UINT)TVN_SETDISPINFOW, (UINT)TVN_SETDISPINFOA, &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false>},
+    {(UINT)TVN_BEGINLABELEDITW, (UINT)TVN_BEGINLABELEDITA,
+     &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false>},
+    {(UINT)TVN_ENDLABELEDITW, (UINT)TVN_ENDLABELEDITA,
+     &SendItemDispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT, false>},
+    {(UINT)TVN_GETINFOTIPW, (UINT)TVN_GETINFOTIPA, &SendInfoTip<NMTVGETINFOTIPW, NMTVGETINFOTIPA>},
+    {(UINT)HDN_ITEMCHANGINGW, (UINT)HDN_ITEMCHANGINGA, &SendHeader},
+    {(UINT)HDN_ITEMCHANGEDW, (UINT)HDN_ITEMCHANGEDA, &SendHeader},
+    {(UINT)HDN_ITEMCLICKW, (UINT)HDN_ITEMCLICKA, &SendHeader},
+    {(UINT)HDN_ITEMDBLCLICKW, (UINT)HDN_ITEMDBLCLICKA, &SendHeader},
+    {(UINT)HDN_DIVIDERDBLCLICKW, (UINT)HDN_DIVIDERDBLCLICKA, &SendHeader},
+    {(UINT)HDN_BEGINTRACKW, (UINT)HDN_BEGINTRACKA, &SendHeader},
+    {(UINT)HDN_ENDTRACKW, (UINT)HDN_ENDTRACKA, &SendHeader},
+    {(UINT)HDN_TRACKW, (UINT)HDN_TRACKA, &SendHeader},
+    {(UINT)HDN_GETDISPINFOW, (UINT)HDN_GETDISPINFOA, &SendHeaderDispInfo},
+    {(UINT)TTN_GETDISPINFOW, (UINT)TTN_GETDISPINFOA, &SendToolTipDispInfo},
 };
 
 const NotifyPair* FindNotifyPair(UINT nWideCode)
 {
-    for (const NotifyPair& pair : g_notifyPairs) {
+    for (const NotifyPair& pair : g_notifyPairs)
+    {
         if (pair.nWide == nWideCode)
             return &pair;
     }

@@ -70,7 +70,7 @@ public:
     int Length() const { return m_bSpecial ? 0 : (int)m_strText.size() - 1; }
 
 private:
-    std::wstring m_strText;     // with its terminating zero
+    std::wstring m_strText; // with its terminating zero
     bool m_bSpecial;
     LPCWSTR m_pszSpecial;
 };
@@ -90,7 +90,8 @@ struct CWideItem
     {
         static_assert(sizeof(TWide) == sizeof(TNarrow), "the twins share one layout");
         memcpy(&m_item, pItem, sizeof(m_item));
-        if ((pItem->mask & nTextFlag) != 0) {
+        if ((pItem->mask & nTextFlag) != 0)
+        {
             m_item.pszText = m_text.Get();
             m_item.cchTextMax = m_text.Length();
         }
@@ -111,7 +112,8 @@ BOOL AfxGetWideItem(HWND hWnd, UINT nMessage, WPARAM wParam, UINT nTextFlag, TNa
     memcpy(&item, pItem, sizeof(item));
     std::vector<wchar_t> buffer;
     const bool bText = (pItem->mask & nTextFlag) != 0 && pItem->pszText != NULL && pItem->cchTextMax > 0;
-    if (bText) {
+    if (bText)
+    {
         buffer.assign(pItem->cchTextMax + 1, 0);
         item.pszText = buffer.data();
         item.cchTextMax = pItem->cchTextMax;
@@ -135,15 +137,14 @@ BOOL AfxGetWideItem(HWND hWnd, UINT nMessage, WPARAM wParam, UINT nTextFlag, TNa
 // An item text message (add, insert, find, select, dir): the text goes in
 // UTF-16 (NULL as an empty text) when the box keeps strings; an owner-drawn
 // box without strings gets the pointer itself as the item's data.
-FWAPI LRESULT AFXAPI AfxSendItemString(HWND hWnd, UINT message, WPARAM wParam, LPCTSTR lpszString,
-                                       BOOL bHasStrings);
+FWAPI LRESULT AFXAPI AfxSendItemString(HWND hWnd, UINT message, WPARAM wParam, LPCTSTR lpszString, BOOL bHasStrings);
 
 // The messages that read a box's items.
 struct AFX_ITEM_TEXT_MESSAGES
 {
-    UINT nGetTextLen;   // LB_GETTEXTLEN, CB_GETLBTEXTLEN
-    UINT nGetText;      // LB_GETTEXT, CB_GETLBTEXT
-    UINT nGetItemData;  // LB_GETITEMDATA, CB_GETITEMDATA
+    UINT nGetTextLen;  // LB_GETTEXTLEN, CB_GETLBTEXTLEN
+    UINT nGetText;     // LB_GETTEXT, CB_GETLBTEXT
+    UINT nGetItemData; // LB_GETITEMDATA, CB_GETITEMDATA
 };
 // Item nIndex's text in GBK; a box without strings gives the bytes of the
 // item's data (the pointer it was given).

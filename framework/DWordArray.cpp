@@ -2,10 +2,6 @@
 
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
 
-CDWordArray::CDWordArray()
-{
-}
+CDWordArray::CDWordArray() {}
 
-CDWordArray::~CDWordArray()
-{
-}
+CDWordArray::~CDWordArray() {}

@@ -55,7 +55,8 @@ void SetControlText(HWND hWnd, LPCTSTR lpszText)
 {
     std::wstring strNew = AfxGbkToWide(lpszText);
     int nLength = ::GetWindowTextLengthW(hWnd);
-    if (nLength == (int)strNew.size()) {
+    if (nLength == (int)strNew.size())
+    {
         std::wstring strOld(nLength + 1, L'\0');
         int nGot = ::GetWindowTextW(hWnd, &strOld[0], nLength + 1);
         strOld.resize(nGot > 0 ? nGot : 0);
@@ -124,7 +125,12 @@ bool IsBlank(char ch)
     return ch == ' ' || ch == '\t';
 }
 
-enum ParseResult { parseOk, parseBad, parseRange };
+enum ParseResult
+{
+    parseOk,
+    parseBad,
+    parseRange
+};
 
 // Decimal integer in [llMin, ullMax] (llMin < 0 only for signed types).
 ParseResult ParseInteger(LPCTSTR psz, long long llMin, unsigned long long ullMax, long long* pllValue,
@@ -133,7 +139,8 @@ ParseResult ParseInteger(LPCTSTR psz, long long llMin, unsigned long long ullMax
     while (IsBlank(*psz))
         ++psz;
     bool bNegative = false;
-    if (*psz == '+' || *psz == '-') {
+    if (*psz == '+' || *psz == '-')
+    {
         bNegative = *psz == '-';
         ++psz;
     }
@@ -141,7 +148,8 @@ ParseResult ParseInteger(LPCTSTR psz, long long llMin, unsigned long long ullMax
         return parseBad;
     unsigned long long ullMagnitude = 0;
     bool bOverflow = false;
-    while (*psz >= '0' && *psz <= '9') {
+    while (*psz >= '0' && *psz <= '9')
+    {
         unsigned digit = unsigned(*psz - '0');
         if (ullMagnitude > (ULLONG_MAX - digit) / 10)
             bOverflow = true;
@@ -153,20 +161,24 @@ ParseResult ParseInteger(LPCTSTR psz, long long llMin, unsigned long long ullMax
         ++psz;
     if (*psz != '\0')
         return parseBad;
-    if (bNegative && llMin >= 0) {
+    if (bNegative && llMin >= 0)
+    {
         // "-0" is still zero; any other negative number is no unsigned value.
         if (ullMagnitude != 0 || bOverflow)
             return parseBad;
     }
     if (bOverflow)
         return parseRange;
-    if (bNegative) {
+    if (bNegative)
+    {
         unsigned long long ullLimit = (unsigned long long)(-(llMin + 1)) + 1;
         if (ullMagnitude > ullLimit)
             return parseRange;
         *pllValue = ullMagnitude == 0 ? 0 : -(long long)(ullMagnitude - 1) - 1;
         *pullValue = 0;
-    } else {
+    }
+    else
+    {
         if (ullMagnitude > ullMax)
             return parseRange;
         *pllValue = (long long)ullMagnitude;
@@ -185,20 +197,24 @@ bool ParseReal(LPCTSTR psz, double* pValue)
     if (*p == '+' || *p == '-')
         ++p;
     int nDigits = 0;
-    while (*p >= '0' && *p <= '9') {
+    while (*p >= '0' && *p <= '9')
+    {
         ++p;
         ++nDigits;
     }
-    if (*p == '.') {
+    if (*p == '.')
+    {
         ++p;
-        while (*p >= '0' && *p <= '9') {
+        while (*p >= '0' && *p <= '9')
+        {
             ++p;
             ++nDigits;
         }
     }
     if (nDigits == 0)
         return false;
-    if (*p == 'e' || *p == 'E') {
+    if (*p == 'e' || *p == 'E')
+    {
         ++p;
         if (*p == '+' || *p == '-')
             ++p;
@@ -244,11 +260,12 @@ CString FormatReal(double d, int nDigits)
 
 // Reads an integer field; fails with nIDPrompt for a bad text and with the
 // range prompt (the type's limits) for one that does not fit.
-void ReadInteger(CDataExchange* pDX, HWND hWndCtrl, long long llMin, unsigned long long ullMax,
-                 UINT nIDPrompt, long long* pllValue, unsigned long long* pullValue)
+void ReadInteger(CDataExchange* pDX, HWND hWndCtrl, long long llMin, unsigned long long ullMax, UINT nIDPrompt,
+                 long long* pllValue, unsigned long long* pullValue)
 {
     CString strText = GetControlText(hWndCtrl);
-    switch (ParseInteger(strText, llMin, ullMax, pllValue, pullValue)) {
+    switch (ParseInteger(strText, llMin, ullMax, pllValue, pullValue))
+    {
     case parseOk:
         return;
     case parseBad:
@@ -264,22 +281,27 @@ void ReadInteger(CDataExchange* pDX, HWND hWndCtrl, long long llMin, unsigned lo
 void TextSigned(CDataExchange* pDX, int nIDC, long long llMin, long long llMax, long long& llValue)
 {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         unsigned long long ullIgnored = 0;
         ReadInteger(pDX, hWndCtrl, llMin, (unsigned long long)llMax, AFX_IDP_PARSE_INT, &llValue, &ullIgnored);
-    } else {
+    }
+    else
+    {
         SetControlText(hWndCtrl, FormatSigned(llValue));
     }
 }
 
-void TextUnsigned(CDataExchange* pDX, int nIDC, unsigned long long ullMax, UINT nIDPrompt,
-                  unsigned long long& ullValue)
+void TextUnsigned(CDataExchange* pDX, int nIDC, unsigned long long ullMax, UINT nIDPrompt, unsigned long long& ullValue)
 {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         long long llIgnored = 0;
         ReadInteger(pDX, hWndCtrl, 0, ullMax, nIDPrompt, &llIgnored, &ullValue);
-    } else {
+    }
+    else
+    {
         SetControlText(hWndCtrl, FormatUnsigned(ullValue));
     }
 }
@@ -287,7 +309,7 @@ void TextUnsigned(CDataExchange* pDX, int nIDC, unsigned long long ullMax, UINT 
 void CheckSignedRange(CDataExchange* pDX, long long value, long long minVal, long long maxVal)
 {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal))
-        return;     // loading never refuses the program's own value
+        return; // loading never refuses the program's own value
     FailWithRange(pDX, AFX_IDP_PARSE_INT_RANGE, FormatSigned(minVal), FormatSigned(maxVal));
 }
 
@@ -311,8 +333,8 @@ void CheckRealRange(CDataExchange* pDX, double value, double minVal, double maxV
 // ---- CDataExchange ------------------------------------------------------------------------
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
-    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hWndLastControl(NULL),
-      m_idLastControl(0), m_bEditLastControl(FALSE)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hWndLastControl(NULL), m_idLastControl(0),
+      m_bEditLastControl(FALSE)
 {
 }
 
@@ -322,7 +344,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
     if (m_pDlgWnd != NULL && m_pDlgWnd->m_hWnd != NULL)
         hWndCtrl = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
     if (hWndCtrl == NULL)
-        AfxThrowNotSupportedException();    // the exchange names a control the window lacks
+        AfxThrowNotSupportedException(); // the exchange names a control the window lacks
     m_hWndLastControl = hWndCtrl;
     m_idLastControl = nIDC;
     m_bEditLastControl = FALSE;
@@ -338,7 +360,8 @@ HWND CDataExchange::PrepareEditCtrl(int nIDC)
 
 void CDataExchange::Fail()
 {
-    if (m_bSaveAndValidate && m_hWndLastControl != NULL && ::IsWindow(m_hWndLastControl)) {
+    if (m_bSaveAndValidate && m_hWndLastControl != NULL && ::IsWindow(m_hWndLastControl))
+    {
         ::SetFocus(m_hWndLastControl);
         if (m_bEditLastControl)
             ::SendMessageW(m_hWndLastControl, EM_SETSEL, 0, -1);
@@ -352,7 +375,8 @@ CString AFXAPI AfxGetDataExchangePrompt(UINT nIDPrompt)
     int nLength = AfxLoadStringFromChain(nIDPrompt, szBuffer, (int)sizeof(szBuffer));
     if (nLength > 0)
         return CString(szBuffer, nLength);
-    for (const PromptText& prompt : kPrompts) {
+    for (const PromptText& prompt : kPrompts)
+    {
         if (prompt.nID == nIDPrompt)
             return CString(prompt.pszText);
     }
@@ -376,13 +400,18 @@ BOOL AFXAPI AfxRunDataExchange(CWnd* pWnd, BOOL bSaveAndValidate, AFX_PDATAEXCHA
     CDataExchange dx(pWnd, bSaveAndValidate);
     HWND hWndOldLockout = AfxSetLockoutNotifyWindow(pWnd->GetSafeHwnd());
     BOOL bOK = FALSE;
-    try {
+    try
+    {
         pfnExchange(pWnd, &dx);
         bOK = TRUE;
-    } catch (CUserException* e) {
+    }
+    catch (CUserException* e)
+    {
         // A check failed; the user has been told.
         e->Delete();
-    } catch (CException* e) {
+    }
+    catch (CException* e)
+    {
         char szMessage[512];
         CString strMessage;
         if (e->GetErrorMessage(szMessage, sizeof(szMessage)) && szMessage[0] != '\0')
@@ -412,12 +441,14 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, LPTSTR value, int nMaxLen)
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
     if (nMaxLen <= 0)
         return;
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         CString strText = GetControlText(hWndCtrl);
         // Cut on a character boundary, leaving room for the zero.
         int nCopy = 0;
         LPCTSTR p = strText;
-        while (p[nCopy] != '\0') {
+        while (p[nCopy] != '\0')
+        {
             int nChar = AfxGbkCharLength(p + nCopy);
             if (nCopy + nChar > nMaxLen - 1)
                 break;
@@ -425,7 +456,9 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, LPTSTR value, int nMaxLen)
         }
         memcpy(value, p, (size_t)nCopy);
         value[nCopy] = '\0';
-    } else {
+    }
+    else
+    {
         // The buffer need not be terminated within nMaxLen.
         int nLength = 0;
         while (nLength < nMaxLen && value[nLength] != '\0')
@@ -479,12 +512,15 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value)
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, float& value)
 {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         double d = 0;
         if (!ParseReal(GetControlText(hWndCtrl), &d) || fabs(d) > FLT_MAX)
             FailWithPrompt(pDX, AFX_IDP_PARSE_REAL);
         value = (float)d;
-    } else {
+    }
+    else
+    {
         SetControlText(hWndCtrl, FormatReal(value, FLT_DIG));
     }
 }
@@ -492,12 +528,15 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, float& value)
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
     HWND hWndCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         double d = 0;
         if (!ParseReal(GetControlText(hWndCtrl), &d))
             FailWithPrompt(pDX, AFX_IDP_PARSE_REAL);
         value = d;
-    } else {
+    }
+    else
+    {
         SetControlText(hWndCtrl, FormatReal(value, DBL_DIG));
     }
 }
@@ -507,11 +546,14 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         value = (int)::SendMessageW(hWndCtrl, BM_GETCHECK, 0, 0);
-    } else {
+    }
+    else
+    {
         if (value < 0 || value > 2)
-            value = 0;      // not a check state: shown unchecked
+            value = 0; // not a check state: shown unchecked
         ::SendMessageW(hWndCtrl, BM_SETCHECK, (WPARAM)value, 0);
     }
 }
@@ -522,12 +564,17 @@ void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     if (pDX->m_bSaveAndValidate)
         value = -1;
     int iButton = 0;
-    do {
-        if (::SendMessageW(hWndCtrl, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) {
-            if (pDX->m_bSaveAndValidate) {
+    do
+    {
+        if (::SendMessageW(hWndCtrl, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+        {
+            if (pDX->m_bSaveAndValidate)
+            {
                 if (::SendMessageW(hWndCtrl, BM_GETCHECK, 0, 0) != 0)
                     value = iButton;
-            } else {
+            }
+            else
+            {
                 ::SendMessageW(hWndCtrl, BM_SETCHECK, iButton == value ? BST_CHECKED : BST_UNCHECKED, 0);
             }
             ++iButton;
@@ -560,13 +607,16 @@ void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         int nIndex = (int)::SendMessageW(hWndCtrl, LB_GETCURSEL, 0, 0);
         if (nIndex != LB_ERR)
             value = GetItemText(hWndCtrl, nIndex, LB_GETTEXTLEN, LB_GETTEXT);
         else
             value.Empty();
-    } else {
+    }
+    else
+    {
         std::wstring strWide = AfxGbkToWide(value);
         ::SendMessageW(hWndCtrl, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)strWide.c_str());
     }
@@ -575,7 +625,8 @@ void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         DDX_LBString(pDX, nIDC, value);
         return;
     }
@@ -588,24 +639,29 @@ void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         // The edit's text; a drop list answers with its selected item.
         value = GetControlText(hWndCtrl);
-    } else {
+    }
+    else
+    {
         std::wstring strWide = AfxGbkToWide(value);
         if (::SendMessageW(hWndCtrl, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)strWide.c_str()) == CB_ERR)
-            SetControlText(hWndCtrl, value);    // a drop list ignores it
+            SetControlText(hWndCtrl, value); // a drop list ignores it
     }
 }
 
 void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         value = GetControlText(hWndCtrl);
         return;
     }
-    if (value.IsEmpty()) {
+    if (value.IsEmpty())
+    {
         ::SendMessageW(hWndCtrl, CB_SETCURSEL, (WPARAM)-1, 0);
         SetControlText(hWndCtrl, value);
         return;
@@ -633,10 +689,13 @@ void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value)
 {
     HWND hWndCtrl = pDX->PrepareCtrl(nIDC);
     SYSTEMTIME st = {};
-    if (pDX->m_bSaveAndValidate) {
+    if (pDX->m_bSaveAndValidate)
+    {
         if (::SendMessageW(hWndCtrl, DTM_GETSYSTEMTIME, 0, (LPARAM)&st) == GDT_VALID)
             value = CTime(st);
-    } else {
+    }
+    else
+    {
         if (value.GetAsSystemTime(st))
             ::SendMessageW(hWndCtrl, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st);
     }
@@ -664,8 +723,10 @@ void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
 
 void AFXAPI DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars)
 {
-    if (pDX->m_bSaveAndValidate) {
-        if (value.GetLength() > nChars) {
+    if (pDX->m_bSaveAndValidate)
+    {
+        if (value.GetLength() > nChars)
+        {
             CString strCount;
             strCount.Format("%d", nChars);
             FailWithRange(pDX, AFX_IDP_PARSE_STRING_SIZE, strCount, NULL);

@@ -46,26 +46,26 @@
 class CWnd;
 
 #ifndef AFX_IDP_PARSE_INT
-#define AFX_IDP_PARSE_INT           0xF110
-#define AFX_IDP_PARSE_REAL          0xF111
-#define AFX_IDP_PARSE_INT_RANGE     0xF112
-#define AFX_IDP_PARSE_REAL_RANGE    0xF113
-#define AFX_IDP_PARSE_STRING_SIZE   0xF114
-#define AFX_IDP_PARSE_RADIO_BUTTON  0xF115
-#define AFX_IDP_PARSE_BYTE          0xF116
-#define AFX_IDP_PARSE_UINT          0xF117
-#define AFX_IDP_INTERNAL_FAILURE    0xF108
+#define AFX_IDP_PARSE_INT          0xF110
+#define AFX_IDP_PARSE_REAL         0xF111
+#define AFX_IDP_PARSE_INT_RANGE    0xF112
+#define AFX_IDP_PARSE_REAL_RANGE   0xF113
+#define AFX_IDP_PARSE_STRING_SIZE  0xF114
+#define AFX_IDP_PARSE_RADIO_BUTTON 0xF115
+#define AFX_IDP_PARSE_BYTE         0xF116
+#define AFX_IDP_PARSE_UINT         0xF117
+#define AFX_IDP_INTERNAL_FAILURE   0xF108
 #endif
 
 class FWAPI CDataExchange
 {
 public:
-    BOOL m_bSaveAndValidate;    // TRUE: controls -> members, with checks
-    CWnd* m_pDlgWnd;            // the window whose controls are exchanged
+    BOOL m_bSaveAndValidate; // TRUE: controls -> members, with checks
+    CWnd* m_pDlgWnd;         // the window whose controls are exchanged
 
-    HWND m_hWndLastControl;     // the last prepared control (Fail puts the focus there)
+    HWND m_hWndLastControl; // the last prepared control (Fail puts the focus there)
     int m_idLastControl;
-    BOOL m_bEditLastControl;    // it is an edit: Fail selects its text
+    BOOL m_bEditLastControl; // it is an edit: Fail selects its text
 
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
 

@@ -4,9 +4,7 @@
 
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 
-CDateTimeCtrl::CDateTimeCtrl()
-{
-}
+CDateTimeCtrl::CDateTimeCtrl() {}
 
 CDateTimeCtrl::~CDateTimeCtrl()
 {
@@ -66,11 +64,13 @@ BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMax
 {
     SYSTEMTIME times[2] = {};
     DWORD dwFlags = 0;
-    if (pMinRange != NULL) {
+    if (pMinRange != NULL)
+    {
         times[0] = *pMinRange;
         dwFlags |= GDTR_MIN;
     }
-    if (pMaxRange != NULL) {
+    if (pMaxRange != NULL)
+    {
         times[1] = *pMaxRange;
         dwFlags |= GDTR_MAX;
     }
@@ -116,7 +116,8 @@ BOOL CDateTimeCtrl::SetTime(const CTime& timeNew)
 
 BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew)
 {
-    if (pTimeNew == NULL) {
+    if (pTimeNew == NULL)
+    {
         // Some versions of the control want a structure even for "no date".
         SYSTEMTIME unused = {};
         ::GetLocalTime(&unused);

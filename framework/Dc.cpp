@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 typedef CGdiHandleMap<HDC, CDC> DcMap;
 
@@ -38,7 +39,7 @@ std::wstring Wide(LPCTSTR lpszString, int nCount)
 CSize TextExtentOn(HDC hDC, LPCTSTR lpszString, int nCount)
 {
     std::wstring strText = Wide(lpszString, nCount);
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ::GetTextExtentPoint32W(hDC, strText.c_str(), (int)strText.size(), &size);
     return size;
 }
@@ -46,8 +47,7 @@ CSize TextExtentOn(HDC hDC, LPCTSTR lpszString, int nCount)
 CSize TabbedTextExtentOn(HDC hDC, LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions)
 {
     std::wstring strText = Wide(lpszString, nCount);
-    return CSize(::GetTabbedTextExtentW(hDC, strText.c_str(), (int)strText.size(), nTabPositions,
-                                        lpnTabStopPositions));
+    return CSize(::GetTabbedTextExtentW(hDC, strText.c_str(), (int)strText.size(), nTabPositions, lpnTabStopPositions));
 }
 
 // A size from the units of one extent to those of the other (the mapping's
@@ -62,17 +62,18 @@ void ScaleSize(LPSIZE lpSize, const CSize& sizeTo, const CSize& sizeFrom)
 
 // Converts the text one character at a time so that every wide character
 // gets the widths of its GBK bytes (a double-byte character the sum of both).
-void WideWithWidths(LPCTSTR lpszString, UINT nCount, const INT* lpDx,
-                    std::wstring& strWide, std::vector<INT>& widths)
+void WideWithWidths(LPCTSTR lpszString, UINT nCount, const INT* lpDx, std::wstring& strWide, std::vector<INT>& widths)
 {
     UINT i = 0;
-    while (i < nCount) {
+    while (i < nCount)
+    {
         UINT nChar = (i + 1 < nCount && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)lpszString[i])) ? 2 : 1;
         std::wstring strChar = AfxGbkToWide(lpszString + i, (int)nChar);
         if (strChar.empty())
             strChar = L"?";
         INT nWidth = lpDx[i] + (nChar == 2 ? lpDx[i + 1] : 0);
-        for (size_t k = 0; k < strChar.size(); k++) {
+        for (size_t k = 0; k < strChar.size(); k++)
+        {
             strWide += strChar[k];
             widths.push_back(k == 0 ? nWidth : 0);
         }
@@ -84,9 +85,7 @@ void WideWithWidths(LPCTSTR lpszString, UINT nCount, const INT* lpDx,
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
 
-CDC::CDC() : m_hDC(NULL), m_hAttribDC(NULL), m_bPrinting(FALSE)
-{
-}
+CDC::CDC() : m_hDC(NULL), m_hAttribDC(NULL), m_bPrinting(FALSE) {}
 
 CDC::~CDC()
 {
@@ -226,14 +225,14 @@ BOOL CDC::ResetDC(const DEVMODE* lpDevMode)
 
 CPoint CDC::GetBrushOrg() const
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     ::GetBrushOrgEx(m_hDC, &point);
     return point;
 }
 
 CPoint CDC::SetBrushOrg(int x, int y)
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     ::SetBrushOrgEx(m_hDC, x, y, &point);
     return point;
 }
@@ -363,36 +362,89 @@ void CDC::UpdateColors()
 
 // ------------------------------------------------------------- attributes
 
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
-int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
-int CDC::GetPolyFillMode() const { return ::GetPolyFillMode(m_hAttribDC); }
-int CDC::GetROP2() const { return ::GetROP2(m_hAttribDC); }
-int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hAttribDC); }
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hAttribDC); }
+COLORREF CDC::GetBkColor() const
+{
+    return ::GetBkColor(m_hAttribDC);
+}
+int CDC::GetBkMode() const
+{
+    return ::GetBkMode(m_hAttribDC);
+}
+int CDC::GetPolyFillMode() const
+{
+    return ::GetPolyFillMode(m_hAttribDC);
+}
+int CDC::GetROP2() const
+{
+    return ::GetROP2(m_hAttribDC);
+}
+int CDC::GetStretchBltMode() const
+{
+    return ::GetStretchBltMode(m_hAttribDC);
+}
+COLORREF CDC::GetTextColor() const
+{
+    return ::GetTextColor(m_hAttribDC);
+}
 
 // Applies a setter to the output DC and, when it differs, the attribute DC;
 // the attribute DC's previous value comes back when there is one.
-#define DC_SET_BOTH(type, call, ...) \
-    type result = (type)0; \
-    if (m_hDC != m_hAttribDC && m_hDC != NULL) \
-        result = call(m_hDC, __VA_ARGS__); \
-    if (m_hAttribDC != NULL) \
-        result = call(m_hAttribDC, __VA_ARGS__); \
+#define DC_SET_BOTH(type, call, ...)                                                                                   \
+    type result = (type)0;                                                                                             \
+    if (m_hDC != m_hAttribDC && m_hDC != NULL)                                                                         \
+        result = call(m_hDC, __VA_ARGS__);                                                                             \
+    if (m_hAttribDC != NULL)                                                                                           \
+        result = call(m_hAttribDC, __VA_ARGS__);                                                                       \
     return result
 
-COLORREF CDC::SetBkColor(COLORREF crColor) { DC_SET_BOTH(COLORREF, ::SetBkColor, crColor); }
-int CDC::SetBkMode(int nBkMode) { DC_SET_BOTH(int, ::SetBkMode, nBkMode); }
-int CDC::SetPolyFillMode(int nPolyFillMode) { DC_SET_BOTH(int, ::SetPolyFillMode, nPolyFillMode); }
-int CDC::SetROP2(int nDrawMode) { DC_SET_BOTH(int, ::SetROP2, nDrawMode); }
-int CDC::SetStretchBltMode(int nStretchMode) { DC_SET_BOTH(int, ::SetStretchBltMode, nStretchMode); }
-COLORREF CDC::SetTextColor(COLORREF crColor) { DC_SET_BOTH(COLORREF, ::SetTextColor, crColor); }
-UINT CDC::SetTextAlign(UINT nFlags) { DC_SET_BOTH(UINT, ::SetTextAlign, nFlags); }
+COLORREF CDC::SetBkColor(COLORREF crColor)
+{
+    DC_SET_BOTH(COLORREF, ::SetBkColor, crColor);
+}
+int CDC::SetBkMode(int nBkMode)
+{
+    DC_SET_BOTH(int, ::SetBkMode, nBkMode);
+}
+int CDC::SetPolyFillMode(int nPolyFillMode)
+{
+    DC_SET_BOTH(int, ::SetPolyFillMode, nPolyFillMode);
+}
+int CDC::SetROP2(int nDrawMode)
+{
+    DC_SET_BOTH(int, ::SetROP2, nDrawMode);
+}
+int CDC::SetStretchBltMode(int nStretchMode)
+{
+    DC_SET_BOTH(int, ::SetStretchBltMode, nStretchMode);
+}
+COLORREF CDC::SetTextColor(COLORREF crColor)
+{
+    DC_SET_BOTH(COLORREF, ::SetTextColor, crColor);
+}
+UINT CDC::SetTextAlign(UINT nFlags)
+{
+    DC_SET_BOTH(UINT, ::SetTextAlign, nFlags);
+}
 int CDC::SetTextJustification(int nBreakExtra, int nBreakCount)
-    { DC_SET_BOTH(int, ::SetTextJustification, nBreakExtra, nBreakCount); }
-int CDC::SetTextCharacterExtra(int nCharExtra) { DC_SET_BOTH(int, ::SetTextCharacterExtra, nCharExtra); }
-DWORD CDC::SetMapperFlags(DWORD dwFlag) { DC_SET_BOTH(DWORD, ::SetMapperFlags, dwFlag); }
-int CDC::SetArcDirection(int nArcDirection) { DC_SET_BOTH(int, ::SetArcDirection, nArcDirection); }
-int CDC::SetMapMode(int nMapMode) { DC_SET_BOTH(int, ::SetMapMode, nMapMode); }
+{
+    DC_SET_BOTH(int, ::SetTextJustification, nBreakExtra, nBreakCount);
+}
+int CDC::SetTextCharacterExtra(int nCharExtra)
+{
+    DC_SET_BOTH(int, ::SetTextCharacterExtra, nCharExtra);
+}
+DWORD CDC::SetMapperFlags(DWORD dwFlag)
+{
+    DC_SET_BOTH(DWORD, ::SetMapperFlags, dwFlag);
+}
+int CDC::SetArcDirection(int nArcDirection)
+{
+    DC_SET_BOTH(int, ::SetArcDirection, nArcDirection);
+}
+int CDC::SetMapMode(int nMapMode)
+{
+    DC_SET_BOTH(int, ::SetMapMode, nMapMode);
+}
 
 // ---------------------------------------------------------------- mapping
 
@@ -403,33 +455,48 @@ int CDC::GetMapMode() const
 
 CPoint CDC::GetViewportOrg() const
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     ::GetViewportOrgEx(m_hAttribDC, &point);
     return point;
 }
 
 // Point and size setters: both DCs, the attribute DC's previous value back.
-#define DC_SET_BOTH_EX(type, call, ...) \
-    type result; \
-    if (m_hDC != m_hAttribDC && m_hDC != NULL) \
-        call(m_hDC, __VA_ARGS__, &result); \
-    if (m_hAttribDC != NULL) \
-        call(m_hAttribDC, __VA_ARGS__, &result); \
+#define DC_SET_BOTH_EX(type, call, ...)                                                                                \
+    type result;                                                                                                       \
+    if (m_hDC != m_hAttribDC && m_hDC != NULL)                                                                         \
+        call(m_hDC, __VA_ARGS__, &result);                                                                             \
+    if (m_hAttribDC != NULL)                                                                                           \
+        call(m_hAttribDC, __VA_ARGS__, &result);                                                                       \
     return result
 
-CPoint CDC::SetViewportOrg(int x, int y) { DC_SET_BOTH_EX(CPoint, ::SetViewportOrgEx, x, y); }
-CPoint CDC::SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
-CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) { DC_SET_BOTH_EX(CPoint, ::OffsetViewportOrgEx, nWidth, nHeight); }
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    DC_SET_BOTH_EX(CPoint, ::SetViewportOrgEx, x, y);
+}
+CPoint CDC::SetViewportOrg(POINT point)
+{
+    return SetViewportOrg(point.x, point.y);
+}
+CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight)
+{
+    DC_SET_BOTH_EX(CPoint, ::OffsetViewportOrgEx, nWidth, nHeight);
+}
 
 CSize CDC::GetViewportExt() const
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ::GetViewportExtEx(m_hAttribDC, &size);
     return size;
 }
 
-CSize CDC::SetViewportExt(int cx, int cy) { DC_SET_BOTH_EX(CSize, ::SetViewportExtEx, cx, cy); }
-CSize CDC::SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    DC_SET_BOTH_EX(CSize, ::SetViewportExtEx, cx, cy);
+}
+CSize CDC::SetViewportExt(SIZE size)
+{
+    return SetViewportExt(size.cx, size.cy);
+}
 
 CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 {
@@ -438,24 +505,39 @@ CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 
 CPoint CDC::GetWindowOrg() const
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     ::GetWindowOrgEx(m_hAttribDC, &point);
     return point;
 }
 
-CPoint CDC::SetWindowOrg(int x, int y) { DC_SET_BOTH_EX(CPoint, ::SetWindowOrgEx, x, y); }
-CPoint CDC::SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) { DC_SET_BOTH_EX(CPoint, ::OffsetWindowOrgEx, nWidth, nHeight); }
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    DC_SET_BOTH_EX(CPoint, ::SetWindowOrgEx, x, y);
+}
+CPoint CDC::SetWindowOrg(POINT point)
+{
+    return SetWindowOrg(point.x, point.y);
+}
+CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight)
+{
+    DC_SET_BOTH_EX(CPoint, ::OffsetWindowOrgEx, nWidth, nHeight);
+}
 
 CSize CDC::GetWindowExt() const
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ::GetWindowExtEx(m_hAttribDC, &size);
     return size;
 }
 
-CSize CDC::SetWindowExt(int cx, int cy) { DC_SET_BOTH_EX(CSize, ::SetWindowExtEx, cx, cy); }
-CSize CDC::SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    DC_SET_BOTH_EX(CSize, ::SetWindowExtEx, cx, cy);
+}
+CSize CDC::SetWindowExt(SIZE size)
+{
+    return SetWindowExt(size.cx, size.cy);
+}
 
 CSize CDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
 {
@@ -649,14 +731,14 @@ int CDC::OffsetClipRgn(SIZE size)
 
 CPoint CDC::GetCurrentPosition() const
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     ::GetCurrentPositionEx(m_hAttribDC, &point);
     return point;
 }
 
 CPoint CDC::MoveTo(int x, int y)
 {
-    POINT point = { 0, 0 };
+    POINT point = {0, 0};
     if (m_hDC != m_hAttribDC && m_hDC != NULL)
         ::MoveToEx(m_hDC, x, y, &point);
     if (m_hAttribDC != NULL)
@@ -689,15 +771,16 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 BOOL CDC::Arc(LPCRECT lpRect, POINT ptStart, POINT ptEnd)
 {
-    return ::Arc(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom,
-                 ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    return ::Arc(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, ptStart.x, ptStart.y, ptEnd.x,
+                 ptEnd.y);
 }
 
 BOOL CDC::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     BOOL bResult = ::ArcTo(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
-    if (m_hAttribDC != NULL && m_hDC != m_hAttribDC) {
-        POINT pt = { 0, 0 };
+    if (m_hAttribDC != NULL && m_hDC != m_hAttribDC)
+    {
+        POINT pt = {0, 0};
         ::GetCurrentPositionEx(m_hDC, &pt);
         ::MoveToEx(m_hAttribDC, pt.x, pt.y, NULL);
     }
@@ -706,8 +789,7 @@ BOOL CDC::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 BOOL CDC::ArcTo(LPCRECT lpRect, POINT ptStart, POINT ptEnd)
 {
-    return ArcTo(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom,
-                 ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    return ArcTo(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
 }
 
 BOOL CDC::AngleArc(int x, int y, int nRadius, float fStartAngle, float fSweepAngle)
@@ -794,8 +876,8 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
 
 void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight)
 {
-    Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-               lpRect->bottom - lpRect->top, clrTopLeft, clrBottomRight);
+    Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, clrTopLeft,
+               clrBottomRight);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight)
@@ -818,13 +900,15 @@ BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState)
 
 CBrush* PASCAL CDC::GetHalftoneBrush()
 {
-    static CBrush* s_pBrush = []() {
+    static CBrush* s_pBrush = []()
+    {
         WORD grayPattern[8];
         for (int i = 0; i < 8; i++)
             grayPattern[i] = (WORD)(0x5555 << (i & 1));
         CBrush* pBrush = new CBrush;
         HBITMAP hBitmap = ::CreateBitmap(8, 8, 1, 1, grayPattern);
-        if (hBitmap != NULL) {
+        if (hBitmap != NULL)
+        {
             HBRUSH hBrush = ::CreatePatternBrush(hBitmap);
             ::DeleteObject(hBitmap);
             if (hBrush != NULL)
@@ -835,8 +919,7 @@ CBrush* PASCAL CDC::GetHalftoneBrush()
     return s_pBrush->GetSafeHandle() != NULL ? s_pBrush : NULL;
 }
 
-void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast,
-                       CBrush* pBrush, CBrush* pBrushLast)
+void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush, CBrush* pBrushLast)
 {
     // The frame is the rectangle less its inside; only the difference between
     // the old and the new frame is inverted when both use the same brush.
@@ -857,7 +940,8 @@ void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeL
         pBrushLast = pBrush;
 
     CRgn rgnLast, rgnUpdate;
-    if (lpRectLast != NULL) {
+    if (lpRectLast != NULL)
+    {
         rgnLast.CreateRectRgn(0, 0, 0, 0);
         rgnOutside.SetRectRgn(lpRectLast);
         rect = *lpRectLast;
@@ -865,13 +949,15 @@ void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeL
         rect.IntersectRect(rect, lpRectLast);
         rgnInside.SetRectRgn(rect);
         rgnLast.CombineRgn(&rgnOutside, &rgnInside, RGN_XOR);
-        if (pBrush->m_hObject == pBrushLast->m_hObject) {
+        if (pBrush->m_hObject == pBrushLast->m_hObject)
+        {
             rgnUpdate.CreateRectRgn(0, 0, 0, 0);
             rgnUpdate.CombineRgn(&rgnLast, &rgnNew, RGN_XOR);
         }
     }
 
-    if (lpRectLast != NULL && pBrush->m_hObject != pBrushLast->m_hObject) {
+    if (lpRectLast != NULL && pBrush->m_hObject != pBrushLast->m_hObject)
+    {
         // Different brushes: erase the old frame completely first.
         SelectClipRgn(&rgnLast);
         GetClipBox(&rect);
@@ -893,8 +979,7 @@ void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeL
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush)
 {
-    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)hBitmap, 0, pt.x, pt.y, size.cx, size.cy,
-                        nFlags | DST_BITMAP);
+    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)hBitmap, 0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_BITMAP);
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush)
@@ -904,8 +989,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush)
 {
-    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)hIcon, 0, pt.x, pt.y, size.cx, size.cy,
-                        nFlags | DST_ICON);
+    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)hIcon, 0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_ICON);
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, CBrush* pBrush)
@@ -913,24 +997,22 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, CBrush* pBr
     return DrawState(pt, size, hIcon, nFlags, (HBRUSH)pBrush->GetSafeHandle());
 }
 
-BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText,
-                    int nTextLen, HBRUSH hBrush)
+BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen, HBRUSH hBrush)
 {
     std::wstring strText = Wide(lpszText, nTextLen <= 0 ? -1 : nTextLen);
-    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)strText.c_str(), (WPARAM)strText.size(),
-                        pt.x, pt.y, size.cx, size.cy, nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));
+    return ::DrawStateW(m_hDC, hBrush, NULL, (LPARAM)strText.c_str(), (WPARAM)strText.size(), pt.x, pt.y, size.cx,
+                        size.cy, nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));
 }
 
-BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText,
-                    int nTextLen, CBrush* pBrush)
+BOOL CDC::DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen,
+                    CBrush* pBrush)
 {
     return DrawState(pt, size, lpszText, nFlags, bPrefixText, nTextLen, (HBRUSH)pBrush->GetSafeHandle());
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags, HBRUSH hBrush)
 {
-    return ::DrawStateW(m_hDC, hBrush, lpDrawProc, lData, 0, pt.x, pt.y, size.cx, size.cy,
-                        nFlags | DST_COMPLEX);
+    return ::DrawStateW(m_hDC, hBrush, lpDrawProc, lData, 0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_COMPLEX);
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags, CBrush* pBrush)
@@ -947,8 +1029,8 @@ BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 BOOL CDC::Chord(LPCRECT lpRect, POINT ptStart, POINT ptEnd)
 {
-    return ::Chord(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom,
-                   ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    return ::Chord(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, ptStart.x, ptStart.y, ptEnd.x,
+                   ptEnd.y);
 }
 
 void CDC::DrawFocusRect(LPCRECT lpRect)
@@ -973,8 +1055,8 @@ BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 BOOL CDC::Pie(LPCRECT lpRect, POINT ptStart, POINT ptEnd)
 {
-    return ::Pie(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom,
-                 ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    return ::Pie(m_hDC, lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, ptStart.x, ptStart.y, ptEnd.x,
+                 ptEnd.y);
 }
 
 BOOL CDC::Polygon(const POINT* lpPoints, int nCount)
@@ -1019,18 +1101,17 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, dwRop);
 }
 
-BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC,
-                     int xSrc, int ySrc, int nSrcWidth, int nSrcHeight, DWORD dwRop)
+BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                     int nSrcHeight, DWORD dwRop)
 {
-    return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(),
-                        xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
+    return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
 }
 
-BOOL CDC::MaskBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
-                  CBitmap& maskBitmap, int xMask, int yMask, DWORD dwRop)
+BOOL CDC::MaskBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, CBitmap& maskBitmap,
+                  int xMask, int yMask, DWORD dwRop)
 {
-    return ::MaskBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc,
-                     (HBITMAP)maskBitmap.m_hObject, xMask, yMask, dwRop);
+    return ::MaskBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, (HBITMAP)maskBitmap.m_hObject,
+                     xMask, yMask, dwRop);
 }
 
 COLORREF CDC::GetPixel(int x, int y) const
@@ -1086,14 +1167,14 @@ BOOL CDC::TextOut(int x, int y, const CString& str)
     return TextOut(x, y, (LPCTSTR)str, str.GetLength());
 }
 
-BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect,
-                     LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths)
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths)
 {
     if (nOptions & ETO_GLYPH_INDEX)
         return ::ExtTextOutA(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
     if (lpszString == NULL)
         nCount = 0;
-    if (lpDxWidths == NULL || nCount == 0) {
+    if (lpDxWidths == NULL || nCount == 0)
+    {
         std::wstring strText = Wide(lpszString, (int)nCount);
         return ::ExtTextOutW(m_hDC, x, y, nOptions, lpRect, strText.c_str(), (UINT)strText.size(), NULL);
     }
@@ -1108,17 +1189,16 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString&
     return ExtTextOut(x, y, nOptions, lpRect, (LPCTSTR)str, (UINT)str.GetLength(), lpDxWidths);
 }
 
-CSize CDC::TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount,
-                         int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin)
+CSize CDC::TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions,
+                         int nTabOrigin)
 {
     std::wstring strText = Wide(lpszString, nCount);
-    LONG lExtent = ::TabbedTextOutW(m_hDC, x, y, strText.c_str(), (int)strText.size(),
-                                    nTabPositions, lpnTabStopPositions, nTabOrigin);
+    LONG lExtent = ::TabbedTextOutW(m_hDC, x, y, strText.c_str(), (int)strText.size(), nTabPositions,
+                                    lpnTabStopPositions, nTabOrigin);
     return CSize((DWORD)lExtent);
 }
 
-CSize CDC::TabbedTextOut(int x, int y, const CString& str,
-                         int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin)
+CSize CDC::TabbedTextOut(int x, int y, const CString& str, int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin)
 {
     return TabbedTextOut(x, y, (LPCTSTR)str, str.GetLength(), nTabPositions, lpnTabStopPositions, nTabOrigin);
 }
@@ -1174,22 +1254,20 @@ CSize CDC::GetTabbedTextExtent(const CString& str, int nTabPositions, LPINT lpnT
     return GetTabbedTextExtent((LPCTSTR)str, str.GetLength(), nTabPositions, lpnTabStopPositions);
 }
 
-CSize CDC::GetOutputTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions,
-                                     LPINT lpnTabStopPositions) const
+CSize CDC::GetOutputTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const
 {
     return TabbedTextExtentOn(m_hDC, lpszString, nCount, nTabPositions, lpnTabStopPositions);
 }
 
-BOOL CDC::GrayString(CBrush* pBrush, BOOL (CALLBACK* lpfnOutput)(HDC, LPARAM, int),
-                     LPARAM lpData, int nCount, int x, int y, int nWidth, int nHeight)
+BOOL CDC::GrayString(CBrush* pBrush, BOOL(CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount, int x,
+                     int y, int nWidth, int nHeight)
 {
     HBRUSH hBrush = (HBRUSH)pBrush->GetSafeHandle();
     if (lpfnOutput != NULL)
         return ::GrayStringW(m_hDC, hBrush, (GRAYSTRINGPROC)lpfnOutput, lpData, nCount, x, y, nWidth, nHeight);
     // Without an output function lpData is the GBK text itself.
     std::wstring strText = Wide((LPCTSTR)lpData, nCount == 0 ? -1 : nCount);
-    return ::GrayStringW(m_hDC, hBrush, NULL, (LPARAM)strText.c_str(), (int)strText.size(),
-                         x, y, nWidth, nHeight);
+    return ::GrayStringW(m_hDC, hBrush, NULL, (LPARAM)strText.c_str(), (int)strText.size(), x, y, nWidth, nHeight);
 }
 
 UINT CDC::GetTextAlign() const
@@ -1208,7 +1286,8 @@ int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const
 int CDC::GetTextFace(CString& rString) const
 {
     WCHAR szFace[LF_FACESIZE + 1] = L"";
-    if (::GetTextFaceW(m_hAttribDC, LF_FACESIZE, szFace) == 0) {
+    if (::GetTextFaceW(m_hAttribDC, LF_FACESIZE, szFace) == 0)
+    {
         rString.Empty();
         return 0;
     }
@@ -1243,8 +1322,7 @@ BOOL CDC::GetOutputCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) co
 
 // --------------------------------------------------------------- scrolling
 
-BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip,
-                   CRgn* pRgnUpdate, LPRECT lpRectUpdate)
+BOOL CDC::ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* pRgnUpdate, LPRECT lpRectUpdate)
 {
     return ::ScrollDC(m_hDC, dx, dy, lpRectScroll, lpRectClip, (HRGN)pRgnUpdate->GetSafeHandle(), lpRectUpdate);
 }
@@ -1269,16 +1347,20 @@ int CDC::StartDoc(LPDOCINFO lpDocInfo)
     DOCINFOW di;
     memset(&di, 0, sizeof(di));
     di.cbSize = sizeof(di);
-    if (lpDocInfo->lpszDocName != NULL) {
+    if (lpDocInfo->lpszDocName != NULL)
+    {
         strDocName = AfxGbkToWide(lpDocInfo->lpszDocName);
         di.lpszDocName = strDocName.c_str();
     }
-    if (lpDocInfo->lpszOutput != NULL) {
+    if (lpDocInfo->lpszOutput != NULL)
+    {
         strOutput = AfxGbkToWide(lpDocInfo->lpszOutput);
         di.lpszOutput = strOutput.c_str();
     }
-    if (lpDocInfo->cbSize >= (int)sizeof(DOCINFOA)) {
-        if (lpDocInfo->lpszDatatype != NULL) {
+    if (lpDocInfo->cbSize >= (int)sizeof(DOCINFOA))
+    {
+        if (lpDocInfo->lpszDatatype != NULL)
+        {
             strDatatype = AfxGbkToWide(lpDocInfo->lpszDatatype);
             di.lpszDatatype = strDatatype.c_str();
         }
@@ -1306,7 +1388,7 @@ int CDC::EndPage()
     return ::EndPage(m_hDC);
 }
 
-int CDC::SetAbortProc(BOOL (CALLBACK* lpfn)(HDC, int))
+int CDC::SetAbortProc(BOOL(CALLBACK* lpfn)(HDC, int))
 {
     return ::SetAbortProc(m_hDC, (ABORTPROC)lpfn);
 }
@@ -1323,29 +1405,58 @@ int CDC::EndDoc()
 
 // ------------------------------------------------------------------- paths
 
-BOOL CDC::AbortPath() { return ::AbortPath(m_hDC); }
-BOOL CDC::BeginPath() { return ::BeginPath(m_hDC); }
-BOOL CDC::CloseFigure() { return ::CloseFigure(m_hDC); }
-BOOL CDC::EndPath() { return ::EndPath(m_hDC); }
-BOOL CDC::FillPath() { return ::FillPath(m_hDC); }
-BOOL CDC::FlattenPath() { return ::FlattenPath(m_hDC); }
-BOOL CDC::StrokeAndFillPath() { return ::StrokeAndFillPath(m_hDC); }
-BOOL CDC::StrokePath() { return ::StrokePath(m_hDC); }
-BOOL CDC::WidenPath() { return ::WidenPath(m_hDC); }
-BOOL CDC::SelectClipPath(int nMode) { return ::SelectClipPath(m_hDC, nMode); }
+BOOL CDC::AbortPath()
+{
+    return ::AbortPath(m_hDC);
+}
+BOOL CDC::BeginPath()
+{
+    return ::BeginPath(m_hDC);
+}
+BOOL CDC::CloseFigure()
+{
+    return ::CloseFigure(m_hDC);
+}
+BOOL CDC::EndPath()
+{
+    return ::EndPath(m_hDC);
+}
+BOOL CDC::FillPath()
+{
+    return ::FillPath(m_hDC);
+}
+BOOL CDC::FlattenPath()
+{
+    return ::FlattenPath(m_hDC);
+}
+BOOL CDC::StrokeAndFillPath()
+{
+    return ::StrokeAndFillPath(m_hDC);
+}
+BOOL CDC::StrokePath()
+{
+    return ::StrokePath(m_hDC);
+}
+BOOL CDC::WidenPath()
+{
+    return ::WidenPath(m_hDC);
+}
+BOOL CDC::SelectClipPath(int nMode)
+{
+    return ::SelectClipPath(m_hDC, nMode);
+}
 
 // ------------------------------------------------------------- CMetaFileDC
 
 IMPLEMENT_DYNAMIC(CMetaFileDC, CDC)
 
-CMetaFileDC::CMetaFileDC() : m_bEnhanced(FALSE)
-{
-}
+CMetaFileDC::CMetaFileDC() : m_bEnhanced(FALSE) {}
 
 CMetaFileDC::~CMetaFileDC()
 {
     // A metafile DC that was never closed: close it and drop the recording.
-    if (m_hDC != NULL) {
+    if (m_hDC != NULL)
+    {
         if (m_bEnhanced)
             ::DeleteEnhMetaFile(CloseEnhanced());
         else
@@ -1367,10 +1478,12 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBo
     std::wstring strFile, strDescription;
     if (lpszFileName != NULL)
         strFile = AfxGbkToWide(lpszFileName);
-    if (lpszDescription != NULL) {
+    if (lpszDescription != NULL)
+    {
         // The description is "application\0title\0\0": zero-separated parts.
         const char* p = lpszDescription;
-        while (*p != '\0') {
+        while (*p != '\0')
+        {
             size_t nLength = strlen(p);
             strDescription += AfxGbkToWide(p, (int)nLength);
             strDescription += L'\0';
@@ -1379,9 +1492,9 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBo
         strDescription += L'\0';
     }
     m_bEnhanced = TRUE;
-    HDC hDC = ::CreateEnhMetaFileW(pDCRef != NULL ? pDCRef->m_hAttribDC : NULL,
-                                   lpszFileName != NULL ? strFile.c_str() : NULL, lpBounds,
-                                   lpszDescription != NULL ? strDescription.c_str() : NULL);
+    HDC hDC =
+        ::CreateEnhMetaFileW(pDCRef != NULL ? pDCRef->m_hAttribDC : NULL, lpszFileName != NULL ? strFile.c_str() : NULL,
+                             lpBounds, lpszDescription != NULL ? strDescription.c_str() : NULL);
     return Attach(hDC);
 }
 

@@ -25,9 +25,9 @@ class FWAPI CDC : public CObject
 {
     DECLARE_DYNCREATE(CDC)
 public:
-    HDC m_hDC;          // output
-    HDC m_hAttribDC;    // queries
-    BOOL m_bPrinting;   // set by the printing code; IsPrinting reads it
+    HDC m_hDC;        // output
+    HDC m_hAttribDC;  // queries
+    BOOL m_bPrinting; // set by the printing code; IsPrinting reads it
 
     CDC();
     // Deletes the DC it holds (DeleteDC); window DCs release theirs instead.
@@ -41,7 +41,7 @@ public:
     static CDC* PASCAL FromHandle(HDC hDC);
     // Frees the calling thread's temporary CDC objects (never their DCs).
     static void PASCAL DeleteTempMap();
-    BOOL Attach(HDC hDC);   // output and attribute DC
+    BOOL Attach(HDC hDC); // output and attribute DC
     HDC Detach();
 
     virtual void SetAttribDC(HDC hDC);
@@ -83,9 +83,9 @@ public:
     CBrush* SelectObject(CBrush* pBrush);
     virtual CFont* SelectObject(CFont* pFont);
     CBitmap* SelectObject(CBitmap* pBitmap);
-    int SelectObject(CRgn* pRgn);          // region type, as SelectClipRgn
+    int SelectObject(CRgn* pRgn);                  // region type, as SelectClipRgn
     CGdiObject* SelectObject(CGdiObject* pObject); // NULL for a region: use SelectClipRgn
-    HGDIOBJ SelectObject(HGDIOBJ hObject); // any handle, previous handle back
+    HGDIOBJ SelectObject(HGDIOBJ hObject);         // any handle, previous handle back
 
     // Colour and palette
     COLORREF GetNearestColor(COLORREF crColor) const;
@@ -197,8 +197,8 @@ public:
     BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags);
     BOOL DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState);
     // Drag rectangle (XOR with the halftone brush), from the old to the new position.
-    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast,
-                      CBrush* pBrush = NULL, CBrush* pBrushLast = NULL);
+    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush = NULL,
+                      CBrush* pBrushLast = NULL);
     // The shared 50% grey pattern brush.
     static CBrush* PASCAL GetHalftoneBrush();
 
@@ -207,14 +207,12 @@ public:
     BOOL DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush = NULL);
     BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush = NULL);
     BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, CBrush* pBrush);
-    BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE,
-                   int nTextLen = 0, HBRUSH hBrush = NULL);
-    BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText,
-                   int nTextLen, CBrush* pBrush);
-    BOOL DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags,
+    BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE, int nTextLen = 0,
                    HBRUSH hBrush = NULL);
-    BOOL DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags,
+    BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen,
                    CBrush* pBrush);
+    BOOL DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags, HBRUSH hBrush = NULL);
+    BOOL DrawState(CPoint pt, CSize size, DRAWSTATEPROC lpDrawProc, LPARAM lData, UINT nFlags, CBrush* pBrush);
 
     // Ellipses and polygons
     BOOL Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
@@ -234,10 +232,10 @@ public:
     // Bitmaps
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
-    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC,
-                    int xSrc, int ySrc, int nSrcWidth, int nSrcHeight, DWORD dwRop);
-    BOOL MaskBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
-                 CBitmap& maskBitmap, int xMask, int yMask, DWORD dwRop);
+    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                    int nSrcHeight, DWORD dwRop);
+    BOOL MaskBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, CBitmap& maskBitmap, int xMask,
+                 int yMask, DWORD dwRop);
     COLORREF GetPixel(int x, int y) const;
     COLORREF GetPixel(POINT point) const;
     COLORREF SetPixel(int x, int y, COLORREF crColor);
@@ -252,13 +250,12 @@ public:
     BOOL TextOut(int x, int y, const CString& str);
     // lpDxWidths has one entry per GBK byte; a double-byte character advances
     // by the sum of its two entries.
-    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect,
-                            LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths);
+    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
+                            LPINT lpDxWidths);
     BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, LPINT lpDxWidths);
-    virtual CSize TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount,
-                                int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin);
-    CSize TabbedTextOut(int x, int y, const CString& str,
-                        int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin);
+    virtual CSize TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount, int nTabPositions,
+                                LPINT lpnTabStopPositions, int nTabOrigin);
+    CSize TabbedTextOut(int x, int y, const CString& str, int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin);
     // With DT_MODIFYSTRING the buffer must hold nCount + 4 bytes (the shortened
     // text comes back in GBK).
     virtual int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
@@ -271,8 +268,8 @@ public:
     CSize GetTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const;
     CSize GetTabbedTextExtent(const CString& str, int nTabPositions, LPINT lpnTabStopPositions) const;
     CSize GetOutputTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const;
-    virtual BOOL GrayString(CBrush* pBrush, BOOL (CALLBACK* lpfnOutput)(HDC, LPARAM, int),
-                            LPARAM lpData, int nCount, int x, int y, int nWidth, int nHeight);
+    virtual BOOL GrayString(CBrush* pBrush, BOOL(CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount,
+                            int x, int y, int nWidth, int nHeight);
     UINT GetTextAlign() const;
     UINT SetTextAlign(UINT nFlags);
     // Face name in GBK; the result is the length in bytes.
@@ -288,8 +285,7 @@ public:
     DWORD SetMapperFlags(DWORD dwFlag);
 
     // Scrolling
-    BOOL ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip,
-                  CRgn* pRgnUpdate, LPRECT lpRectUpdate);
+    BOOL ScrollDC(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* pRgnUpdate, LPRECT lpRectUpdate);
 
     // Printing. StartDoc's document name and output file are GBK.
     int Escape(int nEscape, int nCount, LPCSTR lpszInData, LPVOID lpOutData);
@@ -298,7 +294,7 @@ public:
     int StartDoc(LPCTSTR lpszDocName);
     int StartPage();
     int EndPage();
-    int SetAbortProc(BOOL (CALLBACK* lpfn)(HDC, int));
+    int SetAbortProc(BOOL(CALLBACK* lpfn)(HDC, int));
     int AbortDoc();
     int EndDoc();
 
@@ -325,7 +321,7 @@ class FWAPI CPaintDC : public CDC
 {
     DECLARE_DYNAMIC(CPaintDC)
 public:
-    explicit CPaintDC(CWnd* pWnd);  // throws a resource exception when BeginPaint fails
+    explicit CPaintDC(CWnd* pWnd); // throws a resource exception when BeginPaint fails
     virtual ~CPaintDC();
 
     HWND m_hWnd;

@@ -19,8 +19,7 @@ class CTemplateReader
 {
 public:
     CTemplateReader(const void* pTemplate, DWORD cbTemplate)
-        : m_pBase(static_cast<const BYTE*>(pTemplate)), m_cb(cbTemplate != 0 ? cbTemplate : 0x100000),
-          m_nPos(0)
+        : m_pBase(static_cast<const BYTE*>(pTemplate)), m_cb(cbTemplate != 0 ? cbTemplate : 0x100000), m_nPos(0)
     {
     }
 
@@ -47,14 +46,12 @@ public:
         m_nPos += 4;
         return true;
     }
-    bool AlignDword()
-    {
-        return Skip((4 - (m_nPos & 3)) & 3);
-    }
+    bool AlignDword() { return Skip((4 - (m_nPos & 3)) & 3); }
     // Zero-terminated UTF-16 text.
     bool ReadText(std::wstring* pstrText)
     {
-        for (;;) {
+        for (;;)
+        {
             WORD w;
             if (!ReadWord(w))
                 return false;
@@ -84,7 +81,12 @@ private:
     size_t m_nPos;
 };
 
-enum RichEditKind { richEditNone = 0, richEdit1 = 1, richEdit2 = 2 };
+enum RichEditKind
+{
+    richEditNone = 0,
+    richEdit1 = 1,
+    richEdit2 = 2
+};
 
 // The rich edit libraries the template's controls need (their classes are
 // registered only when the library is loaded).
@@ -97,32 +99,36 @@ int TemplateRichEditKinds(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplate)
     bool bExtended = wVersion == 1 && wSignature == 0xFFFF;
     DWORD dwStyle = 0;
     WORD nItems = 0;
-    if (bExtended) {
+    if (bExtended)
+    {
         DWORD dwHelpId, dwExStyle;
         if (!reader.ReadDword(dwHelpId) || !reader.ReadDword(dwExStyle) || !reader.ReadDword(dwStyle) ||
             !reader.ReadWord(nItems) || !reader.Skip(8))
             return richEditNone;
-    } else {
+    }
+    else
+    {
         reader = CTemplateReader(lpTemplate, cbTemplate);
         DWORD dwExStyle;
-        if (!reader.ReadDword(dwStyle) || !reader.ReadDword(dwExStyle) || !reader.ReadWord(nItems) ||
-            !reader.Skip(8))
+        if (!reader.ReadDword(dwStyle) || !reader.ReadDword(dwExStyle) || !reader.ReadWord(nItems) || !reader.Skip(8))
             return richEditNone;
     }
     if (!reader.ReadTextOrOrdinal(nullptr) || !reader.ReadTextOrOrdinal(nullptr) || !reader.ReadText(nullptr))
         return richEditNone;
-    if (dwStyle & DS_SETFONT) {
+    if (dwStyle & DS_SETFONT)
+    {
         if (!reader.Skip(bExtended ? 6 : 2) || !reader.ReadText(nullptr))
             return richEditNone;
     }
     int nKinds = richEditNone;
-    for (WORD i = 0; i < nItems; ++i) {
+    for (WORD i = 0; i < nItems; ++i)
+    {
         if (!reader.AlignDword() || !reader.Skip(bExtended ? 24 : 18))
             break;
         std::wstring strClass;
         WORD cbExtra = 0;
-        if (!reader.ReadTextOrOrdinal(&strClass) || !reader.ReadTextOrOrdinal(nullptr) ||
-            !reader.ReadWord(cbExtra) || !reader.Skip(cbExtra))
+        if (!reader.ReadTextOrOrdinal(&strClass) || !reader.ReadTextOrOrdinal(nullptr) || !reader.ReadWord(cbExtra) ||
+            !reader.Skip(cbExtra))
             break;
         if (strClass.size() >= 8 && _wcsnicmp(strClass.c_str(), L"RichEdit", 8) == 0)
             nKinds |= strClass.size() == 8 ? richEdit1 : richEdit2;
@@ -142,7 +148,7 @@ void AutoCenterDialog(HWND hWnd, const RECT& rectOld, DWORD dwStyleOld)
     if (dwStyle & (WS_VISIBLE | WS_CHILD))
         return;
     if (dwStyle & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN))
-        return;     // the template chose its own placement
+        return; // the template chose its own placement
     RECT rect;
     ::GetWindowRect(hWnd, &rect);
     if (rect.left != rectOld.left || rect.top != rectOld.top)
@@ -169,8 +175,7 @@ bool IsCommandId(UINT nID)
 
 // ---- Template look-up ---------------------------------------------------------------------
 
-HINSTANCE AFXAPI AfxFindDialogTemplate(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE* ppTemplate,
-                                       DWORD* pcbTemplate)
+HINSTANCE AFXAPI AfxFindDialogTemplate(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE* ppTemplate, DWORD* pcbTemplate)
 {
     *ppTemplate = NULL;
     *pcbTemplate = 0;
@@ -179,9 +184,12 @@ HINSTANCE AFXAPI AfxFindDialogTemplate(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE*
     HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
     std::wstring strName;
     LPCWSTR lpszName;
-    if (IS_INTRESOURCE(lpszTemplateName)) {
+    if (IS_INTRESOURCE(lpszTemplateName))
+    {
         lpszName = MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName)));
-    } else {
+    }
+    else
+    {
         strName = AfxGbkToWide(lpszTemplateName);
         lpszName = strName.c_str();
     }
@@ -213,13 +221,18 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT nMsg, WPARAM, LPARAM)
     DWORD dwStyleOld = (DWORD)::GetWindowLongW(hWnd, GWL_STYLE);
     BOOL bResult = FALSE;
     // Nothing may unwind through the system's dialog code.
-    try {
+    try
+    {
         bResult = pDialog->OnInitDialog();
-    } catch (CException* e) {
+    }
+    catch (CException* e)
+    {
         e->Delete();
         pDialog->EndDialog(-1);
         return FALSE;
-    } catch (...) {
+    }
+    catch (...)
+    {
         pDialog->EndDialog(-1);
         return FALSE;
     }
@@ -239,8 +252,8 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
 CDialog::CDialog()
-    : m_nIDHelp(0), m_lpszTemplateName(NULL), m_hDialogTemplate(NULL), m_lpDialogTemplate(NULL),
-      m_lpDialogInit(NULL), m_pParentWnd(NULL), m_hWndTop(NULL)
+    : m_nIDHelp(0), m_lpszTemplateName(NULL), m_hDialogTemplate(NULL), m_lpDialogTemplate(NULL), m_lpDialogInit(NULL),
+      m_pParentWnd(NULL), m_hWndTop(NULL)
 {
 }
 
@@ -266,7 +279,8 @@ CDialog::~CDialog()
 
 void CDialog::SetTemplateName(LPCTSTR lpszTemplateName)
 {
-    if (lpszTemplateName == NULL || IS_INTRESOURCE(lpszTemplateName)) {
+    if (lpszTemplateName == NULL || IS_INTRESOURCE(lpszTemplateName))
+    {
         m_lpszTemplateName = lpszTemplateName;
         return;
     }
@@ -319,8 +333,7 @@ BOOL CDialog::CreateIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd)
     return CreateIndirect(lpTemplate, pParentWnd, NULL);
 }
 
-BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplate, CWnd* pParentWnd,
-                                HINSTANCE hInst)
+BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplate, CWnd* pParentWnd, HINSTANCE hInst)
 {
     if (lpDialogTemplate == NULL || m_hWnd != NULL)
         return FALSE;
@@ -336,7 +349,8 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplat
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamW(hInst, lpDialogTemplate, hWndParent, AfxDlgProc, 0);
     AfxUnhookWindowCreate();
-    if (hWnd == NULL) {
+    if (hWnd == NULL)
+    {
         // The dialog may have been made and destroyed again (a control that
         // could not be made, or OnInitDialog destroyed it).
         if (m_hWnd != NULL && !::IsWindow(m_hWnd))
@@ -375,7 +389,8 @@ HWND CDialog::PreModal()
     HWND hWndOwner = pOwner->GetSafeHwnd();
     // The top-level window above a popup owner is disabled too.
     m_hWndTop = NULL;
-    if (hWndTop != NULL && hWndTop != hWndOwner && ::IsWindowEnabled(hWndTop)) {
+    if (hWndTop != NULL && hWndTop != hWndOwner && ::IsWindowEnabled(hWndTop))
+    {
         ::EnableWindow(hWndTop, FALSE);
         m_hWndTop = hWndTop;
     }
@@ -394,11 +409,14 @@ INT_PTR CDialog::DoModal()
     LPCDLGTEMPLATE lpTemplate = m_lpDialogTemplate;
     DWORD cbTemplate = 0;
     HINSTANCE hInst = AfxGetResourceHandle();
-    if (m_lpszTemplateName != NULL) {
+    if (m_lpszTemplateName != NULL)
+    {
         hInst = AfxFindDialogTemplate(m_lpszTemplateName, &lpTemplate, &cbTemplate);
         if (hInst == NULL)
             return -1;
-    } else if (m_hDialogTemplate != NULL) {
+    }
+    else if (m_hDialogTemplate != NULL)
+    {
         lpTemplate = static_cast<LPCDLGTEMPLATE>(::LockResource(m_hDialogTemplate));
     }
     if (lpTemplate == NULL || m_hWnd != NULL)
@@ -406,7 +424,8 @@ INT_PTR CDialog::DoModal()
 
     HWND hWndOwner = PreModal();
     BOOL bEnableOwner = FALSE;
-    if (hWndOwner != NULL && ::IsWindowEnabled(hWndOwner)) {
+    if (hWndOwner != NULL && ::IsWindowEnabled(hWndOwner))
+    {
         ::EnableWindow(hWndOwner, FALSE);
         bEnableOwner = TRUE;
     }
@@ -415,20 +434,25 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     INT_PTR nResult = -1;
-    if (CreateDlgIndirect(lpTemplate, cbTemplate, CWnd::FromHandle(hWndOwner), hInst)) {
+    if (CreateDlgIndirect(lpTemplate, cbTemplate, CWnd::FromHandle(hWndOwner), hInst))
+    {
         BOOL bAnswered = FALSE;
         IModalAnswerer* pAnswerer = AfxGetModalAnswerer();
-        if (pAnswerer != NULL && (m_nFlags & WF_CONTINUEMODAL)) {
+        if (pAnswerer != NULL && (m_nFlags & WF_CONTINUEMODAL))
+        {
             INT_PTR nAnswer = IDCANCEL;
-            if (pAnswerer->OnDoModal(this, m_lpszTemplateName, &nAnswer)) {
+            if (pAnswerer->OnDoModal(this, m_lpszTemplateName, &nAnswer))
+            {
                 bAnswered = TRUE;
                 if (m_nFlags & WF_CONTINUEMODAL)
                     EndModalLoop((int)nAnswer);
                 nResult = nAnswer;
             }
         }
-        if (!bAnswered) {
-            if ((m_nFlags & WF_CONTINUEMODAL) && m_hWnd != NULL) {
+        if (!bAnswered)
+        {
+            if ((m_nFlags & WF_CONTINUEMODAL) && m_hWnd != NULL)
+            {
                 DWORD dwFlags = MLF_SHOWONIDLE;
                 if (GetStyle() & DS_NOIDLEMSG)
                     dwFlags |= MLF_NOIDLEMSG;
@@ -438,8 +462,7 @@ INT_PTR CDialog::DoModal()
         }
         // Hide before the owner comes back, so the owner is activated, not another window.
         if (m_hWnd != NULL)
-            SetWindowPos(NULL, 0, 0, 0, 0,
-                         SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+            SetWindowPos(NULL, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
     m_nFlags &= ~WF_CONTINUEMODAL;
 
@@ -502,15 +525,18 @@ BOOL CDialog::ExecuteDlgInit(LPCTSTR lpszResourceName)
     HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_DLGINIT);
     std::wstring strName;
     LPCWSTR lpszName;
-    if (IS_INTRESOURCE(lpszResourceName)) {
+    if (IS_INTRESOURCE(lpszResourceName))
+    {
         lpszName = MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(lpszResourceName)));
-    } else {
+    }
+    else
+    {
         strName = AfxGbkToWide(lpszResourceName);
         lpszName = strName.c_str();
     }
     HRSRC hResource = ::FindResourceW(hInst, lpszName, MAKEINTRESOURCEW(240));
     if (hResource == NULL)
-        return TRUE;    // no initial strings for this dialog
+        return TRUE; // no initial strings for this dialog
     HGLOBAL hData = ::LoadResource(hInst, hResource);
     void* pData = hData != NULL ? ::LockResource(hData) : NULL;
     DWORD cbData = ::SizeofResource(hInst, hResource);
@@ -529,10 +555,11 @@ BOOL CDialog::ExecuteDlgInit(LPVOID lpResource, DWORD cbResource)
     const BYTE* p = static_cast<const BYTE*>(lpResource);
     size_t cbLeft = cbResource != 0 ? cbResource : (size_t)-1;
     BOOL bSuccess = TRUE;
-    for (;;) {
+    for (;;)
+    {
         WORD nIDC;
         if (cbLeft < 2)
-            return cbResource == 0 ? FALSE : TRUE;     // a sized block may end without its zero
+            return cbResource == 0 ? FALSE : TRUE; // a sized block may end without its zero
         memcpy(&nIDC, p, 2);
         if (nIDC == 0)
             break;
@@ -548,7 +575,8 @@ BOOL CDialog::ExecuteDlgInit(LPVOID lpResource, DWORD cbResource)
             return FALSE;
         UINT nMsgNow = nMsg == 0x0401 ? LB_ADDSTRING : nMsg == 0x0403 ? CB_ADDSTRING : 0;
         HWND hWndCtrl = ::GetDlgItem(m_hWnd, nIDC);
-        if (nMsgNow != 0 && hWndCtrl != NULL) {
+        if (nMsgNow != 0 && hWndCtrl != NULL)
+        {
             size_t nLength = 0;
             while (nLength < cbEntry && p[nLength] != 0)
                 ++nLength;
@@ -565,9 +593,7 @@ BOOL CDialog::ExecuteDlgInit(LPVOID lpResource, DWORD cbResource)
 
 // ---- Data exchange ------------------------------------------------------------------------
 
-void CDialog::DoDataExchange(CDataExchange*)
-{
-}
+void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 {
@@ -578,27 +604,26 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
 
 BOOL CDialog::OnInitDialog()
 {
-    BOOL bDlgInit = m_lpDialogInit != NULL ? ExecuteDlgInit(m_lpDialogInit)
-                                           : ExecuteDlgInit(m_lpszTemplateName);
-    if (!bDlgInit) {
+    BOOL bDlgInit = m_lpDialogInit != NULL ? ExecuteDlgInit(m_lpDialogInit) : ExecuteDlgInit(m_lpszTemplateName);
+    if (!bDlgInit)
+    {
         EndDialog(-1);
         return FALSE;
     }
-    if (!UpdateData(FALSE)) {
+    if (!UpdateData(FALSE))
+    {
         EndDialog(-1);
         return FALSE;
     }
     return TRUE;
 }
 
-void CDialog::OnSetFont(CFont*)
-{
-}
+void CDialog::OnSetFont(CFont*) {}
 
 void CDialog::OnOK()
 {
     if (!UpdateData(TRUE))
-        return;     // the prompt was shown; the focus is on the field
+        return; // the prompt was shown; the focus is on the field
     EndDialog(IDOK);
 }
 
@@ -619,11 +644,14 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     // Escape in a multi-line edit: the edit would take it for itself.
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_CANCEL) &&
-        (::GetWindowLongW(pMsg->hwnd, GWL_STYLE) & ES_MULTILINE) && ::IsChild(m_hWnd, pMsg->hwnd)) {
+        (::GetWindowLongW(pMsg->hwnd, GWL_STYLE) & ES_MULTILINE) && ::IsChild(m_hWnd, pMsg->hwnd))
+    {
         wchar_t szClass[16];
-        if (::GetClassNameW(pMsg->hwnd, szClass, 16) != 0 && lstrcmpiW(szClass, L"Edit") == 0) {
+        if (::GetClassNameW(pMsg->hwnd, szClass, 16) != 0 && lstrcmpiW(szClass, L"Edit") == 0)
+        {
             HWND hWndCancel = ::GetDlgItem(m_hWnd, IDCANCEL);
-            if (hWndCancel == NULL || ::IsWindowEnabled(hWndCancel)) {
+            if (hWndCancel == NULL || ::IsWindowEnabled(hWndCancel))
+            {
                 ::SendMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
                 return TRUE;
             }
@@ -646,4 +674,3 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
     CWinThread* pThread = AfxGetThread();
     return pThread != NULL && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
-

@@ -52,14 +52,12 @@ public:
     virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = NULL);
     // A template in memory. lpDialogInit: a dialog-initialisation block
     // (RT_DLGINIT layout) run before OnInitDialog's exchange, NULL for none.
-    virtual BOOL CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = NULL,
-                                void* lpDialogInit = NULL);
+    virtual BOOL CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = NULL, void* lpDialogInit = NULL);
     virtual BOOL CreateIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = NULL);
 
     // ---- Modal -------------------------------------------------------------------------------
     // A template in memory for the next DoModal (the object keeps the pointer).
-    BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = NULL,
-                           void* lpDialogInit = NULL);
+    BOOL InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = NULL, void* lpDialogInit = NULL);
     BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = NULL);
     // The value given to EndDialog (IDOK, IDCANCEL, ...); -1 when the dialog
     // could not be made (missing template, or OnInitDialog ended it with -1).
@@ -112,18 +110,17 @@ public:
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- Attributes --------------------------------------------------------------------------
-    UINT m_nIDHelp;                 // help context (the template's id)
-    LPCTSTR m_lpszTemplateName;     // the template (MAKEINTRESOURCE id or name), NULL for indirect
-    HGLOBAL m_hDialogTemplate;      // indirect template handle
+    UINT m_nIDHelp;                    // help context (the template's id)
+    LPCTSTR m_lpszTemplateName;        // the template (MAKEINTRESOURCE id or name), NULL for indirect
+    HGLOBAL m_hDialogTemplate;         // indirect template handle
     LPCDLGTEMPLATE m_lpDialogTemplate; // indirect template
-    void* m_lpDialogInit;           // indirect initialisation block
-    CWnd* m_pParentWnd;             // the parent or owner given
-    HWND m_hWndTop;                 // top-level window disabled by DoModal
+    void* m_lpDialogInit;              // indirect initialisation block
+    CWnd* m_pParentWnd;                // the parent or owner given
+    HWND m_hWndTop;                    // top-level window disabled by DoModal
 
 protected:
     // Makes the window from a template (cbTemplate 0: size unknown).
-    BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplate, CWnd* pParentWnd,
-                           HINSTANCE hInst);
+    BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, DWORD cbTemplate, CWnd* pParentWnd, HINSTANCE hInst);
     // DoModal's owner: disables the top-level window when needed.
     HWND PreModal();
     void PostModal();
@@ -131,7 +128,7 @@ protected:
     afx_msg LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
 
 private:
-    CString m_strTemplateName;      // keeps a named template's name alive
+    CString m_strTemplateName; // keeps a named template's name alive
     void SetTemplateName(LPCTSTR lpszTemplateName);
 
     DECLARE_MESSAGE_MAP()
@@ -139,5 +136,4 @@ private:
 
 // Template resource lookup through the chain: the module that has it (NULL
 // when none) and its data and size.
-FWAPI HINSTANCE AFXAPI AfxFindDialogTemplate(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE* ppTemplate,
-                                             DWORD* pcbTemplate);
+FWAPI HINSTANCE AFXAPI AfxFindDialogTemplate(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE* ppTemplate, DWORD* pcbTemplate);

@@ -62,7 +62,7 @@ BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     HWND hWndCtrl = reinterpret_cast<HWND>(lParam);
     if (hWndCtrl != NULL && AfxGetLockoutNotifyWindow() == m_hWnd)
-        return TRUE;    // UpdateData is filling the bar's controls
+        return TRUE; // UpdateData is filling the bar's controls
     // A control that handles its own notification keeps it.
     if (hWndCtrl != NULL && ReflectLastMsg(hWndCtrl))
         return TRUE;

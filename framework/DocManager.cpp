@@ -55,9 +55,7 @@ AFX_PFNPROMPTFILENAME AFXAPI AfxSetFileNamePrompter(AFX_PFNPROMPTFILENAME pfnPro
     return pfnOld;
 }
 
-CDocManager::CDocManager() : m_pRecentFileList(NULL)
-{
-}
+CDocManager::CDocManager() : m_pRecentFileList(NULL) {}
 
 CDocManager::~CDocManager()
 {
@@ -191,7 +189,8 @@ BOOL CDocManager::DoPromptFileName(CString& rFileName, UINT nIDSTitle, DWORD lFl
     // Filter: the template's (or every template's) file type, then all files.
     std::wstring strFilter;
     CString strDefaultExt;
-    auto addTemplate = [&](CDocTemplate* pDocTemplate) {
+    auto addTemplate = [&](CDocTemplate* pDocTemplate)
+    {
         CString strName, strExt;
         if (!pDocTemplate->GetDocString(strName, CDocTemplate::filterName) ||
             !pDocTemplate->GetDocString(strExt, CDocTemplate::filterExt))
@@ -199,7 +198,7 @@ BOOL CDocManager::DoPromptFileName(CString& rFileName, UINT nIDSTitle, DWORD lFl
         CString strPattern = strExt.Left(1) == "*" ? strExt : "*" + strExt;
         AppendFilter(strFilter, strName, strPattern);
         if (strDefaultExt.IsEmpty())
-            strDefaultExt = strPattern.Mid(2);  // without "*."
+            strDefaultExt = strPattern.Mid(2); // without "*."
     };
     if (pTemplate != NULL)
         addTemplate(pTemplate);

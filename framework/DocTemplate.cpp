@@ -22,9 +22,7 @@ CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeC
     LoadTemplate();
 }
 
-CDocTemplate::~CDocTemplate()
-{
-}
+CDocTemplate::~CDocTemplate() {}
 
 void CDocTemplate::LoadTemplate()
 {
@@ -54,8 +52,8 @@ CDocument* CDocTemplate::CreateNewDocument()
     if (m_pDocClass == NULL)
         return NULL;
     CObject* pObject = m_pDocClass->CreateObject();
-    CDocument* pDocument = static_cast<CDocument*>(
-        pObject != NULL && pObject->IsKindOf(RUNTIME_CLASS(CDocument)) ? pObject : NULL);
+    CDocument* pDocument =
+        static_cast<CDocument*>(pObject != NULL && pObject->IsKindOf(RUNTIME_CLASS(CDocument)) ? pObject : NULL);
     if (pDocument == NULL)
     {
         delete pObject;
@@ -276,7 +274,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
             if (bCreated)
                 pFrame->DestroyWindow();
             else if (!pDocument->IsModified())
-                pDocument->SetModifiedFlag(bWasModified);   // the old content is untouched
+                pDocument->SetModifiedFlag(bWasModified); // the old content is untouched
             else
             {
                 // The old content is lost: start afresh.

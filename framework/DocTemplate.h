@@ -20,8 +20,8 @@ class FWAPI CDocTemplate : public CCmdTarget
 {
     DECLARE_DYNAMIC(CDocTemplate)
 protected:
-    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                 CRuntimeClass* pViewClass);
+    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+
 public:
     virtual ~CDocTemplate();
 
@@ -76,7 +76,7 @@ public:
     CRuntimeClass* m_pFrameClass;
     CRuntimeClass* m_pViewClass;
     CString m_strDocStrings;
-    BOOL m_bAutoDelete;     // the document manager deletes it with itself
+    BOOL m_bAutoDelete; // the document manager deletes it with itself
 };
 
 class FWAPI CSingleDocTemplate : public CDocTemplate

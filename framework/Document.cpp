@@ -47,10 +47,7 @@ CString FileNameOf(LPCTSTR lpszPathName)
 }
 } // namespace
 
-CDocument::CDocument()
-    : m_bAutoDelete(TRUE), m_bEmbedded(FALSE), m_pDocTemplate(NULL), m_bModified(FALSE)
-{
-}
+CDocument::CDocument() : m_bAutoDelete(TRUE), m_bEmbedded(FALSE), m_pDocTemplate(NULL), m_bModified(FALSE) {}
 
 CDocument::~CDocument()
 {
@@ -176,9 +173,7 @@ void CDocument::UpdateFrameCounts()
         static_cast<CFrameWnd*>(frames.GetNext(pos))->OnUpdateFrameTitle(TRUE);
 }
 
-void CDocument::DeleteContents()
-{
-}
+void CDocument::DeleteContents() {}
 
 BOOL CDocument::OnNewDocument()
 {
@@ -393,14 +388,12 @@ BOOL CDocument::SaveModified()
     }
 }
 
-void CDocument::PreCloseFrame(CFrameWnd*)
-{
-}
+void CDocument::PreCloseFrame(CFrameWnd*) {}
 
 BOOL CDocument::DoFileSave()
 {
-    DWORD dwAttrib = m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES
-                                             : ::GetFileAttributesW(AfxGbkToWide(m_strPathName).c_str());
+    DWORD dwAttrib =
+        m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(AfxGbkToWide(m_strPathName).c_str());
     // No name yet, a file that is gone or a read-only file: ask for a name
     // (the old one is offered).
     if (dwAttrib == INVALID_FILE_ATTRIBUTES || (dwAttrib & FILE_ATTRIBUTE_READONLY))

@@ -86,7 +86,7 @@ public:
     // Commands go on to the document's template.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
-    BOOL m_bAutoDelete;     // deleted when its last view goes
+    BOOL m_bAutoDelete; // deleted when its last view goes
     BOOL m_bEmbedded;
 
 protected:

@@ -9,9 +9,7 @@ cdxCDynamicControlsManager::cdxCDynamicControlsManager()
 {
 }
 
-cdxCDynamicControlsManager::~cdxCDynamicControlsManager()
-{
-}
+cdxCDynamicControlsManager::~cdxCDynamicControlsManager() {}
 
 void cdxCDynamicControlsManager::DoInitWindow(CWnd& wnd, bool bTopLevel)
 {
@@ -28,14 +26,16 @@ void cdxCDynamicControlsManager::DoInitWindow(CWnd& wnd, bool bTopLevel)
         m_szMin = CSize(rectWindow.right - rectWindow.left, rectWindow.bottom - rectWindow.top);
     // A window made to be resized has a sizing frame.
     DWORD dwStyle = (DWORD)::GetWindowLongW(m_hWndManaged, GWL_STYLE);
-    if (!(dwStyle & WS_THICKFRAME)) {
+    if (!(dwStyle & WS_THICKFRAME))
+    {
         RECT rectClient;
         ::GetClientRect(m_hWndManaged, &rectClient);
         ::SetWindowLongW(m_hWndManaged, GWL_STYLE, (LONG)(dwStyle | WS_THICKFRAME));
         // The client area keeps its size.
         ::AdjustWindowRectEx(&rectClient, dwStyle | WS_THICKFRAME, FALSE,
                              (DWORD)::GetWindowLongW(m_hWndManaged, GWL_EXSTYLE));
-        ::SetWindowPos(m_hWndManaged, NULL, 0, 0, rectClient.right - rectClient.left, rectClient.bottom - rectClient.top,
+        ::SetWindowPos(m_hWndManaged, NULL, 0, 0, rectClient.right - rectClient.left,
+                       rectClient.bottom - rectClient.top,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         ::GetWindowRect(m_hWndManaged, &rectWindow);
         m_szMin = CSize(rectWindow.right - rectWindow.left, rectWindow.bottom - rectWindow.top);
@@ -43,9 +43,10 @@ void cdxCDynamicControlsManager::DoInitWindow(CWnd& wnd, bool bTopLevel)
     RECT rectClient;
     ::GetClientRect(m_hWndManaged, &rectClient);
     int nGrip = ::GetSystemMetrics(SM_CXVSCROLL);
-    m_hWndGrip = ::CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN,
-                                   rectClient.right - nGrip, rectClient.bottom - nGrip, nGrip, nGrip, m_hWndManaged,
-                                   reinterpret_cast<HMENU>((UINT_PTR)AFX_IDW_SIZE_BOX), ::GetModuleHandleW(NULL), NULL);
+    m_hWndGrip =
+        ::CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN,
+                          rectClient.right - nGrip, rectClient.bottom - nGrip, nGrip, nGrip, m_hWndManaged,
+                          reinterpret_cast<HMENU>((UINT_PTR)AFX_IDW_SIZE_BOX), ::GetModuleHandleW(NULL), NULL);
     // Under the controls: the grip never covers a button.
     if (m_hWndGrip != NULL)
         ::SetWindowPos(m_hWndGrip, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -61,7 +62,8 @@ void cdxCDynamicControlsManager::DoDestroyWindow()
 void cdxCDynamicControlsManager::ModeFractions(Mode mode, int nStart, int nEnd, int nClient, double* pfNear,
                                                double* pfFar)
 {
-    switch (mode) {
+    switch (mode)
+    {
     case mdResize:
         *pfNear = 0.0;
         *pfFar = 1.0;
@@ -144,8 +146,7 @@ void cdxCDynamicControlsManager::AddSzControl(CWnd& ctrl, BYTE dX1pcnt, BYTE dX2
                                               bool bReposNow)
 {
     auto fraction = [](BYTE n) { return (n > 100 ? 100 : n) / 100.0; };
-    AddRule(ctrl.GetSafeHwnd(), fraction(dX1pcnt), fraction(dX2pcnt), fraction(dY1pcnt), fraction(dY2pcnt),
-            bReposNow);
+    AddRule(ctrl.GetSafeHwnd(), fraction(dX1pcnt), fraction(dX2pcnt), fraction(dY1pcnt), fraction(dY2pcnt), bReposNow);
 }
 
 void cdxCDynamicControlsManager::AddSzXControl(CWnd& ctrl, BYTE dX1pcnt, BYTE dX2pcnt, bool bReposNow)
@@ -161,8 +162,10 @@ void cdxCDynamicControlsManager::AddSzYControl(CWnd& ctrl, BYTE dY1pcnt, BYTE dY
 BOOL cdxCDynamicControlsManager::RemSzControl(CWnd& ctrl)
 {
     HWND hWndCtrl = ctrl.GetSafeHwnd();
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        if (m_controls[i].hWnd == hWndCtrl) {
+    for (size_t i = 0; i < m_controls.size(); ++i)
+    {
+        if (m_controls[i].hWnd == hWndCtrl)
+        {
             m_controls.erase(m_controls.begin() + (ptrdiff_t)i);
             return TRUE;
         }
@@ -181,12 +184,14 @@ void cdxCDynamicControlsManager::ReorganizeControls(bool bRedraw)
         return;
     RECT rectClient;
     ::GetClientRect(m_hWndManaged, &rectClient);
-    if (m_controls.empty()) {
+    if (m_controls.empty())
+    {
         PlaceGrip(rectClient.right, rectClient.bottom, SIZE_RESTORED);
         return;
     }
     HDWP hDwp = ::BeginDeferWindowPos((int)m_controls.size());
-    for (const ControlRule& rule : m_controls) {
+    for (const ControlRule& rule : m_controls)
+    {
         if (!::IsWindow(rule.hWnd))
             continue;
         int dx = rectClient.right - rule.sizeClient.cx;

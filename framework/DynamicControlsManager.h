@@ -34,7 +34,13 @@ class CWnd;
 class FWAPI cdxCDynamicControlsManager
 {
 public:
-    enum Mode { mdNone = 0, mdResize = 1, mdRepos = 2, mdRelative = 3 };
+    enum Mode
+    {
+        mdNone = 0,
+        mdResize = 1,
+        mdRepos = 2,
+        mdRelative = 3
+    };
 
     cdxCDynamicControlsManager();
     virtual ~cdxCDynamicControlsManager();
@@ -78,8 +84,8 @@ private:
     struct ControlRule
     {
         HWND hWnd;
-        RECT rect;          // at the rule's making, in the parent's client coordinates
-        SIZE sizeClient;    // the client size then
+        RECT rect;       // at the rule's making, in the parent's client coordinates
+        SIZE sizeClient; // the client size then
         double fLeft, fRight, fTop, fBottom;
     };
 

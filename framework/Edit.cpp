@@ -39,9 +39,7 @@ std::wstring WideLine(HWND hWnd, int nLine)
 }
 }
 
-CEdit::CEdit()
-{
-}
+CEdit::CEdit() {}
 
 CEdit::~CEdit()
 {
@@ -151,10 +149,12 @@ int CEdit::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const
         return 0;
     std::string strLine = AfxWideToGbk(WideLine(m_hWnd, nIndex).c_str());
     int nCopy = (int)strLine.size();
-    if (nCopy > nMaxLength) {
+    if (nCopy > nMaxLength)
+    {
         // Never half a character.
         nCopy = 0;
-        while (nCopy < (int)strLine.size()) {
+        while (nCopy < (int)strLine.size())
+        {
             int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)strLine[nCopy]) ? 2 : 1;
             if (nCopy + nChar > nMaxLength)
                 break;
@@ -202,10 +202,10 @@ int CEdit::LineIndex(int nLine) const
 int CEdit::LineLength(int nLine) const
 {
     std::wstring strText = AfxGetWindowTextW(m_hWnd);
-    if (nLine >= 0) {
+    if (nLine >= 0)
+    {
         int nWide = AfxGbkToWideOffset(strText, nLine);
-        int nStart = (int)::SendMessageW(m_hWnd, EM_LINEINDEX,
-                                         ::SendMessageW(m_hWnd, EM_LINEFROMCHAR, nWide, 0), 0);
+        int nStart = (int)::SendMessageW(m_hWnd, EM_LINEINDEX, ::SendMessageW(m_hWnd, EM_LINEFROMCHAR, nWide, 0), 0);
         int nLength = (int)::SendMessageW(m_hWnd, EM_LINELENGTH, nWide, 0);
         if (nStart < 0 || nLength <= 0)
             return 0;

@@ -22,14 +22,9 @@ void ForgetException(CException* pException)
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 
-CException::CException(BOOL bAutoDelete)
-    : m_bAutoDelete(bAutoDelete)
-{
-}
+CException::CException(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) {}
 
-CException::~CException()
-{
-}
+CException::~CException() {}
 
 void CException::Delete()
 {
@@ -75,14 +70,9 @@ void CException::CopyErrorMessage(LPTSTR lpszError, UINT nMaxError, LPCTSTR lpsz
 
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 
-CMemoryException::CMemoryException()
-{
-}
+CMemoryException::CMemoryException() {}
 
-CMemoryException::CMemoryException(BOOL bAutoDelete)
-    : CException(bAutoDelete)
-{
-}
+CMemoryException::CMemoryException(BOOL bAutoDelete) : CException(bAutoDelete) {}
 
 BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
 {
@@ -96,14 +86,9 @@ BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT p
 
 IMPLEMENT_DYNAMIC(CResourceException, CException)
 
-CResourceException::CResourceException()
-{
-}
+CResourceException::CResourceException() {}
 
-CResourceException::CResourceException(BOOL bAutoDelete)
-    : CException(bAutoDelete)
-{
-}
+CResourceException::CResourceException(BOOL bAutoDelete) : CException(bAutoDelete) {}
 
 BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
 {
@@ -117,14 +102,9 @@ BOOL CResourceException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT
 
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
 
-CNotSupportedException::CNotSupportedException()
-{
-}
+CNotSupportedException::CNotSupportedException() {}
 
-CNotSupportedException::CNotSupportedException(BOOL bAutoDelete)
-    : CException(bAutoDelete)
-{
-}
+CNotSupportedException::CNotSupportedException(BOOL bAutoDelete) : CException(bAutoDelete) {}
 
 BOOL CNotSupportedException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext)
 {
@@ -138,21 +118,15 @@ BOOL CNotSupportedException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, P
 
 IMPLEMENT_DYNAMIC(CUserException, CException)
 
-CUserException::CUserException()
-{
-}
+CUserException::CUserException() {}
 
-CUserException::CUserException(BOOL bAutoDelete)
-    : CException(bAutoDelete)
-{
-}
+CUserException::CUserException(BOOL bAutoDelete) : CException(bAutoDelete) {}
 
 // CArchiveException
 
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
-CArchiveException::CArchiveException(int cause, LPCTSTR lpszArchiveName)
-    : m_cause(cause)
+CArchiveException::CArchiveException(int cause, LPCTSTR lpszArchiveName) : m_cause(cause)
 {
     if (lpszArchiveName != NULL)
         m_strFileName = lpszArchiveName;
@@ -165,14 +139,30 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT 
     LPCTSTR lpszCause;
     switch (m_cause)
     {
-    case none:      lpszCause = "没有发生错误"; break;
-    case readOnly:  lpszCause = "试图向只读的存档写入"; break;
-    case endOfFile: lpszCause = "读取时意外遇到文件结尾"; break;
-    case writeOnly: lpszCause = "试图从只写的存档读取"; break;
-    case badIndex:  lpszCause = "存档格式无效"; break;
-    case badClass:  lpszCause = "存档中的对象类型无效"; break;
-    case badSchema: lpszCause = "存档中的对象版本无法识别"; break;
-    default:        lpszCause = "存档发生未知错误"; break;
+    case none:
+        lpszCause = "没有发生错误";
+        break;
+    case readOnly:
+        lpszCause = "试图向只读的存档写入";
+        break;
+    case endOfFile:
+        lpszCause = "读取时意外遇到文件结尾";
+        break;
+    case writeOnly:
+        lpszCause = "试图从只写的存档读取";
+        break;
+    case badIndex:
+        lpszCause = "存档格式无效";
+        break;
+    case badClass:
+        lpszCause = "存档中的对象类型无效";
+        break;
+    case badSchema:
+        lpszCause = "存档中的对象版本无法识别";
+        break;
+    default:
+        lpszCause = "存档发生未知错误";
+        break;
     }
     CString strMessage;
     if (m_strFileName.IsEmpty())
@@ -214,8 +204,7 @@ void AFXAPI AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName)
 
 // TRY blocks
 
-AFX_EXCEPTION_LINK::AFX_EXCEPTION_LINK()
-    : m_pLinkPrev(t_pLinkTop), m_pException(NULL)
+AFX_EXCEPTION_LINK::AFX_EXCEPTION_LINK() : m_pLinkPrev(t_pLinkTop), m_pException(NULL)
 {
     t_pLinkTop = this;
 }

@@ -73,12 +73,12 @@ public:
     {
         none,
         generic,
-        readOnly,       // storing into an archive that loads
-        endOfFile,      // the data ended before the object did
-        writeOnly,      // loading from an archive that stores
-        badIndex,       // a tag that is no known object or class
-        badClass,       // an unknown class, or not the class expected
-        badSchema,      // a schema the class cannot read
+        readOnly,  // storing into an archive that loads
+        endOfFile, // the data ended before the object did
+        writeOnly, // loading from an archive that stores
+        badIndex,  // a tag that is no known object or class
+        badClass,  // an unknown class, or not the class expected
+        badSchema, // a schema the class cannot read
         genericException = generic
     };
 
@@ -102,7 +102,7 @@ public:
 struct FWAPI AFX_EXCEPTION_LINK
 {
     AFX_EXCEPTION_LINK* m_pLinkPrev;
-    CException* m_pException;      // the exception being handled, deleted at the end
+    CException* m_pException; // the exception being handled, deleted at the end
 
     AFX_EXCEPTION_LINK();
     ~AFX_EXCEPTION_LINK();
@@ -115,23 +115,46 @@ FWAPI void AFXAPI AfxThrowLastCleanup();
 // pException is passed on: no TRY block deletes it.
 FWAPI CException* AFXAPI AfxThrowCleanup(CException* pException);
 
-#define TRY { AFX_EXCEPTION_LINK _afxExceptionLink; try {
+#define TRY                                                                                                            \
+    {                                                                                                                  \
+        AFX_EXCEPTION_LINK _afxExceptionLink;                                                                          \
+        try                                                                                                            \
+        {
 
-#define CATCH(class_name, e) } catch (class_name* e) \
-    { _afxExceptionLink.m_pException = e;
+#define CATCH(class_name, e)                                                                                           \
+    }                                                                                                                  \
+    catch (class_name * e)                                                                                             \
+    {                                                                                                                  \
+        _afxExceptionLink.m_pException = e;
 
-#define AND_CATCH(class_name, e) } catch (class_name* e) \
-    { _afxExceptionLink.m_pException = e;
+#define AND_CATCH(class_name, e)                                                                                       \
+    }                                                                                                                  \
+    catch (class_name * e)                                                                                             \
+    {                                                                                                                  \
+        _afxExceptionLink.m_pException = e;
 
-#define END_CATCH } }
+#define END_CATCH                                                                                                      \
+    }                                                                                                                  \
+    }
 
-#define CATCH_ALL(e) } catch (CException* e) \
-    { { _afxExceptionLink.m_pException = e;
+#define CATCH_ALL(e)                                                                                                   \
+    }                                                                                                                  \
+    catch (CException * e)                                                                                             \
+    {                                                                                                                  \
+        {                                                                                                              \
+            _afxExceptionLink.m_pException = e;
 
-#define AND_CATCH_ALL(e) } catch (CException* e) \
-    { { _afxExceptionLink.m_pException = e;
+#define AND_CATCH_ALL(e)                                                                                               \
+    }                                                                                                                  \
+    catch (CException * e)                                                                                             \
+    {                                                                                                                  \
+        {                                                                                                              \
+            _afxExceptionLink.m_pException = e;
 
-#define END_CATCH_ALL } } }
+#define END_CATCH_ALL                                                                                                  \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    }
 
 // Keeps the static type of e, so `catch (CFileException*)` still matches.
 template <class TException>
@@ -141,5 +164,5 @@ inline TException* AfxPassOnException(TException* pException)
     return pException;
 }
 
-#define THROW(e) throw AfxPassOnException(e)
+#define THROW(e)     throw AfxPassOnException(e)
 #define THROW_LAST() (AfxThrowLastCleanup(), throw)

@@ -102,18 +102,11 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
-CFile::CFile()
-    : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
-{
-}
+CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {}
 
-CFile::CFile(HANDLE hFile)
-    : m_hFile(hFile), m_bCloseOnDelete(FALSE)
-{
-}
+CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
 
-CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags)
-    : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
 {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error))
@@ -148,21 +141,39 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     DWORD dwAccess = 0;
     switch (nOpenFlags & 3)
     {
-    case modeRead:      dwAccess = GENERIC_READ; break;
-    case modeWrite:     dwAccess = GENERIC_WRITE; break;
-    case modeReadWrite: dwAccess = GENERIC_READ | GENERIC_WRITE; break;
-    default:            dwAccess = 0; break;
+    case modeRead:
+        dwAccess = GENERIC_READ;
+        break;
+    case modeWrite:
+        dwAccess = GENERIC_WRITE;
+        break;
+    case modeReadWrite:
+        dwAccess = GENERIC_READ | GENERIC_WRITE;
+        break;
+    default:
+        dwAccess = 0;
+        break;
     }
     DWORD dwShare = 0;
     BOOL bValid = dwAccess != 0;
     switch (nOpenFlags & 0x70)
     {
     case shareCompat:
-    case shareExclusive: dwShare = 0; break;
-    case shareDenyWrite: dwShare = FILE_SHARE_READ; break;
-    case shareDenyRead:  dwShare = FILE_SHARE_WRITE; break;
-    case shareDenyNone:  dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default:             bValid = FALSE; break;
+    case shareExclusive:
+        dwShare = 0;
+        break;
+    case shareDenyWrite:
+        dwShare = FILE_SHARE_READ;
+        break;
+    case shareDenyRead:
+        dwShare = FILE_SHARE_WRITE;
+        break;
+    case shareDenyNone:
+        dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+    default:
+        bValid = FALSE;
+        break;
     }
     DWORD dwCreate;
     if (nOpenFlags & modeCreate)
@@ -179,8 +190,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         sa.lpSecurityDescriptor = NULL;
         sa.bInheritHandle = (nOpenFlags & modeNoInherit) == 0;
         std::wstring strWide = AfxGbkToWide(lpszFileName);
-        hFile = CreateFileW(strWide.c_str(), dwAccess, dwShare, &sa, dwCreate,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
+        hFile = CreateFileW(strWide.c_str(), dwAccess, dwShare, &sa, dwCreate, FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile == INVALID_HANDLE_VALUE)
             dwError = GetLastError();
     }
@@ -218,9 +228,15 @@ LONG CFile::Seek(LONG lOff, UINT nFrom)
     DWORD dwMethod;
     switch (nFrom)
     {
-    case begin:   dwMethod = FILE_BEGIN; break;
-    case current: dwMethod = FILE_CURRENT; break;
-    case end:     dwMethod = FILE_END; break;
+    case begin:
+        dwMethod = FILE_BEGIN;
+        break;
+    case current:
+        dwMethod = FILE_CURRENT;
+        break;
+    case end:
+        dwMethod = FILE_END;
+        break;
     default:
         AfxThrowFileException(CFileException::badSeek, ERROR_INVALID_PARAMETER, m_strFileName);
     }
@@ -325,8 +341,7 @@ void CFile::Flush()
     {
         DWORD dwError = GetLastError();
         // A handle opened for reading, a pipe or a console has nothing to write back.
-        if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_INVALID_HANDLE ||
-            dwError == ERROR_INVALID_FUNCTION)
+        if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_INVALID_HANDLE || dwError == ERROR_INVALID_FUNCTION)
             return;
         CFileException::ThrowOsError((LONG)dwError, m_strFileName);
     }
@@ -450,9 +465,9 @@ void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus& status)
         BOOL bCreate = status.m_ctime.GetTime() != 0 && TimeToFileTime(status.m_ctime, ftCreate);
         BOOL bAccess = status.m_atime.GetTime() != 0 && TimeToFileTime(status.m_atime, ftAccess);
         // Writing attributes is allowed on a read-only file; folders need backup semantics.
-        HANDLE hFile = CreateFileW(strWide.c_str(), FILE_WRITE_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        HANDLE hFile =
+            CreateFileW(strWide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
         if (hFile == INVALID_HANDLE_VALUE)
             CFileException::ThrowOsError((LONG)GetLastError(), lpszFileName);
         BOOL bSet = SetFileTime(hFile, bCreate ? &ftCreate : NULL, bAccess ? &ftAccess : NULL, &ftWrite);

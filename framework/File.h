@@ -24,13 +24,13 @@ FWAPI CString AfxFullPathName(LPCTSTR lpszPathName);
 
 struct CFileStatus
 {
-    CTime m_ctime;          // creation
-    CTime m_mtime;          // last write
-    CTime m_atime;          // last access
-    ULONGLONG m_size;       // bytes
-    BYTE m_attribute;       // CFile::Attribute bits
+    CTime m_ctime;    // creation
+    CTime m_mtime;    // last write
+    CTime m_atime;    // last access
+    ULONGLONG m_size; // bytes
+    BYTE m_attribute; // CFile::Attribute bits
     BYTE _m_padding;
-    TCHAR m_szFullName[MAX_PATH];   // absolute path (GBK); empty when it does not fit
+    TCHAR m_szFullName[MAX_PATH]; // absolute path (GBK); empty when it does not fit
 };
 
 class FWAPI CFile : public CObject
@@ -42,16 +42,16 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
-        shareCompat = 0x0000,       // as shareExclusive
+        shareCompat = 0x0000, // as shareExclusive
         shareExclusive = 0x0010,
         shareDenyWrite = 0x0020,
         shareDenyRead = 0x0030,
         shareDenyNone = 0x0040,
         modeNoInherit = 0x0080,
         modeCreate = 0x1000,
-        modeNoTruncate = 0x2000,    // with modeCreate: open an existing file as it is
-        typeText = 0x4000,          // CStdioFile only
-        typeBinary = 0x8000         // CStdioFile only
+        modeNoTruncate = 0x2000, // with modeCreate: open an existing file as it is
+        typeText = 0x4000,       // CStdioFile only
+        typeBinary = 0x8000      // CStdioFile only
     };
 
     enum Attribute
@@ -65,11 +65,26 @@ public:
         archive = 0x20
     };
 
-    enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
+    enum SeekPosition
+    {
+        begin = 0x0,
+        current = 0x1,
+        end = 0x2
+    };
 
     // Direct buffer access of CArchive; the files here have none (GetBufferPtr gives 0).
-    enum BufferCommand { bufferRead, bufferWrite, bufferCommit, bufferCheck };
-    enum { bufferDirect = 1, bufferBlocking = 2 };
+    enum BufferCommand
+    {
+        bufferRead,
+        bufferWrite,
+        bufferCommit,
+        bufferCheck
+    };
+    enum
+    {
+        bufferDirect = 1,
+        bufferBlocking = 2
+    };
 
     static const HANDLE hFileNull;
 
@@ -87,9 +102,9 @@ public:
     // Attributes
     virtual DWORD GetPosition() const;
     BOOL GetStatus(CFileStatus& rStatus) const;
-    virtual CString GetFileName() const;    // "b.txt" of "C:\a\b.txt"
-    virtual CString GetFileTitle() const;   // "b"
-    virtual CString GetFilePath() const;    // "C:\a\b.txt"
+    virtual CString GetFileName() const;  // "b.txt" of "C:\a\b.txt"
+    virtual CString GetFileTitle() const; // "b"
+    virtual CString GetFilePath() const;  // "C:\a\b.txt"
     virtual void SetFilePath(LPCTSTR lpszNewName);
 
     // Opening: FALSE on failure, with the reason in *pError when given. An
@@ -130,8 +145,7 @@ public:
     virtual void Flush();
     virtual void Close();
 
-    virtual UINT GetBufferPtr(UINT nCommand, UINT nCount = 0, void** ppBufStart = NULL,
-                              void** ppBufMax = NULL);
+    virtual UINT GetBufferPtr(UINT nCommand, UINT nCount = 0, void** ppBufStart = NULL, void** ppBufMax = NULL);
 
 protected:
     BOOL m_bCloseOnDelete;

@@ -19,16 +19,21 @@ void PathOffsets(const char* pszPath, WORD* pnFileOffset, WORD* pnExtension)
     size_t nDot = 0;
     bool bDot = false;
     size_t i = 0;
-    while (pszPath[i] != '\0') {
+    while (pszPath[i] != '\0')
+    {
         unsigned char ch = (unsigned char)pszPath[i];
-        if (IsGbkLead(ch) && pszPath[i + 1] != '\0') {
+        if (IsGbkLead(ch) && pszPath[i + 1] != '\0')
+        {
             i += 2;
             continue;
         }
-        if (ch == '\\' || ch == '/' || ch == ':') {
+        if (ch == '\\' || ch == '/' || ch == ':')
+        {
             nName = i + 1;
             bDot = false;
-        } else if (ch == '.') {
+        }
+        else if (ch == '.')
+        {
             nDot = i + 1;
             bDot = true;
         }
@@ -42,9 +47,11 @@ void PathOffsets(const char* pszPath, WORD* pnFileOffset, WORD* pnExtension)
 bool EndsWithSeparator(const char* psz)
 {
     bool bLast = false;
-    for (size_t i = 0; psz[i] != '\0';) {
+    for (size_t i = 0; psz[i] != '\0';)
+    {
         unsigned char ch = (unsigned char)psz[i];
-        if (IsGbkLead(ch) && psz[i + 1] != '\0') {
+        if (IsGbkLead(ch) && psz[i + 1] != '\0')
+        {
             bLast = false;
             i += 2;
             continue;
@@ -68,7 +75,8 @@ CString JoinPath(const char* pszFolder, const char* pszName)
 std::wstring WideFilter(const char* pszFilter)
 {
     std::wstring str;
-    for (const char* p = pszFilter; *p != '\0'; p += strlen(p) + 1) {
+    for (const char* p = pszFilter; *p != '\0'; p += strlen(p) + 1)
+    {
         str += AfxGbkToWide(p, (int)strlen(p));
         str += L'\0';
     }
@@ -93,19 +101,24 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrFileTitle = m_szFileTitle;
     m_ofn.nMaxFileTitle = sizeof(m_szFileTitle);
     m_ofn.Flags = dwFlags | OFN_ENABLEHOOK | OFN_EXPLORER;
-    if (lpszDefExt != NULL) {
+    if (lpszDefExt != NULL)
+    {
         m_strDefExt = lpszDefExt;
         m_ofn.lpstrDefExt = m_strDefExt;
     }
-    if (lpszFileName != NULL) {
+    if (lpszFileName != NULL)
+    {
         std::wstring strName = AfxGbkToWide(lpszFileName);
         AfxCopyGbkText(m_szFileName, sizeof(m_szFileName), strName.c_str());
     }
-    if (lpszFilter != NULL) {
+    if (lpszFilter != NULL)
+    {
         // '|' ends a part unless it is the trail byte of a Chinese character.
-        for (size_t i = 0; lpszFilter[i] != '\0'; ++i) {
+        for (size_t i = 0; lpszFilter[i] != '\0'; ++i)
+        {
             unsigned char ch = (unsigned char)lpszFilter[i];
-            if (IsGbkLead(ch) && lpszFilter[i + 1] != '\0') {
+            if (IsGbkLead(ch) && lpszFilter[i + 1] != '\0')
+            {
                 m_strFilter += lpszFilter[i];
                 m_strFilter += lpszFilter[++i];
                 continue;
@@ -118,9 +131,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     }
 }
 
-CFileDialog::~CFileDialog()
-{
-}
+CFileDialog::~CFileDialog() {}
 
 void CFileDialog::UpdateOffsets()
 {
@@ -128,7 +139,8 @@ void CFileDialog::UpdateOffsets()
         return;
     const char* p = m_ofn.lpstrFile;
     size_t nLength = strnlen(p, m_ofn.nMaxFile);
-    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && nLength + 1 < m_ofn.nMaxFile && p[nLength + 1] != '\0') {
+    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) && nLength + 1 < m_ofn.nMaxFile && p[nLength + 1] != '\0')
+    {
         // Folder, then names: the names start after the folder.
         m_ofn.nFileOffset = (WORD)(nLength + 1);
         m_ofn.nFileExtension = 0;
@@ -154,7 +166,8 @@ BOOL CFileDialog::SetResultFiles(LPCTSTR lpszFolder, const CStringArray& names)
         return SetResultPath(JoinPath(lpszFolder, names[0]));
     std::string strBuffer(lpszFolder);
     strBuffer += '\0';
-    for (int i = 0; i < names.GetSize(); ++i) {
+    for (int i = 0; i < names.GetSize(); ++i)
+    {
         strBuffer += (LPCTSTR)names[i];
         strBuffer += '\0';
     }
@@ -169,7 +182,8 @@ INT_PTR CFileDialog::DoModal()
 {
     LPCTSTR lpszTemplate = (m_ofn.Flags & OFN_ENABLETEMPLATE) ? m_ofn.lpTemplateName : NULL;
     INT_PTR nAnswer = IDCANCEL;
-    if (AnswerBySeam(lpszTemplate, &nAnswer)) {
+    if (AnswerBySeam(lpszTemplate, &nAnswer))
+    {
         if (nAnswer == IDOK)
             UpdateOffsets();
         return nAnswer;
@@ -178,7 +192,8 @@ INT_PTR CFileDialog::DoModal()
     // The system works on a wide copy.
     DWORD nMaxFile = m_ofn.nMaxFile > MAX_PATH ? m_ofn.nMaxFile : MAX_PATH;
     std::vector<wchar_t> file(nMaxFile + 2, L'\0');
-    if (m_ofn.lpstrFile != NULL) {
+    if (m_ofn.lpstrFile != NULL)
+    {
         std::wstring strInitial = AfxGbkToWide(m_ofn.lpstrFile, (int)strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
         wcsncpy(file.data(), strInitial.c_str(), nMaxFile - 1);
     }
@@ -187,10 +202,14 @@ INT_PTR CFileDialog::DoModal()
     CWideText initialDir(m_ofn.lpstrInitialDir), title(m_ofn.lpstrTitle), defExt(m_ofn.lpstrDefExt);
     std::wstring strTemplate;
     LPCWSTR lpszTemplateW = NULL;
-    if (lpszTemplate != NULL) {
-        if (IS_INTRESOURCE(lpszTemplate)) {
+    if (lpszTemplate != NULL)
+    {
+        if (IS_INTRESOURCE(lpszTemplate))
+        {
             lpszTemplateW = MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplate)));
-        } else {
+        }
+        else
+        {
             strTemplate = AfxGbkToWide(lpszTemplate);
             lpszTemplateW = strTemplate.c_str();
         }
@@ -199,8 +218,8 @@ INT_PTR CFileDialog::DoModal()
     OPENFILENAMEW ofn;
     memset(&ofn, 0, sizeof(ofn));
     ofn.lStructSize = sizeof(ofn);
-    ofn.hInstance = lpszTemplate != NULL ? (m_ofn.hInstance != NULL ? m_ofn.hInstance : TemplateInstance(lpszTemplate))
-                                         : NULL;
+    ofn.hInstance =
+        lpszTemplate != NULL ? (m_ofn.hInstance != NULL ? m_ofn.hInstance : TemplateInstance(lpszTemplate)) : NULL;
     ofn.lpstrFilter = m_ofn.lpstrFilter != NULL ? strFilter.c_str() : NULL;
     ofn.nFilterIndex = m_ofn.nFilterIndex;
     ofn.lpstrFile = file.data();
@@ -227,22 +246,27 @@ INT_PTR CFileDialog::DoModal()
     // Several files: the folder, a zero, the names (the folder ends in a zero
     // just before the first name); else one path.
     std::string strResult;
-    bool bMultiple = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && ofn.nFileOffset > 0 &&
-                     ofn.nFileOffset < nMaxFile && file[ofn.nFileOffset - 1] == L'\0';
-    if (bMultiple) {
+    bool bMultiple = (m_ofn.Flags & OFN_ALLOWMULTISELECT) && ofn.nFileOffset > 0 && ofn.nFileOffset < nMaxFile &&
+                     file[ofn.nFileOffset - 1] == L'\0';
+    if (bMultiple)
+    {
         size_t i = 0;
-        while (i < nMaxFile && file[i] != L'\0') {
+        while (i < nMaxFile && file[i] != L'\0')
+        {
             size_t nLength = wcsnlen(&file[i], nMaxFile - i);
             strResult += AfxWideToGbk(&file[i], (int)nLength);
             strResult += '\0';
             i += nLength + 1;
         }
-    } else {
+    }
+    else
+    {
         strResult = AfxWideToGbk(file.data(), (int)wcsnlen(file.data(), nMaxFile));
         strResult += '\0';
     }
     strResult += '\0';
-    if (m_ofn.lpstrFile == NULL || strResult.size() > m_ofn.nMaxFile) {
+    if (m_ofn.lpstrFile == NULL || strResult.size() > m_ofn.nMaxFile)
+    {
         // The GBK form does not fit the program's buffer.
         if (m_ofn.lpstrFile != NULL && m_ofn.nMaxFile > 0)
             m_ofn.lpstrFile[0] = '\0';
@@ -259,7 +283,8 @@ INT_PTR CFileDialog::DoModal()
 
 CString CFileDialog::GetPathName() const
 {
-    if (m_hWnd != NULL && ::GetParent(m_hWnd) != NULL) {
+    if (m_hWnd != NULL && ::GetParent(m_hWnd) != NULL)
+    {
         wchar_t szPath[MAX_PATH * 2] = {};
         if (::SendMessageW(::GetParent(m_hWnd), CDM_GETFILEPATH, MAX_PATH * 2, (LPARAM)szPath) > 0)
             return CString(AfxWideToGbk(szPath).c_str());
@@ -269,7 +294,8 @@ CString CFileDialog::GetPathName() const
 
 CString CFileDialog::GetFileName() const
 {
-    if (m_hWnd != NULL && ::GetParent(m_hWnd) != NULL) {
+    if (m_hWnd != NULL && ::GetParent(m_hWnd) != NULL)
+    {
         wchar_t szName[MAX_PATH * 2] = {};
         if (::SendMessageW(::GetParent(m_hWnd), CDM_GETSPEC, MAX_PATH * 2, (LPARAM)szName) > 0)
             return CString(AfxWideToGbk(szName).c_str());
@@ -281,7 +307,8 @@ CString CFileDialog::GetFileName() const
 
 CString CFileDialog::GetFileExt() const
 {
-    if (m_hWnd != NULL) {
+    if (m_hWnd != NULL)
+    {
         CString strName = GetFileName();
         WORD nOffset = 0, nExtension = 0;
         PathOffsets(strName, &nOffset, &nExtension);
@@ -312,16 +339,20 @@ POSITION CFileDialog::GetStartPosition() const
 CString CFileDialog::GetNextPathName(POSITION& pos) const
 {
     char* psz = reinterpret_cast<char*>(pos);
-    if (psz == NULL) {
+    if (psz == NULL)
+    {
         return CString();
     }
-    if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT)) {
+    if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT))
+    {
         pos = NULL;
         return CString(psz);
     }
-    if (psz == m_ofn.lpstrFile) {
+    if (psz == m_ofn.lpstrFile)
+    {
         size_t nLength = strlen(psz);
-        if (psz[nLength + 1] == '\0') {
+        if (psz[nLength + 1] == '\0')
+        {
             // One file: a full path.
             pos = NULL;
             return CString(psz);
@@ -364,7 +395,8 @@ void CFileDialog::SetDefExt(LPCTSTR lpsz)
 {
     m_strDefExt = lpsz != NULL ? lpsz : "";
     m_ofn.lpstrDefExt = lpsz != NULL ? (LPCTSTR)m_strDefExt : NULL;
-    if (m_hWnd != NULL) {
+    if (m_hWnd != NULL)
+    {
         std::wstring str = AfxGbkToWide(m_strDefExt);
         ::SendMessageW(::GetParent(m_hWnd), CDM_SETDEFEXT, 0, (LPARAM)str.c_str());
     }
@@ -380,28 +412,21 @@ BOOL CFileDialog::OnFileNameOK()
     return FALSE;
 }
 
-void CFileDialog::OnInitDone()
-{
-}
+void CFileDialog::OnInitDone() {}
 
-void CFileDialog::OnFileNameChange()
-{
-}
+void CFileDialog::OnFileNameChange() {}
 
-void CFileDialog::OnFolderChange()
-{
-}
+void CFileDialog::OnFolderChange() {}
 
-void CFileDialog::OnTypeChange()
-{
-}
+void CFileDialog::OnTypeChange() {}
 
 UINT_PTR CFileDialog::HookMessage(UINT nMsg, WPARAM, LPARAM lParam)
 {
     if (nMsg != WM_NOTIFY || lParam == 0)
         return 0;
     const OFNOTIFYW* pNotify = reinterpret_cast<const OFNOTIFYW*>(lParam);
-    switch (pNotify->hdr.code) {
+    switch (pNotify->hdr.code)
+    {
     case CDN_INITDONE:
         OnInitDone();
         return 0;
@@ -416,14 +441,16 @@ UINT_PTR CFileDialog::HookMessage(UINT nMsg, WPARAM, LPARAM lParam)
             m_ofn.nFilterIndex = pNotify->lpOFN->nFilterIndex;
         OnTypeChange();
         return 0;
-    case CDN_SHAREVIOLATION: {
+    case CDN_SHAREVIOLATION:
+    {
         std::string strPath = pNotify->pszFile != NULL ? AfxWideToGbk(pNotify->pszFile) : std::string();
         UINT nAnswer = OnShareViolation(strPath.c_str());
         ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, (LONG_PTR)nAnswer);
         return 1;
     }
     case CDN_FILEOK:
-        if (OnFileNameOK()) {
+        if (OnFileNameOK())
+        {
             ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 1);
             return 1;
         }

@@ -65,7 +65,7 @@ public:
 
 protected:
     BOOL m_bOpenFileDialog;
-    std::string m_strFilter;    // the filter with zero separators, two zeros at the end
+    std::string m_strFilter; // the filter with zero separators, two zeros at the end
     CString m_strDefExt;
     char m_szFileTitle[64];
     char m_szFileName[MAX_PATH];

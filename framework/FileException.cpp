@@ -4,8 +4,7 @@
 
 IMPLEMENT_DYNAMIC(CFileException, CException)
 
-CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszArchiveName)
-    : m_cause(cause), m_lOsError(lOsError)
+CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszArchiveName) : m_cause(cause), m_lOsError(lOsError)
 {
     if (lpszArchiveName != NULL)
         m_strFileName = lpszArchiveName;
@@ -156,24 +155,51 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
     LPCTSTR lpszCause;
     switch (m_cause)
     {
-    case none:             lpszCause = "没有发生错误"; break;
-    case fileNotFound:     lpszCause = "找不到文件"; break;
-    case badPath:          lpszCause = "路径无效或不存在"; break;
-    case tooManyOpenFiles: lpszCause = "打开的文件太多"; break;
-    case accessDenied:     lpszCause = "拒绝访问"; break;
-    case invalidFile:      lpszCause = "文件句柄无效或文件未打开"; break;
-    case removeCurrentDir: lpszCause = "不能删除当前目录"; break;
-    case directoryFull:    lpszCause = "目录已满"; break;
-    case badSeek:
-        lpszCause = m_lOsError == ERROR_FILE_TOO_LARGE ? "文件超过 32 位长度，不能按 32 位位置访问"
-                                                        : "文件定位出错";
+    case none:
+        lpszCause = "没有发生错误";
         break;
-    case hardIO:           lpszCause = "读写设备时发生硬件错误"; break;
-    case sharingViolation: lpszCause = "文件正被其他程序使用（共享冲突）"; break;
-    case lockViolation:    lpszCause = "文件区域已被锁定（锁定冲突）"; break;
-    case diskFull:         lpszCause = "磁盘已满"; break;
-    case endOfFile:        lpszCause = "读取时遇到文件结尾"; break;
-    default:               lpszCause = "访问文件时发生错误"; break;
+    case fileNotFound:
+        lpszCause = "找不到文件";
+        break;
+    case badPath:
+        lpszCause = "路径无效或不存在";
+        break;
+    case tooManyOpenFiles:
+        lpszCause = "打开的文件太多";
+        break;
+    case accessDenied:
+        lpszCause = "拒绝访问";
+        break;
+    case invalidFile:
+        lpszCause = "文件句柄无效或文件未打开";
+        break;
+    case removeCurrentDir:
+        lpszCause = "不能删除当前目录";
+        break;
+    case directoryFull:
+        lpszCause = "目录已满";
+        break;
+    case badSeek:
+        lpszCause = m_lOsError == ERROR_FILE_TOO_LARGE ? "文件超过 32 位长度，不能按 32 位位置访问" : "文件定位出错";
+        break;
+    case hardIO:
+        lpszCause = "读写设备时发生硬件错误";
+        break;
+    case sharingViolation:
+        lpszCause = "文件正被其他程序使用（共享冲突）";
+        break;
+    case lockViolation:
+        lpszCause = "文件区域已被锁定（锁定冲突）";
+        break;
+    case diskFull:
+        lpszCause = "磁盘已满";
+        break;
+    case endOfFile:
+        lpszCause = "读取时遇到文件结尾";
+        break;
+    default:
+        lpszCause = "访问文件时发生错误";
+        break;
     }
     CString strMessage;
     if (m_strFileName.IsEmpty())

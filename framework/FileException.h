@@ -16,10 +16,10 @@ public:
         badPath,
         tooManyOpenFiles,
         accessDenied,
-        invalidFile,        // the file is not open, or its handle is not a file
+        invalidFile, // the file is not open, or its handle is not a file
         removeCurrentDir,
         directoryFull,
-        badSeek,            // also: a position or length beyond the 32-bit range
+        badSeek, // also: a position or length beyond the 32-bit range
         hardIO,
         sharingViolation,
         lockViolation,
@@ -27,8 +27,7 @@ public:
         endOfFile
     };
 
-    explicit CFileException(int cause = CFileException::none, LONG lOsError = -1,
-                            LPCTSTR lpszArchiveName = NULL);
+    explicit CFileException(int cause = CFileException::none, LONG lOsError = -1, LPCTSTR lpszArchiveName = NULL);
 
     // Cause of a Win32 error code (GetLastError) or of a C run-time errno.
     static int PASCAL OsErrorToException(LONG lOsError);
@@ -46,5 +45,4 @@ public:
     CString m_strFileName;
 };
 
-[[noreturn]] FWAPI void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1,
-                                                     LPCTSTR lpszFileName = NULL);
+[[noreturn]] FWAPI void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1, LPCTSTR lpszFileName = NULL);

@@ -38,8 +38,7 @@ CString FoundName(const WIN32_FIND_DATAW& info)
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
-CFileFind::CFileFind()
-    : m_hContext(NULL), m_bHaveFound(FALSE), m_bHaveNext(FALSE)
+CFileFind::CFileFind() : m_hContext(NULL), m_bHaveFound(FALSE), m_bHaveNext(FALSE)
 {
     memset(&m_foundInfo, 0, sizeof(m_foundInfo));
     memset(&m_nextInfo, 0, sizeof(m_nextInfo));
@@ -190,6 +189,5 @@ BOOL CFileFind::IsDots() const
     if (!m_bHaveFound || !IsDirectory())
         return FALSE;
     const wchar_t* psz = m_foundInfo.cFileName;
-    return (psz[0] == L'.' && psz[1] == L'\0') ||
-           (psz[0] == L'.' && psz[1] == L'.' && psz[2] == L'\0');
+    return (psz[0] == L'.' && psz[1] == L'\0') || (psz[0] == L'.' && psz[1] == L'.' && psz[2] == L'\0');
 }

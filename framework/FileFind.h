@@ -32,11 +32,11 @@ public:
 
     // Attributes of the file reached by FindNextFile.
     ULONGLONG GetLength() const;
-    virtual CString GetFileName() const;    // "b.txt"
-    virtual CString GetFilePath() const;    // root + name
-    virtual CString GetFileTitle() const;   // "b"
-    virtual CString GetFileURL() const;     // "file://" + path
-    virtual CString GetRoot() const;        // folder searched, ending in '\\'
+    virtual CString GetFileName() const;  // "b.txt"
+    virtual CString GetFilePath() const;  // root + name
+    virtual CString GetFileTitle() const; // "b"
+    virtual CString GetFileURL() const;   // "file://" + path
+    virtual CString GetRoot() const;      // folder searched, ending in '\\'
 
     BOOL GetLastWriteTime(FILETIME* pTimeStamp) const;
     BOOL GetLastAccessTime(FILETIME* pTimeStamp) const;
@@ -59,9 +59,9 @@ public:
     BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
 
 protected:
-    HANDLE m_hContext;              // find handle, NULL when no search is open
-    BOOL m_bHaveFound;              // m_foundInfo holds a file
-    BOOL m_bHaveNext;               // m_nextInfo holds the file after it
+    HANDLE m_hContext; // find handle, NULL when no search is open
+    BOOL m_bHaveFound; // m_foundInfo holds a file
+    BOOL m_bHaveNext;  // m_nextInfo holds the file after it
     WIN32_FIND_DATAW m_foundInfo;
     WIN32_FIND_DATAW m_nextInfo;
     CString m_strRoot;

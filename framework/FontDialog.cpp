@@ -29,29 +29,33 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, 
     m_cf.lStructSize = sizeof(m_cf);
     m_cf.lpszStyle = m_szStyleName;
     m_cf.Flags = dwFlags | CF_ENABLEHOOK;
-    if (lplfInitial != NULL) {
+    if (lplfInitial != NULL)
+    {
         m_cf.lpLogFont = lplfInitial;
         m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
         m_lf = *lplfInitial;
-    } else {
+    }
+    else
+    {
         m_cf.lpLogFont = &m_lf;
     }
-    if (pdcPrinter != NULL) {
+    if (pdcPrinter != NULL)
+    {
         m_cf.hDC = pdcPrinter->m_hAttribDC;
         m_cf.Flags |= CF_PRINTERFONTS;
     }
 }
 
-CFontDialog::~CFontDialog()
-{
-}
+CFontDialog::~CFontDialog() {}
 
 INT_PTR CFontDialog::DoModal()
 {
     LPCTSTR lpszTemplate = (m_cf.Flags & CF_ENABLETEMPLATE) ? m_cf.lpTemplateName : NULL;
     INT_PTR nAnswer = IDCANCEL;
-    if (AnswerBySeam(lpszTemplate, &nAnswer)) {
-        if (nAnswer == IDOK && m_cf.iPointSize == 0 && m_cf.lpLogFont->lfHeight != 0) {
+    if (AnswerBySeam(lpszTemplate, &nAnswer))
+    {
+        if (nAnswer == IDOK && m_cf.iPointSize == 0 && m_cf.lpLogFont->lfHeight != 0)
+        {
             // As the dialog reports it: tenths of a point at the screen's resolution.
             HDC hDC = ::GetDC(NULL);
             int nDpi = ::GetDeviceCaps(hDC, LOGPIXELSY);
@@ -65,7 +69,8 @@ INT_PTR CFontDialog::DoModal()
     LOGFONTW lfW;
     AfxLogFontToWide(*m_cf.lpLogFont, &lfW);
     wchar_t szStyle[64] = {};
-    if (m_cf.lpszStyle != NULL) {
+    if (m_cf.lpszStyle != NULL)
+    {
         std::wstring strStyle = AfxGbkToWide(m_cf.lpszStyle);
         wcsncpy(szStyle, strStyle.c_str(), 63);
     }
@@ -80,11 +85,15 @@ INT_PTR CFontDialog::DoModal()
     cf.rgbColors = m_cf.rgbColors;
     cf.lCustData = m_cf.lCustData;
     cf.lpfnHook = (m_cf.Flags & CF_ENABLEHOOK) ? reinterpret_cast<LPCFHOOKPROC>(&CCommonDialog::HookProc) : NULL;
-    if (lpszTemplate != NULL) {
+    if (lpszTemplate != NULL)
+    {
         cf.hInstance = m_cf.hInstance != NULL ? m_cf.hInstance : TemplateInstance(lpszTemplate);
-        if (IS_INTRESOURCE(lpszTemplate)) {
+        if (IS_INTRESOURCE(lpszTemplate))
+        {
             cf.lpTemplateName = MAKEINTRESOURCEW(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplate)));
-        } else {
+        }
+        else
+        {
             strTemplate = AfxGbkToWide(lpszTemplate);
             cf.lpTemplateName = strTemplate.c_str();
         }
@@ -112,7 +121,8 @@ void CFontDialog::GetCurrentFont(LPLOGFONT lplf)
 {
     if (lplf == NULL)
         return;
-    if (m_hWnd != NULL) {
+    if (m_hWnd != NULL)
+    {
         LOGFONTW lfW;
         memset(&lfW, 0, sizeof(lfW));
         ::SendMessageW(m_hWnd, WM_CHOOSEFONT_GETLOGFONT, 0, (LPARAM)&lfW);

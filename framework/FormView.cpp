@@ -33,9 +33,7 @@ CFormView::CFormView(UINT nIDTemplate)
 {
 }
 
-CFormView::~CFormView()
-{
-}
+CFormView::~CFormView() {}
 
 BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
                        CCreateContext* pContext)
@@ -73,9 +71,7 @@ int CFormView::OnCreate(LPCREATESTRUCT lpcs)
     return CScrollView::OnCreate(&cs);
 }
 
-void CFormView::DoDataExchange(CDataExchange*)
-{
-}
+void CFormView::DoDataExchange(CDataExchange*) {}
 
 BOOL CFormView::UpdateData(BOOL bSaveAndValidate)
 {

@@ -16,6 +16,7 @@ protected:
     // lpszTemplateName: a name (GBK) or MAKEINTRESOURCE id.
     explicit CFormView(LPCTSTR lpszTemplateName);
     explicit CFormView(UINT nIDTemplate);
+
 public:
     virtual ~CFormView();
 
@@ -40,9 +41,9 @@ public:
     LPCTSTR m_lpszTemplateName;
 
 protected:
-    CCreateContext* m_pCreateContext;   // for OnCreate (a dialog's creation cannot carry it)
-    HWND m_hWndFocus;                   // the control that had the focus last
-    CString m_strTemplateName;          // keeps a named template's name
+    CCreateContext* m_pCreateContext; // for OnCreate (a dialog's creation cannot carry it)
+    HWND m_hWndFocus;                 // the control that had the focus last
+    CString m_strTemplateName;        // keeps a named template's name
 
     BOOL SaveFocusControl();
 

@@ -41,15 +41,13 @@ END_MESSAGE_MAP()
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::CFrameWnd()
-    : m_bAutoMenuEnable(TRUE), m_hMenuDefault(NULL), m_nIDTracking(0), m_nIDLastMessage(0),
-      m_rectBorder(0, 0, 0, 0), m_nIdleFlags(0), m_hAccelTable(NULL), m_pViewActive(NULL), m_dwDockStyle(0),
-      m_bInRecalcLayout(FALSE), m_nIDHelp(0)
+    : m_bAutoMenuEnable(TRUE), m_hMenuDefault(NULL), m_nIDTracking(0), m_nIDLastMessage(0), m_rectBorder(0, 0, 0, 0),
+      m_nIdleFlags(0), m_hAccelTable(NULL), m_pViewActive(NULL), m_dwDockStyle(0), m_bInRecalcLayout(FALSE),
+      m_nIDHelp(0)
 {
 }
 
-CFrameWnd::~CFrameWnd()
-{
-}
+CFrameWnd::~CFrameWnd() {}
 
 void CFrameWnd::PostNcDestroy()
 {
@@ -69,8 +67,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
     return cs.lpszClass != NULL;
 }
 
-BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext)
 {
     HMENU hMenu = NULL;
     if (lpszMenuName != NULL)
@@ -90,8 +88,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
     if (rect.left == CW_USEDEFAULT)
         x = y = cx = cy = CW_USEDEFAULT;
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy, pParentWnd->GetSafeHwnd(),
-                  hMenu, static_cast<LPVOID>(pContext)))
+    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy, pParentWnd->GetSafeHwnd(), hMenu,
+                  static_cast<LPVOID>(pContext)))
     {
         // The object may be gone: only the local menu is ours to free.
         if (hMenu != NULL)
@@ -247,8 +245,8 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     }
     if (nCmdShow != -1)
         ShowWindow(nCmdShow);
-    if (nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_SHOWMINNOACTIVE &&
-        nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && GetParent() == NULL)
+    if (nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_SHOWNA &&
+        nCmdShow != SW_SHOWNOACTIVATE && GetParent() == NULL)
         ::BringWindowToTop(m_hWnd);
 }
 
@@ -368,7 +366,7 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
     if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP)))
         m_nIDTracking = 0;
     else if (nItemID >= 0xF000 && nItemID < 0xF1F0)
-        m_nIDTracking = 0xEF00 + ((nItemID - 0xF000) >> 4);    // the prompts of system commands
+        m_nIDTracking = 0xEF00 + ((nItemID - 0xF000) >> 4); // the prompts of system commands
     else
         m_nIDTracking = nItemID;
     if (m_nIDTracking != m_nIDLastMessage)
@@ -552,8 +550,7 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
     if (pBar == NULL || pBar->GetSafeHwnd() == NULL)
         return;
     ::SetWindowPos(pBar->m_hWnd, NULL, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                       (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     if (bDelay)
         DelayRecalcLayout();
     else

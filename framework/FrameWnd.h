@@ -34,9 +34,9 @@ class CDocument;
 class CControlBar;
 
 // Frame styles (the low word of the window style).
-#define FWS_ADDTOTITLE      0x00008000L     // the document's title goes into the caption
-#define FWS_PREFIXTITLE     0x00004000L     // "document - title" instead of "title - document"
-#define FWS_SNAPTOBARS      0x00002000L
+#define FWS_ADDTOTITLE  0x00008000L // the document's title goes into the caption
+#define FWS_PREFIXTITLE 0x00004000L // "document - title" instead of "title - document"
+#define FWS_SNAPTOBARS  0x00002000L
 
 // The status bar text: wParam a string id (the part before '\n' is shown),
 // or lParam a GBK text. Returns the id shown before.
@@ -83,8 +83,8 @@ public:
     void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
 
     // ---- Menus and accelerators ------------------------------------------------------------
-    BOOL m_bAutoMenuEnable;     // items without a command handler are greyed
-    HMENU m_hMenuDefault;       // the menu the frame was made with
+    BOOL m_bAutoMenuEnable; // items without a command handler are greyed
+    HMENU m_hMenuDefault;   // the menu the frame was made with
     virtual HACCEL GetDefaultAccelerator();
     virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
 
@@ -95,8 +95,8 @@ public:
     virtual void GetMessageString(UINT nID, CString& rMessage) const;
     // The status bar (child AFX_IDW_STATUS_BAR), NULL when none.
     virtual CWnd* GetMessageBar();
-    UINT m_nIDTracking;         // the command whose prompt is wanted
-    UINT m_nIDLastMessage;      // the message shown last
+    UINT m_nIDTracking;    // the command whose prompt is wanted
+    UINT m_nIDLastMessage; // the message shown last
 
     // ---- Control bars ----------------------------------------------------------------------
     // The edges (CBRS_ALIGN_) bars may be docked on.

@@ -25,7 +25,9 @@
 #endif
 
 // Iteration position of the framework's lists and maps.
-struct __POSITION {};
+struct __POSITION
+{
+};
 typedef __POSITION* POSITION;
 
 #define BEFORE_START_POSITION ((POSITION)-1L)

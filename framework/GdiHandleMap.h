@@ -26,10 +26,7 @@ public:
 
     // The storage index is never freed: the maps live as long as the process,
     // and a thread ending late must still find its temporaries.
-    explicit CGdiHandleMap(PFN_CLEAR pfnClear)
-        : m_pfnClear(pfnClear), m_dwFls(::FlsAlloc(&FreeTemporaries))
-    {
-    }
+    explicit CGdiHandleMap(PFN_CLEAR pfnClear) : m_pfnClear(pfnClear), m_dwFls(::FlsAlloc(&FreeTemporaries)) {}
     CGdiHandleMap(const CGdiHandleMap&) = delete;
     CGdiHandleMap& operator=(const CGdiHandleMap&) = delete;
 
@@ -46,7 +43,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<TObject*>& owners = m_permanent[h];
-        for (TObject* pOwner : owners) {
+        for (TObject* pOwner : owners)
+        {
             if (pOwner == pObject)
                 return;
         }
@@ -59,8 +57,10 @@ public:
         if (it == m_permanent.end())
             return;
         std::vector<TObject*>& owners = it->second;
-        for (size_t i = owners.size(); i-- > 0;) {
-            if (owners[i] == pObject) {
+        for (size_t i = owners.size(); i-- > 0;)
+        {
+            if (owners[i] == pObject)
+            {
                 owners.erase(owners.begin() + i);
                 break;
             }
@@ -117,7 +117,8 @@ private:
             retired.swap(m_retired);
             for (auto& entry : map)
                 retired.push_back(entry.second);
-            for (TObject* pObject : retired) {
+            for (TObject* pObject : retired)
+            {
                 m_pfnClear(pObject);
                 delete pObject;
             }
@@ -125,20 +126,19 @@ private:
         ~Temporaries() { Clear(); }
     };
 
-    static void WINAPI FreeTemporaries(void* pData)
-    {
-        delete static_cast<Temporaries*>(pData);
-    }
+    static void WINAPI FreeTemporaries(void* pData) { delete static_cast<Temporaries*>(pData); }
 
     Temporaries* ThreadTemporaries(bool bCreate)
     {
         if (m_dwFls == FLS_OUT_OF_INDEXES)
             return nullptr;
         Temporaries* pTemp = static_cast<Temporaries*>(::FlsGetValue(m_dwFls));
-        if (pTemp == nullptr && bCreate) {
+        if (pTemp == nullptr && bCreate)
+        {
             pTemp = new Temporaries;
             pTemp->m_pfnClear = m_pfnClear;
-            if (!::FlsSetValue(m_dwFls, pTemp)) {
+            if (!::FlsSetValue(m_dwFls, pTemp))
+            {
                 delete pTemp;
                 return nullptr;
             }

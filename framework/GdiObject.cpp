@@ -8,7 +8,8 @@
 #include <string.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 typedef CGdiHandleMap<HGDIOBJ, CGdiObject> GdiObjectMap;
 
@@ -26,7 +27,8 @@ GdiObjectMap& GdiMap()
 // The wrapper class that matches the handle's type.
 CRuntimeClass* WrapperClassFor(HGDIOBJ hObject)
 {
-    switch (::GetObjectType(hObject)) {
+    switch (::GetObjectType(hObject))
+    {
     case OBJ_PEN:
     case OBJ_EXTPEN:
         return RUNTIME_CLASS(CPen);
@@ -68,7 +70,8 @@ void CopyFaceName(const char* pszSource, size_t nSourceLength, char* pszFace, in
 {
     int nLength = 0;
     int nMax = nSize - 1;
-    while (nLength < (int)nSourceLength) {
+    while (nLength < (int)nSourceLength)
+    {
         int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)pszSource[nLength]) ? 2 : 1;
         if (nLength + nChar > nMax)
             break;
@@ -112,9 +115,7 @@ HINSTANCE FindBitmapModule(LPCTSTR lpszResourceName)
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 
-CGdiObject::CGdiObject() : m_hObject(NULL)
-{
-}
+CGdiObject::CGdiObject() : m_hObject(NULL) {}
 
 CGdiObject::~CGdiObject()
 {
@@ -178,7 +179,8 @@ int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
 {
     if (m_hObject == NULL)
         return 0;
-    if (::GetObjectType(m_hObject) == OBJ_FONT && lpObject != NULL) {
+    if (::GetObjectType(m_hObject) == OBJ_FONT && lpObject != NULL)
+    {
         // The narrow call would convert the face name with the system's code page.
         LOGFONTW lfw;
         if (::GetObjectW(m_hObject, sizeof(lfw), &lfw) == 0)
@@ -213,9 +215,7 @@ BOOL CGdiObject::UnrealizeObject()
 
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
 
-CPen::CPen()
-{
-}
+CPen::CPen() {}
 
 CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 {
@@ -258,9 +258,7 @@ int CPen::GetExtLogPen(EXTLOGPEN* pLogPen)
 
 IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
 
-CBrush::CBrush()
-{
-}
+CBrush::CBrush() {}
 
 CBrush::CBrush(COLORREF crColor)
 {
@@ -330,9 +328,7 @@ int CBrush::GetLogBrush(LOGBRUSH* pLogBrush)
 
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 
-CFont::CFont()
-{
-}
+CFont::CFont() {}
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)
 {
@@ -343,10 +339,9 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)
     return AttachNew(::CreateFontIndirectW(&lfw));
 }
 
-BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
-                       BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
-                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-                       BYTE nPitchAndFamily, LPCTSTR lpszFacename)
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                       BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename)
 {
     LOGFONTA lf;
     memset(&lf, 0, sizeof(lf));
@@ -392,7 +387,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC)
     pt.x = 0;
     pt.y = ::MulDiv(::GetDeviceCaps(hDC, LOGPIXELSY), lf.lfHeight, 720);
     ::DPtoLP(hDC, &pt, 1);
-    POINT ptOrg = { 0, 0 };
+    POINT ptOrg = {0, 0};
     ::DPtoLP(hDC, &ptOrg, 1);
     lf.lfHeight = -abs(pt.y - ptOrg.y);
     if (pDC == NULL)
@@ -409,9 +404,7 @@ int CFont::GetLogFont(LOGFONT* pLogFont)
 
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 
-CBitmap::CBitmap()
-{
-}
+CBitmap::CBitmap() {}
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {
@@ -481,12 +474,23 @@ BOOL CBitmap::CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount,
     if (nWidth <= 0 || nHeight <= 0)
         return FALSE;
     int nColors = 0;
-    switch (nBitCount) {
-    case 1: nColors = 2; break;
-    case 4: nColors = 16; break;
-    case 8: nColors = 256; break;
-    case 16: case 24: case 32: break;
-    default: return FALSE;
+    switch (nBitCount)
+    {
+    case 1:
+        nColors = 2;
+        break;
+    case 4:
+        nColors = 16;
+        break;
+    case 8:
+        nColors = 256;
+        break;
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return FALSE;
     }
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + nColors * sizeof(RGBQUAD));
     BITMAPINFO* pInfo = reinterpret_cast<BITMAPINFO*>(info.data());
@@ -497,7 +501,8 @@ BOOL CBitmap::CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount,
     pInfo->bmiHeader.biBitCount = (WORD)nBitCount;
     pInfo->bmiHeader.biCompression = BI_RGB;
     pInfo->bmiHeader.biClrUsed = nColors;
-    for (int i = 0; i < nColors; i++) {
+    for (int i = 0; i < nColors; i++)
+    {
         BYTE byGrey = (BYTE)(nColors == 1 ? 0 : i * 255 / (nColors - 1));
         pInfo->bmiColors[i].rgbRed = pInfo->bmiColors[i].rgbGreen = pInfo->bmiColors[i].rgbBlue = byGrey;
         pInfo->bmiColors[i].rgbReserved = 0;
@@ -507,7 +512,8 @@ BOOL CBitmap::CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount,
     HBITMAP hBitmap = ::CreateDIBSection(hDC, pInfo, DIB_RGB_COLORS, &pBits, NULL, 0);
     if (hBitmap == NULL)
         return FALSE;
-    if (!Attach(hBitmap)) {
+    if (!Attach(hBitmap))
+    {
         ::DeleteObject(hBitmap);
         return FALSE;
     }
@@ -533,14 +539,14 @@ DWORD CBitmap::GetBitmapBits(DWORD dwCount, LPVOID lpBits) const
 
 CSize CBitmap::SetBitmapDimension(int nWidth, int nHeight)
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ::SetBitmapDimensionEx((HBITMAP)m_hObject, nWidth, nHeight, &size);
     return size;
 }
 
 CSize CBitmap::GetBitmapDimension() const
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     ::GetBitmapDimensionEx((HBITMAP)m_hObject, &size);
     return size;
 }
@@ -549,9 +555,7 @@ CSize CBitmap::GetBitmapDimension() const
 
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
-CRgn::CRgn()
-{
-}
+CRgn::CRgn() {}
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 {
@@ -662,9 +666,7 @@ int CRgn::GetRegionData(LPRGNDATA lpRgnData, int nCount) const
 
 IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
-CPalette::CPalette()
-{
-}
+CPalette::CPalette() {}
 
 BOOL CPalette::CreatePalette(LPLOGPALETTE lpLogPalette)
 {

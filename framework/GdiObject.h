@@ -76,16 +76,17 @@ public:
     CPen();
     // These constructors throw a resource exception when GDI refuses.
     CPen(int nPenStyle, int nWidth, COLORREF crColor);
-    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush,
-         int nStyleCount = 0, const DWORD* lpStyle = NULL);
+    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = NULL);
 
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
-    BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush,
-                   int nStyleCount = 0, const DWORD* lpStyle = NULL);
+    BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,
+                   const DWORD* lpStyle = NULL);
     BOOL CreatePenIndirect(LPLOGPEN lpLogPen);
-    BOOL ExtCreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush,
-                      int nStyleCount = 0, const DWORD* lpStyle = NULL)
-        { return CreatePen(nPenStyle, nWidth, pLogBrush, nStyleCount, lpStyle); }
+    BOOL ExtCreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,
+                      const DWORD* lpStyle = NULL)
+    {
+        return CreatePen(nPenStyle, nWidth, pLogBrush, nStyleCount, lpStyle);
+    }
 
     operator HPEN() const { return (HPEN)(AfxGdiIsNull(this) ? NULL : m_hObject); }
     int GetLogPen(LOGPEN* pLogPen);
@@ -127,10 +128,9 @@ public:
 
     // Face names are GBK ("宋体" works whatever the system code page).
     BOOL CreateFontIndirect(const LOGFONT* lpLogFont);
-    BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
-                    BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
-                    BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-                    BYTE nPitchAndFamily, LPCTSTR lpszFacename);
+    BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                    BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                    BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
     // nPointSize in tenths of a point, converted with pDC's vertical
     // resolution and mapping mode (the screen when pDC is NULL).
     BOOL CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC = NULL);
@@ -167,8 +167,7 @@ public:
     // colour table for the first three: a grey ramp is used), top-down when
     // bTopDown. *ppBits (may be NULL) receives the pixel memory: rows are
     // DWORD-aligned. pDC may be NULL.
-    BOOL CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount,
-                          void** ppBits = NULL, BOOL bTopDown = TRUE);
+    BOOL CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount, void** ppBits = NULL, BOOL bTopDown = TRUE);
 
     operator HBITMAP() const { return (HBITMAP)(AfxGdiIsNull(this) ? NULL : m_hObject); }
     int GetBitmap(BITMAP* pBitMap);

@@ -6,9 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
-CHeaderCtrl::CHeaderCtrl()
-{
-}
+CHeaderCtrl::CHeaderCtrl() {}
 
 CHeaderCtrl::~CHeaderCtrl()
 {
@@ -64,8 +62,8 @@ BOOL CHeaderCtrl::Layout(HDLAYOUT* pHeaderLayout)
 
 CImageList* CHeaderCtrl::SetImageList(CImageList* pImageList)
 {
-    return CImageList::FromHandle((HIMAGELIST)::SendMessageW(m_hWnd, HDM_SETIMAGELIST, 0,
-                                                            (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle(
+        (HIMAGELIST)::SendMessageW(m_hWnd, HDM_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
 }
 
 CImageList* CHeaderCtrl::GetImageList() const
@@ -121,13 +119,12 @@ CImageList* CHeaderCtrl::CreateDragImage(int nIndex)
     return pImageList;
 }
 
-void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
+    if (message == WM_DRAWITEM)
+    {
         DrawItem((LPDRAWITEMSTRUCT)lParam);
         if (pResult != NULL)
             *pResult = TRUE;

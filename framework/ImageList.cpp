@@ -21,10 +21,7 @@ CGdiHandleMap<HIMAGELIST, CImageList>& ImageListMap()
 }
 }
 
-CImageList::CImageList()
-    : m_hImageList(NULL)
-{
-}
+CImageList::CImageList() : m_hImageList(NULL) {}
 
 CImageList::~CImageList()
 {
@@ -107,7 +104,8 @@ BOOL CImageList::Create(LPCTSTR lpszBitmapID, int cx, int nGrow, COLORREF crMask
     if (!Create(cx, bm.bmHeight, nFlags, bm.bmWidth / cx, nGrow))
         return FALSE;
     int nResult = crMask != CLR_NONE ? Add(&bitmap, crMask) : Add(&bitmap, (CBitmap*)NULL);
-    if (nResult < 0) {
+    if (nResult < 0)
+    {
         DeleteImageList();
         return FALSE;
     }
@@ -239,8 +237,7 @@ BOOL CImageList::DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk,
 {
     if (m_hImageList == NULL || pDC == NULL)
         return FALSE;
-    return ImageList_DrawEx(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, sz.cx, sz.cy,
-                            clrBk, clrFg, nStyle);
+    return ImageList_DrawEx(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, sz.cx, sz.cy, clrBk, clrFg, nStyle);
 }
 
 BOOL CImageList::DrawIndirect(IMAGELISTDRAWPARAMS* pimldp)

@@ -51,7 +51,7 @@ public:
     BOOL Create(LPCTSTR lpszBitmapID, int cx, int nGrow, COLORREF crMask);
     // Image nImage1 of list 1 with image nImage2 of list 2 drawn over it at (dx, dy).
     BOOL Create(CImageList& imagelist1, int nImage1, CImageList& imagelist2, int nImage2, int dx, int dy);
-    BOOL Create(CImageList* pImageList);    // a copy
+    BOOL Create(CImageList* pImageList); // a copy
 
     int GetImageCount() const;
     BOOL SetImageCount(UINT uNewCount);
@@ -66,7 +66,7 @@ public:
     int Add(CBitmap* pbmImage, CBitmap* pbmMask);
     int Add(CBitmap* pbmImage, COLORREF crMask);
     int Add(HICON hIcon);
-    BOOL Remove(int nImage);            // -1: every image
+    BOOL Remove(int nImage); // -1: every image
     BOOL Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask);
     int Replace(int nImage, HICON hIcon);
     // A new icon the caller destroys.

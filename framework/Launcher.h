@@ -16,8 +16,8 @@ public:
     virtual ~ILauncher() {}
     // Texts are GBK (NULL where the caller gave NULL). The result is
     // ShellExecute's: greater than 32 on success.
-    virtual HINSTANCE OnShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile,
-                                     LPCTSTR lpszParameters, LPCTSTR lpszDirectory, int nShowCmd) = 0;
+    virtual HINSTANCE OnShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile, LPCTSTR lpszParameters,
+                                     LPCTSTR lpszDirectory, int nShowCmd) = 0;
     // WinExec's: greater than 31 on success.
     virtual UINT OnWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow) = 0;
 };
@@ -39,7 +39,7 @@ class CLaunchRecorder : public ILauncher
 public:
     struct Call
     {
-        bool m_bShellExecute;   // false: WinExec
+        bool m_bShellExecute; // false: WinExec
         HWND m_hWnd;
         CString m_strOperation; // GBK; empty for NULL
         CString m_strFile;      // the command line for WinExec
@@ -54,8 +54,8 @@ public:
     HINSTANCE OnShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR lpszFile, LPCTSTR lpszParameters,
                              LPCTSTR lpszDirectory, int nShowCmd) override
     {
-        m_calls.push_back(Call{true, hWnd, CString(lpszOperation), CString(lpszFile),
-                               CString(lpszParameters), CString(lpszDirectory), nShowCmd});
+        m_calls.push_back(Call{true, hWnd, CString(lpszOperation), CString(lpszFile), CString(lpszParameters),
+                               CString(lpszDirectory), nShowCmd});
         return m_hShellResult;
     }
     UINT OnWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow) override

@@ -4,7 +4,7 @@
 #include "CollectionHelpers.h"
 #include "Plex.h"
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 class CList : public CObject
 {
 protected:
@@ -78,20 +78,20 @@ protected:
     void FreeNode(CNode* pNode);
 };
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 CList<TYPE, ARG_TYPE>::CList(int nBlockSize)
-    : m_pNodeHead(NULL), m_pNodeTail(NULL), m_nCount(0), m_pNodeFree(NULL),
-      m_pBlocks(NULL), m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10)
+    : m_pNodeHead(NULL), m_pNodeTail(NULL), m_nCount(0), m_pNodeFree(NULL), m_pBlocks(NULL),
+      m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10)
 {
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 CList<TYPE, ARG_TYPE>::~CList()
 {
     RemoveAll();
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::RemoveAll()
 {
     for (CNode* pNode = m_pNodeHead; pNode != NULL; pNode = pNode->pNext)
@@ -103,7 +103,7 @@ void CList<TYPE, ARG_TYPE>::RemoveAll()
     m_pBlocks = NULL;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 typename CList<TYPE, ARG_TYPE>::CNode* CList<TYPE, ARG_TYPE>::NewNode(CNode* pPrev, CNode* pNext)
 {
     if (m_pNodeFree == NULL)
@@ -127,7 +127,7 @@ typename CList<TYPE, ARG_TYPE>::CNode* CList<TYPE, ARG_TYPE>::NewNode(CNode* pPr
     return pNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::FreeNode(CNode* pNode)
 {
     DestructElements<TYPE>(&pNode->data, 1);
@@ -138,7 +138,7 @@ void CList<TYPE, ARG_TYPE>::FreeNode(CNode* pNode)
         RemoveAll();
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::AddHead(ARG_TYPE newElement)
 {
     CNode* pNewNode = NewNode(NULL, m_pNodeHead);
@@ -151,7 +151,7 @@ POSITION CList<TYPE, ARG_TYPE>::AddHead(ARG_TYPE newElement)
     return (POSITION)pNewNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::AddTail(ARG_TYPE newElement)
 {
     CNode* pNewNode = NewNode(m_pNodeTail, NULL);
@@ -164,7 +164,7 @@ POSITION CList<TYPE, ARG_TYPE>::AddTail(ARG_TYPE newElement)
     return (POSITION)pNewNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList)
 {
     if (pNewList == NULL)
@@ -175,7 +175,7 @@ void CList<TYPE, ARG_TYPE>::AddHead(CList* pNewList)
         AddHead(pNewList->GetPrev(pos));
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList)
 {
     if (pNewList == NULL)
@@ -185,7 +185,7 @@ void CList<TYPE, ARG_TYPE>::AddTail(CList* pNewList)
         AddTail(pNewList->GetNext(pos));
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE CList<TYPE, ARG_TYPE>::RemoveHead()
 {
     CNode* pOldNode = m_pNodeHead;
@@ -199,7 +199,7 @@ TYPE CList<TYPE, ARG_TYPE>::RemoveHead()
     return returnValue;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE CList<TYPE, ARG_TYPE>::RemoveTail()
 {
     CNode* pOldNode = m_pNodeTail;
@@ -213,7 +213,7 @@ TYPE CList<TYPE, ARG_TYPE>::RemoveTail()
     return returnValue;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition)
 {
     CNode* pNode = (CNode*)rPosition;
@@ -221,7 +221,7 @@ TYPE& CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition)
     return pNode->data;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition) const
 {
     CNode* pNode = (CNode*)rPosition;
@@ -229,7 +229,7 @@ TYPE CList<TYPE, ARG_TYPE>::GetNext(POSITION& rPosition) const
     return pNode->data;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition)
 {
     CNode* pNode = (CNode*)rPosition;
@@ -237,7 +237,7 @@ TYPE& CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition)
     return pNode->data;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 TYPE CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition) const
 {
     CNode* pNode = (CNode*)rPosition;
@@ -245,7 +245,7 @@ TYPE CList<TYPE, ARG_TYPE>::GetPrev(POSITION& rPosition) const
     return pNode->data;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::RemoveAt(POSITION position)
 {
     CNode* pOldNode = (CNode*)position;
@@ -262,7 +262,7 @@ void CList<TYPE, ARG_TYPE>::RemoveAt(POSITION position)
     FreeNode(pOldNode);
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::InsertBefore(POSITION position, ARG_TYPE newElement)
 {
     if (position == NULL)
@@ -278,7 +278,7 @@ POSITION CList<TYPE, ARG_TYPE>::InsertBefore(POSITION position, ARG_TYPE newElem
     return (POSITION)pNewNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::InsertAfter(POSITION position, ARG_TYPE newElement)
 {
     if (position == NULL)
@@ -294,7 +294,7 @@ POSITION CList<TYPE, ARG_TYPE>::InsertAfter(POSITION position, ARG_TYPE newEleme
     return (POSITION)pNewNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::Find(ARG_TYPE searchValue, POSITION startAfter) const
 {
     CNode* pNode = (startAfter == NULL) ? m_pNodeHead : ((CNode*)startAfter)->pNext;
@@ -306,7 +306,7 @@ POSITION CList<TYPE, ARG_TYPE>::Find(ARG_TYPE searchValue, POSITION startAfter) 
     return NULL;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 POSITION CList<TYPE, ARG_TYPE>::FindIndex(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= m_nCount)
@@ -317,7 +317,7 @@ POSITION CList<TYPE, ARG_TYPE>::FindIndex(int nIndex) const
     return (POSITION)pNode;
 }
 
-template<class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE>
 void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);

@@ -11,9 +11,7 @@ IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 // ---- CListBox -----------------------------------------------------------------------------
 
-CListBox::CListBox()
-{
-}
+CListBox::CListBox() {}
 
 CListBox::~CListBox()
 {
@@ -251,22 +249,16 @@ int CListBox::SelectString(int nStartAfter, LPCTSTR lpszItem)
     return (int)AfxSendItemString(m_hWnd, LB_SELECTSTRING, nStartAfter, lpszItem, HasStrings());
 }
 
-void CListBox::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT)
-{
-}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT)
 {
     return 0;
 }
 
-void CListBox::DeleteItem(LPDELETEITEMSTRUCT)
-{
-}
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 int CListBox::VKeyToItem(UINT, UINT)
 {
@@ -281,7 +273,8 @@ int CListBox::CharToItem(UINT, UINT)
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lResult = 0;
-    switch (message) {
+    switch (message)
+    {
     case WM_DRAWITEM:
         DrawItem((LPDRAWITEMSTRUCT)lParam);
         lResult = TRUE;
@@ -298,7 +291,8 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         lResult = TRUE;
         break;
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM: {
+    case WM_CHARTOITEM:
+    {
         int nResult = message == WM_VKEYTOITEM ? VKeyToItem(LOWORD(wParam), HIWORD(wParam))
                                                : CharToItem(LOWORD(wParam), HIWORD(wParam));
         // -1 (the default action) leaves the parent its say.
@@ -342,10 +336,7 @@ namespace
 const int kCheckBoxSize = 13;
 }
 
-CCheckListBox::CCheckListBox()
-    : m_pItems(new CheckItems), m_nStyle(BS_AUTOCHECKBOX)
-{
-}
+CCheckListBox::CCheckListBox() : m_pItems(new CheckItems), m_nStyle(BS_AUTOCHECKBOX) {}
 
 CCheckListBox::~CCheckListBox()
 {
@@ -359,7 +350,8 @@ BOOL CCheckListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
         return FALSE;
     if (!CListBox::Create(dwStyle, rect, pParentWnd, nID))
         return FALSE;
-    if ((dwStyle & LBS_OWNERDRAWFIXED) != 0) {
+    if ((dwStyle & LBS_OWNERDRAWFIXED) != 0)
+    {
         int nMinimum = CalcMinimumItemHeight();
         if (GetItemHeight(0) < nMinimum)
             SetItemHeight(0, nMinimum);
@@ -374,7 +366,8 @@ void CCheckListBox::PreSubclassWindow()
     int nCount = (int)CWnd::DefWindowProc(LB_GETCOUNT, 0, 0);
     for (int i = 0; i < nCount; i++)
         WrapItem(i);
-    if ((GetStyle() & LBS_OWNERDRAWFIXED) != 0) {
+    if ((GetStyle() & LBS_OWNERDRAWFIXED) != 0)
+    {
         int nMinimum = CalcMinimumItemHeight();
         if ((int)CWnd::DefWindowProc(LB_GETITEMHEIGHT, 0, 0) < nMinimum)
             CWnd::DefWindowProc(LB_SETITEMHEIGHT, 0, MAKELONG(nMinimum, 0));
@@ -414,7 +407,7 @@ void CCheckListBox::WrapItem(int nIndex)
     LRESULT lData = CWnd::DefWindowProc(LB_GETITEMDATA, nIndex, 0);
     if (lData == LB_ERR || m_pItems->m_items.count((CheckItems::Item*)lData) != 0)
         return;
-    CheckItems::Item* pItem = new CheckItems::Item{ (DWORD_PTR)lData, BST_UNCHECKED, TRUE };
+    CheckItems::Item* pItem = new CheckItems::Item{(DWORD_PTR)lData, BST_UNCHECKED, TRUE};
     m_pItems->m_items.insert(pItem);
     CWnd::DefWindowProc(LB_SETITEMDATA, nIndex, (LPARAM)pItem);
 }
@@ -423,9 +416,11 @@ void CCheckListBox::UnwrapAll()
 {
     // Every item gets the program's data back before the list deletes it,
     // so WM_DELETEITEM carries that data.
-    if (m_hWnd != NULL) {
+    if (m_hWnd != NULL)
+    {
         int nCount = (int)CWnd::DefWindowProc(LB_GETCOUNT, 0, 0);
-        for (int i = 0; i < nCount; i++) {
+        for (int i = 0; i < nCount; i++)
+        {
             CheckItems::Item* pItem = (CheckItems::Item*)ItemCheckData(i);
             if (pItem != NULL)
                 CWnd::DefWindowProc(LB_SETITEMDATA, i, (LPARAM)pItem->dwUserData);
@@ -517,12 +512,13 @@ void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     CDC* pDC = CDC::FromHandle(drawItem.hDC);
     if (pDC == NULL)
         return;
-    if ((int)drawItem.itemID >= 0 && (drawItem.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+    if ((int)drawItem.itemID >= 0 && (drawItem.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0)
+    {
         CheckItems::Item* pItem = (CheckItems::Item*)ItemCheckData((int)drawItem.itemID);
         int nCheck = pItem == NULL ? BST_UNCHECKED : pItem->nCheck;
         BOOL bEnabled = pItem == NULL ? TRUE : pItem->bEnabled;
-        CRect rectColumn(drawItem.rcItem.left, drawItem.rcItem.top,
-                         drawItem.rcItem.left + GetCheckBoxWidth(), drawItem.rcItem.bottom);
+        CRect rectColumn(drawItem.rcItem.left, drawItem.rcItem.top, drawItem.rcItem.left + GetCheckBoxWidth(),
+                         drawItem.rcItem.bottom);
         pDC->FillSolidRect(&rectColumn, ::GetSysColor(COLOR_WINDOW));
         int nTop = rectColumn.top + (rectColumn.Height() - kCheckBoxSize) / 2;
         CRect rectBox(rectColumn.left + 1, nTop, rectColumn.left + 1 + kCheckBoxSize, nTop + kCheckBoxSize);
@@ -557,14 +553,17 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         return;
     CRect rect(lpDrawItemStruct->rcItem);
     int nIndex = (int)lpDrawItemStruct->itemID;
-    if (nIndex >= 0 && (lpDrawItemStruct->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+    if (nIndex >= 0 && (lpDrawItemStruct->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0)
+    {
         BOOL bSelected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
         BOOL bEnabled = IsEnabled(nIndex) && IsWindowEnabled();
         COLORREF crBack = ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-        COLORREF crText = ::GetSysColor(!bEnabled ? COLOR_GRAYTEXT : bSelected ? COLOR_HIGHLIGHTTEXT
-                                                                               : COLOR_WINDOWTEXT);
+        COLORREF crText = ::GetSysColor(!bEnabled   ? COLOR_GRAYTEXT
+                                        : bSelected ? COLOR_HIGHLIGHTTEXT
+                                                    : COLOR_WINDOWTEXT);
         pDC->FillSolidRect(&rect, crBack);
-        if (HasStrings()) {
+        if (HasStrings())
+        {
             CString strText;
             GetText(nIndex, strText);
             COLORREF crOldText = pDC->SetTextColor(crText);
@@ -588,14 +587,16 @@ void CCheckListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 
 BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    switch (message) {
+    switch (message)
+    {
     case WM_DRAWITEM:
         PreDrawItem((LPDRAWITEMSTRUCT)lParam);
         break;
     case WM_MEASUREITEM:
         PreMeasureItem((LPMEASUREITEMSTRUCT)lParam);
         break;
-    case WM_COMPAREITEM: {
+    case WM_COMPAREITEM:
+    {
         COMPAREITEMSTRUCT compare = *(LPCOMPAREITEMSTRUCT)lParam;
         compare.itemData1 = UserData(compare.itemData1);
         compare.itemData2 = UserData(compare.itemData2);
@@ -604,7 +605,8 @@ BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
             *pResult = lResult;
         return TRUE;
     }
-    case WM_DELETEITEM: {
+    case WM_DELETEITEM:
+    {
         DELETEITEMSTRUCT deleteItem = *(LPDELETEITEMSTRUCT)lParam;
         deleteItem.itemData = UserData(deleteItem.itemData);
         DeleteItem(&deleteItem);
@@ -620,28 +622,34 @@ BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
 
 LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
+    switch (message)
+    {
     case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
+    case LB_INSERTSTRING:
+    {
         LRESULT lResult = CListBox::WindowProc(message, wParam, lParam);
         if (lResult >= 0)
             WrapItem((int)lResult);
         return lResult;
     }
-    case LB_GETITEMDATA: {
+    case LB_GETITEMDATA:
+    {
         LRESULT lResult = CListBox::WindowProc(message, wParam, lParam);
         return lResult == LB_ERR ? lResult : (LRESULT)UserData((DWORD_PTR)lResult);
     }
-    case LB_SETITEMDATA: {
+    case LB_SETITEMDATA:
+    {
         CheckItems::Item* pItem = (CheckItems::Item*)ItemCheckData((int)wParam);
         if (pItem == NULL)
             return CListBox::WindowProc(message, wParam, lParam);
         pItem->dwUserData = (DWORD_PTR)lParam;
         return TRUE;
     }
-    case LB_DELETESTRING: {
+    case LB_DELETESTRING:
+    {
         CheckItems::Item* pItem = (CheckItems::Item*)ItemCheckData((int)wParam);
-        if (pItem != NULL) {
+        if (pItem != NULL)
+        {
             CWnd::DefWindowProc(LB_SETITEMDATA, wParam, (LPARAM)pItem->dwUserData);
             m_pItems->m_items.erase(pItem);
             delete pItem;
@@ -653,11 +661,13 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         UnwrapAll();
         return CListBox::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
+    case WM_LBUTTONDBLCLK:
+    {
         CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
         BOOL bOutside = TRUE;
         int nIndex = (int)ItemFromPoint(point, bOutside);
-        if (!bOutside && point.x < GetCheckBoxWidth() && nIndex < GetCount()) {
+        if (!bOutside && point.x < GetCheckBoxWidth() && nIndex < GetCount())
+        {
             // A click on the box toggles it; the list still selects the item.
             LRESULT lResult = CListBox::WindowProc(message, wParam, lParam);
             ToggleByUser(nIndex);
@@ -666,11 +676,14 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) {
+        if (wParam == VK_SPACE)
+        {
             int nIndex = GetCaretIndex();
-            if (nIndex != LB_ERR) {
+            if (nIndex != LB_ERR)
+            {
                 DWORD dwStyle = GetStyle();
-                if ((dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0 && GetSel(nIndex) > 0) {
+                if ((dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0 && GetSel(nIndex) > 0)
+                {
                     // Every selected item follows the caret's item.
                     int nCount = GetSelCount();
                     std::vector<int> selected(nCount > 0 ? nCount : 0);
@@ -678,7 +691,9 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                         GetSelItems(nCount, selected.data());
                     for (int nItem : selected)
                         ToggleByUser(nItem);
-                } else {
+                }
+                else
+                {
                     ToggleByUser(nIndex);
                 }
                 return 0;

@@ -9,7 +9,7 @@
 #include "Wnd.h"
 
 // Sent by a check list box to its parent (WM_COMMAND) when the user changed a check.
-#define CLBN_CHKCHANGE 40
+#define CLBN_CHKCHANGE                   40
 #define ON_CLBN_CHKCHANGE(id, memberFxn) ON_CONTROL(CLBN_CHKCHANGE, id, memberFxn)
 
 class FWAPI CListBox : public CWnd
@@ -60,7 +60,7 @@ public:
     int SetCurSel(int nSelect);
 
     // ---- Multiple selection ----
-    int SetSel(int nIndex, BOOL bSelect = TRUE);   // -1: every item
+    int SetSel(int nIndex, BOOL bSelect = TRUE); // -1: every item
     int GetSelCount() const;
     int GetSelItems(int nMaxItems, LPINT rgIndex) const;
     void SetAnchorIndex(int nIndex);
@@ -141,7 +141,7 @@ protected:
 
 private:
     struct CheckItems;
-    CheckItems* m_pItems;       // the check data of every item
+    CheckItems* m_pItems; // the check data of every item
     UINT m_nStyle;
 
     void WrapItem(int nIndex);

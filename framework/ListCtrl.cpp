@@ -15,9 +15,7 @@ typedef CWideItem<LVITEMW, LVITEMA> WideListItem;
 typedef CWideItem<LVCOLUMNW, LVCOLUMNA> WideColumn;
 } // namespace
 
-CListCtrl::CListCtrl()
-{
-}
+CListCtrl::CListCtrl() {}
 
 CListCtrl::~CListCtrl()
 {
@@ -73,8 +71,8 @@ CImageList* CListCtrl::GetImageList(int nImageList) const
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    return CImageList::FromHandle((HIMAGELIST)::SendMessageW(m_hWnd, LVM_SETIMAGELIST, nImageListType,
-                                                            (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle(
+        (HIMAGELIST)::SendMessageW(m_hWnd, LVM_SETIMAGELIST, nImageListType, (LPARAM)pImageList->GetSafeHandle()));
 }
 
 int CListCtrl::GetItemCount() const
@@ -95,15 +93,15 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem)
     return (BOOL)::SendMessageW(m_hWnd, LVM_SETITEMW, 0, (LPARAM)&item.m_item);
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
-                        UINT nState, UINT nStateMask, LPARAM lParam)
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                        LPARAM lParam)
 {
     // The indent counts only with LVIF_INDENT in the mask.
     return SetItem(nItem, nSubItem, nMask, lpszItem, nImage, nState, nStateMask, lParam, 0);
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
-                        UINT nState, UINT nStateMask, LPARAM lParam, int nIndent)
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                        LPARAM lParam, int nIndent)
 {
     LVITEM item = {};
     item.mask = nMask;
@@ -211,7 +209,8 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
 
 BOOL CListCtrl::GetColumnOrderArray(LPINT piArray, int iCount)
 {
-    if (iCount < 0) {
+    if (iCount < 0)
+    {
         CHeaderCtrl* pHeader = GetHeaderCtrl();
         iCount = pHeader == NULL ? 0 : pHeader->GetItemCount();
     }
@@ -281,7 +280,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const
     std::vector<wchar_t> buffer;
     int nSize = 128;
     int nCopied = 0;
-    for (;;) {
+    for (;;)
+    {
         buffer.assign(nSize, 0);
         LVITEMW item = {};
         item.iSubItem = nSubItem;
@@ -438,8 +438,8 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
     return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
 }
 
-int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask,
-                          int nImage, LPARAM lParam)
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam)
 {
     LVITEM item = {};
     item.mask = nMask;
@@ -532,11 +532,13 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
     column.mask = LVCF_TEXT | LVCF_FMT;
     column.pszText = (LPTSTR)lpszColumnHeading;
     column.fmt = nFormat;
-    if (nWidth != -1) {
+    if (nWidth != -1)
+    {
         column.mask |= LVCF_WIDTH;
         column.cx = nWidth;
     }
-    if (nSubItem != -1) {
+    if (nSubItem != -1)
+    {
         column.mask |= LVCF_SUBITEM;
         column.iSubItem = nSubItem;
     }
@@ -579,13 +581,12 @@ CSize CListCtrl::ApproximateViewRect(CSize sz, int iCount) const
     return CSize(LOWORD(dw), HIWORD(dw));
 }
 
-void CListCtrl::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
+    if (message == WM_DRAWITEM)
+    {
         DrawItem((LPDRAWITEMSTRUCT)lParam);
         if (pResult != NULL)
             *pResult = TRUE;

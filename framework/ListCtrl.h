@@ -40,10 +40,10 @@ public:
     // With LVIF_TEXT, pszText / cchTextMax name the caller's buffer (bytes).
     BOOL GetItem(LVITEM* pItem) const;
     BOOL SetItem(const LVITEM* pItem);
-    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
-                 UINT nState, UINT nStateMask, LPARAM lParam);
-    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
-                 UINT nState, UINT nStateMask, LPARAM lParam, int nIndent);
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                 LPARAM lParam);
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                 LPARAM lParam, int nIndent);
     UINT GetCallbackMask() const;
     BOOL SetCallbackMask(UINT nMask);
     // nFlags: LVNI_ flags; -1 when none.
@@ -106,8 +106,7 @@ public:
     int InsertItem(const LVITEM* pItem);
     int InsertItem(int nItem, LPCTSTR lpszItem);
     int InsertItem(int nItem, LPCTSTR lpszItem, int nImage);
-    int InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask,
-                   int nImage, LPARAM lParam);
+    int InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     // LVFI_STRING / LVFI_PARTIAL texts are GBK; nStart -1: from the top.
@@ -122,8 +121,8 @@ public:
     CEdit* EditLabel(int nItem);
     int InsertColumn(int nCol, const LVCOLUMN* pColumn);
     // nWidth -1: no width given; nSubItem -1: the column's own index.
-    int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,
-                     int nWidth = -1, int nSubItem = -1);
+    int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
     BOOL DeleteColumn(int nCol);
     // A new image list the caller deletes.
     CImageList* CreateDragImage(int nItem, LPPOINT lpPoint);

@@ -7,14 +7,14 @@
 
 #include <new>
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject
 {
 protected:
     struct CAssoc
     {
         CAssoc* pNext;
-        UINT nHashValue;    // HashKey of the key, before reducing to a bucket
+        UINT nHashValue; // HashKey of the key, before reducing to a bucket
         KEY key;
         VALUE value;
     };
@@ -62,22 +62,21 @@ protected:
     static CAssoc** AllocHashTable(UINT nSize);
 };
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CMap(int nBlockSize)
-    : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0), m_pFreeList(NULL),
-      m_pBlocks(NULL), m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10)
+    : m_pHashTable(NULL), m_nHashTableSize(17), m_nCount(0), m_pFreeList(NULL), m_pBlocks(NULL),
+      m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10)
 {
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::~CMap()
 {
     RemoveAll();
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
-typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc**
-CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::AllocHashTable(UINT nSize)
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc** CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::AllocHashTable(UINT nSize)
 {
     CAssoc** pTable = new (std::nothrow) CAssoc*[nSize];
     if (pTable == NULL)
@@ -87,7 +86,7 @@ CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::AllocHashTable(UINT nSize)
     return pTable;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::InitHashTable(UINT hashSize, BOOL bAllocNow)
 {
     if (hashSize == 0)
@@ -120,7 +119,7 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::InitHashTable(UINT hashSize, BOOL bAl
     m_nHashTableSize = hashSize;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::RemoveAll()
 {
     if (m_pHashTable != NULL)
@@ -143,7 +142,7 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::RemoveAll()
     m_pBlocks = NULL;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc* CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::NewAssoc()
 {
     if (m_pFreeList == NULL)
@@ -165,7 +164,7 @@ typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc* CMap<KEY, ARG_KEY, VALUE,
     return pAssoc;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::FreeAssoc(CAssoc* pAssoc)
 {
     DestructElements<VALUE>(&pAssoc->value, 1);
@@ -177,7 +176,7 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::FreeAssoc(CAssoc* pAssoc)
         RemoveAll();
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CAssoc*
 CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetAssocAt(ARG_KEY key, UINT& nHash) const
 {
@@ -192,7 +191,7 @@ CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetAssocAt(ARG_KEY key, UINT& nHash) const
     return NULL;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 BOOL CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Lookup(ARG_KEY key, VALUE& rValue) const
 {
     UINT nHash;
@@ -203,7 +202,7 @@ BOOL CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Lookup(ARG_KEY key, VALUE& rValue) co
     return TRUE;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 VALUE& CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::operator[](ARG_KEY key)
 {
     UINT nHash;
@@ -222,7 +221,7 @@ VALUE& CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::operator[](ARG_KEY key)
     return pAssoc->value;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 BOOL CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::RemoveKey(ARG_KEY key)
 {
     if (m_pHashTable == NULL)
@@ -242,7 +241,7 @@ BOOL CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::RemoveKey(ARG_KEY key)
     return FALSE;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetNextAssoc(POSITION& rNextPosition, KEY& rKey, VALUE& rValue) const
 {
     CAssoc* pAssocRet = (CAssoc*)rNextPosition;
@@ -275,7 +274,7 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetNextAssoc(POSITION& rNextPosition,
     rValue = pAssocRet->value;
 }
 
-template<class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);

@@ -2,14 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 
-CMapPtrToPtr::CMapPtrToPtr(int nBlockSize)
-    : CMap<void*, void*, void*, void*>(nBlockSize)
-{
-}
+CMapPtrToPtr::CMapPtrToPtr(int nBlockSize) : CMap<void*, void*, void*, void*>(nBlockSize) {}
 
-CMapPtrToPtr::~CMapPtrToPtr()
-{
-}
+CMapPtrToPtr::~CMapPtrToPtr() {}
 
 void CMapPtrToPtr::Serialize(CArchive& ar)
 {

@@ -2,14 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)
 
-CMapStringToPtr::CMapStringToPtr(int nBlockSize)
-    : CMap<CString, LPCTSTR, void*, void*>(nBlockSize)
-{
-}
+CMapStringToPtr::CMapStringToPtr(int nBlockSize) : CMap<CString, LPCTSTR, void*, void*>(nBlockSize) {}
 
-CMapStringToPtr::~CMapStringToPtr()
-{
-}
+CMapStringToPtr::~CMapStringToPtr() {}
 
 void CMapStringToPtr::Serialize(CArchive& ar)
 {

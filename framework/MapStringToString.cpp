@@ -2,11 +2,6 @@
 
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 
-CMapStringToString::CMapStringToString(int nBlockSize)
-    : CMap<CString, LPCTSTR, CString, LPCTSTR>(nBlockSize)
-{
-}
+CMapStringToString::CMapStringToString(int nBlockSize) : CMap<CString, LPCTSTR, CString, LPCTSTR>(nBlockSize) {}
 
-CMapStringToString::~CMapStringToString()
-{
-}
+CMapStringToString::~CMapStringToString() {}

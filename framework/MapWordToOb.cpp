@@ -2,11 +2,6 @@
 
 IMPLEMENT_SERIAL(CMapWordToOb, CObject, 0)
 
-CMapWordToOb::CMapWordToOb(int nBlockSize)
-    : CMap<WORD, WORD, CObject*, CObject*>(nBlockSize)
-{
-}
+CMapWordToOb::CMapWordToOb(int nBlockSize) : CMap<WORD, WORD, CObject*, CObject*>(nBlockSize) {}
 
-CMapWordToOb::~CMapWordToOb()
-{
-}
+CMapWordToOb::~CMapWordToOb() {}

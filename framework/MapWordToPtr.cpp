@@ -2,14 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 
-CMapWordToPtr::CMapWordToPtr(int nBlockSize)
-    : CMap<WORD, WORD, void*, void*>(nBlockSize)
-{
-}
+CMapWordToPtr::CMapWordToPtr(int nBlockSize) : CMap<WORD, WORD, void*, void*>(nBlockSize) {}
 
-CMapWordToPtr::~CMapWordToPtr()
-{
-}
+CMapWordToPtr::~CMapWordToPtr() {}
 
 void CMapWordToPtr::Serialize(CArchive& ar)
 {

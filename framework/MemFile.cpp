@@ -6,14 +6,12 @@
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 
 CMemFile::CMemFile(UINT nGrowBytes)
-    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0),
-      m_lpBuffer(NULL), m_bAutoDelete(TRUE)
+    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(NULL), m_bAutoDelete(TRUE)
 {
 }
 
 CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes)
-    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0),
-      m_lpBuffer(NULL), m_bAutoDelete(TRUE)
+    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(NULL), m_bAutoDelete(TRUE)
 {
     Attach(lpBuffer, nBufferSize, nGrowBytes);
 }
@@ -79,7 +77,7 @@ void CMemFile::GrowFile(DWORD dwNewLen)
         nWanted = nGeometric;
     ULONGLONG nNewSize = (nWanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
     if (nNewSize > 0xFFFFFFFFULL)
-        nNewSize = dwNewLen;     // the last steps up to the 32-bit limit
+        nNewSize = dwNewLen; // the last steps up to the 32-bit limit
     BYTE* lpNew;
     if (m_lpBuffer == NULL)
         lpNew = Alloc((SIZE_T)nNewSize);
@@ -124,9 +122,15 @@ LONG CMemFile::Seek(LONG lOff, UINT nFrom)
     LONGLONG nNew;
     switch (nFrom)
     {
-    case begin:   nNew = lOff; break;
-    case current: nNew = (LONGLONG)m_nPosition + lOff; break;
-    case end:     nNew = (LONGLONG)m_nFileSize + lOff; break;
+    case begin:
+        nNew = lOff;
+        break;
+    case current:
+        nNew = (LONGLONG)m_nPosition + lOff;
+        break;
+    case end:
+        nNew = (LONGLONG)m_nFileSize + lOff;
+        break;
     default:
         AfxThrowFileException(CFileException::badSeek, ERROR_INVALID_PARAMETER, m_strFileName);
     }
@@ -186,9 +190,7 @@ void CMemFile::Abort()
     Close();
 }
 
-void CMemFile::Flush()
-{
-}
+void CMemFile::Flush() {}
 
 void CMemFile::Close()
 {

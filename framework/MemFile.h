@@ -65,7 +65,7 @@ protected:
     DWORD m_nBufferSize;
     DWORD m_nFileSize;
     BYTE* m_lpBuffer;
-    BOOL m_bAutoDelete;     // the buffer is the file's own
+    BOOL m_bAutoDelete; // the buffer is the file's own
 
 private:
     // Zeros between the end of the data and dwEnd.

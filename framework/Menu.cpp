@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 typedef CGdiHandleMap<HMENU, CMenu> MenuMap;
 
@@ -73,7 +74,8 @@ MENUITEMINFOW WideItemInfo(const MENUITEMINFOA& info, std::wstring& strText)
     memset(&wide, 0, sizeof(wide));
     memcpy(&wide, &info, info.cbSize < sizeof(wide) ? info.cbSize : sizeof(wide));
     wide.cbSize = sizeof(wide);
-    if (HasItemText(info) && info.dwTypeData != NULL) {
+    if (HasItemText(info) && info.dwTypeData != NULL)
+    {
         strText = AfxGbkToWide(info.dwTypeData);
         wide.dwTypeData = const_cast<LPWSTR>(strText.c_str());
         wide.cch = (UINT)strText.size();
@@ -86,7 +88,8 @@ MENUITEMINFOW WideItemInfo(const MENUITEMINFOA& info, std::wstring& strText)
 void SnapshotMenu(HMENU hMenu, int nLevel, HWND hWndNotify, std::vector<CPopupMenuItem>& items)
 {
     int nCount = ::GetMenuItemCount(hMenu);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         CPopupMenuItem item;
         item.m_nLevel = nLevel;
         item.m_nID = ::GetMenuItemID(hMenu, i);
@@ -95,12 +98,14 @@ void SnapshotMenu(HMENU hMenu, int nLevel, HWND hWndNotify, std::vector<CPopupMe
         if (hSubMenu != NULL)
             nState = (nState & 0xFF) | MF_POPUP; // the high byte holds the item count
         item.m_nState = nState;
-        if (!(nState & (MF_OWNERDRAW | MF_SEPARATOR | MF_BITMAP))) {
+        if (!(nState & (MF_OWNERDRAW | MF_SEPARATOR | MF_BITMAP)))
+        {
             std::wstring strText = ItemTextW(hMenu, i, MF_BYPOSITION);
             item.m_strText = AfxWideToGbk(strText.c_str()).c_str();
         }
         items.push_back(item);
-        if (hSubMenu != NULL) {
+        if (hSubMenu != NULL)
+        {
             if (hWndNotify != NULL)
                 ::SendMessageA(hWndNotify, WM_INITMENUPOPUP, (WPARAM)hSubMenu, MAKELPARAM(i, FALSE));
             SnapshotMenu(hSubMenu, nLevel + 1, hWndNotify, items);
@@ -113,7 +118,8 @@ void SnapshotMenu(HMENU hMenu, int nLevel, HWND hWndNotify, std::vector<CPopupMe
 void LayOutOwnerDrawItems(HMENU hMenu, HWND hWnd)
 {
     int nCount = ::GetMenuItemCount(hMenu);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         MENUITEMINFOW mii;
         memset(&mii, 0, sizeof(mii));
         mii.cbSize = sizeof(mii);
@@ -133,7 +139,8 @@ void LayOutOwnerDrawItems(HMENU hMenu, HWND hWnd)
         HDC hDC = ::CreateCompatibleDC(hScreen);
         HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, cx, cy);
         ::ReleaseDC(NULL, hScreen);
-        if (hDC == NULL || hBitmap == NULL) {
+        if (hDC == NULL || hBitmap == NULL)
+        {
             if (hBitmap != NULL)
                 ::DeleteObject(hBitmap);
             if (hDC != NULL)
@@ -167,7 +174,8 @@ bool IsChoosable(const std::vector<CPopupMenuItem>& items, UINT nID)
 {
     if (nID == 0)
         return false;
-    for (const CPopupMenuItem& item : items) {
+    for (const CPopupMenuItem& item : items)
+    {
         if (item.m_nID == nID && !(item.m_nState & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
             return true;
     }
@@ -188,8 +196,8 @@ IPopupMenuAnswerer* AfxGetPopupMenuAnswerer()
     return g_pPopupMenuAnswerer.load();
 }
 
-UINT CPopupMenuRecorder::AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items,
-                                         UINT nFlags, int x, int y, HWND hWndOwner)
+UINT CPopupMenuRecorder::AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items, UINT nFlags, int x,
+                                         int y, HWND hWndOwner)
 {
     Call call;
     call.m_items = items;
@@ -205,9 +213,7 @@ UINT CPopupMenuRecorder::AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupM
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
-CMenu::CMenu() : m_hMenu(NULL)
-{
-}
+CMenu::CMenu() : m_hMenu(NULL) {}
 
 CMenu::~CMenu()
 {
@@ -406,7 +412,8 @@ BOOL CMenu::GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByP
     UINT nBuffer = info.cch;
     memcpy(&info, &wide, info.cbSize < sizeof(wide) ? info.cbSize : sizeof(wide));
     info.cbSize = lpMenuItemInfo->cbSize;
-    if (!bText) {
+    if (!bText)
+    {
         if (!(wide.fType & (MFT_BITMAP | MFT_OWNERDRAW)))
             info.dwTypeData = pszBuffer;
         return TRUE;
@@ -490,7 +497,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     t_tracking.m_hMenu = m_hMenu;
 
     IPopupMenuAnswerer* pAnswerer = AfxGetPopupMenuAnswerer();
-    if (pAnswerer == NULL) {
+    if (pAnswerer == NULL)
+    {
         BOOL bResult = ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, hWnd, lpRect);
         t_tracking = previous;
         return bResult;
@@ -498,7 +506,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
 
     // Answered by the test seam: the owner sees what it would see around a real menu loop.
     HWND hWndNotify = (nFlags & TPM_NONOTIFY) ? NULL : hWnd;
-    if (hWndNotify != NULL) {
+    if (hWndNotify != NULL)
+    {
         ::SendMessageA(hWndNotify, WM_ENTERMENULOOP, TRUE, 0);
         ::SendMessageA(hWndNotify, WM_INITMENUPOPUP, (WPARAM)m_hMenu, MAKELPARAM(0, FALSE));
     }
@@ -509,7 +518,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
     UINT nAnswer = pAnswerer->AnswerPopupMenu(this, items, nFlags, x, y, hWnd);
     if (!IsChoosable(items, nAnswer))
         nAnswer = 0;
-    if (hWndNotify != NULL) {
+    if (hWndNotify != NULL)
+    {
         ::SendMessageA(hWndNotify, WM_UNINITMENUPOPUP, (WPARAM)m_hMenu, 0);
         ::SendMessageA(hWndNotify, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
         ::SendMessageA(hWndNotify, WM_EXITMENULOOP, TRUE, 0);
@@ -538,13 +548,17 @@ CMenu* PASCAL CMenu::FindPopupMenuFromID(HMENU hMenu, UINT nID)
     if (hMenu == NULL)
         return NULL;
     int nCount = ::GetMenuItemCount(hMenu);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         HMENU hSubMenu = ::GetSubMenu(hMenu, i);
-        if (hSubMenu != NULL) {
+        if (hSubMenu != NULL)
+        {
             CMenu* pFound = FindPopupMenuFromID(hSubMenu, nID);
             if (pFound != NULL)
                 return pFound;
-        } else if (::GetMenuItemID(hMenu, i) == nID) {
+        }
+        else if (::GetMenuItemID(hMenu, i) == nID)
+        {
             CMenu* pMenu = FromHandlePermanent(hMenu);
             if (pMenu != NULL)
                 return pMenu;

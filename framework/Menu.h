@@ -50,8 +50,8 @@ public:
     // Items. nFlags carry MF_BYCOMMAND (default) or MF_BYPOSITION; item texts
     // are GBK. With MF_OWNERDRAW the "text" is the item data, with MF_BITMAP a
     // bitmap handle, and with MF_POPUP nIDNewItem is the submenu's HMENU.
-    BOOL DeleteMenu(UINT nPosition, UINT nFlags);   // destroys a submenu too
-    BOOL RemoveMenu(UINT nPosition, UINT nFlags);   // keeps a submenu
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags); // destroys a submenu too
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags); // keeps a submenu
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = NULL);
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, const CBitmap* pBmp);
     BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = NULL);
@@ -118,10 +118,10 @@ public:
 // menu was tracked, after WM_INITMENUPOPUP ran the update handlers).
 struct CPopupMenuItem
 {
-    UINT m_nID;         // 0 for a separator, (UINT)-1 for a submenu
-    UINT m_nState;      // GetMenuState flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_OWNERDRAW...)
-    CString m_strText;  // GBK; empty for separators and owner-drawn items
-    int m_nLevel;       // 0 for the tracked menu, 1 for its submenus, ...
+    UINT m_nID;        // 0 for a separator, (UINT)-1 for a submenu
+    UINT m_nState;     // GetMenuState flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_OWNERDRAW...)
+    CString m_strText; // GBK; empty for separators and owner-drawn items
+    int m_nLevel;      // 0 for the tracked menu, 1 for its submenus, ...
 };
 
 // Test seam for TrackPopupMenu: answers instead of the modal menu loop.
@@ -136,8 +136,8 @@ class FWAPI IPopupMenuAnswerer
 {
 public:
     virtual ~IPopupMenuAnswerer() {}
-    virtual UINT AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items,
-                                 UINT nFlags, int x, int y, HWND hWndOwner) = 0;
+    virtual UINT AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items, UINT nFlags, int x, int y,
+                                 HWND hWndOwner) = 0;
 };
 
 // Installs the answerer of this process (NULL: the real menu loop); the previous one comes back.
@@ -157,8 +157,8 @@ public:
     };
 
     explicit CPopupMenuRecorder(UINT nAnswer = 0) : m_nAnswer(nAnswer) {}
-    UINT AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items,
-                         UINT nFlags, int x, int y, HWND hWndOwner) override;
+    UINT AnswerPopupMenu(CMenu* pMenu, const std::vector<CPopupMenuItem>& items, UINT nFlags, int x, int y,
+                         HWND hWndOwner) override;
 
     UINT m_nAnswer;
     std::vector<Call> m_calls;
@@ -168,8 +168,7 @@ public:
 class CPopupMenuAnswerScope
 {
 public:
-    explicit CPopupMenuAnswerScope(IPopupMenuAnswerer* pAnswerer)
-        : m_pPrevious(AfxSetPopupMenuAnswerer(pAnswerer)) {}
+    explicit CPopupMenuAnswerScope(IPopupMenuAnswerer* pAnswerer) : m_pPrevious(AfxSetPopupMenuAnswerer(pAnswerer)) {}
     ~CPopupMenuAnswerScope() { AfxSetPopupMenuAnswerer(m_pPrevious); }
     CPopupMenuAnswerScope(const CPopupMenuAnswerScope&) = delete;
     CPopupMenuAnswerScope& operator=(const CPopupMenuAnswerScope&) = delete;

@@ -52,8 +52,8 @@ class CModalRecorder : public IModalAnswerer
 public:
     struct Box
     {
-        CString m_strText;      // GBK
-        CString m_strCaption;   // GBK
+        CString m_strText;    // GBK
+        CString m_strCaption; // GBK
         UINT m_nType;
     };
     struct Dialog
@@ -64,7 +64,7 @@ public:
 
     std::vector<Box> m_boxes;
     std::vector<Dialog> m_dialogs;
-    std::vector<int> m_boxAnswers;          // consumed front to back
+    std::vector<int> m_boxAnswers; // consumed front to back
     int m_nDefaultBoxAnswer = IDOK;
     // Called for each dialog (may work the dialog); returns whether it
     // answered and the result. Not set: the dialog is answered IDCANCEL.

@@ -2,10 +2,6 @@
 
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 
-CObArray::CObArray()
-{
-}
+CObArray::CObArray() {}
 
-CObArray::~CObArray()
-{
-}
+CObArray::~CObArray() {}

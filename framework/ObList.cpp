@@ -2,11 +2,6 @@
 
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 
-CObList::CObList(int nBlockSize)
-    : CList<CObject*, CObject*>(nBlockSize)
-{
-}
+CObList::CObList(int nBlockSize) : CList<CObject*, CObject*>(nBlockSize) {}
 
-CObList::~CObList()
-{
-}
+CObList::~CObList() {}

@@ -117,8 +117,7 @@ void AFXAPI AfxClassTerm(CRuntimeClass* pClass)
 
 // CObject
 
-CRuntimeClass CObject::classCObject = {
-    "CObject", sizeof(CObject), 0xFFFF, NULL, &CObject::_GetBaseClass, NULL };
+CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, NULL, &CObject::_GetBaseClass, NULL};
 static AFX_CLASSINIT _afx_init_CObject(&CObject::classCObject);
 
 CRuntimeClass* PASCAL CObject::_GetBaseClass()
@@ -136,13 +135,9 @@ CRuntimeClass* CObject::GetRuntimeClass() const
     return &CObject::classCObject;
 }
 
-CObject::CObject()
-{
-}
+CObject::CObject() {}
 
-CObject::~CObject()
-{
-}
+CObject::~CObject() {}
 
 BOOL CObject::IsSerializable() const
 {
@@ -154,17 +149,11 @@ BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const
     return GetRuntimeClass()->IsDerivedFrom(pClass);
 }
 
-void CObject::Serialize(CArchive&)
-{
-}
+void CObject::Serialize(CArchive&) {}
 
-void CObject::AssertValid() const
-{
-}
+void CObject::AssertValid() const {}
 
-void CObject::Dump(CDumpContext&) const
-{
-}
+void CObject::Dump(CDumpContext&) const {}
 
 CObject* AFXAPI AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject)
 {

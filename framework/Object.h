@@ -22,14 +22,13 @@ struct FWAPI CRuntimeClass
 {
     LPCSTR m_lpszClassName;
     int m_nObjectSize;
-    UINT m_wSchema;                                 // 0xFFFF: not serializable
-    CObject* (PASCAL* m_pfnCreateObject)();         // NULL: no dynamic creation
-    CRuntimeClass* (PASCAL* m_pfnGetBaseClass)();   // a function, so classes of
-                                                    // other modules link at run time
-    CRuntimeClass* m_pNextClass;                    // registry chain
+    UINT m_wSchema;                              // 0xFFFF: not serializable
+    CObject*(PASCAL* m_pfnCreateObject)();       // NULL: no dynamic creation
+    CRuntimeClass*(PASCAL* m_pfnGetBaseClass)(); // a function, so classes of
+                                                 // other modules link at run time
+    CRuntimeClass* m_pNextClass;                 // registry chain
 
-    CRuntimeClass* GetBaseClass() const
-        { return m_pfnGetBaseClass != NULL ? (*m_pfnGetBaseClass)() : NULL; }
+    CRuntimeClass* GetBaseClass() const { return m_pfnGetBaseClass != NULL ? (*m_pfnGetBaseClass)() : NULL; }
     // A new object of the class, NULL when the class cannot be created.
     CObject* CreateObject();
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
@@ -83,6 +82,7 @@ public:
 
     static CRuntimeClass classCObject;
     static CRuntimeClass* PASCAL GetThisClass();
+
 protected:
     static CRuntimeClass* PASCAL _GetBaseClass();
 };
@@ -94,48 +94,61 @@ FWAPI CObject* AFXAPI AfxReadObjectFromArchive(CArchive& ar, const CRuntimeClass
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
 
-#define DYNAMIC_DOWNCAST(class_name, object) \
-    ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
-#define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
+#define DYNAMIC_DOWNCAST(class_name, object) ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
+#define STATIC_DOWNCAST(class_name, object)  (static_cast<class_name*>(object))
 
-#define DECLARE_DYNAMIC(class_name) \
-protected: \
-    static CRuntimeClass* PASCAL _GetBaseClass(); \
-public: \
-    static CRuntimeClass class##class_name; \
-    static CRuntimeClass* PASCAL GetThisClass(); \
+#define DECLARE_DYNAMIC(class_name)                                                                                    \
+protected:                                                                                                             \
+    static CRuntimeClass* PASCAL _GetBaseClass();                                                                      \
+                                                                                                                       \
+public:                                                                                                                \
+    static CRuntimeClass class##class_name;                                                                            \
+    static CRuntimeClass* PASCAL GetThisClass();                                                                       \
     virtual CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name) \
-    DECLARE_DYNAMIC(class_name) \
+#define DECLARE_DYNCREATE(class_name)                                                                                  \
+    DECLARE_DYNAMIC(class_name)                                                                                        \
     static CObject* PASCAL CreateObject();
 
 // The reading operator is a friend defined in the class, so it works the same
 // for classes of the framework DLL and of the modules that import it.
-#define DECLARE_SERIAL(class_name) \
-    DECLARE_DYNCREATE(class_name) \
-    friend CArchive& operator>>(CArchive& ar, class_name*& pOb) \
-    { \
-        pOb = static_cast<class_name*>(AfxReadObjectFromArchive(ar, RUNTIME_CLASS(class_name))); \
-        return ar; \
+#define DECLARE_SERIAL(class_name)                                                                                     \
+    DECLARE_DYNCREATE(class_name)                                                                                      \
+    friend CArchive& operator>>(CArchive& ar, class_name*& pOb)                                                        \
+    {                                                                                                                  \
+        pOb = static_cast<class_name*>(AfxReadObjectFromArchive(ar, RUNTIME_CLASS(class_name)));                       \
+        return ar;                                                                                                     \
     }
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
-    CRuntimeClass* PASCAL class_name::_GetBaseClass() { return RUNTIME_CLASS(base_class_name); } \
-    CRuntimeClass class_name::class##class_name = { \
-        #class_name, sizeof(class class_name), wSchema, pfnNew, \
-        &class_name::_GetBaseClass, NULL }; \
-    CRuntimeClass* PASCAL class_name::GetThisClass() { return &class_name::class##class_name; } \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; } \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                           \
+    CRuntimeClass* PASCAL class_name::_GetBaseClass()                                                                  \
+    {                                                                                                                  \
+        return RUNTIME_CLASS(base_class_name);                                                                         \
+    }                                                                                                                  \
+    CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name),   wSchema,                   \
+                                                   pfnNew,      &class_name::_GetBaseClass, NULL};                     \
+    CRuntimeClass* PASCAL class_name::GetThisClass()                                                                   \
+    {                                                                                                                  \
+        return &class_name::class##class_name;                                                                         \
+    }                                                                                                                  \
+    CRuntimeClass* class_name::GetRuntimeClass() const                                                                 \
+    {                                                                                                                  \
+        return &class_name::class##class_name;                                                                         \
+    }                                                                                                                  \
     static AFX_CLASSINIT _afx_init_##class_name(&class_name::class##class_name);
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
-    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, NULL)
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name) IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, NULL)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                               \
+    CObject* PASCAL class_name::CreateObject()                                                                         \
+    {                                                                                                                  \
+        return new class_name;                                                                                         \
+    }                                                                                                                  \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema) \
-    CObject* PASCAL class_name::CreateObject() { return new class_name; } \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                                         \
+    CObject* PASCAL class_name::CreateObject()                                                                         \
+    {                                                                                                                  \
+        return new class_name;                                                                                         \
+    }                                                                                                                  \
     IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject)

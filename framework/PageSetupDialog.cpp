@@ -33,16 +33,18 @@ INT_PTR CPageSetupDialog::DoModal()
     if (AnswerBySeam(lpszTemplate, &nAnswer))
         return nAnswer;
 
-    if (!AfxAnyPrinterInstalled()) {
+    if (!AfxAnyPrinterInstalled())
+    {
         AfxReportNoPrinter();
         return IDCANCEL;
     }
     if (lpszTemplate != NULL && m_psd.hInstance == NULL)
         m_psd.hInstance = TemplateInstance(lpszTemplate);
-    m_psd.lpfnPageSetupHook = (m_psd.Flags & PSD_ENABLEPAGESETUPHOOK)
-                                  ? reinterpret_cast<LPPAGESETUPHOOK>(&CCommonDialog::HookProc) : NULL;
+    m_psd.lpfnPageSetupHook =
+        (m_psd.Flags & PSD_ENABLEPAGESETUPHOOK) ? reinterpret_cast<LPPAGESETUPHOOK>(&CCommonDialog::HookProc) : NULL;
     m_psd.lpfnPagePaintHook = (m_psd.Flags & PSD_ENABLEPAGEPAINTHOOK)
-                                  ? reinterpret_cast<LPPAGEPAINTHOOK>(&CPageSetupDialog::PaintHookProc) : NULL;
+                                  ? reinterpret_cast<LPPAGEPAINTHOOK>(&CPageSetupDialog::PaintHookProc)
+                                  : NULL;
     m_psd.hwndOwner = BeginSystemDialog();
     t_pPaintDialog = this;
     BOOL bResult = ::PageSetupDlgA(&m_psd);
@@ -108,7 +110,8 @@ UINT_PTR CALLBACK CPageSetupDialog::PaintHookProc(HWND, UINT nMsg, WPARAM wParam
         return 0;
     if (nMsg == WM_PSD_PAGESETUPDLG)
         return pDialog->PreDrawPage(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<LPPAGESETUPDLGA>(lParam));
-    if (nMsg >= WM_PSD_FULLPAGERECT && nMsg <= WM_PSD_YAFULLPAGERECT) {
+    if (nMsg >= WM_PSD_FULLPAGERECT && nMsg <= WM_PSD_YAFULLPAGERECT)
+    {
         CDC* pDC = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
         return pDialog->OnDrawPage(pDC, nMsg, reinterpret_cast<LPRECT>(lParam));
     }

@@ -31,7 +31,7 @@ public:
     CSize GetPaperSize() const { return CSize(m_psd.ptPaperSize.x, m_psd.ptPaperSize.y); }
     // Either pointer may be NULL.
     void GetMargins(LPRECT lpRectMargins, LPRECT lpRectMinMargins) const;
-    LPDEVMODEA GetDevMode() const;  // locked: the caller unlocks m_psd.hDevMode
+    LPDEVMODEA GetDevMode() const; // locked: the caller unlocks m_psd.hDevMode
     CString GetDriverName() const;
     CString GetDeviceName() const;
     CString GetPortName() const;

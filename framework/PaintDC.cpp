@@ -17,7 +17,8 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
 
 CPaintDC::~CPaintDC()
 {
-    if (m_hDC != NULL) {
+    if (m_hDC != NULL)
+    {
         ::EndPaint(m_hWnd, &m_ps);
         Detach();
     }

@@ -111,11 +111,20 @@ UINT QueryUInt(IWICMetadataQueryReader* pReader, const wchar_t* pszName, UINT nD
     {
         switch (value.vt)
         {
-        case VT_UI1: nResult = value.bVal; break;
-        case VT_UI2: nResult = value.uiVal; break;
-        case VT_UI4: nResult = value.ulVal; break;
-        case VT_BOOL: nResult = value.boolVal ? 1 : 0; break;
-        default: break;
+        case VT_UI1:
+            nResult = value.bVal;
+            break;
+        case VT_UI2:
+            nResult = value.uiVal;
+            break;
+        case VT_UI4:
+            nResult = value.ulVal;
+            break;
+        case VT_BOOL:
+            nResult = value.boolVal ? 1 : 0;
+            break;
+        default:
+            break;
         }
     }
     PropVariantClear(&value);
@@ -152,8 +161,7 @@ bool DecodeFrame(IWICImagingFactory* pFactory, IWICBitmapFrameDecode* pFrame, Gi
         IWICPalette* pPalette = nullptr;
         WICColor colors[256] = {};
         UINT nColors = 0;
-        bool bPalette = SUCCEEDED(pFactory->CreatePalette(&pPalette)) &&
-                        SUCCEEDED(pFrame->CopyPalette(pPalette)) &&
+        bool bPalette = SUCCEEDED(pFactory->CreatePalette(&pPalette)) && SUCCEEDED(pFrame->CopyPalette(pPalette)) &&
                         SUCCEEDED(pPalette->GetColors(256, colors, &nColors));
         Release(pPalette);
         if (!bPalette)
@@ -250,10 +258,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CPictureEx::CPictureEx()
-    : m_pFrames(nullptr)
-    , m_nCurrentFrame(0)
-    , m_bAnimating(FALSE)
-    , m_crBack(::GetSysColor(COLOR_BTNFACE))
+    : m_pFrames(nullptr), m_nCurrentFrame(0), m_bAnimating(FALSE), m_crBack(::GetSysColor(COLOR_BTNFACE))
 {
 }
 
@@ -294,8 +299,8 @@ BOOL CPictureEx::LoadFromMemory(const BYTE* pData, size_t nSize)
     pFrames->cy = cyScreen;
     bool bDone = false;
     UINT nFrames = 0;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IWICImagingFactory, reinterpret_cast<void**>(&pFactory))) &&
+    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                     reinterpret_cast<void**>(&pFactory))) &&
         SUCCEEDED(pFactory->CreateStream(&pStream)) &&
         SUCCEEDED(pStream->InitializeFromMemory(data.data(), static_cast<DWORD>(data.size()))) &&
         SUCCEEDED(pFactory->CreateDecoder(GUID_ContainerFormatGif, nullptr, &pDecoder)) &&

@@ -19,7 +19,8 @@ CString AFXAPI AfxGetDevNamesText(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
         return CString();
     CString str;
     WORD nOffset = pNames->*pOffset;
-    if (cb > sizeof(DEVNAMES) && nOffset < cb) {
+    if (cb > sizeof(DEVNAMES) && nOffset < cb)
+    {
         const char* psz = reinterpret_cast<const char*>(pNames) + nOffset;
         str = CString(psz, (int)strnlen(psz, cb - nOffset));
     }
@@ -36,7 +37,8 @@ BOOL AFXAPI AfxAnyPrinterInstalled()
     PFN_ENUMPRINTERS pfnEnumPrinters =
         reinterpret_cast<PFN_ENUMPRINTERS>(reinterpret_cast<void*>(::GetProcAddress(hSpool, "EnumPrintersW")));
     BOOL bAny = TRUE;
-    if (pfnEnumPrinters != NULL) {
+    if (pfnEnumPrinters != NULL)
+    {
         DWORD cbNeeded = 0, nPrinters = 0;
         pfnEnumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, NULL, 0, &cbNeeded, &nPrinters);
         bAny = cbNeeded != 0;
@@ -120,30 +122,33 @@ INT_PTR CPrintDialog::DoModal()
     else if (!(m_pd.Flags & PD_PRINTSETUP) && (m_pd.Flags & PD_ENABLEPRINTTEMPLATE))
         lpszTemplate = m_pd.lpPrintTemplateName;
     INT_PTR nAnswer = IDCANCEL;
-    if (AnswerBySeam(lpszTemplate, &nAnswer)) {
+    if (AnswerBySeam(lpszTemplate, &nAnswer))
+    {
         if (nAnswer != IDOK && AfxIsNoPrinterError(m_dwExtendedError))
             AfxReportNoPrinter();
         return nAnswer;
     }
 
-    if (!AfxAnyPrinterInstalled()) {
+    if (!AfxAnyPrinterInstalled())
+    {
         m_dwExtendedError = PDERR_NODEFAULTPRN;
         AfxReportNoPrinter();
         return IDCANCEL;
     }
     if ((m_pd.Flags & (PD_ENABLEPRINTTEMPLATE | PD_ENABLESETUPTEMPLATE)) && m_pd.hInstance == NULL)
         m_pd.hInstance = TemplateInstance(lpszTemplate);
-    m_pd.lpfnPrintHook = (m_pd.Flags & PD_ENABLEPRINTHOOK)
-                             ? reinterpret_cast<LPPRINTHOOKPROC>(&CCommonDialog::HookProc) : NULL;
-    m_pd.lpfnSetupHook = (m_pd.Flags & PD_ENABLESETUPHOOK)
-                             ? reinterpret_cast<LPSETUPHOOKPROC>(&CCommonDialog::HookProc) : NULL;
+    m_pd.lpfnPrintHook =
+        (m_pd.Flags & PD_ENABLEPRINTHOOK) ? reinterpret_cast<LPPRINTHOOKPROC>(&CCommonDialog::HookProc) : NULL;
+    m_pd.lpfnSetupHook =
+        (m_pd.Flags & PD_ENABLESETUPHOOK) ? reinterpret_cast<LPSETUPHOOKPROC>(&CCommonDialog::HookProc) : NULL;
     // Our own message tells the user when there is no printer.
     m_pd.Flags |= PD_NOWARNING;
     m_pd.hwndOwner = BeginSystemDialog();
     BOOL bResult = ::PrintDlgA(&m_pd);
     EndSystemDialog();
     m_pd.hwndOwner = NULL;
-    if (!bResult) {
+    if (!bResult)
+    {
         m_dwExtendedError = ::CommDlgExtendedError();
         if (AfxIsNoPrinterError(m_dwExtendedError))
             AfxReportNoPrinter();
@@ -159,9 +164,12 @@ BOOL CPrintDialog::GetDefaults()
     m_pd.Flags |= PD_RETURNDEFAULT;
     BOOL bResult;
     INT_PTR nAnswer = IDCANCEL;
-    if (AnswerBySeam(NULL, &nAnswer)) {
+    if (AnswerBySeam(NULL, &nAnswer))
+    {
         bResult = nAnswer == IDOK;
-    } else {
+    }
+    else
+    {
         // The system asks for empty handles here.
         if (m_pd.hDevMode != NULL)
             ::GlobalFree(m_pd.hDevMode);
@@ -180,7 +188,8 @@ BOOL CPrintDialog::GetDefaults()
 
 int CPrintDialog::GetCopies() const
 {
-    if (m_pd.Flags & PD_USEDEVMODECOPIES) {
+    if (m_pd.Flags & PD_USEDEVMODECOPIES)
+    {
         LPDEVMODEA pDevMode = GetDevMode();
         int nCopies = pDevMode != NULL ? pDevMode->dmCopies : m_pd.nCopies;
         if (pDevMode != NULL)

@@ -52,7 +52,8 @@ CPrintInfo::CPrintInfo()
 
 CPrintInfo::~CPrintInfo()
 {
-    if (m_pPD != NULL && m_pPD->m_pd.hDC != NULL) {
+    if (m_pPD != NULL && m_pPD->m_pd.hDC != NULL)
+    {
         ::DeleteDC(m_pPD->m_pd.hDC);
         m_pPD->m_pd.hDC = NULL;
     }
@@ -81,7 +82,8 @@ UINT CPrintInfo::GetMaxPage() const
 
 UINT CPrintInfo::GetFromPage() const
 {
-    if (m_pPD->PrintRange()) {
+    if (m_pPD->PrintRange())
+    {
         UINT nFrom = m_pPD->m_pd.nFromPage;
         return nFrom < GetMinPage() ? GetMinPage() : nFrom;
     }
@@ -90,7 +92,8 @@ UINT CPrintInfo::GetFromPage() const
 
 UINT CPrintInfo::GetToPage() const
 {
-    if (m_pPD->PrintRange()) {
+    if (m_pPD->PrintRange())
+    {
         UINT nTo = m_pPD->m_pd.nToPage;
         return nTo > GetMaxPage() ? GetMaxPage() : nTo;
     }
@@ -117,19 +120,22 @@ BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo)
     if (pInfo == NULL)
         return FALSE;
     CPrintDialog* pDialog = pInfo->m_pPD;
-    if (!pDialog->PrintRange()) {
+    if (!pDialog->PrintRange())
+    {
         pDialog->m_pd.nFromPage = (WORD)pInfo->GetMinPage();
         pDialog->m_pd.nToPage = (WORD)pInfo->GetMaxPage();
     }
     if (pView != NULL && pDialog->m_pParentWnd == NULL)
         pDialog->m_pParentWnd = pView->GetTopLevelParent();
 
-    if (pInfo->m_bPreview || pInfo->m_bDirect) {
+    if (pInfo->m_bPreview || pInfo->m_bDirect)
+    {
         if (pDialog->m_pd.hDC != NULL)
             return TRUE;
         // The printer chosen last, else the default one.
         HGLOBAL hDevMode, hDevNames;
-        if (AfxGetPrinterSelection(&hDevMode, &hDevNames)) {
+        if (AfxGetPrinterSelection(&hDevMode, &hDevNames))
+        {
             if (pDialog->m_pd.hDevMode != NULL)
                 ::GlobalFree(pDialog->m_pd.hDevMode);
             if (pDialog->m_pd.hDevNames != NULL)
@@ -138,15 +144,18 @@ BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo)
             pDialog->m_pd.hDevNames = hDevNames;
             pDialog->CreatePrinterDC();
         }
-        if (pDialog->m_pd.hDC == NULL) {
-            if (!pDialog->GetDefaults()) {
+        if (pDialog->m_pd.hDC == NULL)
+        {
+            if (!pDialog->GetDefaults())
+            {
                 AfxReportNoPrinter();
                 return FALSE;
             }
             if (pDialog->m_pd.hDC == NULL)
                 pDialog->CreatePrinterDC();
         }
-        if (pDialog->m_pd.hDC == NULL) {
+        if (pDialog->m_pd.hDC == NULL)
+        {
             AfxReportNoPrinter();
             return FALSE;
         }
@@ -155,7 +164,8 @@ BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo)
 
     // The dialog starts from the printer chosen last.
     HGLOBAL hDevMode, hDevNames;
-    if (pDialog->m_pd.hDevNames == NULL && AfxGetPrinterSelection(&hDevMode, &hDevNames)) {
+    if (pDialog->m_pd.hDevNames == NULL && AfxGetPrinterSelection(&hDevMode, &hDevNames))
+    {
         pDialog->m_pd.hDevMode = hDevMode;
         pDialog->m_pd.hDevNames = hDevNames;
     }
@@ -167,7 +177,8 @@ BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo)
         AfxSetPrinterSelection(pDialog->m_pd.hDevMode, pDialog->m_pd.hDevNames);
     if (pDialog->m_pd.hDC == NULL)
         pDialog->CreatePrinterDC();
-    if (pDialog->m_pd.hDC == NULL) {
+    if (pDialog->m_pd.hDC == NULL)
+    {
         AfxReportNoPrinter();
         return FALSE;
     }
@@ -192,7 +203,8 @@ BOOL AFXAPI AfxPrintToDC(CView* pView, CPrintInfo* pInfo, CDC* pDC, LPCTSTR lpsz
     if (pInfo->m_pPD->PrintToFile())
         docInfo.lpszOutput = "FILE:";
     pInfo->m_nJobNumber = pDC->StartDoc(&docInfo);
-    if (pInfo->m_nJobNumber <= 0) {
+    if (pInfo->m_nJobNumber <= 0)
+    {
         pView->OnEndPrinting(pDC, pInfo);
         pDC->m_bPrinting = bWasPrinting;
         AfxMessageBox(AfxLoadFrameworkString(AFX_IDP_FAILED_TO_START_PRINT), MB_OK | MB_ICONEXCLAMATION);
@@ -201,21 +213,24 @@ BOOL AFXAPI AfxPrintToDC(CView* pView, CPrintInfo* pInfo, CDC* pDC, LPCTSTR lpsz
 
     BOOL bError = FALSE;
     UINT nFrom = pInfo->GetFromPage(), nTo = pInfo->GetToPage();
-    for (UINT nPage = nFrom; nPage <= nTo && nPage <= kUnknownMaxPage; ++nPage) {
+    for (UINT nPage = nFrom; nPage <= nTo && nPage <= kUnknownMaxPage; ++nPage)
+    {
         pInfo->m_nCurPage = nPage;
         SetDefaultContinue(pInfo);
         pView->OnPrepareDC(pDC, pInfo);
         if (!pInfo->m_bContinuePrinting)
             break;
         SetDrawRect(pDC, pInfo);
-        if (pDC->StartPage() <= 0) {
+        if (pDC->StartPage() <= 0)
+        {
             bError = TRUE;
             break;
         }
         // A new page may have reset the DC's attributes.
         pView->OnPrepareDC(pDC, pInfo);
         pView->OnPrint(pDC, pInfo);
-        if (pDC->EndPage() <= 0) {
+        if (pDC->EndPage() <= 0)
+        {
             bError = TRUE;
             break;
         }
@@ -244,7 +259,8 @@ HENHMETAFILE AFXAPI AfxRenderPrintPage(CView* pView, CPrintInfo* pInfo, CDC* pRe
     pInfo->m_nCurPage = nPage;
     SetDefaultContinue(pInfo);
     pView->OnPrepareDC(&dc, pInfo);
-    if (!pInfo->m_bContinuePrinting || nPage > pInfo->GetMaxPage()) {
+    if (!pInfo->m_bContinuePrinting || nPage > pInfo->GetMaxPage())
+    {
         ::DeleteEnhMetaFile(dc.CloseEnhanced());
         return NULL;
     }
@@ -263,7 +279,8 @@ int AFXAPI AfxPrintToMetafiles(CView* pView, CPrintInfo* pInfo, CDC* pRefDC, std
     pView->OnBeginPrinting(pRefDC, pInfo);
     int nCount = 0;
     UINT nFrom = pInfo->GetFromPage(), nTo = pInfo->GetToPage();
-    for (UINT nPage = nFrom; nPage <= nTo && nPage <= kUnknownMaxPage; ++nPage) {
+    for (UINT nPage = nFrom; nPage <= nTo && nPage <= kUnknownMaxPage; ++nPage)
+    {
         HENHMETAFILE hPage = AfxRenderPrintPage(pView, pInfo, pRefDC, nPage);
         if (hPage == NULL)
             break;

@@ -46,17 +46,17 @@ public:
     CPrintInfo(const CPrintInfo&) = delete;
     CPrintInfo& operator=(const CPrintInfo&) = delete;
 
-    CPrintDialog* m_pPD;        // the print dialog of the job; m_pPD->m_pd.hDC is the printer
+    CPrintDialog* m_pPD; // the print dialog of the job; m_pPD->m_pd.hDC is the printer
     BOOL m_bDocObject;
-    BOOL m_bPreview;            // running for the print preview
-    BOOL m_bDirect;             // print without the dialog
-    BOOL m_bContinuePrinting;   // FALSE ends the job (set in OnPrepareDC)
-    UINT m_nCurPage;            // the page being printed or shown
-    UINT m_nNumPreviewPages;    // 1 or 2 pages side by side in the preview
-    CString m_strPageDesc;      // preview status: "第 %u 页\n第 %u-%u 页\n"
+    BOOL m_bPreview;          // running for the print preview
+    BOOL m_bDirect;           // print without the dialog
+    BOOL m_bContinuePrinting; // FALSE ends the job (set in OnPrepareDC)
+    UINT m_nCurPage;          // the page being printed or shown
+    UINT m_nNumPreviewPages;  // 1 or 2 pages side by side in the preview
+    CString m_strPageDesc;    // preview status: "第 %u 页\n第 %u-%u 页\n"
     LPVOID m_lpUserData;
-    CRect m_rectDraw;           // the page's printable area, in logical units
-    int m_nJobNumber;           // StartDoc's result
+    CRect m_rectDraw; // the page's printable area, in logical units
+    int m_nJobNumber; // StartDoc's result
 
     void SetMinPage(UINT nMinPage);
     void SetMaxPage(UINT nMaxPage);
@@ -88,8 +88,7 @@ FWAPI BOOL AFXAPI AfxPrintToDC(CView* pView, CPrintInfo* pInfo, CDC* pDC, LPCTST
 // against pRefDC (normally the printer DC; its page size is the picture
 // frame). OnBeginPrinting and OnEndPrinting run on pRefDC. The caller
 // deletes the metafiles. Returns their number.
-FWAPI int AFXAPI AfxPrintToMetafiles(CView* pView, CPrintInfo* pInfo, CDC* pRefDC,
-                                     std::vector<HENHMETAFILE>& pages);
+FWAPI int AFXAPI AfxPrintToMetafiles(CView* pView, CPrintInfo* pInfo, CDC* pRefDC, std::vector<HENHMETAFILE>& pages);
 // One page (between OnBeginPrinting and OnEndPrinting): OnPrepareDC and
 // OnPrint into a new metafile; NULL when the view ends the job before it.
 FWAPI HENHMETAFILE AFXAPI AfxRenderPrintPage(CView* pView, CPrintInfo* pInfo, CDC* pRefDC, UINT nPage);

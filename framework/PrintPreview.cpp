@@ -11,28 +11,26 @@
 namespace
 {
 
-const int kPageMargin = 12;     // pixels around the pages
+const int kPageMargin = 12; // pixels around the pages
 const int kShadow = 4;
 
 struct PreviewButton
 {
     UINT nID;
-    LPCTSTR lpszText;   // GBK
+    LPCTSTR lpszText; // GBK
 };
 
 const PreviewButton kPreviewButtons[] = {
-    {AFX_ID_PREVIEW_PRINT, "打印(&P)..."},
-    {AFX_ID_PREVIEW_PREV, "上一页(&V)"},
-    {AFX_ID_PREVIEW_NEXT, "下一页(&N)"},
-    {AFX_ID_PREVIEW_NUMPAGE, "双页(&T)"},
-    {AFX_ID_PREVIEW_CLOSE, "关闭(&C)"},
+    {AFX_ID_PREVIEW_PRINT, "打印(&P)..."}, {AFX_ID_PREVIEW_PREV, "上一页(&V)"}, {AFX_ID_PREVIEW_NEXT, "下一页(&N)"},
+    {AFX_ID_PREVIEW_NUMPAGE, "双页(&T)"},  {AFX_ID_PREVIEW_CLOSE, "关闭(&C)"},
 };
 
 // Line nLine (0-based) of a "\n"-separated text.
 CString TextLine(const CString& str, int nLine)
 {
     int nStart = 0;
-    for (int i = 0; i < nLine; ++i) {
+    for (int i = 0; i < nLine; ++i)
+    {
         int nBreak = str.Find('\n', nStart);
         if (nBreak < 0)
             return CString();
@@ -55,13 +53,15 @@ BOOL AFXAPI AfxPrintPreview(CView* pView, AFX_PFN_END_PREVIEW pfnEnd, void* pCon
     BOOL bPrepared = pView->OnPreparePrinting(pInfo);
     if (bPrepared && pInfo->m_pPD->m_pd.hDC == NULL)
         bPrepared = AfxDoPreparePrinting(pView, pInfo);
-    if (!bPrepared) {
+    if (!bPrepared)
+    {
         delete pInfo;
         AfxMessageBox(AfxLoadFrameworkString(AFX_IDP_COMMAND_FAILURE), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     CPrintPreviewWnd* pWnd = new CPrintPreviewWnd;
-    if (!pWnd->Create(pView, pInfo, pfnEnd, pContext)) {
+    if (!pWnd->Create(pView, pInfo, pfnEnd, pContext))
+    {
         delete pWnd;
         AfxMessageBox(AfxLoadFrameworkString(AFX_IDP_COMMAND_FAILURE), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
@@ -94,7 +94,8 @@ CPrintPreviewWnd::CPrintPreviewWnd()
 
 CPrintPreviewWnd::~CPrintPreviewWnd()
 {
-    for (HENHMETAFILE hPage : m_pages) {
+    for (HENHMETAFILE hPage : m_pages)
+    {
         if (hPage != NULL)
             ::DeleteEnhMetaFile(hPage);
     }
@@ -119,29 +120,34 @@ BOOL CPrintPreviewWnd::Create(CView* pView, CPrintInfo* pInfo, AFX_PFN_END_PREVI
     CWnd* pOwner = pView->GetTopLevelParent();
     CRect rect;
     BOOL bMaximize = FALSE;
-    if (pOwner != NULL && pOwner->IsWindowVisible() && !pOwner->IsIconic()) {
+    if (pOwner != NULL && pOwner->IsWindowVisible() && !pOwner->IsIconic())
+    {
         pOwner->GetWindowRect(&rect);
         bMaximize = pOwner->IsZoomed();
-    } else {
+    }
+    else
+    {
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rect, 0);
     }
-    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursorW(NULL, MAKEINTRESOURCEW(32512) /* IDC_ARROW */));
+    LPCTSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                            ::LoadCursorW(NULL, MAKEINTRESOURCEW(32512) /* IDC_ARROW */));
     if (!CreateEx(0, lpszClass, "打印预览", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect.left, rect.top, rect.Width(),
                   rect.Height(), pOwner->GetSafeHwnd(), NULL))
         return FALSE;
 
     m_hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    for (const PreviewButton& button : kPreviewButtons) {
+    for (const PreviewButton& button : kPreviewButtons)
+    {
         std::wstring strText = AfxGbkToWide(button.lpszText);
-        HWND hButton = ::CreateWindowExW(0, L"BUTTON", strText.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
-                                         10, 10, m_hWnd, reinterpret_cast<HMENU>((UINT_PTR)button.nID),
-                                         ::GetModuleHandleW(NULL), NULL);
+        HWND hButton =
+            ::CreateWindowExW(0, L"BUTTON", strText.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10, 10,
+                              m_hWnd, reinterpret_cast<HMENU>((UINT_PTR)button.nID), ::GetModuleHandleW(NULL), NULL);
         if (hButton != NULL)
             ::SendMessageW(hButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
     }
-    HWND hStatus = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 10,
-                                     10, m_hWnd, reinterpret_cast<HMENU>((UINT_PTR)AFX_ID_PREVIEW_STATUS),
-                                     ::GetModuleHandleW(NULL), NULL);
+    HWND hStatus =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 10, 10, m_hWnd,
+                          reinterpret_cast<HMENU>((UINT_PTR)AFX_ID_PREVIEW_STATUS), ::GetModuleHandleW(NULL), NULL);
     if (hStatus != NULL)
         ::SendMessageW(hStatus, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
 
@@ -183,10 +189,12 @@ HENHMETAFILE CPrintPreviewWnd::GetPageMetafile(UINT nPage)
         return NULL;
     // In order, so the end of a job of unknown length is found.
     UINT nSavedPage = m_pInfo->m_nCurPage;
-    while (m_pages.size() <= nIndex) {
+    while (m_pages.size() <= nIndex)
+    {
         UINT nNext = nFirst + (UINT)m_pages.size();
         HENHMETAFILE hPage = AfxRenderPrintPage(m_pPrintView, m_pInfo, &m_dcPrinter, nNext);
-        if (hPage == NULL) {
+        if (hPage == NULL)
+        {
             // The view ended the job before this page (0: it has none).
             m_nLastPage = nNext - 1;
             break;
@@ -250,7 +258,8 @@ CString CPrintPreviewWnd::GetStatusText()
     else
         str.Format(TextLine(m_pInfo->m_strPageDesc, 0), m_nCurrentPage);
     UINT nCount = GetPageCount();
-    if (nCount != 0) {
+    if (nCount != 0)
+    {
         CString strCount;
         strCount.Format(" / 共 %u 页", nCount);
         str += strCount;
@@ -280,7 +289,8 @@ void CPrintPreviewWnd::LayoutBar()
     int x = 6;
     HDC hDC = ::GetDC(m_hWnd);
     HGDIOBJ hOld = ::SelectObject(hDC, m_hFont);
-    for (const PreviewButton& button : kPreviewButtons) {
+    for (const PreviewButton& button : kPreviewButtons)
+    {
         HWND hButton = ::GetDlgItem(m_hWnd, button.nID);
         if (hButton == NULL)
             continue;
@@ -326,7 +336,8 @@ void CPrintPreviewWnd::DrawPages(CDC* pDC, const CRect& rectArea)
     int nColumnHeight = rectArea.Height() - 2 * kPageMargin;
     if (nColumnWidth <= 0 || nColumnHeight <= 0)
         return;
-    for (UINT k = 0; k < nPages; ++k) {
+    for (UINT k = 0; k < nPages; ++k)
+    {
         HENHMETAFILE hPage = GetPageMetafile(m_nCurrentPage + k);
         if (hPage == NULL)
             break;
@@ -365,14 +376,17 @@ void CPrintPreviewWnd::OnPaint()
     // Drawn aside and copied at once: no flicker while paging.
     CDC dcMemory;
     CBitmap bitmap;
-    if (dcMemory.CreateCompatibleDC(&dc) && bitmap.CreateCompatibleBitmap(&dc, rectArea.Width(), rectArea.Height())) {
+    if (dcMemory.CreateCompatibleDC(&dc) && bitmap.CreateCompatibleBitmap(&dc, rectArea.Width(), rectArea.Height()))
+    {
         CBitmap* pOld = dcMemory.SelectObject(&bitmap);
         dcMemory.SetWindowOrg(rectArea.left, rectArea.top);
         DrawPages(&dcMemory, rectArea);
         dcMemory.SetWindowOrg(0, 0);
         dc.BitBlt(rectArea.left, rectArea.top, rectArea.Width(), rectArea.Height(), &dcMemory, 0, 0, SRCCOPY);
         dcMemory.SelectObject(pOld);
-    } else {
+    }
+    else
+    {
         DrawPages(&dc, rectArea);
     }
 }
@@ -400,9 +414,10 @@ BOOL CPrintPreviewWnd::OnMouseWheel(UINT, short zDelta, CPoint)
 
 BOOL CPrintPreviewWnd::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && m_hWnd != NULL &&
-        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
-        switch (pMsg->wParam) {
+    if (pMsg->message == WM_KEYDOWN && m_hWnd != NULL && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+    {
+        switch (pMsg->wParam)
+        {
         case VK_NEXT:
         case VK_DOWN:
         case VK_RIGHT:
@@ -418,7 +433,8 @@ BOOL CPrintPreviewWnd::PreTranslateMessage(MSG* pMsg)
                 GotoPage(m_pInfo->GetMinPage());
             return TRUE;
         case VK_END:
-            while (NextPage()) {
+            while (NextPage())
+            {
             }
             return TRUE;
         case VK_ESCAPE:
@@ -492,7 +508,7 @@ void CPrintPreviewWnd::ClosePreview()
     HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
     if (hWndOwner != NULL && ::IsWindowVisible(hWndOwner))
         ::SetActiveWindow(hWndOwner);
-    DestroyWindow();    // deletes this
+    DestroyWindow(); // deletes this
     if (pfnEnd != NULL)
         pfnEnd(bViewAlive ? pView : NULL, pInfo, pContext);
     delete pInfo;

@@ -26,13 +26,13 @@
 class CView;
 
 #ifndef AFX_ID_PREVIEW_CLOSE
-#define AFX_ID_PREVIEW_CLOSE    0xE300
-#define AFX_ID_PREVIEW_NUMPAGE  0xE301
-#define AFX_ID_PREVIEW_NEXT     0xE302
-#define AFX_ID_PREVIEW_PREV     0xE303
-#define AFX_ID_PREVIEW_PRINT    0xE304
+#define AFX_ID_PREVIEW_CLOSE   0xE300
+#define AFX_ID_PREVIEW_NUMPAGE 0xE301
+#define AFX_ID_PREVIEW_NEXT    0xE302
+#define AFX_ID_PREVIEW_PREV    0xE303
+#define AFX_ID_PREVIEW_PRINT   0xE304
 #endif
-#define AFX_ID_PREVIEW_STATUS   0xE310
+#define AFX_ID_PREVIEW_STATUS 0xE310
 
 // Called after the preview window is gone; pInfo is deleted right after.
 typedef void (*AFX_PFN_END_PREVIEW)(CView* pView, CPrintInfo* pInfo, void* pContext);
@@ -80,9 +80,9 @@ protected:
     AFX_PFN_END_PREVIEW m_pfnEnd;
     void* m_pContext;
     CDC m_dcPrinter;
-    std::vector<HENHMETAFILE> m_pages;  // index: page - first page
+    std::vector<HENHMETAFILE> m_pages; // index: page - first page
     UINT m_nCurrentPage;
-    UINT m_nLastPage;                   // 0 until known
+    UINT m_nLastPage; // 0 until known
     BOOL m_bClosing;
     HFONT m_hFont;
 

@@ -8,14 +8,13 @@ namespace
 
 // GetPrivateProfileStringW into a buffer that grows until the text fits.
 // nSlack is 1 for a value, 2 for a list of zero-terminated names.
-std::wstring ReadProfileText(LPCWSTR pszSection, LPCWSTR pszEntry, LPCWSTR pszDefault, LPCWSTR pszFile,
-                             DWORD nSlack)
+std::wstring ReadProfileText(LPCWSTR pszSection, LPCWSTR pszEntry, LPCWSTR pszDefault, LPCWSTR pszFile, DWORD nSlack)
 {
     std::vector<wchar_t> buffer(512);
     for (;;)
     {
-        DWORD dwLen = GetPrivateProfileStringW(pszSection, pszEntry, pszDefault, buffer.data(),
-                                               (DWORD)buffer.size(), pszFile);
+        DWORD dwLen =
+            GetPrivateProfileStringW(pszSection, pszEntry, pszDefault, buffer.data(), (DWORD)buffer.size(), pszFile);
         if (dwLen + nSlack < buffer.size() || buffer.size() >= (1u << 24))
             return std::wstring(buffer.data(), dwLen);
         buffer.resize(buffer.size() * 2);
@@ -42,8 +41,7 @@ int SplitNames(const std::wstring& strList, CString* pNames, int nMaxNames)
 }
 } // namespace
 
-CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry,
-                                    LPCTSTR lpszDefault)
+CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return CString(lpszDefault);
@@ -77,8 +75,7 @@ BOOL AfxWriteProfileIntToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lps
     return AfxWriteProfileStringToFile(lpszFile, lpszSection, lpszEntry, strValue);
 }
 
-BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPVOID lpStruct,
-                                 UINT uSize)
+BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPVOID lpStruct, UINT uSize)
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr || lpStruct == nullptr)
         return FALSE;
@@ -86,14 +83,12 @@ BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
     return GetPrivateProfileStructW(section.Get(), entry.Get(), lpStruct, uSize, file.Get());
 }
 
-BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCVOID lpStruct,
-                                 UINT uSize)
+BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCVOID lpStruct, UINT uSize)
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return FALSE;
     CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
-    return WritePrivateProfileStructW(section.Get(), entry.Get(), const_cast<LPVOID>(lpStruct), uSize,
-                                      file.Get());
+    return WritePrivateProfileStructW(section.Get(), entry.Get(), const_cast<LPVOID>(lpStruct), uSize, file.Get());
 }
 
 int AfxGetProfileSectionNamesFromFile(LPCTSTR lpszFile, CString* pNames, int nMaxNames)

@@ -16,18 +16,16 @@ FWAPI CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection,
 // comes back as its UINT form), or nDefault when the key is missing.
 FWAPI UINT AfxGetProfileIntFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
 // Writes lpszValue; a nullptr value removes the key, a nullptr entry the whole section.
-FWAPI BOOL AfxWriteProfileStringToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry,
-                                       LPCTSTR lpszValue);
+FWAPI BOOL AfxWriteProfileStringToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
 // Writes nValue in decimal.
 FWAPI BOOL AfxWriteProfileIntToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
 // A binary block kept as hex digits with a checksum byte (the system's struct
 // form): reads exactly uSize bytes, FALSE when missing, of another size or damaged.
-FWAPI BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry,
-                                       LPVOID lpStruct, UINT uSize);
-FWAPI BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry,
-                                       LPCVOID lpStruct, UINT uSize);
+FWAPI BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPVOID lpStruct,
+                                       UINT uSize);
+FWAPI BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCVOID lpStruct,
+                                       UINT uSize);
 // Names of the sections of the file, or of the keys of one section, in file
 // order: fills up to nMaxNames (pNames may be nullptr) and returns how many there are.
 FWAPI int AfxGetProfileSectionNamesFromFile(LPCTSTR lpszFile, CString* pNames, int nMaxNames);
-FWAPI int AfxGetProfileEntryNamesFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, CString* pNames,
-                                          int nMaxNames);
+FWAPI int AfxGetProfileEntryNamesFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, CString* pNames, int nMaxNames);

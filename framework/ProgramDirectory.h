@@ -20,14 +20,8 @@ FWAPI CString AFXAPI AfxSetProgramDirectory(LPCTSTR lpszDirectory);
 class CProgramDirectoryScope
 {
 public:
-    explicit CProgramDirectoryScope(LPCTSTR lpszDirectory)
-        : m_strPrevious(AfxSetProgramDirectory(lpszDirectory))
-    {
-    }
-    ~CProgramDirectoryScope()
-    {
-        AfxSetProgramDirectory(m_strPrevious.IsEmpty() ? NULL : (LPCTSTR)m_strPrevious);
-    }
+    explicit CProgramDirectoryScope(LPCTSTR lpszDirectory) : m_strPrevious(AfxSetProgramDirectory(lpszDirectory)) {}
+    ~CProgramDirectoryScope() { AfxSetProgramDirectory(m_strPrevious.IsEmpty() ? NULL : (LPCTSTR)m_strPrevious); }
     CProgramDirectoryScope(const CProgramDirectoryScope&) = delete;
     CProgramDirectoryScope& operator=(const CProgramDirectoryScope&) = delete;
 

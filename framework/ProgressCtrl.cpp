@@ -3,9 +3,7 @@
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
-CProgressCtrl::CProgressCtrl()
-{
-}
+CProgressCtrl::CProgressCtrl() {}
 
 CProgressCtrl::~CProgressCtrl()
 {

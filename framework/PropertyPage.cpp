@@ -12,7 +12,9 @@ namespace
 class CHeaderReader
 {
 public:
-    CHeaderReader(const void* p, DWORD cb) : m_p(static_cast<const BYTE*>(p)), m_cb(cb != 0 ? cb : 0x10000), m_nPos(0) {}
+    CHeaderReader(const void* p, DWORD cb) : m_p(static_cast<const BYTE*>(p)), m_cb(cb != 0 ? cb : 0x10000), m_nPos(0)
+    {
+    }
 
     bool Skip(size_t n)
     {
@@ -21,7 +23,8 @@ public:
         m_nPos += n;
         return true;
     }
-    template<class T> bool Read(T& value)
+    template <class T>
+    bool Read(T& value)
     {
         if (m_cb - m_nPos < sizeof(T))
             return false;
@@ -31,7 +34,8 @@ public:
     }
     bool ReadText(std::wstring* pstr)
     {
-        for (;;) {
+        for (;;)
+        {
             WORD w;
             if (!Read(w))
                 return false;
@@ -97,11 +101,14 @@ BOOL AFXAPI AfxReadDialogTemplateInfo(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplat
     bool bExtended = wVersion == 1 && wSignature == 0xFFFF;
     WORD nItems;
     short x, y;
-    if (bExtended) {
+    if (bExtended)
+    {
         DWORD dwHelpId;
         if (!reader.Read(dwHelpId) || !reader.Read(pInfo->dwExStyle) || !reader.Read(pInfo->dwStyle))
             return FALSE;
-    } else {
+    }
+    else
+    {
         reader = CHeaderReader(lpTemplate, cbTemplate);
         if (!reader.Read(pInfo->dwStyle) || !reader.Read(pInfo->dwExStyle))
             return FALSE;
@@ -113,10 +120,12 @@ BOOL AFXAPI AfxReadDialogTemplateInfo(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplat
     if (!reader.SkipTextOrOrdinal() || !reader.SkipTextOrOrdinal() || !reader.ReadText(&strCaption))
         return FALSE;
     pInfo->strCaption = AfxWideToGbk(strCaption.c_str(), (int)strCaption.size()).c_str();
-    if (pInfo->dwStyle & DS_SETFONT) {
+    if (pInfo->dwStyle & DS_SETFONT)
+    {
         if (!reader.Read(pInfo->wPointSize))
             return FALSE;
-        if (bExtended) {
+        if (bExtended)
+        {
             if (!reader.Read(pInfo->wWeight) || !reader.Read(pInfo->bItalic) || !reader.Read(pInfo->bCharSet))
                 return FALSE;
         }
@@ -137,21 +146,22 @@ SIZE AFXAPI AfxDialogTemplatePixelSize(const AFX_DIALOG_TEMPLATE_INFO& info)
     DWORD dwStyle = WS_POPUP | (info.bHasFont ? DS_SETFONT : 0);
     data.push_back(1);
     data.push_back(0xFFFF);
-    data.push_back(0);  // help id
+    data.push_back(0); // help id
     data.push_back(0);
-    data.push_back(0);  // extended style
+    data.push_back(0); // extended style
     data.push_back(0);
     data.push_back(LOWORD(dwStyle));
     data.push_back(HIWORD(dwStyle));
-    data.push_back(0);  // no controls
-    data.push_back(0);  // x, y
+    data.push_back(0); // no controls
+    data.push_back(0); // x, y
     data.push_back(0);
     data.push_back((WORD)info.cx);
     data.push_back((WORD)info.cy);
-    data.push_back(0);  // menu
-    data.push_back(0);  // class
-    data.push_back(0);  // caption
-    if (info.bHasFont) {
+    data.push_back(0); // menu
+    data.push_back(0); // class
+    data.push_back(0); // caption
+    if (info.bHasFont)
+    {
         data.push_back(info.wPointSize);
         data.push_back(info.wWeight);
         data.push_back((WORD)(info.bItalic | (info.bCharSet << 8)));
@@ -197,17 +207,21 @@ void CPropertyPage::Construct(UINT nIDTemplate, UINT nIDCaption)
 
 void CPropertyPage::Construct(LPCTSTR lpszTemplateName, UINT nIDCaption)
 {
-    if (lpszTemplateName != NULL && !IS_INTRESOURCE(lpszTemplateName)) {
+    if (lpszTemplateName != NULL && !IS_INTRESOURCE(lpszTemplateName))
+    {
         m_strPageTemplate = lpszTemplateName;
         m_lpszTemplateName = m_strPageTemplate;
-    } else {
+    }
+    else
+    {
         m_lpszTemplateName = lpszTemplateName;
         if (lpszTemplateName != NULL)
             m_nIDHelp = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
     }
     m_psp.pszTemplate = m_lpszTemplateName;
     m_nIDCaption = nIDCaption;
-    if (nIDCaption != 0 && m_strTitle.LoadString(nIDCaption)) {
+    if (nIDCaption != 0 && m_strTitle.LoadString(nIDCaption))
+    {
         m_psp.pszTitle = m_strTitle;
         m_psp.dwFlags |= PSP_USETITLE;
     }
@@ -221,8 +235,10 @@ CPropertyPage::~CPropertyPage()
 
 CString CPropertyPage::GetPageTitle() const
 {
-    if ((m_psp.dwFlags & PSP_USETITLE) && m_psp.pszTitle != NULL) {
-        if (IS_INTRESOURCE(m_psp.pszTitle)) {
+    if ((m_psp.dwFlags & PSP_USETITLE) && m_psp.pszTitle != NULL)
+    {
+        if (IS_INTRESOURCE(m_psp.pszTitle))
+        {
             CString str;
             str.LoadString(LOWORD(reinterpret_cast<ULONG_PTR>(m_psp.pszTitle)));
             return str;
@@ -255,7 +271,8 @@ LRESULT CPropertyPage::QuerySiblings(WPARAM wParam, LPARAM lParam)
 {
     if (m_pSheet == NULL)
         return 0;
-    for (int i = 0; i < m_pSheet->GetPageCount(); ++i) {
+    for (int i = 0; i < m_pSheet->GetPageCount(); ++i)
+    {
         CPropertyPage* pPage = m_pSheet->GetPage(i);
         if (pPage == this || pPage->GetSafeHwnd() == NULL)
             continue;
@@ -275,7 +292,8 @@ BOOL CPropertyPage::CreatePage(CWnd* pParentWnd)
     HINSTANCE hInst = AfxFindDialogTemplate(m_lpszTemplateName, &lpTemplate, &cbTemplate);
     if (hInst == NULL || lpTemplate == NULL || cbTemplate < sizeof(DLGTEMPLATE))
         return FALSE;
-    std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(lpTemplate), reinterpret_cast<const BYTE*>(lpTemplate) + cbTemplate);
+    std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(lpTemplate),
+                           reinterpret_cast<const BYTE*>(lpTemplate) + cbTemplate);
     // The extended form keeps the styles at bytes 12 (style) and 8, the plain form at 0 and 4.
     bool bExtended = cbTemplate >= 26 && copy[0] == 1 && copy[1] == 0 && copy[2] == 0xFF && copy[3] == 0xFF;
     size_t nStyleOffset = bExtended ? 12 : 0;
@@ -320,13 +338,9 @@ void CPropertyPage::OnReset()
     OnCancel();
 }
 
-void CPropertyPage::OnOK()
-{
-}
+void CPropertyPage::OnOK() {}
 
-void CPropertyPage::OnCancel()
-{
-}
+void CPropertyPage::OnCancel() {}
 
 BOOL CPropertyPage::OnQueryCancel()
 {

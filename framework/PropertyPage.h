@@ -31,20 +31,20 @@ struct AFX_DIALOG_TEMPLATE_INFO
 {
     DWORD dwStyle;
     DWORD dwExStyle;
-    short cx, cy;           // dialog units of the template's font
-    CString strCaption;     // GBK
-    BOOL bHasFont;          // DS_SETFONT
+    short cx, cy;       // dialog units of the template's font
+    CString strCaption; // GBK
+    BOOL bHasFont;      // DS_SETFONT
     WORD wPointSize;
     WORD wWeight;
     BYTE bItalic;
     BYTE bCharSet;
-    CString strFaceName;    // GBK
+    CString strFaceName; // GBK
 };
 
 // Reads the header of a template (cbTemplate 0: trusted, size unknown).
 // FALSE when it is damaged.
 FWAPI BOOL AFXAPI AfxReadDialogTemplateInfo(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplate,
-                                           AFX_DIALOG_TEMPLATE_INFO* pInfo);
+                                            AFX_DIALOG_TEMPLATE_INFO* pInfo);
 // The template's size in pixels, as the dialog manager converts it with the
 // template's font. (0, 0) when the template cannot be read.
 FWAPI SIZE AFXAPI AfxDialogTemplatePixelSize(const AFX_DIALOG_TEMPLATE_INFO& info);
@@ -99,11 +99,11 @@ public:
 
 protected:
     CPropertySheet* m_pSheet;
-    BOOL m_bFirstSetActive;     // the next OnSetActive follows OnInitDialog
+    BOOL m_bFirstSetActive; // the next OnSetActive follows OnInitDialog
     BOOL m_bChanged;
     UINT m_nIDCaption;
-    CString m_strTitle;         // keeps m_psp.pszTitle's text alive
-    CString m_strPageTemplate;  // keeps a named template alive
+    CString m_strTitle;        // keeps m_psp.pszTitle's text alive
+    CString m_strPageTemplate; // keeps a named template alive
 
     // Makes the page's window as a hidden child of the sheet from a copy of
     // the template whose styles make a page (popup, caption, frame,

@@ -18,16 +18,12 @@ const DWORD kModalStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | D
 struct SheetButton
 {
     UINT nID;
-    LPCTSTR lpszText;   // GBK
+    LPCTSTR lpszText; // GBK
 };
 
 const SheetButton kSheetButtons[] = {
-    {IDOK, "确定"},
-    {IDCANCEL, "取消"},
-    {ID_APPLY_NOW, "应用(&A)"},
-    {IDHELP, "帮助"},
-    {ID_WIZBACK, "< 上一步(&B)"},
-    {ID_WIZNEXT, "下一步(&N) >"},
+    {IDOK, "确定"},         {IDCANCEL, "取消"},           {ID_APPLY_NOW, "应用(&A)"},
+    {IDHELP, "帮助"},       {ID_WIZBACK, "< 上一步(&B)"}, {ID_WIZNEXT, "下一步(&N) >"},
     {ID_WIZFINISH, "完成"},
 };
 
@@ -112,7 +108,8 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
         return;
     m_pages.Add(pPage);
     pPage->m_pSheet = this;
-    if (m_tabCtrl.m_hWnd != NULL) {
+    if (m_tabCtrl.m_hWnd != NULL)
+    {
         CString strTitle = pPage->GetPageTitle();
         m_tabCtrl.InsertItem(m_pages.GetSize() - 1, strTitle);
     }
@@ -130,7 +127,8 @@ void CPropertySheet::RemovePage(int nPage)
     if (nPage < 0 || nPage >= m_pages.GetSize())
         return;
     CPropertyPage* pPage = GetPage(nPage);
-    if (m_hWnd != NULL && nPage == m_nActivePage) {
+    if (m_hWnd != NULL && nPage == m_nActivePage)
+    {
         // Another page takes over before this one goes.
         int nOther = nPage > 0 ? nPage - 1 : (m_pages.GetSize() > 1 ? 1 : -1);
         if (nOther >= 0)
@@ -166,7 +164,8 @@ CPropertyPage* CPropertySheet::GetPage(int nPage) const
 
 int CPropertySheet::GetPageIndex(CPropertyPage* pPage)
 {
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         if (m_pages[i] == pPage)
             return i;
     }
@@ -189,7 +188,8 @@ BOOL CPropertySheet::SetActivePage(int nPage)
 {
     if (nPage < 0 || nPage >= m_pages.GetSize())
         return FALSE;
-    if (m_hWnd == NULL) {
+    if (m_hWnd == NULL)
+    {
         m_psh.nStartPage = nPage;
         return TRUE;
     }
@@ -250,7 +250,8 @@ void CPropertySheet::SetFinishText(LPCTSTR lpszText)
 {
     m_strFinishText = lpszText != NULL ? lpszText : "";
     m_dwWizardButtons |= PSWIZB_FINISH;
-    if (m_hWnd != NULL) {
+    if (m_hWnd != NULL)
+    {
         CWnd* pFinish = GetDlgItem(ID_WIZFINISH);
         if (pFinish != NULL)
             pFinish->SetWindowText(m_strFinishText);
@@ -295,10 +296,13 @@ void CPropertySheet::FinishSheet(int nResult)
 {
     if (m_hWnd == NULL)
         return;
-    if (m_bModeless) {
+    if (m_bModeless)
+    {
         m_nModalResult = nResult;
         DestroyWindow();
-    } else {
+    }
+    else
+    {
         CDialog::EndDialog(nResult);
     }
 }
@@ -311,12 +315,14 @@ BOOL CPropertySheet::BuildTemplate(DWORD dwStyle, DWORD dwExStyle)
     WORD wPointSize = 9, wWeight = FW_NORMAL;
     BYTE bItalic = 0, bCharSet = GB2312_CHARSET;
     CString strFace = "宋体";
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         LPCDLGTEMPLATE lpTemplate = NULL;
         DWORD cbTemplate = 0;
         AFX_DIALOG_TEMPLATE_INFO info;
         if (AfxFindDialogTemplate(GetPage(i)->m_lpszTemplateName, &lpTemplate, &cbTemplate) != NULL &&
-            AfxReadDialogTemplateInfo(lpTemplate, cbTemplate, &info) && info.bHasFont) {
+            AfxReadDialogTemplateInfo(lpTemplate, cbTemplate, &info) && info.bHasFont)
+        {
             wPointSize = info.wPointSize;
             wWeight = info.wWeight;
             bItalic = info.bItalic;
@@ -330,19 +336,19 @@ BOOL CPropertySheet::BuildTemplate(DWORD dwStyle, DWORD dwExStyle)
     m_template.clear();
     m_template.push_back(1);
     m_template.push_back(0xFFFF);
-    m_template.push_back(0);    // help id
+    m_template.push_back(0); // help id
     m_template.push_back(0);
     m_template.push_back(LOWORD(dwExStyle));
     m_template.push_back(HIWORD(dwExStyle));
     m_template.push_back(LOWORD(dwStyle));
     m_template.push_back(HIWORD(dwStyle));
-    m_template.push_back(0);    // the controls are made in WM_INITDIALOG
-    m_template.push_back(0);    // x, y, cx, cy: laid out later
+    m_template.push_back(0); // the controls are made in WM_INITDIALOG
+    m_template.push_back(0); // x, y, cx, cy: laid out later
     m_template.push_back(0);
     m_template.push_back(100);
     m_template.push_back(50);
-    m_template.push_back(0);    // menu
-    m_template.push_back(0);    // class
+    m_template.push_back(0); // menu
+    m_template.push_back(0); // class
     AppendWide(m_template, AfxGbkToWide(GetCaptionText()));
     m_template.push_back(wPointSize);
     m_template.push_back(wWeight);
@@ -396,7 +402,8 @@ BOOL CPropertySheet::BuildSheet()
 
     // Every page as large as the largest template.
     SIZE sizePage = {0, 0};
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         LPCDLGTEMPLATE lpTemplate = NULL;
         DWORD cbTemplate = 0;
         AFX_DIALOG_TEMPLATE_INFO info;
@@ -419,9 +426,11 @@ BOOL CPropertySheet::BuildSheet()
     m_tabCtrl.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     for (int i = 0; i < m_pages.GetSize(); ++i)
         m_tabCtrl.InsertItem(i, GetPage(i)->GetPageTitle());
-    if (!IsWizard()) {
+    if (!IsWizard())
+    {
         // The tab around the page area; twice, since the rows follow the width.
-        for (int nPass = 0; nPass < 2; ++nPass) {
+        for (int nPass = 0; nPass < 2; ++nPass)
+        {
             CRect rect(0, 0, sizePage.cx, sizePage.cy);
             m_tabCtrl.AdjustRect(TRUE, &rect);
             m_tabCtrl.SetWindowPos(NULL, nMarginX, nMarginY, rect.Width(), rect.Height(),
@@ -430,12 +439,16 @@ BOOL CPropertySheet::BuildSheet()
     }
 
     // The buttons; LayoutButtons places them.
-    for (const SheetButton& button : kSheetButtons) {
+    for (const SheetButton& button : kSheetButtons)
+    {
         BOOL bWizardButton = button.nID == ID_WIZBACK || button.nID == ID_WIZNEXT || button.nID == ID_WIZFINISH;
-        if (IsWizard()) {
+        if (IsWizard())
+        {
             if (button.nID == IDOK || button.nID == ID_APPLY_NOW)
                 continue;
-        } else if (bWizardButton) {
+        }
+        else if (bWizardButton)
+        {
             continue;
         }
         if (button.nID == ID_APPLY_NOW && (m_psh.dwFlags & PSH_NOAPPLYNOW))
@@ -449,9 +462,9 @@ BOOL CPropertySheet::BuildSheet()
         if (button.nID == IDOK)
             dwStyle |= BS_DEFPUSHBUTTON;
         std::wstring strText = AfxGbkToWide(lpszText);
-        HWND hButton = ::CreateWindowExW(0, L"BUTTON", strText.c_str(), dwStyle, 0, 0, rectUnits.right,
-                                         rectUnits.bottom, m_hWnd, reinterpret_cast<HMENU>((UINT_PTR)button.nID),
-                                         ::GetModuleHandleW(NULL), NULL);
+        HWND hButton =
+            ::CreateWindowExW(0, L"BUTTON", strText.c_str(), dwStyle, 0, 0, rectUnits.right, rectUnits.bottom, m_hWnd,
+                              reinterpret_cast<HMENU>((UINT_PTR)button.nID), ::GetModuleHandleW(NULL), NULL);
         if (hButton != NULL)
             ::SendMessageW(hButton, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     }
@@ -469,7 +482,8 @@ BOOL CPropertySheet::BuildSheet()
     ::AdjustWindowRectEx(&rectClient, GetStyle(), FALSE, GetExStyle());
     SetWindowPos(NULL, 0, 0, rectClient.Width(), rectClient.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    if ((m_psh.dwFlags & PSH_USEHICON) && m_psh.hIcon != NULL) {
+    if ((m_psh.dwFlags & PSH_USEHICON) && m_psh.hIcon != NULL)
+    {
         SetIcon(m_psh.hIcon, TRUE);
         SetIcon(m_psh.hIcon, FALSE);
     }
@@ -493,13 +507,15 @@ void CPropertySheet::LayoutButtons()
     static const UINT kPropertyOrder[] = {IDHELP, ID_APPLY_NOW, IDCANCEL, IDOK};
     static const UINT kWizardOrder[] = {IDHELP, IDCANCEL, ID_WIZFINISH, ID_WIZBACK};
     const UINT* pOrder = IsWizard() ? kWizardOrder : kPropertyOrder;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         UINT nID = pOrder[i];
         HWND hButton = ::GetDlgItem(m_hWnd, nID);
         if (hButton == NULL)
             continue;
         x -= rectUnits.right;
-        if (nID == ID_WIZFINISH) {
+        if (nID == ID_WIZFINISH)
+        {
             // Next and Finish share a place.
             ::SetWindowPos(hButton, NULL, x, y, rectUnits.right, rectUnits.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
             HWND hNext = ::GetDlgItem(m_hWnd, ID_WIZNEXT);
@@ -518,19 +534,25 @@ BOOL CPropertySheet::OnInitDialog()
     int nStart = (int)m_psh.nStartPage;
     if (nStart < 0 || nStart >= m_pages.GetSize())
         nStart = 0;
-    if (!ActivatePage(nStart, FALSE)) {
-        for (int i = 0; i < m_pages.GetSize(); ++i) {
+    if (!ActivatePage(nStart, FALSE))
+    {
+        for (int i = 0; i < m_pages.GetSize(); ++i)
+        {
             if (i != nStart && ActivatePage(i, FALSE))
                 break;
         }
     }
-    if (IsWizard()) {
+    if (IsWizard())
+    {
         UpdateWizardButtons();
-    } else if (m_bModeless) {
+    }
+    else if (m_bModeless)
+    {
         // A modeless sheet has no standard buttons: the window ends below the tabs.
         static const UINT kButtons[] = {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP};
         int nTop = -1;
-        for (UINT nID : kButtons) {
+        for (UINT nID : kButtons)
+        {
             CWnd* pButton = GetDlgItem(nID);
             if (pButton == NULL)
                 continue;
@@ -540,7 +562,8 @@ BOOL CPropertySheet::OnInitDialog()
             nTop = rect.top;
             pButton->ShowWindow(SW_HIDE);
         }
-        if (nTop > 0) {
+        if (nTop > 0)
+        {
             CRect rectClient;
             GetClientRect(&rectClient);
             int nShrink = rectClient.bottom - nTop;
@@ -570,11 +593,11 @@ void CPropertySheet::RepositionPages()
 {
     CRect rect;
     GetPageRect(&rect);
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         CPropertyPage* pPage = GetPage(i);
         if (pPage->m_hWnd != NULL)
-            pPage->SetWindowPos(NULL, rect.left, rect.top, rect.Width(), rect.Height(),
-                                SWP_NOZORDER | SWP_NOACTIVATE);
+            pPage->SetWindowPos(NULL, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -599,14 +622,16 @@ BOOL CPropertySheet::ActivatePage(int nPage, BOOL bKillCurrent)
     CPropertyPage* pOld = GetPage(m_nActivePage);
     if (pOld != NULL && pOld->m_hWnd == NULL)
         pOld = NULL;
-    if (bKillCurrent && pOld != NULL && !pOld->OnKillActive()) {
+    if (bKillCurrent && pOld != NULL && !pOld->OnKillActive())
+    {
         if (m_tabCtrl.m_hWnd != NULL)
             m_tabCtrl.SetCurSel(m_nActivePage);
         return FALSE;
     }
     HWND hWndFocus = ::GetFocus();
     BOOL bFocusInOld = pOld != NULL && IsWindowOrChildOf(hWndFocus, pOld->m_hWnd);
-    if (pNew->m_hWnd == NULL && !CreatePageWindow(pNew)) {
+    if (pNew->m_hWnd == NULL && !CreatePageWindow(pNew))
+    {
         if (m_tabCtrl.m_hWnd != NULL && m_nActivePage >= 0)
             m_tabCtrl.SetCurSel(m_nActivePage);
         return FALSE;
@@ -614,7 +639,8 @@ BOOL CPropertySheet::ActivatePage(int nPage, BOOL bKillCurrent)
     CRect rect;
     GetPageRect(&rect);
     pNew->SetWindowPos(NULL, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!pNew->OnSetActive()) {
+    if (!pNew->OnSetActive())
+    {
         // The page does not want to be shown: the old one stays.
         if (m_tabCtrl.m_hWnd != NULL && m_nActivePage >= 0)
             m_tabCtrl.SetCurSel(m_nActivePage);
@@ -629,7 +655,8 @@ BOOL CPropertySheet::ActivatePage(int nPage, BOOL bKillCurrent)
     if (pOld != NULL && pOld != pNew)
         pOld->ShowWindow(SW_HIDE);
     // The focus must not stay in a hidden page.
-    if (bFocusInOld || hWndFocus == NULL || hWndFocus == m_hWnd) {
+    if (bFocusInOld || hWndFocus == NULL || hWndFocus == m_hWnd)
+    {
         HWND hWndFirst = ::GetNextDlgTabItem(pNew->m_hWnd, NULL, FALSE);
         if (hWndFirst != NULL && ::IsChild(pNew->m_hWnd, hWndFirst))
             ::SetFocus(hWndFirst);
@@ -706,11 +733,13 @@ BOOL CPropertySheet::ApplyPages()
     CPropertyPage* pActive = GetPage(m_nActivePage);
     if (pActive != NULL && pActive->m_hWnd != NULL && !pActive->OnKillActive())
         return FALSE;
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         CPropertyPage* pPage = GetPage(i);
         if (pPage->m_hWnd == NULL)
             continue;
-        if (!pPage->OnApply()) {
+        if (!pPage->OnApply())
+        {
             ActivatePage(i, FALSE);
             return FALSE;
         }
@@ -725,7 +754,8 @@ BOOL CPropertySheet::QueryCancelAndReset()
     CPropertyPage* pActive = GetPage(m_nActivePage);
     if (pActive != NULL && pActive->m_hWnd != NULL && !pActive->OnQueryCancel())
         return FALSE;
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         CPropertyPage* pPage = GetPage(i);
         if (pPage->m_hWnd != NULL)
             pPage->OnReset();
@@ -737,7 +767,8 @@ void CPropertySheet::OnSheetOK()
 {
     if (m_bEnding)
         return;
-    if (IsWizard()) {
+    if (IsWizard())
+    {
         OnWizardFinishButton();
         return;
     }
@@ -752,7 +783,8 @@ void CPropertySheet::OnSheetCancel()
 {
     if (m_bEnding)
         return;
-    if (m_bCancelToClose) {
+    if (m_bCancelToClose)
+    {
         // "关闭": the changes stay.
         OnSheetOK();
         return;
@@ -783,7 +815,8 @@ int CPropertySheet::WizardTarget(LRESULT lResult, int nDefault) const
         return nDefault;
     if (lResult == -1)
         return -1;
-    for (int i = 0; i < m_pages.GetSize(); ++i) {
+    for (int i = 0; i < m_pages.GetSize(); ++i)
+    {
         LPCTSTR lpszTemplate = GetPage(i)->m_lpszTemplateName;
         if (IS_INTRESOURCE(lpszTemplate) && LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplate)) == (WORD)lResult)
             return i;
@@ -828,7 +861,8 @@ void CPropertySheet::OnWizardFinishButton()
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && m_hWnd != NULL && !IsWizard() && (::GetKeyState(VK_CONTROL) < 0) &&
-        IsWindowOrChildOf(pMsg->hwnd, m_hWnd)) {
+        IsWindowOrChildOf(pMsg->hwnd, m_hWnd))
+    {
         int nStep = 0;
         if (pMsg->wParam == VK_TAB)
             nStep = ::GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
@@ -837,7 +871,8 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
         else if (pMsg->wParam == VK_PRIOR)
             nStep = -1;
         int nCount = m_pages.GetSize();
-        if (nStep != 0 && nCount > 0) {
+        if (nStep != 0 && nCount > 0)
+        {
             int nPage = ((m_nActivePage < 0 ? 0 : m_nActivePage) + nStep + nCount) % nCount;
             SetActivePage(nPage);
             return TRUE;

@@ -38,12 +38,12 @@
 #include <vector>
 
 // Ids of the sheet's own controls.
-#define AFX_IDC_TAB_CONTROL     0x3020
+#define AFX_IDC_TAB_CONTROL 0x3020
 #ifndef ID_APPLY_NOW
-#define ID_APPLY_NOW            0x3021
-#define ID_WIZBACK              0x3023
-#define ID_WIZNEXT              0x3024
-#define ID_WIZFINISH            0x3025
+#define ID_APPLY_NOW 0x3021
+#define ID_WIZBACK   0x3023
+#define ID_WIZNEXT   0x3024
+#define ID_WIZFINISH 0x3025
 #endif
 
 class FWAPI CPropertySheet : public CDialog
@@ -117,16 +117,16 @@ public:
     void DoCancelToClose();
 
 protected:
-    CPtrArray m_pages;          // CPropertyPage*
+    CPtrArray m_pages; // CPropertyPage*
     CString m_strCaption;
     CTabCtrl m_tabCtrl;
-    BOOL m_bModeless;           // Create (as opposed to DoModal)
-    int m_nActivePage;          // -1 before the window
+    BOOL m_bModeless;  // Create (as opposed to DoModal)
+    int m_nActivePage; // -1 before the window
     DWORD m_dwWizardButtons;
     CString m_strFinishText;
-    DWORD m_dwSheetStyleAdd;    // added to the window style (a resizable sheet: WS_THICKFRAME)
+    DWORD m_dwSheetStyleAdd; // added to the window style (a resizable sheet: WS_THICKFRAME)
     BOOL m_bCancelToClose;
-    BOOL m_bEnding;             // confirmation in progress
+    BOOL m_bEnding; // confirmation in progress
 
     // Builds the template of the sheet's window.
     BOOL BuildTemplate(DWORD dwStyle, DWORD dwExStyle);

@@ -2,13 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CPtrArray, CObject)
 
-CPtrArray::CPtrArray()
-{
-}
+CPtrArray::CPtrArray() {}
 
-CPtrArray::~CPtrArray()
-{
-}
+CPtrArray::~CPtrArray() {}
 
 void CPtrArray::Serialize(CArchive& ar)
 {

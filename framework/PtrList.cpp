@@ -2,14 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CPtrList, CObject)
 
-CPtrList::CPtrList(int nBlockSize)
-    : CList<void*, void*>(nBlockSize)
-{
-}
+CPtrList::CPtrList(int nBlockSize) : CList<void*, void*>(nBlockSize) {}
 
-CPtrList::~CPtrList()
-{
-}
+CPtrList::~CPtrList() {}
 
 void CPtrList::Serialize(CArchive& ar)
 {

@@ -35,8 +35,7 @@ BOOL SamePath(const CString& str1, const CString& str2)
 }
 } // namespace
 
-CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
-                                 int nMaxDispLen)
+CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen)
     : m_arrNames(NULL), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat), m_nStart(nStart),
       m_nSize(nSize > 0 ? nSize : 1), m_nMaxDisplayLength(nMaxDispLen)
 {
@@ -91,7 +90,7 @@ CString PASCAL CRecentFileList::AbbreviateName(LPCTSTR lpszPath, int cchMax, BOO
 
     // The volume: "C:" or "\\server\share"; a relative path has none.
     int nVolume = 0;
-    size_t nFirstKept = 0;  // index of the separator that opens the first folder dropped
+    size_t nFirstKept = 0; // index of the separator that opens the first folder dropped
     if (nLen >= 2 && strPath[0] == '\\' && strPath[1] == '\\')
     {
         // Separators 0 and 1 are the leading pair, 2 ends the server, 3 ends the share.

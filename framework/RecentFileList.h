@@ -33,8 +33,7 @@ public:
     // Removes entry nIndex; the later ones move up.
     virtual void Remove(int nIndex);
     // The menu text of entry nIndex without its number; FALSE when the entry is empty.
-    BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir,
-                        BOOL bAtLeastName = TRUE) const;
+    BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir, BOOL bAtLeastName = TRUE) const;
     // Replaces the menu's items of the list's ids by the current entries
     // (the original item, greyed, when the list is empty).
     virtual void UpdateMenu(CCmdUI* pCmdUI);
@@ -52,7 +51,7 @@ protected:
     UINT m_nStart;
     int m_nSize;
     int m_nMaxDisplayLength;
-    CString m_strOriginal;  // the menu item the entries replace
+    CString m_strOriginal; // the menu item the entries replace
 
 private:
     CRecentFileList(const CRecentFileList&) = delete;

@@ -21,7 +21,8 @@ ModuleRegistry& GetModuleRegistry()
 std::vector<HINSTANCE> BuildChain()
 {
     std::vector<HINSTANCE> chain;
-    auto add = [&chain](HINSTANCE hInst) {
+    auto add = [&chain](HINSTANCE hInst)
+    {
         if (hInst == NULL)
             return;
         for (HINSTANCE hExisting : chain)

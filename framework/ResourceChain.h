@@ -36,7 +36,9 @@ class AfxResourceModuleRegistration
 {
 public:
     explicit AfxResourceModuleRegistration(HINSTANCE hInstance) : m_hInstance(hInstance)
-        { AfxRegisterResourceModule(hInstance); }
+    {
+        AfxRegisterResourceModule(hInstance);
+    }
     ~AfxResourceModuleRegistration() { AfxUnregisterResourceModule(m_hInstance); }
     AfxResourceModuleRegistration(const AfxResourceModuleRegistration&) = delete;
     AfxResourceModuleRegistration& operator=(const AfxResourceModuleRegistration&) = delete;

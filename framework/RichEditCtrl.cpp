@@ -75,9 +75,7 @@ int StreamFormat(int nFormat)
 }
 }
 
-CRichEditCtrl::CRichEditCtrl()
-{
-}
+CRichEditCtrl::CRichEditCtrl() {}
 
 CRichEditCtrl::~CRichEditCtrl()
 {
@@ -175,9 +173,11 @@ int CRichEditCtrl::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const
         return 0;
     std::string strLine = AfxWideToGbk(buffer.data(), nCopied);
     int nCopy = (int)strLine.size();
-    if (nCopy > nMaxLength) {
+    if (nCopy > nMaxLength)
+    {
         nCopy = 0;
-        while (nCopy < (int)strLine.size()) {
+        while (nCopy < (int)strLine.size())
+        {
             int nChar = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)strLine[nCopy]) ? 2 : 1;
             if (nCopy + nChar > nMaxLength)
                 break;
@@ -247,7 +247,7 @@ long CRichEditCtrl::GetTextLength() const
 
 long CRichEditCtrl::GetTextLengthEx(DWORD dwFlags, UINT uCodePage) const
 {
-    GETTEXTLENGTHEX textLength = { dwFlags, uCodePage };
+    GETTEXTLENGTHEX textLength = {dwFlags, uCodePage};
     return (long)::SendMessageW(m_hWnd, EM_GETTEXTLENGTHEX, (WPARAM)&textLength, 0);
 }
 
@@ -276,7 +276,7 @@ void CRichEditCtrl::SetSel(CHARRANGE& cr)
 
 void CRichEditCtrl::SetSel(long nStartChar, long nEndChar)
 {
-    CHARRANGE cr = { nStartChar, nEndChar };
+    CHARRANGE cr = {nStartChar, nEndChar};
     SetSel(cr);
 }
 
@@ -317,7 +317,7 @@ int CRichEditCtrl::GetTextRange(int nFirst, int nLast, CString& refString) const
     if (nLast <= nFirst)
         return 0;
     std::vector<wchar_t> buffer(nLast - nFirst + 2, 0);
-    TEXTRANGEW range = { { nFirst, nLast }, buffer.data() };
+    TEXTRANGEW range = {{nFirst, nLast}, buffer.data()};
     int nCopied = (int)::SendMessageW(m_hWnd, EM_GETTEXTRANGE, 0, (LPARAM)&range);
     if (nCopied > 0)
         refString = CString(buffer.data(), nCopied);
@@ -433,7 +433,7 @@ void CRichEditCtrl::Paste()
 
 void CRichEditCtrl::PasteSpecial(UINT nClipFormat, DWORD dvAspect, HMETAFILE hMF)
 {
-    REPASTESPECIAL reps = { dvAspect, (DWORD_PTR)hMF };
+    REPASTESPECIAL reps = {dvAspect, (DWORD_PTR)hMF};
     ::SendMessageW(m_hWnd, EM_PASTESPECIAL, nClipFormat, (LPARAM)&reps);
 }
 

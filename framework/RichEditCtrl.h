@@ -8,7 +8,7 @@
 #include "FrameworkDefs.h"
 #include "Wnd.h"
 #include <richedit.h>
-#include <commdlg.h>     // FR_ flags of FindText
+#include <commdlg.h> // FR_ flags of FindText
 
 class FWAPI CRichEditCtrl : public CWnd
 {

@@ -2,9 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
-CScrollBar::CScrollBar()
-{
-}
+CScrollBar::CScrollBar() {}
 
 CScrollBar::~CScrollBar()
 {

@@ -40,9 +40,7 @@ CScrollView::CScrollView()
 {
 }
 
-CScrollView::~CScrollView()
-{
-}
+CScrollView::~CScrollView() {}
 
 void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine)
 {
@@ -311,7 +309,8 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly)
 BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
 {
     // The 32-bit thumb position (nPos holds only 16 bits).
-    auto trackPos = [this](int nBar, UINT nPos16) {
+    auto trackPos = [this](int nBar, UINT nPos16)
+    {
         SCROLLINFO info = {};
         info.cbSize = sizeof(info);
         info.fMask = SIF_TRACKPOS;

@@ -13,13 +13,14 @@
 
 class CBrush;
 
-#define MM_SCALETOFIT   (-1)
+#define MM_SCALETOFIT (-1)
 
 class FWAPI CScrollView : public CView
 {
     DECLARE_DYNAMIC(CScrollView)
 protected:
     CScrollView();
+
 public:
     virtual ~CScrollView();
 
@@ -55,11 +56,11 @@ public:
 
 protected:
     int m_nMapMode;
-    CSize m_totalLog;   // logical units
-    CSize m_totalDev;   // device units
+    CSize m_totalLog; // logical units
+    CSize m_totalDev; // device units
     CSize m_pageDev;
     CSize m_lineDev;
-    BOOL m_bCenter;     // contents smaller than the window are centred
+    BOOL m_bCenter; // contents smaller than the window are centred
     BOOL m_bInsideUpdate;
 
     void ScrollToDevicePosition(POINT ptDev);

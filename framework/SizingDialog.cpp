@@ -8,22 +8,15 @@ BEGIN_MESSAGE_MAP(cdxCSizingDialog, CDialog)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-cdxCSizingDialog::cdxCSizingDialog()
+cdxCSizingDialog::cdxCSizingDialog() {}
+
+cdxCSizingDialog::cdxCSizingDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
+
+cdxCSizingDialog::cdxCSizingDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : CDialog(lpszTemplateName, pParentWnd)
 {
 }
 
-cdxCSizingDialog::cdxCSizingDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd)
-{
-}
-
-cdxCSizingDialog::cdxCSizingDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
-    : CDialog(lpszTemplateName, pParentWnd)
-{
-}
-
-cdxCSizingDialog::~cdxCSizingDialog()
-{
-}
+cdxCSizingDialog::~cdxCSizingDialog() {}
 
 BOOL cdxCSizingDialog::OnInitDialog()
 {

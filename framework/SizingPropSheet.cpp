@@ -9,22 +9,16 @@ BEGIN_MESSAGE_MAP(cdxCSizingPropPage, CPropertyPage)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-cdxCSizingPropPage::cdxCSizingPropPage()
-{
-}
+cdxCSizingPropPage::cdxCSizingPropPage() {}
 
-cdxCSizingPropPage::cdxCSizingPropPage(UINT nIDTemplate, UINT nIDCaption) : CPropertyPage(nIDTemplate, nIDCaption)
-{
-}
+cdxCSizingPropPage::cdxCSizingPropPage(UINT nIDTemplate, UINT nIDCaption) : CPropertyPage(nIDTemplate, nIDCaption) {}
 
 cdxCSizingPropPage::cdxCSizingPropPage(LPCTSTR lpszTemplateName, UINT nIDCaption)
     : CPropertyPage(lpszTemplateName, nIDCaption)
 {
 }
 
-cdxCSizingPropPage::~cdxCSizingPropPage()
-{
-}
+cdxCSizingPropPage::~cdxCSizingPropPage() {}
 
 BOOL cdxCSizingPropPage::OnInitDialog()
 {
@@ -73,9 +67,7 @@ cdxCSizingPropSheet::cdxCSizingPropSheet(LPCTSTR pszCaption, CWnd* pParentWnd, U
     m_dwSheetStyleAdd = WS_THICKFRAME;
 }
 
-cdxCSizingPropSheet::~cdxCSizingPropSheet()
-{
-}
+cdxCSizingPropSheet::~cdxCSizingPropSheet() {}
 
 BOOL cdxCSizingPropSheet::OnInitDialog()
 {

@@ -3,9 +3,7 @@
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
-CSliderCtrl::CSliderCtrl()
-{
-}
+CSliderCtrl::CSliderCtrl() {}
 
 CSliderCtrl::~CSliderCtrl()
 {
@@ -155,8 +153,7 @@ CWnd* CSliderCtrl::GetBuddy(BOOL fLocation) const
 
 CWnd* CSliderCtrl::SetBuddy(CWnd* pWndBuddy, BOOL fLocation)
 {
-    return CWnd::FromHandle((HWND)::SendMessageW(m_hWnd, TBM_SETBUDDY, fLocation,
-                                                 (LPARAM)pWndBuddy->GetSafeHwnd()));
+    return CWnd::FromHandle((HWND)::SendMessageW(m_hWnd, TBM_SETBUDDY, fLocation, (LPARAM)pWndBuddy->GetSafeHwnd()));
 }
 
 int CSliderCtrl::SetTipSide(int nLocation)

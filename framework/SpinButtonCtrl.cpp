@@ -3,9 +3,7 @@
 
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
-CSpinButtonCtrl::CSpinButtonCtrl()
-{
-}
+CSpinButtonCtrl::CSpinButtonCtrl() {}
 
 CSpinButtonCtrl::~CSpinButtonCtrl()
 {

@@ -2,9 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
-CStatic::CStatic()
-{
-}
+CStatic::CStatic() {}
 
 CStatic::~CStatic()
 {
@@ -56,9 +54,7 @@ HENHMETAFILE CStatic::GetEnhMetaFile() const
     return (HENHMETAFILE)::SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_ENHMETAFILE, 0);
 }
 
-void CStatic::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {

@@ -76,8 +76,8 @@ BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UI
         return FALSE;
     AfxInitCommonControls(ICC_BAR_CLASSES);
     SetBarStyle(dwStyle & CBRS_ALL);
-    DWORD dwWindowStyle = WindowStyleOf(dwStyle) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY |
-                          CCS_NODIVIDER | CCS_NORESIZE;
+    DWORD dwWindowStyle =
+        WindowStyleOf(dwStyle) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER | CCS_NORESIZE;
     if (pParentWnd->GetStyle() & WS_THICKFRAME)
         dwWindowStyle |= SBARS_SIZEGRIP;
     return CWnd::CreateEx(0, "msctls_statusbar32", NULL, dwWindowStyle, CRect(0, 0, 0, 0), pParentWnd, nID);

@@ -18,12 +18,12 @@
 class CFrameWnd;
 
 // Pane styles.
-#define SBPS_NORMAL     0x0000
-#define SBPS_NOBORDERS  SBT_NOBORDERS
-#define SBPS_POPOUT     SBT_POPOUT
-#define SBPS_OWNERDRAW  SBT_OWNERDRAW
-#define SBPS_DISABLED   0x04000000      // the text is not shown
-#define SBPS_STRETCH    0x08000000      // takes the room the other panes leave
+#define SBPS_NORMAL    0x0000
+#define SBPS_NOBORDERS SBT_NOBORDERS
+#define SBPS_POPOUT    SBT_POPOUT
+#define SBPS_OWNERDRAW SBT_OWNERDRAW
+#define SBPS_DISABLED  0x04000000 // the text is not shown
+#define SBPS_STRETCH   0x08000000 // takes the room the other panes leave
 
 class FWAPI CStatusBar : public CControlBar
 {
@@ -33,8 +33,7 @@ public:
     virtual ~CStatusBar();
 
     // dwStyle: window and CBRS_ styles; a size grip when the parent has a sizing border.
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-                UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
     // dwCtrlStyle: SBARS_ styles of the control.
     BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                   UINT nID = AFX_IDW_STATUS_BAR);

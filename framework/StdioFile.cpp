@@ -5,10 +5,7 @@
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 
-CStdioFile::CStdioFile()
-    : m_bTextMode(TRUE), m_nReadPos(0), m_nReadLength(0), m_nWriteLength(0)
-{
-}
+CStdioFile::CStdioFile() : m_bTextMode(TRUE), m_nReadPos(0), m_nReadLength(0), m_nWriteLength(0) {}
 
 CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
     : m_bTextMode(TRUE), m_nReadPos(0), m_nReadLength(0), m_nWriteLength(0)
@@ -184,7 +181,7 @@ void CStdioFile::Write(const void* lpBuf, UINT nCount)
         PutBytes(pData, nCount);
         return;
     }
-    static const BYTE s_crlf[2] = { '\r', '\n' };
+    static const BYTE s_crlf[2] = {'\r', '\n'};
     while (nCount > 0)
     {
         const BYTE* pLF = static_cast<const BYTE*>(memchr(pData, '\n', nCount));

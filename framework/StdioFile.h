@@ -47,12 +47,15 @@ public:
     virtual CFile* Duplicate() const override;
 
 protected:
-    enum { bufferSize = 4096 };
+    enum
+    {
+        bufferSize = 4096
+    };
 
     BOOL m_bTextMode;
-    UINT m_nReadPos;        // next unread byte of the read buffer
-    UINT m_nReadLength;     // bytes in the read buffer
-    UINT m_nWriteLength;    // bytes in the write buffer, not yet written
+    UINT m_nReadPos;     // next unread byte of the read buffer
+    UINT m_nReadLength;  // bytes in the read buffer
+    UINT m_nWriteLength; // bytes in the write buffer, not yet written
     BYTE m_buffer[bufferSize];
 
     // Makes the file's position the logical one: writes what is buffered and

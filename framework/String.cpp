@@ -18,12 +18,21 @@ struct CStringNil
     CStringData data;
     char chNil[sizeof(void*)];
 };
-CStringNil g_stringNil = { { -1, 0, 0 }, { 0 } };
+CStringNil g_stringNil = {{-1, 0, 0}, {0}};
 
-inline LPTSTR NilString() { return g_stringNil.data.data(); }
-inline CStringData* NilData() { return &g_stringNil.data; }
+inline LPTSTR NilString()
+{
+    return g_stringNil.data.data();
+}
+inline CStringData* NilData()
+{
+    return &g_stringNil.data;
+}
 
-inline int SafeStrlen(LPCTSTR lpsz) { return lpsz != nullptr ? (int)strlen(lpsz) : 0; }
+inline int SafeStrlen(LPCTSTR lpsz)
+{
+    return lpsz != nullptr ? (int)strlen(lpsz) : 0;
+}
 
 inline bool IsAsciiSpace(BYTE by)
 {
@@ -128,8 +137,8 @@ int CollateWith(LPCTSTR lpsz1, LPCTSTR lpsz2, DWORD dwFlags)
 {
     std::wstring str1 = AfxGbkToWide(lpsz1 ? lpsz1 : "");
     std::wstring str2 = AfxGbkToWide(lpsz2 ? lpsz2 : "");
-    int nResult = CompareStringW(LCID_CHINESE_PRC, dwFlags, str1.c_str(), (int)str1.size(),
-                                 str2.c_str(), (int)str2.size());
+    int nResult =
+        CompareStringW(LCID_CHINESE_PRC, dwFlags, str1.c_str(), (int)str1.size(), str2.c_str(), (int)str2.size());
     if (nResult == 0)
         return strcmp(lpsz1 ? lpsz1 : "", lpsz2 ? lpsz2 : "");
     return nResult - CSTR_EQUAL;
@@ -271,9 +280,7 @@ CString::CString(LPCTSTR lpch, int nLength)
     }
 }
 
-CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCTSTR>(psz))
-{
-}
+CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCTSTR>(psz)) {}
 
 CString::CString(LPCWSTR lpsz)
 {
@@ -383,8 +390,7 @@ void CString::AssignCopy(int nSrcLen, LPCTSTR lpszSrcData)
         return;
     }
     // The source may lie inside our own buffer.
-    if (lpszSrcData >= m_pchData && lpszSrcData <= m_pchData + GetData()->nDataLength &&
-        GetData() != NilData())
+    if (lpszSrcData >= m_pchData && lpszSrcData <= m_pchData + GetData()->nDataLength && GetData() != NilData())
     {
         CString strCopy(lpszSrcData, nSrcLen);
         AssignCopy(nSrcLen, strCopy.m_pchData);
@@ -429,7 +435,7 @@ void CString::ConcatInPlace(int nSrcLen, LPCTSTR lpszSrcData)
             nNewAlloc = std::max<long long>(nNewAlloc, std::min<long long>(nOldLen + nOldLen / 2LL, INT_MAX - 64));
         AllocBuffer((int)nNewAlloc);
         memcpy(m_pchData, pData->data(), nOldLen);
-        memcpy(m_pchData + nOldLen, lpszSrcData, nSrcLen);   // before the old buffer goes
+        memcpy(m_pchData + nOldLen, lpszSrcData, nSrcLen); // before the old buffer goes
         Release(pData);
     }
     else
@@ -624,23 +630,74 @@ bool operator==(const CString& s1, const CString& s2)
 {
     return s1.GetLength() == s2.GetLength() && s1.Compare(s2) == 0;
 }
-bool operator==(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) == 0; }
-bool operator==(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) == 0; }
-bool operator!=(const CString& s1, const CString& s2) { return !(s1 == s2); }
-bool operator!=(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) != 0; }
-bool operator!=(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) != 0; }
-bool operator<(const CString& s1, const CString& s2) { return s1.Compare(s2) < 0; }
-bool operator<(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) < 0; }
-bool operator<(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) > 0; }
-bool operator>(const CString& s1, const CString& s2) { return s1.Compare(s2) > 0; }
-bool operator>(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) > 0; }
-bool operator>(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) < 0; }
-bool operator<=(const CString& s1, const CString& s2) { return s1.Compare(s2) <= 0; }
-bool operator<=(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) <= 0; }
-bool operator<=(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) >= 0; }
-bool operator>=(const CString& s1, const CString& s2) { return s1.Compare(s2) >= 0; }
-bool operator>=(const CString& s1, LPCTSTR s2) { return s1.Compare(s2) >= 0; }
-bool operator>=(LPCTSTR s1, const CString& s2) { return s2.Compare(s1) <= 0; }
+bool operator==(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) == 0;
+}
+bool operator==(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) == 0;
+}
+bool operator!=(const CString& s1, const CString& s2)
+{
+    return !(s1 == s2);
+}
+bool operator!=(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) != 0;
+}
+bool operator!=(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) != 0;
+}
+bool operator<(const CString& s1, const CString& s2)
+{
+    return s1.Compare(s2) < 0;
+}
+bool operator<(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) < 0;
+}
+bool operator<(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) > 0;
+}
+bool operator>(const CString& s1, const CString& s2)
+{
+    return s1.Compare(s2) > 0;
+}
+bool operator>(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) > 0;
+}
+bool operator>(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) < 0;
+}
+bool operator<=(const CString& s1, const CString& s2)
+{
+    return s1.Compare(s2) <= 0;
+}
+bool operator<=(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) <= 0;
+}
+bool operator<=(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) >= 0;
+}
+bool operator>=(const CString& s1, const CString& s2)
+{
+    return s1.Compare(s2) >= 0;
+}
+bool operator>=(const CString& s1, LPCTSTR s2)
+{
+    return s1.Compare(s2) >= 0;
+}
+bool operator>=(LPCTSTR s1, const CString& s2)
+{
+    return s2.Compare(s1) <= 0;
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // Extraction
@@ -832,7 +889,7 @@ int CString::Remove(TCHAR chRemove)
 
 int CString::Insert(int nIndex, TCHAR ch)
 {
-    char sz[2] = { ch, 0 };
+    char sz[2] = {ch, 0};
     if (ch == 0)
     {
         // A zero byte is inserted as it is, like any other character.
@@ -935,15 +992,27 @@ void CString::TrimLeftWhere(bool (*pfnMatch)(LPCTSTR, int, const void*), const v
     }
 }
 
-void CString::TrimRight() { TrimRightWhere(MatchSpace, nullptr); }
-void CString::TrimRight(TCHAR chTarget) { TrimRightWhere(MatchChar, &chTarget); }
+void CString::TrimRight()
+{
+    TrimRightWhere(MatchSpace, nullptr);
+}
+void CString::TrimRight(TCHAR chTarget)
+{
+    TrimRightWhere(MatchChar, &chTarget);
+}
 void CString::TrimRight(LPCTSTR lpszTargets)
 {
     if (lpszTargets != nullptr)
         TrimRightWhere(MatchSet, lpszTargets);
 }
-void CString::TrimLeft() { TrimLeftWhere(MatchSpace, nullptr); }
-void CString::TrimLeft(TCHAR chTarget) { TrimLeftWhere(MatchChar, &chTarget); }
+void CString::TrimLeft()
+{
+    TrimLeftWhere(MatchSpace, nullptr);
+}
+void CString::TrimLeft(TCHAR chTarget)
+{
+    TrimLeftWhere(MatchChar, &chTarget);
+}
 void CString::TrimLeft(LPCTSTR lpszTargets)
 {
     if (lpszTargets != nullptr)
@@ -1160,7 +1229,7 @@ LPTSTR CString::GetBuffer(int nMinBufLength)
         if (nMinBufLength < nOldLen)
             nMinBufLength = nOldLen;
         if (nMinBufLength == 0)
-            return m_pchData;   // the empty string: only its zero may be written
+            return m_pchData; // the empty string: only its zero may be written
         AllocBuffer(nMinBufLength);
         memcpy(m_pchData, pData->data(), (size_t)nOldLen + 1);
         GetData()->nDataLength = nOldLen;
@@ -1241,7 +1310,7 @@ void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2)
 {
     CString strFormat;
     strFormat.LoadString(nIDS);
-    LPCTSTR rglpsz[2] = { lpsz1, lpsz2 };
+    LPCTSTR rglpsz[2] = {lpsz1, lpsz2};
     FormatStrings(rString, strFormat, rglpsz, 2);
 }
 

@@ -15,9 +15,9 @@
 
 struct CStringData
 {
-    long nRefs;         // -1: locked, never shared
-    int nDataLength;    // bytes, without the terminating zero
-    int nAllocLength;   // bytes that fit, without the terminating zero
+    long nRefs;       // -1: locked, never shared
+    int nDataLength;  // bytes, without the terminating zero
+    int nAllocLength; // bytes that fit, without the terminating zero
     char* data() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -139,7 +139,7 @@ public:
     void UnlockBuffer();
 
 protected:
-    LPTSTR m_pchData;   // the characters, behind a CStringData header
+    LPTSTR m_pchData; // the characters, behind a CStringData header
 
     CStringData* GetData() const { return reinterpret_cast<CStringData*>(m_pchData) - 1; }
     void Init();
@@ -179,8 +179,14 @@ FWAPI bool operator>=(LPCTSTR s1, const CString& s2);
 // GBK character walking: a lead byte 0x81..0xFE followed by a trail byte
 // 0x40..0xFE (not 0x7F) is one double-byte character; any other byte is one
 // character on its own.
-inline BOOL AfxIsGbkLeadByte(BYTE by) { return by >= 0x81 && by <= 0xFE; }
-inline BOOL AfxIsGbkTrailByte(BYTE by) { return by >= 0x40 && by <= 0xFE && by != 0x7F; }
+inline BOOL AfxIsGbkLeadByte(BYTE by)
+{
+    return by >= 0x81 && by <= 0xFE;
+}
+inline BOOL AfxIsGbkTrailByte(BYTE by)
+{
+    return by >= 0x40 && by <= 0xFE && by != 0x7F;
+}
 // Bytes of the character at p (1 or 2; 0 at the terminating zero).
 inline int AfxGbkCharLength(LPCTSTR p)
 {
@@ -197,5 +203,4 @@ FWAPI void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR 
 FWAPI void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString);
 // Field iSubString (from 0) of lpszFullString separated by chSep; FALSE when
 // there are fewer fields (rString empty then).
-FWAPI BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString,
-                               TCHAR chSep = '\n');
+FWAPI BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, TCHAR chSep = '\n');

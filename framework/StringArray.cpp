@@ -2,10 +2,6 @@
 
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
 
-CStringArray::CStringArray()
-{
-}
+CStringArray::CStringArray() {}
 
-CStringArray::~CStringArray()
-{
-}
+CStringArray::~CStringArray() {}

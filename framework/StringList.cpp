@@ -2,11 +2,6 @@
 
 IMPLEMENT_SERIAL(CStringList, CObject, 0)
 
-CStringList::CStringList(int nBlockSize)
-    : CList<CString, const CString&>(nBlockSize)
-{
-}
+CStringList::CStringList(int nBlockSize) : CList<CString, const CString&>(nBlockSize) {}
 
-CStringList::~CStringList()
-{
-}
+CStringList::~CStringList() {}

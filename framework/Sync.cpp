@@ -15,9 +15,7 @@ inline BOOL IsAcquired(DWORD dwResult, DWORD dwCount)
 //////////////////////////////////////////////////////////////////////////////
 // CSyncObject
 
-CSyncObject::CSyncObject(LPCTSTR) : m_hObject(nullptr), m_bAlreadyExisted(FALSE)
-{
-}
+CSyncObject::CSyncObject(LPCTSTR) : m_hObject(nullptr), m_bAlreadyExisted(FALSE) {}
 
 CSyncObject::~CSyncObject()
 {
@@ -45,8 +43,7 @@ BOOL CSyncObject::Unlock(LONG, LPLONG)
 //////////////////////////////////////////////////////////////////////////////
 // CMutex, CEvent, CSemaphore
 
-CMutex::CMutex(BOOL bInitiallyOwn, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
-    : CSyncObject(lpszName)
+CMutex::CMutex(BOOL bInitiallyOwn, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName)
 {
     CWideText name(lpszName);
     m_hObject = CreateMutexW(lpsaAttribute, bInitiallyOwn, name.Get());
@@ -86,8 +83,7 @@ BOOL CEvent::Unlock()
     return TRUE;
 }
 
-CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCTSTR pstrName,
-                       LPSECURITY_ATTRIBUTES lpsaAttributes)
+CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCTSTR pstrName, LPSECURITY_ATTRIBUTES lpsaAttributes)
     : CSyncObject(pstrName)
 {
     CWideText name(pstrName);

@@ -6,9 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
-CTabCtrl::CTabCtrl()
-{
-}
+CTabCtrl::CTabCtrl() {}
 
 CTabCtrl::~CTabCtrl()
 {
@@ -28,8 +26,8 @@ CImageList* CTabCtrl::GetImageList() const
 
 CImageList* CTabCtrl::SetImageList(CImageList* pImageList)
 {
-    return CImageList::FromHandle((HIMAGELIST)::SendMessageW(m_hWnd, TCM_SETIMAGELIST, 0,
-                                                            (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle(
+        (HIMAGELIST)::SendMessageW(m_hWnd, TCM_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
 }
 
 int CTabCtrl::GetItemCount() const
@@ -44,9 +42,9 @@ BOOL CTabCtrl::GetItem(int nItem, TCITEM* pTabCtrlItem) const
     TCITEMW item;
     memcpy(&item, pTabCtrlItem, sizeof(item));
     std::vector<wchar_t> buffer;
-    bool bText = (pTabCtrlItem->mask & TCIF_TEXT) != 0 && pTabCtrlItem->pszText != NULL &&
-                 pTabCtrlItem->cchTextMax > 0;
-    if (bText) {
+    bool bText = (pTabCtrlItem->mask & TCIF_TEXT) != 0 && pTabCtrlItem->pszText != NULL && pTabCtrlItem->cchTextMax > 0;
+    if (bText)
+    {
         buffer.assign(pTabCtrlItem->cchTextMax + 1, 0);
         item.pszText = buffer.data();
         item.cchTextMax = pTabCtrlItem->cchTextMax;
@@ -70,7 +68,8 @@ BOOL CTabCtrl::SetItem(int nItem, TCITEM* pTabCtrlItem)
     TCITEMW item;
     memcpy(&item, pTabCtrlItem, sizeof(item));
     CControlText text((pTabCtrlItem->mask & TCIF_TEXT) != 0 ? pTabCtrlItem->pszText : NULL);
-    if ((pTabCtrlItem->mask & TCIF_TEXT) != 0) {
+    if ((pTabCtrlItem->mask & TCIF_TEXT) != 0)
+    {
         item.pszText = text.Get();
         item.cchTextMax = text.Length();
     }
@@ -178,7 +177,8 @@ LONG CTabCtrl::InsertItem(int nItem, TCITEM* pTabCtrlItem)
     TCITEMW item;
     memcpy(&item, pTabCtrlItem, sizeof(item));
     CControlText text((pTabCtrlItem->mask & TCIF_TEXT) != 0 ? pTabCtrlItem->pszText : NULL);
-    if ((pTabCtrlItem->mask & TCIF_TEXT) != 0) {
+    if ((pTabCtrlItem->mask & TCIF_TEXT) != 0)
+    {
         item.pszText = text.Get();
         item.cchTextMax = text.Length();
     }
@@ -235,13 +235,12 @@ void CTabCtrl::DeselectAll(BOOL fExcludeFocus)
     ::SendMessageW(m_hWnd, TCM_DESELECTALL, fExcludeFocus, 0);
 }
 
-void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
+    if (message == WM_DRAWITEM)
+    {
         DrawItem((LPDRAWITEMSTRUCT)lParam);
         if (pResult != NULL)
             *pResult = TRUE;

@@ -37,7 +37,8 @@ int AfxCopyGbk(const std::string& strText, char* pszBuffer, int nSize)
         return 0;
     int nLength = 0;
     const int nText = (int)strText.size();
-    while (nLength < nText) {
+    while (nLength < nText)
+    {
         BYTE byLead = (BYTE)strText[nLength];
         int nChar = (byLead >= 0x81 && byLead <= 0xFE && nLength + 1 < nText) ? 2 : 1;
         if (nLength + nChar > nSize - 1)

@@ -12,14 +12,12 @@ const LONGLONG FILETIME_PER_SECOND = 10000000LL;
 const LONGLONG MIN_TIME = -11644473600LL;
 const LONGLONG MAX_TIME = 910670515199LL;
 
-const char* const g_rgszDayShort[7] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-const char* const g_rgszDayLong[7] = { "Sunday", "Monday", "Tuesday", "Wednesday",
-                                       "Thursday", "Friday", "Saturday" };
-const char* const g_rgszMonthShort[12] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-const char* const g_rgszMonthLong[12] = { "January", "February", "March", "April", "May", "June",
-                                          "July", "August", "September", "October", "November",
-                                          "December" };
+const char* const g_rgszDayShort[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const g_rgszDayLong[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const g_rgszMonthShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const g_rgszMonthLong[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
 
 bool TimeToFileTime(__time64_t time, FILETIME& ft)
 {
@@ -55,7 +53,7 @@ bool IsLeapYear(int nYear)
 // Day of the year, from 0.
 int DayOfYear(const SYSTEMTIME& st)
 {
-    static const int rgnDaysBefore[12] = { 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334 };
+    static const int rgnDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     int nMonth = st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth : 1;
     int nDay = rgnDaysBefore[nMonth - 1] + st.wDay - 1;
     if (nMonth > 2 && IsLeapYear(st.wYear))
@@ -121,25 +119,63 @@ CString FormatFields(const SYSTEMTIME& st, LPCTSTR pszFormat)
         int nMonth = (st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth : 1) - 1;
         switch (*p)
         {
-        case 'Y': AppendNumber(strOut, st.wYear, 4, bNoPad); break;
-        case 'y': AppendNumber(strOut, st.wYear % 100, 2, bNoPad); break;
-        case 'm': AppendNumber(strOut, st.wMonth, 2, bNoPad); break;
-        case 'd': AppendNumber(strOut, st.wDay, 2, bNoPad); break;
-        case 'H': AppendNumber(strOut, st.wHour, 2, bNoPad); break;
-        case 'I': AppendNumber(strOut, nHour12, 2, bNoPad); break;
-        case 'M': AppendNumber(strOut, st.wMinute, 2, bNoPad); break;
-        case 'S': AppendNumber(strOut, st.wSecond, 2, bNoPad); break;
-        case 'j': AppendNumber(strOut, DayOfYear(st) + 1, 3, bNoPad); break;
-        case 'w': AppendNumber(strOut, nDayOfWeek, 1, bNoPad); break;
-        case 'p': strOut += st.wHour < 12 ? "AM" : "PM"; break;
-        case 'a': strOut += g_rgszDayShort[nDayOfWeek]; break;
-        case 'A': strOut += g_rgszDayLong[nDayOfWeek]; break;
-        case 'b': strOut += g_rgszMonthShort[nMonth]; break;
-        case 'B': strOut += g_rgszMonthLong[nMonth]; break;
-        case 'c': strOut += (LPCTSTR)FormatFields(st, "%m/%d/%y %H:%M:%S"); break;
-        case 'x': strOut += (LPCTSTR)FormatFields(st, "%m/%d/%y"); break;
-        case 'X': strOut += (LPCTSTR)FormatFields(st, "%H:%M:%S"); break;
-        case '%': strOut += '%'; break;
+        case 'Y':
+            AppendNumber(strOut, st.wYear, 4, bNoPad);
+            break;
+        case 'y':
+            AppendNumber(strOut, st.wYear % 100, 2, bNoPad);
+            break;
+        case 'm':
+            AppendNumber(strOut, st.wMonth, 2, bNoPad);
+            break;
+        case 'd':
+            AppendNumber(strOut, st.wDay, 2, bNoPad);
+            break;
+        case 'H':
+            AppendNumber(strOut, st.wHour, 2, bNoPad);
+            break;
+        case 'I':
+            AppendNumber(strOut, nHour12, 2, bNoPad);
+            break;
+        case 'M':
+            AppendNumber(strOut, st.wMinute, 2, bNoPad);
+            break;
+        case 'S':
+            AppendNumber(strOut, st.wSecond, 2, bNoPad);
+            break;
+        case 'j':
+            AppendNumber(strOut, DayOfYear(st) + 1, 3, bNoPad);
+            break;
+        case 'w':
+            AppendNumber(strOut, nDayOfWeek, 1, bNoPad);
+            break;
+        case 'p':
+            strOut += st.wHour < 12 ? "AM" : "PM";
+            break;
+        case 'a':
+            strOut += g_rgszDayShort[nDayOfWeek];
+            break;
+        case 'A':
+            strOut += g_rgszDayLong[nDayOfWeek];
+            break;
+        case 'b':
+            strOut += g_rgszMonthShort[nMonth];
+            break;
+        case 'B':
+            strOut += g_rgszMonthLong[nMonth];
+            break;
+        case 'c':
+            strOut += (LPCTSTR)FormatFields(st, "%m/%d/%y %H:%M:%S");
+            break;
+        case 'x':
+            strOut += (LPCTSTR)FormatFields(st, "%m/%d/%y");
+            break;
+        case 'X':
+            strOut += (LPCTSTR)FormatFields(st, "%H:%M:%S");
+            break;
+        case '%':
+            strOut += '%';
+            break;
         case 0:
             // A lone '%' at the end stays.
             strOut += '%';
@@ -182,12 +218,24 @@ CString CTimeSpan::Format(LPCTSTR pszFormat) const
         char sz[32];
         switch (p[1])
         {
-        case 'D': snprintf(sz, sizeof(sz), "%lld", (long long)GetDays()); break;
-        case 'H': snprintf(sz, sizeof(sz), "%02ld", (long)GetHours()); break;
-        case 'M': snprintf(sz, sizeof(sz), "%02ld", (long)GetMinutes()); break;
-        case 'S': snprintf(sz, sizeof(sz), "%02ld", (long)GetSeconds()); break;
-        case '%': snprintf(sz, sizeof(sz), "%%"); break;
-        default: snprintf(sz, sizeof(sz), "%%%c", p[1]); break;
+        case 'D':
+            snprintf(sz, sizeof(sz), "%lld", (long long)GetDays());
+            break;
+        case 'H':
+            snprintf(sz, sizeof(sz), "%02ld", (long)GetHours());
+            break;
+        case 'M':
+            snprintf(sz, sizeof(sz), "%02ld", (long)GetMinutes());
+            break;
+        case 'S':
+            snprintf(sz, sizeof(sz), "%02ld", (long)GetSeconds());
+            break;
+        case '%':
+            snprintf(sz, sizeof(sz), "%%");
+            break;
+        default:
+            snprintf(sz, sizeof(sz), "%%%c", p[1]);
+            break;
         }
         strOut += sz;
         p += 2;
@@ -205,8 +253,7 @@ CTime CTime::GetCurrentTime()
     return CTime(ft);
 }
 
-CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST)
-    : m_time(-1)
+CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST) : m_time(-1)
 {
     // Carry months into years, then count the rest in seconds, so that fields
     // out of range move the date the way mktime does.
@@ -215,33 +262,29 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     int nMonthNorm = int(nMonths - nYearNorm * 12) + 1;
     if (nYearNorm < 1601 || nYearNorm > 30827)
         return;
-    LONGLONG nLocal = (DaysFromCivil(nYearNorm, nMonthNorm, 1) + (nDay - 1)) * 86400LL +
-                      LONGLONG(nHour) * 3600 + LONGLONG(nMin) * 60 + nSec;
+    LONGLONG nLocal = (DaysFromCivil(nYearNorm, nMonthNorm, 1) + (nDay - 1)) * 86400LL + LONGLONG(nHour) * 3600 +
+                      LONGLONG(nMin) * 60 + nSec;
     SYSTEMTIME stLocal, stUtc;
     FILETIME ftUtc;
     if (!TimeToUtcSystemTime(nLocal, stLocal))
         return;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &stLocal, &stUtc) ||
-        !SystemTimeToFileTime(&stUtc, &ftUtc))
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &stLocal, &stUtc) || !SystemTimeToFileTime(&stUtc, &ftUtc))
         return;
     m_time = FileTimeToTime(ftUtc);
 }
 
 CTime::CTime(WORD wDosDate, WORD wDosTime, int nDST)
-    : CTime((wDosDate >> 9) + 1980, (wDosDate >> 5) & 0x0F, wDosDate & 0x1F,
-            wDosTime >> 11, (wDosTime >> 5) & 0x3F, (wDosTime & 0x1F) * 2, nDST)
+    : CTime((wDosDate >> 9) + 1980, (wDosDate >> 5) & 0x0F, wDosDate & 0x1F, wDosTime >> 11, (wDosTime >> 5) & 0x3F,
+            (wDosTime & 0x1F) * 2, nDST)
 {
 }
 
 CTime::CTime(const SYSTEMTIME& sysTime, int nDST)
-    : CTime(sysTime.wYear, sysTime.wMonth, sysTime.wDay, sysTime.wHour, sysTime.wMinute,
-            sysTime.wSecond, nDST)
+    : CTime(sysTime.wYear, sysTime.wMonth, sysTime.wDay, sysTime.wHour, sysTime.wMinute, sysTime.wSecond, nDST)
 {
 }
 
-CTime::CTime(const FILETIME& fileTime, int nDST) : m_time(FileTimeToTime(fileTime))
-{
-}
+CTime::CTime(const FILETIME& fileTime, int nDST) : m_time(FileTimeToTime(fileTime)) {}
 
 BOOL CTime::ToTime32(INT32* pnTime) const
 {
@@ -336,8 +379,8 @@ struct tm* CTime::GetLocalTm(struct tm* ptm) const
     TIME_ZONE_INFORMATION tzi;
     if (GetTimeZoneInformation(&tzi) != TIME_ZONE_ID_INVALID)
     {
-        LONGLONG nLocal = DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400LL + st.wHour * 3600 +
-                          st.wMinute * 60 + st.wSecond;
+        LONGLONG nLocal =
+            DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400LL + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
         LONGLONG nOffsetMinutes = (nLocal - m_time) / 60;
         nIsDst = nOffsetMinutes != -LONGLONG(tzi.Bias + tzi.StandardBias) ? 1 : 0;
     }

@@ -39,8 +39,16 @@ public:
     CTimeSpan operator-(CTimeSpan timeSpan) const { return CTimeSpan(m_timeSpan - timeSpan.m_timeSpan); }
     CTimeSpan operator+(CTimeSpan timeSpan) const { return CTimeSpan(m_timeSpan + timeSpan.m_timeSpan); }
     CTimeSpan operator-() const { return CTimeSpan(-m_timeSpan); }
-    const CTimeSpan& operator+=(CTimeSpan timeSpan) { m_timeSpan += timeSpan.m_timeSpan; return *this; }
-    const CTimeSpan& operator-=(CTimeSpan timeSpan) { m_timeSpan -= timeSpan.m_timeSpan; return *this; }
+    const CTimeSpan& operator+=(CTimeSpan timeSpan)
+    {
+        m_timeSpan += timeSpan.m_timeSpan;
+        return *this;
+    }
+    const CTimeSpan& operator-=(CTimeSpan timeSpan)
+    {
+        m_timeSpan -= timeSpan.m_timeSpan;
+        return *this;
+    }
     bool operator==(CTimeSpan timeSpan) const { return m_timeSpan == timeSpan.m_timeSpan; }
     bool operator!=(CTimeSpan timeSpan) const { return m_timeSpan != timeSpan.m_timeSpan; }
     bool operator<(CTimeSpan timeSpan) const { return m_timeSpan < timeSpan.m_timeSpan; }
@@ -113,8 +121,16 @@ public:
     CTimeSpan operator-(CTime time) const { return CTimeSpan(m_time - time.m_time); }
     CTime operator-(CTimeSpan timeSpan) const { return CTime(m_time - timeSpan.GetTimeSpan()); }
     CTime operator+(CTimeSpan timeSpan) const { return CTime(m_time + timeSpan.GetTimeSpan()); }
-    const CTime& operator+=(CTimeSpan timeSpan) { m_time += timeSpan.GetTimeSpan(); return *this; }
-    const CTime& operator-=(CTimeSpan timeSpan) { m_time -= timeSpan.GetTimeSpan(); return *this; }
+    const CTime& operator+=(CTimeSpan timeSpan)
+    {
+        m_time += timeSpan.GetTimeSpan();
+        return *this;
+    }
+    const CTime& operator-=(CTimeSpan timeSpan)
+    {
+        m_time -= timeSpan.GetTimeSpan();
+        return *this;
+    }
     bool operator==(CTime time) const { return m_time == time.m_time; }
     bool operator!=(CTime time) const { return m_time != time.m_time; }
     bool operator<(CTime time) const { return m_time < time.m_time; }

@@ -49,7 +49,8 @@ BOOL ParseToolBarResource(const BYTE* pData, DWORD cbData, int& nWidth, int& nHe
 {
     ids.clear();
     auto word = [pData](DWORD nOffset) { return (UINT)(pData[nOffset] | (pData[nOffset + 1] << 8)); };
-    auto dword = [pData](DWORD nOffset) {
+    auto dword = [pData](DWORD nOffset)
+    {
         return (UINT)pData[nOffset] | ((UINT)pData[nOffset + 1] << 8) | ((UINT)pData[nOffset + 2] << 16) |
                ((UINT)pData[nOffset + 3] << 24);
     };
@@ -117,8 +118,8 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
     AfxInitCommonControls(ICC_BAR_CLASSES);
     SetBorders(rcBorders);
     SetBarStyle(dwStyle & CBRS_ALL);
-    DWORD dwWindowStyle = WindowStyleOf(dwStyle) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY |
-                          CCS_NODIVIDER | CCS_NORESIZE;
+    DWORD dwWindowStyle =
+        WindowStyleOf(dwStyle) | dwCtrlStyle | CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER | CCS_NORESIZE;
     if (dwStyle & CBRS_TOOLTIPS)
         dwWindowStyle |= TBSTYLE_TOOLTIPS;
     if (!CWnd::CreateEx(0, "ToolbarWindow32", NULL, dwWindowStyle, CRect(0, 0, 0, 0), pParentWnd, nID))
@@ -469,9 +470,9 @@ CSize CToolBar::CalcLayout(BOOL bStretch, BOOL bHorz)
     CSize size;
     if (bHorz)
     {
-        size.cy = m_cyHeight > 0 ? m_cyHeight
-                                 : std::max(cyButtons + m_cyBottomBorder,
-                                            (int)m_sizeButton.cy + m_cyTopBorder + m_cyBottomBorder);
+        size.cy = m_cyHeight > 0
+                      ? m_cyHeight
+                      : std::max(cyButtons + m_cyBottomBorder, (int)m_sizeButton.cy + m_cyTopBorder + m_cyBottomBorder);
         size.cx = bStretch ? 32767 : cxButtons + m_cxLeftBorder + m_cxRightBorder;
     }
     else

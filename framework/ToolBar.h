@@ -25,22 +25,22 @@
 
 class CFrameWnd;
 
-#define TBBS_BUTTON         MAKELONG(TBSTYLE_BUTTON, 0)
-#define TBBS_SEPARATOR      MAKELONG(TBSTYLE_SEP, 0)
-#define TBBS_CHECKBOX       MAKELONG(TBSTYLE_CHECK, 0)
-#define TBBS_GROUP          MAKELONG(TBSTYLE_GROUP, 0)
-#define TBBS_CHECKGROUP     (TBBS_GROUP | TBBS_CHECKBOX)
-#define TBBS_DROPDOWN       MAKELONG(TBSTYLE_DROPDOWN, 0)
-#define TBBS_AUTOSIZE       MAKELONG(TBSTYLE_AUTOSIZE, 0)
-#define TBBS_NOPREFIX       MAKELONG(TBSTYLE_NOPREFIX, 0)
-#define TBBS_CHECKED        MAKELONG(0, TBSTATE_CHECKED)
-#define TBBS_PRESSED        MAKELONG(0, TBSTATE_PRESSED)
-#define TBBS_DISABLED       MAKELONG(0, TBSTATE_ENABLED)
-#define TBBS_INDETERMINATE  MAKELONG(0, TBSTATE_INDETERMINATE)
-#define TBBS_HIDDEN         MAKELONG(0, TBSTATE_HIDDEN)
-#define TBBS_WRAPPED        MAKELONG(0, TBSTATE_WRAP)
-#define TBBS_ELLIPSES       MAKELONG(0, TBSTATE_ELLIPSES)
-#define TBBS_MARKED         MAKELONG(0, TBSTATE_MARKED)
+#define TBBS_BUTTON        MAKELONG(TBSTYLE_BUTTON, 0)
+#define TBBS_SEPARATOR     MAKELONG(TBSTYLE_SEP, 0)
+#define TBBS_CHECKBOX      MAKELONG(TBSTYLE_CHECK, 0)
+#define TBBS_GROUP         MAKELONG(TBSTYLE_GROUP, 0)
+#define TBBS_CHECKGROUP    (TBBS_GROUP | TBBS_CHECKBOX)
+#define TBBS_DROPDOWN      MAKELONG(TBSTYLE_DROPDOWN, 0)
+#define TBBS_AUTOSIZE      MAKELONG(TBSTYLE_AUTOSIZE, 0)
+#define TBBS_NOPREFIX      MAKELONG(TBSTYLE_NOPREFIX, 0)
+#define TBBS_CHECKED       MAKELONG(0, TBSTATE_CHECKED)
+#define TBBS_PRESSED       MAKELONG(0, TBSTATE_PRESSED)
+#define TBBS_DISABLED      MAKELONG(0, TBSTATE_ENABLED)
+#define TBBS_INDETERMINATE MAKELONG(0, TBSTATE_INDETERMINATE)
+#define TBBS_HIDDEN        MAKELONG(0, TBSTATE_HIDDEN)
+#define TBBS_WRAPPED       MAKELONG(0, TBSTATE_WRAP)
+#define TBBS_ELLIPSES      MAKELONG(0, TBSTATE_ELLIPSES)
+#define TBBS_MARKED        MAKELONG(0, TBSTATE_MARKED)
 
 // The resource type of toolbars.
 #ifndef RT_TOOLBAR
@@ -99,11 +99,11 @@ public:
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:
-    HBITMAP m_hbmImageWell;     // the images the control shows (ours)
+    HBITMAP m_hbmImageWell; // the images the control shows (ours)
     CSize m_sizeButton;
     CSize m_sizeImage;
-    int m_cyHeight;             // SetHeight; 0: from the button size
-    BOOL m_bVertical;           // the buttons are laid out one per row
+    int m_cyHeight;   // SetHeight; 0: from the button size
+    BOOL m_bVertical; // the buttons are laid out one per row
 
     BOOL GetButton(int nIndex, TBBUTTON* pButton) const;
     void SetButton(int nIndex, const TBBUTTON* pButton);

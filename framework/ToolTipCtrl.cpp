@@ -6,9 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
-CToolTipCtrl::CToolTipCtrl()
-{
-}
+CToolTipCtrl::CToolTipCtrl() {}
 
 CToolTipCtrl::~CToolTipCtrl()
 {
@@ -23,9 +21,8 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 BOOL CToolTipCtrl::CreateEx(CWnd* pParentWnd, DWORD dwStyle, DWORD dwStyleEx)
 {
     AfxInitCommonControls(ICC_BAR_CLASSES);
-    return CWnd::CreateEx(dwStyleEx, "tooltips_class32", NULL, WS_POPUP | dwStyle,
-                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          pParentWnd->GetSafeHwnd(), NULL, NULL);
+    return CWnd::CreateEx(dwStyleEx, "tooltips_class32", NULL, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd->GetSafeHwnd(), NULL, NULL);
 }
 
 void CToolTipCtrl::FillInToolInfo(TTTOOLINFOW& ti, CWnd* pWnd, UINT_PTR nIDTool) const
@@ -33,12 +30,15 @@ void CToolTipCtrl::FillInToolInfo(TTTOOLINFOW& ti, CWnd* pWnd, UINT_PTR nIDTool)
     memset(&ti, 0, sizeof(ti));
     ti.cbSize = sizeof(ti);
     HWND hWnd = pWnd->GetSafeHwnd();
-    if (nIDTool == 0) {
+    if (nIDTool == 0)
+    {
         // The whole window is the tool; its parent gets the notifications.
         ti.hwnd = ::GetParent(hWnd);
         ti.uFlags = TTF_IDISHWND;
         ti.uId = (UINT_PTR)hWnd;
-    } else {
+    }
+    else
+    {
         ti.hwnd = hWnd;
         ti.uFlags = 0;
         ti.uId = nIDTool;
@@ -110,7 +110,8 @@ void CToolTipCtrl::SetToolInfo(LPTOOLINFO lpToolInfo)
     memcpy(&ti, lpToolInfo, lpToolInfo->cbSize < sizeof(ti) ? lpToolInfo->cbSize : sizeof(ti));
     ti.cbSize = sizeof(ti);
     CControlText text(IS_INTRESOURCE(lpToolInfo->lpszText) && lpToolInfo->lpszText != LPSTR_TEXTCALLBACKA
-                       ? NULL : lpToolInfo->lpszText);
+                          ? NULL
+                          : lpToolInfo->lpszText);
     if (IS_INTRESOURCE(lpToolInfo->lpszText) && lpToolInfo->lpszText != LPSTR_TEXTCALLBACKA)
         ti.lpszText = (LPWSTR)lpToolInfo->lpszText;
     else
@@ -207,7 +208,8 @@ BOOL CToolTipCtrl::HitTest(CWnd* pWnd, CPoint pt, LPTOOLINFO lpToolInfo) const
     hitTest.ti.cbSize = sizeof(hitTest.ti);
     if (!::SendMessageW(m_hWnd, TTM_HITTESTW, 0, (LPARAM)&hitTest))
         return FALSE;
-    if (lpToolInfo != NULL) {
+    if (lpToolInfo != NULL)
+    {
         memcpy(lpToolInfo, &hitTest.ti, sizeof(*lpToolInfo));
         lpToolInfo->lpszText = NULL;
     }
@@ -241,7 +243,8 @@ void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
 void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool)
 {
     CString strText;
-    if (strText.LoadString(nIDText)) {
+    if (strText.LoadString(nIDText))
+    {
         UpdateTipText((LPCTSTR)strText, pWnd, nIDTool);
         return;
     }

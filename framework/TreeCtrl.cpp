@@ -7,9 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
-CTreeCtrl::CTreeCtrl()
-{
-}
+CTreeCtrl::CTreeCtrl() {}
 
 CTreeCtrl::~CTreeCtrl()
 {
@@ -50,8 +48,8 @@ CImageList* CTreeCtrl::GetImageList(UINT nImageList) const
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    return CImageList::FromHandle((HIMAGELIST)::SendMessageW(m_hWnd, TVM_SETIMAGELIST, nImageListType,
-                                                            (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle(
+        (HIMAGELIST)::SendMessageW(m_hWnd, TVM_SETIMAGELIST, nImageListType, (LPARAM)pImageList->GetSafeHandle()));
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
@@ -129,7 +127,8 @@ CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
     // Grows the buffer until the text fits with room to spare.
     std::vector<wchar_t> buffer;
     int nSize = 128;
-    for (;;) {
+    for (;;)
+    {
         buffer.assign(nSize, 0);
         TVITEMW item = {};
         item.hItem = hItem;
@@ -186,8 +185,8 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem)
     return (BOOL)::SendMessageW(m_hWnd, TVM_SETITEMW, 0, (LPARAM)&item.m_item);
 }
 
-BOOL CTreeCtrl::SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage,
-                        UINT nState, UINT nStateMask, LPARAM lParam)
+BOOL CTreeCtrl::SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                        UINT nStateMask, LPARAM lParam)
 {
     TVITEM item = {};
     item.hItem = hItem;
@@ -339,11 +338,11 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
     return InsertItem(TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0, hParent, hInsertAfter);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage,
-                                HTREEITEM hParent, HTREEITEM hInsertAfter)
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter)
 {
-    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage,
-                      0, 0, 0, hParent, hInsertAfter);
+    return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
+                      hInsertAfter);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)

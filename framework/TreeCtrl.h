@@ -50,8 +50,8 @@ public:
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL SetItem(TVITEM* pItem);
-    BOOL SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage,
-                 UINT nState, UINT nStateMask, LPARAM lParam);
+    BOOL SetItem(HTREEITEM hItem, UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                 UINT nStateMask, LPARAM lParam);
     BOOL SetItemText(HTREEITEM hItem, LPCTSTR lpszItem);
     BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage);
     BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
@@ -76,11 +76,11 @@ public:
 
     // ---- Operations ----
     HTREEITEM InsertItem(LPTVINSERTSTRUCT lpInsertStruct);
-    HTREEITEM InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
-                         UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
+    HTREEITEM InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
+                         LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
     HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
-    HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage,
-                         HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
+    HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
+                         HTREEITEM hInsertAfter = TVI_LAST);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
     // nCode: TVE_EXPAND, TVE_COLLAPSE, TVE_TOGGLE ...

@@ -2,13 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CUIntArray, CObject)
 
-CUIntArray::CUIntArray()
-{
-}
+CUIntArray::CUIntArray() {}
 
-CUIntArray::~CUIntArray()
-{
-}
+CUIntArray::~CUIntArray() {}
 
 void CUIntArray::Serialize(CArchive& ar)
 {

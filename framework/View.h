@@ -18,7 +18,7 @@ class CPrintInfo;
 
 // Sent to every view (and descendant) of a new frame once it has its document:
 // the view runs OnInitialUpdate.
-#define WM_INITIALUPDATE    0x0364
+#define WM_INITIALUPDATE 0x0364
 
 // The style of a frame's view.
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
@@ -28,6 +28,7 @@ class FWAPI CView : public CWnd
     DECLARE_DYNAMIC(CView)
 protected:
     CView();
+
 public:
     // Leaves its document.
     virtual ~CView();

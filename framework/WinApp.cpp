@@ -84,8 +84,8 @@ LPCTSTR AFXAPI AfxGetAppName()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_hInstance(::GetModuleHandleW(NULL)), m_hPrevInstance(NULL), m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL),
-      m_pszAppName(DuplicateText(lpszAppName)), m_pszExeName(NULL), m_pszHelpFilePath(NULL),
-      m_pszProfileName(NULL), m_pszRegistryKey(NULL), m_bIniFromDefault(FALSE)
+      m_pszAppName(DuplicateText(lpszAppName)), m_pszExeName(NULL), m_pszHelpFilePath(NULL), m_pszProfileName(NULL),
+      m_pszRegistryKey(NULL), m_bIniFromDefault(FALSE)
 {
     if (g_pApp == NULL)
         g_pApp = this;
@@ -135,7 +135,8 @@ void CWinApp::SetNamesFromModule()
     }
     if (m_pszHelpFilePath == NULL)
     {
-        std::wstring strHelp = strWide.substr(0, strWide.size() - (nDot == std::wstring::npos ? 0 : strFile.size() - nDot)) + L".HLP";
+        std::wstring strHelp =
+            strWide.substr(0, strWide.size() - (nDot == std::wstring::npos ? 0 : strFile.size() - nDot)) + L".HLP";
         m_pszHelpFilePath = DuplicateText(AfxWideToGbk(strHelp.c_str()).c_str());
     }
     if (m_pszProfileName == NULL)
@@ -308,8 +309,8 @@ HKEY CWinApp::GetAppRegistryKey()
     std::wstring strPath = L"Software\\" + AfxGbkToWide(m_pszRegistryKey) + L"\\" + AfxGbkToWide(m_pszProfileName);
     HKEY hKey = NULL;
     DWORD dwDisposition = 0;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, strPath.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE,
-                          KEY_READ | KEY_WRITE, NULL, &hKey, &dwDisposition) != ERROR_SUCCESS)
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, strPath.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                          NULL, &hKey, &dwDisposition) != ERROR_SUCCESS)
         return NULL;
     return hKey;
 }
@@ -384,8 +385,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     {
         std::wstring strBuffer(dwCount / sizeof(wchar_t) + 1, L'\0');
         dwCount = (DWORD)(strBuffer.size() * sizeof(wchar_t));
-        lResult = ::RegQueryValueExW(hKey, strEntry.c_str(), NULL, &dwType,
-                                     reinterpret_cast<LPBYTE>(&strBuffer[0]), &dwCount);
+        lResult = ::RegQueryValueExW(hKey, strEntry.c_str(), NULL, &dwType, reinterpret_cast<LPBYTE>(&strBuffer[0]),
+                                     &dwCount);
         if (lResult == ERROR_SUCCESS)
         {
             strBuffer[strBuffer.size() - 1] = L'\0';
@@ -548,8 +549,8 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmd
 
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
-                ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
+    icc.dwICC = ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES | ICC_INTERNET_CLASSES |
+                ICC_PAGESCROLLER_CLASS | ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
     ::InitCommonControlsEx(&icc);
 
     pApp->SetInstanceData(hInstance, hPrevInstance, lpCmdLine, nCmdShow);

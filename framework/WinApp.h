@@ -26,11 +26,11 @@ public:
 
     // Allocated with malloc, GBK; a program may free and replace them (before
     // SetRegistryKey or the profile functions are used).
-    LPCTSTR m_pszAppName;       // title, message box caption
-    LPCTSTR m_pszExeName;       // file name without extension
+    LPCTSTR m_pszAppName; // title, message box caption
+    LPCTSTR m_pszExeName; // file name without extension
     LPCTSTR m_pszHelpFilePath;
-    LPCTSTR m_pszProfileName;   // INI file, or the registry sub-key under the company key
-    LPCTSTR m_pszRegistryKey;   // company key: settings go to HKCU\Software\<key>\<profile>
+    LPCTSTR m_pszProfileName; // INI file, or the registry sub-key under the company key
+    LPCTSTR m_pszRegistryKey; // company key: settings go to HKCU\Software\<key>\<profile>
 
     // Called by WinMain with the program's arguments: sets the instance, the
     // command line and the names.
@@ -86,11 +86,11 @@ public:
     // From the resource chain.
     HICON LoadIcon(LPCTSTR lpszResourceName) const;
     HICON LoadIcon(UINT nIDResource) const;
-    HICON LoadStandardIcon(LPCTSTR lpszIconName) const;   // IDI_
+    HICON LoadStandardIcon(LPCTSTR lpszIconName) const; // IDI_
     HICON LoadOEMIcon(UINT nIDIcon) const;
     HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
     HCURSOR LoadCursor(UINT nIDResource) const;
-    HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;   // IDC_
+    HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const; // IDC_
     HCURSOR LoadOEMCursor(UINT nIDCursor) const;
 
     // The application's name for boxes: m_pszAppName, else "".

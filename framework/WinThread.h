@@ -8,7 +8,7 @@
 class CWnd;
 class CException;
 
-typedef UINT (__cdecl* AFX_THREADPROC)(LPVOID);
+typedef UINT(__cdecl* AFX_THREADPROC)(LPVOID);
 
 class FWAPI CWinThread : public CCmdTarget
 {
@@ -20,15 +20,14 @@ public:
     virtual ~CWinThread();
 
     // Starts the thread (dwCreateFlags: CREATE_SUSPENDED to start it later with ResumeThread).
-    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
-                      LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = NULL);
 
-    CWnd* m_pMainWnd;       // the thread's main window (AfxGetMainWnd)
+    CWnd* m_pMainWnd; // the thread's main window (AfxGetMainWnd)
     CWnd* m_pActiveWnd;
-    BOOL m_bAutoDelete;     // the object is deleted when the thread ends
+    BOOL m_bAutoDelete; // the object is deleted when the thread ends
     HANDLE m_hThread;
     DWORD m_nThreadID;
-    MSG m_msgCur;           // the message being pumped
+    MSG m_msgCur; // the message being pumped
 
     operator HANDLE() const { return m_hThread; }
     int GetThreadPriority();
@@ -70,7 +69,7 @@ public:
     static unsigned __stdcall ThreadEntry(void* pParam);
 
 protected:
-    UINT m_nLastMouseMessage;   // IsIdleMessage: the last mouse move
+    UINT m_nLastMouseMessage; // IsIdleMessage: the last mouse move
     POINT m_ptLastMouse;
 };
 

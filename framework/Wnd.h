@@ -41,20 +41,20 @@ class CFrameWnd;
 struct CCreateContext;
 
 // m_nFlags bits
-#define WF_TOOLTIPS         0x0001
-#define WF_TEMPHIDE         0x0002
-#define WF_STAYDISABLED     0x0004
-#define WF_MODALLOOP        0x0008  // RunModalLoop is running
-#define WF_CONTINUEMODAL    0x0010  // cleared by EndModalLoop
-#define WF_OLECTLCONTAINER  0x0100
+#define WF_TOOLTIPS        0x0001
+#define WF_TEMPHIDE        0x0002
+#define WF_STAYDISABLED    0x0004
+#define WF_MODALLOOP       0x0008 // RunModalLoop is running
+#define WF_CONTINUEMODAL   0x0010 // cleared by EndModalLoop
+#define WF_OLECTLCONTAINER 0x0100
 
 // RunModalLoop flags
-#define MLF_NOIDLEMSG       0x0001  // no WM_ENTERIDLE to the parent
-#define MLF_NOKICKIDLE      0x0002  // no WM_KICKIDLE to the window
-#define MLF_SHOWONIDLE      0x0004  // show the window when the queue first empties
+#define MLF_NOIDLEMSG  0x0001 // no WM_ENTERIDLE to the parent
+#define MLF_NOKICKIDLE 0x0002 // no WM_KICKIDLE to the window
+#define MLF_SHOWONIDLE 0x0004 // show the window when the queue first empties
 
 // Sent by RunModalLoop to the window while the queue is empty (wParam MSGF_DIALOGBOX, lParam idle count).
-#define WM_KICKIDLE         0x036A
+#define WM_KICKIDLE 0x036A
 
 class FWAPI CWnd : public CCmdTarget
 {
@@ -105,11 +105,10 @@ public:
     // ---- Creation --------------------------------------------------------------------------
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = NULL);
-    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                  int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
-                  LPVOID lpParam = NULL);
-    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                  const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = NULL);
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                  int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = NULL);
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = NULL);
     virtual BOOL DestroyWindow();
     // Called before the window is created; a NULL class gets the framework's plain window class.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -159,8 +158,7 @@ public:
     static CWnd* PASCAL GetForegroundWindow();
     static CWnd* PASCAL GetActiveWindow();
     static CWnd* PASCAL FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
-    static CWnd* PASCAL FindWindowEx(HWND hwndParent, HWND hwndChildAfter, LPCTSTR lpszClass,
-                                     LPCTSTR lpszWindow);
+    static CWnd* PASCAL FindWindowEx(HWND hwndParent, HWND hwndChildAfter, LPCTSTR lpszClass, LPCTSTR lpszWindow);
     // The window to own a box or dialog: pParent's top-level parent, else the
     // main window; the popup the owner has last activated when it has one.
     static CWnd* PASCAL GetSafeOwner(CWnd* pParent = NULL, HWND* pWndTop = NULL);
@@ -209,7 +207,11 @@ public:
     BOOL IsZoomed() const;
     int GetWindowRgn(HRGN hRgn) const;
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
-    enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
+    enum AdjustType
+    {
+        adjustBorder = 0,
+        adjustOutside = 1
+    };
     virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder);
 
     // ---- Painting and showing --------------------------------------------------------------
@@ -261,14 +263,13 @@ public:
 
     // ---- Timers ----------------------------------------------------------------------------
     // WM_TIMER reaches OnTimer unless lpfnTimer is given.
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse,
-                      void (CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD) = NULL);
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void(CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD) = NULL);
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     // ---- Scrolling -------------------------------------------------------------------------
     void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = NULL, LPCRECT lpClipRect = NULL);
-    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
-                       LPRECT lpRectUpdate, UINT flags);
+    int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                       UINT flags);
     // nBar: SB_HORZ, SB_VERT or SB_CTL (for a scroll bar control).
     int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
     int GetScrollPos(int nBar) const;
@@ -297,10 +298,10 @@ public:
     BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Sends to every child (bDeep: and their children, depth first); bOnlyPerm:
     // only windows with a permanent CWnd, through WindowProc directly.
-    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
-                                  BOOL bDeep = TRUE, BOOL bOnlyPerm = FALSE);
-    static void PASCAL SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                                BOOL bDeep, BOOL bOnlyPerm);
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE);
+    static void PASCAL SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep,
+                                                BOOL bOnlyPerm);
     // The message being handled on this thread (as the window procedure got it).
     static const MSG* PASCAL GetCurrentMessage();
     // Passes the message being handled to the default procedure.
@@ -450,19 +451,18 @@ public:
     WNDPROC GetSuperWndProc() const { return m_pfnSuper; }
 
 protected:
-    WNDPROC m_pfnSuper;     // procedure the messages go on to
-    UINT m_nFlags;          // WF_ bits
-    int m_nModalResult;     // result of EndModalLoop
+    WNDPROC m_pfnSuper; // procedure the messages go on to
+    UINT m_nFlags;      // WF_ bits
+    int m_nModalResult; // result of EndModalLoop
 
     // Decodes the message for a map entry and calls the handler.
-    BOOL DispatchWndMsg(const AFX_MSGMAP_ENTRY* lpEntry, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* pResult);
+    BOOL DispatchWndMsg(const AFX_MSGMAP_ENTRY* lpEntry, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
     friend LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
     friend LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam);
 
 private:
-    explicit CWnd(HWND hWnd);   // the wndTop... markers
+    explicit CWnd(HWND hWnd); // the wndTop... markers
 
     DECLARE_MESSAGE_MAP()
 };
@@ -483,13 +483,13 @@ FWAPI BOOL AFXAPI AfxUnhookWindowCreate();
 // A window class with these attributes, registered once (for the program's
 // module) and named after them; the name stays valid.
 FWAPI LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = 0, HBRUSH hbrBackground = 0,
-                                          HICON hIcon = 0);
+                                         HICON hIcon = 0);
 // The framework's standard classes (registered on first use).
 enum AfxStandardWndClass
 {
-    afxWndClass,            // "AfxWnd": double clicks, redraw on size, no background
-    afxFrameOrViewClass,    // "AfxFrameOrView": as above with a window-coloured background
-    afxControlBarClass,     // "AfxControlBar": button-face background
+    afxWndClass,         // "AfxWnd": double clicks, redraw on size, no background
+    afxFrameOrViewClass, // "AfxFrameOrView": as above with a window-coloured background
+    afxControlBarClass,  // "AfxControlBar": button-face background
 };
 FWAPI LPCTSTR AFXAPI AfxGetStandardWndClass(AfxStandardWndClass nKind);
 

@@ -2,10 +2,6 @@
 
 IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 
-CWordArray::CWordArray()
-{
-}
+CWordArray::CWordArray() {}
 
-CWordArray::~CWordArray()
-{
-}
+CWordArray::~CWordArray() {}

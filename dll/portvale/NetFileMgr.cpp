@@ -684,8 +684,7 @@ int CNetFileMgr::UpdateAllGoods(CGoodsMainInfo* pRecords, WORD n)
     for (int nCode = 0; nCode < NETFILE_GROUPS; ++nCode)
     {
         if (m_pGoods[nCode] != NULL)
-            m_GoodsIndex[nCode].m_wChecksum =
-                Gf_CalcWordChecksum(m_pGoods[nCode], dwCounts[nCode] * GOODS_SIZE);
+            m_GoodsIndex[nCode].m_wChecksum = Gf_CalcWordChecksum(m_pGoods[nCode], dwCounts[nCode] * GOODS_SIZE);
     }
 
     NetMemFree(m_pAllGoods);
@@ -710,8 +709,7 @@ WORD CNetFileMgr::GetAllGoodsChecksum()
 {
     if (m_pAllGoods == NULL)
         return 0;
-    return Gf_CalcWordChecksum(m_pAllGoods,
-                               std::min<DWORD>(m_GoodsHead.m_wCount, m_dwGoodsHeld) * GOODS_SIZE);
+    return Gf_CalcWordChecksum(m_pAllGoods, std::min<DWORD>(m_GoodsHead.m_wCount, m_dwGoodsHeld) * GOODS_SIZE);
 }
 
 CGoodsMainInfo* CNetFileMgr::GetGoods(BYTE byCode)

@@ -60,8 +60,7 @@ BOOL WriteProtected(const CString& strPassword)
     // A byte to point at for the empty password.
     char chEmpty = 0;
     DATA_BLOB input;
-    input.pbData =
-        reinterpret_cast<BYTE*>(strPassword.IsEmpty() ? &chEmpty : const_cast<char*>((LPCTSTR)strPassword));
+    input.pbData = reinterpret_cast<BYTE*>(strPassword.IsEmpty() ? &chEmpty : const_cast<char*>((LPCTSTR)strPassword));
     input.cbData = (DWORD)strPassword.GetLength();
     DATA_BLOB output = {0, NULL};
     if (!::CryptProtectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
@@ -125,8 +124,7 @@ int Gf_ReadStoredPassword(CString& strPassword)
     input.pbData = reinterpret_cast<BYTE*>(data.data());
     input.cbData = (DWORD)data.size();
     DATA_BLOB output = {0, NULL};
-    if (!data.empty() &&
-        ::CryptUnprotectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    if (!data.empty() && ::CryptUnprotectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
     {
         const BOOL bFits = output.cbData <= (DWORD)PORTVALE_MAX_STORED_PASSWORD;
         if (bFits)

@@ -291,8 +291,7 @@ int CPortvale::InitQuovexSysFilePath(const char* pszUserId)
     if (strProgramDir.IsEmpty())
         return 0;
     const CString strCfgDir = strProgramDir + "\\CFG";
-    const CString strUserDir =
-        strCfgDir + "\\" + (m_bAnonymous ? CString(PORTVALE_ANONYMOUS_DIR) : CString(pszUserId));
+    const CString strUserDir = strCfgDir + "\\" + (m_bAnonymous ? CString(PORTVALE_ANONYMOUS_DIR) : CString(pszUserId));
     const CString strUserDirSlash = strUserDir + "\\";
     const CString strUserIniFile = strUserDirSlash + "Data\\Quovex.ini";
     // Both members must hold their paths: a deep program folder is refused, never cut.
@@ -332,8 +331,7 @@ int CPortvale::InitQuovexSysFilePath(const char* pszUserId)
             return 0;
         }
         ILoginWindows* pWindows = Gf_GetLoginWindows();
-        const int nCopied =
-            pWindows != NULL ? pWindows->CopyUserData(strUserData, strProgramDir + "\\Data") : 2;
+        const int nCopied = pWindows != NULL ? pWindows->CopyUserData(strUserData, strProgramDir + "\\Data") : 2;
         if (nCopied != 1)
         {
             if (Gf_PathExists(strUserDir))

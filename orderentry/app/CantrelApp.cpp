@@ -30,13 +30,8 @@ const DWORD SHEET_STYLE = 0x90CF0080;
 }
 
 CCantrelApp::CCantrelApp()
-    : m_pMainDlg(nullptr)
-    , m_nLastConnectError(0)
-    , m_hInstanceMutex(nullptr)
-    , m_bWinsockStarted(FALSE)
-    , m_bSocketsInitialised(FALSE)
-    , m_bHotKeyRegistered(FALSE)
-    , m_hHotKeyWnd(nullptr)
+    : m_pMainDlg(nullptr), m_nLastConnectError(0), m_hInstanceMutex(nullptr), m_bWinsockStarted(FALSE),
+      m_bSocketsInitialised(FALSE), m_bHotKeyRegistered(FALSE), m_hHotKeyWnd(nullptr)
 {
 }
 
@@ -233,8 +228,7 @@ void CCantrelApp::RegisterHotKey()
 {
     g_HotKeyText = Gf_HotKeyText(g_HotKeyState, g_HotKeyVirtualKey);
     HWND hWnd = m_pMainDlg != nullptr ? m_pMainDlg->m_hWnd : nullptr;
-    if (::RegisterHotKey(hWnd, CANTREL_HOTKEY_ID, Gf_HotKeyModifiers(g_HotKeyState),
-                         (UINT)g_HotKeyVirtualKey))
+    if (::RegisterHotKey(hWnd, CANTREL_HOTKEY_ID, Gf_HotKeyModifiers(g_HotKeyState), (UINT)g_HotKeyVirtualKey))
     {
         m_bHotKeyRegistered = TRUE;
         m_hHotKeyWnd = hWnd;
@@ -296,9 +290,8 @@ BOOL CCantrelApp::ShowSettlementAtLogin()
     // 7 to 9. Confirmation.
     if (RunSettleConfirmDialog(strStatement) == IDOK)
     {
-        g_TradeLog.WriteLine(g_TradeSession.ConfirmSettlement(strAccount)
-                                 ? CANTREL_TEXT_SETTLE_CONFIRMED
-                                 : CANTREL_TEXT_SETTLE_CONFIRM_FAILED);
+        g_TradeLog.WriteLine(g_TradeSession.ConfirmSettlement(strAccount) ? CANTREL_TEXT_SETTLE_CONFIRMED
+                                                                          : CANTREL_TEXT_SETTLE_CONFIRM_FAILED);
         return TRUE;
     }
     if (g_SettleFlag == '2')
@@ -378,8 +371,8 @@ int CCantrelApp::IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT n
                                   LPCTSTR pszPassword, int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort,
                                   char* pszMessage, int nMessageSize)
 {
-    return Gf_IdentifyByPlugin(pszFileName, pszServer, nPort, pszAccount, pszPassword, bProxy,
-                               pszProxyAddress, nProxyPort, pszMessage, nMessageSize);
+    return Gf_IdentifyByPlugin(pszFileName, pszServer, nPort, pszAccount, pszPassword, bProxy, pszProxyAddress,
+                               nProxyPort, pszMessage, nMessageSize);
 }
 
 BOOL CCantrelApp::ChangeIdentityPassword(LPCTSTR pszOldPassword, LPCTSTR pszNewPassword)

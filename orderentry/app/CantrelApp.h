@@ -61,9 +61,8 @@ public:
     int ConnectServer(LPCTSTR pszAddress, UINT nPort, BOOL bInteractive);
 
     // ---- Identity plug-ins -------------------------------------------------------------------
-    int IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount,
-                         LPCTSTR pszPassword, int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort,
-                         char* pszMessage, int nMessageSize);
+    int IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount, LPCTSTR pszPassword,
+                         int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort, char* pszMessage, int nMessageSize);
     // The options page's change of the identity (communication) password.
     BOOL ChangeIdentityPassword(LPCTSTR pszOldPassword, LPCTSTR pszNewPassword);
 

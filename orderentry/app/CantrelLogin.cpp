@@ -120,10 +120,10 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
             if (settings.m_nUseValidate)
             {
                 char szMessage[256];
-                if (!IdentifyByPlugin(
-                        settings.m_strValidateDll, settings.m_strValidateAddress, settings.m_nValidatePort,
-                        settings.m_strAccount, settings.m_strIdentityPassword, settings.m_nProxyInUse,
-                        settings.m_strProxyAddress, settings.m_nProxyPort, szMessage, sizeof(szMessage)))
+                if (!IdentifyByPlugin(settings.m_strValidateDll, settings.m_strValidateAddress,
+                                      settings.m_nValidatePort, settings.m_strAccount, settings.m_strIdentityPassword,
+                                      settings.m_nProxyInUse, settings.m_strProxyAddress, settings.m_nProxyPort,
+                                      szMessage, sizeof(szMessage)))
                 {
                     AfxMessageBox(szMessage);
                     continue;
@@ -192,13 +192,13 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
         // 7. A packed account first learns the number it stands for.
         if (settings.m_strAccount != szPacked)
         {
-            link.Login('*', g_ClientMode, settings.m_strOrderMethod, szPacked, settings.m_strPassword,
-                       g_Rights, strOrderNo, 0, strVersion);
+            link.Login('*', g_ClientMode, settings.m_strOrderMethod, szPacked, settings.m_strPassword, g_Rights,
+                       strOrderNo, 0, strVersion);
             // The answer names the customer only when it packs to the form sent: a
             // refusal's rights letters are no account.
             char szAgain[16] = {};
-            const BOOL bSame = !g_Rights.IsEmpty() && PackClientNo(g_Rights, szAgain) == 0 &&
-                               memcmp(szAgain, szPacked, 10) == 0;
+            const BOOL bSame =
+                !g_Rights.IsEmpty() && PackClientNo(g_Rights, szAgain) == 0 && memcmp(szAgain, szPacked, 10) == 0;
             if (!bSame)
             {
                 ShowIf(bInteractive, CANTREL_TEXT_UNKNOWN_PACKED);
@@ -209,8 +209,8 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
         }
 
         // 8. The login.
-        if (link.Login('*', g_ClientMode, settings.m_strOrderMethod, settings.m_strAccount,
-                       settings.m_strPassword, g_Rights, strOrderNo, 0, strVersion))
+        if (link.Login('*', g_ClientMode, settings.m_strOrderMethod, settings.m_strAccount, settings.m_strPassword,
+                       g_Rights, strOrderNo, 0, strVersion))
             break;
 
         // 9. Refused.

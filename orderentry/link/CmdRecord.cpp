@@ -92,8 +92,7 @@ int Gf_HandOverCmdRecord(const CmdRecord& record)
 {
     DWORD dwWindow = 0;
     DWORD cbData = sizeof(dwWindow);
-    if (!Gf_ReadRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &dwWindow, nullptr,
-                         &cbData) ||
+    if (!Gf_ReadRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &dwWindow, nullptr, &cbData) ||
         cbData != sizeof(dwWindow))
         return 1;
     HWND hWnd = (HWND)(ULONG_PTR)dwWindow;

@@ -94,8 +94,8 @@ HMODULE Gf_LoadPlugin(LPCTSTR pszFileName)
     return LoadLibraryExW(strPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-BOOL Gf_QueryPlugin(LPCTSTR pszFileName, char* pszCaption, int nCaptionSize, int* pbUsePassword,
-                    int* pbDefaultIP, char* pszOrderMethod, int nMethodSize)
+BOOL Gf_QueryPlugin(LPCTSTR pszFileName, char* pszCaption, int nCaptionSize, int* pbUsePassword, int* pbDefaultIP,
+                    char* pszOrderMethod, int nMethodSize)
 {
     HMODULE hModule = Gf_LoadPlugin(pszFileName);
     if (hModule == nullptr)
@@ -150,9 +150,8 @@ int Gf_FindPlugins(std::vector<PluginInfo>& plugins)
         PluginInfo plugin;
         memset(&plugin, 0, sizeof(plugin));
         CopyText(plugin.m_szFileName, sizeof(plugin.m_szFileName), strName.c_str());
-        if (!Gf_QueryPlugin(strName.c_str(), plugin.m_szCaption, sizeof(plugin.m_szCaption),
-                            &plugin.m_bUsePassword, &plugin.m_bDefaultIP, plugin.m_szOrderMethod,
-                            sizeof(plugin.m_szOrderMethod)))
+        if (!Gf_QueryPlugin(strName.c_str(), plugin.m_szCaption, sizeof(plugin.m_szCaption), &plugin.m_bUsePassword,
+                            &plugin.m_bDefaultIP, plugin.m_szOrderMethod, sizeof(plugin.m_szOrderMethod)))
             continue;
         plugins.push_back(plugin);
         nAdded++;
@@ -161,9 +160,8 @@ int Gf_FindPlugins(std::vector<PluginInfo>& plugins)
     return nAdded;
 }
 
-int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount,
-                        LPCTSTR pszPassword, int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort,
-                        char* pszMessage, int nMessageSize)
+int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount, LPCTSTR pszPassword,
+                        int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort, char* pszMessage, int nMessageSize)
 {
     if (pszMessage == nullptr || nMessageSize <= 0)
         return 0;
@@ -182,10 +180,10 @@ int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCT
         CopyText(pszMessage, (size_t)nMessageSize, PLUGIN_TEXT_NO_IDENTIFY);
         return 0;
     }
-    const int nResult = pfnIdentify(
-        pszServer != nullptr ? pszServer : "", (int)(WORD)nPort, pszAccount != nullptr ? pszAccount : "",
-        pszPassword != nullptr ? pszPassword : "", bProxy, pszProxyAddress != nullptr ? pszProxyAddress : "",
-        (int)(WORD)nProxyPort, pszMessage, nMessageSize);
+    const int nResult =
+        pfnIdentify(pszServer != nullptr ? pszServer : "", (int)(WORD)nPort, pszAccount != nullptr ? pszAccount : "",
+                    pszPassword != nullptr ? pszPassword : "", bProxy,
+                    pszProxyAddress != nullptr ? pszProxyAddress : "", (int)(WORD)nProxyPort, pszMessage, nMessageSize);
     Terminate(pszMessage, nMessageSize);
     if (nResult != 0)
     {
@@ -196,8 +194,7 @@ int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCT
     return nResult;
 }
 
-BOOL Gf_ChangeIdentityPassword(const TradeConnectSettings& settings, LPCTSTR pszOldPassword,
-                               LPCTSTR pszNewPassword)
+BOOL Gf_ChangeIdentityPassword(const TradeConnectSettings& settings, LPCTSTR pszOldPassword, LPCTSTR pszNewPassword)
 {
     if (settings.m_nUseValidate == 0)
     {
@@ -218,11 +215,10 @@ BOOL Gf_ChangeIdentityPassword(const TradeConnectSettings& settings, LPCTSTR psz
         return FALSE;
     }
     char szMessage[128] = {};
-    const int nResult =
-        pfnChange(settings.m_strValidateAddress, (int)settings.m_nValidatePort, settings.m_strAccount,
-                  pszOldPassword != nullptr ? pszOldPassword : "",
-                  pszNewPassword != nullptr ? pszNewPassword : "", settings.m_nProxyInUse,
-                  settings.m_strProxyAddress, (int)settings.m_nProxyPort, szMessage, sizeof(szMessage));
+    const int nResult = pfnChange(settings.m_strValidateAddress, (int)settings.m_nValidatePort, settings.m_strAccount,
+                                  pszOldPassword != nullptr ? pszOldPassword : "",
+                                  pszNewPassword != nullptr ? pszNewPassword : "", settings.m_nProxyInUse,
+                                  settings.m_strProxyAddress, (int)settings.m_nProxyPort, szMessage, sizeof(szMessage));
     Terminate(szMessage, sizeof(szMessage));
     FreeLibrary(hModule);
     if (nResult != 0)

@@ -33,9 +33,9 @@ typedef int(WINAPI* PFN_PLUGIN_IDENTIFY)(const char* pszServer, int nPort, const
                                          const char* pszPassword, int bProxy, const char* pszProxyAddress,
                                          int nProxyPort, char* pszMessage, int nMessageSize);
 typedef int(WINAPI* PFN_PLUGIN_CHANGEPASSWORD)(const char* pszServer, int nPort, const char* pszAccount,
-                                               const char* pszOldPassword, const char* pszNewPassword,
-                                               int bProxy, const char* pszProxyAddress, int nProxyPort,
-                                               char* pszMessage, int nMessageSize);
+                                               const char* pszOldPassword, const char* pszNewPassword, int bProxy,
+                                               const char* pszProxyAddress, int nProxyPort, char* pszMessage,
+                                               int nMessageSize);
 
 // Texts.
 #define PLUGIN_TEXT_LOAD_FAILED "身份论证装载动态连接库失败！"
@@ -58,18 +58,16 @@ HMODULE Gf_LoadPlugin(LPCTSTR pszFileName);
 // The four listing exports of a plug-in: caption (nCaptionSize, 128),
 // flags and order method (nMethodSize, 32). FALSE when it does not load or
 // lacks one of them.
-BOOL Gf_QueryPlugin(LPCTSTR pszFileName, char* pszCaption, int nCaptionSize, int* pbUsePassword,
-                    int* pbDefaultIP, char* pszOrderMethod, int nMethodSize);
+BOOL Gf_QueryPlugin(LPCTSTR pszFileName, char* pszCaption, int nCaptionSize, int* pbUsePassword, int* pbDefaultIP,
+                    char* pszOrderMethod, int nMethodSize);
 // Appends every plug-in of the folder that answers the listing; returns how
 // many were appended.
 int Gf_FindPlugins(std::vector<PluginInfo>& plugins);
 
 // The identity check: the IdendifyArgument result, or 0. On success the
 // message buffer holds the order method (GetWTFS), otherwise the reason.
-int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount,
-                        LPCTSTR pszPassword, int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort,
-                        char* pszMessage, int nMessageSize);
+int Gf_IdentifyByPlugin(LPCTSTR pszFileName, LPCTSTR pszServer, UINT nPort, LPCTSTR pszAccount, LPCTSTR pszPassword,
+                        int bProxy, LPCTSTR pszProxyAddress, UINT nProxyPort, char* pszMessage, int nMessageSize);
 // The identity-password change of the site in the settings, with its message
 // boxes. TRUE when the plug-in changed it.
-BOOL Gf_ChangeIdentityPassword(const TradeConnectSettings& settings, LPCTSTR pszOldPassword,
-                               LPCTSTR pszNewPassword);
+BOOL Gf_ChangeIdentityPassword(const TradeConnectSettings& settings, LPCTSTR pszOldPassword, LPCTSTR pszNewPassword);

@@ -15,68 +15,52 @@
 
 namespace
 {
-const BYTE s_byRoundPerm[32] = {
-    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
-    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25 };
+const BYTE s_byRoundPerm[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
-const BYTE s_byKeyPerm1[56] = {
-    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
-    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
-    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
-    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4 };
+const BYTE s_byKeyPerm1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+                               35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
+                               46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 
-const BYTE s_byKeyPerm2[48] = {
-    14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,
-    23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,
-    41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,
-    44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32 };
+const BYTE s_byKeyPerm2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                               26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                               51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 
-const BYTE s_byKeyShifts[16] = { 1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1 };
+const BYTE s_byKeyShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 const BYTE s_bySBoxes[8][64] = {
-    { 14, 4,  13, 1,  2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0,  7,
-      0,  15, 7,  4,  14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3,  8,
-      4,  1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5,  0,
-      15, 12, 8,  2,  4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6,  13 },
-    { 15, 1,  8,  14, 6,  11, 3,  4,  9,  7,  2,  13, 12, 0,  5,  10,
-      3,  13, 4,  7,  15, 2,  8,  14, 12, 0,  1,  10, 6,  9,  11, 5,
-      0,  14, 7,  11, 10, 4,  13, 1,  5,  8,  12, 6,  9,  3,  2,  15,
-      13, 8,  10, 1,  3,  15, 4,  2,  11, 6,  7,  12, 0,  5,  14, 9 },
-    { 10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,
-      13, 7,  0,  9,  3,  4,  6,  10, 2,  8,  5,  14, 12, 11, 15, 1,
-      13, 6,  4,  9,  8,  15, 3,  0,  11, 1,  2,  12, 5,  10, 14, 7,
-      1,  10, 13, 0,  6,  9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12 },
-    { 7,  13, 14, 3,  0,  6,  9,  10, 1,  2,  8,  5,  11, 12, 4,  15,
-      13, 8,  11, 5,  6,  15, 0,  3,  4,  7,  2,  12, 1,  10, 14, 9,
-      10, 6,  9,  0,  12, 11, 7,  13, 15, 1,  3,  14, 5,  2,  8,  4,
-      3,  15, 0,  6,  10, 1,  13, 8,  9,  4,  5,  11, 12, 7,  2,  14 },
-    { 2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0,  14, 9,
-      14, 11, 2,  12, 4,  7,  13, 1,  5,  0,  15, 10, 3,  9,  8,  6,
-      4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,  6,  3,  0,  14,
-      11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4,  5,  3 },
-    { 12, 1,  10, 15, 9,  2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11,
-      10, 15, 4,  2,  7,  12, 9,  5,  6,  1,  13, 14, 0,  11, 3,  8,
-      9,  14, 15, 5,  2,  8,  12, 3,  7,  0,  4,  10, 1,  13, 11, 6,
-      4,  3,  2,  12, 9,  5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13 },
-    { 4,  11, 2,  14, 15, 0,  8,  13, 3,  12, 9,  7,  5,  10, 6,  1,
-      13, 0,  11, 7,  4,  9,  1,  10, 14, 3,  5,  12, 2,  15, 8,  6,
-      1,  4,  11, 13, 12, 3,  7,  14, 10, 15, 6,  8,  0,  5,  9,  2,
-      6,  11, 13, 8,  1,  4,  10, 7,  9,  5,  0,  15, 14, 2,  3,  12 },
-    { 13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,
-      1,  15, 13, 8,  10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
-      7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
-      2,  1,  14, 7,  4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11 } };
+    {14, 4,  13, 1, 2,  15, 11, 8, 3, 10, 6, 12, 5,  9,  0,  7,  0,  15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5, 3, 8,  4, 1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2, 4, 9,  1, 7,  5,  11, 3,  14, 10, 0,  6,  13},
+    {15, 1,  8, 14, 6,  11, 3,  4, 9, 7, 2,  13, 12, 0, 5, 10, 3,  13, 4,  7, 15, 2,  8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
+     0,  14, 7, 11, 10, 4,  13, 1, 5, 8, 12, 6,  9,  3, 2, 15, 13, 8,  10, 1, 3,  15, 4, 2,  11, 6, 7, 12, 0, 5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7, 11, 4,  2,  8,  13, 7, 0,  9, 3, 4,
+     6,  10, 2,  8,  5, 14, 12, 11, 15, 1,  13, 6, 4,  9,  8,  15, 3,  0, 11, 1, 2, 12,
+     5,  10, 14, 7,  1, 10, 13, 0,  6,  9,  8,  7, 4,  15, 14, 3,  11, 5, 2,  12},
+    {7, 13, 14, 3, 0, 6,  9, 10, 1,  2, 8,  5, 11, 12, 4,  15, 13, 8,  11, 5, 6, 15,
+     0, 3,  4,  7, 2, 12, 1, 10, 14, 9, 10, 6, 9,  0,  12, 11, 7,  13, 15, 1, 3, 14,
+     5, 2,  8,  4, 3, 15, 0, 6,  10, 1, 13, 8, 9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4, 1,  7,  10, 11, 6, 8, 5,  3, 15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5, 0,  15, 10, 3,  9, 8, 6,  4, 2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
+     6,  3,  0, 14, 11, 8,  12, 7, 1, 14, 2, 13, 6,  15, 0,  9,  10, 4,  5,  3},
+    {12, 1,  10, 15, 9,  2,  6, 8,  0, 13, 3,  4,  14, 7,  5, 11, 10, 15, 4, 2, 7, 12,
+     9,  5,  6,  1,  13, 14, 0, 11, 3, 8,  9,  14, 15, 5,  2, 8,  12, 3,  7, 0, 4, 10,
+     1,  13, 11, 6,  4,  3,  2, 12, 9, 5,  15, 10, 11, 14, 1, 7,  6,  0,  8, 13},
+    {4, 11, 2,  14, 15, 0, 8, 13, 3,  12, 9, 7, 5, 10, 6, 1, 13, 0,  11, 7, 4, 9, 1,  10, 14, 3, 5, 12, 2,  15, 8, 6,
+     1, 4,  11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5,  9, 2, 6,  11, 13, 8, 1, 4, 10, 7,  9,  5, 0, 15, 14, 2,  3, 12},
+    {13, 2, 8, 4, 6,  15, 11, 1, 10, 9,  3,  14, 5, 0, 12, 7, 1, 15, 13, 8, 10, 3, 7,  4,  12, 5, 6, 11, 0, 14, 9, 2, 7,
+     11, 4, 1, 9, 12, 14, 2,  0, 6,  10, 13, 15, 3, 5, 8,  2, 1, 14, 7,  4, 10, 8, 13, 15, 12, 9, 0, 3,  5, 6,  11}};
 
 // Tables built by Gf_DesInit.
 struct DesTables
 {
-    uint32_t m_dwSp[8][64];         // S-box i then P, rotated right by one
+    uint32_t m_dwSp[8][64]; // S-box i then P, rotated right by one
 };
 
 DesTables* s_pTables = nullptr;
-uint32_t s_dwKeyA[16];   // subkey fields of S-boxes 1, 3, 5, 7
-uint32_t s_dwKeyB[16];   // subkey fields of S-boxes 8, 2, 4, 6
-uint32_t s_dwDecryptKeyA[16];   // the same in reverse order
+uint32_t s_dwKeyA[16];        // subkey fields of S-boxes 1, 3, 5, 7
+uint32_t s_dwKeyB[16];        // subkey fields of S-boxes 8, 2, 4, 6
+uint32_t s_dwDecryptKeyA[16]; // the same in reverse order
 uint32_t s_dwDecryptKeyB[16];
 
 inline uint32_t RotateRight(uint32_t dw, int n)
@@ -86,8 +70,10 @@ inline uint32_t RotateRight(uint32_t dw, int n)
 
 void BuildTables(DesTables& t)
 {
-    for (int s = 0; s < 8; s++) {
-        for (int x = 0; x < 64; x++) {
+    for (int s = 0; s < 8; s++)
+    {
+        for (int x = 0; x < 64; x++)
+        {
             const int nRow = ((x >> 4) & 2) | (x & 1);
             const int nCol = (x >> 1) & 15;
             const uint32_t dwOut = static_cast<uint32_t>(s_bySBoxes[s][nRow * 16 + nCol]) << (28 - 4 * s);
@@ -156,14 +142,16 @@ inline void CryptBlocks(const DesTables& t, BYTE* pBlocks, const uint32_t* pKeyA
 {
     uint32_t l[N], r[N];
 #pragma GCC unroll 4
-    for (int b = 0; b < N; b++) {
+    for (int b = 0; b < N; b++)
+    {
         l[b] = LoadWord(pBlocks + 8 * b);
         r[b] = LoadWord(pBlocks + 8 * b + 4);
         InitialPermutation(l[b], r[b]);
         l[b] = RotateRight(l[b], 1);
         r[b] = RotateRight(r[b], 1);
     }
-    for (int i = 0; i < 16; i += 2) {
+    for (int i = 0; i < 16; i += 2)
+    {
 #pragma GCC unroll 4
         for (int b = 0; b < N; b++)
             l[b] ^= RoundFunction(t, r[b], pKeyA[i], pKeyB[i]);
@@ -172,7 +160,8 @@ inline void CryptBlocks(const DesTables& t, BYTE* pBlocks, const uint32_t* pKeyA
             r[b] ^= RoundFunction(t, l[b], pKeyA[i + 1], pKeyB[i + 1]);
     }
 #pragma GCC unroll 4
-    for (int b = 0; b < N; b++) {
+    for (int b = 0; b < N; b++)
+    {
         // Undo the one-bit rotation; the final permutation reads R16 before L16.
         l[b] = RotateRight(l[b], 31);
         r[b] = RotateRight(r[b], 31);
@@ -211,14 +200,16 @@ struct Crc16Tables
 constexpr Crc16Tables MakeCrc16Tables()
 {
     Crc16Tables t{};
-    for (int v = 0; v < 256; v++) {
+    for (int v = 0; v < 256; v++)
+    {
         uint16_t w = static_cast<uint16_t>(v << 8);
         for (int bit = 0; bit < 8; bit++)
             w = static_cast<uint16_t>((w & 0x8000) ? ((w << 1) ^ 0x1021) : (w << 1));
         t.m_wTable[0][v] = w;
     }
     for (int k = 1; k < 4; k++)
-        for (int v = 0; v < 256; v++) {
+        for (int v = 0; v < 256; v++)
+        {
             const uint16_t w = t.m_wTable[k - 1][v];
             t.m_wTable[k][v] = static_cast<uint16_t>((w << 8) ^ t.m_wTable[0][w >> 8]);
         }
@@ -227,7 +218,7 @@ constexpr Crc16Tables MakeCrc16Tables()
 
 constexpr Crc16Tables s_crc = MakeCrc16Tables();
 
-BYTE s_byLinkKey[TRADE_KEY_SIZE] = { 'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U' };
+BYTE s_byLinkKey[TRADE_KEY_SIZE] = {'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U'};
 
 typedef BOOLEAN(WINAPI* PFN_RTLGENRANDOM)(PVOID, ULONG);
 
@@ -237,7 +228,8 @@ void FillRandom(BYTE* p, ULONG n)
     if (BCRYPT_SUCCESS(BCryptGenRandom(nullptr, p, n, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
         return;
     static PFN_RTLGENRANDOM pfnRtlGenRandom = nullptr;
-    if (pfnRtlGenRandom == nullptr) {
+    if (pfnRtlGenRandom == nullptr)
+    {
         HMODULE hAdvapi = LoadLibraryA("advapi32.dll");
         if (hAdvapi != nullptr)
             pfnRtlGenRandom = reinterpret_cast<PFN_RTLGENRANDOM>(
@@ -250,7 +242,8 @@ void FillRandom(BYTE* p, ULONG n)
     LARGE_INTEGER li;
     QueryPerformanceCounter(&li);
     s_qwState += static_cast<uint64_t>(li.QuadPart) + 0x9E3779B97F4A7C15ULL;
-    for (ULONG i = 0; i < n; i++) {
+    for (ULONG i = 0; i < n; i++)
+    {
         uint64_t z = (s_qwState += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -280,25 +273,30 @@ void Gf_DesSetKey(const BYTE* pKey)
     const uint64_t qwKey = (static_cast<uint64_t>(LoadWord(pKey)) << 32) | LoadWord(pKey + 4);
     uint32_t c = 0;
     uint32_t d = 0;
-    for (int j = 0; j < 28; j++) {
+    for (int j = 0; j < 28; j++)
+    {
         c = (c << 1) | static_cast<uint32_t>((qwKey >> (64 - s_byKeyPerm1[j])) & 1);
         d = (d << 1) | static_cast<uint32_t>((qwKey >> (64 - s_byKeyPerm1[j + 28])) & 1);
     }
-    for (int nRound = 0; nRound < 16; nRound++) {
-        for (int n = 0; n < s_byKeyShifts[nRound]; n++) {
+    for (int nRound = 0; nRound < 16; nRound++)
+    {
+        for (int n = 0; n < s_byKeyShifts[nRound]; n++)
+        {
             c = ((c << 1) | (c >> 27)) & 0x0FFFFFFF;
             d = ((d << 1) | (d >> 27)) & 0x0FFFFFFF;
         }
-        const uint64_t qwCd = (static_cast<uint64_t>(c) << 28) | d;   // 56 bits, bit 1 at position 55
+        const uint64_t qwCd = (static_cast<uint64_t>(c) << 28) | d; // 56 bits, bit 1 at position 55
         uint32_t dwField[8] = {};
-        for (int j = 0; j < 48; j++) {
+        for (int j = 0; j < 48; j++)
+        {
             const uint32_t dwBit = static_cast<uint32_t>((qwCd >> (56 - s_byKeyPerm2[j])) & 1);
             dwField[j / 6] = (dwField[j / 6] << 1) | dwBit;
         }
         s_dwKeyA[nRound] = (dwField[0] << 26) | (dwField[2] << 18) | (dwField[4] << 10) | (dwField[6] << 2);
         s_dwKeyB[nRound] = (dwField[7] << 26) | (dwField[1] << 18) | (dwField[3] << 10) | (dwField[5] << 2);
     }
-    for (int nRound = 0; nRound < 16; nRound++) {
+    for (int nRound = 0; nRound < 16; nRound++)
+    {
         s_dwDecryptKeyA[nRound] = s_dwKeyA[15 - nRound];
         s_dwDecryptKeyB[nRound] = s_dwKeyB[15 - nRound];
     }
@@ -348,11 +346,13 @@ void Gf_DrawSessionKey(char (&szKey)[TRADE_KEY_SIZE + 1])
     const uint32_t dwRange = 8999999;
     const uint32_t dwLimit = 0xFFFFFFFFU - (0xFFFFFFFFU % dwRange);
     uint32_t dwRandom = 0;
-    do {
+    do
+    {
         FillRandom(reinterpret_cast<BYTE*>(&dwRandom), sizeof(dwRandom));
     } while (dwRandom >= dwLimit);
     uint32_t dwValue = 10000000 + dwRandom % dwRange;
-    for (int i = TRADE_KEY_SIZE - 1; i >= 0; i--) {
+    for (int i = TRADE_KEY_SIZE - 1; i >= 0; i--)
+    {
         szKey[i] = static_cast<char>('0' + dwValue % 10);
         dwValue /= 10;
     }
@@ -395,10 +395,11 @@ WORD Gf_Crc16(const BYTE* pData, int nLength)
         return 0;
     uint16_t wCrc = 0;
     int i = 0;
-    for (; i + 4 <= nLength; i += 4) {
+    for (; i + 4 <= nLength; i += 4)
+    {
         wCrc = static_cast<uint16_t>(s_crc.m_wTable[3][pData[i] ^ (wCrc >> 8)] ^
-                                     s_crc.m_wTable[2][pData[i + 1] ^ (wCrc & 0xFF)] ^
-                                     s_crc.m_wTable[1][pData[i + 2]] ^ s_crc.m_wTable[0][pData[i + 3]]);
+                                     s_crc.m_wTable[2][pData[i + 1] ^ (wCrc & 0xFF)] ^ s_crc.m_wTable[1][pData[i + 2]] ^
+                                     s_crc.m_wTable[0][pData[i + 3]]);
     }
     for (; i < nLength; i++)
         wCrc = static_cast<uint16_t>((wCrc << 8) ^ s_crc.m_wTable[0][(wCrc >> 8) ^ pData[i]]);

@@ -3,10 +3,7 @@
 #include "TradeSettings.h"
 
 TradeConnectSettings::TradeConnectSettings()
-    : m_nProxyInUse(0)
-    , m_nProxyPort(1080)
-    , m_nUseValidate(0)
-    , m_nValidatePort(0)
+    : m_nProxyInUse(0), m_nProxyPort(1080), m_nUseValidate(0), m_nValidatePort(0)
 {
     for (TradeServerSlot& slot : m_slots)
     {
@@ -40,9 +37,15 @@ void Gf_ServerOrder(int nFirstServer, int anOrder[3])
 {
     switch (nFirstServer)
     {
-    case 3: anOrder[0] = 3, anOrder[1] = 1, anOrder[2] = 2; break;
-    case 2: anOrder[0] = 2, anOrder[1] = 3, anOrder[2] = 1; break;
-    default: anOrder[0] = 1, anOrder[1] = 2, anOrder[2] = 3; break;
+    case 3:
+        anOrder[0] = 3, anOrder[1] = 1, anOrder[2] = 2;
+        break;
+    case 2:
+        anOrder[0] = 2, anOrder[1] = 3, anOrder[2] = 1;
+        break;
+    default:
+        anOrder[0] = 1, anOrder[1] = 2, anOrder[2] = 3;
+        break;
     }
 }
 

@@ -15,11 +15,12 @@ namespace
 // A DOS device name takes the device whatever the extension.
 BOOL IsDeviceName(const char* pszName)
 {
-    static const char* const s_pszDevices[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
+    static const char* const s_pszDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     // The part before the first dot decides.
     char szBase[16];
     int n = 0;
-    while (pszName[n] != '\0' && pszName[n] != '.' && n < 15) {
+    while (pszName[n] != '\0' && pszName[n] != '.' && n < 15)
+    {
         szBase[n] = pszName[n];
         n++;
     }
@@ -41,7 +42,8 @@ BOOL IsDeviceName(const char* pszName)
 
 LPCTSTR Gf_TradeAnswerName(BYTE byType)
 {
-    switch (byType) {
+    switch (byType)
+    {
     case TRADE_ORDER_CHECK:
         return "委托校验命令";
     case TRADE_LOGIN:
@@ -75,7 +77,8 @@ LPCTSTR Gf_TradeAnswerName(BYTE byType)
 
 LPCTSTR Gf_ExchangeStateName(WORD wState)
 {
-    switch (wState) {
+    switch (wState)
+    {
     case 1:
         return "初始化";
     case 2:
@@ -114,9 +117,11 @@ BOOL Gf_IsPlainFileName(LPCTSTR pszName)
     if (strstr(pszName, "..") != nullptr)
         return FALSE;
     const BYTE* p = reinterpret_cast<const BYTE*>(pszName);
-    while (*p != 0) {
+    while (*p != 0)
+    {
         // A GBK character: its trail byte may look like '\\' or '|'.
-        if (*p >= 0x81 && *p <= 0xFE) {
+        if (*p >= 0x81 && *p <= 0xFE)
+        {
             if (p[1] < 0x40 || p[1] == 0x7F || p[1] == 0xFF)
                 return FALSE;
             p += 2;
@@ -140,7 +145,8 @@ int Gf_SettleChunkLength(const TradeLQueryResult& record)
     while (*p == ' ')
         p++;
     long nLength = 0;
-    while (*p >= '0' && *p <= '9') {
+    while (*p >= '0' && *p <= '9')
+    {
         nLength = nLength * 10 + (*p - '0');
         // Anything above the text's size is cut to it.
         if (nLength > TRADE_RESULT_TEXT_SIZE)
@@ -180,7 +186,7 @@ void CTradeNoPages::DealPageAddDeal(const TradeDealReport& deal)
 
 TradeNoticeOptions CTradeNoPages::GetNoticeOptions()
 {
-    TradeNoticeOptions options = { FALSE, FALSE, FALSE, FALSE, 0 };
+    TradeNoticeOptions options = {FALSE, FALSE, FALSE, FALSE, 0};
     return options;
 }
 
@@ -199,13 +205,9 @@ BYTE* CTradeDispatcher::ReceivedPacket::Record(int nIndex, int nRecordSize)
     return body.data() + static_cast<size_t>(nIndex) * nRecordSize;
 }
 
-CTradeDispatcher::CTradeDispatcher() : m_pPages(nullptr), m_nDepth(0)
-{
-}
+CTradeDispatcher::CTradeDispatcher() : m_pPages(nullptr), m_nDepth(0) {}
 
-CTradeDispatcher::~CTradeDispatcher()
-{
-}
+CTradeDispatcher::~CTradeDispatcher() {}
 
 void CTradeDispatcher::SetPages(ITradePages* pPages)
 {
@@ -227,16 +229,19 @@ BOOL CTradeDispatcher::OnPacket(CTradeSession& session)
     const int nBodyLength = session.m_hdrIn.m_wBodyLength <= TRADE_MAX_BODY ? session.m_hdrIn.m_wBodyLength : 0;
     packet.body.assign(session.m_RecvBody, session.m_RecvBody + nBodyLength);
 
-    if (m_nDepth > 0 && !IsWaitDecider(packet)) {
+    if (m_nDepth > 0 && !IsWaitDecider(packet))
+    {
         // Dispatched once the running dispatch is over.
         m_waiting.push_back(std::move(packet));
         return TRUE;
     }
     m_nDepth++;
     const BOOL bResult = Dispatch(packet);
-    if (m_nDepth == 1) {
+    if (m_nDepth == 1)
+    {
         // Kept packets in arrival order; what arrives meanwhile is kept too.
-        while (!m_waiting.empty()) {
+        while (!m_waiting.empty())
+        {
             ReceivedPacket next = std::move(m_waiting.front());
             m_waiting.pop_front();
             Dispatch(next);
@@ -259,7 +264,8 @@ BOOL CTradeDispatcher::IsWaitDecider(const ReceivedPacket& packet)
 
 BOOL CTradeDispatcher::Dispatch(ReceivedPacket& packet)
 {
-    switch (packet.hdr.m_byType) {
+    switch (packet.hdr.m_byType)
+    {
     case TRADE_HANDSHAKE_ANS:
         OnHandshakeAnswer(packet);
         break;
@@ -322,7 +328,7 @@ BOOL CTradeDispatcher::Dispatch(ReceivedPacket& packet)
         OnTransferAnswer(packet);
         break;
     default:
-        break;   // the socket's own handling was all
+        break; // the socket's own handling was all
     }
     return TRUE;
 }
@@ -366,7 +372,8 @@ void CTradeDispatcher::ShowOrderError(LPCTSTR pszKind, LPCTSTR pszText)
 void CTradeDispatcher::OnHandshakeAnswer(ReceivedPacket& packet)
 {
     CTradeSession& session = *packet.pSession;
-    if (packet.IsRefused()) {
+    if (packet.IsRefused())
+    {
         if (!packet.strText.IsEmpty())
             ShowMessageBox(packet, packet.strText);
         WriteLog(packet.strText);
@@ -382,7 +389,8 @@ void CTradeDispatcher::OnLoginAnswer(ReceivedPacket& packet)
 {
     CTradeSession& session = *packet.pSession;
     ITradeLinkHost* pHost = session.GetHost();
-    if (!packet.IsRefused()) {
+    if (!packet.IsRefused())
+    {
         session.m_bLoggedIn = 1;
         session.m_nLostReplies = 0;
         if (!session.m_bReloginPending)
@@ -391,7 +399,9 @@ void CTradeDispatcher::OnLoginAnswer(ReceivedPacket& packet)
         GetPages()->RedrawMainWindow();
         ShowStatus(packet, TRADE_TEXT_LOGIN_OK);
         WriteLog(TRADE_TEXT_LOGIN_OK);
-    } else {
+    }
+    else
+    {
         // A refused first login is reported by the caller of Login.
         if (!session.m_bReloginPending)
             return;
@@ -413,7 +423,8 @@ void CTradeDispatcher::OnLogoutAnswer(ReceivedPacket& packet)
     WriteLog(TRADE_TEXT_LOGGED_OUT_BY_SERVER);
     const BOOL bServerClosed = packet.BodyLength() >= TRADE_LOGOUT_RECORD_SIZE &&
                                reinterpret_cast<const TradeLogoutRecord*>(packet.body.data())->m_byFlag != 0;
-    if (bServerClosed) {
+    if (bServerClosed)
+    {
         session.m_bServerClosed = 1;
         WriteLog(packet.strText);
         ShowMessageBox(packet, packet.strText);
@@ -430,7 +441,8 @@ void CTradeDispatcher::OnMessage(ReceivedPacket& packet)
     TradeMessage message;
     memcpy(&message, packet.body.data(), sizeof(message));
     const CString strSubject = Gf_GetTradeText(message.m_szSubject);
-    if (packet.IsRefused()) {
+    if (packet.IsRefused())
+    {
         // Such a message titles the main window.
         const CString strTitle = session.m_strCaptionPrefix + "--" + strSubject;
         WriteLog(strTitle);
@@ -456,7 +468,8 @@ void CTradeDispatcher::OnExchangeState(ReceivedPacket& packet)
     strText.Format(TRADE_TEXT_EXCHANGE_STATE, byExchange, Gf_ExchangeStateName(wState));
     ShowStatus(packet, strText);
     const TradeNoticeOptions options = GetPages()->GetNoticeOptions();
-    if (options.m_bPopup && options.m_bSystem) {
+    if (options.m_bPopup && options.m_bSystem)
+    {
         TradeMessage message;
         memset(&message, 0, sizeof(message));
         Gf_SetTradeText(message.m_szSender, TRADE_TEXT_SYSTEM_SENDER);
@@ -467,7 +480,8 @@ void CTradeDispatcher::OnExchangeState(ReceivedPacket& packet)
         GetPages()->ShowMessageWindow(message, options.m_nStaySeconds);
     }
     WriteLog(strText);
-    if (byExchange == TRADE_LEAD_LINK && wState == 1) {
+    if (byExchange == TRADE_LEAD_LINK && wState == 1)
+    {
         // A new trading day: everything of the account again.
         session.QueryOrders();
         session.QueryDeals();

@@ -31,32 +31,32 @@ class CTradeSession;
 
 // Texts of the dispatcher.
 #define TRADE_TEXT_LOGGED_OUT_BY_SERVER "被服务器断开!"
-#define TRADE_TEXT_LQUERY_ERROR "lquery error"
-#define TRADE_TEXT_EXCHANGE_STATE "%c交易所%s"
-#define TRADE_TEXT_SYSTEM_SENDER "系统"
-#define TRADE_TEXT_DEAL_REPORT "成交回报 %d,%s,%s,%s,%d,%s"
-#define TRADE_TEXT_ORDER_LINE "%s %d,%s,%s,%s,%d,%s"
-#define TRADE_TEXT_ORDER_SENT "委托已发出 %d,%s,%s,%s,%d,%s"
-#define TRADE_TEXT_CANCEL_FAILED "撤单指令失败:%s: 委托号%d 客户号%.8s 合约%.8s %s 撤量%d %s 价格%s"
-#define TRADE_TEXT_CANCEL_SENT "撤单指令已发出: 委托号%d 客户号%.8s 合约%.8s %s 撤量%d %s 价格%s"
-#define TRADE_TEXT_BATCH_REFUSED "批量组 %s 进行批量委托，其中客户 %s 委托失败，%s, 已经生成单笔委托单"
-#define TRADE_TEXT_QUOTE_LOG "%s:买入%d量%d,卖出%d量%d"
-#define TRADE_TEXT_CLOSABLE "可用:%s,可平:%d,可平今:%d"
+#define TRADE_TEXT_LQUERY_ERROR         "lquery error"
+#define TRADE_TEXT_EXCHANGE_STATE       "%c交易所%s"
+#define TRADE_TEXT_SYSTEM_SENDER        "系统"
+#define TRADE_TEXT_DEAL_REPORT          "成交回报 %d,%s,%s,%s,%d,%s"
+#define TRADE_TEXT_ORDER_LINE           "%s %d,%s,%s,%s,%d,%s"
+#define TRADE_TEXT_ORDER_SENT           "委托已发出 %d,%s,%s,%s,%d,%s"
+#define TRADE_TEXT_CANCEL_FAILED        "撤单指令失败:%s: 委托号%d 客户号%.8s 合约%.8s %s 撤量%d %s 价格%s"
+#define TRADE_TEXT_CANCEL_SENT          "撤单指令已发出: 委托号%d 客户号%.8s 合约%.8s %s 撤量%d %s 价格%s"
+#define TRADE_TEXT_BATCH_REFUSED        "批量组 %s 进行批量委托，其中客户 %s 委托失败，%s, 已经生成单笔委托单"
+#define TRADE_TEXT_QUOTE_LOG            "%s:买入%d量%d,卖出%d量%d"
+#define TRADE_TEXT_CLOSABLE             "可用:%s,可平:%d,可平今:%d"
 #define TRADE_TEXT_CLOSABLE_HINT_PREFIX "可开手数"
-#define TRADE_TEXT_TRANSFER_STATE "金额：%s,处理状态：%s,处理结果：%s"
-#define TRADE_TEXT_TRANSFER_SENT "本地发送请求成功!流水号：%s"
-#define TRADE_TEXT_POSITIONS_FAILED "持仓查询失败(LQueryComm)"
-#define TRADE_TEXT_FUNDS_FAILED "资金查询失败(LQueryComm)"
-#define TRADE_TEXT_SETTLE_WRITE_FAILED "写入帐单文件失败"
-#define TRADE_TEXT_ERROR_LEVEL "错误"
-#define TRADE_TEXT_ORDER_KIND "下单"
-#define TRADE_TEXT_CANCEL_KIND "撤单"
-#define TRADE_TEXT_SINGLE_BATCH "single"
+#define TRADE_TEXT_TRANSFER_STATE       "金额：%s,处理状态：%s,处理结果：%s"
+#define TRADE_TEXT_TRANSFER_SENT        "本地发送请求成功!流水号：%s"
+#define TRADE_TEXT_POSITIONS_FAILED     "持仓查询失败(LQueryComm)"
+#define TRADE_TEXT_FUNDS_FAILED         "资金查询失败(LQueryComm)"
+#define TRADE_TEXT_SETTLE_WRITE_FAILED  "写入帐单文件失败"
+#define TRADE_TEXT_ERROR_LEVEL          "错误"
+#define TRADE_TEXT_ORDER_KIND           "下单"
+#define TRADE_TEXT_CANCEL_KIND          "撤单"
+#define TRADE_TEXT_SINGLE_BATCH         "single"
 
 // Folder of the settlement statements, under the current directory, and the
 // statement's file name.
 #define TRADE_SETTLE_FOLDER "settle"
-#define TRADE_SETTLE_PATH "./settle/%s.rar"
+#define TRADE_SETTLE_PATH   "./settle/%s.rar"
 
 // The type's name in the status line of order answers ("未知命令" for others).
 LPCTSTR Gf_TradeAnswerName(BYTE byType);
@@ -97,9 +97,9 @@ protected:
     struct ReceivedPacket
     {
         CTradeSession* pSession = nullptr;
-        TradePacketHeader hdr;              // host order
-        CString strText;                    // the status text, empty when none came
-        std::vector<BYTE> body;             // records in host order where the socket converts them
+        TradePacketHeader hdr;  // host order
+        CString strText;        // the status text, empty when none came
+        std::vector<BYTE> body; // records in host order where the socket converts them
 
         BOOL IsFirst() const { return (hdr.m_byFlags & TRADE_FLAG_FIRST) != 0; }
         BOOL IsLast() const { return (hdr.m_byFlags & TRADE_FLAG_LAST) != 0; }

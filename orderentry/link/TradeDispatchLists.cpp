@@ -16,7 +16,8 @@ void RebuildList(TList& list, BOOL bFirst, const std::vector<BYTE>& body)
     if (bFirst)
         list.RemoveAll();
     const int nCount = Gf_TradeRecordCount(static_cast<int>(body.size()), static_cast<int>(sizeof(TRecord)));
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TRecord record;
         memcpy(&record, body.data() + static_cast<size_t>(i) * sizeof(TRecord), sizeof(record));
         list.AddTail(record);
@@ -29,7 +30,8 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
     ITradePages* pPages = GetPages();
     const BOOL bFirst = packet.IsFirst();
     const BOOL bLast = packet.IsLast();
-    switch (packet.hdr.m_byType) {
+    switch (packet.hdr.m_byType)
+    {
     case TRADE_QUERY_CUSTOMERS_ANS:
         RebuildList<TradeCustomer>(g_CustomerList, bFirst, packet.body);
         break;
@@ -40,14 +42,16 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
         break;
     case TRADE_QUERY_DEALS_ANS:
         RebuildList<TradeDealItem>(g_DealItemList, bFirst, packet.body);
-        if (bLast) {
+        if (bLast)
+        {
             pPages->DealPageFillList();
             pPages->EnableStatusButton();
         }
         break;
     case TRADE_QUERY_ORDERS_ANS:
         RebuildList<TradeOrderItem>(g_OrderItemList, bFirst, packet.body);
-        if (bLast) {
+        if (bLast)
+        {
             pPages->QOrderPageFillList();
             pPages->OrderPageFillOrderList();
             pPages->EnableStatusButton();
@@ -55,13 +59,15 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
         break;
     case TRADE_QUERY_POSITIONS_ANS:
         // The rows come from the stored-procedure answer; these records are dropped.
-        if (bLast) {
+        if (bLast)
+        {
             pPages->PositionPageFillList();
             pPages->EnableStatusButton();
         }
         break;
     case TRADE_QUERY_FUNDS_ANS:
-        if (bLast) {
+        if (bLast)
+        {
             pPages->FundPageFillList();
             pPages->EnableStatusButton();
         }
@@ -76,7 +82,8 @@ void CTradeDispatcher::OnBatchGroups(ReceivedPacket& packet)
     if (packet.IsFirst())
         g_BatchGroupList.RemoveAll();
     const int nCount = packet.RecordCount(BATCH_GROUP_MEMBER_SIZE);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         BatchGroupMember member;
         memcpy(&member, packet.Record(i, BATCH_GROUP_MEMBER_SIZE), sizeof(member));
         member.ToHost();

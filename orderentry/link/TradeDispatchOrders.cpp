@@ -51,7 +51,8 @@ void CTradeDispatcher::OnDealReports(ReceivedPacket& packet)
         return;
     ITradePages* pPages = GetPages();
     const int nCount = packet.RecordCount(TRADE_DEAL_REPORT_SIZE);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TradeDealReport deal;
         memcpy(&deal, packet.Record(i, TRADE_DEAL_REPORT_SIZE), sizeof(deal));
         // The order query page writes the order's new status into the report,
@@ -74,17 +75,21 @@ void CTradeDispatcher::OnOrderReports(ReceivedPacket& packet)
     ITradePages* pPages = GetPages();
     const BYTE byType = packet.hdr.m_byType;
     const int nCount = packet.RecordCount(TRADE_ORDER_SIZE);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TradeOrder order;
         memcpy(&order, packet.Record(i, TRADE_ORDER_SIZE), sizeof(order));
         pPages->QOrderPageApplyOrderReport(order);
         pPages->OrderPageApplyOrderReport(order);
-        if (packet.IsRefused()) {
+        if (packet.IsRefused())
+        {
             if (byType == TRADE_CANCEL_ANS)
                 WriteLog(CancelLine(order, packet.strText));
             ShowStatus(packet, OrderLine(packet.strText, order));
             ShowOrderError(TRADE_TEXT_CANCEL_KIND, packet.strText);
-        } else {
+        }
+        else
+        {
             if (byType == TRADE_CANCEL_ANS)
                 WriteLog(CancelLine(order, nullptr));
             ShowStatus(packet, OrderLine(Gf_TradeAnswerName(byType), order));
@@ -98,10 +103,12 @@ void CTradeDispatcher::OnOrderAnswers(ReceivedPacket& packet)
 {
     ITradePages* pPages = GetPages();
     const int nCount = packet.RecordCount(TRADE_ORDER_SIZE);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TradeOrder order;
         memcpy(&order, packet.Record(i, TRADE_ORDER_SIZE), sizeof(order));
-        if (!packet.IsRefused()) {
+        if (!packet.IsRefused())
+        {
             pPages->QOrderPageAppendOrder(order);
             pPages->OrderPageFillOrderList();
             CString strText;
@@ -124,11 +131,11 @@ void CTradeDispatcher::OnOrderAnswers(ReceivedPacket& packet)
         if (order.m_szBatchTag[0] == '\0')
             continue;
         const CString strTag = Gf_GetTradeText(order.m_szBatchTag);
-        if (strTag != TRADE_TEXT_SINGLE_BATCH) {
+        if (strTag != TRADE_TEXT_SINGLE_BATCH)
+        {
             CString strNotice;
             strNotice.Format(TRADE_TEXT_BATCH_REFUSED, static_cast<LPCTSTR>(strTag),
-                             static_cast<LPCTSTR>(Gf_GetTradeText(order.m_szCustomer)),
-                             static_cast<LPCTSTR>(strLine));
+                             static_cast<LPCTSTR>(Gf_GetTradeText(order.m_szCustomer)), static_cast<LPCTSTR>(strLine));
             pPages->ShowNoticeWindow(strNotice);
         }
         char szLocalNo[16];
@@ -144,7 +151,8 @@ void CTradeDispatcher::OnOrderAnswers(ReceivedPacket& packet)
 void CTradeDispatcher::OnOrderCheckAnswer(ReceivedPacket& packet)
 {
     CTradeSession& session = *packet.pSession;
-    if (packet.RecordCount(TRADE_ORDER_SIZE) == 0) {
+    if (packet.RecordCount(TRADE_ORDER_SIZE) == 0)
+    {
         // Without its record the answer confirms nothing.
         session.m_bCheckOk = 0;
         session.m_nCheckValue = 0;
@@ -161,7 +169,8 @@ void CTradeDispatcher::OnOrderCheckAnswer(ReceivedPacket& packet)
 void CTradeDispatcher::OnQuoteAnswer(ReceivedPacket& packet)
 {
     ITradePages* pPages = GetPages();
-    if (packet.IsRefused()) {
+    if (packet.IsRefused())
+    {
         pPages->OrderPageKeepQuote(FALSE, 0, 0);
         pPages->OrderPageShowQuote(nullptr);
         return;
@@ -193,13 +202,14 @@ void CTradeDispatcher::OnClosableAnswer(ReceivedPacket& packet)
     strText.Format(TRADE_TEXT_CLOSABLE, static_cast<LPCTSTR>(Gf_GetTradeText(info.m_szAvailable)),
                    static_cast<int>(info.m_wClosable), static_cast<int>(info.m_wClosableToday));
     const CString strHint = pPages->OrderPageGetHint();
-    if (strHint.IsEmpty()) {
+    if (strHint.IsEmpty())
+    {
         pPages->OrderPageShowHint(strText);
         return;
     }
     const int nPrefix = static_cast<int>(strlen(TRADE_TEXT_CLOSABLE_HINT_PREFIX));
-    if (strHint.GetLength() >= nPrefix && memcmp(static_cast<LPCTSTR>(strHint), TRADE_TEXT_CLOSABLE_HINT_PREFIX,
-                                                 nPrefix) == 0)
+    if (strHint.GetLength() >= nPrefix &&
+        memcmp(static_cast<LPCTSTR>(strHint), TRADE_TEXT_CLOSABLE_HINT_PREFIX, nPrefix) == 0)
         ShowStatus(packet, strHint + " " + strText);
 }
 
@@ -207,14 +217,16 @@ void CTradeDispatcher::OnTradeCodes(ReceivedPacket& packet)
 {
     ITradePages* pPages = GetPages();
     const BOOL bCustomerMode = IsCustomerMode(packet);
-    if (packet.IsFirst()) {
+    if (packet.IsFirst())
+    {
         if (bCustomerMode)
             g_TradeCodeList.RemoveAll();
         else
             pPages->OrderPageResetTradeCodes();
     }
     const int nCount = packet.RecordCount(TRADE_CODE_ITEM_SIZE);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TradeCodeItem item;
         memcpy(&item, packet.Record(i, TRADE_CODE_ITEM_SIZE), sizeof(item));
         if (bCustomerMode)

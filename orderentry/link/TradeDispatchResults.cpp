@@ -20,31 +20,34 @@ const int RESULT_BUFFER_SIZE = TRADE_RESULT_TEXT_SIZE + 1;
 // Fields of a row: the first n - 1 popped, the last the rest of the row.
 struct RowFields
 {
-    CString strRow;             // the row as it was popped
-    CString strFields[21];      // at most 21 fields are read
+    CString strRow;        // the row as it was popped
+    CString strFields[21]; // at most 21 fields are read
     int nFields = 0;
 
-    const CString& Field(int n) const { return strFields[n - 1]; }   // from 1
+    const CString& Field(int n) const { return strFields[n - 1]; } // from 1
 };
 
 // Every row of n separators of every result record of the packet, in order.
 void ForEachRow(const std::vector<BYTE>& body, int n, int nRead, const std::function<void(RowFields&)>& visit)
 {
     const int nRecords = Gf_TradeRecordCount(static_cast<int>(body.size()), TRADE_LQUERY_RESULT_SIZE);
-    for (int r = 0; r < nRecords; r++) {
+    for (int r = 0; r < nRecords; r++)
+    {
         const TradeLQueryResult* pRecord =
             reinterpret_cast<const TradeLQueryResult*>(body.data() + static_cast<size_t>(r) * TRADE_LQUERY_RESULT_SIZE);
         char szText[RESULT_BUFFER_SIZE];
         memcpy(szText, pRecord->m_szResult, TRADE_RESULT_TEXT_SIZE);
         szText[TRADE_RESULT_TEXT_SIZE] = '\0';
         const int nRows = CTradeSession::CountRows(n, szText);
-        for (int i = 0; i < nRows; i++) {
+        for (int i = 0; i < nRows; i++)
+        {
             char szRow[RESULT_BUFFER_SIZE];
             CTradeSession::PopRow(n, szRow, szText);
             RowFields fields;
             fields.strRow = szRow;
             fields.nFields = nRead;
-            for (int f = 0; f < nRead - 1; f++) {
+            for (int f = 0; f < nRead - 1; f++)
+            {
                 char szField[RESULT_BUFFER_SIZE];
                 CTradeSession::PopField(szRow, szField);
                 fields.strFields[f] = szField;
@@ -131,8 +134,10 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     FirstResultText(packet.body, szText);
     // A list kept row by row: a refusal shows the server's text, the pages
     // are filled after the last packet.
-    auto appendList = [&](CStringList& rows, int nFields, const std::function<void()>& fill) {
-        if (bRefused) {
+    auto appendList = [&](CStringList& rows, int nFields, const std::function<void()>& fill)
+    {
+        if (bRefused)
+        {
             ShowMessageBox(packet, packet.strText);
             return;
         }
@@ -141,55 +146,66 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
             fill();
     };
 
-    switch (byCode) {
-    case TRADE_LQ_MAX_POSITION: {
+    switch (byCode)
+    {
+    case TRADE_LQ_MAX_POSITION:
+    {
         const int p = bRefused ? 0 : CTradeSession::LastSepPos(szText);
         // The text without its last separator.
         pPages->OrderPageShowHint(p > 1 ? CString(szText, p - 1) : CString());
         break;
     }
     case TRADE_LQ_TRANSFER_STATE:
-        if (bRefused) {
+        if (bRefused)
+        {
             pPages->BankTransferSetBankInfo(packet.strText);
             pPages->SecuritiesTransferSetSecuritiesInfo(packet.strText);
             ShowMessageBox(packet, packet.strText);
             break;
         }
-        ForEachRow(packet.body, 13, 11, [&](RowFields& fields) {
-            CString strAmount = fields.Field(9);
-            CString strState = fields.Field(10);
-            CString strResult = fields.Field(11);
-            strAmount.Trim(' ');
-            strState.Trim(' ');
-            strResult.Trim(' ');
-            CString strInfo;
-            strInfo.Format(TRADE_TEXT_TRANSFER_STATE, static_cast<LPCTSTR>(strAmount), static_cast<LPCTSTR>(strState),
-                           static_cast<LPCTSTR>(strResult));
-            pPages->BankTransferSetBankInfo(strInfo);
-            pPages->SecuritiesTransferSetSecuritiesInfo(strInfo);
-        });
+        ForEachRow(packet.body, 13, 11,
+                   [&](RowFields& fields)
+                   {
+                       CString strAmount = fields.Field(9);
+                       CString strState = fields.Field(10);
+                       CString strResult = fields.Field(11);
+                       strAmount.Trim(' ');
+                       strState.Trim(' ');
+                       strResult.Trim(' ');
+                       CString strInfo;
+                       strInfo.Format(TRADE_TEXT_TRANSFER_STATE, static_cast<LPCTSTR>(strAmount),
+                                      static_cast<LPCTSTR>(strState), static_cast<LPCTSTR>(strResult));
+                       pPages->BankTransferSetBankInfo(strInfo);
+                       pPages->SecuritiesTransferSetSecuritiesInfo(strInfo);
+                   });
         break;
     case TRADE_LQ_BANK_ACCOUNTS:
-        appendList(g_BankAccountRows, 6, [&] {
-            pPages->BankTransferSetLocalInfo(packet.strText);
-            pPages->BankTransferFillBankList();
-            pPages->SecuritiesTransferSetLocalInfo(packet.strText);
-            pPages->SecuritiesTransferFillBankList();
-        });
+        appendList(g_BankAccountRows, 6,
+                   [&]
+                   {
+                       pPages->BankTransferSetLocalInfo(packet.strText);
+                       pPages->BankTransferFillBankList();
+                       pPages->SecuritiesTransferSetLocalInfo(packet.strText);
+                       pPages->SecuritiesTransferFillBankList();
+                   });
         break;
     case TRADE_LQ_TRANSFERS:
-        appendList(g_TransferRows, 13, [&] {
-            pPages->BankTransferQueryFillList();
-            pPages->SecuritiesTransferQueryFillList();
-        });
+        appendList(g_TransferRows, 13,
+                   [&]
+                   {
+                       pPages->BankTransferQueryFillList();
+                       pPages->SecuritiesTransferQueryFillList();
+                   });
         break;
     case TRADE_LQ_CUSTOMER_DETAIL:
         if (bRefused)
             break;
-        ForEachRow(packet.body, 21, 21, [&](RowFields& fields) {
-            if (g_CustomerDetailPending)
-                g_CustomerName = fields.Field(2);
-        });
+        ForEachRow(packet.body, 21, 21,
+                   [&](RowFields& fields)
+                   {
+                       if (g_CustomerDetailPending)
+                           g_CustomerName = fields.Field(2);
+                   });
         pPages->OrderPageSetCustomerName(g_CustomerName);
         break;
     case TRADE_LQ_FUND_PASSWORD:
@@ -197,7 +213,8 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
         return bRefused ? FALSE : TRUE;
     case TRADE_LQ_SETTLEMENT:
         return OnSettlementChunks(packet);
-    case TRADE_LQ_SETTLE_CONFIRM_QUERY: {
+    case TRADE_LQ_SETTLE_CONFIRM_QUERY:
+    {
         if (bRefused)
             return FALSE;
         const int p = CTradeSession::LastSepPos(szText);
@@ -206,8 +223,10 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
         g_SettleConfirmRow = CString(szText, p - 1);
         return TRUE;
     }
-    case TRADE_LQ_WITHDRAWABLE: {
-        if (bRefused) {
+    case TRADE_LQ_WITHDRAWABLE:
+    {
+        if (bRefused)
+        {
             ShowMessageBox(packet, packet.strText);
             break;
         }
@@ -223,16 +242,22 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     case TRADE_LQ_POSITIONS:
         if (bFirst)
             g_PositionRowList.RemoveAll();
-        if (bRefused) {
+        if (bRefused)
+        {
             ShowMessageBox(packet, TRADE_TEXT_POSITIONS_FAILED);
-        } else {
-            ForEachRow(packet.body, 13, 13, [&](RowFields& fields) {
-                PositionRow row;
-                ParsePositionRow(fields, row);
-                g_PositionRowList.AddTail(row);
-            });
         }
-        if (bLast) {
+        else
+        {
+            ForEachRow(packet.body, 13, 13,
+                       [&](RowFields& fields)
+                       {
+                           PositionRow row;
+                           ParsePositionRow(fields, row);
+                           g_PositionRowList.AddTail(row);
+                       });
+        }
+        if (bLast)
+        {
             pPages->PositionPageFillList();
             pPages->EnableStatusButton();
         }
@@ -240,14 +265,19 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     case TRADE_LQ_FUNDS:
         if (bFirst)
             g_FundRowList.RemoveAll();
-        if (bRefused) {
+        if (bRefused)
+        {
             ShowMessageBox(packet, TRADE_TEXT_FUNDS_FAILED);
-        } else {
-            ForEachRow(packet.body, 15, 15, [&](RowFields& fields) {
-                FundRow row;
-                ParseFundRow(fields, row);
-                g_FundRowList.AddTail(row);
-            });
+        }
+        else
+        {
+            ForEachRow(packet.body, 15, 15,
+                       [&](RowFields& fields)
+                       {
+                           FundRow row;
+                           ParseFundRow(fields, row);
+                           g_FundRowList.AddTail(row);
+                       });
         }
         if (bLast)
             pPages->FundPageFillList();
@@ -260,7 +290,8 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
         break;
     case TRADE_LQ_RESERVED_APPLY:
     case TRADE_LQ_RESERVED_CANCEL:
-        if (bRefused) {
+        if (bRefused)
+        {
             ShowMessageBox(packet, packet.strText);
             break;
         }
@@ -284,13 +315,15 @@ BOOL CTradeDispatcher::OnSettlementChunks(ReceivedPacket& packet)
     EnsureSettleFolder();
     // Only a plain file name is used: the name comes from the server.
     const BOOL bPlain = Gf_IsPlainFileName(strName);
-    if (packet.IsRefused()) {
+    if (packet.IsRefused())
+    {
         if (bPlain)
             DeleteFileW(SettlePath(strName).c_str());
         ShowMessageBox(packet, packet.strText);
         return FALSE;
     }
-    if (!bPlain) {
+    if (!bPlain)
+    {
         ShowMessageBox(packet, TRADE_TEXT_SETTLE_WRITE_FAILED);
         return FALSE;
     }
@@ -298,16 +331,19 @@ BOOL CTradeDispatcher::OnSettlementChunks(ReceivedPacket& packet)
     snprintf(szPath, sizeof(szPath), TRADE_SETTLE_PATH, static_cast<LPCTSTR>(strName));
     CFile file;
     // The first packet starts the file anew, the others are appended.
-    const UINT nFlags = CFile::modeWrite | CFile::shareDenyWrite | CFile::modeCreate |
-                        (packet.IsFirst() ? 0 : CFile::modeNoTruncate);
-    if (!file.Open(szPath, nFlags)) {
+    const UINT nFlags =
+        CFile::modeWrite | CFile::shareDenyWrite | CFile::modeCreate | (packet.IsFirst() ? 0 : CFile::modeNoTruncate);
+    if (!file.Open(szPath, nFlags))
+    {
         ShowMessageBox(packet, TRADE_TEXT_SETTLE_WRITE_FAILED);
         return FALSE;
     }
-    try {
+    try
+    {
         file.SeekToEnd();
         const int nRecords = packet.RecordCount(TRADE_LQUERY_RESULT_SIZE);
-        for (int i = 0; i < nRecords; i++) {
+        for (int i = 0; i < nRecords; i++)
+        {
             const TradeLQueryResult* pRecord =
                 reinterpret_cast<const TradeLQueryResult*>(packet.Record(i, TRADE_LQUERY_RESULT_SIZE));
             const int nLength = Gf_SettleChunkLength(*pRecord);
@@ -315,7 +351,9 @@ BOOL CTradeDispatcher::OnSettlementChunks(ReceivedPacket& packet)
                 file.Write(pRecord->m_szResult, static_cast<UINT>(nLength));
         }
         file.Close();
-    } catch (CFileException* pError) {
+    }
+    catch (CFileException* pError)
+    {
         pError->Delete();
         file.Abort();
         ShowMessageBox(packet, TRADE_TEXT_SETTLE_WRITE_FAILED);
@@ -330,12 +368,15 @@ void CTradeDispatcher::OnTransferAnswer(ReceivedPacket& packet)
     const BOOL bWhole = packet.BodyLength() >= TRADE_TRANSFER_SIZE;
     const TradeTransfer* pReceipt = reinterpret_cast<const TradeTransfer*>(packet.body.data());
     CString strInfo;
-    if (packet.IsRefused()) {
+    if (packet.IsRefused())
+    {
         if (bWhole)
             strInfo = Gf_GetTradeText(pReceipt->m_szLocalInfo);
         if (strInfo.IsEmpty())
             strInfo = packet.strText;
-    } else {
+    }
+    else
+    {
         // Without its record the receipt names no serial number.
         if (!bWhole)
             return;

@@ -27,7 +27,8 @@ BOOL CTradeKeyChain::SealPacket(BYTE* pPacket, int nPacketLength)
         return FALSE;
     BYTE* pBody = pPacket + TRADE_HEADER_SIZE + nTextLength;
 
-    if (m_bEncrypt) {
+    if (m_bEncrypt)
+    {
         Gf_DesSetKey(reinterpret_cast<const BYTE*>(m_szSendKey));
         if (!Gf_IsPlainBodyType(pHeader->m_byType))
             Gf_DesEncryptBlocks(pBody, nBodyLength);
@@ -50,15 +51,18 @@ void CTradeKeyChain::AdoptNextRecvKey(const TradePacketHeader& hdrHost)
 BOOL CTradeKeyChain::OpenPacket(const TradePacketHeader& hdrHost, BYTE* pBody)
 {
     const int nBodyLength = hdrHost.m_wBodyLength;
-    if (Gf_Crc16(pBody, nBodyLength) != Gf_GetTradeChecksum(hdrHost)) {
+    if (Gf_Crc16(pBody, nBodyLength) != Gf_GetTradeChecksum(hdrHost))
+    {
         // A damaged body still moves the chain on, so the next packet opens.
-        if (m_bEncrypt) {
+        if (m_bEncrypt)
+        {
             Gf_DesSetKey(reinterpret_cast<const BYTE*>(m_szRecvKey));
             AdoptNextRecvKey(hdrHost);
         }
         return FALSE;
     }
-    if (m_bEncrypt) {
+    if (m_bEncrypt)
+    {
         Gf_DesSetKey(reinterpret_cast<const BYTE*>(m_szRecvKey));
         if (!Gf_IsPlainBodyType(hdrHost.m_byType))
             Gf_DesDecryptBlocks(pBody, nBodyLength);

@@ -32,9 +32,9 @@ public:
     // to the packet's next key either way while enciphering.
     BOOL OpenPacket(const TradePacketHeader& hdrHost, BYTE* pBody);
 
-    char m_szRecvKey[TRADE_KEY_SIZE + 1];   // deciphers the next incoming body
-    char m_szSendKey[TRADE_KEY_SIZE + 1];   // enciphers the next outgoing body
-    BYTE m_bEncrypt;                        // 1 while bodies are enciphered
+    char m_szRecvKey[TRADE_KEY_SIZE + 1]; // deciphers the next incoming body
+    char m_szSendKey[TRADE_KEY_SIZE + 1]; // enciphers the next outgoing body
+    BYTE m_bEncrypt;                      // 1 while bodies are enciphered
 
 private:
     void AdoptNextRecvKey(const TradePacketHeader& hdrHost);

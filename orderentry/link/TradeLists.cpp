@@ -24,9 +24,7 @@ char g_SettleFlag = '\0';
 BOOL g_CustomerDetailPending = FALSE;
 int g_NextLocalOrderNo = 0;
 
-CBatchGroupList::CBatchGroupList()
-{
-}
+CBatchGroupList::CBatchGroupList() {}
 
 CBatchGroupList::~CBatchGroupList()
 {
@@ -139,7 +137,8 @@ void Gf_MakeDealItem(const TradeDealReport& deal, TradeDealItem& item)
 TradeOrderItem* Gf_ApplyDealToOrderItems(TradeDealReport& deal)
 {
     POSITION pos = g_OrderItemList.GetHeadPosition();
-    while (pos != nullptr) {
+    while (pos != nullptr)
+    {
         TradeOrderItem& item = g_OrderItemList.GetNext(pos);
         if (item.m_dwOrderNo != deal.m_dwOrderNo)
             continue;

@@ -46,29 +46,29 @@ private:
 };
 
 // The lists, created at start and emptied at exit.
-extern CTradeCustomerList g_CustomerList;       // answer 185 (customer mode: the own account)
-extern CTradeContractList g_ContractList;       // answer 186
-extern CTradeDealItemList g_DealItemList;       // answer 187, deals added from deal reports
-extern CTradeOrderItemList g_OrderItemList;     // answer 188, accepted orders added
-extern CTradeCodeList g_TradeCodeList;          // answer 213 in customer mode
-extern CBatchGroupList g_BatchGroupList;        // answer 214
-extern CBatchGroup g_BatchSaveList;             // the members of a group being saved
-extern CTradeOrderList g_TodayOrderList;        // the stored orders of the day
-extern CPositionRowList g_PositionRowList;      // stored-procedure code 38
-extern CFundRowList g_FundRowList;              // stored-procedure code 55
+extern CTradeCustomerList g_CustomerList;   // answer 185 (customer mode: the own account)
+extern CTradeContractList g_ContractList;   // answer 186
+extern CTradeDealItemList g_DealItemList;   // answer 187, deals added from deal reports
+extern CTradeOrderItemList g_OrderItemList; // answer 188, accepted orders added
+extern CTradeCodeList g_TradeCodeList;      // answer 213 in customer mode
+extern CBatchGroupList g_BatchGroupList;    // answer 214
+extern CBatchGroup g_BatchSaveList;         // the members of a group being saved
+extern CTradeOrderList g_TodayOrderList;    // the stored orders of the day
+extern CPositionRowList g_PositionRowList;  // stored-procedure code 38
+extern CFundRowList g_FundRowList;          // stored-procedure code 55
 // Result rows as texts: their fields with the separators between them.
-extern CStringList g_BankAccountRows;           // code 4
-extern CStringList g_TransferRows;              // code 5
-extern CStringList g_ReservedQueryRows;         // code 56
-extern CStringList g_ReservedBankRows;          // code 57
-extern CStringList g_ReservedRequestRows;       // code 59
+extern CStringList g_BankAccountRows;     // code 4
+extern CStringList g_TransferRows;        // code 5
+extern CStringList g_ReservedQueryRows;   // code 56
+extern CStringList g_ReservedBankRows;    // code 57
+extern CStringList g_ReservedRequestRows; // code 59
 
 // Client-wide values the link fills in.
-extern CString g_CustomerName;                  // field 2 of the customer detail (code 6)
-extern CString g_SettleConfirmRow;              // answer row of the settlement confirmation query (code 23)
-extern char g_SettleFlag;                       // first character of the "T_SETTLE" file entry, NUL before
-extern BOOL g_CustomerDetailPending;            // the next customer detail answer names the customer
-extern int g_NextLocalOrderNo;                  // next local order number (from the login answer)
+extern CString g_CustomerName;       // field 2 of the customer detail (code 6)
+extern CString g_SettleConfirmRow;   // answer row of the settlement confirmation query (code 23)
+extern char g_SettleFlag;            // first character of the "T_SETTLE" file entry, NUL before
+extern BOOL g_CustomerDetailPending; // the next customer detail answer names the customer
+extern int g_NextLocalOrderNo;       // next local order number (from the login answer)
 
 // Empties every list above (at exit, and where a test needs a clean start).
 void Gf_EmptyTradeLists();

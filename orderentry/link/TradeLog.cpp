@@ -14,7 +14,7 @@ CTradeLog g_TradeLog;
 
 namespace
 {
-BYTE g_byLogKey[TRADE_KEY_SIZE] = { 'w', 'o', 'b', 'n', 'e', 'l', 't', 'y' };
+BYTE g_byLogKey[TRADE_KEY_SIZE] = {'w', 'o', 'b', 'n', 'e', 'l', 't', 'y'};
 
 void UseLogKey()
 {
@@ -37,9 +37,7 @@ CString Gf_GetLogKey()
                    (int)strnlen(reinterpret_cast<const char*>(g_byLogKey), sizeof(g_byLogKey)));
 }
 
-CTradeLog::CTradeLog()
-{
-}
+CTradeLog::CTradeLog() {}
 
 CTradeLog::~CTradeLog()
 {

@@ -19,7 +19,7 @@ void Gf_SetLogKey(LPCTSTR pszKey);
 CString Gf_GetLogKey();
 
 const int TRADE_LOG_MAX_TEXT = 300;
-const int TRADE_LOG_MAX_LINE = 8 + 1 + TRADE_LOG_MAX_TEXT + 7 + 2;    // 318
+const int TRADE_LOG_MAX_LINE = 8 + 1 + TRADE_LOG_MAX_TEXT + 7 + 2; // 318
 
 class CTradeLog : public CFile
 {

@@ -11,9 +11,9 @@
 
 // Size of the header and the limits of a packet.
 const int TRADE_HEADER_SIZE = 48;
-const int TRADE_MAX_TEXT = 256;           // status text bytes
-const int TRADE_MAX_BODY = 5120;          // body bytes of a received packet
-const int TRADE_SEND_BUFFER_SIZE = 5120;  // header and body of an outgoing packet
+const int TRADE_MAX_TEXT = 256;          // status text bytes
+const int TRADE_MAX_BODY = 5120;         // body bytes of a received packet
+const int TRADE_SEND_BUFFER_SIZE = 5120; // header and body of an outgoing packet
 const int TRADE_MAX_SEND_BODY = TRADE_SEND_BUFFER_SIZE - TRADE_HEADER_SIZE;
 
 // Packet flags: a single-packet answer carries both.
@@ -28,7 +28,7 @@ const BYTE TRADE_LEAD_LINK = '*';
 const int TRADE_ANSWER_OFFSET = 128;
 
 // Status line texts of the framing and checksum checks.
-#define TRADE_TEXT_BAD_FORMAT "数据包格式错误"
+#define TRADE_TEXT_BAD_FORMAT   "数据包格式错误"
 #define TRADE_TEXT_BAD_CHECKSUM "数据包校验错"
 
 enum TradeMsgType
@@ -98,18 +98,18 @@ enum TradeMsgType
 #pragma pack(push, 1)
 struct TradePacketHeader
 {
-    BYTE m_byLead;              // '*' or the exchange code of an order's contract
-    BYTE m_byType;              // TradeMsgType
-    BYTE m_byFlags;             // TRADE_FLAG_FIRST / TRADE_FLAG_LAST
-    BYTE m_byResult;            // answers: 0 done, else refused (the text says why)
-    WORD m_wTextLength;         // big-endian on the wire, 0..256
-    WORD m_wBodyLength;         // big-endian on the wire, 0..5120
-    BYTE m_byChecksum[2];       // CRC-16 of the body as sent, low byte first
-    BYTE m_byNextKey[8];        // next session key, enciphered, while enciphering
+    BYTE m_byLead;        // '*' or the exchange code of an order's contract
+    BYTE m_byType;        // TradeMsgType
+    BYTE m_byFlags;       // TRADE_FLAG_FIRST / TRADE_FLAG_LAST
+    BYTE m_byResult;      // answers: 0 done, else refused (the text says why)
+    WORD m_wTextLength;   // big-endian on the wire, 0..256
+    WORD m_wBodyLength;   // big-endian on the wire, 0..5120
+    BYTE m_byChecksum[2]; // CRC-16 of the body as sent, low byte first
+    BYTE m_byNextKey[8];  // next session key, enciphered, while enciphering
     BYTE m_byReserved18[20];
-    BYTE m_byGatewayState;      // 'D', 'O', 'P' or 'S' in TRADE_GATEWAY_STATE
+    BYTE m_byGatewayState; // 'D', 'O', 'P' or 'S' in TRADE_GATEWAY_STATE
     BYTE m_byReserved39[8];
-    BYTE m_byReserved47;        // cleared by a few queries, else kept from the template
+    BYTE m_byReserved47; // cleared by a few queries, else kept from the template
 };
 #pragma pack(pop)
 
@@ -144,10 +144,10 @@ TradeFrameCheck Gf_CheckTradeHeader(const TradePacketHeader& hdrHost);
 // A whole packet cut out of received bytes.
 struct TradePacketView
 {
-    TradePacketHeader m_hdr;    // host order
-    const BYTE* m_pText;        // m_hdr.m_wTextLength bytes, inside the received bytes
-    const BYTE* m_pBody;        // m_hdr.m_wBodyLength bytes, inside the received bytes
-    int m_nPacketLength;        // bytes the packet takes in the stream
+    TradePacketHeader m_hdr; // host order
+    const BYTE* m_pText;     // m_hdr.m_wTextLength bytes, inside the received bytes
+    const BYTE* m_pBody;     // m_hdr.m_wBodyLength bytes, inside the received bytes
+    int m_nPacketLength;     // bytes the packet takes in the stream
 };
 // Cuts the first packet off the received bytes: 1 a whole packet (view filled),
 // 0 more bytes needed, -1 framing error (TRADE_TEXT_BAD_FORMAT; the stream
@@ -188,9 +188,9 @@ enum TradeRequestKind
     TRADE_REQ_QUERY_CLOSABLE,
     TRADE_REQ_QUERY_FILES,
     TRADE_REQ_QUERY_TRADE_CODES,
-    TRADE_REQ_SEND_QUERY,           // generic query; the client uses it for the batch groups (86)
-    TRADE_REQ_LQUERY,               // stored-procedure queries built by the session
-    TRADE_REQ_LQUERY_CALLER,        // stored-procedure query built by the caller
+    TRADE_REQ_SEND_QUERY,    // generic query; the client uses it for the batch groups (86)
+    TRADE_REQ_LQUERY,        // stored-procedure queries built by the session
+    TRADE_REQ_LQUERY_CALLER, // stored-procedure query built by the caller
     TRADE_REQ_PING,
     TRADE_REQ_PING_ANS,
     TRADE_REQ_COUNT
@@ -199,10 +199,10 @@ enum TradeRequestKind
 struct TradeRequestRule
 {
     TradeRequestKind m_nKind;
-    BYTE m_byType;          // message type (TRADE_REQ_SEND_QUERY: the caller's)
-    BOOL m_bSetsLead;       // else the lead byte repeats the template's
-    BOOL m_bSetsResult;     // sets the result byte to 0, else keeps the template's
-    BOOL m_bSetsByte47;     // sets byte 47, else keeps the template's
+    BYTE m_byType;      // message type (TRADE_REQ_SEND_QUERY: the caller's)
+    BOOL m_bSetsLead;   // else the lead byte repeats the template's
+    BOOL m_bSetsResult; // sets the result byte to 0, else keeps the template's
+    BOOL m_bSetsByte47; // sets byte 47, else keeps the template's
 };
 
 const TradeRequestRule& Gf_TradeRequestRule(TradeRequestKind nKind);
@@ -211,15 +211,15 @@ const TradeRequestRule& Gf_TradeRequestRule(TradeRequestKind nKind);
 // length, and lead, result and byte 47 as the request's rule says. The
 // template stays in host order; the caller copies it into the send buffer
 // (Gf_FrameTradeRequest). byType 0 takes the rule's type.
-void Gf_PrepareRequestHeader(TradePacketHeader& hdrTemplate, TradeRequestKind nKind,
-                             BYTE byLead, WORD wBodyLength, BYTE byByte47 = 0, BYTE byType = 0);
+void Gf_PrepareRequestHeader(TradePacketHeader& hdrTemplate, TradeRequestKind nKind, BYTE byLead, WORD wBodyLength,
+                             BYTE byByte47 = 0, BYTE byType = 0);
 
 // Copies the template (host order) and the body into the send buffer with the
 // header in network order; the result is the packet length, 0 when it does
 // not fit into the buffer or the body is longer than TRADE_MAX_SEND_BODY.
 // The checksum and key are set afterwards by the seal step.
-int Gf_FrameTradeRequest(const TradePacketHeader& hdrTemplate, const void* pBody, int nBodyLength,
-                         BYTE* pSendBuf, int nSendBufSize);
+int Gf_FrameTradeRequest(const TradePacketHeader& hdrTemplate, const void* pBody, int nBodyLength, BYTE* pSendBuf,
+                         int nSendBufSize);
 
 // Body of a handshake in either direction.
 const int TRADE_HANDSHAKE_SIZE = 17;

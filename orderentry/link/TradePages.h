@@ -13,11 +13,11 @@
 // The notice settings of the options page, read whenever something arrives.
 struct TradeNoticeOptions
 {
-    BOOL m_bPopup;          // master switch of the notice windows
-    BOOL m_bSystem;         // messages not marked as manual, exchange states
-    BOOL m_bManual;         // messages marked as manual
-    BOOL m_bError;          // order and cancel errors
-    int m_nStaySeconds;     // 0: a window stays until closed
+    BOOL m_bPopup;      // master switch of the notice windows
+    BOOL m_bSystem;     // messages not marked as manual, exchange states
+    BOOL m_bManual;     // messages marked as manual
+    BOOL m_bError;      // order and cancel errors
+    int m_nStaySeconds; // 0: a window stays until closed
 };
 
 class ITradePages
@@ -111,8 +111,8 @@ public:
     virtual void ShowMessageWindow(const TradeMessage& message, int nStaySeconds) = 0;
     // An error window (CMessageDlg::ShowError) on a record whose time field
     // holds the time of the error.
-    virtual void ShowErrorWindow(const TradeMessage& message, int nStaySeconds, LPCTSTR pszType,
-                                 LPCTSTR pszLevel, LPCTSTR pszText) = 0;
+    virtual void ShowErrorWindow(const TradeMessage& message, int nStaySeconds, LPCTSTR pszType, LPCTSTR pszLevel,
+                                 LPCTSTR pszText) = 0;
     // A notice window with one line (CNoticeDlg::ShowNotice).
     virtual void ShowNoticeWindow(LPCTSTR pszText) = 0;
 

@@ -21,7 +21,7 @@ struct SwapByteOrder
 };
 
 // The field lists: every number of a record that travels in network order.
-#define TRADE_NUMBER(field) visit(&r.field, sizeof(r.field))
+#define TRADE_NUMBER(field)  visit(&r.field, sizeof(r.field))
 #define TRADE_NUMBERS(field) visit(r.field, sizeof(r.field[0]), std::size(r.field))
 
 template <class Visit>

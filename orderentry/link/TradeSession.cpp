@@ -10,7 +10,7 @@ CTradeSession g_TradeSession;
 namespace
 {
 // The handshake the client sends after every connect.
-const BYTE s_byHandshake[TRADE_HANDSHAKE_SIZE] = { 0x01, 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0 };
+const BYTE s_byHandshake[TRADE_HANDSHAKE_SIZE] = {0x01, 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // SOCKS version 5 (RFC 1928) with user and password (RFC 1929).
 const BYTE SOCKS_VERSION = 5;
@@ -24,7 +24,8 @@ const BYTE SOCKS_ADDRESS_IPV6 = 4;
 
 const char* SocksReplyName(BYTE byReply)
 {
-    switch (byReply) {
+    switch (byReply)
+    {
     case 1:
         return "一般性失败";
     case 2:
@@ -48,7 +49,8 @@ const char* SocksReplyName(BYTE byReply)
 
 int SocksReplyError(BYTE byReply)
 {
-    switch (byReply) {
+    switch (byReply)
+    {
     case 3:
         return WSAENETUNREACH;
     case 4:
@@ -131,11 +133,13 @@ BOOL CTradeSession::Connect(LPCTSTR pszAddress, UINT nPort, LPCTSTR pszProxyUser
     // Whatever comes before the handshake answer is dropped unseen.
     m_hdrIn.m_byType = TRADE_HANDSHAKE;
     m_hdrIn.m_byResult = 1;
-    do {
+    do
+    {
         if (!ReceivePacket(TRUE))
             return FALSE;
     } while (m_hdrIn.m_byType != TRADE_HANDSHAKE_ANS);
-    if (m_hdrIn.m_byResult == 0) {
+    if (m_hdrIn.m_byResult == 0)
+    {
         m_bEncrypt = (m_hdrIn.m_wBodyLength > 0 && m_RecvBody[0] != 0) ? 1 : 0;
         return TRUE;
     }
@@ -154,7 +158,7 @@ BOOL CTradeSession::ProxyFailed(LPCTSTR pszText, int nError)
 
 BOOL CTradeSession::Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword)
 {
-    const BYTE byGreeting[4] = { SOCKS_VERSION, 2, SOCKS_METHOD_NONE, SOCKS_METHOD_USER };
+    const BYTE byGreeting[4] = {SOCKS_VERSION, 2, SOCKS_METHOD_NONE, SOCKS_METHOD_USER};
     if (!SendBytes(byGreeting, sizeof(byGreeting)))
         return FALSE;
     BYTE byChoice[2];
@@ -162,7 +166,8 @@ BOOL CTradeSession::Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword
         return FALSE;
     if (byChoice[0] != SOCKS_VERSION)
         return ProxyFailed(TRADE_TEXT_PROXY_BAD_REPLY, WSAECONNREFUSED);
-    if (byChoice[1] == SOCKS_METHOD_USER) {
+    if (byChoice[1] == SOCKS_METHOD_USER)
+    {
         const int nUser = pszProxyUser != nullptr ? static_cast<int>(strlen(pszProxyUser)) : 0;
         const int nPassword = pszProxyPassword != nullptr ? static_cast<int>(strlen(pszProxyPassword)) : 0;
         if (nUser == 0 || nPassword == 0)
@@ -187,7 +192,9 @@ BOOL CTradeSession::Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword
             return FALSE;
         if (byStatus[1] != 0)
             return ProxyFailed(TRADE_TEXT_PROXY_AUTH_REFUSED, WSAECONNREFUSED);
-    } else if (byChoice[1] != SOCKS_METHOD_NONE) {
+    }
+    else if (byChoice[1] != SOCKS_METHOD_NONE)
+    {
         return ProxyFailed(TRADE_TEXT_PROXY_NO_METHOD, WSAECONNREFUSED);
     }
 
@@ -198,11 +205,14 @@ BOOL CTradeSession::Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword
     byRequest[n++] = SOCKS_CONNECT;
     byRequest[n++] = 0;
     DWORD dwAddress = 0;
-    if (Gf_ParseDottedAddress(m_strServerAddr, dwAddress)) {
+    if (Gf_ParseDottedAddress(m_strServerAddr, dwAddress))
+    {
         byRequest[n++] = SOCKS_ADDRESS_IPV4;
         memcpy(byRequest + n, &dwAddress, 4);
         n += 4;
-    } else {
+    }
+    else
+    {
         const int nName = m_strServerAddr.GetLength();
         if (nName == 0)
             return ProxyFailed(TRADE_TEXT_PROXY_NO_TARGET, WSAEDESTADDRREQ);
@@ -225,20 +235,23 @@ BOOL CTradeSession::Socks5Connect(LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword
         return FALSE;
     if (byReply[0] != SOCKS_VERSION)
         return ProxyFailed(TRADE_TEXT_PROXY_BAD_REPLY, WSAECONNREFUSED);
-    if (byReply[1] != 0) {
+    if (byReply[1] != 0)
+    {
         char szText[128];
         snprintf(szText, sizeof(szText), TRADE_TEXT_PROXY_REFUSED, SocksReplyName(byReply[1]));
         return ProxyFailed(szText, SocksReplyError(byReply[1]));
     }
     int nRest = 0;
-    switch (byReply[3]) {
+    switch (byReply[3])
+    {
     case SOCKS_ADDRESS_IPV4:
         nRest = 4 + 2;
         break;
     case SOCKS_ADDRESS_IPV6:
         nRest = 16 + 2;
         break;
-    case SOCKS_ADDRESS_NAME: {
+    case SOCKS_ADDRESS_NAME:
+    {
         BYTE byLength = 0;
         if (!ReceiveExact(&byLength, 1))
             return FALSE;
@@ -416,8 +429,7 @@ BOOL CTradeSession::QueryQuote(LPCTSTR pszContract)
     return SendRequest(TRADE_REQ_QUERY_QUOTE, TRADE_LEAD_LINK, &query, sizeof(query));
 }
 
-BOOL CTradeSession::QueryClosable(LPCTSTR pszCustomer, LPCTSTR pszContract, BYTE byDirection,
-                                  LPCTSTR pszTradeCode)
+BOOL CTradeSession::QueryClosable(LPCTSTR pszCustomer, LPCTSTR pszContract, BYTE byDirection, LPCTSTR pszTradeCode)
 {
     TradeClosableQuery query;
     memset(&query, 0, sizeof(query));
@@ -449,7 +461,8 @@ BOOL CTradeSession::SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText,
     PrepareQuery(query, 0);
     if (pszCustomer != nullptr && pszCustomer[0] != '\0')
         Gf_SetTradeText(query.m_szCustomer, pszCustomer);
-    if (pszText != nullptr && pszText[0] != '\0') {
+    if (pszText != nullptr && pszText[0] != '\0')
+    {
         Gf_SetTradeText(query.m_szText, pszText);
         Gf_SetTradeText(query.m_szText2, pszText);
     }
@@ -469,20 +482,24 @@ BOOL CTradeSession::SaveBatchGroups(int nGroup)
     memcpy(byBody, &head, sizeof(head));
     int nLength = sizeof(head);
     BOOL bSent = TRUE;
-    GetHost()->ForEachBatchSaveMember([&](const BatchGroupMember& member) -> BOOL {
-        if (nLength >= SAVE_PACKET_LIMIT) {
-            if (!SendRequest(TRADE_REQ_SAVE_BATCH_GROUPS, 0, byBody, nLength)) {
-                bSent = FALSE;
-                return FALSE;
+    GetHost()->ForEachBatchSaveMember(
+        [&](const BatchGroupMember& member) -> BOOL
+        {
+            if (nLength >= SAVE_PACKET_LIMIT)
+            {
+                if (!SendRequest(TRADE_REQ_SAVE_BATCH_GROUPS, 0, byBody, nLength))
+                {
+                    bSent = FALSE;
+                    return FALSE;
+                }
+                nLength = 0;
             }
-            nLength = 0;
-        }
-        BatchGroupMember wire = member;
-        wire.ToNetwork();
-        memcpy(byBody + nLength, &wire, sizeof(wire));
-        nLength += sizeof(wire);
-        return TRUE;
-    });
+            BatchGroupMember wire = member;
+            wire.ToNetwork();
+            memcpy(byBody + nLength, &wire, sizeof(wire));
+            nLength += sizeof(wire);
+            return TRUE;
+        });
     if (!bSent)
         return FALSE;
     if (nLength > 0)
@@ -490,9 +507,8 @@ BOOL CTradeSession::SaveBatchGroups(int nGroup)
     return TRUE;
 }
 
-BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount,
-                                     LPCTSTR pszPassword, LPCTSTR pszBankPassword, LPCTSTR pszAmount,
-                                     LPCTSTR pszKind)
+BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
+                                     LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind)
 {
     TradeTransfer transfer;
     memset(&transfer, 0, sizeof(transfer));
@@ -516,7 +532,8 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
         return FALSE;
     // Serial number and customer of the receipt, read through its length.
     CString strSerial, strCustomer;
-    if (m_hdrIn.m_wBodyLength >= TRADE_TRANSFER_SIZE) {
+    if (m_hdrIn.m_wBodyLength >= TRADE_TRANSFER_SIZE)
+    {
         const TradeTransfer* pAnswer = reinterpret_cast<const TradeTransfer*>(m_RecvBody);
         strSerial = Gf_GetTradeText(pAnswer->m_szSerial);
         strCustomer = Gf_GetTradeText(pAnswer->m_szCustomer);
@@ -525,7 +542,8 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
     // The bank needs a while; the window is still painted meanwhile.
     const DWORD dwWait = pHost->GetTransferWaitTime();
     const DWORD dwStart = GetTickCount();
-    for (;;) {
+    for (;;)
+    {
         PumpPaintMessages();
         const DWORD dwElapsed = GetTickCount() - dwStart;
         if (dwElapsed >= dwWait)

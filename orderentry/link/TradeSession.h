@@ -11,13 +11,13 @@
 #define TRADE_TEXT_TRANSFER_WAITING "正在等待银行端处理，请稍候..."
 
 // Proxy failures (kept in m_szText and shown in the status line).
-#define TRADE_TEXT_PROXY_BAD_REPLY "代理服务器应答格式错误"
-#define TRADE_TEXT_PROXY_NEEDS_USER "代理服务器要求用户名和密码"
+#define TRADE_TEXT_PROXY_BAD_REPLY    "代理服务器应答格式错误"
+#define TRADE_TEXT_PROXY_NEEDS_USER   "代理服务器要求用户名和密码"
 #define TRADE_TEXT_PROXY_AUTH_REFUSED "代理服务器拒绝了用户名或密码"
-#define TRADE_TEXT_PROXY_NO_METHOD "代理服务器不接受所给的认证方式"
-#define TRADE_TEXT_PROXY_TOO_LONG "代理服务器的用户名、密码或目标地址过长"
-#define TRADE_TEXT_PROXY_NO_TARGET "没有指定经代理服务器连接的交易服务器"
-#define TRADE_TEXT_PROXY_REFUSED "代理服务器拒绝连接：%s"
+#define TRADE_TEXT_PROXY_NO_METHOD    "代理服务器不接受所给的认证方式"
+#define TRADE_TEXT_PROXY_TOO_LONG     "代理服务器的用户名、密码或目标地址过长"
+#define TRADE_TEXT_PROXY_NO_TARGET    "没有指定经代理服务器连接的交易服务器"
+#define TRADE_TEXT_PROXY_REFUSED      "代理服务器拒绝连接：%s"
 
 // Result texts of stored-procedure answers are 512 bytes.
 const int TRADE_RESULT_TEXT_SIZE = 512;
@@ -102,8 +102,8 @@ public:
     BOOL QueryFunds();
     BOOL QueryReservedWithdrawals(LPCTSTR pszText1, LPCTSTR pszCustomer, LPCTSTR pszDate, char chLetter);
     BOOL QueryReservedBankAccounts(LPCTSTR pszCustomer);
-    BOOL ApplyReservedWithdrawal(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount,
-                                 LPCTSTR pszFundPassword, LPCTSTR pszAmount);
+    BOOL ApplyReservedWithdrawal(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszFundPassword,
+                                 LPCTSTR pszAmount);
     BOOL CancelReservedWithdrawal(LPCTSTR pszSerial);
     // A query the caller has built: account and customer slot are filled in.
     BOOL SendLQuery(TradeLQuery& query, LPCTSTR pszCustomer);
@@ -116,13 +116,13 @@ public:
     static void PopField(char* pszRow, char* pszField);
     static int LastSepPos(const char* pszText);
 
-    int m_bServerClosed;            // the server announced the disconnection
-    UINT m_nServerPort;             // the trading server a proxy is asked to reach
+    int m_bServerClosed; // the server announced the disconnection
+    UINT m_nServerPort;  // the trading server a proxy is asked to reach
     CString m_strServerAddr;
-    int m_bCheckOk;                 // result of the last order check
+    int m_bCheckOk; // result of the last order check
     int m_nCheckValue;
-    int m_bReloginPending;          // the link was lost or closed; a login answer clears it
-    CString m_strCaptionPrefix;     // put in front of a received message in the window title
+    int m_bReloginPending;      // the link was lost or closed; a login answer clears it
+    CString m_strCaptionPrefix; // put in front of a received message in the window title
 
 protected:
     BOOL IsCustomerMode();

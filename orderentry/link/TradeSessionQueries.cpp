@@ -54,8 +54,7 @@ void CTradeSession::PutAdapterAddresses(TradeLQuery& query)
         Gf_PutTradeText(&query, LQ_ARG3, LQ_ARG_WIDTH, CString(szAdapters + 12, 12));
 }
 
-BOOL CTradeSession::QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszText3,
-                                       LPCTSTR pszText4)
+BOOL CTradeSession::QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszText3, LPCTSTR pszText4)
 {
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_TRANSFER_STATE, "yq_getkhzzforjy", 'D');
@@ -78,8 +77,7 @@ BOOL CTradeSession::QueryBankAccounts(LPCTSTR pszCustomer)
     return SendLQueryRequest(query, FALSE);
 }
 
-BOOL CTradeSession::QueryTransfers(LPCTSTR pszSelector, LPCTSTR pszCustomer, LPCTSTR pszBeginDate,
-                                   LPCTSTR pszEndDate)
+BOOL CTradeSession::QueryTransfers(LPCTSTR pszSelector, LPCTSTR pszCustomer, LPCTSTR pszBeginDate, LPCTSTR pszEndDate)
 {
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_TRANSFERS, "yq_getkhzzforjy", 'D');
@@ -167,10 +165,13 @@ BOOL CTradeSession::QueryPositions()
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_POSITIONS, "LqueryCommonPosition", 0);
     PutArg(query, LQ_ARG1, "*");
-    if (IsCustomerMode()) {
+    if (IsCustomerMode())
+    {
         PutArg(query, LQ_CUSTOMER, m_strAccount);
         PutArg(query, LQ_ARG6, m_strAccount);
-    } else {
+    }
+    else
+    {
         PutArg(query, LQ_ARG2, m_strAccount);
         PutArg(query, LQ_ARG3, m_strAccount);
     }
@@ -182,7 +183,8 @@ BOOL CTradeSession::QueryFunds()
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_FUNDS, "LqueryCommonFund", '*');
     PutArg(query, LQ_ARG1, m_strAccount);
-    if (IsCustomerMode()) {
+    if (IsCustomerMode())
+    {
         PutArg(query, LQ_CUSTOMER, m_strAccount);
         PutArg(query, LQ_ARG2, m_strAccount);
         PutArg(query, LQ_ARG3, m_strAccount);
@@ -190,8 +192,7 @@ BOOL CTradeSession::QueryFunds()
     return SendLQueryRequest(query, -1);
 }
 
-BOOL CTradeSession::QueryReservedWithdrawals(LPCTSTR pszText1, LPCTSTR pszCustomer, LPCTSTR pszDate,
-                                             char chLetter)
+BOOL CTradeSession::QueryReservedWithdrawals(LPCTSTR pszText1, LPCTSTR pszCustomer, LPCTSTR pszDate, char chLetter)
 {
     TradeLQuery query;
     const BYTE byCode = chLetter == '1' ? TRADE_LQ_RESERVED_REQUESTS : TRADE_LQ_RESERVED_QUERY;
@@ -214,15 +215,15 @@ BOOL CTradeSession::QueryReservedBankAccounts(LPCTSTR pszCustomer)
     return SendLQueryRequest(query, FALSE);
 }
 
-BOOL CTradeSession::ApplyReservedWithdrawal(LPCTSTR, char chBankCode, LPCTSTR pszBankAccount,
-                                            LPCTSTR pszFundPassword, LPCTSTR pszAmount)
+BOOL CTradeSession::ApplyReservedWithdrawal(LPCTSTR, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszFundPassword,
+                                            LPCTSTR pszAmount)
 {
     const BOOL bCustomerMode = IsCustomerMode();
     TradeLQuery query;
-    PrepareLQuery(query, TRADE_LQ_RESERVED_APPLY, "yyzz_kh_yycj",
-                  bCustomerMode ? static_cast<BYTE>(chBankCode) : 0);
+    PrepareLQuery(query, TRADE_LQ_RESERVED_APPLY, "yyzz_kh_yycj", bCustomerMode ? static_cast<BYTE>(chBankCode) : 0);
     PutArg(query, LQ_ARG1, m_strAccount);
-    if (bCustomerMode) {
+    if (bCustomerMode)
+    {
         PutArg(query, LQ_CUSTOMER, m_strAccount);
         PutArg(query, LQ_ARG2, pszFundPassword);
         PutArg(query, LQ_ARG3, pszAmount);
@@ -267,8 +268,10 @@ void CTradeSession::PopRow(int n, char* pszRow, char* pszText)
         return;
     int nSeen = 0;
     int k = -1;
-    for (int i = 0; i < TRADE_RESULT_TEXT_SIZE && pszText[i] != '\0'; i++) {
-        if (pszText[i] == '|' && ++nSeen == n) {
+    for (int i = 0; i < TRADE_RESULT_TEXT_SIZE && pszText[i] != '\0'; i++)
+    {
+        if (pszText[i] == '|' && ++nSeen == n)
+        {
             k = i;
             break;
         }
@@ -288,16 +291,17 @@ void CTradeSession::PopField(char* pszRow, char* pszField)
     int nField = 0;
     while (nField < nRow && pszRow[nField] != '|')
         nField++;
-    if (nField == nRow) {
+    if (nField == nRow)
+    {
         // No separator: an empty field, and the row loses its first character.
         pszField[0] = '\0';
         if (nRow > 0)
-            memmove(pszRow, pszRow + 1, nRow);   // with the terminator
+            memmove(pszRow, pszRow + 1, nRow); // with the terminator
         return;
     }
     memcpy(pszField, pszRow, nField);
     pszField[nField] = '\0';
-    memmove(pszRow, pszRow + nField + 1, nRow - nField);   // with the terminator
+    memmove(pszRow, pszRow + nField + 1, nRow - nField); // with the terminator
 }
 
 int CTradeSession::LastSepPos(const char* pszText)

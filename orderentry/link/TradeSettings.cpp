@@ -122,107 +122,107 @@ CString SectionStem(LPCTSTR pszSection)
 
 const TradeIniKey s_keys[] = {
     // [Config]
-    { "Config", "Client Mode", TRUE, 0, nullptr, FALSE },
-    { "Config", "UseCmdLine", TRUE, 0, nullptr, FALSE },
-    { "Config", "SingleApp", TRUE, 1, nullptr, FALSE },
-    { "Config", "RandomKey", TRUE, 1, nullptr, FALSE },
-    { "Config", "ViewCustName", TRUE, 1, nullptr, FALSE },
-    { "Config", "EnableInputYHMM", TRUE, 1, nullptr, FALSE },
-    { "Config", "ClearAllAfterOrder", FALSE, 0, nullptr, FALSE },
-    { "Config", "HQRefurbisgTime", TRUE, 0, nullptr, FALSE },
-    { "Config", "热键", TRUE, 123, nullptr, FALSE },
-    { "Config", "热键状态", TRUE, 0, nullptr, FALSE },
-    { "Config", "YQZZWaitingTime", TRUE, 8000, nullptr, FALSE },
-    { "Config", "买入", FALSE, 0, "1", FALSE },
-    { "Config", "卖出", FALSE, 0, "3", FALSE },
-    { "Config", "开仓", FALSE, 0, "1", FALSE },
-    { "Config", "平仓", FALSE, 0, "3", FALSE },
-    { "Config", "平今", FALSE, 0, "2", FALSE },
-    { "Config", "投机", FALSE, 0, "1", FALSE },
-    { "Config", "保值", FALSE, 0, "3", FALSE },
-    { "Config", "PLVerify", TRUE, 1, nullptr, FALSE },
-    { "Config", "AutoFlushOrder", TRUE, 0, nullptr, FALSE },
-    { "Config", "AutoFlushQOrder", TRUE, 0, nullptr, FALSE },
-    { "Config", "AutoFlushFund", TRUE, 0, nullptr, FALSE },
-    { "Config", "AutoFlushPosition", TRUE, 0, nullptr, FALSE },
-    { "Config", "AutoFlushDeal", TRUE, 0, nullptr, FALSE },
-    { "Config", "custom", FALSE, 0, "Brevanta期货交易系统", FALSE },
-    { "Config", "SysModal", TRUE, 0, nullptr, FALSE },
-    { "Config", "InfoPopup", TRUE, 0, nullptr, FALSE },
-    { "Config", "SystemInfo", TRUE, 0, nullptr, FALSE },
-    { "Config", "ManualInfo", TRUE, 0, nullptr, FALSE },
-    { "Config", "ErrorInfo", TRUE, 0, nullptr, FALSE },
-    { "Config", "InfoWindowStay", TRUE, 0, nullptr, FALSE },
-    { "Config", "OrderDealed", TRUE, 0, nullptr, FALSE },
-    { "Config", "OrderDeleted", TRUE, 0, nullptr, FALSE },
-    { "Config", "OrderError", TRUE, 0, nullptr, FALSE },
-    { "Config", "DealUnite", TRUE, 0, nullptr, FALSE },
-    { "Config", "Top", TRUE, 136, nullptr, FALSE },
-    { "Config", "Left", TRUE, 114, nullptr, FALSE },
-    { "Config", "Right", TRUE, 636, nullptr, FALSE },
-    { "Config", "Bottom", TRUE, 364, nullptr, FALSE },
-    { "Config", "LogoURL", FALSE, 0, "http://www.brevanta.com.cn", FALSE },
-    { "Config", "Print Font Size", FALSE, 0, "8", FALSE },
-    { "Config", "Ping Interval", TRUE, 20, nullptr, FALSE },
-    { "Config", "Ping TimeOut", TRUE, 2500, nullptr, FALSE },
-    { "Config", "Warn", TRUE, 6000, nullptr, TRUE },
-    { "Config", "Net Mask", FALSE, 0, "255.255.255.0", TRUE },
+    {"Config", "Client Mode", TRUE, 0, nullptr, FALSE},
+    {"Config", "UseCmdLine", TRUE, 0, nullptr, FALSE},
+    {"Config", "SingleApp", TRUE, 1, nullptr, FALSE},
+    {"Config", "RandomKey", TRUE, 1, nullptr, FALSE},
+    {"Config", "ViewCustName", TRUE, 1, nullptr, FALSE},
+    {"Config", "EnableInputYHMM", TRUE, 1, nullptr, FALSE},
+    {"Config", "ClearAllAfterOrder", FALSE, 0, nullptr, FALSE},
+    {"Config", "HQRefurbisgTime", TRUE, 0, nullptr, FALSE},
+    {"Config", "热键", TRUE, 123, nullptr, FALSE},
+    {"Config", "热键状态", TRUE, 0, nullptr, FALSE},
+    {"Config", "YQZZWaitingTime", TRUE, 8000, nullptr, FALSE},
+    {"Config", "买入", FALSE, 0, "1", FALSE},
+    {"Config", "卖出", FALSE, 0, "3", FALSE},
+    {"Config", "开仓", FALSE, 0, "1", FALSE},
+    {"Config", "平仓", FALSE, 0, "3", FALSE},
+    {"Config", "平今", FALSE, 0, "2", FALSE},
+    {"Config", "投机", FALSE, 0, "1", FALSE},
+    {"Config", "保值", FALSE, 0, "3", FALSE},
+    {"Config", "PLVerify", TRUE, 1, nullptr, FALSE},
+    {"Config", "AutoFlushOrder", TRUE, 0, nullptr, FALSE},
+    {"Config", "AutoFlushQOrder", TRUE, 0, nullptr, FALSE},
+    {"Config", "AutoFlushFund", TRUE, 0, nullptr, FALSE},
+    {"Config", "AutoFlushPosition", TRUE, 0, nullptr, FALSE},
+    {"Config", "AutoFlushDeal", TRUE, 0, nullptr, FALSE},
+    {"Config", "custom", FALSE, 0, "Brevanta期货交易系统", FALSE},
+    {"Config", "SysModal", TRUE, 0, nullptr, FALSE},
+    {"Config", "InfoPopup", TRUE, 0, nullptr, FALSE},
+    {"Config", "SystemInfo", TRUE, 0, nullptr, FALSE},
+    {"Config", "ManualInfo", TRUE, 0, nullptr, FALSE},
+    {"Config", "ErrorInfo", TRUE, 0, nullptr, FALSE},
+    {"Config", "InfoWindowStay", TRUE, 0, nullptr, FALSE},
+    {"Config", "OrderDealed", TRUE, 0, nullptr, FALSE},
+    {"Config", "OrderDeleted", TRUE, 0, nullptr, FALSE},
+    {"Config", "OrderError", TRUE, 0, nullptr, FALSE},
+    {"Config", "DealUnite", TRUE, 0, nullptr, FALSE},
+    {"Config", "Top", TRUE, 136, nullptr, FALSE},
+    {"Config", "Left", TRUE, 114, nullptr, FALSE},
+    {"Config", "Right", TRUE, 636, nullptr, FALSE},
+    {"Config", "Bottom", TRUE, 364, nullptr, FALSE},
+    {"Config", "LogoURL", FALSE, 0, "http://www.brevanta.com.cn", FALSE},
+    {"Config", "Print Font Size", FALSE, 0, "8", FALSE},
+    {"Config", "Ping Interval", TRUE, 20, nullptr, FALSE},
+    {"Config", "Ping TimeOut", TRUE, 2500, nullptr, FALSE},
+    {"Config", "Warn", TRUE, 6000, nullptr, TRUE},
+    {"Config", "Net Mask", FALSE, 0, "255.255.255.0", TRUE},
     // Keys of this client beyond the original table: the built-in keys and
     // whether a login answer may set the clock.
-    { "Config", "Log Key", FALSE, 0, TRADE_DEFAULT_LOG_KEY, FALSE },
-    { "Config", "Link Key", FALSE, 0, TRADE_DEFAULT_LINK_KEY, FALSE },
-    { "Config", "SetClockFromServer", TRUE, 1, nullptr, FALSE },
+    {"Config", "Log Key", FALSE, 0, TRADE_DEFAULT_LOG_KEY, FALSE},
+    {"Config", "Link Key", FALSE, 0, TRADE_DEFAULT_LINK_KEY, FALSE},
+    {"Config", "SetClockFromServer", TRUE, 1, nullptr, FALSE},
     // [Login]
-    { "Login", "ServerCount", TRUE, 0, nullptr, FALSE },
-    { "Login", "ServerSelect", TRUE, 1, nullptr, FALSE },
-    { "Login", "SaveName", TRUE, 0, nullptr, FALSE },
-    { "Login", "LoginName", FALSE, 0, nullptr, FALSE },
-    { "Login", "ProxyInuse", TRUE, 0, nullptr, FALSE },
-    { "Login", "ProxyIP", FALSE, 0, nullptr, FALSE },
-    { "Login", "ProxyPort", TRUE, 1080, nullptr, FALSE },
-    { "Login", "ProxyUserName", FALSE, 0, nullptr, FALSE },
-    { "Login", "ProxyPassword", FALSE, 0, nullptr, FALSE },
+    {"Login", "ServerCount", TRUE, 0, nullptr, FALSE},
+    {"Login", "ServerSelect", TRUE, 1, nullptr, FALSE},
+    {"Login", "SaveName", TRUE, 0, nullptr, FALSE},
+    {"Login", "LoginName", FALSE, 0, nullptr, FALSE},
+    {"Login", "ProxyInuse", TRUE, 0, nullptr, FALSE},
+    {"Login", "ProxyIP", FALSE, 0, nullptr, FALSE},
+    {"Login", "ProxyPort", TRUE, 1080, nullptr, FALSE},
+    {"Login", "ProxyUserName", FALSE, 0, nullptr, FALSE},
+    {"Login", "ProxyPassword", FALSE, 0, nullptr, FALSE},
     // [ServerGroup<n>]
-    { "ServerGroup", "ServerName", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "UseValidate", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "ValidateUsePassword", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "ValidateDefaultIP", FALSE, 0, "0", FALSE },
-    { "ServerGroup", "ValidateIP", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "ValidatePort", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "ValidateDll", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "FirstServer", TRUE, 1, nullptr, FALSE },
-    { "ServerGroup", "UseServer1", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "UseServer2", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "UseServer3", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server1IP", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server2IP", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server3IP", FALSE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server1Port", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server2Port", TRUE, 0, nullptr, FALSE },
-    { "ServerGroup", "Server3Port", TRUE, 0, nullptr, FALSE },
+    {"ServerGroup", "ServerName", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "UseValidate", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "ValidateUsePassword", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "ValidateDefaultIP", FALSE, 0, "0", FALSE},
+    {"ServerGroup", "ValidateIP", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "ValidatePort", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "ValidateDll", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "FirstServer", TRUE, 1, nullptr, FALSE},
+    {"ServerGroup", "UseServer1", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "UseServer2", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "UseServer3", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server1IP", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server2IP", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server3IP", FALSE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server1Port", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server2Port", TRUE, 0, nullptr, FALSE},
+    {"ServerGroup", "Server3Port", TRUE, 0, nullptr, FALSE},
     // Other sections
-    { "version", "version", FALSE, 0, nullptr, FALSE },
-    { "HQColor", "Read", TRUE, 0, nullptr, FALSE },
-    { "HQColor", "Green", TRUE, 0, nullptr, FALSE },
-    { "HQColor", "Blue", TRUE, 0, nullptr, FALSE },
-    { "Order Cequence", "MM", TRUE, 1, nullptr, FALSE },
-    { "Order Cequence", "SL", TRUE, 2, nullptr, FALSE },
-    { "Order Cequence", "JG", TRUE, 3, nullptr, FALSE },
-    { "Order Cequence", "KP", TRUE, 4, nullptr, FALSE },
-    { "Order Cequence", "TB", TRUE, 5, nullptr, FALSE },
-    { "Order Cequence", "SHSKIP", TRUE, 0, nullptr, FALSE },
-    { "Pre Order", "LastDate", FALSE, 0, "1900", FALSE },
-    { "Pre Order", "Count", TRUE, 0, nullptr, FALSE },
-    { "Pre Order", "User_no", FALSE, 0, nullptr, FALSE },
-    { "Pre Order", "contr", FALSE, 0, nullptr, FALSE },
-    { "Pre Order", "custid", FALSE, 0, nullptr, FALSE },
-    { "Pre Order", "price", FALSE, 0, nullptr, FALSE },
-    { "Pre Order", "map_no", FALSE, 0, nullptr, FALSE },
-    { "Pre Order", "vol", TRUE, 0, nullptr, FALSE },
-    { "Pre Order", "flag", TRUE, 0, nullptr, FALSE },
+    {"version", "version", FALSE, 0, nullptr, FALSE},
+    {"HQColor", "Read", TRUE, 0, nullptr, FALSE},
+    {"HQColor", "Green", TRUE, 0, nullptr, FALSE},
+    {"HQColor", "Blue", TRUE, 0, nullptr, FALSE},
+    {"Order Cequence", "MM", TRUE, 1, nullptr, FALSE},
+    {"Order Cequence", "SL", TRUE, 2, nullptr, FALSE},
+    {"Order Cequence", "JG", TRUE, 3, nullptr, FALSE},
+    {"Order Cequence", "KP", TRUE, 4, nullptr, FALSE},
+    {"Order Cequence", "TB", TRUE, 5, nullptr, FALSE},
+    {"Order Cequence", "SHSKIP", TRUE, 0, nullptr, FALSE},
+    {"Pre Order", "LastDate", FALSE, 0, "1900", FALSE},
+    {"Pre Order", "Count", TRUE, 0, nullptr, FALSE},
+    {"Pre Order", "User_no", FALSE, 0, nullptr, FALSE},
+    {"Pre Order", "contr", FALSE, 0, nullptr, FALSE},
+    {"Pre Order", "custid", FALSE, 0, nullptr, FALSE},
+    {"Pre Order", "price", FALSE, 0, nullptr, FALSE},
+    {"Pre Order", "map_no", FALSE, 0, nullptr, FALSE},
+    {"Pre Order", "vol", TRUE, 0, nullptr, FALSE},
+    {"Pre Order", "flag", TRUE, 0, nullptr, FALSE},
 };
 
-const char* const s_numberKeys[] = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" };
+const char* const s_numberKeys[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
 
 // The pages' column sections: "<page> Page" holds the column shown at each
 // position (default: the position itself), "<page> Width" its width
@@ -234,13 +234,13 @@ const struct
     const char* m_pszWidthSection;
     int m_nColumns;
 } s_pageSections[] = {
-    { "QOrder", "QOrder Page", "QOrder Width", 11 },
-    { "QDeal", "QDeal Page", "QDeal Width", 11 },
-    { "QFund", "QFund Page", "QFund Width", 13 },
-    { "QPosition", "QPosition Page", "QPosition Width", 11 },
-    { "QContract", "QContract Page", "QContract Width", 7 },
-    { "PreOrder", "PreOrder Page", "PreOrder Width", 8 },
-    { "Plsz", "Plsz Page", "Plsz Width", 4 },
+    {"QOrder", "QOrder Page", "QOrder Width", 11},
+    {"QDeal", "QDeal Page", "QDeal Width", 11},
+    {"QFund", "QFund Page", "QFund Width", 13},
+    {"QPosition", "QPosition Page", "QPosition Width", 11},
+    {"QContract", "QContract Page", "QContract Width", 7},
+    {"PreOrder", "PreOrder Page", "PreOrder Width", 8},
+    {"Plsz", "Plsz Page", "Plsz Width", 4},
 };
 static_assert(sizeof(s_numberKeys) / sizeof(s_numberKeys[0]) >= 13, "a key name for every column");
 
@@ -248,19 +248,20 @@ static_assert(sizeof(s_numberKeys) / sizeof(s_numberKeys[0]) >= 13, "a key name 
 // shortcuts and of the page column sections.
 const std::vector<TradeIniKey>& AllKeys()
 {
-    static const std::vector<TradeIniKey> s_all = [] {
+    static const std::vector<TradeIniKey> s_all = []
+    {
         std::vector<TradeIniKey> keys(std::begin(s_keys), std::end(s_keys));
         for (int i = 0; i < 10; ++i)
         {
-            keys.push_back({ "Variety key", s_numberKeys[i], FALSE, 0, nullptr, FALSE });
-            keys.push_back({ "Variety name", s_numberKeys[i], FALSE, 0, nullptr, FALSE });
+            keys.push_back({"Variety key", s_numberKeys[i], FALSE, 0, nullptr, FALSE});
+            keys.push_back({"Variety name", s_numberKeys[i], FALSE, 0, nullptr, FALSE});
         }
         for (const auto& page : s_pageSections)
         {
             for (int i = 0; i < page.m_nColumns; ++i)
-                keys.push_back({ page.m_pszOrderSection, s_numberKeys[i], TRUE, i, nullptr, FALSE });
+                keys.push_back({page.m_pszOrderSection, s_numberKeys[i], TRUE, i, nullptr, FALSE});
             for (int i = 0; i < page.m_nColumns; ++i)
-                keys.push_back({ page.m_pszWidthSection, s_numberKeys[i], TRUE, -1, nullptr, FALSE });
+                keys.push_back({page.m_pszWidthSection, s_numberKeys[i], TRUE, -1, nullptr, FALSE});
         }
         return keys;
     }();
@@ -280,7 +281,7 @@ BOOL Gf_LocateIniFile(CString& strPath, LPCTSTR pszAppName)
         g_IniPath = strPath;
         return TRUE;
     }
-    wchar_t szWindows[257] = { 0 };
+    wchar_t szWindows[257] = {0};
     const UINT nLength = GetWindowsDirectoryW(szWindows, 256);
     if (nLength == 0 || nLength > 256)
     {
@@ -368,8 +369,9 @@ const TradeIniKey* Gf_FindIniKey(LPCTSTR pszSection, LPCTSTR pszKey)
     const CString strStem = SectionStem(pszSection);
     for (const TradeIniKey& key : AllKeys())
     {
-        if ((strStem.CompareNoCase(key.m_pszSection) == 0 || CString(pszSection).CompareNoCase(key.m_pszSection) == 0)
-            && CString(pszKey).CompareNoCase(key.m_pszKey) == 0)
+        if ((strStem.CompareNoCase(key.m_pszSection) == 0 ||
+             CString(pszSection).CompareNoCase(key.m_pszSection) == 0) &&
+            CString(pszKey).CompareNoCase(key.m_pszKey) == 0)
             return &key;
     }
     return nullptr;
@@ -388,8 +390,8 @@ CString Gf_ReadIniKey(LPCTSTR pszSection, LPCTSTR pszKey)
     if (pKey != nullptr && pKey->m_bAppProfile)
         return Gf_ReadAppProfileString(pszSection, pszKey, pszDefault);
     // The order codes, ClearAllAfterOrder and the broker's name have 80-character buffers.
-    static const char* const s_shortKeys[] = { "买入", "卖出", "开仓", "平仓", "平今", "投机", "保值",
-                                               "ClearAllAfterOrder", "custom" };
+    static const char* const s_shortKeys[] = {
+        "买入", "卖出", "开仓", "平仓", "平今", "投机", "保值", "ClearAllAfterOrder", "custom"};
     int nBufferChars = 128;
     if (pKey != nullptr && strcmp(pKey->m_pszSection, "Config") == 0)
         for (const char* pszShort : s_shortKeys)
@@ -500,7 +502,7 @@ void Gf_MigrateOldConfig()
     if (nOldSelect < 0)
         return;
 
-    static const char* const s_loginKeys[] = { "SaveName", "LoginName", "Proxy Mode", "Proxy Addr", "Proxy Port" };
+    static const char* const s_loginKeys[] = {"SaveName", "LoginName", "Proxy Mode", "Proxy Addr", "Proxy Port"};
     for (const char* pszKey : s_loginKeys)
         MoveKey("Config", pszKey, "Login", pszKey);
 
@@ -635,7 +637,7 @@ BOOL Gf_ProtectText(LPCTSTR pszPlain, CString& strHex)
     DATA_BLOB input;
     input.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(pszPlain));
     input.cbData = (DWORD)strlen(pszPlain);
-    DATA_BLOB output = { 0, nullptr };
+    DATA_BLOB output = {0, nullptr};
     if (!CryptProtectData(&input, L"Cantrel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
         return FALSE;
     static const char s_szDigits[] = "0123456789ABCDEF";
@@ -656,7 +658,7 @@ BOOL Gf_IsProtectedText(LPCTSTR pszHex)
     std::vector<BYTE> bytes;
     if (!HexToBytes(pszHex, bytes) || bytes.size() < PROTECTED_MIN)
         return FALSE;
-    static const BYTE s_byVersion1[] = { 0x01, 0x00, 0x00, 0x00 };
+    static const BYTE s_byVersion1[] = {0x01, 0x00, 0x00, 0x00};
     return memcmp(bytes.data(), s_byVersion1, 4) == 0 && memcmp(bytes.data() + 20, s_byVersion1, 4) == 0;
 }
 
@@ -669,7 +671,7 @@ BOOL Gf_UnprotectText(LPCTSTR pszHex, CString& strPlain)
     DATA_BLOB input;
     input.pbData = bytes.data();
     input.cbData = (DWORD)bytes.size();
-    DATA_BLOB output = { 0, nullptr };
+    DATA_BLOB output = {0, nullptr};
     if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output))
         return FALSE;
     strPlain = CString(reinterpret_cast<const char*>(output.pbData), (int)output.cbData);

@@ -43,10 +43,10 @@ struct TradeIniKey
 {
     LPCTSTR m_pszSection;
     LPCTSTR m_pszKey;
-    BOOL m_bInt;                // read with the integer function
-    int m_nDefault;             // integer default
-    LPCTSTR m_pszDefault;       // text default (NULL: empty)
-    BOOL m_bAppProfile;         // read through the framework's profile (exe name + ".INI")
+    BOOL m_bInt;          // read with the integer function
+    int m_nDefault;       // integer default
+    LPCTSTR m_pszDefault; // text default (NULL: empty)
+    BOOL m_bAppProfile;   // read through the framework's profile (exe name + ".INI")
 };
 // The table; *pnCount receives its length.
 const TradeIniKey* Gf_GetIniKeyTable(int* pnCount);

@@ -41,8 +41,10 @@ int SystemAdapterSource(BYTE (*pAddresses)[6], int nMax)
     ncb.ncb_command = NCBENUM;
     ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&lanas);
     ncb.ncb_length = sizeof(lanas);
-    if (Netbios(&ncb) == NRC_GOODRET) {
-        for (int i = 0; i < lanas.length && i <= MAX_LANA && nFound < nMax; i++) {
+    if (Netbios(&ncb) == NRC_GOODRET)
+    {
+        for (int i = 0; i < lanas.length && i <= MAX_LANA && nFound < nMax; i++)
+        {
             memset(&ncb, 0, sizeof(ncb));
             ncb.ncb_command = NCBRESET;
             ncb.ncb_lana_num = lanas.lana[i];
@@ -61,7 +63,8 @@ int SystemAdapterSource(BYTE (*pAddresses)[6], int nMax)
             memcpy(ncb.ncb_callname, "*               ", NCBNAMSZ);
             ncb.ncb_buffer = byBuffer;
             ncb.ncb_length = sizeof(byBuffer);
-            if (Netbios(&ncb) == NRC_GOODRET) {
+            if (Netbios(&ncb) == NRC_GOODRET)
+            {
                 memcpy(&adapter.status, byBuffer, sizeof(adapter.status));
                 memcpy(pAddresses[nFound++], adapter.status.adapter_address, 6);
             }
@@ -71,14 +74,17 @@ int SystemAdapterSource(BYTE (*pAddresses)[6], int nMax)
         return nFound;
 
     ULONG nSize = 16 * 1024;
-    for (int nTry = 0; nTry < 3; nTry++) {
+    for (int nTry = 0; nTry < 3; nTry++)
+    {
         BYTE* pBuffer = new BYTE[nSize];
         IP_ADAPTER_ADDRESSES* pList = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(pBuffer);
-        const ULONG nResult = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
-                                                                  GAA_FLAG_SKIP_DNS_SERVER,
-                                                   nullptr, pList, &nSize);
-        if (nResult == NO_ERROR) {
-            for (IP_ADAPTER_ADDRESSES* p = pList; p != nullptr && nFound < nMax; p = p->Next) {
+        const ULONG nResult =
+            GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
+                                 nullptr, pList, &nSize);
+        if (nResult == NO_ERROR)
+        {
+            for (IP_ADAPTER_ADDRESSES* p = pList; p != nullptr && nFound < nMax; p = p->Next)
+            {
                 if (p->IfType == IF_TYPE_SOFTWARE_LOOPBACK || p->PhysicalAddressLength != 6)
                     continue;
                 memcpy(pAddresses[nFound++], p->PhysicalAddress, 6);
@@ -114,12 +120,14 @@ void ForEachRecord(BYTE* pBody, int nBodyLength, BYTE byFlags, BOOL bList, THand
 {
     const int nRecordSize = static_cast<int>(sizeof(TRecord));
     const int nCount = Gf_TradeRecordCount(nBodyLength, nRecordSize);
-    if (nCount == 0) {
+    if (nCount == 0)
+    {
         if (bList && (byFlags & TRADE_FLAG_FIRST))
             handler(static_cast<TRecord*>(nullptr), 1);
         return;
     }
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TRecord* pRecord = reinterpret_cast<TRecord*>(pBody + i * nRecordSize);
         if constexpr (std::is_base_of<TradeNumbers<TRecord>, TRecord>::value)
             pRecord->ToHost();
@@ -140,7 +148,7 @@ BOOL Gf_ParseTradeLoginTime(const TradeLoginReply& reply, SYSTEMTIME& st)
     const int nHour = Number(pTime, 2);
     const int nMinute = Number(pTime + 3, 2);
     const int nSecond = Number(pTime + 6, 2);
-    static const int s_nDays[12] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    static const int s_nDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (nYear < 1980 || nYear > 2099 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > s_nDays[nMonth - 1])
         return FALSE;
     const BOOL bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
@@ -158,7 +166,7 @@ BOOL Gf_ParseTradeLoginTime(const TradeLoginReply& reply, SYSTEMTIME& st)
     // Day of the week, so that the record is a whole date (Zeller, 0 = Sunday).
     const int y = nMonth < 3 ? nYear - 1 : nYear;
     const int m = nMonth < 3 ? nMonth + 12 : nMonth;
-    const int h = (nDay + (13 * (m + 1)) / 5 + y + y / 4 - y / 100 + y / 400) % 7;   // 0 = Saturday
+    const int h = (nDay + (13 * (m + 1)) / 5 + y + y / 4 - y / 100 + y / 400) % 7; // 0 = Saturday
     st.wDayOfWeek = static_cast<WORD>((h + 6) % 7);
     return TRUE;
 }
@@ -167,13 +175,15 @@ void Gf_FormatAdapterAddresses(const BYTE (*pAddresses)[6], int nAddresses, char
 {
     pszText[0] = '\0';
     nCount = 0;
-    for (int i = 0; i < nAddresses; i++) {
+    for (int i = 0; i < nAddresses; i++)
+    {
         const BYTE* p = pAddresses[i];
         if ((p[0] | p[1] | p[2] | p[3] | p[4] | p[5]) == 0)
             continue;
         snprintf(pszText + nCount * 12, 13, "%02X%02X%02X%02X%02X%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
         nCount++;
-        if (nCount == 2) {
+        if (nCount == 2)
+        {
             // Two adapters that report the same address are one.
             if (memcmp(pszText, pszText + 12, 12) == 0)
                 nCount = 1;
@@ -198,7 +208,8 @@ CTradeSocket::CTradeSocket()
 CTradeSocket::~CTradeSocket()
 {
     // The password does not stay behind in freed memory.
-    if (!m_strPassword.IsEmpty()) {
+    if (!m_strPassword.IsEmpty())
+    {
         SecureZeroMemory(m_strPassword.GetBuffer(0), m_strPassword.GetLength());
         m_strPassword.ReleaseBuffer(0);
     }
@@ -232,8 +243,10 @@ void CTradeSocket::Close()
 BOOL CTradeSocket::SetBlocking(BOOL bBlocking)
 {
     DWORD dwNonBlocking = bBlocking ? 0 : 1;
-    if (!bBlocking || AsyncSelect(0)) {
-        if (IOCtl(FIONBIO, &dwNonBlocking)) {
+    if (!bBlocking || AsyncSelect(0))
+    {
+        if (IOCtl(FIONBIO, &dwNonBlocking))
+        {
             m_bBlocking = bBlocking;
             return TRUE;
         }
@@ -263,7 +276,7 @@ int CTradeSocket::WaitReadable(DWORD dwMilliseconds)
     fd_set readSet;
     FD_ZERO(&readSet);
     FD_SET(m_hSocket, &readSet);
-    timeval tv = { static_cast<long>(dwMilliseconds / 1000), static_cast<long>((dwMilliseconds % 1000) * 1000) };
+    timeval tv = {static_cast<long>(dwMilliseconds / 1000), static_cast<long>((dwMilliseconds % 1000) * 1000)};
     const int nResult = select(0, &readSet, nullptr, nullptr, &tv);
     return nResult > 0 ? 1 : (nResult == 0 ? 0 : -1);
 }
@@ -274,7 +287,7 @@ int CTradeSocket::WaitWritable(DWORD dwMilliseconds)
     fd_set writeSet;
     FD_ZERO(&writeSet);
     FD_SET(m_hSocket, &writeSet);
-    timeval tv = { static_cast<long>(dwMilliseconds / 1000), static_cast<long>((dwMilliseconds % 1000) * 1000) };
+    timeval tv = {static_cast<long>(dwMilliseconds / 1000), static_cast<long>((dwMilliseconds % 1000) * 1000)};
     const int nResult = select(0, nullptr, &writeSet, nullptr, &tv);
     return nResult > 0 ? 1 : (nResult == 0 ? 0 : -1);
 }
@@ -298,10 +311,13 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
     // the read wait on the socket. A blocking one waits first, so that the
     // limit holds.
     BOOL bWait = m_bBlocking;
-    for (;;) {
-        if (bWait) {
+    for (;;)
+    {
+        if (bWait)
+        {
             const DWORD dwElapsed = AfxGetClockTickCount() - dwStart;
-            if (dwElapsed >= TRADE_RECEIVE_LIMIT_MS) {
+            if (dwElapsed >= TRADE_RECEIVE_LIMIT_MS)
+            {
                 SetText(TRADE_TEXT_RECEIVE_TIMEOUT);
                 return TRADE_READ_TIMEOUT;
             }
@@ -309,7 +325,8 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
             const int nReady = WaitReadable(dwLeft < WAIT_SLICE_MS ? dwLeft : WAIT_SLICE_MS);
             if (nReady == 0)
                 continue;
-            if (nReady < 0) {
+            if (nReady < 0)
+            {
                 char szText[64];
                 snprintf(szText, sizeof(szText), TRADE_TEXT_RECEIVE_ERROR, WSAGetLastError());
                 SetText(szText);
@@ -318,12 +335,14 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
         }
         bWait = TRUE;
         const int nRead = Receive(p + nGot, n - nGot);
-        if (nRead == 0) {
+        if (nRead == 0)
+        {
             SetText(TRADE_TEXT_LINK_BROKEN);
             OnClose(-1);
             return TRADE_READ_CLOSED;
         }
-        if (nRead == SOCKET_ERROR) {
+        if (nRead == SOCKET_ERROR)
+        {
             const int nError = WSAGetLastError();
             if (nError == WSAEWOULDBLOCK)
                 continue;
@@ -351,14 +370,16 @@ BOOL CTradeSocket::ReceivePacket(BOOL bForce)
     if (m_hSocket == INVALID_SOCKET)
         return FALSE;
     m_nLastRead = TRADE_READ_OK;
-    if (!bForce) {
+    if (!bForce)
+    {
         DWORD dwWaiting = 0;
         if (!IOCtl(FIONREAD, &dwWaiting) || dwWaiting == 0)
             return FALSE;
     }
     int nGot = 0;
     int nState = ReceiveExactCounted(&m_hdrIn, TRADE_HEADER_SIZE, nGot);
-    if (nState != TRADE_READ_OK) {
+    if (nState != TRADE_READ_OK)
+    {
         // Half a header read: what follows cannot be framed any more.
         if (nState == TRADE_READ_TIMEOUT && nGot > 0)
             OnStreamBroken();
@@ -367,13 +388,16 @@ BOOL CTradeSocket::ReceivePacket(BOOL bForce)
     Gf_TradeHeaderToHost(m_hdrIn);
     m_byType = m_hdrIn.m_byType;
     const int nTextLength = m_hdrIn.m_wTextLength;
-    if (nTextLength > TRADE_MAX_TEXT) {
+    if (nTextLength > TRADE_MAX_TEXT)
+    {
         OnFramingError();
         return FALSE;
     }
-    if (nTextLength > 0) {
+    if (nTextLength > 0)
+    {
         nState = ReceiveExactCounted(m_szText, nTextLength, nGot);
-        if (nState != TRADE_READ_OK) {
+        if (nState != TRADE_READ_OK)
+        {
             if (nState == TRADE_READ_TIMEOUT)
                 OnStreamBroken();
             return FALSE;
@@ -382,17 +406,20 @@ BOOL CTradeSocket::ReceivePacket(BOOL bForce)
         ShowStatusText(m_szText);
     }
     const int nBodyLength = m_hdrIn.m_wBodyLength;
-    if (nBodyLength > TRADE_MAX_BODY) {
+    if (nBodyLength > TRADE_MAX_BODY)
+    {
         OnFramingError();
         return FALSE;
     }
     nState = ReceiveExactCounted(m_RecvBody, nBodyLength, nGot);
-    if (nState != TRADE_READ_OK) {
+    if (nState != TRADE_READ_OK)
+    {
         if (nState == TRADE_READ_TIMEOUT)
             OnStreamBroken();
         return FALSE;
     }
-    if (!OpenPacket(m_hdrIn, m_RecvBody)) {
+    if (!OpenPacket(m_hdrIn, m_RecvBody))
+    {
         SetText(TRADE_TEXT_BAD_CHECKSUM);
         ShowStatusText(TRADE_TEXT_BAD_CHECKSUM);
         return FALSE;
@@ -421,9 +448,11 @@ BOOL CTradeSocket::SendBytes(const BYTE* pData, int nLength)
         return FALSE;
     int nSent = 0;
     const DWORD dwStart = AfxGetClockTickCount();
-    while (nSent < nLength) {
+    while (nSent < nLength)
+    {
         const int nResult = Send(pData + nSent, nLength - nSent);
-        if (nResult == SOCKET_ERROR) {
+        if (nResult == SOCKET_ERROR)
+        {
             if (WSAGetLastError() != WSAEWOULDBLOCK)
                 return FALSE;
             // The send buffer is full: wait until it drains, within the limit.
@@ -447,8 +476,8 @@ BOOL CTradeSocket::SendPacket(BYTE* pPacket, int nLength)
     return SendBytes(pPacket, nLength);
 }
 
-BOOL CTradeSocket::SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength,
-                               BYTE byByte47, BYTE byType)
+BOOL CTradeSocket::SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength, BYTE byByte47,
+                               BYTE byType)
 {
     if (nBodyLength < 0 || nBodyLength > TRADE_MAX_SEND_BODY)
         return FALSE;
@@ -467,16 +496,19 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
     // dispatch might let through.
     m_nReceiveDepth++;
     BOOL bResult = FALSE;
-    for (;;) {
+    for (;;)
+    {
         const BOOL bLast = (m_hdrIn.m_byFlags & TRADE_FLAG_LAST) != 0;
         const BYTE byGot = m_hdrIn.m_byType;
         // Answers of these types are only complete with their last packet.
         const BOOL bWholeOnly = (byGot >= 132 && byGot <= 135) || (byGot >= 205 && byGot <= 223);
-        if (byGot == byType && (!bNeedLast || bLast) && (!bWholeOnly || bLast)) {
+        if (byGot == byType && (!bNeedLast || bLast) && (!bWholeOnly || bLast))
+        {
             bResult = m_byType == byType && bLast;
             break;
         }
-        if (!ReceivePacket(TRUE)) {
+        if (!ReceivePacket(TRUE))
+        {
             // A closed link has been reported by the close handling already.
             if (m_nLastRead != TRADE_READ_CLOSED)
                 ShowMessage(m_szText);
@@ -530,7 +562,8 @@ void CTradeSocket::OnClose(int nErrorCode)
 int CTradeSocket::SendPing()
 {
     const DWORD dwNow = AfxGetClockTickCount();
-    if (!m_bPingStarted) {
+    if (!m_bPingStarted)
+    {
         m_bPingStarted = TRUE;
         m_dwLastPingAttempt = dwNow;
     }
@@ -543,11 +576,13 @@ int CTradeSocket::SendPing()
     if (dwNow - m_dwLastPingAttempt < dwTimeout)
         return 0;
     m_dwLastPingAttempt = dwNow;
-    if (m_nLostReplies > 0) {
+    if (m_nLostReplies > 0)
+    {
         char szText[80];
         snprintf(szText, sizeof(szText), TRADE_TEXT_LOST_REPLIES, m_nLostReplies);
         ShowStatusText(szText);
-        if (m_nLostReplies > TRADE_MAX_LOST_REPLIES) {
+        if (m_nLostReplies > TRADE_MAX_LOST_REPLIES)
+        {
             OnPingTimeout();
             return 0;
         }
@@ -565,9 +600,8 @@ int CTradeSocket::SendPing()
     return m_nLostReplies;
 }
 
-void CTradeSocket::BuildLoginRequest(TradeLoginRequest& request, BYTE byLead, BYTE byLoginMode,
-                                     LPCTSTR pszOrderMethod, LPCTSTR pszAccount, LPCTSTR pszPassword,
-                                     BYTE byReserved, LPCTSTR pszVersion)
+void CTradeSocket::BuildLoginRequest(TradeLoginRequest& request, BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod,
+                                     LPCTSTR pszAccount, LPCTSTR pszPassword, BYTE byReserved, LPCTSTR pszVersion)
 {
     memset(&request, 0, sizeof(request));
     Gf_SetTradeText(request.m_szMethod, pszOrderMethod);
@@ -593,9 +627,8 @@ void CTradeSocket::BuildLoginRequest(TradeLoginRequest& request, BYTE byLead, BY
         Gf_SetTradeText(request.m_szVersion, pszVersion);
 }
 
-BOOL CTradeSocket::Login(BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod, LPCTSTR pszAccount,
-                         LPCTSTR pszPassword, CString& strRights, CString& strOrderNo, BYTE byReserved,
-                         LPCTSTR pszVersion)
+BOOL CTradeSocket::Login(BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod, LPCTSTR pszAccount, LPCTSTR pszPassword,
+                         CString& strRights, CString& strOrderNo, BYTE byReserved, LPCTSTR pszVersion)
 {
     m_byLoginMode = byLoginMode;
     m_bLoggedIn = 0;
@@ -603,8 +636,7 @@ BOOL CTradeSocket::Login(BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod, 
     m_strPassword = pszPassword != nullptr ? pszPassword : "";
 
     TradeLoginRequest request;
-    BuildLoginRequest(request, byLead, byLoginMode, pszOrderMethod, pszAccount, pszPassword, byReserved,
-                      pszVersion);
+    BuildLoginRequest(request, byLead, byLoginMode, pszOrderMethod, pszAccount, pszPassword, byReserved, pszVersion);
     strRights.Empty();
     strOrderNo.Empty();
     const BOOL bSent = SendRequest(TRADE_REQ_LOGIN, byLead, &request, sizeof(request));
@@ -616,7 +648,8 @@ BOOL CTradeSocket::Login(BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod, 
 
     const BOOL bWhole = m_hdrIn.m_wBodyLength >= TRADE_LOGIN_REPLY_SIZE;
     const TradeLoginReply* pReply = reinterpret_cast<const TradeLoginReply*>(m_RecvBody);
-    if (bWhole) {
+    if (bWhole)
+    {
         strRights = Gf_GetTradeText(pReply->m_szRights);
         strOrderNo = Gf_GetTradeText(pReply->m_szNextLocalNo);
     }
@@ -638,10 +671,13 @@ BOOL CTradeSocket::Logout(LPCTSTR pszAccount, BYTE byLoginMode, BYTE byFlag, LPC
         m_bLoggedIn = 0;
     TradeLogoutRecord record;
     memset(&record, 0, sizeof(record));
-    if (byLoginMode == 7) {
+    if (byLoginMode == 7)
+    {
         Gf_SetTradeText(record.m_szTrader, pszTrader);
         Gf_SetTradeText(record.m_szAccount, pszAccount);
-    } else {
+    }
+    else
+    {
         Gf_SetTradeText(record.m_szTrader, pszAccount);
     }
     record.m_byLoginMode = byLoginMode;
@@ -670,8 +706,7 @@ BOOL CTradeSocket::SendCancel(const TradeOrder& order, BYTE byLead)
     return SendRequest(TRADE_REQ_CANCEL, byLead, &wire, sizeof(wire));
 }
 
-BOOL CTradeSocket::ChangePassword(LPCTSTR pszAccount, LPCTSTR pszOldPassword, LPCTSTR pszNewPassword,
-                                  BYTE byLoginMode)
+BOOL CTradeSocket::ChangePassword(LPCTSTR pszAccount, LPCTSTR pszOldPassword, LPCTSTR pszNewPassword, BYTE byLoginMode)
 {
     if (!CheckLoggedIn())
         return FALSE;
@@ -689,15 +724,15 @@ BOOL CTradeSocket::ChangePassword(LPCTSTR pszAccount, LPCTSTR pszOldPassword, LP
         return FALSE;
     m_bPwdAnswered = 0;
     // Answers for other accounts are dispatched and the wait goes on.
-    while (!m_bPwdAnswered) {
+    while (!m_bPwdAnswered)
+    {
         if (!WaitForReply(TRADE_CHANGE_PASSWORD_ANS, FALSE))
             return FALSE;
     }
     return m_hdrIn.m_byResult == 0;
 }
 
-BOOL CTradeSocket::SendTextMessage(LPCTSTR pszSubject, LPCTSTR pszText, LPCTSTR pszReceiver, BYTE byKind,
-                                   BYTE byLevel)
+BOOL CTradeSocket::SendTextMessage(LPCTSTR pszSubject, LPCTSTR pszText, LPCTSTR pszReceiver, BYTE byKind, BYTE byLevel)
 {
     TradeMessage message;
     memset(&message, 0, sizeof(message));
@@ -743,9 +778,7 @@ BOOL CTradeSocket::CheckLoggedIn()
     return FALSE;
 }
 
-void CTradeSocket::OnLinkDown()
-{
-}
+void CTradeSocket::OnLinkDown() {}
 
 void CTradeSocket::OnPingTimeout()
 {
@@ -760,16 +793,14 @@ BOOL CTradeSocket::IsSameSubnet()
     int nOwn = sizeof(own), nPeer = sizeof(peer);
     if (!GetSockName(reinterpret_cast<SOCKADDR*>(&own), &nOwn) ||
         !GetPeerName(reinterpret_cast<SOCKADDR*>(&peer), &nPeer))
-        return FALSE;   // unknown ends: encipher
+        return FALSE; // unknown ends: encipher
     DWORD dwMask = 0;
     if (!Gf_ParseDottedAddress(GetHost()->GetNetMask(), dwMask))
         Gf_ParseDottedAddress(TRADE_DEFAULT_NET_MASK, dwMask);
     return Gf_IsSameSubnet(own.sin_addr.s_addr, peer.sin_addr.s_addr, dwMask);
 }
 
-void CTradeSocket::OnLinkLost()
-{
-}
+void CTradeSocket::OnLinkLost() {}
 
 BOOL CTradeSocket::PumpPaintMessages()
 {
@@ -780,115 +811,63 @@ BOOL CTradeSocket::PumpPaintMessages()
     return TRUE;
 }
 
-void CTradeSocket::OnFileEntry(LPCTSTR, BYTE, int)
-{
-}
+void CTradeSocket::OnFileEntry(LPCTSTR, BYTE, int) {}
 
-void CTradeSocket::OnOrderEcho(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnOrderEcho(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnOrderReport(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnOrderReport(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnOrderAns(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnOrderAns(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnCancelEcho(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnCancelEcho(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnCancelReport(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnCancelReport(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnCancelAns(TradeOrder*, BYTE)
-{
-}
+void CTradeSocket::OnCancelAns(TradeOrder*, BYTE) {}
 
-void CTradeSocket::OnDealReport(TradeDealReport*, int)
-{
-}
+void CTradeSocket::OnDealReport(TradeDealReport*, int) {}
 
-void CTradeSocket::OnOrderItem(TradeOrderItem*, int)
-{
-}
+void CTradeSocket::OnOrderItem(TradeOrderItem*, int) {}
 
-void CTradeSocket::OnDealItem(TradeDealItem*, int)
-{
-}
+void CTradeSocket::OnDealItem(TradeDealItem*, int) {}
 
-void CTradeSocket::OnRecord189(TradeRecord189*, int)
-{
-}
+void CTradeSocket::OnRecord189(TradeRecord189*, int) {}
 
-void CTradeSocket::OnRecord252(TradeRecord252*, int)
-{
-}
+void CTradeSocket::OnRecord252(TradeRecord252*, int) {}
 
-void CTradeSocket::OnQuote(TradeQuote*, int)
-{
-}
+void CTradeSocket::OnQuote(TradeQuote*, int) {}
 
-void CTradeSocket::OnPositionItem(TradePositionItem*, int)
-{
-}
+void CTradeSocket::OnPositionItem(TradePositionItem*, int) {}
 
-void CTradeSocket::OnFundItem(TradeFundItem*, int)
-{
-}
+void CTradeSocket::OnFundItem(TradeFundItem*, int) {}
 
-void CTradeSocket::OnContract(TradeContract*, int)
-{
-}
+void CTradeSocket::OnContract(TradeContract*, int) {}
 
-void CTradeSocket::OnCustomer(TradeCustomer*, int)
-{
-}
+void CTradeSocket::OnCustomer(TradeCustomer*, int) {}
 
-void CTradeSocket::OnUnusedRecord()
-{
-}
+void CTradeSocket::OnUnusedRecord() {}
 
-void CTradeSocket::OnRecord205(TradeRecord205*, int)
-{
-}
+void CTradeSocket::OnRecord205(TradeRecord205*, int) {}
 
-void CTradeSocket::OnMessage(TradeMessage*)
-{
-}
+void CTradeSocket::OnMessage(TradeMessage*) {}
 
-void CTradeSocket::OnGatewayState(BYTE)
-{
-}
+void CTradeSocket::OnGatewayState(BYTE) {}
 
-void CTradeSocket::OnExchangeState(BYTE, WORD)
-{
-}
+void CTradeSocket::OnExchangeState(BYTE, WORD) {}
 
-void CTradeSocket::OnExchange(TradeExchange*, int)
-{
-}
+void CTradeSocket::OnExchange(TradeExchange*, int) {}
 
-void CTradeSocket::OnLogoutAns(TradeLogoutRecord*)
-{
-}
+void CTradeSocket::OnLogoutAns(TradeLogoutRecord*) {}
 
-void CTradeSocket::OnLoginAns(TradeLoginReply*)
-{
-}
+void CTradeSocket::OnLoginAns(TradeLoginReply*) {}
 
-void CTradeSocket::ShowStatusText(LPCTSTR)
-{
-}
+void CTradeSocket::ShowStatusText(LPCTSTR) {}
 
 void CTradeSocket::AnswerServerHandshake()
 {
     BYTE byAnswer[TRADE_HANDSHAKE_SIZE];
-    const BYTE byFlag = Gf_AnswerServerHandshake(m_hdrOut, m_hdrIn, m_RecvBody, m_hdrIn.m_wBodyLength, byAnswer,
-                                                 IsSameSubnet());
+    const BYTE byFlag =
+        Gf_AnswerServerHandshake(m_hdrOut, m_hdrIn, m_RecvBody, m_hdrIn.m_wBodyLength, byAnswer, IsSameSubnet());
     const int nLength = Gf_FrameTradeRequest(m_hdrOut, byAnswer, sizeof(byAnswer), m_SendBuf, sizeof(m_SendBuf));
     if (nLength > 0)
         SendPacket(m_SendBuf, nLength);
@@ -918,10 +897,12 @@ void CTradeSocket::AnswerPing(BYTE byType)
 
 void CTradeSocket::DispatchOrders(BYTE byType, BYTE byLead, int nCount)
 {
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TradeOrder* pOrder = reinterpret_cast<TradeOrder*>(m_RecvBody + i * TRADE_ORDER_SIZE);
         pOrder->ToHost();
-        switch (byType) {
+        switch (byType)
+        {
         case TRADE_ORDER:
             OnOrderEcho(pOrder, byLead);
             break;
@@ -941,7 +922,7 @@ void CTradeSocket::DispatchOrders(BYTE byType, BYTE byLead, int nCount)
             OnCancelAns(pOrder, byLead);
             break;
         default:
-            break;   // 2 and 3 have no handler
+            break; // 2 and 3 have no handler
         }
     }
 }
@@ -959,7 +940,8 @@ BOOL CTradeSocket::OnPacket()
     BYTE* pBody = m_RecvBody;
     BOOL bResult = TRUE;
 
-    switch (m_byType) {
+    switch (m_byType)
+    {
     case TRADE_HANDSHAKE:
         AnswerServerHandshake();
         break;
@@ -982,7 +964,8 @@ BOOL CTradeSocket::OnPacket()
                                        [this](TradeDealReport* p, int nPos) { OnDealReport(p, nPos); });
         break;
     case TRADE_EXCHANGE_LIST:
-        if (Gf_TradeRecordCount(nBodyLength, TRADE_EXCHANGE_SIZE) == 0) {
+        if (Gf_TradeRecordCount(nBodyLength, TRADE_EXCHANGE_SIZE) == 0)
+        {
             ShowStatusText(TRADE_TEXT_NO_EXCHANGE);
             bResult = FALSE;
             break;
@@ -1045,18 +1028,21 @@ BOOL CTradeSocket::OnPacket()
         if (nBodyLength >= TRADE_MESSAGE_SIZE)
             OnMessage(reinterpret_cast<TradeMessage*>(pBody));
         break;
-    case TRADE_EXCHANGE_STATE: {
+    case TRADE_EXCHANGE_STATE:
+    {
         const WORD wState = Gf_ReadTradeStateCode(pBody, nBodyLength);
         if (nBodyLength >= TRADE_STATE_CODE_SIZE)
             memcpy(pBody, &wState, sizeof(wState));
         OnExchangeState(m_hdrIn.m_byLead, wState);
         break;
     }
-    case TRADE_GATEWAY_STATE: {
+    case TRADE_GATEWAY_STATE:
+    {
         const BYTE byState = m_hdrIn.m_byGatewayState;
         OnGatewayState(byState);
         const char* pszName = "未知";
-        switch (byState) {
+        switch (byState)
+        {
         case 'D':
             pszName = "中断";
             break;
@@ -1077,9 +1063,11 @@ BOOL CTradeSocket::OnPacket()
         ShowStatusText(szText);
         break;
     }
-    case TRADE_CHANGE_PASSWORD_ANS: {
+    case TRADE_CHANGE_PASSWORD_ANS:
+    {
         const int nOffset = m_byLoginMode == 7 ? 10 : 0;
-        if (nBodyLength >= nOffset + 10) {
+        if (nBodyLength >= nOffset + 10)
+        {
             const CString strAnswered(reinterpret_cast<const char*>(pBody + nOffset),
                                       static_cast<int>(strnlen(reinterpret_cast<const char*>(pBody + nOffset), 10)));
             // The account went out cut to its 10-byte field.
@@ -1089,19 +1077,20 @@ BOOL CTradeSocket::OnPacket()
         break;
     }
     case TRADE_QUERY_CLOSABLE_ANS:
-        ForEachRecord<TradeClosableInfo>(pBody, nBodyLength, byFlags, FALSE,
-                                         [](TradeClosableInfo*, int) {});
+        ForEachRecord<TradeClosableInfo>(pBody, nBodyLength, byFlags, FALSE, [](TradeClosableInfo*, int) {});
         break;
-    case TRADE_QUERY_FILES_ANS: {
+    case TRADE_QUERY_FILES_ANS:
+    {
         if (byFlags & TRADE_FLAG_FIRST)
             m_nFileEntry = 0;
         // The entries follow the 20-byte head.
         const int nCount = nBodyLength > TRADE_FILE_LIST_HEAD_SIZE
                                ? (nBodyLength - TRADE_FILE_LIST_HEAD_SIZE) / TRADE_FILE_ENTRY_SIZE
                                : 0;
-        for (int i = 0; i < nCount; i++) {
-            const TradeFileEntry* p = reinterpret_cast<const TradeFileEntry*>(
-                pBody + TRADE_FILE_LIST_HEAD_SIZE + i * TRADE_FILE_ENTRY_SIZE);
+        for (int i = 0; i < nCount; i++)
+        {
+            const TradeFileEntry* p =
+                reinterpret_cast<const TradeFileEntry*>(pBody + TRADE_FILE_LIST_HEAD_SIZE + i * TRADE_FILE_ENTRY_SIZE);
             if (Gf_GetTradeText(p->m_szClass) != "T_SETTLE")
                 continue;
             char szText[sizeof(p->m_szText) + 1];
@@ -1124,19 +1113,22 @@ BOOL Gf_ParseDottedAddress(LPCTSTR pszText, DWORD& dwAddress)
         return FALSE;
     BYTE byParts[4];
     const char* p = pszText;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         if (*p < '0' || *p > '9')
             return FALSE;
         int nValue = 0;
         int nDigits = 0;
-        while (*p >= '0' && *p <= '9') {
+        while (*p >= '0' && *p <= '9')
+        {
             nValue = nValue * 10 + (*p - '0');
             if (++nDigits > 3 || nValue > 255)
                 return FALSE;
             p++;
         }
         byParts[i] = static_cast<BYTE>(nValue);
-        if (i < 3) {
+        if (i < 3)
+        {
             if (*p != '.')
                 return FALSE;
             p++;
@@ -1144,6 +1136,6 @@ BOOL Gf_ParseDottedAddress(LPCTSTR pszText, DWORD& dwAddress)
     }
     if (*p != '\0')
         return FALSE;
-    memcpy(&dwAddress, byParts, 4);   // network order
+    memcpy(&dwAddress, byParts, 4); // network order
     return TRUE;
 }

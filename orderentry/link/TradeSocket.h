@@ -22,15 +22,15 @@ const int TRADE_MAX_LOST_REPLIES = 6;
 
 // Texts of the socket.
 #define TRADE_TEXT_RECEIVE_TIMEOUT "网络数据接收超时"
-#define TRADE_TEXT_LINK_BROKEN "网络连接中断"
-#define TRADE_TEXT_NO_EXCHANGE "您没有设置交易所!"
-#define TRADE_TEXT_GATEWAY_STATE "当前网关状态：%s"
-#define TRADE_TEXT_LOST_REPLIES "已丢失 %d 次应答,可能连接已断"
-#define TRADE_TEXT_PING_TIMEOUT "PING无响应，TCP连接已断，正尝试重连..."
-#define TRADE_TEXT_LOGIN_OK "登录成功"
-#define TRADE_TEXT_LOGIN_FAILED "登录失败"
-#define TRADE_TEXT_NOT_LOGGED_IN "没有登录，请先登录"
-#define TRADE_TEXT_RECEIVE_ERROR "网络数据接收错误(%d)"
+#define TRADE_TEXT_LINK_BROKEN     "网络连接中断"
+#define TRADE_TEXT_NO_EXCHANGE     "您没有设置交易所!"
+#define TRADE_TEXT_GATEWAY_STATE   "当前网关状态：%s"
+#define TRADE_TEXT_LOST_REPLIES    "已丢失 %d 次应答,可能连接已断"
+#define TRADE_TEXT_PING_TIMEOUT    "PING无响应，TCP连接已断，正尝试重连..."
+#define TRADE_TEXT_LOGIN_OK        "登录成功"
+#define TRADE_TEXT_LOGIN_FAILED    "登录失败"
+#define TRADE_TEXT_NOT_LOGGED_IN   "没有登录，请先登录"
+#define TRADE_TEXT_RECEIVE_ERROR   "网络数据接收错误(%d)"
 
 // Default of the subnet mask setting.
 #define TRADE_DEFAULT_NET_MASK "255.255.255.0"
@@ -95,8 +95,7 @@ public:
     virtual BOOL OnPacket();
     virtual BOOL IsSameSubnet();
     virtual void OnLinkLost();
-    virtual BOOL SendTextMessage(LPCTSTR pszSubject, LPCTSTR pszText, LPCTSTR pszReceiver, BYTE byKind,
-                                 BYTE byLevel);
+    virtual BOOL SendTextMessage(LPCTSTR pszSubject, LPCTSTR pszText, LPCTSTR pszReceiver, BYTE byKind, BYTE byLevel);
     virtual BOOL PumpPaintMessages();
     virtual void OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry);
     // Record handlers: orders get the header's lead byte, the others the
@@ -130,20 +129,20 @@ public:
     virtual void ShowStatusText(LPCTSTR pszText);
 
 public:
-    char m_szText[TRADE_MAX_TEXT + 1];      // status text of the last packet, or the last receive error
-    int m_nHeaderSize;                      // always 48
-    CString m_strAccount;                   // account of the current login
-    BYTE m_byLoginMode;                     // 1 trader, 7 customer
+    char m_szText[TRADE_MAX_TEXT + 1]; // status text of the last packet, or the last receive error
+    int m_nHeaderSize;                 // always 48
+    CString m_strAccount;              // account of the current login
+    BYTE m_byLoginMode;                // 1 trader, 7 customer
     int m_bLoggedIn;
-    int m_bPwdAnswered;                     // the answer to the own password change came
-    int m_bLinkUp;                          // a handshake answer has been handled
-    int m_nPingTimeout;                     // ms between two heartbeat attempts
-    CString m_strPassword;                  // trading password of the current login
-    int m_nPingInterval;                    // s between two heartbeats
-    int m_nLostReplies;                     // heartbeats sent since the last packet came
-    BYTE m_byType;                          // type of the packet being handled
-    TradePacketHeader m_hdrOut;             // outgoing header template, host order
-    TradePacketHeader m_hdrIn;              // last received header, host order
+    int m_bPwdAnswered;         // the answer to the own password change came
+    int m_bLinkUp;              // a handshake answer has been handled
+    int m_nPingTimeout;         // ms between two heartbeat attempts
+    CString m_strPassword;      // trading password of the current login
+    int m_nPingInterval;        // s between two heartbeats
+    int m_nLostReplies;         // heartbeats sent since the last packet came
+    BYTE m_byType;              // type of the packet being handled
+    TradePacketHeader m_hdrOut; // outgoing header template, host order
+    TradePacketHeader m_hdrIn;  // last received header, host order
     BYTE m_SendBuf[TRADE_SEND_BUFFER_SIZE];
     BYTE m_RecvBody[TRADE_MAX_BODY];
 
@@ -198,7 +197,7 @@ private:
     ITradeLinkHost* m_pHost;
     // Heartbeat state (one link in the program).
     BOOL m_bPingStarted;
-    DWORD m_dwLastPingAttempt;      // tick counts
+    DWORD m_dwLastPingAttempt; // tick counts
     DWORD m_dwLastPingSent;
     BOOL m_bPingSent;
     DWORD m_dwPingSequence;

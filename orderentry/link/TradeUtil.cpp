@@ -11,7 +11,10 @@
 namespace
 {
 // A GBK lead byte: the byte after it belongs to the same character.
-inline bool IsLeadByte(unsigned char by) { return by >= 0x81 && by <= 0xFE; }
+inline bool IsLeadByte(unsigned char by)
+{
+    return by >= 0x81 && by <= 0xFE;
+}
 
 // Length of the character at p (1 or 2; a lead byte before the NUL counts alone).
 inline int CharLength(const char* p)
@@ -19,7 +22,10 @@ inline int CharLength(const char* p)
     return (IsLeadByte((unsigned char)p[0]) && p[1] != '\0') ? 2 : 1;
 }
 
-inline bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+inline bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
 }
 
 int Gf_FindNthChar(LPCTSTR pszText, char ch, int n)
@@ -133,7 +139,10 @@ LPTSTR Gf_TrimField(LPTSTR pszText)
 
 namespace
 {
-bool IsTextType(DWORD dwType) { return dwType == REG_SZ || dwType == REG_EXPAND_SZ; }
+bool IsTextType(DWORD dwType)
+{
+    return dwType == REG_SZ || dwType == REG_EXPAND_SZ;
+}
 
 HKEY OpenOrCreateKey(HKEY hRoot, LPCTSTR pszKeyPath)
 {
@@ -142,8 +151,8 @@ HKEY OpenOrCreateKey(HKEY hRoot, LPCTSTR pszKeyPath)
     HKEY hKey = nullptr;
     DWORD dwDisposition = 0;
     const std::wstring strPath = AfxGbkToWide(pszKeyPath);
-    if (RegCreateKeyExW(hRoot, strPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &hKey, &dwDisposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(hRoot, strPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey,
+                        &dwDisposition) != ERROR_SUCCESS)
         return nullptr;
     return hKey;
 }
@@ -174,8 +183,7 @@ BOOL Gf_WriteRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, cons
     return nResult == ERROR_SUCCESS;
 }
 
-BOOL Gf_ReadRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, void* pData, DWORD* pdwType,
-                     DWORD* pcbData)
+BOOL Gf_ReadRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, void* pData, DWORD* pdwType, DWORD* pcbData)
 {
     if (pcbData == nullptr)
         return FALSE;
@@ -223,9 +231,7 @@ BOOL Gf_ReadRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, void*
 
 // ---- Version resource ----------------------------------------------------------------------------
 
-CFileVersionInfo::CFileVersionInfo()
-{
-}
+CFileVersionInfo::CFileVersionInfo() {}
 
 CFileVersionInfo::CFileVersionInfo(HMODULE hModule, LPCTSTR pszLanguageBlock, LPCTSTR pszKeyName)
 {
@@ -267,13 +273,12 @@ BOOL CFileVersionInfo::ReadFile(LPCTSTR pszFileName, LPCTSTR pszLanguageBlock, L
 
     VS_FIXEDFILEINFO* pFixed = nullptr;
     UINT cbFixed = 0;
-    if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&pFixed), &cbFixed) && pFixed != nullptr
-        && cbFixed >= sizeof(VS_FIXEDFILEINFO))
+    if (VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&pFixed), &cbFixed) && pFixed != nullptr &&
+        cbFixed >= sizeof(VS_FIXEDFILEINFO))
     {
-        m_strProductVersion.Format("%u,%u,%u,%u", (unsigned)HIWORD(pFixed->dwProductVersionMS),
-                                   (unsigned)LOWORD(pFixed->dwProductVersionMS),
-                                   (unsigned)HIWORD(pFixed->dwProductVersionLS),
-                                   (unsigned)LOWORD(pFixed->dwProductVersionLS));
+        m_strProductVersion.Format(
+            "%u,%u,%u,%u", (unsigned)HIWORD(pFixed->dwProductVersionMS), (unsigned)LOWORD(pFixed->dwProductVersionMS),
+            (unsigned)HIWORD(pFixed->dwProductVersionLS), (unsigned)LOWORD(pFixed->dwProductVersionLS));
         m_strFileVersion.Format("%u,%u,%u,%u", (unsigned)HIWORD(pFixed->dwFileVersionMS),
                                 (unsigned)LOWORD(pFixed->dwFileVersionMS), (unsigned)HIWORD(pFixed->dwFileVersionLS),
                                 (unsigned)LOWORD(pFixed->dwFileVersionLS));
@@ -287,8 +292,8 @@ BOOL CFileVersionInfo::ReadFile(LPCTSTR pszFileName, LPCTSTR pszLanguageBlock, L
         const std::wstring strWideSubBlock = AfxGbkToWide(strSubBlock);
         wchar_t* pszValue = nullptr;
         UINT nChars = 0;
-        if (VerQueryValueW(info.data(), strWideSubBlock.c_str(), reinterpret_cast<void**>(&pszValue), &nChars)
-            && pszValue != nullptr && nChars > 0)
+        if (VerQueryValueW(info.data(), strWideSubBlock.c_str(), reinterpret_cast<void**>(&pszValue), &nChars) &&
+            pszValue != nullptr && nChars > 0)
             m_strValue = CString(pszValue, (int)wcsnlen(pszValue, nChars));
     }
     return TRUE;
@@ -318,22 +323,52 @@ CString Gf_KeyName(UINT nVirtualKey)
         UINT m_nKey;
         const char* m_pszName;
     } s_names[] = {
-        { 3, " (Cancel) " },         { 8, " (Back Space) " },     { 9, " (Tab) " },
-        { 12, " (Clear) " },         { 13, " (Return) " },        { 16, " (Shift) " },
-        { 17, " (Ctrl) " },          { 18, " (Alt) " },           { 19, " (Pause) " },
-        { 20, " (Caps Lock) " },     { 27, " (Esc) " },           { 32, " (Space) " },
-        { 33, " (Page Up) " },       { 34, " (Page Dawn) " },     { 35, " (End) " },
-        { 36, " (Home) " },          { 37, " (Left Arrow) " },    { 38, " (Up Arrow) " },
-        { 39, " (Right Arrow) " },   { 40, " (Down Arrow) " },    { 44, " (Print Screen) " },
-        { 45, " (Insert) " },        { 46, " (Delete) " },        { 91, " (Left Windows) " },
-        { 92, " (Right Windows) " }, { 93, " (Menu) " },          { 95, " (Sleep) " },
-        { 106, " ([Extended]*) " },  { 107, " ([Extended]+) " },  { 109, " ([Extended]-) " },
-        { 110, " ([Extended].) " },  { 111, " ([Extended]/) " },  { 144, " (Num Lock) " },
-        { 145, " (Scroll Lock) " },  { 186, ";" },                { 187, "=" },
-        { 188, "," },                { 189, "-" },                { 190, "." },
-        { 191, "/" },                { 192, "`" },                { 219, "[" },
-        { 220, "\\" },               { 221, "]" },                { 222, "'" },
-        { 255, " (WakeUp/ShutDown) " },
+        {3, " (Cancel) "},
+        {8, " (Back Space) "},
+        {9, " (Tab) "},
+        {12, " (Clear) "},
+        {13, " (Return) "},
+        {16, " (Shift) "},
+        {17, " (Ctrl) "},
+        {18, " (Alt) "},
+        {19, " (Pause) "},
+        {20, " (Caps Lock) "},
+        {27, " (Esc) "},
+        {32, " (Space) "},
+        {33, " (Page Up) "},
+        {34, " (Page Dawn) "},
+        {35, " (End) "},
+        {36, " (Home) "},
+        {37, " (Left Arrow) "},
+        {38, " (Up Arrow) "},
+        {39, " (Right Arrow) "},
+        {40, " (Down Arrow) "},
+        {44, " (Print Screen) "},
+        {45, " (Insert) "},
+        {46, " (Delete) "},
+        {91, " (Left Windows) "},
+        {92, " (Right Windows) "},
+        {93, " (Menu) "},
+        {95, " (Sleep) "},
+        {106, " ([Extended]*) "},
+        {107, " ([Extended]+) "},
+        {109, " ([Extended]-) "},
+        {110, " ([Extended].) "},
+        {111, " ([Extended]/) "},
+        {144, " (Num Lock) "},
+        {145, " (Scroll Lock) "},
+        {186, ";"},
+        {187, "="},
+        {188, ","},
+        {189, "-"},
+        {190, "."},
+        {191, "/"},
+        {192, "`"},
+        {219, "["},
+        {220, "\\"},
+        {221, "]"},
+        {222, "'"},
+        {255, " (WakeUp/ShutDown) "},
     };
     for (const auto& entry : s_names)
         if (entry.m_nKey == nVirtualKey)
@@ -377,15 +412,17 @@ int PackClientNo(LPCTSTR pszNumber, char* szOut)
 
 BOOL Gf_IsKnownCustomer(LPCTSTR pszNumber)
 {
-    return Gf_IsKnownCustomer(pszNumber, [](const std::function<BOOL(TradeCustomer&)>& visit) {
-        POSITION pos = g_CustomerList.GetHeadPosition();
-        while (pos != nullptr)
-        {
-            if (visit(g_CustomerList.GetNext(pos)))
-                break;
-        }
-        return (int)g_CustomerList.GetCount();
-    });
+    return Gf_IsKnownCustomer(pszNumber,
+                              [](const std::function<BOOL(TradeCustomer&)>& visit)
+                              {
+                                  POSITION pos = g_CustomerList.GetHeadPosition();
+                                  while (pos != nullptr)
+                                  {
+                                      if (visit(g_CustomerList.GetNext(pos)))
+                                          break;
+                                  }
+                                  return (int)g_CustomerList.GetCount();
+                              });
 }
 
 BOOL Gf_IsKnownCustomer(LPCTSTR pszNumber, const TradeCustomerWalk& walk)
@@ -397,19 +434,21 @@ BOOL Gf_IsKnownCustomer(LPCTSTR pszNumber, const TradeCustomerWalk& walk)
     if (!walk)
         return FALSE;
     BOOL bFound = FALSE;
-    const int nCount = walk([&](TradeCustomer& customer) {
-        // The field may fill its 10 bytes without a NUL.
-        char szCustomer[sizeof(customer.m_szCustomer) + 1];
-        memcpy(szCustomer, customer.m_szCustomer, sizeof(customer.m_szCustomer));
-        szCustomer[sizeof(customer.m_szCustomer)] = '\0';
-        Gf_TrimField(szCustomer);
-        // The trimmed text stays in the record.
-        memset(customer.m_szCustomer, 0, sizeof(customer.m_szCustomer));
-        memcpy(customer.m_szCustomer, szCustomer, strlen(szCustomer));
-        if (strcmp(szCustomer, pszNumber) == 0)
-            bFound = TRUE;
-        return bFound;
-    });
+    const int nCount = walk(
+        [&](TradeCustomer& customer)
+        {
+            // The field may fill its 10 bytes without a NUL.
+            char szCustomer[sizeof(customer.m_szCustomer) + 1];
+            memcpy(szCustomer, customer.m_szCustomer, sizeof(customer.m_szCustomer));
+            szCustomer[sizeof(customer.m_szCustomer)] = '\0';
+            Gf_TrimField(szCustomer);
+            // The trimmed text stays in the record.
+            memset(customer.m_szCustomer, 0, sizeof(customer.m_szCustomer));
+            memcpy(customer.m_szCustomer, szCustomer, strlen(szCustomer));
+            if (strcmp(szCustomer, pszNumber) == 0)
+                bFound = TRUE;
+            return bFound;
+        });
     if (nCount <= 0)
         return FALSE;
     if (bFound)

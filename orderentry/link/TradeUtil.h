@@ -46,8 +46,7 @@ BOOL Gf_WriteRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, cons
 // Reads the value into pData (*pcbData: buffer size in, value size out);
 // the buffer is untouched when the value is missing or larger than the
 // buffer. pdwType may be null. TRUE when the value was read.
-BOOL Gf_ReadRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, void* pData, DWORD* pdwType,
-                     DWORD* pcbData);
+BOOL Gf_ReadRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, void* pData, DWORD* pdwType, DWORD* pcbData);
 
 // Texts of a file's version resource.
 class CFileVersionInfo
@@ -64,9 +63,9 @@ public:
     // empty: then only the two versions are read.
     BOOL ReadFile(LPCTSTR pszFileName, LPCTSTR pszLanguageBlock, LPCTSTR pszKeyName);
 
-    CString m_strValue;             // the requested string value
-    CString m_strFileVersion;       // "1.2.3.4"
-    CString m_strProductVersion;    // "1.2.3.4"
+    CString m_strValue;          // the requested string value
+    CString m_strFileVersion;    // "1.2.3.4"
+    CString m_strProductVersion; // "1.2.3.4"
 };
 
 // Readable name of a virtual key (" (Return) ", "F12", "A", ...); empty for

@@ -2,10 +2,7 @@
 
 #include "CantrelIds.h"
 
-CCantrelDlg::CCantrelDlg(LPCTSTR pszTitle)
-    : CPropertySheet(pszTitle)
-    , m_dwCreateStyle(0)
-    , m_blankPage(IDD_BLANK_PAGE)
+CCantrelDlg::CCantrelDlg(LPCTSTR pszTitle) : CPropertySheet(pszTitle), m_dwCreateStyle(0), m_blankPage(IDD_BLANK_PAGE)
 {
     AddPage(&m_blankPage);
 }

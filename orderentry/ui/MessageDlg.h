@@ -10,7 +10,10 @@
 class CMessageDlg : public CSelfClosingDlg
 {
 public:
-    enum { IDD = IDD_MESSAGE_DLG };
+    enum
+    {
+        IDD = IDD_MESSAGE_DLG
+    };
 
     // Copies the 376-byte message record; nStayTime in seconds, 0: until
     // the user closes the window.
@@ -31,12 +34,12 @@ public:
 
     TradeMessage m_Message;
     int m_nStayTime;
-    CString m_strSubject;   // 1121
-    CString m_strSender;    // 1118
-    CString m_strTime;      // 1120
-    CString m_strType;      // 1119
-    CString m_strLevel;     // 1123
-    CString m_strText;      // 1250
+    CString m_strSubject; // 1121
+    CString m_strSender;  // 1118
+    CString m_strTime;    // 1120
+    CString m_strType;    // 1119
+    CString m_strLevel;   // 1123
+    CString m_strText;    // 1250
 
     // Number of message windows alive (tests and leak checks).
     static int s_nAlive;

@@ -5,8 +5,7 @@
 
 int CNoticeDlg::s_nAlive = 0;
 
-CNoticeDlg::CNoticeDlg(LPCTSTR pszText, CWnd* pParent)
-    : CSelfClosingDlg(IDD, pParent), m_strNotice(pszText)
+CNoticeDlg::CNoticeDlg(LPCTSTR pszText, CWnd* pParent) : CSelfClosingDlg(IDD, pParent), m_strNotice(pszText)
 {
     ++s_nAlive;
 }

@@ -10,7 +10,10 @@
 class CNoticeDlg : public CSelfClosingDlg
 {
 public:
-    enum { IDD = IDD_NOTICE_DLG };
+    enum
+    {
+        IDD = IDD_NOTICE_DLG
+    };
 
     explicit CNoticeDlg(LPCTSTR pszText, CWnd* pParent = NULL);
     virtual ~CNoticeDlg() override;
@@ -19,7 +22,7 @@ public:
     // FALSE when the window could not be made (the object is freed then).
     BOOL ShowNotice(LPCTSTR pszText = NULL);
 
-    CString m_strNotice;    // 1104
+    CString m_strNotice; // 1104
 
     // Number of notice windows alive (tests and leak checks).
     static int s_nAlive;

@@ -22,7 +22,7 @@ protected:
 
 private:
     UINT m_nIDTemplate;
-    BOOL m_bCreated;        // the window exists: its end frees the object
+    BOOL m_bCreated; // the window exists: its end frees the object
 
     DECLARE_MESSAGE_MAP()
 };

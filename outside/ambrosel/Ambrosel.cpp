@@ -9,8 +9,8 @@
 
 namespace
 {
-const char FILE_MAGIC[4] = { 'A', 'M', 'B', 'Q' };
-const char ENTRY_MAGIC[4] = { 'A', 'Q', 'E', '1' };
+const char FILE_MAGIC[4] = {'A', 'M', 'B', 'Q'};
+const char ENTRY_MAGIC[4] = {'A', 'Q', 'E', '1'};
 const WORD FILE_VERSION = 1;
 const DWORD HEADER_SIZE = 16;
 const DWORD ENTRY_SIZE = 324;
@@ -27,8 +27,10 @@ DWORD Crc32(const BYTE* p, DWORD n)
 {
     static DWORD s_table[256];
     static bool s_bReady = false;
-    if (!s_bReady) {
-        for (DWORD i = 0; i < 256; i++) {
+    if (!s_bReady)
+    {
+        for (DWORD i = 0; i < 256; i++)
+        {
             DWORD c = i;
             for (int k = 0; k < 8; k++)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
@@ -78,12 +80,12 @@ bool ReadWholeFile(const std::string& strPath, std::vector<BYTE>& data)
         return false;
     LARGE_INTEGER size;
     bool bOk = GetFileSizeEx(hFile, &size) && size.QuadPart < 512LL * 1024 * 1024;
-    if (bOk) {
+    if (bOk)
+    {
         data.resize(static_cast<size_t>(size.QuadPart));
         DWORD dwRead = 0;
-        bOk = data.empty() ||
-              (ReadFile(hFile, data.data(), static_cast<DWORD>(data.size()), &dwRead, nullptr) &&
-               dwRead == data.size());
+        bOk = data.empty() || (ReadFile(hFile, data.data(), static_cast<DWORD>(data.size()), &dwRead, nullptr) &&
+                               dwRead == data.size());
     }
     CloseHandle(hFile);
     return bOk;
@@ -92,7 +94,8 @@ bool ReadWholeFile(const std::string& strPath, std::vector<BYTE>& data)
 // Creates every missing folder of a file's path.
 void CreateFolders(const std::string& strFile)
 {
-    for (size_t i = 3; i < strFile.size(); i++) {
+    for (size_t i = 3; i < strFile.size(); i++)
+    {
         if (strFile[i] == '\\' || strFile[i] == '/')
             CreateDirectoryA(strFile.substr(0, i).c_str(), nullptr);
     }
@@ -105,8 +108,8 @@ struct CAmbroselEntry
     CGoodsMainInfo goods;
     bool bHasGoods = false;
     short nRise = 0;
-    INT32 nLastPrice = 0;       // the last price above 0, for the next change
-    tag_GoodsInfo info = { nullptr, nullptr };
+    INT32 nLastPrice = 0; // the last price above 0, for the next change
+    tag_GoodsInfo info = {nullptr, nullptr};
 };
 
 struct CAmbroselStore
@@ -130,12 +133,14 @@ bool CAmbroselStore::Load(const std::vector<BYTE>& data)
         return false;
     // The header only names the format; the entries check themselves, so a
     // damaged header does not cost them.
-    for (size_t nOffset = HEADER_SIZE; nOffset + ENTRY_SIZE <= data.size(); nOffset += ENTRY_SIZE) {
+    for (size_t nOffset = HEADER_SIZE; nOffset + ENTRY_SIZE <= data.size(); nOffset += ENTRY_SIZE)
+    {
         const BYTE* p = data.data() + nOffset;
         CGoodsPriceItem price;
         memcpy(&price, p + ENTRY_PRICE, sizeof(price));
         if (memcmp(p, ENTRY_MAGIC, 4) != 0 || GetU32(p + ENTRY_CRC) != Crc32(p, ENTRY_CRC) ||
-            GetU16(p + 4) != price.m_wGoodsId) {
+            GetU16(p + 4) != price.m_wGoodsId)
+        {
             nDamaged++;
             continue;
         }
@@ -149,13 +154,11 @@ bool CAmbroselStore::Load(const std::vector<BYTE>& data)
         entries[price.m_wGoodsId] = std::move(entry);
     }
     if ((data.size() - HEADER_SIZE) % ENTRY_SIZE != 0)
-        nDamaged++;     // a cut-off last entry
+        nDamaged++; // a cut-off last entry
     return true;
 }
 
-CAmbrosel::CAmbrosel() : m_pStore(new CAmbroselStore)
-{
-}
+CAmbrosel::CAmbrosel() : m_pStore(new CAmbroselStore) {}
 
 CAmbrosel::~CAmbrosel()
 {
@@ -165,7 +168,8 @@ CAmbrosel::~CAmbrosel()
 void CAmbrosel::SetDataFilePath(const char* pszUserDir)
 {
     std::string strDir = pszUserDir != nullptr ? pszUserDir : "";
-    if (strDir.empty()) {
+    if (strDir.empty())
+    {
         m_pStore->strFile.clear();
         return;
     }
@@ -181,13 +185,17 @@ BOOL CAmbrosel::Init()
     m_pStore->entries.clear();
     m_pStore->nDamaged = 0;
     std::vector<BYTE> data;
-    if (ReadWholeFile(m_pStore->strFile, data)) {
+    if (ReadWholeFile(m_pStore->strFile, data))
+    {
         m_pStore->Load(data);
-    } else if (ReadWholeFile(m_pStore->strFile + ".tmp", data)) {
+    }
+    else if (ReadWholeFile(m_pStore->strFile + ".tmp", data))
+    {
         // Only the new file of an interrupted save is left: its whole entries count.
         m_pStore->Load(data);
     }
-    for (auto& entry : m_pStore->entries) {
+    for (auto& entry : m_pStore->entries)
+    {
         entry.second->info.pPriceItem = &entry.second->price;
         entry.second->info.pMainInfo = entry.second->bHasGoods ? &entry.second->goods : nullptr;
     }
@@ -204,7 +212,8 @@ BOOL CAmbrosel::WriteQuoteToDataFile()
     PutU16(data.data() + 6, static_cast<WORD>(ENTRY_SIZE));
     PutU32(data.data() + 8, static_cast<DWORD>(m_pStore->entries.size()));
     BYTE* p = data.data() + HEADER_SIZE;
-    for (const auto& item : m_pStore->entries) {
+    for (const auto& item : m_pStore->entries)
+    {
         const CAmbroselEntry& entry = *item.second;
         memcpy(p, ENTRY_MAGIC, 4);
         PutU16(p + 4, item.first);
@@ -220,7 +229,8 @@ BOOL CAmbrosel::WriteQuoteToDataFile()
 
     CreateFolders(m_pStore->strFile);
     const std::string strTemp = m_pStore->strFile + ".tmp";
-    HANDLE hFile = CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hFile =
+        CreateFileA(strTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return FALSE;
     DWORD dwWritten = 0;
@@ -228,7 +238,8 @@ BOOL CAmbrosel::WriteQuoteToDataFile()
                           dwWritten == data.size() && FlushFileBuffers(hFile);
     CloseHandle(hFile);
     if (!bWritten ||
-        !MoveFileExA(strTemp.c_str(), m_pStore->strFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExA(strTemp.c_str(), m_pStore->strFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
         DeleteFileA(strTemp.c_str());
         return FALSE;
     }
@@ -241,7 +252,8 @@ void CAmbrosel::AddToOffLineQtList(CGoodsPriceItem* pPriceItem, CGoodsMainInfo* 
         return;
     const WORD wGoodsId = pPriceItem->m_wGoodsId;
     CAmbroselEntry* pEntry = m_pStore->Find(wGoodsId);
-    if (pEntry == nullptr) {
+    if (pEntry == nullptr)
+    {
         auto entry = std::make_unique<CAmbroselEntry>();
         pEntry = entry.get();
         m_pStore->entries[wGoodsId] = std::move(entry);
@@ -250,7 +262,9 @@ void CAmbrosel::AddToOffLineQtList(CGoodsPriceItem* pPriceItem, CGoodsMainInfo* 
         const INT32 nPrice = pPriceItem->m_Tick.m_nPrice;
         if (nPrevious > 0 && nPrice > 0)
             pEntry->nRise = static_cast<short>(nPrice > nPrevious ? 1 : (nPrice < nPrevious ? -1 : 0));
-    } else {
+    }
+    else
+    {
         const INT32 nOld = pEntry->nLastPrice;
         const INT32 nNew = pPriceItem->m_Tick.m_nPrice;
         // The trend follows the last change; an unchanged or missing price keeps it.
@@ -260,7 +274,8 @@ void CAmbrosel::AddToOffLineQtList(CGoodsPriceItem* pPriceItem, CGoodsMainInfo* 
     if (pPriceItem->m_Tick.m_nPrice > 0)
         pEntry->nLastPrice = pPriceItem->m_Tick.m_nPrice;
     pEntry->price = *pPriceItem;
-    if (pMainInfo != nullptr) {
+    if (pMainInfo != nullptr)
+    {
         pEntry->goods = *pMainInfo;
         pEntry->bHasGoods = true;
     }
@@ -301,7 +316,8 @@ BOOL CAmbrosel::GetSingleCommodityQuote(WORD wGoodsId, CByteArray* pTitleIds, lo
     CAmbroselEntry* pEntry = m_pStore->Find(wGoodsId);
     if (pEntry == nullptr)
         return FALSE;
-    if (pTitleIds != nullptr && pValues != nullptr) {
+    if (pTitleIds != nullptr && pValues != nullptr)
+    {
         const int nCount = static_cast<int>(pTitleIds->GetSize());
         for (int i = 0; i < nCount; i++)
             pValues[i] = TitleValue(pEntry->price, pTitleIds->GetAt(i));
@@ -345,8 +361,10 @@ int CAmbrosel::GetDamagedCount() const
 long CAmbrosel::TitleValue(const CGoodsPriceItem& item, BYTE byTitleId)
 {
     const CTickRecord& tick = item.m_Tick;
-    switch (byTitleId) {
-    case 5: {
+    switch (byTitleId)
+    {
+    case 5:
+    {
         // Beijing time of day as bytes second, minute, hour, 0.
         long long t = static_cast<long long>(tick.m_time) + BEIJING_OFFSET;
         long long nDay = t % 86400;
@@ -364,7 +382,8 @@ long CAmbrosel::TitleValue(const CGoodsPriceItem& item, BYTE byTitleId)
         return item.m_nLow;
     case 10:
         return item.m_nPrevClose;
-    case 12: {
+    case 12:
+    {
         const long n = tick.m_nVolume - item.m_nPrevVolume;
         return tick.m_nVolume == 0 || n < 0 ? 0 : n;
     }
@@ -398,7 +417,8 @@ long CAmbrosel::TitleValue(const CGoodsPriceItem& item, BYTE byTitleId)
         return static_cast<long>(item.m_dwShareFigure);
     case 37:
         return item.m_nNetAssets > 0 ? item.m_nNetAssets : 0;
-    case 63: {
+    case 63:
+    {
         const long n = tick.m_nThirdFigure - item.m_nPrevThirdFigure;
         return tick.m_nThirdFigure == 0 || n < 0 ? 0 : n;
     }

@@ -31,7 +31,7 @@ struct CAmbroselStore;
 struct tag_GoodsInfo
 {
     CGoodsPriceItem* pPriceItem;
-    CGoodsMainInfo* pMainInfo;      // NULL when the store never got the goods record
+    CGoodsMainInfo* pMainInfo; // NULL when the store never got the goods record
 };
 
 class AMBROSEL_API CAmbrosel

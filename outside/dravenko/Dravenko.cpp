@@ -41,17 +41,20 @@ void CDravenko::GetVersion(char* pszBuffer) const
 
 int CDravenko::Connect(const char* pszHost, unsigned int nPort, int nTimeoutMs)
 {
-    if (pszHost == nullptr || *pszHost == '\0') {
+    if (pszHost == nullptr || *pszHost == '\0')
+    {
         m_nLastError = WSAHOST_NOT_FOUND;
         return 0;
     }
     in_addr address;
-    if (inet_pton(AF_INET, pszHost, &address) != 1) {
+    if (inet_pton(AF_INET, pszHost, &address) != 1)
+    {
         addrinfo hints = {};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* pResult = nullptr;
-        if (getaddrinfo(pszHost, nullptr, &hints, &pResult) != 0 || pResult == nullptr) {
+        if (getaddrinfo(pszHost, nullptr, &hints, &pResult) != 0 || pResult == nullptr)
+        {
             m_nLastError = WSAHOST_NOT_FOUND;
             return 0;
         }
@@ -64,12 +67,14 @@ int CDravenko::Connect(const char* pszHost, unsigned int nPort, int nTimeoutMs)
 int CDravenko::Connect(DWORD dwAddress, unsigned int nPort, int nTimeoutMs)
 {
     Close();
-    if (nPort == 0 || nPort > 65535) {
+    if (nPort == 0 || nPort > 65535)
+    {
         m_nLastError = WSAEADDRNOTAVAIL;
         return 0;
     }
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) {
+    if (s == INVALID_SOCKET)
+    {
         m_nLastError = WSAGetLastError();
         return 0;
     }
@@ -82,9 +87,11 @@ int CDravenko::Connect(DWORD dwAddress, unsigned int nPort, int nTimeoutMs)
     u_long nNonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nNonBlocking);
     int nResult = connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    if (nResult != 0) {
+    if (nResult != 0)
+    {
         const int nError = WSAGetLastError();
-        if (nError != WSAEWOULDBLOCK && nError != WSAEINPROGRESS) {
+        if (nError != WSAEWOULDBLOCK && nError != WSAEINPROGRESS)
+        {
             m_nLastError = nError;
             closesocket(s);
             return 0;
@@ -94,12 +101,13 @@ int CDravenko::Connect(DWORD dwAddress, unsigned int nPort, int nTimeoutMs)
         FD_ZERO(&failed);
         FD_SET(s, &writable);
         FD_SET(s, &failed);
-        timeval tv = { nTimeoutMs / 1000, (nTimeoutMs % 1000) * 1000 };
+        timeval tv = {nTimeoutMs / 1000, (nTimeoutMs % 1000) * 1000};
         nResult = select(0, nullptr, &writable, &failed, nTimeoutMs < 0 ? nullptr : &tv);
         int nSocketError = 0;
         int nLength = sizeof(nSocketError);
         getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&nSocketError), &nLength);
-        if (nResult <= 0 || FD_ISSET(s, &failed) || !FD_ISSET(s, &writable) || nSocketError != 0) {
+        if (nResult <= 0 || FD_ISSET(s, &failed) || !FD_ISSET(s, &writable) || nSocketError != 0)
+        {
             m_nLastError = nResult == 0 ? WSAETIMEDOUT : (nSocketError != 0 ? nSocketError : WSAECONNREFUSED);
             closesocket(s);
             return 0;
@@ -127,7 +135,8 @@ void CDravenko::Close()
     SOCKET s = m_socket;
     m_socket = INVALID_SOCKET;
     LeaveCriticalSection(&m_csSend);
-    if (s != INVALID_SOCKET) {
+    if (s != INVALID_SOCKET)
+    {
         shutdown(s, SD_BOTH);
         closesocket(s);
     }
@@ -138,7 +147,8 @@ void CDravenko::Shutdown()
 {
     // No lock: a sender blocked inside the lock is what this call must wake.
     const SOCKET s = *static_cast<volatile SOCKET*>(&m_socket);
-    if (s != INVALID_SOCKET) {
+    if (s != INVALID_SOCKET)
+    {
         shutdown(s, SD_BOTH);
         // A receive blocked in another thread ends only when its wait is cancelled
         // (the peer need not answer the shutdown).
@@ -155,15 +165,19 @@ int CDravenko::SendFrame(BYTE byType, BYTE byFlags, DWORD dwSequence, const void
 
     int nResult = 1;
     EnterCriticalSection(&m_csSend);
-    if (m_socket == INVALID_SOCKET) {
+    if (m_socket == INVALID_SOCKET)
+    {
         nResult = 0;
-    } else {
+    }
+    else
+    {
         // Header and a small payload in one segment.
         BYTE small[512];
-        const BYTE* pParts[2] = { header, static_cast<const BYTE*>(pPayload) };
-        DWORD dwParts[2] = { LINK_HEADER_SIZE, dwLength };
+        const BYTE* pParts[2] = {header, static_cast<const BYTE*>(pPayload)};
+        DWORD dwParts[2] = {LINK_HEADER_SIZE, dwLength};
         int nPartCount = 2;
-        if (dwLength <= sizeof(small) - LINK_HEADER_SIZE) {
+        if (dwLength <= sizeof(small) - LINK_HEADER_SIZE)
+        {
             memcpy(small, header, LINK_HEADER_SIZE);
             if (dwLength > 0)
                 memcpy(small + LINK_HEADER_SIZE, pPayload, dwLength);
@@ -171,12 +185,15 @@ int CDravenko::SendFrame(BYTE byType, BYTE byFlags, DWORD dwSequence, const void
             dwParts[0] = LINK_HEADER_SIZE + dwLength;
             nPartCount = 1;
         }
-        for (int i = 0; i < nPartCount && nResult == 1; i++) {
+        for (int i = 0; i < nPartCount && nResult == 1; i++)
+        {
             DWORD dwSent = 0;
-            while (dwSent < dwParts[i]) {
+            while (dwSent < dwParts[i])
+            {
                 const int n = send(m_socket, reinterpret_cast<const char*>(pParts[i]) + dwSent,
                                    static_cast<int>(dwParts[i] - dwSent), 0);
-                if (n <= 0) {
+                if (n <= 0)
+                {
                     m_nLastError = WSAGetLastError();
                     nResult = 0;
                     break;
@@ -204,12 +221,14 @@ int CDravenko::SendHello(BYTE byChannel, const void* pData, DWORD dwLength)
 BOOL CDravenko::MakeRoom(DWORD dwNeeded)
 {
     // dwNeeded: bytes of the frame under way, counted from m_dwStart.
-    if (m_dwStart > 0 && (m_dwStart + dwNeeded > m_dwCapacity || m_dwStart >= m_dwCapacity / 2)) {
+    if (m_dwStart > 0 && (m_dwStart + dwNeeded > m_dwCapacity || m_dwStart >= m_dwCapacity / 2))
+    {
         memmove(m_pBuffer, m_pBuffer + m_dwStart, m_dwEnd - m_dwStart);
         m_dwEnd -= m_dwStart;
         m_dwStart = 0;
     }
-    if (dwNeeded > m_dwCapacity || m_dwEnd == m_dwCapacity) {
+    if (dwNeeded > m_dwCapacity || m_dwEnd == m_dwCapacity)
+    {
         DWORD dwCapacity = m_dwCapacity == 0 ? INITIAL_BUFFER : m_dwCapacity;
         while (dwCapacity < dwNeeded || dwCapacity <= m_dwEnd)
             dwCapacity *= 2;
@@ -251,7 +270,8 @@ int CDravenko::ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs)
     if (m_dwStart == m_dwEnd)
         m_dwStart = m_dwEnd = 0;
     const ULONGLONG ullDeadline = Now() + (nTimeoutMs < 0 ? 0 : nTimeoutMs);
-    for (;;) {
+    for (;;)
+    {
         DWORD dwNeeded = 0;
         const int nTaken = TakeBufferedFrame(frame, dwNeeded);
         if (nTaken != 0)
@@ -264,8 +284,9 @@ int CDravenko::ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs)
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(m_socket, &readable);
-        timeval tv = { 0, 0 };
-        if (nTimeoutMs >= 0) {
+        timeval tv = {0, 0};
+        if (nTimeoutMs >= 0)
+        {
             const ULONGLONG ullNow = Now();
             const ULONGLONG ullLeft = ullNow < ullDeadline ? ullDeadline - ullNow : 0;
             tv.tv_sec = static_cast<long>(ullLeft / 1000);
@@ -274,13 +295,15 @@ int CDravenko::ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs)
         const int nReady = select(0, &readable, nullptr, nullptr, nTimeoutMs < 0 ? nullptr : &tv);
         if (nReady == 0)
             return 0;
-        if (nReady < 0) {
+        if (nReady < 0)
+        {
             m_nLastError = WSAGetLastError();
             return -1;
         }
-        const int n = recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd),
-                           static_cast<int>(m_dwCapacity - m_dwEnd), 0);
-        if (n <= 0) {
+        const int n =
+            recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd), static_cast<int>(m_dwCapacity - m_dwEnd), 0);
+        if (n <= 0)
+        {
             m_nLastError = n == 0 ? 0 : WSAGetLastError();
             // Bytes of an unfinished frame left over: the stream was cut short.
             return m_dwEnd > m_dwStart ? -2 : -1;
@@ -304,9 +327,10 @@ int CDravenko::ReceiveChunk(LINK_FRAME& frame)
     if (!MakeRoom(dwNeeded))
         return -2;
     // One blocking receive: a wait in select would cost a second trip.
-    const int n = recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd), static_cast<int>(m_dwCapacity - m_dwEnd),
-                       0);
-    if (n <= 0) {
+    const int n =
+        recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd), static_cast<int>(m_dwCapacity - m_dwEnd), 0);
+    if (n <= 0)
+    {
         m_nLastError = n == 0 ? 0 : WSAGetLastError();
         return m_dwEnd > m_dwStart ? -2 : -1;
     }

@@ -60,10 +60,10 @@ private:
 
     SOCKET m_socket;
     CRITICAL_SECTION m_csSend;
-    BYTE* m_pBuffer;        // received bytes [m_dwStart, m_dwEnd)
+    BYTE* m_pBuffer; // received bytes [m_dwStart, m_dwEnd)
     DWORD m_dwCapacity;
     DWORD m_dwStart;
     DWORD m_dwEnd;
-    DWORD m_dwConsumed;     // bytes of the frame handed out last, dropped at the next call
+    DWORD m_dwConsumed; // bytes of the frame handed out last, dropped at the next call
     int m_nLastError;
 };

@@ -78,7 +78,8 @@ inline void LinkWriteHeader(BYTE* pHeader, BYTE byType, BYTE byFlags, DWORD dwSe
     pHeader[1] = LINK_MAGIC_1;
     pHeader[2] = byType;
     pHeader[3] = byFlags;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++)
+    {
         pHeader[4 + i] = BYTE(dwSequence >> (8 * i));
         pHeader[8 + i] = BYTE(dwLength >> (8 * i));
     }

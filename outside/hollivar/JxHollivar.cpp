@@ -39,7 +39,8 @@ bool IsReadablePacket(const BYTE* p, DWORD dwLength)
     const DWORD dwBody = LinkReadU32(p + 4);
     if (dwBody > dwLength - 10)
         return false;
-    if (p[0] == 10) {
+    if (p[0] == 10)
+    {
         // Quote records are walked up to the end offset in the body's first word.
         if (dwBody < 5)
             return false;
@@ -52,7 +53,15 @@ bool IsReadablePacket(const BYTE* p, DWORD dwLength)
 
 struct CHollivarSlot
 {
-    enum State { Free, Filling, Held, Ready, Posted, Fetched };
+    enum State
+    {
+        Free,
+        Filling,
+        Held,
+        Ready,
+        Posted,
+        Fetched
+    };
     BYTE* pBuffer = nullptr;
     DWORD dwCapacity = 0;
     State state = Free;
@@ -74,16 +83,16 @@ struct CJxHollivarState
     HWND hWnd = NULL;
     DWORD dwRun = 0;
     std::thread worker;
-    std::atomic<bool> bStop{ false };
+    std::atomic<bool> bStop{false};
     HANDLE hStopEvent = NULL;
     CDravenko link;
 
     CHollivarSlot slots[HOLLIVAR_SLOTS];
     std::deque<int> freeSlots;
-    std::deque<int> held;       // received during a pause
-    std::deque<int> ready;      // announced by the doorbell, not yet handed over
+    std::deque<int> held;  // received during a pause
+    std::deque<int> ready; // announced by the doorbell, not yet handed over
     int nMode = HOLLIVAR_DELIVER_BATCH;
-    bool bDoorbell = false;     // a WM_RECV_SOCKET of HOLLIVAR_EVENT_DATA is on its way
+    bool bDoorbell = false; // a WM_RECV_SOCKET of HOLLIVAR_EVENT_DATA is on its way
     bool bWorkerWaiting = false;
     int nPause = 0;
     int nLastFetched = -1;
@@ -103,7 +112,8 @@ struct CJxHollivarState
 void CJxHollivarState::ResetSlots()
 {
     freeSlots.clear();
-    for (int i = 0; i < HOLLIVAR_SLOTS; i++) {
+    for (int i = 0; i < HOLLIVAR_SLOTS; i++)
+    {
         slots[i].state = CHollivarSlot::Free;
         freeSlots.push_back(i);
     }
@@ -116,7 +126,8 @@ void CJxHollivarState::ResetSlots()
 // Makes a filled slot known to the window (mutex held).
 void CJxHollivarState::Announce(int nSlot)
 {
-    if (nMode == HOLLIVAR_DELIVER_POST) {
+    if (nMode == HOLLIVAR_DELIVER_POST)
+    {
         Post(nSlot);
         return;
     }
@@ -155,7 +166,8 @@ void CJxHollivarState::Post(int nSlot)
     CHollivarSlot& slot = slots[nSlot];
     slot.state = CHollivarSlot::Posted;
     const WPARAM wParam = static_cast<WPARAM>(slot.pBuffer[0]) | (static_cast<WPARAM>(nSlot) << 16);
-    if (!PostMessage(hWnd, WM_RECV_DATA, wParam, 0)) {
+    if (!PostMessage(hWnd, WM_RECV_DATA, wParam, 0))
+    {
         Release(nSlot);
         CountRefused();
     }
@@ -165,12 +177,14 @@ void CJxHollivarState::Post(int nSlot)
 // packets are held back. false when the receive is stopping.
 bool CJxHollivarState::Place(const BYTE* pPacket, DWORD dwLength)
 {
-    if (!IsReadablePacket(pPacket, dwLength)) {
+    if (!IsReadablePacket(pPacket, dwLength))
+    {
         CountRefused();
         return true;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    if (freeSlots.empty() && !bStop) {
+    if (freeSlots.empty() && !bStop)
+    {
         // Woken in bulk when slots come free; the time limit only guards a wake lost.
         bWorkerWaiting = true;
         while (freeSlots.empty() && !bStop)
@@ -186,12 +200,14 @@ bool CJxHollivarState::Place(const BYTE* pPacket, DWORD dwLength)
     lock.unlock();
 
     const DWORD dwNeeded = dwLength + HOLLIVAR_SLOT_PADDING;
-    if (slot.dwCapacity < dwNeeded) {
+    if (slot.dwCapacity < dwNeeded)
+    {
         DWORD dwCapacity = slot.dwCapacity == 0 ? 1024 : slot.dwCapacity;
         while (dwCapacity < dwNeeded)
             dwCapacity *= 2;
         BYTE* p = static_cast<BYTE*>(realloc(slot.pBuffer, dwCapacity));
-        if (p == nullptr) {
+        if (p == nullptr)
+        {
             lock.lock();
             slot.state = CHollivarSlot::Free;
             freeSlots.push_back(nSlot);
@@ -206,10 +222,13 @@ bool CJxHollivarState::Place(const BYTE* pPacket, DWORD dwLength)
 
     lock.lock();
     pOwner->m_dwPackets++;
-    if (nPause > 0 || !held.empty()) {
+    if (nPause > 0 || !held.empty())
+    {
         slot.state = CHollivarSlot::Held;
         held.push_back(nSlot);
-    } else {
+    }
+    else
+    {
         Announce(nSlot);
     }
     return true;
@@ -229,11 +248,13 @@ void CJxHollivarState::Run(DWORD dwThisRun)
     volatile int* pReconnect = &pOwner->m_nReconnect;
     volatile int* pState = &pOwner->m_nConnectState;
     bool bFirst = true;
-    while (!bStop) {
+    while (!bStop)
+    {
         if (!bFirst && (*pReconnect == 0 || !WaitRetry(nRetryDelay)))
             break;
         bFirst = false;
-        if (!link.Connect(dwAddress, nPort, CONNECT_TIMEOUT_MS)) {
+        if (!link.Connect(dwAddress, nPort, CONNECT_TIMEOUT_MS))
+        {
             if (!bStop)
                 PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECT_FAILED, link.GetLastError());
             continue;
@@ -241,19 +262,23 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         LINK_FRAME frame;
         int r = link.SendHello(LINK_CHANNEL_PUSH, loginBlock, sizeof(loginBlock)) ? 0 : -1;
         const ULONGLONG ullWelcomeEnd = Now() + WELCOME_TIMEOUT_MS;
-        while (r == 0 && !bStop && Now() < ullWelcomeEnd) {
+        while (r == 0 && !bStop && Now() < ullWelcomeEnd)
+        {
             r = link.ReceiveFrame(frame, RECEIVE_SLICE_MS);
             if (r == 1 && frame.byType != LINK_FRAME_WELCOME)
-                r = 0;      // heartbeats before the answer
+                r = 0; // heartbeats before the answer
         }
         if (bStop)
             break;
-        if (r != 1) {
+        if (r != 1)
+        {
             link.Close();
-            PostEvent(dwThisRun, HOLLIVAR_EVENT_CLOSED, r == -2 ? HOLLIVAR_CLOSED_BROKEN_STREAM : HOLLIVAR_CLOSED_ERROR);
+            PostEvent(dwThisRun, HOLLIVAR_EVENT_CLOSED,
+                      r == -2 ? HOLLIVAR_CLOSED_BROKEN_STREAM : HOLLIVAR_CLOSED_ERROR);
             continue;
         }
-        if (frame.byFlags != LINK_WELCOME_ACCEPTED) {
+        if (frame.byFlags != LINK_WELCOME_ACCEPTED)
+        {
             link.Close();
             PostEvent(dwThisRun, HOLLIVAR_EVENT_REFUSED, frame.byFlags);
             break;
@@ -264,16 +289,20 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECTED, 0);
         ULONGLONG ullLastFrame = Now();
         int nReason = -1;
-        while (!bStop) {
+        while (!bStop)
+        {
             r = link.ReceiveFrame(frame, RECEIVE_SLICE_MS);
-            if (r == 1) {
+            if (r == 1)
+            {
                 ullLastFrame = Now();
                 if (frame.byType == LINK_FRAME_PUSH && !Place(frame.pPayload, frame.dwLength))
                     break;
                 continue;
             }
-            if (r == 0) {
-                if (nIdleTimeout > 0 && Now() - ullLastFrame > static_cast<ULONGLONG>(nIdleTimeout)) {
+            if (r == 0)
+            {
+                if (nIdleTimeout > 0 && Now() - ullLastFrame > static_cast<ULONGLONG>(nIdleTimeout))
+                {
                     nReason = HOLLIVAR_CLOSED_IDLE;
                     break;
                 }
@@ -297,8 +326,8 @@ void CJxHollivarState::Run(DWORD dwThisRun)
 // ---- CJxHollivar ---------------------------------------------------------------------------
 
 CJxHollivar::CJxHollivar()
-    : m_nConnectState(0), m_nReconnect(1), m_nDeliveryMode(HOLLIVAR_DELIVER_BATCH), m_nLastEvent(0),
-      m_nLastDetail(0), m_dwPackets(0), m_dwRefusedPackets(0), m_dwConnects(0)
+    : m_nConnectState(0), m_nReconnect(1), m_nDeliveryMode(HOLLIVAR_DELIVER_BATCH), m_nLastEvent(0), m_nLastDetail(0),
+      m_dwPackets(0), m_dwRefusedPackets(0), m_dwConnects(0)
 {
     m_pState = new CJxHollivarState;
     m_pState->pOwner = this;
@@ -323,8 +352,8 @@ CJxHollivar::~CJxHollivar()
         GpHollivar = nullptr;
 }
 
-int CJxHollivar::SetNetPara(sockaddr_in address, unsigned int nPort, char* pLoginInfo, int nIdleTimeout,
-                            int nReconnect, int nRetryDelay)
+int CJxHollivar::SetNetPara(sockaddr_in address, unsigned int nPort, char* pLoginInfo, int nIdleTimeout, int nReconnect,
+                            int nRetryDelay)
 {
     if (address.sin_family != AF_INET || nPort == 0 || nPort > 65535 || pLoginInfo == nullptr)
         return 0;
@@ -406,9 +435,11 @@ int CJxHollivar::FreeReceive()
         // Events of the finished run no longer count.
         m_pState->dwRun = (m_pState->dwRun + 1) & 0xFFFFFF;
     }
-    if (hWnd != NULL && IsWindow(hWnd) && GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId()) {
+    if (hWnd != NULL && IsWindow(hWnd) && GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId())
+    {
         MSG msg;
-        while (PeekMessage(&msg, hWnd, WM_RECV_DATA, WM_RECV_SOCKET, PM_REMOVE)) {
+        while (PeekMessage(&msg, hWnd, WM_RECV_DATA, WM_RECV_SOCKET, PM_REMOVE))
+        {
         }
     }
     return 1;
@@ -426,8 +457,10 @@ int CJxHollivar::ResumeNetReceive()
     std::lock_guard<std::mutex> lock(m_pState->mutex);
     if (m_pState->nPause > 0)
         m_pState->nPause--;
-    if (m_pState->nPause == 0) {
-        while (!m_pState->held.empty()) {
+    if (m_pState->nPause == 0)
+    {
+        while (!m_pState->held.empty())
+        {
             const int nSlot = m_pState->held.front();
             m_pState->held.pop_front();
             m_pState->Announce(nSlot);
@@ -449,7 +482,8 @@ long CJxHollivar::NetRecvData(unsigned int wParam, long lParam)
         if (nEvent == HOLLIVAR_EVENT_DATA)
             m_pState->bDoorbell = false;
     }
-    if (nEvent == HOLLIVAR_EVENT_DATA) {
+    if (nEvent == HOLLIVAR_EVENT_DATA)
+    {
         DeliverWaiting(hWnd);
         return 1;
     }
@@ -468,7 +502,8 @@ void CJxHollivar::DeliverWaiting(HWND hWnd)
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     const LONGLONG llBudget = frequency.QuadPart * HOLLIVAR_BATCH_MS / 1000;
-    for (int nCount = 1;; nCount++) {
+    for (int nCount = 1;; nCount++)
+    {
         int nSlot;
         WPARAM wData;
         {
@@ -489,9 +524,11 @@ void CJxHollivar::DeliverWaiting(HWND hWnd)
                 m_pState->Release(nSlot);
         }
         // Input and painting get their turn between long runs.
-        if ((nCount & 15) == 0) {
+        if ((nCount & 15) == 0)
+        {
             QueryPerformanceCounter(&now);
-            if (now.QuadPart - start.QuadPart > llBudget) {
+            if (now.QuadPart - start.QuadPart > llBudget)
+            {
                 std::lock_guard<std::mutex> lock(m_pState->mutex);
                 if (!m_pState->ready.empty() && m_pState->hWnd == hWnd)
                     m_pState->RingDoorbell();
@@ -514,7 +551,8 @@ char* CJxHollivar::GetData(unsigned char bySlot)
         m_pState->slots[nLast].state == CHollivarSlot::Fetched)
         m_pState->Release(nLast);
     CHollivarSlot& slot = m_pState->slots[bySlot];
-    if (slot.state == CHollivarSlot::Posted) {
+    if (slot.state == CHollivarSlot::Posted)
+    {
         slot.state = CHollivarSlot::Fetched;
         m_pState->nLastFetched = bySlot;
     }

@@ -57,11 +57,11 @@ const int HOLLIVAR_SLOTS = 256;
 const int HOLLIVAR_SLOT_PADDING = 256;
 
 // Events of WM_RECV_SOCKET (bits 0-7 of wParam) and m_nLastEvent.
-const int HOLLIVAR_EVENT_CONNECTED = 1;         // logged in on the push channel
-const int HOLLIVAR_EVENT_CLOSED = 2;            // detail: HOLLIVAR_CLOSED_...
-const int HOLLIVAR_EVENT_REFUSED = 3;           // the server refused the login block
-const int HOLLIVAR_EVENT_CONNECT_FAILED = 4;    // detail: the socket error
-const int HOLLIVAR_EVENT_DATA = 5;              // packets wait (batch delivery); not kept in m_nLastEvent
+const int HOLLIVAR_EVENT_CONNECTED = 1;      // logged in on the push channel
+const int HOLLIVAR_EVENT_CLOSED = 2;         // detail: HOLLIVAR_CLOSED_...
+const int HOLLIVAR_EVENT_REFUSED = 3;        // the server refused the login block
+const int HOLLIVAR_EVENT_CONNECT_FAILED = 4; // detail: the socket error
+const int HOLLIVAR_EVENT_DATA = 5;           // packets wait (batch delivery); not kept in m_nLastEvent
 
 const int HOLLIVAR_DELIVER_POST = 0;
 const int HOLLIVAR_DELIVER_BATCH = 1;

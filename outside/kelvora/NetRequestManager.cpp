@@ -42,7 +42,8 @@ ULONGLONG Now()
 BYTE* CopyReply(const BYTE* pData, DWORD dwLength)
 {
     BYTE* p = static_cast<BYTE*>(malloc(dwLength + REPLY_PADDING));
-    if (p != nullptr) {
+    if (p != nullptr)
+    {
         memcpy(p, pData, dwLength);
         memset(p + dwLength, 0, REPLY_PADDING);
     }
@@ -65,26 +66,32 @@ std::string LastFolderName(const std::string& strPath)
 // One request on its way.
 struct CNetRequest
 {
-    enum State { Queued, Sending, Sent, Done };
+    enum State
+    {
+        Queued,
+        Sending,
+        Sent,
+        Done
+    };
     DWORD dwSequence = 0;
     bool bSync = false;
     HWND hWnd = NULL;
     std::vector<BYTE> request;
     State state = Queued;
-    ULONGLONG ullDeadline = 0;      // asynchronous requests only
-    HANDLE hDone = NULL;            // synchronous requests only
-    std::atomic<bool> bDone{ false };
-    std::atomic<bool> bSpinning{ false };   // the waiter watches bDone and needs no event
+    ULONGLONG ullDeadline = 0; // asynchronous requests only
+    HANDLE hDone = NULL;       // synchronous requests only
+    std::atomic<bool> bDone{false};
+    std::atomic<bool> bSpinning{false}; // the waiter watches bDone and needs no event
     bool bEventSet = false;
     int nResult = KELVORA_NOT_SENT;
     BYTE* pReply = nullptr;
     DWORD dwReplyLength = 0;
-    std::atomic<int> nProgress{ 0 };
+    std::atomic<int> nProgress{0};
 };
 
 struct CNetResult
 {
-    BYTE* pData;            // NULL: lost
+    BYTE* pData; // NULL: lost
     DWORD dwLength;
 };
 
@@ -99,22 +106,22 @@ struct CNetRequestState
     std::string strUserId;
 
     CDravenko* pLink = nullptr;
-    std::atomic<bool> bConnected{ false };
+    std::atomic<bool> bConnected{false};
     DWORD dwNextSequence = 1;
-    std::map<DWORD, std::shared_ptr<CNetRequest>> requests;     // every request not done
-    std::deque<std::shared_ptr<CNetRequest>> queue;             // waiting for the connection
+    std::map<DWORD, std::shared_ptr<CNetRequest>> requests; // every request not done
+    std::deque<std::shared_ptr<CNetRequest>> queue;         // waiting for the connection
 
     std::map<HWND, std::deque<CNetResult>> results;
-    std::map<HWND, BYTE*> fetched;       // last result handed out by pointer, per window
+    std::map<HWND, BYTE*> fetched; // last result handed out by pointer, per window
     BYTE* kept[KELVORA_KEPT_REPLIES] = {};
     int nNextKept = 0;
 
     std::thread worker;
-    std::thread timer;              // time-outs of asynchronous requests
-    std::atomic<bool> bStop{ false };
+    std::thread timer; // time-outs of asynchronous requests
+    std::atomic<bool> bStop{false};
     HANDLE hTimerStop = NULL;
-    std::vector<HANDLE> events;     // spare events of synchronous waits
-    bool bDiscard = false;          // the manager is going: results are dropped, nothing posted
+    std::vector<HANDLE> events; // spare events of synchronous waits
+    bool bDiscard = false;      // the manager is going: results are dropped, nothing posted
     HANDLE hWake = NULL;
     int* pConnectTries = nullptr;
     int* pAsyncWait = nullptr;
@@ -142,47 +149,54 @@ DWORD CNetRequestState::NewSequence()
 
 // Finishes a request once (call with the mutex held). A synchronous caller is
 // woken; an asynchronous result is queued for its window and announced.
-void CNetRequestState::Complete(const std::shared_ptr<CNetRequest>& request, int nResult, BYTE* pReply,
-                                DWORD dwLength)
+void CNetRequestState::Complete(const std::shared_ptr<CNetRequest>& request, int nResult, BYTE* pReply, DWORD dwLength)
 {
-    if (request->state == CNetRequest::Done) {
+    if (request->state == CNetRequest::Done)
+    {
         free(pReply);
         return;
     }
     request->state = CNetRequest::Done;
     requests.erase(request->dwSequence);
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (*it == request) {
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+    {
+        if (*it == request)
+        {
             queue.erase(it);
             break;
         }
     }
-    if (request->bSync) {
+    if (request->bSync)
+    {
         request->nResult = nResult;
         request->pReply = pReply;
         request->dwReplyLength = dwLength;
         request->bDone = true;
         // A waiter still spinning sees bDone itself: no event, no trip to the system.
-        if (!request->bSpinning) {
+        if (!request->bSpinning)
+        {
             SetEvent(request->hDone);
             request->bEventSet = true;
         }
         return;
     }
-    if (bDiscard || !IsWindow(request->hWnd)) {
+    if (bDiscard || !IsWindow(request->hWnd))
+    {
         free(pReply);
         return;
     }
     std::deque<CNetResult>& waiting = results[request->hWnd];
-    if (waiting.size() >= MAX_RESULTS_PER_WINDOW) {
+    if (waiting.size() >= MAX_RESULTS_PER_WINDOW)
+    {
         free(waiting.front().pData);
         waiting.pop_front();
     }
     const bool bLost = nResult != KELVORA_OK;
-    waiting.push_back(CNetResult{ bLost ? nullptr : pReply, bLost ? 0 : dwLength });
+    waiting.push_back(CNetResult{bLost ? nullptr : pReply, bLost ? 0 : dwLength});
     if (bLost)
         free(pReply);
-    if (!PostMessage(request->hWnd, WM_NETREQ_RESULT, 1, bLost ? 0 : static_cast<LPARAM>(dwLength))) {
+    if (!PostMessage(request->hWnd, WM_NETREQ_RESULT, 1, bLost ? 0 : static_cast<LPARAM>(dwLength)))
+    {
         free(waiting.back().pData);
         waiting.pop_back();
     }
@@ -193,7 +207,8 @@ void CNetRequestState::PostStatus(const char* pszText)
     if (bDiscard)
         return;
     std::vector<HWND> windows;
-    for (const auto& entry : requests) {
+    for (const auto& entry : requests)
+    {
         const std::shared_ptr<CNetRequest>& r = entry.second;
         if (!r->bSync && r->hWnd != NULL && std::find(windows.begin(), windows.end(), r->hWnd) == windows.end())
             windows.push_back(r->hWnd);
@@ -206,7 +221,8 @@ void CNetRequestState::PostStatus(const char* pszText)
 void CNetRequestState::FailAll(bool bOnlyQueued, int nResult)
 {
     std::vector<std::shared_ptr<CNetRequest>> victims;
-    for (const auto& entry : requests) {
+    for (const auto& entry : requests)
+    {
         if (!bOnlyQueued || entry.second->state == CNetRequest::Queued)
             victims.push_back(entry.second);
     }
@@ -228,10 +244,12 @@ bool CNetRequestState::Connect()
         nTries = *pConnectTries < 1 ? 1 : *pConnectTries;
         PostStatus(STATUS_CONNECTING);
     }
-    for (int nTry = 0; nTry < nTries && !bStop; nTry++) {
+    for (int nTry = 0; nTry < nTries && !bStop; nTry++)
+    {
         // A pause between attempts; a wake for a new request does not cut
         // it short, only stopping the manager does.
-        if (nTry > 0) {
+        if (nTry > 0)
+        {
             const ULONGLONG ullEnd = Now() + 300;
             for (ULONGLONG ullNow = Now(); ullNow < ullEnd && !bStop; ullNow = Now())
                 WaitForSingleObject(hWake, static_cast<DWORD>(ullEnd - ullNow));
@@ -242,17 +260,20 @@ bool CNetRequestState::Connect()
             continue;
         char szUser[LINK_USER_ID_SIZE] = {};
         strncpy(szUser, strUser.c_str(), sizeof(szUser) - 1);
-        if (!pLink->SendHello(LINK_CHANNEL_REQUEST, szUser, sizeof(szUser))) {
+        if (!pLink->SendHello(LINK_CHANNEL_REQUEST, szUser, sizeof(szUser)))
+        {
             pLink->Close();
             continue;
         }
         LINK_FRAME frame;
         int r;
         const ULONGLONG ullEnd = Now() + WELCOME_TIMEOUT_MS;
-        do {
+        do
+        {
             r = pLink->ReceiveFrame(frame, WELCOME_TIMEOUT_MS);
         } while (r == 1 && frame.byType == LINK_FRAME_HEARTBEAT && Now() < ullEnd);
-        if (r == 1 && frame.byType == LINK_FRAME_WELCOME && frame.byFlags == LINK_WELCOME_ACCEPTED) {
+        if (r == 1 && frame.byType == LINK_FRAME_WELCOME && frame.byFlags == LINK_WELCOME_ACCEPTED)
+        {
             // Under the lock: a caller either queued before (sent below) or sends itself.
             std::lock_guard<std::mutex> lock(mutex);
             bConnected = true;
@@ -276,7 +297,8 @@ void CNetRequestState::Disconnect()
     pLink->Close();
     std::lock_guard<std::mutex> lock(mutex);
     std::vector<std::shared_ptr<CNetRequest>> victims;
-    for (const auto& entry : requests) {
+    for (const auto& entry : requests)
+    {
         if (entry.second->state != CNetRequest::Queued)
             victims.push_back(entry.second);
     }
@@ -288,7 +310,8 @@ void CNetRequestState::Disconnect()
 
 void CNetRequestState::SendQueued()
 {
-    for (;;) {
+    for (;;)
+    {
         std::shared_ptr<CNetRequest> request;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -303,9 +326,12 @@ void CNetRequestState::SendQueued()
         std::lock_guard<std::mutex> lock(mutex);
         if (request->state != CNetRequest::Sending)
             continue;
-        if (nSent) {
+        if (nSent)
+        {
             request->state = CNetRequest::Sent;
-        } else {
+        }
+        else
+        {
             // Back to the front: it goes out again on the next connection.
             request->state = CNetRequest::Queued;
             queue.push_front(request);
@@ -318,19 +344,21 @@ void CNetRequestState::SendQueued()
 void CNetRequestState::HandleFrame(const LINK_FRAME& frame)
 {
     if (frame.byType != LINK_FRAME_REPLY)
-        return;     // heartbeats and anything unknown
+        return; // heartbeats and anything unknown
     std::lock_guard<std::mutex> lock(mutex);
     auto it = requests.find(frame.dwSequence);
     if (it == requests.end())
-        return;     // a reply after its time-out
+        return; // a reply after its time-out
     std::shared_ptr<CNetRequest> request = it->second;
-    if (frame.byFlags == LINK_REPLY_LOST) {
+    if (frame.byFlags == LINK_REPLY_LOST)
+    {
         Complete(request, KELVORA_LOST, nullptr, 0);
         return;
     }
     // The reply must carry its header and a total length that the frame holds.
     const DWORD dwTotal = frame.dwLength >= 10 ? LinkReadU32(frame.pPayload + 4) : 0;
-    if (frame.dwLength < 10 || dwTotal < 10 || dwTotal > frame.dwLength) {
+    if (frame.dwLength < 10 || dwTotal < 10 || dwTotal > frame.dwLength)
+    {
         Complete(request, KELVORA_LOST, nullptr, 0);
         return;
     }
@@ -343,7 +371,8 @@ void CNetRequestState::ExpireAsync()
     const ULONGLONG ullNow = Now();
     std::lock_guard<std::mutex> lock(mutex);
     std::vector<std::shared_ptr<CNetRequest>> victims;
-    for (const auto& entry : requests) {
+    for (const auto& entry : requests)
+    {
         if (!entry.second->bSync && entry.second->ullDeadline != 0 && ullNow >= entry.second->ullDeadline)
             victims.push_back(entry.second);
     }
@@ -364,8 +393,10 @@ void CNetRequestState::UpdateProgress()
 
 void CNetRequestState::Run()
 {
-    while (!bStop) {
-        if (!bConnected) {
+    while (!bStop)
+    {
+        if (!bConnected)
+        {
             bool bWork;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -405,10 +436,12 @@ CNetRequestManager::CNetRequestManager() : m_nConnectTries(1), m_nAsyncWait(60),
     m_pState->hWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_pState->hTimerStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_pState->worker = std::thread([this] { m_pState->Run(); });
-    m_pState->timer = std::thread([this] {
-        while (WaitForSingleObject(m_pState->hTimerStop, 100) == WAIT_TIMEOUT)
-            m_pState->ExpireAsync();
-    });
+    m_pState->timer = std::thread(
+        [this]
+        {
+            while (WaitForSingleObject(m_pState->hTimerStop, 100) == WAIT_TIMEOUT)
+                m_pState->ExpireAsync();
+        });
 }
 
 CNetRequestManager::~CNetRequestManager()
@@ -427,19 +460,23 @@ CNetRequestManager::~CNetRequestManager()
         m_pState->timer.join();
     {
         std::lock_guard<std::mutex> lock(m_pState->mutex);
-        for (auto& entry : m_pState->requests) {
+        for (auto& entry : m_pState->requests)
+        {
             if (entry.second->bSync && entry.second->hDone != NULL)
                 SetEvent(entry.second->hDone);
         }
         for (HANDLE h : m_pState->events)
             CloseHandle(h);
-        for (auto& entry : m_pState->results) {
+        for (auto& entry : m_pState->results)
+        {
             for (CNetResult& result : entry.second)
                 free(result.pData);
             // An announcement still queued would ask a manager that is gone.
-            if (GetWindowThreadProcessId(entry.first, nullptr) == GetCurrentThreadId()) {
+            if (GetWindowThreadProcessId(entry.first, nullptr) == GetCurrentThreadId())
+            {
                 MSG msg;
-                while (PeekMessage(&msg, entry.first, WM_NETREQ_RESULT, WM_NETREQ_RESULT, PM_REMOVE)) {
+                while (PeekMessage(&msg, entry.first, WM_NETREQ_RESULT, WM_NETREQ_RESULT, PM_REMOVE))
+                {
                 }
             }
         }
@@ -488,7 +525,8 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     const HWND hNotify = pNotify->GetSafeHwnd();
     if (nMode == 2 && !IsWindow(hNotify))
         return KELVORA_BAD_ARGUMENT;
-    if (nMode == 1) {
+    if (nMode == 1)
+    {
         pReply = nullptr;
         nReplyLength = 0;
     }
@@ -507,10 +545,14 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         std::lock_guard<std::mutex> lock(m_pState->mutex);
         if (m_pState->strServer.empty() || m_pState->nPort == 0)
             return KELVORA_NOT_SENT;
-        if (request->bSync) {
-            if (m_pState->events.empty()) {
+        if (request->bSync)
+        {
+            if (m_pState->events.empty())
+            {
                 request->hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            } else {
+            }
+            else
+            {
                 request->hDone = m_pState->events.back();
                 m_pState->events.pop_back();
             }
@@ -523,22 +565,29 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         else
             m_pState->queue.push_back(request);
     }
-    if (bSendNow) {
+    if (bSendNow)
+    {
         // Sent from the caller's thread: no hand-over to the worker on the way out.
         const int nSent = m_pDravenko->SendFrame(LINK_FRAME_REQUEST, 0, request->dwSequence, request->request.data(),
                                                  static_cast<DWORD>(request->request.size()));
         std::lock_guard<std::mutex> lock(m_pState->mutex);
-        if (request->state == CNetRequest::Sending) {
-            if (nSent) {
+        if (request->state == CNetRequest::Sending)
+        {
+            if (nSent)
+            {
                 request->state = CNetRequest::Sent;
-            } else {
+            }
+            else
+            {
                 // The connection is gone: the worker connects again and sends it then.
                 request->state = CNetRequest::Queued;
                 m_pState->queue.push_back(request);
                 m_pDravenko->Shutdown();
             }
         }
-    } else {
+    }
+    else
+    {
         SetEvent(m_pState->hWake);
     }
     if (!request->bSync)
@@ -547,7 +596,8 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     // Synchronous: wait, keeping windows painted, reporting progress.
     const ULONGLONG ullDeadline = Now() + static_cast<ULONGLONG>(nTimeout > 0 ? nTimeout : KELVORA_DEFAULT_WAIT) * 1000;
     const bool bOwnThread = hNotify != NULL && GetWindowThreadProcessId(hNotify, nullptr) == GetCurrentThreadId();
-    auto report = [&](int nPercent) {
+    auto report = [&](int nPercent)
+    {
         if (hNotify == NULL || !IsWindow(hNotify))
             return;
         if (bOwnThread)
@@ -561,19 +611,22 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     const LONGLONG llSpin = frequency.QuadPart * SPIN_MICROSECONDS / 1000000;
-    do {
+    do
+    {
         SwitchToThread();
         QueryPerformanceCounter(&now);
     } while (!request->bDone && now.QuadPart - start.QuadPart < llSpin);
     request->bSpinning = false;
     bool bDone = request->bDone;
-    while (!bDone) {
+    while (!bDone)
+    {
         const ULONGLONG ullNow = Now();
         if (ullNow >= ullDeadline)
             break;
         const DWORD dwSlice = static_cast<DWORD>(ullDeadline - ullNow < 50 ? ullDeadline - ullNow : 50);
         const DWORD dwWait = MsgWaitForMultipleObjects(1, &request->hDone, FALSE, dwSlice, QS_PAINT | QS_SENDMESSAGE);
-        if (dwWait == WAIT_OBJECT_0 || request->bDone) {
+        if (dwWait == WAIT_OBJECT_0 || request->bDone)
+        {
             bDone = true;
             break;
         }
@@ -582,7 +635,8 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         while (PeekMessage(&msg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE))
             DispatchMessage(&msg);
         const int nProgress = request->nProgress;
-        if (nProgress > nShown) {
+        if (nProgress > nShown)
+        {
             nShown = nProgress;
             report(nShown);
         }
@@ -591,28 +645,36 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     int nResult;
     {
         std::lock_guard<std::mutex> lock(m_pState->mutex);
-        if (request->state != CNetRequest::Done) {
+        if (request->state != CNetRequest::Done)
+        {
             // Time-out: forget the request; a late reply is dropped.
             request->state = CNetRequest::Done;
             m_pState->requests.erase(request->dwSequence);
-            for (auto it = m_pState->queue.begin(); it != m_pState->queue.end(); ++it) {
-                if (*it == request) {
+            for (auto it = m_pState->queue.begin(); it != m_pState->queue.end(); ++it)
+            {
+                if (*it == request)
+                {
                     m_pState->queue.erase(it);
                     break;
                 }
             }
             nResult = KELVORA_TIMEOUT;
-        } else {
+        }
+        else
+        {
             nResult = request->nResult;
         }
-        if (nResult == KELVORA_OK) {
+        if (nResult == KELVORA_OK)
+        {
             BYTE*& pSlot = m_pState->kept[m_pState->nNextKept];
             free(pSlot);
             pSlot = request->pReply;
             m_pState->nNextKept = (m_pState->nNextKept + 1) % KELVORA_KEPT_REPLIES;
             pReply = reinterpret_cast<char*>(request->pReply);
             nReplyLength = request->dwReplyLength;
-        } else {
+        }
+        else
+        {
             free(request->pReply);
         }
         request->pReply = nullptr;
@@ -645,7 +707,8 @@ int CNetRequestManager::GetResult(CWnd* pWnd, char*& pReply, unsigned long& nLen
     BYTE*& pFetched = m_pState->fetched[hWnd];
     free(pFetched);
     pFetched = result.pData;
-    if (result.pData == nullptr) {
+    if (result.pData == nullptr)
+    {
         m_pState->fetched.erase(hWnd);
         return KELVORA_LOST;
     }
@@ -747,12 +810,15 @@ void NetMemFree(void* pBlock)
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD dwReason, LPVOID)
 {
-    if (dwReason == DLL_PROCESS_ATTACH) {
+    if (dwReason == DLL_PROCESS_ATTACH)
+    {
         // Serialised: the caller's thread and the library's worker may both use it.
         hKelvoraMemory = HeapCreate(0, 0, 0);
         if (hKelvoraMemory == nullptr)
             return FALSE;
-    } else if (dwReason == DLL_PROCESS_DETACH) {
+    }
+    else if (dwReason == DLL_PROCESS_DETACH)
+    {
         if (hKelvoraMemory != nullptr)
             HeapDestroy(hKelvoraMemory);
         hKelvoraMemory = nullptr;

@@ -63,15 +63,15 @@ struct CNetRequestState;
 
 // Results of SendReq and GetResult.
 const int KELVORA_OK = 1;
-const int KELVORA_NOT_SENT = 0;         // no server, cannot connect, or the send failed
-const int KELVORA_TIMEOUT = -1;         // synchronous: no reply within the time-out
-const int KELVORA_NO_RESULT = -1;       // GetResult: nothing waits for the window
+const int KELVORA_NOT_SENT = 0;   // no server, cannot connect, or the send failed
+const int KELVORA_TIMEOUT = -1;   // synchronous: no reply within the time-out
+const int KELVORA_NO_RESULT = -1; // GetResult: nothing waits for the window
 const int KELVORA_BAD_ARGUMENT = -2;
-const int KELVORA_LOST = -4;            // the reply packet was lost
-const int KELVORA_TOO_LONG = -5;        // GetResult: the caller's buffer is too small
+const int KELVORA_LOST = -4;     // the reply packet was lost
+const int KELVORA_TOO_LONG = -5; // GetResult: the caller's buffer is too small
 
-const int KELVORA_KEPT_REPLIES = 8;     // synchronous replies kept alive
-const int KELVORA_DEFAULT_WAIT = 20;    // seconds, for a synchronous time-out of 0
+const int KELVORA_KEPT_REPLIES = 8;  // synchronous replies kept alive
+const int KELVORA_DEFAULT_WAIT = 20; // seconds, for a synchronous time-out of 0
 
 class KELVORA_API CNetRequestManager
 {

@@ -197,8 +197,7 @@ bool CodeList(const std::string& strList, CByteArray& aCodes)
     for (;;)
     {
         const size_t nPlus = s.find('+', nStart);
-        const std::string strEntry =
-            s.substr(nStart, nPlus == std::string::npos ? std::string::npos : nPlus - nStart);
+        const std::string strEntry = s.substr(nStart, nPlus == std::string::npos ? std::string::npos : nPlus - nStart);
         long nCode = 0;
         if (!StrictInteger(strEntry, 0, 255, nCode))
             return false;
@@ -303,8 +302,8 @@ ParseResult ParseLine(const char* pszLine, ParsedLine& out)
         for (;;)
         {
             const size_t nComma = strAttributes.find(',', nStart);
-            const std::string strField = Trim(strAttributes.substr(
-                nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart));
+            const std::string strField =
+                Trim(strAttributes.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart));
             if (!strField.empty())
             {
                 if (StartsWithNoCase(strField, "E:"))
@@ -402,8 +401,7 @@ struct CDynamicMenuState
     // The menus that take lines: [0] the menu itself, [L] the submenu opened at level L.
     std::vector<HMENU> openMenus;
 
-    void Begin(MenuForm nNewForm, CMenu* pNewMenu, const BYTE* pbyExchange, const BYTE* pbyNews,
-               WORD wFirstId)
+    void Begin(MenuForm nNewForm, CMenu* pNewMenu, const BYTE* pbyExchange, const BYTE* pbyNews, WORD wFirstId)
     {
         nForm = nNewForm;
         pMenu = pNewMenu;
@@ -507,9 +505,8 @@ struct CDynamicMenuState
         else if (line.bSubmenu)
         {
             hSubmenu = ::CreatePopupMenu();
-            bDone =
-                hSubmenu != NULL && target.AppendMenu(MF_POPUP | MF_STRING,
-                                                      reinterpret_cast<UINT_PTR>(hSubmenu), strText.c_str());
+            bDone = hSubmenu != NULL &&
+                    target.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(hSubmenu), strText.c_str());
             if (!bDone && hSubmenu != NULL)
                 ::DestroyMenu(hSubmenu);
         }
@@ -526,10 +523,7 @@ struct CDynamicMenuState
     }
 };
 
-CCreateDynamicMenu::CCreateDynamicMenu()
-    : m_pState(new CDynamicMenuState)
-{
-}
+CCreateDynamicMenu::CCreateDynamicMenu() : m_pState(new CDynamicMenuState) {}
 
 CCreateDynamicMenu::CCreateDynamicMenu(CMenu* pMenu, const BYTE* pbyExchangeRight, const BYTE* pbyNewsRight,
                                        int bNewsRight, WORD wFirstId)
@@ -545,8 +539,7 @@ CCreateDynamicMenu::CCreateDynamicMenu(CMenu* pMenu, const BYTE* pbyNewsRight, W
     m_pState->Begin(FORM_NEWS, pMenu, nullptr, pbyNewsRight, wFirstId);
 }
 
-CCreateDynamicMenu::CCreateDynamicMenu(CObList* pGroupList, const BYTE* pbyExchangeRight, CMenu* pMenu,
-                                       WORD wFirstId)
+CCreateDynamicMenu::CCreateDynamicMenu(CObList* pGroupList, const BYTE* pbyExchangeRight, CMenu* pMenu, WORD wFirstId)
     : m_pState(new CDynamicMenuState)
 {
     m_pState->Begin(FORM_QUOTE, pMenu, pbyExchangeRight, nullptr, wFirstId);
@@ -642,8 +635,7 @@ int CCreateDynamicMenu::CreateQuoteMenu(const char* pszLine, CGoodsGroupItem* pG
         {
             CObject* pObject = state.pGroupList->GetNext(pos);
             // By class name: the class's run-time record lives in the terminal's module.
-            if (pObject == nullptr ||
-                strcmp(pObject->GetRuntimeClass()->m_lpszClassName, "CGoodsGroupItem") != 0)
+            if (pObject == nullptr || strcmp(pObject->GetRuntimeClass()->m_lpszClassName, "CGoodsGroupItem") != 0)
                 continue;
             const CGoodsGroupItem* pItem = static_cast<const CGoodsGroupItem*>(pObject);
             if (pItem->m_strName.CompareNoCase(group.strCopyName.c_str()) == 0)

@@ -18,10 +18,7 @@ struct CTimerManagerUnits
     std::vector<CTimerManagerUnit> units;
 };
 
-CTimerManager::CTimerManager()
-    : m_pUnits(new CTimerManagerUnits)
-{
-}
+CTimerManager::CTimerManager() : m_pUnits(new CTimerManagerUnits) {}
 
 CTimerManager::~CTimerManager()
 {

@@ -44,15 +44,8 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CZorvanicStatusBar::CZorvanicStatusBar()
-    : m_nReceiveCount(0)
-    , m_nHeartCount(0)
-    , m_bReceiveLit(FALSE)
-    , m_bHeartLit(FALSE)
-    , m_nNetState(ZORVANIC_NET_UNKNOWN)
-    , m_nScrollOffset(0)
-    , m_crBack(::GetSysColor(COLOR_BTNFACE))
-    , m_crText(RGB(0, 0, 0))
-    , m_crLight(RGB(255, 0, 0))
+    : m_nReceiveCount(0), m_nHeartCount(0), m_bReceiveLit(FALSE), m_bHeartLit(FALSE), m_nNetState(ZORVANIC_NET_UNKNOWN),
+      m_nScrollOffset(0), m_crBack(::GetSysColor(COLOR_BTNFACE)), m_crText(RGB(0, 0, 0)), m_crLight(RGB(255, 0, 0))
 {
 }
 
@@ -122,10 +115,17 @@ void CZorvanicStatusBar::SetNetState(int nState)
     LPCTSTR lpszText = "";
     switch (nState)
     {
-    case ZORVANIC_NET_OFFLINE: lpszText = "脱机"; break;
-    case ZORVANIC_NET_BROKEN: lpszText = "网络中断"; break;
-    case ZORVANIC_NET_NORMAL: lpszText = "网络正常"; break;
-    default: break;
+    case ZORVANIC_NET_OFFLINE:
+        lpszText = "脱机";
+        break;
+    case ZORVANIC_NET_BROKEN:
+        lpszText = "网络中断";
+        break;
+    case ZORVANIC_NET_NORMAL:
+        lpszText = "网络正常";
+        break;
+    default:
+        break;
     }
     SetPaneText(PANE_NET, lpszText);
 }
@@ -194,7 +194,8 @@ void CZorvanicStatusBar::OnTimer(UINT_PTR nIDEvent)
         m_bHeartLit = FALSE;
         ShowLights();
         return;
-    default: break;
+    default:
+        break;
     }
     Default();
 }
@@ -209,14 +210,8 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CZorvanicStockBar::CZorvanicStockBar()
-    : m_nDisplayMode(1)
-    , m_nGoodsCount(3)
-    , m_crBack(RGB(0, 0, 0))
-    , m_crText(RGB(255, 255, 255))
-    , m_crLight(RGB(255, 255, 0))
-    , m_crRise(RGB(255, 0, 0))
-    , m_crFall(RGB(0, 255, 0))
-    , m_hFont(NULL)
+    : m_nDisplayMode(1), m_nGoodsCount(3), m_crBack(RGB(0, 0, 0)), m_crText(RGB(255, 255, 255)),
+      m_crLight(RGB(255, 255, 0)), m_crRise(RGB(255, 0, 0)), m_crFall(RGB(0, 255, 0)), m_hFont(NULL)
 {
     SetDisplayMode(1);
 }

@@ -26,8 +26,8 @@ void AddText(std::vector<WORD>& words, const wchar_t* psz)
 }
 
 // One control of the template: DWORD-aligned, a predefined class by atom.
-void AddItem(std::vector<WORD>& words, DWORD dwStyle, short x, short y, short cx, short cy, WORD wId,
-             WORD wClass, const wchar_t* pszText)
+void AddItem(std::vector<WORD>& words, DWORD dwStyle, short x, short y, short cx, short cy, WORD wId, WORD wClass,
+             const wchar_t* pszText)
 {
     if (words.size() % 2 != 0)
         words.push_back(0);
@@ -58,8 +58,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CZorvanicColorDlg::CZorvanicColorDlg(COLORREF crBack, COLORREF crText, COLORREF crLight, CWnd* pParent)
-    : m_crColors{crBack, crText, crLight}
-    , m_hBrushes{NULL, NULL, NULL}
+    : m_crColors{crBack, crText, crLight}, m_hBrushes{NULL, NULL, NULL}
 {
     const int nItems = 2 + 3 * COLOR_COUNT;
     AddDword(m_template, DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
@@ -79,10 +78,10 @@ CZorvanicColorDlg::CZorvanicColorDlg(COLORREF crBack, COLORREF crText, COLORREF 
     {
         const short y = static_cast<short>(10 + 20 * i);
         AddItem(m_template, SS_LEFT, 8, static_cast<short>(y + 2), 44, 10, 0xFFFF, CLASS_STATIC, labels[i]);
-        AddItem(m_template, SS_LEFT | WS_BORDER, 56, y, 30, 14, static_cast<WORD>(IDC_SWATCH_FIRST + i),
-                CLASS_STATIC, L"");
-        AddItem(m_template, BS_PUSHBUTTON | WS_TABSTOP, 92, y, 50, 14,
-                static_cast<WORD>(IDC_CHOOSE_FIRST + i), CLASS_BUTTON, L"选择...");
+        AddItem(m_template, SS_LEFT | WS_BORDER, 56, y, 30, 14, static_cast<WORD>(IDC_SWATCH_FIRST + i), CLASS_STATIC,
+                L"");
+        AddItem(m_template, BS_PUSHBUTTON | WS_TABSTOP, 92, y, 50, 14, static_cast<WORD>(IDC_CHOOSE_FIRST + i),
+                CLASS_BUTTON, L"选择...");
     }
     AddItem(m_template, BS_DEFPUSHBUTTON | WS_TABSTOP, 24, 72, 46, 14, IDOK, CLASS_BUTTON, L"确定");
     AddItem(m_template, BS_PUSHBUTTON | WS_TABSTOP, 80, 72, 46, 14, IDCANCEL, CLASS_BUTTON, L"取消");

@@ -62,8 +62,7 @@ DWORD PromptCheck(const BYTE* p)
 HMODULE ThisModule()
 {
     HMODULE hModule = NULL;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(&ThisModule), &hModule);
     return hModule;
 }
@@ -85,10 +84,14 @@ UINT DockBarOf(char cSide)
 {
     switch (cSide)
     {
-    case 'B': return AFX_IDW_DOCKBAR_BOTTOM;
-    case 'L': return AFX_IDW_DOCKBAR_LEFT;
-    case 'R': return AFX_IDW_DOCKBAR_RIGHT;
-    default: return AFX_IDW_DOCKBAR_TOP;
+    case 'B':
+        return AFX_IDW_DOCKBAR_BOTTOM;
+    case 'L':
+        return AFX_IDW_DOCKBAR_LEFT;
+    case 'R':
+        return AFX_IDW_DOCKBAR_RIGHT;
+    default:
+        return AFX_IDW_DOCKBAR_TOP;
     }
 }
 
@@ -110,17 +113,9 @@ const UINT s_analysisCommands[] = {34050, 34051, 34052, 34053, 34054, 34055, 340
 }
 
 CZorvanicMgr::CZorvanicMgr(CFrameWnd* pParent)
-    : m_crPromptBack(StyleOf(2).crBack)
-    , m_crPromptLight(StyleOf(2).crLight)
-    , m_crPromptText(StyleOf(2).crText)
-    , m_pParent(pParent)
-    , m_nGoodsCount(3)
-    , m_nPromptStyle(2)
-    , m_pStatusBar(nullptr)
-    , m_pStockBar(nullptr)
-    , m_pMainBar(nullptr)
-    , m_pKLineBar(nullptr)
-    , m_pAnalysisBar(nullptr)
+    : m_crPromptBack(StyleOf(2).crBack), m_crPromptLight(StyleOf(2).crLight), m_crPromptText(StyleOf(2).crText),
+      m_pParent(pParent), m_nGoodsCount(3), m_nPromptStyle(2), m_pStatusBar(nullptr), m_pStockBar(nullptr),
+      m_pMainBar(nullptr), m_pKLineBar(nullptr), m_pAnalysisBar(nullptr)
 {
     memset(m_byRight, 0, sizeof(m_byRight));
 }
@@ -260,8 +255,7 @@ int CZorvanicMgr::CreateStatusBar(int, int nWidth1, int nWidth2, int nWidth3, in
     }
     m_pStatusBar = pBar;
     m_pStatusBar->SetColors(m_crPromptBack, m_crPromptText, m_crPromptLight);
-    if (!m_strIniFile.IsEmpty() &&
-        AfxGetProfileIntFromFile(m_strIniFile, SETTINGS_SECTION, "StatusBar", 1) == 0)
+    if (!m_strIniFile.IsEmpty() && AfxGetProfileIntFromFile(m_strIniFile, SETTINGS_SECTION, "StatusBar", 1) == 0)
         pFrame->ShowControlBar(m_pStatusBar, FALSE, FALSE);
     pFrame->RecalcLayout();
     return 1;
@@ -427,15 +421,13 @@ BOOL CZorvanicMgr::LoadOrSavePromptStyle(BOOL bLoad, LPCTSTR lpszPath)
     m_crPromptText = fallback.crText;
     BOOL bRead = FALSE;
     const std::wstring strPath = AfxGbkToWide(lpszPath);
-    HANDLE hFile =
-        ::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (hFile != INVALID_HANDLE_VALUE)
     {
         BYTE by[PROMPT_FILE_SIZE + 1] = {};
         DWORD dwRead = 0;
         if (::ReadFile(hFile, by, sizeof(by), &dwRead, NULL) && dwRead == PROMPT_FILE_SIZE &&
-            memcmp(by, PROMPT_MAGIC, 4) == 0 && (by[4] | (by[5] << 8)) == 1 &&
-            GetU32(by + 24) == PromptCheck(by))
+            memcmp(by, PROMPT_MAGIC, 4) == 0 && (by[4] | (by[5] << 8)) == 1 && GetU32(by + 24) == PromptCheck(by))
         {
             const int nStyle = by[6] | (by[7] << 8);
             if (nStyle == 0 || (nStyle >= 2 && nStyle <= 5))
@@ -469,8 +461,8 @@ BOOL CZorvanicMgr::WritePromptFile(LPCTSTR lpszPath, int nStyle) const
     if (hFile == INVALID_HANDLE_VALUE)
         return FALSE;
     DWORD dwWritten = 0;
-    const BOOL bWritten = ::WriteFile(hFile, by, sizeof(by), &dwWritten, NULL) && dwWritten == sizeof(by) &&
-                          ::FlushFileBuffers(hFile);
+    const BOOL bWritten =
+        ::WriteFile(hFile, by, sizeof(by), &dwWritten, NULL) && dwWritten == sizeof(by) && ::FlushFileBuffers(hFile);
     ::CloseHandle(hFile);
     if (!bWritten || !::MoveFileExW(strTemp.c_str(), strPath.c_str(), MOVEFILE_REPLACE_EXISTING))
     {
@@ -587,9 +579,8 @@ void CZorvanicMgr::LoadToolBarSet()
         CToolBar* pBar;
         LPCTSTR lpszKey;
         LPCTSTR lpszDefault;
-    } bars[3] = {{m_pMainBar, "MainBar", "1,T"},
-                 {m_pKLineBar, "KLineBar", "1,T"},
-                 {m_pAnalysisBar, "AnalysisBar", "0,T"}};
+    } bars[3] = {
+        {m_pMainBar, "MainBar", "1,T"}, {m_pKLineBar, "KLineBar", "1,T"}, {m_pAnalysisBar, "AnalysisBar", "0,T"}};
     for (const auto& bar : bars)
     {
         if (bar.pBar == nullptr)

@@ -53,11 +53,11 @@ struct Options
     std::string scriptFile;
     int idleSeconds = 30;
     int heartbeatSeconds = 10;
-    bool quiet = false;         // no LISTEN line on the standard output besides the log
+    bool quiet = false; // no LISTEN line on the standard output besides the log
     uint64_t seed = 1;
-    int64_t now = 0;            // 0: the real clock
-    long rate = 300;            // class-10 records a second: prices that visibly move
-    std::map<std::string, std::string> users;    // user id -> password; empty: anyone
+    int64_t now = 0;                          // 0: the real clock
+    long rate = 300;                          // class-10 records a second: prices that visibly move
+    std::map<std::string, std::string> users; // user id -> password; empty: anyone
 };
 
 FILE* g_log = nullptr;
@@ -71,22 +71,24 @@ void LogLine(const std::string& line)
 
 void Usage()
 {
-    fprintf(stderr,
-            "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
-            "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
-            "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD]... [--quiet]\n"
-            "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");
+    fprintf(stderr, "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
+                    "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
+                    "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD]... [--quiet]\n"
+                    "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i++)
+    {
         const std::string arg = argv[i];
-        if (arg == "--quiet") {
+        if (arg == "--quiet")
+        {
             options.quiet = true;
             continue;
         }
-        if (i + 1 >= argc) {
+        if (i + 1 >= argc)
+        {
             fprintf(stderr, "InfoSim: %s needs a value\n", arg.c_str());
             return false;
         }
@@ -111,19 +113,23 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.now = strtoll(value.c_str(), nullptr, 0);
         else if (arg == "--rate")
             options.rate = atol(value.c_str());
-        else if (arg == "--user") {
+        else if (arg == "--user")
+        {
             const size_t colon = value.find(':');
             if (colon == std::string::npos)
                 return false;
             options.users[value.substr(0, colon)] = value.substr(colon + 1);
-        } else {
+        }
+        else
+        {
             fprintf(stderr, "InfoSim: unknown option %s\n", arg.c_str());
             return false;
         }
     }
     in_addr address;
     // Loopback only: the simulator never listens where other machines can reach it.
-    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127) {
+    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127)
+    {
         fprintf(stderr, "InfoSim: --bind must be a loopback address\n");
         return false;
     }
@@ -143,13 +149,13 @@ struct Connection
     int id = 0;
     int fd = -1;
     bool onPushPort = false;
-    int channel = 0;            // 0 until HELLO
+    int channel = 0; // 0 until HELLO
     bool loggedIn = false;
     std::string user;
     Bytes in;
     Bytes out;
     size_t outOffset = 0;
-    Bytes deferred;             // output held back while a trickled reply goes out
+    Bytes deferred; // output held back while a trickled reply goes out
     int trickles = 0;
     bool closeAfterFlush = false;
     bool dead = false;
@@ -202,7 +208,7 @@ private:
     int m_requestListener = -1;
     int m_pushListener = -1;
     int m_requestPort = 0;
-    std::map<int, Connection> m_connections;     // by id
+    std::map<int, Connection> m_connections; // by id
     std::map<int, int> m_byFd;
     int m_nextId = 1;
     std::vector<Rule> m_rules;
@@ -231,7 +237,8 @@ int64_t Server::Now() const
 
 bool Server::Listen()
 {
-    auto open = [this](int port, int& fd) {
+    auto open = [this](int port, int& fd)
+    {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -239,7 +246,8 @@ bool Server::Listen()
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         inet_pton(AF_INET, m_options.bind.c_str(), &address.sin_addr);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 16) != 0) {
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 16) != 0)
+        {
             close(fd);
             fd = -1;
             return 0;
@@ -248,7 +256,8 @@ bool Server::Listen()
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         return static_cast<int>(ntohs(address.sin_port));
     };
-    for (int attempt = 0; attempt < 50; attempt++) {
+    for (int attempt = 0; attempt < 50; attempt++)
+    {
         m_requestPort = open(m_options.port, m_requestListener);
         if (m_requestPort == 0)
             return false;
@@ -273,7 +282,8 @@ bool Server::Listen()
 
 void Server::Accept(int listener, bool push)
 {
-    for (;;) {
+    for (;;)
+    {
         const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
         if (fd < 0)
             return;
@@ -313,9 +323,11 @@ void Server::Close(Connection& c, const std::string& reason)
 
 void Server::Flush(Connection& c)
 {
-    while (!c.dead && c.outOffset < c.out.size()) {
+    while (!c.dead && c.outOffset < c.out.size())
+    {
         const ssize_t n = send(c.fd, c.out.data() + c.outOffset, c.out.size() - c.outOffset, MSG_NOSIGNAL);
-        if (n > 0) {
+        if (n > 0)
+        {
             c.outOffset += static_cast<size_t>(n);
             c.lastOutput = MonotonicMs();
             continue;
@@ -327,14 +339,18 @@ void Server::Flush(Connection& c)
     }
     if (c.dead)
         return;
-    if (c.outOffset == c.out.size()) {
+    if (c.outOffset == c.out.size())
+    {
         c.out.clear();
         c.outOffset = 0;
-        if (c.closeAfterFlush) {
+        if (c.closeAfterFlush)
+        {
             Close(c, "after-answer");
             return;
         }
-    } else if (c.outOffset > 1024 * 1024) {
+    }
+    else if (c.outOffset > 1024 * 1024)
+    {
         c.out.erase(c.out.begin(), c.out.begin() + static_cast<long>(c.outOffset));
         c.outOffset = 0;
     }
@@ -348,7 +364,8 @@ void Server::Send(Connection& c, const Bytes& bytes)
 {
     if (c.dead)
         return;
-    if (c.trickles > 0) {
+    if (c.trickles > 0)
+    {
         c.deferred.insert(c.deferred.end(), bytes.begin(), bytes.end());
         return;
     }
@@ -366,13 +383,16 @@ void Server::SendFrame(Connection& c, uint8_t type, uint8_t flags, uint32_t sequ
 void Server::Read(Connection& c)
 {
     uint8_t buffer[65536];
-    for (;;) {
+    for (;;)
+    {
         const ssize_t n = recv(c.fd, buffer, sizeof(buffer), 0);
-        if (n > 0) {
+        if (n > 0)
+        {
             c.in.insert(c.in.end(), buffer, buffer + n);
             continue;
         }
-        if (n == 0) {
+        if (n == 0)
+        {
             Close(c, "peer");
             return;
         }
@@ -382,13 +402,15 @@ void Server::Read(Connection& c)
         return;
     }
     size_t offset = 0;
-    while (!c.dead) {
+    while (!c.dead)
+    {
         Frame frame;
         size_t used = 0;
         const int r = TakeFrame(c.in.data() + offset, c.in.size() - offset, used, frame);
         if (r == 0)
             break;
-        if (r < 0) {
+        if (r < 0)
+        {
             LogLine("ERROR framing conn=" + std::to_string(c.id));
             Close(c, "broken-stream");
             return;
@@ -404,8 +426,10 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
 {
     if (frame.type == kHeartbeat)
         return;
-    if (c.channel == 0) {
-        if (frame.type != kHello) {
+    if (c.channel == 0)
+    {
+        if (frame.type != kHello)
+        {
             LogLine("ERROR conn=" + std::to_string(c.id) + " frame before HELLO type=" + std::to_string(frame.type));
             Close(c, "no-hello");
             return;
@@ -413,9 +437,12 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         HandleHello(c, frame);
         return;
     }
-    if (c.channel == kChannelRequest && frame.type == kRequest) {
+    if (c.channel == kChannelRequest && frame.type == kRequest)
+    {
         HandleRequest(c, frame);
-    } else if (c.channel == kChannelControl && frame.type == kControl) {
+    }
+    else if (c.channel == kChannelControl && frame.type == kControl)
+    {
         const std::string line(frame.payload.begin(), frame.payload.end());
         Command command;
         std::string error;
@@ -427,7 +454,9 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
                 answer.substr(0, 60) + "\"");
         SendFrame(c, kControlAnswer, 0, frame.sequence, Bytes(answer.begin(), answer.end()));
-    } else {
+    }
+    else
+    {
         LogLine("ERROR conn=" + std::to_string(c.id) + " unexpected frame type=" + std::to_string(frame.type));
     }
 }
@@ -435,28 +464,35 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
 void Server::HandleHello(Connection& c, const Frame& frame)
 {
     const Bytes& p = frame.payload;
-    if (p.size() < 4) {
+    if (p.size() < 4)
+    {
         Close(c, "bad-hello");
         return;
     }
     const int channel = p[0];
-    auto refuse = [&](const std::string& text) {
-        LogLine("LOGIN conn=" + std::to_string(c.id) + " channel=" + std::to_string(channel) + " result=refused reason=" +
-                text);
+    auto refuse = [&](const std::string& text)
+    {
+        LogLine("LOGIN conn=" + std::to_string(c.id) + " channel=" + std::to_string(channel) +
+                " result=refused reason=" + text);
         c.channel = channel;
         c.closeAfterFlush = true;
         SendFrame(c, kWelcome, 1, 0, Bytes(text.begin(), text.end()));
     };
-    if (c.onPushPort != (channel == kChannelPush) || channel < kChannelRequest || channel > kChannelControl) {
+    if (c.onPushPort != (channel == kChannelPush) || channel < kChannelRequest || channel > kChannelControl)
+    {
         refuse("wrong-port");
         return;
     }
-    if (channel == kChannelRequest) {
+    if (channel == kChannelRequest)
+    {
         const size_t n = std::min<size_t>(kUserIdSize, p.size() - 4);
         const uint8_t* user = p.data() + 4;
         c.user.assign(reinterpret_cast<const char*>(user), strnlen(reinterpret_cast<const char*>(user), n));
-    } else if (channel == kChannelPush) {
-        if (p.size() != 4 + kLoginBlockSize) {
+    }
+    else if (channel == kChannelPush)
+    {
+        if (p.size() != 4 + kLoginBlockSize)
+        {
             refuse("bad-block-size");
             return;
         }
@@ -467,7 +503,8 @@ void Server::HandleHello(Connection& c, const Frame& frame)
             zeros = zeros && block[i] == 0;
         for (int i = 108; i < 180; i++)
             zeros = zeros && block[i] == 0;
-        if (!terminated || !zeros || block[107] != 1 || ReadU16(block + 64) == 0) {
+        if (!terminated || !zeros || block[107] != 1 || ReadU16(block + 64) == 0)
+        {
             refuse("bad-block");
             return;
         }
@@ -475,14 +512,17 @@ void Server::HandleHello(Connection& c, const Frame& frame)
         const std::string password(reinterpret_cast<const char*>(block + 32));
         if (c.user.empty())
             c.user = "AnonymityGuest";
-        if (!m_options.users.empty()) {
+        if (!m_options.users.empty())
+        {
             auto it = m_options.users.find(c.user);
-            if (it == m_options.users.end() || it->second != password) {
+            if (it == m_options.users.end() || it->second != password)
+            {
                 refuse("bad-password");
                 return;
             }
         }
-        if (m_refusePush) {
+        if (m_refusePush)
+        {
             refuse(m_refuseText.empty() ? "refused" : m_refuseText);
             return;
         }
@@ -500,26 +540,30 @@ void Server::HandleRequest(Connection& c, const Frame& frame)
     const Bytes& request = frame.payload;
     const int kind = request.size() > 0 ? request[0] : -1;
     const int sub = request.size() > 1 ? request[1] : -1;
-    LogLine("REQ conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence) + " kind=" +
-            std::to_string(kind) + " sub=" + std::to_string(sub) + " len=" + std::to_string(request.size()) +
+    LogLine("REQ conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence) +
+            " kind=" + std::to_string(kind) + " sub=" + std::to_string(sub) + " len=" + std::to_string(request.size()) +
             " hex=" + ToHex(request.data(), std::min<size_t>(request.size(), 256)));
-    m_lastRequest[{ kind, sub }] = request;
-    m_requestCount[{ kind, sub }]++;
+    m_lastRequest[{kind, sub}] = request;
+    m_requestCount[{kind, sub}]++;
 
     const Rule* rule = nullptr;
-    for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it) {
-        if ((it->kind < 0 || it->kind == kind) && (it->sub < 0 || it->sub == sub) && it->times != 0) {
+    for (auto it = m_rules.rbegin(); it != m_rules.rend(); ++it)
+    {
+        if ((it->kind < 0 || it->kind == kind) && (it->sub < 0 || it->sub == sub) && it->times != 0)
+        {
             if (it->times > 0)
                 it->times--;
             rule = &*it;
             break;
         }
     }
-    if (rule == nullptr) {
+    if (rule == nullptr)
+    {
         Answer(c, frame.sequence, nullptr, BuiltIn(c, request));
         return;
     }
-    switch (rule->action) {
+    switch (rule->action)
+    {
     case Rule::Drop:
         LogLine("DROP conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence));
         return;
@@ -548,47 +592,57 @@ void Server::Answer(Connection& c, uint32_t sequence, const Rule* rule, const By
         AppendFrame(frame, kReply, kReplyLost, sequence, nullptr, 0);
     else
         AppendFrame(frame, kReply, 0, sequence, reply);
-    LogLine("REPLY conn=" + std::to_string(c.id) + " seq=" + std::to_string(sequence) + " len=" +
-            std::to_string(frame.size()) + (rule != nullptr ? " rule=1" : ""));
+    LogLine("REPLY conn=" + std::to_string(c.id) + " seq=" + std::to_string(sequence) +
+            " len=" + std::to_string(frame.size()) + (rule != nullptr ? " rule=1" : ""));
     const int id = c.id;
     const int delay = rule != nullptr ? rule->delayMs : 0;
     const int trickle = rule != nullptr ? rule->trickleMs : 0;
-    if (trickle > 0) {
-        After(delay, [this, id, frame, trickle] {
-            Connection* target = FindConnection(id);
-            if (target == nullptr)
-                return;
-            target->trickles++;
-            const size_t pieces = 10;
-            for (size_t k = 0; k < pieces; k++) {
-                const size_t from = frame.size() * k / pieces;
-                const size_t to = frame.size() * (k + 1) / pieces;
-                const bool last = k + 1 == pieces;
-                After(static_cast<int>(trickle * k / pieces), [this, id, from, to, frame, last] {
-                    Connection* t = FindConnection(id);
-                    if (t == nullptr)
-                        return;
-                    t->out.insert(t->out.end(), frame.begin() + static_cast<long>(from),
-                                  frame.begin() + static_cast<long>(to));
-                    if (last && --t->trickles == 0) {
-                        t->out.insert(t->out.end(), t->deferred.begin(), t->deferred.end());
-                        t->deferred.clear();
-                    }
-                    Flush(*t);
-                });
-            }
-        });
+    if (trickle > 0)
+    {
+        After(delay,
+              [this, id, frame, trickle]
+              {
+                  Connection* target = FindConnection(id);
+                  if (target == nullptr)
+                      return;
+                  target->trickles++;
+                  const size_t pieces = 10;
+                  for (size_t k = 0; k < pieces; k++)
+                  {
+                      const size_t from = frame.size() * k / pieces;
+                      const size_t to = frame.size() * (k + 1) / pieces;
+                      const bool last = k + 1 == pieces;
+                      After(static_cast<int>(trickle * k / pieces),
+                            [this, id, from, to, frame, last]
+                            {
+                                Connection* t = FindConnection(id);
+                                if (t == nullptr)
+                                    return;
+                                t->out.insert(t->out.end(), frame.begin() + static_cast<long>(from),
+                                              frame.begin() + static_cast<long>(to));
+                                if (last && --t->trickles == 0)
+                                {
+                                    t->out.insert(t->out.end(), t->deferred.begin(), t->deferred.end());
+                                    t->deferred.clear();
+                                }
+                                Flush(*t);
+                            });
+                  }
+              });
         return;
     }
     const bool closeAfter = rule != nullptr && rule->action == Rule::RawClose;
-    if (delay > 0) {
-        After(delay, [this, id, frame, closeAfter] {
-            Connection* target = FindConnection(id);
-            if (target == nullptr)
-                return;
-            target->closeAfterFlush = target->closeAfterFlush || closeAfter;
-            Send(*target, frame);
-        });
+    if (delay > 0)
+    {
+        After(delay,
+              [this, id, frame, closeAfter]
+              {
+                  Connection* target = FindConnection(id);
+                  if (target == nullptr)
+                      return;
+                  target->closeAfterFlush = target->closeAfterFlush || closeAfter;
+                  Send(*target, frame);
+              });
         return;
     }
     c.closeAfterFlush = c.closeAfterFlush || closeAfter;
@@ -599,8 +653,10 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
 {
     if (request.size() < 2)
         return MakeReply(request.empty() ? 0 : request[0], 0, Bytes());
-    if (request[0] == 'e') {
-        switch (request[1]) {
+    if (request[0] == 'e')
+    {
+        switch (request[1])
+        {
         case 1:
             return TitleValues(request);
         case 2:
@@ -620,23 +676,27 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
 Bytes Server::TitleValues(const Bytes& r)
 {
     Bytes payload;
-    if (r.size() < 5) {
+    if (r.size() < 5)
+    {
         LogLine("ERROR request e/1 too short");
         return MakeReply('e', 1, payload);
     }
     const size_t n = ReadU16(r.data() + 2);
-    if (r.size() < 4 + 2 * n + 1 || r.size() < 5 + 2 * n + r[4 + 2 * n]) {
+    if (r.size() < 4 + 2 * n + 1 || r.size() < 5 + 2 * n + r[4 + 2 * n])
+    {
         LogLine("ERROR request e/1 shorter than its counts");
         return MakeReply('e', 1, payload);
     }
     const size_t titles = r[4 + 2 * n];
     Writer w(payload);
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         Goods* g = m_market.Find(ReadU16(r.data() + 4 + 2 * i));
         if (g == nullptr)
             continue;
         w.U16(g->id);
-        for (size_t k = 0; k < titles; k++) {
+        for (size_t k = 0; k < titles; k++)
+        {
             const int t = r[5 + 2 * n + k];
             if (t == 246 || t == 247)
                 w.U8(static_cast<uint32_t>(m_market.TitleValue(*g, t)));
@@ -651,7 +711,8 @@ Bytes Server::Registration(Connection& c, const Bytes& r)
 {
     Bytes payload;
     size_t offset = 2;
-    auto list = [&](std::vector<uint16_t>& ids) {
+    auto list = [&](std::vector<uint16_t>& ids)
+    {
         if (r.size() < offset + 2)
             return false;
         const size_t n = ReadU16(r.data() + offset);
@@ -664,20 +725,24 @@ Bytes Server::Registration(Connection& c, const Bytes& r)
         return true;
     };
     std::vector<uint16_t> release, add, page;
-    if (!list(release) || !list(add)) {
+    if (!list(release) || !list(add))
+    {
         LogLine("ERROR request e/2 shorter than its counts");
         return MakeReply('e', 2, payload);
     }
     std::string verify;
-    if (offset < r.size()) {
+    if (offset < r.size())
+    {
         const void* end = memchr(r.data() + offset, 0, r.size() - offset);
-        if (end == nullptr) {
+        if (end == nullptr)
+        {
             LogLine("ERROR request e/2 verify text without end");
             return MakeReply('e', 2, payload);
         }
         verify.assign(reinterpret_cast<const char*>(r.data() + offset));
         offset += verify.size() + 1;
-        if (!list(page)) {
+        if (!list(page))
+        {
             LogLine("ERROR request e/2 page goods shorter than their count");
             return MakeReply('e', 2, payload);
         }
@@ -685,7 +750,8 @@ Bytes Server::Registration(Connection& c, const Bytes& r)
     std::set<uint16_t>& registered = m_registered[c.user];
     for (uint16_t id : release)
         registered.erase(id);
-    for (uint16_t id : add) {
+    for (uint16_t id : add)
+    {
         Goods* g = m_market.Find(id);
         if (g == nullptr)
             continue;
@@ -693,15 +759,16 @@ Bytes Server::Registration(Connection& c, const Bytes& r)
         const Bytes record = m_market.PriceRecord(*g);
         payload.insert(payload.end(), record.begin(), record.end());
     }
-    LogLine("REGISTER user=" + c.user + " release=" + std::to_string(release.size()) + " add=" +
-            std::to_string(add.size()) + " page=" + std::to_string(page.size()) + " verify=" + verify +
+    LogLine("REGISTER user=" + c.user + " release=" + std::to_string(release.size()) +
+            " add=" + std::to_string(add.size()) + " page=" + std::to_string(page.size()) + " verify=" + verify +
             " registered=" + std::to_string(registered.size()));
     return MakeReply('e', 2, payload);
 }
 
 Bytes Server::History(const Bytes& r)
 {
-    if (r.size() < 16) {
+    if (r.size() < 16)
+    {
         LogLine("ERROR request e/3 too short");
         return MakeReply('e', 3, Bytes(10, 0));
     }
@@ -729,18 +796,21 @@ Bytes Server::History(const Bytes& r)
 Bytes Server::PeriodStats(const Bytes& r)
 {
     Bytes payload;
-    if (r.size() < 12) {
+    if (r.size() < 12)
+    {
         LogLine("ERROR request e/8 too short");
         return MakeReply('e', 8, payload);
     }
     const int32_t from = ReadI32(r.data() + 2);
     const int32_t to = ReadI32(r.data() + 6);
     const size_t n = ReadU16(r.data() + 10);
-    if (r.size() < 12 + 2 * n) {
+    if (r.size() < 12 + 2 * n)
+    {
         LogLine("ERROR request e/8 shorter than its count");
         return MakeReply('e', 8, payload);
     }
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         Goods* g = m_market.Find(ReadU16(r.data() + 12 + 2 * i));
         if (g == nullptr)
             continue;
@@ -753,7 +823,8 @@ Bytes Server::PeriodStats(const Bytes& r)
 void Server::PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions)
 {
     sessions = 0;
-    for (auto& entry : m_connections) {
+    for (auto& entry : m_connections)
+    {
         Connection& c = entry.second;
         if (c.dead || c.channel != kChannelPush || !c.loggedIn || (user != "*" && c.user != user))
             continue;
@@ -767,7 +838,8 @@ void Server::PushTo(const std::string& user, const Bytes& bytes, bool framed, in
 
 std::string Server::Execute(const Command& command)
 {
-    switch (command.kind) {
+    switch (command.kind)
+    {
     case Command::On:
         m_rules.push_back(command.rule);
         return "OK";
@@ -776,27 +848,31 @@ std::string Server::Execute(const Command& command)
         return "OK";
     case Command::Push:
     case Command::PushRaw:
-    case Command::PushBody: {
+    case Command::PushBody:
+    {
         int sessions = 0;
-        const Bytes bytes = command.kind == Command::PushBody
-                                ? MakePacket(static_cast<uint8_t>(command.a), static_cast<uint8_t>(command.b),
-                                             command.data)
-                                : command.data;
+        const Bytes bytes =
+            command.kind == Command::PushBody
+                ? MakePacket(static_cast<uint8_t>(command.a), static_cast<uint8_t>(command.b), command.data)
+                : command.data;
         PushTo(command.user, bytes, command.kind != Command::PushRaw, sessions);
         return "OK " + std::to_string(sessions);
     }
-    case Command::PushGoods: {
+    case Command::PushGoods:
+    {
         Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
         if (g == nullptr)
             return "ERR no goods " + std::to_string(command.a);
         int sessions = 0;
-        for (long k = 0; k < command.b; k++) {
+        for (long k = 0; k < command.b; k++)
+        {
             int records = 0;
             PushTo(command.user, m_market.UpdatePacket(*g, Now(), records), true, sessions);
         }
         return "OK " + std::to_string(sessions);
     }
-    case Command::Trade: {
+    case Command::Trade:
+    {
         Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
         if (g == nullptr)
             return "ERR no goods " + std::to_string(command.a);
@@ -805,14 +881,17 @@ std::string Server::Execute(const Command& command)
             PushTo(command.user, packet, true, sessions);
         return "OK " + std::to_string(g->tickTime);
     }
-    case Command::CloseConnections: {
+    case Command::CloseConnections:
+    {
         int closed = 0;
-        for (auto& entry : m_connections) {
+        for (auto& entry : m_connections)
+        {
             Connection& c = entry.second;
             if (c.dead || c.channel == kChannelControl || (command.user != "*" && c.user != command.user))
                 continue;
             const bool push = c.onPushPort;
-            if (command.text == "all" || (command.text == "push") == push) {
+            if (command.text == "all" || (command.text == "push") == push)
+            {
                 Close(c, "control");
                 closed++;
             }
@@ -828,60 +907,78 @@ std::string Server::Execute(const Command& command)
         m_refusePush = command.a != 0;
         m_refuseText = command.text;
         return "OK";
-    case Command::Last: {
-        auto it = m_lastRequest.find({ static_cast<int>(command.a), static_cast<int>(command.b) });
+    case Command::Last:
+    {
+        auto it = m_lastRequest.find({static_cast<int>(command.a), static_cast<int>(command.b)});
         return it == m_lastRequest.end() ? "ERR none" : "OK " + ToHex(it->second);
     }
-    case Command::Count: {
-        auto it = m_requestCount.find({ static_cast<int>(command.a), static_cast<int>(command.b) });
+    case Command::Count:
+    {
+        auto it = m_requestCount.find({static_cast<int>(command.a), static_cast<int>(command.b)});
         return "OK " + std::to_string(it == m_requestCount.end() ? 0 : it->second);
     }
-    case Command::Registered: {
+    case Command::Registered:
+    {
         std::string text = "OK";
         for (uint16_t id : m_registered[command.user])
             text += " " + std::to_string(id);
         return text;
     }
-    case Command::Pushers: {
+    case Command::Pushers:
+    {
         int n = 0;
-        for (auto& entry : m_connections) {
+        for (auto& entry : m_connections)
+        {
             const Connection& c = entry.second;
             if (!c.dead && c.channel == kChannelPush && c.loggedIn && (command.user == "*" || c.user == command.user))
                 n++;
         }
         return "OK " + std::to_string(n);
     }
-    case Command::Find: {
+    case Command::Find:
+    {
         Goods* g = m_market.FindCode(command.text);
         return g == nullptr ? "ERR no code " + command.text : "OK " + std::to_string(g->id);
     }
-    case Command::Quote: {
+    case Command::Quote:
+    {
         Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
         return g == nullptr ? "ERR no goods" : "OK " + ToHex(m_market.PriceRecord(*g));
     }
-    case Command::Table: {
+    case Command::Table:
+    {
         Bytes all;
-        if (command.text == "goods") {
-            for (const Goods& g : m_market.AllGoods()) {
+        if (command.text == "goods")
+        {
+            for (const Goods& g : m_market.AllGoods())
+            {
                 const Bytes b = m_market.GoodsRecord(g);
                 all.insert(all.end(), b.begin(), b.end());
             }
-        } else if (command.text == "exchanges") {
-            for (const Exchange& e : m_market.Exchanges()) {
+        }
+        else if (command.text == "exchanges")
+        {
+            for (const Exchange& e : m_market.Exchanges())
+            {
                 const Bytes b = m_market.ExchangeRecord(e);
                 all.insert(all.end(), b.begin(), b.end());
             }
-        } else {
-            for (int id = 1; id <= Market::kTitleCount; id++) {
+        }
+        else
+        {
+            for (int id = 1; id <= Market::kTitleCount; id++)
+            {
                 const Bytes b = m_market.TitleRecord(id);
                 all.insert(all.end(), b.begin(), b.end());
             }
         }
         return "OK " + ToHex(all);
     }
-    case Command::Stats: {
+    case Command::Stats:
+    {
         int push = 0, request = 0;
-        for (auto& entry : m_connections) {
+        for (auto& entry : m_connections)
+        {
             if (entry.second.dead)
                 continue;
             if (entry.second.channel == kChannelPush)
@@ -902,7 +999,8 @@ std::string Server::Execute(const Command& command)
 // A push session whose user registered goods.
 bool Server::HasPushTargets() const
 {
-    for (const auto& entry : m_connections) {
+    for (const auto& entry : m_connections)
+    {
         const Connection& c = entry.second;
         if (c.dead || c.channel != kChannelPush || !c.loggedIn)
             continue;
@@ -924,7 +1022,8 @@ void Server::After(int ms, std::function<void()> action)
 void Server::GeneratePushes()
 {
     const uint64_t nowMs = MonotonicMs();
-    if (m_rate <= 0) {
+    if (m_rate <= 0)
+    {
         m_lastPushMs = nowMs;
         return;
     }
@@ -933,9 +1032,11 @@ void Server::GeneratePushes()
     m_budget = std::min(m_budget, m_rate * 0.05 + 64);
     const int64_t now = Now();
     bool progress = true;
-    while (m_budget >= 1 && progress) {
+    while (m_budget >= 1 && progress)
+    {
         progress = false;
-        for (auto& entry : m_connections) {
+        for (auto& entry : m_connections)
+        {
             Connection& c = entry.second;
             if (m_budget < 1)
                 break;
@@ -947,7 +1048,8 @@ void Server::GeneratePushes()
             const std::set<uint16_t>& goods = it->second;
             Bytes frames;
             // A handful of packets per session and round keeps the sessions even.
-            for (int k = 0; k < 16 && m_budget >= 1; k++) {
+            for (int k = 0; k < 16 && m_budget >= 1; k++)
+            {
                 auto pick = goods.begin();
                 std::advance(pick, static_cast<long>(c.nextGoods++ % goods.size()));
                 Goods* g = m_market.Find(*pick);
@@ -960,7 +1062,8 @@ void Server::GeneratePushes()
                 m_pushedRecords += records;
                 m_pushedPackets++;
             }
-            if (!frames.empty()) {
+            if (!frames.empty())
+            {
                 Send(c, frames);
                 progress = true;
             }
@@ -971,10 +1074,12 @@ void Server::GeneratePushes()
 void Server::Heartbeats()
 {
     const uint64_t nowMs = MonotonicMs();
-    for (auto& entry : m_connections) {
+    for (auto& entry : m_connections)
+    {
         Connection& c = entry.second;
         if (!c.dead && c.loggedIn && c.channel != kChannelControl &&
-            nowMs - c.lastOutput >= static_cast<uint64_t>(m_options.heartbeatSeconds) * 1000 && c.out.empty()) {
+            nowMs - c.lastOutput >= static_cast<uint64_t>(m_options.heartbeatSeconds) * 1000 && c.out.empty())
+        {
             SendFrame(c, kHeartbeat, 0, 0, Bytes());
             c.lastOutput = nowMs;
         }
@@ -988,20 +1093,24 @@ int Server::Run(const std::vector<Command>& script)
     m_idleSinceMs = MonotonicMs();
     m_lastPushMs = MonotonicMs();
     epoll_event events[64];
-    while (!m_quit) {
+    while (!m_quit)
+    {
         // Wake often enough for the push rate: about one packet of each session per turn.
         int timeout = 100;
         if (m_rate > 0 && HasPushTargets())
             timeout = static_cast<int>(std::min(100.0, std::max(1.0, 16000.0 / m_rate)));
-        if (!m_timers.empty()) {
+        if (!m_timers.empty())
+        {
             const uint64_t nowMs = MonotonicMs();
             const uint64_t first = m_timers.begin()->first;
             timeout = std::min<int>(timeout, first <= nowMs ? 0 : static_cast<int>(first - nowMs));
         }
         const int n = epoll_wait(m_epoll, events, 64, timeout);
-        for (int i = 0; i < n; i++) {
+        for (int i = 0; i < n; i++)
+        {
             const int fd = events[i].data.fd;
-            if (fd == m_requestListener || fd == m_pushListener) {
+            if (fd == m_requestListener || fd == m_pushListener)
+            {
                 Accept(fd, fd == m_pushListener);
                 continue;
             }
@@ -1017,14 +1126,16 @@ int Server::Run(const std::vector<Command>& script)
                 Flush(*c);
         }
         const uint64_t nowMs = MonotonicMs();
-        while (!m_timers.empty() && m_timers.begin()->first <= nowMs) {
+        while (!m_timers.empty() && m_timers.begin()->first <= nowMs)
+        {
             auto action = std::move(m_timers.begin()->second);
             m_timers.erase(m_timers.begin());
             action();
         }
         GeneratePushes();
         Heartbeats();
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
+        for (auto it = m_connections.begin(); it != m_connections.end();)
+        {
             if (it->second.dead)
                 it = m_connections.erase(it);
             else
@@ -1032,12 +1143,14 @@ int Server::Run(const std::vector<Command>& script)
         }
         if (!m_connections.empty())
             m_idleSinceMs = nowMs;
-        else if (nowMs - m_idleSinceMs > static_cast<uint64_t>(m_options.idleSeconds) * 1000) {
+        else if (nowMs - m_idleSinceMs > static_cast<uint64_t>(m_options.idleSeconds) * 1000)
+        {
             LogLine("EXIT idle");
             return 3;
         }
     }
-    for (auto& entry : m_connections) {
+    for (auto& entry : m_connections)
+    {
         if (!entry.second.dead)
             Flush(entry.second);
     }
@@ -1060,28 +1173,34 @@ bool WritePortFile(const std::string& path, int port)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!ParseOptions(argc, argv, options))
+    {
         Usage();
         return 64;
     }
     signal(SIGPIPE, SIG_IGN);
-    if (!options.logFile.empty()) {
+    if (!options.logFile.empty())
+    {
         g_log = fopen(options.logFile.c_str(), "a");
-        if (g_log == nullptr) {
+        if (g_log == nullptr)
+        {
             fprintf(stderr, "InfoSim: cannot open %s\n", options.logFile.c_str());
             return 66;
         }
     }
     std::vector<Command> script;
-    if (!options.scriptFile.empty()) {
+    if (!options.scriptFile.empty())
+    {
         std::string error;
-        if (!LoadScript(options.scriptFile, script, error)) {
+        if (!LoadScript(options.scriptFile, script, error))
+        {
             LogLine("ERROR script " + error);
             return 65;
         }
     }
     Server server(options);
-    if (!server.Listen()) {
+    if (!server.Listen())
+    {
         LogLine(std::string("ERROR listen ") + strerror(errno));
         return 71;
     }
@@ -1089,11 +1208,13 @@ int main(int argc, char** argv)
     const std::string listening = "LISTEN port=" + std::to_string(port) + " push=" + std::to_string(port + 1) +
                                   " pid=" + std::to_string(getpid());
     LogLine(listening);
-    if (g_log != nullptr && !options.quiet) {
+    if (g_log != nullptr && !options.quiet)
+    {
         printf("%s\n", listening.c_str());
         fflush(stdout);
     }
-    if (!options.portFile.empty() && !WritePortFile(options.portFile, port)) {
+    if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
+    {
         LogLine("ERROR cannot write " + options.portFile);
         return 73;
     }

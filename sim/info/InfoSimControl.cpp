@@ -19,12 +19,14 @@ bool Number(const std::string& text, long low, long high, long& value)
 // A kind or sub-kind: a number, a single letter (its code) or * (any).
 bool KindValue(const std::string& text, int& value)
 {
-    if (text == "*") {
+    if (text == "*")
+    {
         value = -1;
         return true;
     }
     long n = 0;
-    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
+    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9'))
+    {
         value = static_cast<unsigned char>(text[0]);
         return true;
     }
@@ -50,18 +52,26 @@ std::vector<std::string> Words(const std::string& line)
     std::string word;
     bool quoted = false;
     bool any = false;
-    for (char c : line) {
-        if (c == '"') {
+    for (char c : line)
+    {
+        if (c == '"')
+        {
             quoted = !quoted;
             any = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+        }
+        else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+        {
             if (any)
                 words.push_back(word);
             word.clear();
             any = false;
-        } else if (!quoted && c == '#') {
+        }
+        else if (!quoted && c == '#')
+        {
             break;
-        } else {
+        }
+        else
+        {
             word += c;
             any = true;
         }
@@ -74,43 +84,52 @@ std::vector<std::string> Words(const std::string& line)
 bool ParseCommand(const std::string& line, Command& command, std::string& error)
 {
     const std::vector<std::string> w = Words(line);
-    if (w.empty()) {
+    if (w.empty())
+    {
         error = "empty command";
         return false;
     }
     command = Command();
     const std::string& verb = w[0];
-    auto need = [&](size_t n) {
-        if (w.size() < n) {
+    auto need = [&](size_t n)
+    {
+        if (w.size() < n)
+        {
             error = verb + " needs more words";
             return false;
         }
         return true;
     };
-    auto hex = [&](const std::string& text, Bytes& out) {
-        if (!FromHex(text, out)) {
+    auto hex = [&](const std::string& text, Bytes& out)
+    {
+        if (!FromHex(text, out))
+        {
             error = "bad hex " + text;
             return false;
         }
         return true;
     };
-    if (verb == "on") {
+    if (verb == "on")
+    {
         if (!need(4))
             return false;
         command.kind = Command::On;
         Rule& rule = command.rule;
-        if (!KindValue(w[1], rule.kind) || !KindValue(w[2], rule.sub)) {
+        if (!KindValue(w[1], rule.kind) || !KindValue(w[2], rule.sub))
+        {
             error = "bad kind or sub-kind";
             return false;
         }
         size_t i = 3;
-        for (; i < w.size(); i++) {
+        for (; i < w.size(); i++)
+        {
             const size_t eq = w[i].find('=');
             if (eq == std::string::npos)
                 break;
             const std::string key = w[i].substr(0, eq);
             long n = 0;
-            if (!Number(w[i].substr(eq + 1), 0, 3600000, n)) {
+            if (!Number(w[i].substr(eq + 1), 0, 3600000, n))
+            {
                 error = "bad number in " + w[i];
                 return false;
             }
@@ -120,103 +139,134 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
                 rule.delayMs = static_cast<int>(n);
             else if (key == "trickle")
                 rule.trickleMs = static_cast<int>(n);
-            else {
+            else
+            {
                 error = "unknown option " + key;
                 return false;
             }
         }
-        if (i >= w.size()) {
+        if (i >= w.size())
+        {
             error = "on needs an action";
             return false;
         }
         const std::string& action = w[i];
-        const bool withData = action == "reply" || action == "body" || action == "raw" || action == "rawclose" ||
-                              action == "replyfile";
-        if (withData && i + 1 >= w.size()) {
+        const bool withData =
+            action == "reply" || action == "body" || action == "raw" || action == "rawclose" || action == "replyfile";
+        if (withData && i + 1 >= w.size())
+        {
             error = action + " needs its bytes";
             return false;
         }
-        if (action == "normal") {
+        if (action == "normal")
+        {
             rule.action = Rule::Normal;
-        } else if (action == "reply") {
+        }
+        else if (action == "reply")
+        {
             rule.action = Rule::Reply;
             return hex(w[i + 1], rule.data);
-        } else if (action == "replyfile") {
+        }
+        else if (action == "replyfile")
+        {
             rule.action = Rule::Reply;
-            if (!ReadFile(w[i + 1], rule.data)) {
+            if (!ReadFile(w[i + 1], rule.data))
+            {
                 error = "cannot read " + w[i + 1];
                 return false;
             }
-        } else if (action == "body") {
+        }
+        else if (action == "body")
+        {
             rule.action = Rule::Body;
             return hex(w[i + 1], rule.data);
-        } else if (action == "raw" || action == "rawclose") {
+        }
+        else if (action == "raw" || action == "rawclose")
+        {
             rule.action = action == "raw" ? Rule::Raw : Rule::RawClose;
             return hex(w[i + 1], rule.data);
-        } else if (action == "drop") {
+        }
+        else if (action == "drop")
+        {
             rule.action = Rule::Drop;
-        } else if (action == "lost") {
+        }
+        else if (action == "lost")
+        {
             rule.action = Rule::Lost;
-        } else if (action == "close") {
+        }
+        else if (action == "close")
+        {
             rule.action = Rule::Close;
-        } else {
+        }
+        else
+        {
             error = "unknown action " + action;
             return false;
         }
         return true;
     }
-    if (verb == "clear-rules") {
+    if (verb == "clear-rules")
+    {
         command.kind = Command::ClearRules;
         return true;
     }
-    if (verb == "push" || verb == "push-raw") {
+    if (verb == "push" || verb == "push-raw")
+    {
         if (!need(3))
             return false;
         command.kind = verb == "push" ? Command::Push : Command::PushRaw;
         command.user = w[1];
         return hex(w[2], command.data);
     }
-    if (verb == "push-body") {
+    if (verb == "push-body")
+    {
         if (!need(5))
             return false;
         command.kind = Command::PushBody;
         command.user = w[1];
-        if (!Number(w[2], 0, 255, command.a) || !Number(w[3], 0, 255, command.b)) {
+        if (!Number(w[2], 0, 255, command.a) || !Number(w[3], 0, 255, command.b))
+        {
             error = "bad class or type";
             return false;
         }
         return hex(w[4], command.data);
     }
-    if (verb == "push-goods") {
+    if (verb == "push-goods")
+    {
         if (!need(3))
             return false;
         command.kind = Command::PushGoods;
         command.user = w[1];
         command.b = 1;
-        if (!Number(w[2], 1, 65534, command.a) || (w.size() > 3 && !Number(w[3], 1, 1000000, command.b))) {
+        if (!Number(w[2], 1, 65534, command.a) || (w.size() > 3 && !Number(w[3], 1, 1000000, command.b)))
+        {
             error = "bad goods id or count";
             return false;
         }
         return true;
     }
-    if (verb == "trade") {
+    if (verb == "trade")
+    {
         if (!need(5))
             return false;
         command.kind = Command::Trade;
         command.user = w[1];
         long seconds = 0;
         if (!Number(w[2], 1, 65534, command.a) || !Number(w[3], 1, 100000, command.b) ||
-            !Number(w[4], 1, 86400, seconds)) {
+            !Number(w[4], 1, 86400, seconds))
+        {
             error = "bad goods id, count or seconds";
             return false;
         }
         command.text = std::to_string(seconds);
         return true;
     }
-    if (verb == "close") {
+    if (verb == "close")
+    {
         if (!need(3))
             return false;
-        if (w[1] != "request" && w[1] != "push" && w[1] != "all") {
+        if (w[1] != "request" && w[1] != "push" && w[1] != "all")
+        {
             error = "close request|push|all";
             return false;
         }
@@ -225,18 +275,22 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.user = w[2];
         return true;
     }
-    if (verb == "rate") {
+    if (verb == "rate")
+    {
         if (!need(2))
             return false;
         command.kind = Command::Rate;
-        if (!Number(w[1], 0, 100000000, command.a)) {
+        if (!Number(w[1], 0, 100000000, command.a))
+        {
             error = "bad rate";
             return false;
         }
         return true;
     }
-    if (verb == "refuse-push") {
-        if (!need(2) || (w[1] != "on" && w[1] != "off")) {
+    if (verb == "refuse-push")
+    {
+        if (!need(2) || (w[1] != "on" && w[1] != "off"))
+        {
             error = "refuse-push on|off [TEXT]";
             return false;
         }
@@ -245,12 +299,14 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.text = w.size() > 2 ? w[2] : "";
         return true;
     }
-    if (verb == "last" || verb == "count") {
+    if (verb == "last" || verb == "count")
+    {
         if (!need(3))
             return false;
         command.kind = verb == "last" ? Command::Last : Command::Count;
         int kind = 0, sub = 0;
-        if (!KindValue(w[1], kind) || !KindValue(w[2], sub) || kind < 0 || sub < 0) {
+        if (!KindValue(w[1], kind) || !KindValue(w[2], sub) || kind < 0 || sub < 0)
+        {
             error = "bad kind or sub-kind";
             return false;
         }
@@ -258,32 +314,38 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.b = sub;
         return true;
     }
-    if (verb == "registered" || verb == "pushers") {
+    if (verb == "registered" || verb == "pushers")
+    {
         if (!need(2))
             return false;
         command.kind = verb == "registered" ? Command::Registered : Command::Pushers;
         command.user = w[1];
         return true;
     }
-    if (verb == "find") {
+    if (verb == "find")
+    {
         if (!need(2))
             return false;
         command.kind = Command::Find;
         command.text = w[1];
         return true;
     }
-    if (verb == "quote") {
+    if (verb == "quote")
+    {
         if (!need(2))
             return false;
         command.kind = Command::Quote;
-        if (!Number(w[1], 1, 65534, command.a)) {
+        if (!Number(w[1], 1, 65534, command.a))
+        {
             error = "bad goods id";
             return false;
         }
         return true;
     }
-    if (verb == "table") {
-        if (!need(2) || (w[1] != "goods" && w[1] != "exchanges" && w[1] != "titles")) {
+    if (verb == "table")
+    {
+        if (!need(2) || (w[1] != "goods" && w[1] != "exchanges" && w[1] != "titles"))
+        {
             error = "table goods|exchanges|titles";
             return false;
         }
@@ -291,11 +353,13 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.text = w[1];
         return true;
     }
-    if (verb == "stats") {
+    if (verb == "stats")
+    {
         command.kind = Command::Stats;
         return true;
     }
-    if (verb == "quit") {
+    if (verb == "quit")
+    {
         command.kind = Command::Quit;
         return true;
     }
@@ -306,19 +370,22 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error)
 {
     std::ifstream file(path);
-    if (!file) {
+    if (!file)
+    {
         error = "cannot read " + path;
         return false;
     }
     std::string line;
     int number = 0;
-    while (std::getline(file, line)) {
+    while (std::getline(file, line))
+    {
         number++;
         if (Words(line).empty())
             continue;
         Command command;
         std::string message;
-        if (!ParseCommand(line, command, message)) {
+        if (!ParseCommand(line, command, message))
+        {
             error = "line " + std::to_string(number) + ": " + message;
             return false;
         }

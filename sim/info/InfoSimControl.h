@@ -45,12 +45,22 @@ namespace infosim
 {
 struct Rule
 {
-    int kind = -1;          // -1: any
+    int kind = -1; // -1: any
     int sub = -1;
-    int times = -1;         // -1: no limit
+    int times = -1; // -1: no limit
     int delayMs = 0;
     int trickleMs = 0;
-    enum Action { Normal, Reply, Body, Drop, Lost, Close, Raw, RawClose } action = Normal;
+    enum Action
+    {
+        Normal,
+        Reply,
+        Body,
+        Drop,
+        Lost,
+        Close,
+        Raw,
+        RawClose
+    } action = Normal;
     Bytes data;
 };
 
@@ -79,10 +89,10 @@ struct Command
         Quit,
     } kind = Stats;
     Rule rule;
-    std::string user;       // "*" for every user
-    std::string text;       // close: request|push|all; refuse-push text; find code; table name
+    std::string user; // "*" for every user
+    std::string text; // close: request|push|all; refuse-push text; find code; table name
     Bytes data;
-    long a = 0, b = 0;      // numbers of the command
+    long a = 0, b = 0; // numbers of the command
 };
 
 bool ParseCommand(const std::string& line, Command& command, std::string& error);

@@ -27,7 +27,8 @@ void Extend(std::vector<Bar>& bars, int32_t start, const Goods& g, int32_t volum
 {
     if (!bars.empty() && bars.back().time > start)
         return;
-    if (bars.empty() || bars.back().time < start) {
+    if (bars.empty() || bars.back().time < start)
+    {
         Bar b;
         b.time = start;
         b.open = b.high = b.low = b.close = g.last;
@@ -63,12 +64,14 @@ void RecordLiveTrade(Market& market, Goods& g)
     // The day bar of the trading day carries the day's figures of the quote.
     const int64_t tradingDay = market.NewestTradingDay(*e, t);
     const int32_t dayStart = static_cast<int32_t>(tradingDay * 86400 - kBeijing);
-    if (g.day.empty() || g.day.back().time < dayStart) {
+    if (g.day.empty() || g.day.back().time < dayStart)
+    {
         Bar b;
         b.time = dayStart;
         g.day.push_back(b);
     }
-    if (g.day.back().time == dayStart) {
+    if (g.day.back().time == dayStart)
+    {
         Bar& b = g.day.back();
         b.open = g.open > 0 ? g.open : g.last;
         b.high = std::max(g.high, g.last);
@@ -98,7 +101,8 @@ std::vector<Bytes> TradePackets(Market& market, Goods& g, int64_t now, long coun
 {
     std::vector<Bytes> packets;
     int64_t t = std::max<int64_t>(now, g.tickTime);
-    for (long k = 0; k < count; k++) {
+    for (long k = 0; k < count; k++)
+    {
         t += seconds;
         int records = 0;
         packets.push_back(market.UpdatePacket(g, t, records));

@@ -63,7 +63,7 @@ int BeijingHhmm(int64_t t)
 
 bool IsWeekday(int64_t day)
 {
-    const int w = static_cast<int>(((day + 4) % 7 + 7) % 7);   // 1970-01-01 was a Thursday; 0 Sunday
+    const int w = static_cast<int>(((day + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday; 0 Sunday
     return w >= 1 && w <= 5;
 }
 
@@ -138,14 +138,14 @@ struct Product
     const char* name;
     int decimals;
     int tick;
-    int price;      // scaled
+    int price; // scaled
     uint8_t group;
 };
 
-const char* const kStockPrefixes[] = { "华夏", "中信", "东方", "国泰", "金山", "天成", "新华", "长江", "海通", "宏达",
-                                       "广汇", "江南", "北方", "南京", "上海", "深圳", "中原", "西部", "百联", "青岛" };
-const char* const kStockSuffixes[] = { "银行", "科技", "电子", "能源", "药业", "地产", "钢铁", "汽车", "证券",
-                                       "化工", "电力", "传媒", "食品", "建设", "物流", "通信" };
+const char* const kStockPrefixes[] = {"华夏", "中信", "东方", "国泰", "金山", "天成", "新华", "长江", "海通", "宏达",
+                                      "广汇", "江南", "北方", "南京", "上海", "深圳", "中原", "西部", "百联", "青岛"};
+const char* const kStockSuffixes[] = {"银行", "科技", "电子", "能源", "药业", "地产", "钢铁", "汽车",
+                                      "证券", "化工", "电力", "传媒", "食品", "建设", "物流", "通信"};
 }
 
 Market::Market(uint64_t seed, int64_t now) : m_start(now)
@@ -157,7 +157,8 @@ Market::Market(uint64_t seed, int64_t now) : m_start(now)
 void Market::AddExchanges()
 {
     auto add = [this](uint8_t code, const char* name, uint8_t kind, bool futures, Session d1, Session d2, bool night,
-                      Session n) {
+                      Session n)
+    {
         Exchange e;
         e.code = code;
         e.name = name;
@@ -169,21 +170,22 @@ void Market::AddExchanges()
         e.night = n;
         m_exchanges.push_back(e);
     };
-    add(1, "上海期货", 18, true, { 900, 1130 }, { 1330, 1500 }, true, { 2100, 100 });
-    add(2, "大连商品", 18, true, { 900, 1130 }, { 1330, 1500 }, true, { 2100, 2300 });
-    add(3, "郑州商品", 18, true, { 900, 1130 }, { 1330, 1500 }, true, { 2100, 2330 });
-    add(4, "中国金融", 18, true, { 930, 1130 }, { 1300, 1500 }, false, {});
-    add(5, "能源中心", 18, true, { 900, 1130 }, { 1330, 1500 }, true, { 2100, 230 });
-    add(12, "上海证券", 10, false, { 930, 1130 }, { 1300, 1500 }, false, {});
-    add(13, "深圳证券", 10, false, { 930, 1130 }, { 1300, 1500 }, false, {});
-    add(20, "外汇", 10, false, { 0, 1200 }, { 1200, 2359 }, false, {});
+    add(1, "上海期货", 18, true, {900, 1130}, {1330, 1500}, true, {2100, 100});
+    add(2, "大连商品", 18, true, {900, 1130}, {1330, 1500}, true, {2100, 2300});
+    add(3, "郑州商品", 18, true, {900, 1130}, {1330, 1500}, true, {2100, 2330});
+    add(4, "中国金融", 18, true, {930, 1130}, {1300, 1500}, false, {});
+    add(5, "能源中心", 18, true, {900, 1130}, {1330, 1500}, true, {2100, 230});
+    add(12, "上海证券", 10, false, {930, 1130}, {1300, 1500}, false, {});
+    add(13, "深圳证券", 10, false, {930, 1130}, {1300, 1500}, false, {});
+    add(20, "外汇", 10, false, {0, 1200}, {1200, 2359}, false, {});
 }
 
 void Market::AddGoods(uint64_t seed)
 {
     uint64_t rng = seed * 0x2545F4914F6CDD1Dull + 17;
     uint16_t nextId = 1;
-    auto push = [&](Goods g) {
+    auto push = [&](Goods g)
+    {
         g.id = nextId++;
         g.rng = seed ^ (0x9E3779B97F4A7C15ull * g.id);
         InitQuote(g);
@@ -198,10 +200,11 @@ void Market::AddGoods(uint64_t seed)
         uint8_t exchange;
         int price;
     };
-    const IndexDef indices[] = { { "999999", "上证指数", 12, 312450 }, { "000300", "沪深300", 12, 382170 },
-                                 { "000016", "上证50", 12, 258830 },   { "399001", "深证成指", 13, 1024560 },
-                                 { "399006", "创业板指", 13, 205310 }, { "399005", "中小板指", 13, 668020 } };
-    for (const IndexDef& d : indices) {
+    const IndexDef indices[] = {{"999999", "上证指数", 12, 312450}, {"000300", "沪深300", 12, 382170},
+                                {"000016", "上证50", 12, 258830},   {"399001", "深证成指", 13, 1024560},
+                                {"399006", "创业板指", 13, 205310}, {"399005", "中小板指", 13, 668020}};
+    for (const IndexDef& d : indices)
+    {
         Goods g;
         g.code = d.code;
         g.name = d.name;
@@ -218,8 +221,10 @@ void Market::AddGoods(uint64_t seed)
     // Stocks of the two stock exchanges.
     const int nPrefixes = static_cast<int>(sizeof(kStockPrefixes) / sizeof(kStockPrefixes[0]));
     const int nSuffixes = static_cast<int>(sizeof(kStockSuffixes) / sizeof(kStockSuffixes[0]));
-    for (int market = 0; market < 2; market++) {
-        for (int i = 0; i < 160; i++) {
+    for (int market = 0; market < 2; market++)
+    {
+        for (int i = 0; i < 160; i++)
+        {
             Goods g;
             const int n = market * 160 + i;
             char code[16];
@@ -242,18 +247,22 @@ void Market::AddGoods(uint64_t seed)
 
     // Futures: products of each exchange in their next months.
     const Product products[] = {
-        { "cu", "沪铜", 0, 10, 68000, 1 },   { "al", "沪铝", 0, 5, 19000, 1 },   { "zn", "沪锌", 0, 5, 22000, 1 },
-        { "au", "沪金", 2, 2, 45000, 1 },    { "ag", "沪银", 0, 1, 5600, 1 },    { "rb", "螺纹钢", 0, 1, 3700, 1 },
-        { "ru", "橡胶", 0, 5, 13500, 3 },    { "a", "豆一", 0, 1, 4800, 2 },     { "m", "豆粕", 0, 1, 3400, 2 },
-        { "y", "豆油", 0, 2, 7800, 2 },      { "c", "玉米", 0, 1, 2500, 2 },     { "i", "铁矿石", 1, 5, 8000, 1 },
-        { "j", "焦炭", 1, 5, 24000, 3 },     { "p", "棕榈油", 0, 2, 7200, 2 },   { "SR", "白糖", 0, 1, 6200, 2 },
-        { "CF", "棉花", 0, 5, 15500, 2 },    { "TA", "PTA", 0, 2, 5800, 3 },     { "MA", "甲醇", 0, 1, 2500, 3 },
-        { "RM", "菜粕", 0, 1, 2800, 2 },     { "IF", "沪深300指数", 1, 2, 38000, 4 }, { "IH", "上证50指数", 1, 2, 26000, 4 },
-        { "IC", "中证500指数", 1, 2, 56000, 4 }, { "T", "十年国债", 3, 5, 101500, 4 }, { "sc", "原油", 1, 1, 5600, 3 },
+        {"cu", "沪铜", 0, 10, 68000, 1},      {"al", "沪铝", 0, 5, 19000, 1},
+        {"zn", "沪锌", 0, 5, 22000, 1},       {"au", "沪金", 2, 2, 45000, 1},
+        {"ag", "沪银", 0, 1, 5600, 1},        {"rb", "螺纹钢", 0, 1, 3700, 1},
+        {"ru", "橡胶", 0, 5, 13500, 3},       {"a", "豆一", 0, 1, 4800, 2},
+        {"m", "豆粕", 0, 1, 3400, 2},         {"y", "豆油", 0, 2, 7800, 2},
+        {"c", "玉米", 0, 1, 2500, 2},         {"i", "铁矿石", 1, 5, 8000, 1},
+        {"j", "焦炭", 1, 5, 24000, 3},        {"p", "棕榈油", 0, 2, 7200, 2},
+        {"SR", "白糖", 0, 1, 6200, 2},        {"CF", "棉花", 0, 5, 15500, 2},
+        {"TA", "PTA", 0, 2, 5800, 3},         {"MA", "甲醇", 0, 1, 2500, 3},
+        {"RM", "菜粕", 0, 1, 2800, 2},        {"IF", "沪深300指数", 1, 2, 38000, 4},
+        {"IH", "上证50指数", 1, 2, 26000, 4}, {"IC", "中证500指数", 1, 2, 56000, 4},
+        {"T", "十年国债", 3, 5, 101500, 4},   {"sc", "原油", 1, 1, 5600, 3},
     };
-    const uint8_t exchangeOf[] = { 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5 };
+    const uint8_t exchangeOf[] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5};
     const int64_t today = BeijingDay(m_start);
-    const int64_t civil = today + 719468;   // days to year and month, proleptic Gregorian
+    const int64_t civil = today + 719468; // days to year and month, proleptic Gregorian
     const int64_t era = FloorDiv(civil, 146097);
     const int64_t doe = civil - era * 146097;
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -261,10 +270,12 @@ void Market::AddGoods(uint64_t seed)
     const int64_t mp = (5 * doy + 2) / 153;
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    for (size_t p = 0; p < sizeof(products) / sizeof(products[0]); p++) {
+    for (size_t p = 0; p < sizeof(products) / sizeof(products[0]); p++)
+    {
         const Product& def = products[p];
         const int months = exchangeOf[p] == 4 ? 4 : 6;
-        for (int k = 1; k <= months; k++) {
+        for (int k = 1; k <= months; k++)
+        {
             const int m0 = month - 1 + k;
             const int y = year + m0 / 12;
             const int m = m0 % 12 + 1;
@@ -297,10 +308,11 @@ void Market::AddGoods(uint64_t seed)
         int decimals;
         int price;
     };
-    const CurrencyDef currencies[] = { { "USDCNY", "美元人民币", 4, 71250 }, { "EURUSD", "欧元美元", 4, 10870 },
-                                       { "USDJPY", "美元日元", 2, 14980 },   { "GBPUSD", "英镑美元", 4, 12710 },
-                                       { "AUDUSD", "澳元美元", 4, 6590 },    { "USDHKD", "美元港币", 4, 78120 } };
-    for (const CurrencyDef& d : currencies) {
+    const CurrencyDef currencies[] = {{"USDCNY", "美元人民币", 4, 71250}, {"EURUSD", "欧元美元", 4, 10870},
+                                      {"USDJPY", "美元日元", 2, 14980},   {"GBPUSD", "英镑美元", 4, 12710},
+                                      {"AUDUSD", "澳元美元", 4, 6590},    {"USDHKD", "美元港币", 4, 78120}};
+    for (const CurrencyDef& d : currencies)
+    {
         Goods g;
         g.code = d.code;
         g.name = d.name;
@@ -329,9 +341,9 @@ void Market::InitQuote(Goods& g)
     g.avgMinuteVolume = isIndex ? Range(g.rng, 200000, 900000) : Range(g.rng, 100, 3000);
     g.volume = g.avgMinuteVolume * Range(g.rng, 30, 120);
     g.prevVolume = g.volume;
-    g.amount = g.stockFlag ? static_cast<int32_t>(static_cast<double>(g.volume) * g.last * 100.0 /
-                                                  (Pow10(g.decimals) * 1000.0))
-                           : Range(g.rng, 20000, 400000);
+    g.amount = g.stockFlag
+                   ? static_cast<int32_t>(static_cast<double>(g.volume) * g.last * 100.0 / (Pow10(g.decimals) * 1000.0))
+                   : Range(g.rng, 20000, 400000);
     g.prevAmount = g.amount;
     g.third = g.volume / 7 + 1;
     g.prevThird = g.third;
@@ -339,14 +351,17 @@ void Market::InitQuote(Goods& g)
     g.inner = g.volume - g.outer;
     for (int i = 0; i < 5; i++)
         g.lastPrices[i] = std::max(tick, g.last + tick * Range(g.rng, -2, 2));
-    if (g.stockFlag == 1 && !isIndex) {
+    if (g.stockFlag == 1 && !isIndex)
+    {
         g.circulation = static_cast<uint32_t>(Range(g.rng, 20000, 900000));
         g.shares = g.circulation + static_cast<uint32_t>(Range(g.rng, 0, 300000));
         g.earnings = Range(g.rng, -20, 300);
         g.netAssets = Range(g.rng, 100, 1500);
     }
-    if (!isIndex) {
-        for (int i = 0; i < 5; i++) {
+    if (!isIndex)
+    {
+        for (int i = 0; i < 5; i++)
+        {
             g.ask[i] = g.last + (i + 1) * tick;
             g.bid[i] = std::max(tick, g.last - i * tick);
             g.askVolume[i] = Range(g.rng, 1, 500);
@@ -365,7 +380,8 @@ Goods* Market::Find(uint16_t id)
 
 Goods* Market::FindCode(const std::string& code)
 {
-    for (Goods& g : m_goods) {
+    for (Goods& g : m_goods)
+    {
         if (g.code == code)
             return &g;
     }
@@ -374,7 +390,8 @@ Goods* Market::FindCode(const std::string& code)
 
 const Exchange* Market::ExchangeOf(const Goods& goods) const
 {
-    for (const Exchange& e : m_exchanges) {
+    for (const Exchange& e : m_exchanges)
+    {
         if (e.code == goods.exchange)
             return &e;
     }
@@ -430,7 +447,7 @@ Bytes Market::GoodsRecord(const Goods& g) const
     Bytes out;
     Writer w(out);
     w.U16(g.id);
-    w.Text(g.name, 20);     // the name field holds 20 characters and a terminator
+    w.Text(g.name, 20); // the name field holds 20 characters and a terminator
     w.U8(0);
     w.Text(g.code, 9);
     w.U8(g.stockFlag);
@@ -460,16 +477,16 @@ Bytes Market::ExchangeRecord(const Exchange& e) const
 Bytes Market::TitleRecord(int id) const
 {
     static const char* const names[kTitleCount + 1] = {
-        "",         "名称",     "代码",     "用户代码", "交易所",   "时间",     "最新价",   "开盘价",   "最高价",
-        "最低价",   "昨收盘",   "昨持仓",   "现手",     "总手",     "现额",     "总额",     "增仓",     "持仓量",
-        "昨结算",   "结算价",   "涨跌",     "涨幅%",    "买卖均量", "买卖量差", "外盘",     "内盘",     "委比%",
-        "委差",     "量比",     "均价",     "振幅%",    "换手%",    "市盈率",   "市净率",   "每股收益", "流通股本",
-        "总股本",   "每股净资产", "买价一", "买价二",   "买价三",   "买价四",   "买价五",   "买量一",   "买量二",
-        "买量三",   "买量四",   "买量五",   "卖价一",   "卖价二",   "卖价三",   "卖价四",   "卖价五",   "卖量一",
-        "卖量二",   "卖量三",   "卖量四",   "卖量五",   "前价一",   "前价二",   "前价三",   "前价四",   "前价五",
-        "现笔",     "总笔数",   "涨速",     "备注",
+        "",       "名称",   "代码",     "用户代码", "交易所",   "时间",     "最新价", "开盘价",     "最高价", "最低价",
+        "昨收盘", "昨持仓", "现手",     "总手",     "现额",     "总额",     "增仓",   "持仓量",     "昨结算", "结算价",
+        "涨跌",   "涨幅%",  "买卖均量", "买卖量差", "外盘",     "内盘",     "委比%",  "委差",       "量比",   "均价",
+        "振幅%",  "换手%",  "市盈率",   "市净率",   "每股收益", "流通股本", "总股本", "每股净资产", "买价一", "买价二",
+        "买价三", "买价四", "买价五",   "买量一",   "买量二",   "买量三",   "买量四", "买量五",     "卖价一", "卖价二",
+        "卖价三", "卖价四", "卖价五",   "卖量一",   "卖量二",   "卖量三",   "卖量四", "卖量五",     "前价一", "前价二",
+        "前价三", "前价四", "前价五",   "现笔",     "总笔数",   "涨速",     "备注",
     };
-    auto isPrice = [](int t) {
+    auto isPrice = [](int t)
+    {
         return (t >= 6 && t <= 10) || t == 18 || t == 19 || t == 20 || t == 29 || (t >= 38 && t <= 42) ||
                (t >= 48 && t <= 52) || (t >= 58 && t <= 62);
     };
@@ -493,8 +510,10 @@ Bytes Market::TitleRecord(int id) const
 int32_t Market::TitleValue(const Goods& g, int t) const
 {
     auto ratio100 = [](double a, double b) { return static_cast<int32_t>(a * 100.0 / b); };
-    switch (t) {
-    case 5: {
+    switch (t)
+    {
+    case 5:
+    {
         const int64_t s = (g.tickTime + kBeijing) - BeijingDay(g.tickTime) * 86400;
         return static_cast<int32_t>((s % 60) + ((s / 60) % 60) * 256 + (s / 3600) * 65536);
     }
@@ -586,8 +605,8 @@ void Market::Move(Goods& g, int64_t now)
     g.volume += v;
     g.third += 1;
     if (g.stockFlag)
-        g.amount += std::max<int32_t>(1, static_cast<int32_t>(static_cast<double>(v) * price * 100.0 /
-                                                               (Pow10(g.decimals) * 1000.0)));
+        g.amount += std::max<int32_t>(
+            1, static_cast<int32_t>(static_cast<double>(v) * price * 100.0 / (Pow10(g.decimals) * 1000.0)));
     else
         g.amount = std::max(0, g.amount + Range(g.rng, -v / 2, v / 2));
     const bool sell = price <= g.bid[0];
@@ -600,8 +619,10 @@ void Market::Move(Goods& g, int64_t now)
     g.low = g.low == 0 ? price : std::min(g.low, price);
     if (!g.stockFlag)
         g.settle = RoundToTick((g.settle * 9.0 + price) / 10.0, tick);
-    if (!isIndex) {
-        for (int i = 0; i < 5; i++) {
+    if (!isIndex)
+    {
+        for (int i = 0; i < 5; i++)
+        {
             g.ask[i] = price + (i + 1) * tick;
             g.bid[i] = std::max(tick, price - i * tick);
             g.askVolume[i] = Range(g.rng, 1, 500);
@@ -623,7 +644,7 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
     Bytes body;
     body.reserve(256);
     Writer w(body);
-    w.U16(0);   // end offset, set below
+    w.U16(0); // end offset, set below
     w.U8(10);
     w.U16(g.id);
     records = 0;
@@ -634,12 +655,14 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
               g.bidVolume[0], g.tickFlags);
     w.U16(g.tickCount);
     records++;
-    auto level = [&](uint8_t type, int32_t value) {
+    auto level = [&](uint8_t type, int32_t value)
+    {
         w.U8(type);
         w.I32(value);
         records++;
     };
-    if (g.ask[0] != 0) {
+    if (g.ask[0] != 0)
+    {
         w.U8(39);
         for (int i = 0; i < 3; i++)
             w.I32(g.ask[i]);
@@ -647,9 +670,10 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
         for (int i = 0; i < 3; i++)
             w.I32(g.bid[i]);
         records += 2;
-        const uint8_t askVolumeTypes[5] = { 17, 18, 19, 59, 60 };
-        const uint8_t bidVolumeTypes[5] = { 23, 24, 25, 55, 56 };
-        for (int i = 0; i < 5; i++) {
+        const uint8_t askVolumeTypes[5] = {17, 18, 19, 59, 60};
+        const uint8_t bidVolumeTypes[5] = {23, 24, 25, 55, 56};
+        for (int i = 0; i < 5; i++)
+        {
             level(askVolumeTypes[i], g.askVolume[i]);
             level(bidVolumeTypes[i], g.bidVolume[i]);
         }
@@ -670,11 +694,13 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
 std::vector<int64_t> Market::SessionMinutes(const Exchange& e, int64_t day) const
 {
     std::vector<int64_t> minutes;
-    auto add = [&](int64_t from, int64_t to) {
+    auto add = [&](int64_t from, int64_t to)
+    {
         for (int64_t t = from; t < to; t += 60)
             minutes.push_back(t);
     };
-    if (e.hasNight) {
+    if (e.hasNight)
+    {
         const int64_t nightDay = PrevWeekday(day);
         const int64_t from = At(nightDay, e.night.open);
         const int64_t to = e.night.close > e.night.open ? At(nightDay, e.night.close) : At(nightDay + 1, e.night.close);
@@ -690,7 +716,8 @@ int64_t Market::NewestTradingDay(const Exchange& e, int64_t now) const
     const int64_t day = BeijingDay(now);
     const int hhmm = BeijingHhmm(now);
     int64_t trading = day;
-    if (e.hasNight) {
+    if (e.hasNight)
+    {
         if (hhmm >= e.night.open)
             trading = NextWeekday(day);
         else if (e.night.close < e.night.open && hhmm < e.night.close)
@@ -719,7 +746,8 @@ void Market::MakeHistory(Goods& g, int64_t now)
     // Day closes walk back from the live price, so the newest close is today's.
     std::vector<double> closes(kDayBars);
     closes[kDayBars - 1] = g.last;
-    for (int i = kDayBars - 1; i > 0; i--) {
+    for (int i = kDayBars - 1; i > 0; i--)
+    {
         double c = closes[i] / std::exp(sigmaDay * Normal(rng));
         c = std::min(std::max(c, g.basePrice * 0.3), g.basePrice * 3.0);
         closes[i - 1] = std::max(tickD, c);
@@ -729,7 +757,8 @@ void Market::MakeHistory(Goods& g, int64_t now)
     g.minute1.clear();
     g.ticks.clear();
     int32_t openInterest = g.stockFlag ? 0 : std::max(1000, g.amount);
-    for (int i = 0; i < kDayBars; i++) {
+    for (int i = 0; i < kDayBars; i++)
+    {
         Bar& b = g.day[i];
         b.time = static_cast<int32_t>(days[i] * 86400 - kBeijing);
         const double open = i == 0 ? closes[0] : closes[i - 1] * std::exp(0.3 * sigmaDay * Normal(rng));
@@ -737,13 +766,16 @@ void Market::MakeHistory(Goods& g, int64_t now)
         b.close = RoundToTick(closes[i], tick);
         b.high = RoundToTick(std::max(open, closes[i]) * std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), tick);
         b.low = RoundToTick(std::min(open, closes[i]) / std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), tick);
-        b.high = std::max({ b.high, b.open, b.close });
-        b.low = std::min({ b.low, b.open, b.close });
+        b.high = std::max({b.high, b.open, b.close});
+        b.low = std::min({b.low, b.open, b.close});
         b.volume = std::max(1, static_cast<int32_t>(g.avgMinuteVolume * 240.0 * std::exp(0.3 * Normal(rng))));
-        if (g.stockFlag) {
-            b.amount = static_cast<int32_t>(static_cast<double>(b.volume) * b.close * 100.0 /
-                                            (Pow10(g.decimals) * 1000.0));
-        } else {
+        if (g.stockFlag)
+        {
+            b.amount =
+                static_cast<int32_t>(static_cast<double>(b.volume) * b.close * 100.0 / (Pow10(g.decimals) * 1000.0));
+        }
+        else
+        {
             openInterest = std::max(100, openInterest + Range(rng, -b.volume / 20, b.volume / 20));
             b.amount = openInterest;
         }
@@ -751,11 +783,13 @@ void Market::MakeHistory(Goods& g, int64_t now)
     }
 
     // Intraday bars of the last days: a bridge from the day's open to its close.
-    for (int i = kDayBars - kMinute15Days; i < kDayBars; i++) {
+    for (int i = kDayBars - kMinute15Days; i < kDayBars; i++)
+    {
         Bar& dayBar = g.day[i];
         std::vector<int64_t> minutes = SessionMinutes(e, days[i]);
         const bool newest = i == kDayBars - 1;
-        if (newest) {
+        if (newest)
+        {
             // Minutes that have begun; a tick never lies in the future.
             while (!minutes.empty() && minutes.back() >= now)
                 minutes.pop_back();
@@ -778,21 +812,25 @@ void Market::MakeHistory(Goods& g, int64_t now)
         std::vector<Bar> bars;
         int32_t high = dayBar.open, low = dayBar.open;
         int32_t volume = 0, amount = 0;
-        for (size_t k = 0; k < n; k++) {
+        for (size_t k = 0; k < n; k++)
+        {
             Bar b;
             b.time = static_cast<int32_t>(minutes[k * step]);
             b.open = RoundToTick(path[k], tick);
             b.close = RoundToTick(path[k + 1], tick);
             const double wiggle = std::fabs(Normal(rng)) * sigmaStep * 0.5;
-            b.high = std::max({ RoundToTick(std::max(path[k], path[k + 1]) * (1.0 + wiggle), tick), b.open, b.close });
-            b.low = std::min({ RoundToTick(std::min(path[k], path[k + 1]) * (1.0 - wiggle), tick), b.open, b.close });
-            b.volume = std::max(1, static_cast<int32_t>(g.avgMinuteVolume * static_cast<double>(step) *
-                                                        std::exp(0.4 * Normal(rng))));
-            if (g.stockFlag) {
+            b.high = std::max({RoundToTick(std::max(path[k], path[k + 1]) * (1.0 + wiggle), tick), b.open, b.close});
+            b.low = std::min({RoundToTick(std::min(path[k], path[k + 1]) * (1.0 - wiggle), tick), b.open, b.close});
+            b.volume = std::max(
+                1, static_cast<int32_t>(g.avgMinuteVolume * static_cast<double>(step) * std::exp(0.4 * Normal(rng))));
+            if (g.stockFlag)
+            {
                 b.amount = static_cast<int32_t>(static_cast<double>(b.volume) * b.close * 100.0 /
                                                 (Pow10(g.decimals) * 1000.0));
                 amount += b.amount;
-            } else {
+            }
+            else
+            {
                 b.amount = std::max(100, dayBar.amount + Range(rng, -b.volume, b.volume));
                 amount = b.amount;
             }
@@ -808,14 +846,17 @@ void Market::MakeHistory(Goods& g, int64_t now)
         dayBar.volume = volume;
         dayBar.amount = amount;
         dayBar.third = volume / 7 + 1;
-        if (!withMinutes) {
+        if (!withMinutes)
+        {
             g.minute15.insert(g.minute15.end(), bars.begin(), bars.end());
             continue;
         }
         g.minute1.insert(g.minute1.end(), bars.begin(), bars.end());
-        for (size_t k = 0; k < bars.size(); k += 15) {
+        for (size_t k = 0; k < bars.size(); k += 15)
+        {
             Bar b = bars[k];
-            for (size_t j = k + 1; j < bars.size() && j < k + 15; j++) {
+            for (size_t j = k + 1; j < bars.size() && j < k + 15; j++)
+            {
                 b.high = std::max(b.high, bars[j].high);
                 b.low = std::min(b.low, bars[j].low);
                 b.close = bars[j].close;
@@ -825,20 +866,24 @@ void Market::MakeHistory(Goods& g, int64_t now)
             }
             g.minute15.push_back(b);
         }
-        if (newest) {
+        if (newest)
+        {
             // Ticks of the newest day: a few per minute, ending at the minute's close.
             int32_t cumVolume = 0, cumAmount = 0, cumThird = 0;
-            for (const Bar& b : bars) {
+            for (const Bar& b : bars)
+            {
                 const int count = Range(rng, 2, 5);
                 // Distinct seconds, so that tick times rise strictly.
                 std::vector<int> seconds;
-                while (static_cast<int>(seconds.size()) < count) {
+                while (static_cast<int>(seconds.size()) < count)
+                {
                     const int second = Range(rng, 0, 59);
                     if (std::find(seconds.begin(), seconds.end(), second) == seconds.end())
                         seconds.push_back(second);
                 }
                 std::sort(seconds.begin(), seconds.end());
-                for (int c = 0; c < count; c++) {
+                for (int c = 0; c < count; c++)
+                {
                     Tick t;
                     t.time = b.time + seconds[c];
                     t.price = c == count - 1 ? b.close : RoundToTick(b.low + Uniform(rng) * (b.high - b.low), tick);
@@ -891,8 +936,10 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
         return;
     const int64_t oldest = std::max<int64_t>(0, newest - count + 1);
     Writer w(records);
-    for (int64_t k = oldest; k <= newest; k++) {
-        if (bars != nullptr) {
+    for (int64_t k = oldest; k <= newest; k++)
+    {
+        if (bars != nullptr)
+        {
             const Bar& b = (*bars)[static_cast<size_t>(k)];
             w.I32(b.time);
             w.I32(b.open);
@@ -903,7 +950,9 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
             w.I32(b.amount);
             w.I32(b.third);
             w.U8(0);
-        } else {
+        }
+        else
+        {
             const Tick& t = g.ticks[static_cast<size_t>(k)];
             w.I32(t.time);
             w.I32(t.price);
@@ -928,11 +977,13 @@ Bytes Market::PeriodStat(Goods& g, int32_t from, int32_t to, int64_t now)
     int32_t open = 0, high = 0, low = 0, reference = 0, last = 0;
     int64_t volume = 0, amount = 0, third = 0;
     bool any = false;
-    for (size_t i = 0; i < g.day.size(); i++) {
+    for (size_t i = 0; i < g.day.size(); i++)
+    {
         const Bar& b = g.day[i];
         if (b.time < from || b.time > to)
             continue;
-        if (!any) {
+        if (!any)
+        {
             open = b.open;
             high = b.high;
             low = b.low;

@@ -16,20 +16,20 @@ namespace infosim
 {
 struct Session
 {
-    int open = 0;       // hhmm
-    int close = 0;      // hhmm; below open: the session runs past midnight
+    int open = 0;  // hhmm
+    int close = 0; // hhmm; below open: the session runs past midnight
 };
 
 struct Exchange
 {
     uint8_t code = 0;
-    std::string name;   // GBK
-    uint8_t kind = 10;  // 10: reference price is the previous close; 18: the previous settlement
+    std::string name;  // GBK
+    uint8_t kind = 10; // 10: reference price is the previous close; 18: the previous settlement
     bool futures = false;
     Session day1;
     Session day2;
     bool hasNight = false;
-    Session night;      // starts on the weekday before the trading day
+    Session night; // starts on the weekday before the trading day
 };
 
 struct Bar
@@ -49,7 +49,7 @@ struct Tick
 struct Goods
 {
     uint16_t id = 0;
-    std::string name;       // GBK
+    std::string name; // GBK
     std::string code;
     uint8_t stockFlag = 0;
     uint8_t exchange = 0;
@@ -57,7 +57,7 @@ struct Goods
     int16_t category = 0;
     uint8_t decimals = 2;
     uint8_t priceUnit = 10;
-    int32_t tickSize = 1;   // in scaled units
+    int32_t tickSize = 1; // in scaled units
     int32_t basePrice = 0;
 
     // Live quote.
@@ -90,10 +90,10 @@ public:
     const Exchange* ExchangeOf(const Goods& goods) const;
 
     // Records as the terminal reads them.
-    Bytes PriceRecord(const Goods& goods) const;            // 264 bytes
-    Bytes GoodsRecord(const Goods& goods) const;            // 38 bytes
-    Bytes ExchangeRecord(const Exchange& exchange) const;   // 22 bytes
-    Bytes TitleRecord(int titleId) const;                   // 28 bytes, ids 1 to 66
+    Bytes PriceRecord(const Goods& goods) const;          // 264 bytes
+    Bytes GoodsRecord(const Goods& goods) const;          // 38 bytes
+    Bytes ExchangeRecord(const Exchange& exchange) const; // 22 bytes
+    Bytes TitleRecord(int titleId) const;                 // 28 bytes, ids 1 to 66
     static constexpr int kTitleCount = 66;
 
     // A quote title's value in the live item's scale (pseudo titles 245 average

@@ -45,10 +45,15 @@ struct Options
     std::string portFile;
     std::string logFile;
     std::string scriptFile;
-    bool serverStarts = false;      // --handshake server
-    enum { Auto, On, Off } encrypt = Auto;
+    bool serverStarts = false; // --handshake server
+    enum
+    {
+        Auto,
+        On,
+        Off
+    } encrypt = Auto;
     in_addr_t netmask = 0;
-    Key key{ { 'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U' } };
+    Key key{{'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U'}};
     bool echo = false;
     int connections = 1;
     int idleSeconds = 30;
@@ -57,7 +62,7 @@ struct Options
     std::string refuseText;
     bool account = false;
     AccountOptions accountOptions;
-    bool quiet = false;     // no line per packet (for timing runs)
+    bool quiet = false; // no line per packet (for timing runs)
 };
 
 FILE* g_log = nullptr;
@@ -72,27 +77,28 @@ void LogLine(const std::string& line)
 
 void Usage()
 {
-    fprintf(stderr,
-            "usage: TradeSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH]\n"
-            "                [--handshake client|server] [--encrypt auto|on|off] [--netmask MASK]\n"
-            "                [--key KEY] [--script PATH] [--echo] [--connections N]\n"
-            "                [--idle-timeout SECONDS] [--server-flag N] [--refuse TEXT]\n"
-            "                [--account] [--password P] [--fund-password P] [--rights R]\n"
-            "                [--login-time \"YYYYMMDD HH:MM:SS\"] [--customers N] [--list-packet N]\n"
-            "                [--deal-delay MS] [--full-deal-limit N] [--check-limit N]\n"
-            "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
-            "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
-            "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
-            "                [--quiet]\n"
-            "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
+    fprintf(stderr, "usage: TradeSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH]\n"
+                    "                [--handshake client|server] [--encrypt auto|on|off] [--netmask MASK]\n"
+                    "                [--key KEY] [--script PATH] [--echo] [--connections N]\n"
+                    "                [--idle-timeout SECONDS] [--server-flag N] [--refuse TEXT]\n"
+                    "                [--account] [--password P] [--fund-password P] [--rights R]\n"
+                    "                [--login-time \"YYYYMMDD HH:MM:SS\"] [--customers N] [--list-packet N]\n"
+                    "                [--deal-delay MS] [--full-deal-limit N] [--check-limit N]\n"
+                    "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
+                    "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
+                    "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
+                    "                [--quiet]\n"
+                    "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     options.netmask = inet_addr("255.255.255.0");
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i++)
+    {
         const std::string arg = argv[i];
-        auto next = [&](std::string& value) {
+        auto next = [&](std::string& value)
+        {
             if (i + 1 >= argc)
                 return false;
             value = argv[++i];
@@ -100,30 +106,51 @@ bool ParseOptions(int argc, char** argv, Options& options)
         };
         std::string value;
         AccountOptions& account = options.accountOptions;
-        if (arg == "--echo") {
+        if (arg == "--echo")
+        {
             options.echo = true;
-        } else if (arg == "--account") {
+        }
+        else if (arg == "--account")
+        {
             options.account = true;
-        } else if (arg == "--quiet") {
+        }
+        else if (arg == "--quiet")
+        {
             options.quiet = true;
-        } else if (!next(value)) {
+        }
+        else if (!next(value))
+        {
             fprintf(stderr, "TradeSim: %s needs a value\n", arg.c_str());
             return false;
-        } else if (arg == "--port") {
+        }
+        else if (arg == "--port")
+        {
             options.port = atoi(value.c_str());
-        } else if (arg == "--bind") {
+        }
+        else if (arg == "--bind")
+        {
             options.bind = value;
-        } else if (arg == "--port-file") {
+        }
+        else if (arg == "--port-file")
+        {
             options.portFile = value;
-        } else if (arg == "--log") {
+        }
+        else if (arg == "--log")
+        {
             options.logFile = value;
-        } else if (arg == "--script") {
+        }
+        else if (arg == "--script")
+        {
             options.scriptFile = value;
-        } else if (arg == "--handshake") {
+        }
+        else if (arg == "--handshake")
+        {
             if (value != "client" && value != "server")
                 return false;
             options.serverStarts = value == "server";
-        } else if (arg == "--encrypt") {
+        }
+        else if (arg == "--encrypt")
+        {
             if (value == "auto")
                 options.encrypt = Options::Auto;
             else if (value == "on")
@@ -132,70 +159,123 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 options.encrypt = Options::Off;
             else
                 return false;
-        } else if (arg == "--netmask") {
+        }
+        else if (arg == "--netmask")
+        {
             in_addr mask;
             if (inet_pton(AF_INET, value.c_str(), &mask) != 1)
                 return false;
             options.netmask = mask.s_addr;
-        } else if (arg == "--key") {
+        }
+        else if (arg == "--key")
+        {
             options.key.fill(0);
             for (size_t k = 0; k < value.size() && k < options.key.size(); k++)
                 options.key[k] = static_cast<uint8_t>(value[k]);
-        } else if (arg == "--connections") {
+        }
+        else if (arg == "--connections")
+        {
             options.connections = atoi(value.c_str());
-        } else if (arg == "--idle-timeout") {
+        }
+        else if (arg == "--idle-timeout")
+        {
             options.idleSeconds = atoi(value.c_str());
-        } else if (arg == "--server-flag") {
+        }
+        else if (arg == "--server-flag")
+        {
             options.serverFlag = atoi(value.c_str()) & 0xFF;
-        } else if (arg == "--refuse") {
+        }
+        else if (arg == "--refuse")
+        {
             options.refuse = true;
             options.refuseText = value;
-        } else if (arg == "--password") {
+        }
+        else if (arg == "--password")
+        {
             account.password = value;
-        } else if (arg == "--fund-password") {
+        }
+        else if (arg == "--fund-password")
+        {
             account.fundPassword = value;
-        } else if (arg == "--rights") {
+        }
+        else if (arg == "--rights")
+        {
             account.rights = value;
-        } else if (arg == "--login-time") {
+        }
+        else if (arg == "--login-time")
+        {
             account.loginTime = value;
-        } else if (arg == "--customers") {
+        }
+        else if (arg == "--customers")
+        {
             account.customers = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--list-packet") {
+        }
+        else if (arg == "--list-packet")
+        {
             account.listPacket = std::max(1, atoi(value.c_str()));
-        } else if (arg == "--deal-delay") {
+        }
+        else if (arg == "--deal-delay")
+        {
             account.dealDelayMs = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--full-deal-limit") {
+        }
+        else if (arg == "--full-deal-limit")
+        {
             account.fullDealLimit = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--check-limit") {
+        }
+        else if (arg == "--check-limit")
+        {
             account.checkLimit = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--lquery-records") {
+        }
+        else if (arg == "--lquery-records")
+        {
             account.lqueryRecords = std::min(8, std::max(1, atoi(value.c_str())));
-        } else if (arg == "--positions") {
+        }
+        else if (arg == "--positions")
+        {
             account.positions = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--settle-size") {
+        }
+        else if (arg == "--settle-size")
+        {
             account.settleSize = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--settle-name") {
+        }
+        else if (arg == "--settle-name")
+        {
             account.settleName = value;
-        } else if (arg == "--settle-length-text") {
+        }
+        else if (arg == "--settle-length-text")
+        {
             account.settleLengthText = value;
-        } else if (arg == "--settle-refuse-packet") {
+        }
+        else if (arg == "--settle-refuse-packet")
+        {
             account.settleRefusePacket = std::max(0, atoi(value.c_str()));
-        } else if (arg == "--unknown-packed") {
+        }
+        else if (arg == "--unknown-packed")
+        {
             account.unknownPacked.push_back(value);
-        } else if (arg == "--settle-flag") {
+        }
+        else if (arg == "--settle-flag")
+        {
             account.settleFlag = value;
-        } else if (arg == "--confirm-char") {
+        }
+        else if (arg == "--confirm-char")
+        {
             account.confirmChar = value.empty() ? '1' : value[0];
-        } else if (arg == "--settle-chunk") {
+        }
+        else if (arg == "--settle-chunk")
+        {
             account.settleChunk = std::min(512, std::max(1, atoi(value.c_str())));
-        } else {
+        }
+        else
+        {
             fprintf(stderr, "TradeSim: unknown option %s\n", arg.c_str());
             return false;
         }
     }
     in_addr address;
     // Loopback only: the simulator never listens where other machines can reach it.
-    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127) {
+    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127)
+    {
         fprintf(stderr, "TradeSim: --bind must be a loopback address\n");
         return false;
     }
@@ -248,12 +328,13 @@ void Connection::Schedule(const Outgoing& outgoing)
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                        [&](const Pending& p) { return p.outgoing.key == outgoing.key; }),
                         m_pending.end());
-    m_pending.push_back({ Clock::now() + std::chrono::milliseconds(outgoing.delayMs), outgoing });
+    m_pending.push_back({Clock::now() + std::chrono::milliseconds(outgoing.delayMs), outgoing});
 }
 
 bool Connection::FlushDue()
 {
-    for (;;) {
+    for (;;)
+    {
         // The earliest due packet first; packets due at the same time keep their order.
         auto next = m_pending.end();
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
@@ -273,16 +354,18 @@ bool Connection::ReadExact(uint8_t* buffer, size_t n)
 {
     size_t got = 0;
     Clock::time_point idleEnd = Clock::now() + std::chrono::seconds(m_options.idleSeconds);
-    while (got < n) {
+    while (got < n)
+    {
         if (!FlushDue())
             return false;
         Clock::time_point wake = idleEnd;
         for (const Pending& p : m_pending)
             wake = std::min(wake, p.due);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
-        pollfd pfd{ m_fd, POLLIN, 0 };
+        pollfd pfd{m_fd, POLLIN, 0};
         const int ready = poll(&pfd, 1, static_cast<int>(std::max<long long>(0, wait)));
-        if (ready == 0) {
+        if (ready == 0)
+        {
             if (Clock::now() < idleEnd)
                 continue;
             m_timedOut = true;
@@ -291,7 +374,8 @@ bool Connection::ReadExact(uint8_t* buffer, size_t n)
         if (ready < 0)
             return false;
         const ssize_t r = recv(m_fd, buffer + got, n - got, 0);
-        if (r <= 0) {
+        if (r <= 0)
+        {
             m_closed = true;
             return false;
         }
@@ -308,7 +392,8 @@ int Connection::ReadPacket(Packet& packet)
         return 0;
     const int textLength = (header[4] << 8) | header[5];
     const int bodyLength = (header[6] << 8) | header[7];
-    if (textLength > kMaxText || bodyLength > kMaxBody) {
+    if (textLength > kMaxText || bodyLength > kMaxBody)
+    {
         LogLine("ERROR framing textlen=" + std::to_string(textLength) + " bodylen=" + std::to_string(bodyLength));
         return -1;
     }
@@ -325,7 +410,7 @@ int Connection::ReadPacket(Packet& packet)
              nextKey.empty() ? "-" : nextKey.c_str(), textLength, bodyLength);
     LogLine(std::string(line) + " hdr=" + ToHex(header, kHeaderSize) + " text=" + ToHex(text) +
             " body=" + ToHex(packet.body));
-    return good ? 1 : 2;   // 2: dropped for its checksum, handled by nobody
+    return good ? 1 : 2; // 2: dropped for its checksum, handled by nobody
 }
 
 bool Connection::Send(const PacketSpec& spec)
@@ -333,11 +418,13 @@ bool Connection::Send(const PacketSpec& spec)
     if (spec.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(spec.delayMs));
     Bytes wire = m_chain.Seal(spec.packet, spec.badChecksum);
-    if (spec.textLength >= 0) {
+    if (spec.textLength >= 0)
+    {
         wire[4] = static_cast<uint8_t>(spec.textLength >> 8);
         wire[5] = static_cast<uint8_t>(spec.textLength);
     }
-    if (spec.bodyLength >= 0) {
+    if (spec.bodyLength >= 0)
+    {
         wire[6] = static_cast<uint8_t>(spec.bodyLength >> 8);
         wire[7] = static_cast<uint8_t>(spec.bodyLength);
     }
@@ -345,11 +432,13 @@ bool Connection::Send(const PacketSpec& spec)
     const size_t segments = static_cast<size_t>(std::max(1, spec.split));
     const size_t segment = (wire.size() + segments - 1) / segments;
     size_t sent = 0;
-    while (sent < wire.size()) {
+    while (sent < wire.size())
+    {
         if (sent > 0 && segments > 1 && spec.gapMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(spec.gapMs));
         const size_t end = segments > 1 ? std::min(wire.size(), sent + segment) : wire.size();
-        while (sent < end) {
+        while (sent < end)
+        {
             const ssize_t r = send(m_fd, wire.data() + sent, end - sent, MSG_NOSIGNAL);
             if (r <= 0)
                 return false;
@@ -392,13 +481,14 @@ bool Connection::SendServerHandshake(int flag)
     for (int i = 39; i < 47; i++)
         p.raw[i] = static_cast<uint8_t>(0xB1 + i - 39);
     p.raw[47] = 0x2F;
-    p.body = { static_cast<uint8_t>(flag), 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0 };
+    p.body = {static_cast<uint8_t>(flag), 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
     return Send(spec);
 }
 
 bool Connection::Handle(const Packet& packet)
 {
-    if (packet.type == 0) {
+    if (packet.type == 0)
+    {
         // The client's handshake: answer 128, body byte 0 the encipher flag.
         bool encrypt = m_options.encrypt == Options::On;
         if (m_options.encrypt == Options::Auto)
@@ -409,19 +499,22 @@ bool Connection::Handle(const Packet& packet)
         answer.packet.body = packet.body;
         answer.packet.body.resize(17, 0);
         answer.packet.body[0] = encrypt ? 1 : 0;
-        if (m_options.refuse) {
+        if (m_options.refuse)
+        {
             answer.packet.result = 1;
             answer.packet.text.assign(m_options.refuseText.begin(), m_options.refuseText.end());
         }
         if (!Send(answer))
             return false;
-        if (!m_options.refuse) {
+        if (!m_options.refuse)
+        {
             m_chain.encrypt = encrypt;
             LogLine(std::string("HANDSHAKE by=client encrypt=") + (encrypt ? "1" : "0"));
         }
         return true;
     }
-    if (packet.type == 128) {
+    if (packet.type == 128)
+    {
         // The client's answer to our handshake decides.
         const bool encrypt = !packet.body.empty() && packet.body[0] != 0;
         if (packet.result == 0)
@@ -430,11 +523,13 @@ bool Connection::Handle(const Packet& packet)
                 " result=" + std::to_string(packet.result));
         return true;
     }
-    for (const Command& rule : m_rules) {
+    for (const Command& rule : m_rules)
+    {
         if (rule.type == packet.type)
             return rule.kind == Command::Ignore ? true : Send(rule.spec);
     }
-    if (packet.type == 127 && packet.body.size() >= 40) {
+    if (packet.type == 127 && packet.body.size() >= 40)
+    {
         PacketSpec answer;
         answer.packet.lead = '*';
         answer.packet.type = 255;
@@ -453,15 +548,18 @@ bool Connection::Handle(const Packet& packet)
         b[39] = static_cast<uint8_t>(c);
         return Send(answer);
     }
-    if (m_account != nullptr) {
+    if (m_account != nullptr)
+    {
         std::vector<Outgoing> out;
         std::vector<std::string> lines;
         const bool served = m_account->Handle(packet, out, lines);
         if (!m_options.quiet)
             for (const std::string& line : lines)
                 LogLine(line);
-        for (const Outgoing& outgoing : out) {
-            if (outgoing.delayMs > 0 || !outgoing.key.empty()) {
+        for (const Outgoing& outgoing : out)
+        {
+            if (outgoing.delayMs > 0 || !outgoing.key.empty())
+            {
                 Schedule(outgoing);
                 continue;
             }
@@ -473,7 +571,8 @@ bool Connection::Handle(const Packet& packet)
         if (served)
             return true;
     }
-    if (m_options.echo && packet.type < 128) {
+    if (m_options.echo && packet.type < 128)
+    {
         PacketSpec answer;
         answer.packet.lead = packet.lead;
         answer.packet.type = static_cast<uint8_t>(packet.type + 128);
@@ -488,8 +587,10 @@ int Connection::Run(const std::vector<Command>& script)
     m_chain.Reset();
     if (m_options.serverStarts && !SendServerHandshake(m_options.serverFlag))
         return 0;
-    for (const Command& command : script) {
-        switch (command.kind) {
+    for (const Command& command : script)
+    {
+        switch (command.kind)
+        {
         case Command::Send:
             if (!Send(command.spec))
                 return 0;
@@ -509,7 +610,8 @@ int Connection::Run(const std::vector<Command>& script)
             LogLine("CLOSE by=script");
             return 0;
         case Command::Recv:
-            for (;;) {
+            for (;;)
+            {
                 Packet packet;
                 const int r = ReadPacket(packet);
                 if (r == 0)
@@ -526,7 +628,8 @@ int Connection::Run(const std::vector<Command>& script)
             break;
         }
     }
-    for (;;) {
+    for (;;)
+    {
         Packet packet;
         const int r = ReadPacket(packet);
         if (r == 0)
@@ -553,22 +656,27 @@ bool WritePortFile(const std::string& path, int port)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!ParseOptions(argc, argv, options))
+    {
         Usage();
         return 64;
     }
     signal(SIGPIPE, SIG_IGN);
-    if (!options.logFile.empty()) {
+    if (!options.logFile.empty())
+    {
         g_log = fopen(options.logFile.c_str(), "a");
-        if (g_log == nullptr) {
+        if (g_log == nullptr)
+        {
             fprintf(stderr, "TradeSim: cannot open %s\n", options.logFile.c_str());
             return 66;
         }
     }
     std::vector<Command> script;
-    if (!options.scriptFile.empty()) {
+    if (!options.scriptFile.empty())
+    {
         std::string error;
-        if (!LoadScript(options.scriptFile, script, error)) {
+        if (!LoadScript(options.scriptFile, script, error))
+        {
             LogLine("ERROR script " + error);
             return 65;
         }
@@ -581,7 +689,8 @@ int main(int argc, char** argv)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(options.port));
     inet_pton(AF_INET, options.bind.c_str(), &address.sin_addr);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0) {
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0)
+    {
         LogLine(std::string("ERROR listen ") + strerror(errno));
         return 71;
     }
@@ -590,11 +699,13 @@ int main(int argc, char** argv)
     const int port = ntohs(address.sin_port);
     const std::string listening = "LISTEN port=" + std::to_string(port) + " pid=" + std::to_string(getpid());
     LogLine(listening);
-    if (g_log != nullptr) {
+    if (g_log != nullptr)
+    {
         printf("%s\n", listening.c_str());
         fflush(stdout);
     }
-    if (!options.portFile.empty() && !WritePortFile(options.portFile, port)) {
+    if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
+    {
         LogLine("ERROR cannot write " + options.portFile);
         return 73;
     }
@@ -604,9 +715,11 @@ int main(int argc, char** argv)
     if (options.account)
         account.reset(new Account(options.accountOptions));
     int status = 0;
-    for (int served = 0; served < options.connections; served++) {
-        pollfd pfd{ listener, POLLIN, 0 };
-        if (poll(&pfd, 1, options.idleSeconds * 1000) <= 0) {
+    for (int served = 0; served < options.connections; served++)
+    {
+        pollfd pfd{listener, POLLIN, 0};
+        if (poll(&pfd, 1, options.idleSeconds * 1000) <= 0)
+        {
             LogLine("EXIT idle");
             close(listener);
             return 3;

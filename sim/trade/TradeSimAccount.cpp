@@ -164,12 +164,12 @@ std::string Gbk(const std::string& utf8)
 Account::Account(const AccountOptions& options) : m_options(options)
 {
     m_contracts = {
-        { 'G', "IF2406", Gbk("沪深300股指2406"), 300, "20240621", "0.12", "0.15", 3500 },
-        { 'S', "cu2407", Gbk("沪铜2407"), 5, "20240715", "0.08", "0.10", 68000 },
-        { 'S', "au2408", Gbk("沪金2408"), 1000, "20240815", "0.07", "0.09", 480 },
-        { 'D', "m2409", Gbk("豆粕2409"), 10, "20240913", "0.05", "0.07", 3300 },
-        { 'D', "i2409", Gbk("铁矿石2409"), 100, "20240913", "0.10", "0.12", 850 },
-        { 'Z', "SR409", Gbk("白糖409"), 10, "20240913", "0.06", "0.08", 6200 },
+        {'G', "IF2406", Gbk("沪深300股指2406"), 300, "20240621", "0.12", "0.15", 3500},
+        {'S', "cu2407", Gbk("沪铜2407"), 5, "20240715", "0.08", "0.10", 68000},
+        {'S', "au2408", Gbk("沪金2408"), 1000, "20240815", "0.07", "0.09", 480},
+        {'D', "m2409", Gbk("豆粕2409"), 10, "20240913", "0.05", "0.07", 3300},
+        {'D', "i2409", Gbk("铁矿石2409"), 100, "20240913", "0.10", "0.12", 850},
+        {'Z', "SR409", Gbk("白糖409"), 10, "20240913", "0.06", "0.08", 6200},
     };
 }
 
@@ -184,7 +184,8 @@ const Account::Contract* Account::FindContract(const std::string& code) const
 std::vector<std::string> Account::Customers() const
 {
     std::vector<std::string> customers;
-    if (m_mode == 7) {
+    if (m_mode == 7)
+    {
         customers.push_back(m_account);
         return customers;
     }
@@ -197,7 +198,7 @@ std::string Account::LoginTime() const
 {
     if (!m_options.loginTime.empty())
         return m_options.loginTime;
-    const time_t now = time(nullptr) + 8 * 3600;   // Beijing time
+    const time_t now = time(nullptr) + 8 * 3600; // Beijing time
     tm t;
     gmtime_r(&now, &t);
     char buffer[32];
@@ -210,11 +211,13 @@ void Account::ListAnswer(uint8_t type, const std::vector<Bytes>& records, int pe
 {
     if (perPacket <= 0)
         perPacket = 1;
-    if (records.empty()) {
+    if (records.empty())
+    {
         out.push_back(Later(MakePacket(type, '*', 3, 0, std::string(), Bytes()), delayMs));
         return;
     }
-    for (size_t first = 0; first < records.size(); first += static_cast<size_t>(perPacket)) {
+    for (size_t first = 0; first < records.size(); first += static_cast<size_t>(perPacket))
+    {
         const size_t end = std::min(records.size(), first + static_cast<size_t>(perPacket));
         Bytes body;
         for (size_t i = first; i < end; i++)
@@ -233,8 +236,10 @@ void Account::ResultAnswer(uint8_t code, const std::vector<std::string>& rows, s
 {
     std::vector<std::string> texts;
     std::string text;
-    for (const std::string& row : rows) {
-        if (text.size() + row.size() > kResultText) {
+    for (const std::string& row : rows)
+    {
+        if (text.size() + row.size() > kResultText)
+        {
             texts.push_back(text);
             text.clear();
         }
@@ -242,7 +247,8 @@ void Account::ResultAnswer(uint8_t code, const std::vector<std::string>& rows, s
     }
     texts.push_back(text);
     std::vector<Bytes> records;
-    for (const std::string& t : texts) {
+    for (const std::string& t : texts)
+    {
         Bytes record(kLQueryResult, 0);
         PutText(record, 0, 10, m_account);
         PutText(record, 10, 10, name);
@@ -253,8 +259,7 @@ void Account::ResultAnswer(uint8_t code, const std::vector<std::string>& rows, s
     ListAnswer(216, records, m_options.lqueryRecords, out);
 }
 
-void Account::Refuse(uint8_t type, uint8_t lead, const std::string& text, const Bytes& body,
-                     std::vector<Outgoing>& out)
+void Account::Refuse(uint8_t type, uint8_t lead, const std::string& text, const Bytes& body, std::vector<Outgoing>& out)
 {
     out.push_back(Now(MakePacket(type, lead, 3, 1, text, body)));
 }
@@ -264,7 +269,7 @@ Bytes Account::CustomerRecord(const std::string& customer) const
     Bytes record(kCustomer, 0);
     PutText(record, 0, 10, m_account);
     char padded[16];
-    snprintf(padded, sizeof(padded), "%-10s", customer.c_str());   // blank-padded
+    snprintf(padded, sizeof(padded), "%-10s", customer.c_str()); // blank-padded
     PutText(record, 10, 10, padded);
     if (m_mode == 7)
         PutText(record, 36, 8, m_account);
@@ -296,12 +301,12 @@ Bytes Account::QuoteRecord(const Contract& contract) const
     PutU16(record, 14, 3);
     for (int i = 0; i < 20; i++)
         PutU32(record, 16 + 4 * i, contract.price + static_cast<uint32_t>(i));
-    PutU32(record, 36, contract.price - 1);              // bid
-    PutU32(record, 40, contract.price + 1);              // ask
-    PutU32(record, 56, 12);                              // bid volume
-    PutU32(record, 60, 34);                              // ask volume
-    PutU32(record, 88, contract.price * 11 / 10);        // limit up
-    PutU32(record, 92, contract.price * 9 / 10);         // limit down
+    PutU32(record, 36, contract.price - 1);       // bid
+    PutU32(record, 40, contract.price + 1);       // ask
+    PutU32(record, 56, 12);                       // bid volume
+    PutU32(record, 60, 34);                       // ask volume
+    PutU32(record, 88, contract.price * 11 / 10); // limit up
+    PutU32(record, 92, contract.price * 9 / 10);  // limit down
     return record;
 }
 
@@ -366,11 +371,13 @@ Bytes Account::DealReport(const Order& order, uint32_t volume, uint32_t dealNo) 
 bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     const Bytes& body = request.body;
-    switch (request.type) {
+    switch (request.type)
+    {
     case 50:
         Login(request, out, log);
         return true;
-    case 51: {
+    case 51:
+    {
         Bytes record(kLogout, 0);
         PutText(record, 0, 10, m_account);
         record[20] = static_cast<uint8_t>(m_mode);
@@ -392,21 +399,24 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
     case 54:
         ChangePassword(request, out, log);
         return true;
-    case 57: {
+    case 57:
+    {
         std::vector<Bytes> records;
         for (const std::string& customer : Customers())
             records.push_back(CustomerRecord(customer));
         ListAnswer(185, records, m_options.listPacket, out);
         return true;
     }
-    case 58: {
+    case 58:
+    {
         std::vector<Bytes> records;
         for (const Contract& contract : m_contracts)
             records.push_back(ContractRecord(contract));
         ListAnswer(186, records, m_options.listPacket, out);
         return true;
     }
-    case 59: {
+    case 59:
+    {
         std::vector<Bytes> records;
         for (const Deal& deal : m_deals)
             for (const Order& order : m_orders)
@@ -415,14 +425,16 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
         ListAnswer(187, records, m_options.listPacket, out);
         return true;
     }
-    case 60: {
+    case 60:
+    {
         std::vector<Bytes> records;
         for (const Order& order : m_orders)
             records.push_back(OrderItem(order));
         ListAnswer(188, records, m_options.listPacket, out);
         return true;
     }
-    case 76: {
+    case 76:
+    {
         const Contract* contract = FindContract(Trim(GetText(body, 41, 10)));
         log.push_back("QUOTE contract=" + GetText(body, 41, 10));
         if (contract == nullptr)
@@ -431,7 +443,8 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
             out.push_back(Now(MakePacket(204, '*', 3, 0, std::string(), QuoteRecord(*contract))));
         return true;
     }
-    case 80: {
+    case 80:
+    {
         Bytes record(kClosable, 0);
         PutText(record, 20, 16, "123456.78");
         PutU16(record, 36, 5);
@@ -441,7 +454,8 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
         out.push_back(Now(MakePacket(208, '*', 3, 0, std::string(), record)));
         return true;
     }
-    case 82: {
+    case 82:
+    {
         Bytes answer(kFileHead, 0);
         struct Entry
         {
@@ -449,17 +463,20 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
             const char* klass;
             const char* text;
         };
-        const Entry standard[] = { { 1, "T_SETTLE", "2 20240314" }, { 2, "T_NOTICE", "notice" },
-                                   { 3, "T_SETTLE", "1 20240313" } };
+        const Entry standard[] = {
+            {1, "T_SETTLE", "2 20240314"}, {2, "T_NOTICE", "notice"}, {3, "T_SETTLE", "1 20240313"}};
         std::vector<Entry> entries(std::begin(standard), std::end(standard));
         // One T_SETTLE entry with the chosen character, or none at all.
-        const std::string settleText = m_options.settleFlag.empty() ? std::string() : m_options.settleFlag.substr(0, 1) + " 20240314";
-        if (!m_options.settleFlag.empty()) {
-            entries = { { 2, "T_NOTICE", "notice" } };
+        const std::string settleText =
+            m_options.settleFlag.empty() ? std::string() : m_options.settleFlag.substr(0, 1) + " 20240314";
+        if (!m_options.settleFlag.empty())
+        {
+            entries = {{2, "T_NOTICE", "notice"}};
             if (m_options.settleFlag != "none")
-                entries.push_back({ 1, "T_SETTLE", settleText.c_str() });
+                entries.push_back({1, "T_SETTLE", settleText.c_str()});
         }
-        for (const Entry& entry : entries) {
+        for (const Entry& entry : entries)
+        {
             Bytes record(kFileEntry, 0);
             record[0] = entry.kind;
             PutText(record, 1, 11, entry.klass);
@@ -471,14 +488,17 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
         out.push_back(Now(MakePacket(210, '*', 3, 0, std::string(), answer)));
         return true;
     }
-    case 85: {
+    case 85:
+    {
         std::vector<Bytes> records;
         const std::string customer = Trim(GetText(body, 11, 10));
-        const uint8_t exchanges[] = { 'G', 'S', 'D', 'Z' };
-        for (uint8_t exchange : exchanges) {
+        const uint8_t exchanges[] = {'G', 'S', 'D', 'Z'};
+        for (uint8_t exchange : exchanges)
+        {
             Bytes record(kTradeCode, 0);
             record[20] = exchange;
-            PutText(record, 21, 10, std::string(1, static_cast<char>(exchange)) + (customer.empty() ? m_account : customer));
+            PutText(record, 21, 10,
+                    std::string(1, static_cast<char>(exchange)) + (customer.empty() ? m_account : customer));
             records.push_back(record);
         }
         log.push_back("TRADECODES exchange=" + std::to_string(body.empty() ? 0 : body[0]) + " customer=" + customer +
@@ -486,7 +506,8 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
         ListAnswer(213, records, 2, out);
         return true;
     }
-    case 86: {
+    case 86:
+    {
         std::vector<Bytes> records;
         for (const auto& group : m_batchGroups)
             records.insert(records.end(), group.second.begin(), group.second.end());
@@ -504,8 +525,9 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
         return true;
     case 12:
         log.push_back("MESSAGE receiver=" + GetText(body, 4, 10) + " sender=" + GetText(body, 14, 10) +
-                      " time=" + GetText(body, 26, 8) + " subject=" + ToHex(Bytes(body.begin() + std::min<size_t>(34, body.size()),
-                                                                                   body.begin() + std::min<size_t>(34 + 84, body.size()))));
+                      " time=" + GetText(body, 26, 8) + " subject=" +
+                      ToHex(Bytes(body.begin() + std::min<size_t>(34, body.size()),
+                                  body.begin() + std::min<size_t>(34 + 84, body.size()))));
         return true;
     default:
         return false;
@@ -522,7 +544,8 @@ std::string Account::UnpackCustomer(const Bytes& body, size_t offset)
         return std::string();
     const size_t digits = bytes * 2 - (odd ? 1 : 0);
     std::string number;
-    for (size_t i = 0; i < digits; i++) {
+    for (size_t i = 0; i < digits; i++)
+    {
         const uint8_t byte = body[offset + 1 + i / 2];
         const int nibble = i % 2 == 0 ? byte >> 4 : byte & 15;
         if (nibble < 1 || nibble > 10)
@@ -535,7 +558,8 @@ std::string Account::UnpackCustomer(const Bytes& body, size_t offset)
 void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     const Bytes& body = request.body;
-    if (body.size() < 99) {
+    if (body.size() < 99)
+    {
         Refuse(178, '*', Gbk("登录请求格式错误"), Bytes(), out);
         return;
     }
@@ -547,7 +571,8 @@ void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vect
     // text (an empty text when the number is unknown).
     const std::string packedNumber = UnpackCustomer(body, 10);
     std::string rights = m_options.rights;
-    if (!packedNumber.empty()) {
+    if (!packedNumber.empty())
+    {
         const bool known = std::find(m_options.unknownPacked.begin(), m_options.unknownPacked.end(), packedNumber) ==
                            m_options.unknownPacked.end();
         log.push_back("PACKED bytes=" + ToHex(body.data() + 10, 10) + " number=" + packedNumber +
@@ -568,7 +593,8 @@ void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vect
     PutText(record, 51, 8, when.size() > 9 ? when.substr(9, 8) : std::string());
     PutText(record, 75, 81, rights);
     PutU32(record, 156, 0x01020304);
-    if (!accepted) {
+    if (!accepted)
+    {
         Refuse(178, '*', Gbk("交易密码错误"), record, out);
         return;
     }
@@ -583,7 +609,8 @@ void Account::Login(const Packet& request, std::vector<Outgoing>& out, std::vect
 void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     Bytes record = request.body;
-    if (record.size() < kOrder) {
+    if (record.size() < kOrder)
+    {
         Refuse(180, request.lead, Gbk("委托格式错误"), Bytes(), out);
         return;
     }
@@ -596,10 +623,10 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
     order.flags = record[75];
     order.tradeCode = GetText(record, 76, 28);
     const std::string batch = GetText(record, 114, 10);
-    log.push_back(Format("ORDER customer=%s contract=%s volume=%u price=%s flags=%u lead=%02X batch=%s program=%s local=%s",
-                         order.customer.c_str(), order.contract.c_str(), order.volume, order.price.c_str(),
-                         order.flags, request.lead, batch.c_str(), GetText(record, 104, 10).c_str(),
-                         GetText(record, 60, 8).c_str()));
+    log.push_back(
+        Format("ORDER customer=%s contract=%s volume=%u price=%s flags=%u lead=%02X batch=%s program=%s local=%s",
+               order.customer.c_str(), order.contract.c_str(), order.volume, order.price.c_str(), order.flags,
+               request.lead, batch.c_str(), GetText(record, 104, 10).c_str(), GetText(record, 60, 8).c_str()));
     const Contract* contract = FindContract(order.contract);
     std::string refusal;
     if (!m_loggedIn)
@@ -610,7 +637,8 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
         refusal = Gbk("委托数量错误");
     else if (contract->exchange != request.lead)
         refusal = Gbk("交易所代码错误");
-    if (!refusal.empty()) {
+    if (!refusal.empty())
+    {
         record[74] = 'e';
         Refuse(180, request.lead, refusal, record, out);
         return;
@@ -625,7 +653,8 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
 
     // The deal follows after a while: the whole order, or its first lots.
     const uint32_t dealt = std::min<uint32_t>(order.volume, static_cast<uint32_t>(m_options.fullDealLimit));
-    if (dealt > 0) {
+    if (dealt > 0)
+    {
         order.dealt = dealt;
         order.status = dealt == order.volume ? 'c' : 'p';
         Deal deal;
@@ -647,7 +676,8 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
 void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     Bytes record = request.body;
-    if (record.size() < kOrder) {
+    if (record.size() < kOrder)
+    {
         Refuse(181, request.lead, Gbk("撤单格式错误"), Bytes(), out);
         return;
     }
@@ -658,7 +688,8 @@ void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std
     for (Order& order : m_orders)
         if (order.number == number)
             found = &order;
-    if (found == nullptr || found->status == 'c' || found->status == 'd') {
+    if (found == nullptr || found->status == 'c' || found->status == 'd')
+    {
         Refuse(181, request.lead, Gbk("委托不存在或已全部成交"), record, out);
         return;
     }
@@ -673,7 +704,8 @@ void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std
 void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std::vector<std::string>& log)
 {
     Bytes record = request.body;
-    if (record.size() < kOrder) {
+    if (record.size() < kOrder)
+    {
         Refuse(167, request.lead, Gbk("委托格式错误"), Bytes(), out);
         return;
     }
@@ -683,7 +715,8 @@ void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std:
     const uint32_t value = 1000 + volume;
     PutU32(record, 56, value);
     log.push_back(Format("CHECK volume=%u value=%u lead=%02X", volume, value, request.lead));
-    if (volume > static_cast<uint32_t>(m_options.checkLimit)) {
+    if (volume > static_cast<uint32_t>(m_options.checkLimit))
+    {
         Refuse(167, request.lead, Gbk("可用资金不足"), record, out);
         return;
     }
@@ -699,7 +732,8 @@ void Account::ChangePassword(const Packet& request, std::vector<Outgoing>& out, 
     const bool ok = oldPassword == m_options.password && newPassword == GetText(record, 52, 16) && !newPassword.empty();
     log.push_back("PASSWORD account=" + GetText(record, 0, 10) + " account2=" + GetText(record, 10, 10) +
                   " result=" + (ok ? "0" : "1"));
-    if (!ok) {
+    if (!ok)
+    {
         Refuse(182, '*', Gbk("原密码错误"), record, out);
         return;
     }
@@ -712,11 +746,13 @@ void Account::SaveBatchGroup(const Packet& request, std::vector<Outgoing>& out, 
     const Bytes& body = request.body;
     size_t offset = 0;
     // A save starts with its head record: the account, an empty customer, the group.
-    if (body.size() >= kBatchMember) {
+    if (body.size() >= kBatchMember)
+    {
         bool emptyCustomer = true;
         for (size_t i = 10; i < 20; i++)
             emptyCustomer = emptyCustomer && body[i] == 0;
-        if (emptyCustomer) {
+        if (emptyCustomer)
+        {
             m_savingGroup = GetU16(body, 24);
             m_batchGroups[m_savingGroup].clear();
             offset = kBatchMember;
@@ -724,7 +760,8 @@ void Account::SaveBatchGroup(const Packet& request, std::vector<Outgoing>& out, 
     }
     const bool head = offset == kBatchMember;
     int members = 0;
-    for (; offset + kBatchMember <= body.size() && m_savingGroup >= 0; offset += kBatchMember) {
+    for (; offset + kBatchMember <= body.size() && m_savingGroup >= 0; offset += kBatchMember)
+    {
         Bytes member(body.begin() + offset, body.begin() + offset + kBatchMember);
         m_batchGroups[m_savingGroup].push_back(member);
         members++;
@@ -743,15 +780,17 @@ void Account::Transfer(const Packet& request, std::vector<Outgoing>& out, std::v
     record.resize(kTransfer, 0);
     const std::string kind = GetText(record, 83, 2);
     const std::string bankPassword = GetText(record, 67, 16);
-    log.push_back("TRANSFER bank=" + std::string(1, static_cast<char>(record[14])) + " account=" +
-                  GetText(record, 15, 10) + " customer=" + GetText(record, 25, 10) + " amount=" +
-                  GetText(record, 35, 16) + " kind=" + kind + " bankaccount=" + GetText(record, 86, 40));
-    if (kind != "01" && kind != "02" && kind != "05") {
+    log.push_back("TRANSFER bank=" + std::string(1, static_cast<char>(record[14])) +
+                  " account=" + GetText(record, 15, 10) + " customer=" + GetText(record, 25, 10) +
+                  " amount=" + GetText(record, 35, 16) + " kind=" + kind + " bankaccount=" + GetText(record, 86, 40));
+    if (kind != "01" && kind != "02" && kind != "05")
+    {
         PutText(record, 126, 43, Gbk("转账类型错误"));
         Refuse(162, '*', Gbk("转账类型错误"), record, out);
         return;
     }
-    if (bankPassword.empty()) {
+    if (bankPassword.empty())
+    {
         PutText(record, 126, 43, Gbk("银行端拒绝"));
         Refuse(162, '*', Gbk("银行密码错误"), record, out);
         return;
@@ -768,57 +807,63 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
     const uint8_t code = query[20];
     const std::string customer = GetText(query, 10, 10);
     std::string args;
-    const size_t offsets[] = { 21, 41, 61, 81, 101, 121 };
+    const size_t offsets[] = {21, 41, 61, 81, 101, 121};
     for (size_t offset : offsets)
         args += GetText(query, offset, 20) + "|";
     log.push_back(Format("LQUERY code=%u proc=%s kind=%u account=%s customer=%s args=%s arg4long=%s", code,
-                         GetText(query, 147, 40).c_str(), query[141], GetText(query, 0, 10).c_str(),
-                         customer.c_str(), args.c_str(), GetText(query, 81, 40).c_str()));
+                         GetText(query, 147, 40).c_str(), query[141], GetText(query, 0, 10).c_str(), customer.c_str(),
+                         args.c_str(), GetText(query, 81, 40).c_str()));
     const std::string who = customer.empty() ? m_account : customer;
-    auto refuse = [&](const std::string& text) {
+    auto refuse = [&](const std::string& text)
+    {
         Bytes record(kLQueryResult, 0);
         record[20] = code;
         out.push_back(Now(MakePacket(216, '*', 3, 1, Gbk(text), record)));
     };
     std::vector<std::string> rows;
-    switch (code) {
+    switch (code)
+    {
     case 1:
         rows.push_back("12|");
         break;
     case 3:
         for (int i = 1; i <= 2; i++)
-            rows.push_back(Row({ GetText(query, 21, 20), "20240314", "10:0" + std::to_string(i), "B", "6222000011112222",
-                                 who, "01", "RMB", std::to_string(1000 * i) + ".00", i == 2 ? "2" : "1",
-                                 Gbk("处理成功"), "0000", Gbk("完成") }));
+            rows.push_back(Row({GetText(query, 21, 20), "20240314", "10:0" + std::to_string(i), "B", "6222000011112222",
+                                who, "01", "RMB", std::to_string(1000 * i) + ".00", i == 2 ? "2" : "1", Gbk("处理成功"),
+                                "0000", Gbk("完成")}));
         break;
     case 4:
-        rows.push_back(Row({ "B", Gbk("工商银行"), "6222000011112222", "RMB", who, "1" }));
-        rows.push_back(Row({ "C", Gbk("建设银行"), "6227000033334444", "RMB", who, "1" }));
+        rows.push_back(Row({"B", Gbk("工商银行"), "6222000011112222", "RMB", who, "1"}));
+        rows.push_back(Row({"C", Gbk("建设银行"), "6227000033334444", "RMB", who, "1"}));
         break;
     case 5:
         for (int i = 1; i <= 3; i++)
-            rows.push_back(Row({ Format("YQ%012d", i), "20240314", "09:3" + std::to_string(i), "B",
-                                 "6222000011112222", who, i == 2 ? "02" : "01", "RMB",
-                                 std::to_string(500 * i) + ".00", "1", Gbk("成功"), "0000", "-" }));
+            rows.push_back(
+                Row({Format("YQ%012d", i), "20240314", "09:3" + std::to_string(i), "B", "6222000011112222", who,
+                     i == 2 ? "02" : "01", "RMB", std::to_string(500 * i) + ".00", "1", Gbk("成功"), "0000", "-"}));
         break;
-    case 6: {
-        std::vector<std::string> fields = { who, Gbk("张三"), "1" };
+    case 6:
+    {
+        std::vector<std::string> fields = {who, Gbk("张三"), "1"};
         while (fields.size() < 21)
             fields.push_back("f" + std::to_string(fields.size() + 1));
         rows.push_back(Row(fields));
         break;
     }
     case 20:
-        if (GetText(query, 41, 20) != m_options.fundPassword) {
+        if (GetText(query, 41, 20) != m_options.fundPassword)
+        {
             refuse("资金密码错误");
             return;
         }
         m_options.fundPassword = GetText(query, 61, 20);
         rows.push_back("1|");
         break;
-    case 22: {
+    case 22:
+    {
         const std::string date = GetText(query, 81, 20);
-        if (date == "00000000") {
+        if (date == "00000000")
+        {
             refuse("无此日结算单");
             return;
         }
@@ -829,30 +874,33 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         statement.resize(static_cast<size_t>(m_options.settleSize));
         // The latest statement (no date) is named after the customer.
         const std::string name = !m_options.settleName.empty() ? m_options.settleName
-                                 : date.empty()                 ? Trim(who)
-                                                                : "S" + date.substr(0, 8);
+                                 : date.empty()                ? Trim(who)
+                                                               : "S" + date.substr(0, 8);
         std::vector<Bytes> records;
-        for (size_t first = 0; first < statement.size(); first += static_cast<size_t>(m_options.settleChunk)) {
+        for (size_t first = 0; first < statement.size(); first += static_cast<size_t>(m_options.settleChunk))
+        {
             const size_t length = std::min(statement.size() - first, static_cast<size_t>(m_options.settleChunk));
             Bytes record(kLQueryResult, 0);
             PutText(record, 0, 10, m_account);
             PutText(record, 10, 10, name);
             record[20] = code;
-            PutText(record, 21, 20, m_options.settleLengthText.empty() ? std::to_string(length)
-                                                                       : m_options.settleLengthText);
+            PutText(record, 21, 20,
+                    m_options.settleLengthText.empty() ? std::to_string(length) : m_options.settleLengthText);
             memcpy(record.data() + 61, statement.data() + first, length);
             records.push_back(record);
         }
-        log.push_back(Format("SETTLEMENT bytes=%zu records=%zu name=%s", statement.size(), records.size(),
-                             name.c_str()));
-        if (m_options.settleRefusePacket <= 0) {
+        log.push_back(
+            Format("SETTLEMENT bytes=%zu records=%zu name=%s", statement.size(), records.size(), name.c_str()));
+        if (m_options.settleRefusePacket <= 0)
+        {
             ListAnswer(216, records, m_options.lqueryRecords, out);
             return;
         }
         // The packets before the refused one as usual, then the refusal ends the answer.
         const size_t perPacket = static_cast<size_t>(m_options.lqueryRecords);
         const size_t before = static_cast<size_t>(m_options.settleRefusePacket - 1);
-        for (size_t packet = 0; packet < before && packet * perPacket < records.size(); packet++) {
+        for (size_t packet = 0; packet < before && packet * perPacket < records.size(); packet++)
+        {
             Bytes body;
             for (size_t i = packet * perPacket; i < std::min(records.size(), (packet + 1) * perPacket); i++)
                 body.insert(body.end(), records[i].begin(), records[i].end());
@@ -873,23 +921,27 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         rows.push_back("1|");
         break;
     case 34:
-        rows.push_back(Row({ who, "123456.78" }));
+        rows.push_back(Row({who, "123456.78"}));
         break;
-    case 38: {
+    case 38:
+    {
         const std::vector<std::string> customers = Customers();
-        for (int i = 0; i < m_options.positions; i++) {
+        for (int i = 0; i < m_options.positions; i++)
+        {
             const Contract& contract = m_contracts[static_cast<size_t>(i) % m_contracts.size()];
             const std::string& holder = customers[static_cast<size_t>(i) % customers.size()];
-            rows.push_back(Row({ "P", holder, contract.code, std::to_string(i + 1), std::to_string(i % 3),
-                                 std::to_string(contract.price), std::to_string(contract.price + 2), "0",
-                                 std::to_string(i), "T" + holder, std::to_string(100 * i) + ".50",
-                                 std::to_string(i % 2), "0" }));
+            rows.push_back(
+                Row({"P", holder, contract.code, std::to_string(i + 1), std::to_string(i % 3),
+                     std::to_string(contract.price), std::to_string(contract.price + 2), "0", std::to_string(i),
+                     "T" + holder, std::to_string(100 * i) + ".50", std::to_string(i % 2), "0"}));
         }
         break;
     }
-    case 55: {
-        for (const std::string& holder : Customers()) {
-            std::vector<std::string> fields = { holder };
+    case 55:
+    {
+        for (const std::string& holder : Customers())
+        {
+            std::vector<std::string> fields = {holder};
             for (int k = 2; k <= 15; k++)
                 fields.push_back(Format("%d.%02d", k * 1000, k));
             rows.push_back(Row(fields));
@@ -901,12 +953,12 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
     case 56:
     case 59:
         for (int i = 1; i <= 2; i++)
-            rows.push_back(Row({ Format("R%05d", i), who, "20240314", "B", "6222000011112222",
-                                 std::to_string(10000 * i) + ".00", "1", Gbk("已申请"), std::to_string(code) }));
+            rows.push_back(Row({Format("R%05d", i), who, "20240314", "B", "6222000011112222",
+                                std::to_string(10000 * i) + ".00", "1", Gbk("已申请"), std::to_string(code)}));
         break;
     case 57:
-        rows.push_back(Row({ "B", Gbk("工商银行"), "6222000011112222", "RMB", who }));
-        rows.push_back(Row({ "C", Gbk("建设银行"), "6227000033334444", "RMB", who }));
+        rows.push_back(Row({"B", Gbk("工商银行"), "6222000011112222", "RMB", who}));
+        rows.push_back(Row({"C", Gbk("建设银行"), "6227000033334444", "RMB", who}));
         break;
     case 58:
     case 60:

@@ -14,10 +14,10 @@ namespace tradesim
 {
 struct AccountOptions
 {
-    std::string password = "888888";       // trading password of every account
+    std::string password = "888888"; // trading password of every account
     std::string fundPassword = "666666";
     std::string rights = "ABCQ";
-    std::string loginTime;                  // "YYYYMMDD HH:MM:SS" (UTC+8); empty: now
+    std::string loginTime; // "YYYYMMDD HH:MM:SS" (UTC+8); empty: now
     std::string nextLocalNo = "7";
     int customers = 24;                     // customers of a trader
     int listPacket = 10;                    // records per packet of a list answer
@@ -60,7 +60,7 @@ private:
     {
         uint8_t exchange;
         std::string code;
-        std::string name;       // GBK
+        std::string name; // GBK
         uint16_t lots;
         std::string lastDate;
         std::string hedgeMargin;
@@ -70,7 +70,7 @@ private:
     struct Order
     {
         uint32_t number = 0;
-        Bytes record;           // the 132-byte order as last reported (numbers big-endian)
+        Bytes record; // the 132-byte order as last reported (numbers big-endian)
         uint32_t volume = 0;
         uint32_t dealt = 0;
         uint8_t status = 'a';

@@ -15,7 +15,8 @@ uint16_t Crc16(const uint8_t* data, size_t length)
     if (length == 0 || length > static_cast<size_t>(kMaxBody))
         return 0;
     uint16_t crc = 0;
-    for (size_t i = 0; i < length; i++) {
+    for (size_t i = 0; i < length; i++)
+    {
         crc ^= static_cast<uint16_t>(data[i] << 8);
         for (int bit = 0; bit < 8; bit++)
             crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
@@ -34,7 +35,8 @@ Key DrawSessionKey()
     std::uniform_int_distribution<uint32_t> range(10000000u, 18999998u);
     uint32_t value = range(device);
     Key key{};
-    for (int i = kKeySize - 1; i >= 0; i--) {
+    for (int i = kKeySize - 1; i >= 0; i--)
+    {
         key[i] = static_cast<uint8_t>('0' + value % 10);
         value /= 10;
     }
@@ -49,7 +51,8 @@ void DesRun(const Key& key, uint8_t* data, size_t length, int direction)
     memcpy(cblock, key.data(), kKeySize);
     DES_key_schedule schedule;
     DES_set_key_unchecked(&cblock, &schedule);
-    for (size_t i = 0; i + 8 <= length; i += 8) {
+    for (size_t i = 0; i + 8 <= length; i += 8)
+    {
         DES_cblock in, out;
         memcpy(in, data + i, 8);
         DES_ecb_encrypt(&in, &out, &schedule, direction);
@@ -94,7 +97,8 @@ Bytes KeyChain::Seal(const Packet& packet, bool badChecksum)
     if (!packet.body.empty())
         memcpy(body, packet.body.data(), packet.body.size());
 
-    if (encrypt) {
+    if (encrypt)
+    {
         if (!IsPlainBody(packet.type))
             DesEncrypt(sendKey, body, packet.body.size());
         const Key next = DrawSessionKey();
@@ -122,7 +126,8 @@ bool KeyChain::Open(const uint8_t* header, const Bytes& text, Bytes body, Packet
 
     const uint16_t crc = static_cast<uint16_t>(header[8] | (header[9] << 8));
     const bool good = Crc16(body.data(), body.size()) == crc;
-    if (encrypt) {
+    if (encrypt)
+    {
         if (good && !IsPlainBody(packet.type))
             DesDecrypt(recvKey, body.data(), body.size());
         Key next;
@@ -140,7 +145,8 @@ std::string ToHex(const uint8_t* data, size_t length)
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(length * 2);
-    for (size_t i = 0; i < length; i++) {
+    for (size_t i = 0; i < length; i++)
+    {
         hex += digits[data[i] >> 4];
         hex += digits[data[i] & 15];
     }
@@ -150,7 +156,8 @@ std::string ToHex(const uint8_t* data, size_t length)
 bool FromHex(const std::string& hex, Bytes& out)
 {
     out.clear();
-    auto value = [](char c) -> int {
+    auto value = [](char c) -> int
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')
@@ -160,15 +167,19 @@ bool FromHex(const std::string& hex, Bytes& out)
         return -1;
     };
     int high = -1;
-    for (char c : hex) {
+    for (char c : hex)
+    {
         if (c == ' ' || c == ':' || c == '-')
             continue;
         const int v = value(c);
         if (v < 0)
             return false;
-        if (high < 0) {
+        if (high < 0)
+        {
             high = v;
-        } else {
+        }
+        else
+        {
             out.push_back(static_cast<uint8_t>(high * 16 + v));
             high = -1;
         }

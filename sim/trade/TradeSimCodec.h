@@ -41,7 +41,7 @@ bool IsPlainBody(uint8_t type);
 Key DrawSessionKey();
 
 // Single DES in electronic code book mode, by OpenSSL.
-void DesEncrypt(const Key& key, uint8_t* data, size_t length);   // whole blocks only
+void DesEncrypt(const Key& key, uint8_t* data, size_t length); // whole blocks only
 void DesDecrypt(const Key& key, uint8_t* data, size_t length);
 
 class KeyChain
@@ -70,6 +70,9 @@ private:
 
 // Hex of bytes, upper case without separators; and back (false on bad input).
 std::string ToHex(const uint8_t* data, size_t length);
-inline std::string ToHex(const Bytes& bytes) { return ToHex(bytes.data(), bytes.size()); }
+inline std::string ToHex(const Bytes& bytes)
+{
+    return ToHex(bytes.data(), bytes.size());
+}
 bool FromHex(const std::string& hex, Bytes& out);
 }

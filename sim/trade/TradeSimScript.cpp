@@ -15,18 +15,26 @@ std::vector<std::string> Words(const std::string& line)
     std::string word;
     bool quoted = false;
     bool any = false;
-    for (char c : line) {
-        if (c == '"') {
+    for (char c : line)
+    {
+        if (c == '"')
+        {
             quoted = !quoted;
             any = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+        }
+        else if (!quoted && (c == ' ' || c == '\t' || c == '\r'))
+        {
             if (any)
                 words.push_back(word);
             word.clear();
             any = false;
-        } else if (!quoted && c == '#') {
+        }
+        else if (!quoted && c == '#')
+        {
             break;
-        } else {
+        }
+        else
+        {
             word += c;
             any = true;
         }
@@ -48,7 +56,8 @@ bool ParseNumber(const std::string& text, long low, long high, long& value)
 bool ParseByte(const std::string& text, uint8_t& value)
 {
     long n = 0;
-    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
+    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9'))
+    {
         value = static_cast<uint8_t>(text[0]);
         return true;
     }
@@ -69,14 +78,17 @@ bool ReadFile(const std::string& path, Bytes& out)
 
 bool ParsePacketOptions(const std::vector<std::string>& words, size_t first, PacketSpec& spec, std::string& error)
 {
-    for (size_t i = first; i < words.size(); i++) {
+    for (size_t i = first; i < words.size(); i++)
+    {
         const std::string& word = words[i];
-        if (word == "badcrc") {
+        if (word == "badcrc")
+        {
             spec.badChecksum = true;
             continue;
         }
         const size_t eq = word.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string::npos)
+        {
             error = "unknown option " + word;
             return false;
         }
@@ -84,25 +96,44 @@ bool ParsePacketOptions(const std::vector<std::string>& words, size_t first, Pac
         const std::string value = word.substr(eq + 1);
         Packet& p = spec.packet;
         bool ok = true;
-        if (name == "lead") {
+        if (name == "lead")
+        {
             ok = ParseByte(value, p.lead);
-        } else if (name == "flags") {
+        }
+        else if (name == "flags")
+        {
             ok = ParseByte(value, p.flags);
-        } else if (name == "result") {
+        }
+        else if (name == "result")
+        {
             ok = ParseByte(value, p.result);
-        } else if (name == "state") {
+        }
+        else if (name == "state")
+        {
             ok = ParseByte(value, p.raw[38]);
-        } else if (name == "b47") {
+        }
+        else if (name == "b47")
+        {
             ok = ParseByte(value, p.raw[47]);
-        } else if (name == "text") {
+        }
+        else if (name == "text")
+        {
             p.text.assign(value.begin(), value.end());
-        } else if (name == "texthex") {
+        }
+        else if (name == "texthex")
+        {
             ok = FromHex(value, p.text);
-        } else if (name == "body") {
+        }
+        else if (name == "body")
+        {
             ok = FromHex(value, p.body);
-        } else if (name == "bodyfile") {
+        }
+        else if (name == "bodyfile")
+        {
             ok = ReadFile(value, p.body);
-        } else if (name == "delay" || name == "gap" || name == "split" || name == "textlen" || name == "bodylen") {
+        }
+        else if (name == "delay" || name == "gap" || name == "split" || name == "textlen" || name == "bodylen")
+        {
             long n = 0;
             long high = 600000;
             if (name == "split")
@@ -120,7 +151,9 @@ bool ParsePacketOptions(const std::vector<std::string>& words, size_t first, Pac
                 spec.textLength = static_cast<int>(n);
             else
                 spec.bodyLength = static_cast<int>(n);
-        } else if (name == "bodyfill") {
+        }
+        else if (name == "bodyfill")
+        {
             const size_t colon = value.find(':');
             long n = 0;
             uint8_t by = 0;
@@ -128,16 +161,21 @@ bool ParsePacketOptions(const std::vector<std::string>& words, size_t first, Pac
                  ParseByte(value.substr(colon + 1), by);
             if (ok)
                 p.body.assign(static_cast<size_t>(n), by);
-        } else {
+        }
+        else
+        {
             error = "unknown option " + name;
             return false;
         }
-        if (!ok) {
+        if (!ok)
+        {
             error = "bad value in " + word;
             return false;
         }
     }
-    if (spec.packet.text.size() > static_cast<size_t>(kMaxText) || spec.packet.body.size() > static_cast<size_t>(kMaxBody)) {
+    if (spec.packet.text.size() > static_cast<size_t>(kMaxText) ||
+        spec.packet.body.size() > static_cast<size_t>(kMaxBody))
+    {
         error = "text or body too long";
         return false;
     }
@@ -150,7 +188,8 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line))
+    {
         number++;
         const std::vector<std::string> words = Words(line);
         if (words.empty())
@@ -161,42 +200,59 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
         long n = 0;
         std::string problem;
         bool ok = true;
-        if (verb == "send" || verb == "on") {
+        if (verb == "send" || verb == "on")
+        {
             command.kind = verb == "send" ? Command::Send : Command::On;
             ok = words.size() >= 2 && ParseNumber(words[1], 0, 255, n);
-            if (ok) {
+            if (ok)
+            {
                 command.type = static_cast<int>(n);
                 command.spec.packet.type = static_cast<uint8_t>(n);
                 ok = ParsePacketOptions(words, 2, command.spec, problem);
             }
-        } else if (verb == "recv") {
+        }
+        else if (verb == "recv")
+        {
             command.kind = Command::Recv;
-            if (words.size() >= 2) {
+            if (words.size() >= 2)
+            {
                 ok = ParseNumber(words[1], 0, 255, n);
                 command.type = static_cast<int>(n);
             }
-        } else if (verb == "handshake") {
+        }
+        else if (verb == "handshake")
+        {
             command.kind = Command::Handshake;
             command.value = 1;
-            for (size_t i = 1; ok && i < words.size(); i++) {
+            for (size_t i = 1; ok && i < words.size(); i++)
+            {
                 ok = words[i].rfind("flag=", 0) == 0 && ParseNumber(words[i].substr(5), 0, 255, n);
                 command.value = static_cast<int>(n);
             }
-        } else if (verb == "sleep") {
+        }
+        else if (verb == "sleep")
+        {
             command.kind = Command::Sleep;
             ok = words.size() == 2 && ParseNumber(words[1], 0, 600000, n);
             command.value = static_cast<int>(n);
-        } else if (verb == "ignore") {
+        }
+        else if (verb == "ignore")
+        {
             command.kind = Command::Ignore;
             ok = words.size() == 2 && ParseNumber(words[1], 0, 255, n);
             command.type = static_cast<int>(n);
-        } else if (verb == "close") {
+        }
+        else if (verb == "close")
+        {
             command.kind = Command::Close;
-        } else {
+        }
+        else
+        {
             ok = false;
             problem = "unknown command " + verb;
         }
-        if (!ok) {
+        if (!ok)
+        {
             error = "line " + std::to_string(number) + ": " + (problem.empty() ? "bad command" : problem);
             return false;
         }
@@ -208,7 +264,8 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error)
 {
     Bytes bytes;
-    if (!ReadFile(path, bytes)) {
+    if (!ReadFile(path, bytes))
+    {
         error = "cannot read " + path;
         return false;
     }

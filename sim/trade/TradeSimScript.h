@@ -29,16 +29,25 @@ struct PacketSpec
     int delayMs = 0;
     int split = 1;
     int gapMs = 0;
-    int textLength = -1;    // header text length to claim; -1: the text's
-    int bodyLength = -1;    // header body length to claim; -1: the body's
+    int textLength = -1; // header text length to claim; -1: the text's
+    int bodyLength = -1; // header body length to claim; -1: the body's
 };
 
 struct Command
 {
-    enum Kind { Send, On, Recv, Handshake, Sleep, Close, Ignore } kind = Send;
-    int type = -1;          // Send, On, Recv (-1: any), Ignore
-    int value = 0;          // Sleep: milliseconds; Handshake: the flag byte
-    PacketSpec spec;        // Send, On
+    enum Kind
+    {
+        Send,
+        On,
+        Recv,
+        Handshake,
+        Sleep,
+        Close,
+        Ignore
+    } kind = Send;
+    int type = -1;   // Send, On, Recv (-1: any), Ignore
+    int value = 0;   // Sleep: milliseconds; Handshake: the flag byte
+    PacketSpec spec; // Send, On
     int line = 0;
 };
 

@@ -2,8 +2,7 @@
 
 CDataHeap* GpDataHeap = NULL;
 
-CDataHeap::CDataHeap(BOOL bPrivate)
-    : m_hHeap(NULL), m_bPrivate(bPrivate)
+CDataHeap::CDataHeap(BOOL bPrivate) : m_hHeap(NULL), m_bPrivate(bPrivate)
 {
     if (m_bPrivate)
         m_hHeap = ::HeapCreate(HEAP_NO_SERIALIZE, 0, 0);

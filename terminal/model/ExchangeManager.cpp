@@ -16,8 +16,7 @@ const int EXCHANGE_NAME_CHARS = 10;
 const BYTE ADDED_EXCHANGE_KIND = 10;
 }
 
-CJXExchangeManager::CJXExchangeManager()
-    : m_nCount(0), m_pItems(NULL), m_pHeap(Gf_GetDataHeap())
+CJXExchangeManager::CJXExchangeManager() : m_nCount(0), m_pItems(NULL), m_pHeap(Gf_GetDataHeap())
 {
     memset(m_apIndex, 0, sizeof(m_apIndex));
 }
@@ -110,8 +109,7 @@ int CJXExchangeManager::SetExchangeKind(BYTE byCode, BYTE byKind)
     return 1;
 }
 
-int CJXExchangeManager::GetTradeTime(BYTE byCode, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2,
-                                     WORD* pwClose2) const
+int CJXExchangeManager::GetTradeTime(BYTE byCode, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2, WORD* pwClose2) const
 {
     CExchangeItem* pItem = GetExchange(byCode);
     if (pItem == NULL)
@@ -154,8 +152,8 @@ CExchangeItem* CJXExchangeManager::AddExchange(BYTE byCode, LPCTSTR lpszName, BY
     }
 
     // The block may move: the index is built again below.
-    CExchangeItem* pBlock = static_cast<CExchangeItem*>(
-        m_pHeap->ReAlloc(m_pItems, sizeof(CExchangeItem) * size_t(m_nCount + 1)));
+    CExchangeItem* pBlock =
+        static_cast<CExchangeItem*>(m_pHeap->ReAlloc(m_pItems, sizeof(CExchangeItem) * size_t(m_nCount + 1)));
     if (pBlock == NULL)
     {
         Gf_ModelMessageBox(IDS_MODEL_NOMEMORY, MB_ICONERROR | MB_OK);

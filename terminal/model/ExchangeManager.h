@@ -40,9 +40,9 @@ public:
     CExchangeItem* AddExchange(BYTE byCode, LPCTSTR lpszName, BYTE byFutures);
 
 protected:
-    int m_nCount;                                       // records in m_pItems
-    CExchangeItem* m_pItems;                            // one block of the data heap
-    CExchangeItem* m_apIndex[MAX_EXCHANGE_CODES];       // by code, NULL where none
+    int m_nCount;                                 // records in m_pItems
+    CExchangeItem* m_pItems;                      // one block of the data heap
+    CExchangeItem* m_apIndex[MAX_EXCHANGE_CODES]; // by code, NULL where none
     CDataHeap* m_pHeap;
 
     void BuildIndex();

@@ -225,8 +225,7 @@ char* Gf_TrimString(char* pszText)
     return pszText;
 }
 
-LPCTSTR Gf_FormatTimeText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                          char chSeparator)
+LPCTSTR Gf_FormatTimeText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond, char chSeparator)
 {
     static thread_local char s_szText[32];
     const int anParts[6] = {nYear, nMonth, nDay, nHour, nMinute, nSecond};

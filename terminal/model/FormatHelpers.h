@@ -9,7 +9,10 @@
 // Decimal places of a scaled integer text (0 to 255).
 const int MAX_SCALED_DECIMALS = 255;
 // Bytes a buffer of Gf_ScaledIntToStr needs for nDecimals places, with the zero.
-inline int Gf_ScaledIntTextSize(int nDecimals) { return 14 + (nDecimals < 0 ? 0 : nDecimals); }
+inline int Gf_ScaledIntTextSize(int nDecimals)
+{
+    return 14 + (nDecimals < 0 ? 0 : nDecimals);
+}
 
 // Writes the value as text and returns the text length. With places > 0 and
 // bFormat set, the last nDecimals digits follow a separator: '.' when the price
@@ -40,8 +43,7 @@ char* Gf_TrimString(char* pszText);
 // more (its last two digits), the month when 1 or more, the day when above 0,
 // the hour, minute and second when 0 or more. Gf_FormatTimeText(-1, 0, 0, 9, 5,
 // -1, ':') gives "09:05". The text stays until the next call on this thread.
-LPCTSTR Gf_FormatTimeText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                          char chSeparator);
+LPCTSTR Gf_FormatTimeText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond, char chSeparator);
 
 // A decimal price into fraction notation: integer part, then the rest as the
 // nearest number of 1/byBase (10550 with base 32 and 2 decimals: 10516, shown

@@ -5,10 +5,7 @@
 
 IMPLEMENT_SERIAL(CGoodsGroupItem, CTitleGroupItem, 0)
 
-CGoodsGroupItem::CGoodsGroupItem()
-    : m_bFilter(0), m_bAllStocks(1), m_nCategory(-1)
-{
-}
+CGoodsGroupItem::CGoodsGroupItem() : m_bFilter(0), m_bAllStocks(1), m_nCategory(-1) {}
 
 CGoodsGroupItem::CGoodsGroupItem(LPCTSTR lpszName, const CWordArray& aIds)
     : m_bFilter(0), m_bAllStocks(1), m_nCategory(-1)
@@ -17,9 +14,7 @@ CGoodsGroupItem::CGoodsGroupItem(LPCTSTR lpszName, const CWordArray& aIds)
     m_aIds.Copy(aIds);
 }
 
-CGoodsGroupItem::~CGoodsGroupItem()
-{
-}
+CGoodsGroupItem::~CGoodsGroupItem() {}
 
 void CGoodsGroupItem::Serialize(CArchive& ar)
 {

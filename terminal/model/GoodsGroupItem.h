@@ -26,9 +26,9 @@ public:
     // a goods table. Whether any goods was taken.
     BOOL ComputeFilterGoods();
 
-    int m_bFilter;              // 1: a filter group
-    int m_bAllStocks;           // 1: every goods of the group is a stock goods
-    CByteArray m_aExchanges;    // exchanges of a filter group
-    CByteArray m_aKinds;        // kinds of a filter group (empty: any kind)
-    short m_nCategory;          // category of a filter group, -1 for any
+    int m_bFilter;           // 1: a filter group
+    int m_bAllStocks;        // 1: every goods of the group is a stock goods
+    CByteArray m_aExchanges; // exchanges of a filter group
+    CByteArray m_aKinds;     // kinds of a filter group (empty: any kind)
+    short m_nCategory;       // category of a filter group, -1 for any
 };

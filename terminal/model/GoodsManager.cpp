@@ -548,9 +548,8 @@ CGoodsMainInfo** CGoodsManager::FindGoodsByCodePrefix(LPCTSTR lpszText, WORD* pw
             wHighest = std::max(wHighest, pList->GetAt(i));
         matches.emplace_back(strCode, wHighest);
     }
-    auto byCode = [](const std::pair<CString, WORD>& a, const std::pair<CString, WORD>& b) {
-        return a.first.Compare(b.first) < 0;
-    };
+    auto byCode = [](const std::pair<CString, WORD>& a, const std::pair<CString, WORD>& b)
+    { return a.first.Compare(b.first) < 0; };
     size_t nTaken = std::min(matches.size(), size_t(MAX_CODE_PREFIX_RESULTS));
     std::partial_sort(matches.begin(), matches.begin() + ptrdiff_t(nTaken), matches.end(), byCode);
     WORD wCount = 0;
@@ -653,7 +652,8 @@ BOOL CGoodsManager::FilterGoods(const CByteArray& arExchanges, const CByteArray&
                                 CWordArray& arIds) const
 {
     arIds.RemoveAll();
-    auto contains = [](const CByteArray& ar, BYTE by) {
+    auto contains = [](const CByteArray& ar, BYTE by)
+    {
         for (int i = 0; i < ar.GetSize(); ++i)
         {
             if (ar[i] == by)
@@ -909,10 +909,9 @@ int CGoodsManager::GetGoodsIndexText(WORD wGoodsId, CString& strText, HWND hOwne
             const size_t nPerBar = size_t(wLines) + 1;
             std::vector<float> values(size_t(wBars) * nPerBar, GOODS_INDEX_NO_VALUE);
             WORD wReach = 0;
-            GpFormulaStoreService->GetIndexValue(pRecord->m_szFormula, pBars, values.data(), wBars,
-                                                 WORD(GOODS_INDEX_PERIOD),
-                                                 float(ScaleOf(pItem->m_PriceItem.m_byDecimals)), &wReach,
-                                                 FORMULA_KIND_INDICATOR, NULL, 1, NULL);
+            GpFormulaStoreService->GetIndexValue(
+                pRecord->m_szFormula, pBars, values.data(), wBars, WORD(GOODS_INDEX_PERIOD),
+                float(ScaleOf(pItem->m_PriceItem.m_byDecimals)), &wReach, FORMULA_KIND_INDICATOR, NULL, 1, NULL);
             const float* pLast = &values[(size_t(wBars) - 1) * nPerBar];
             for (int i = 0; i < GOODS_INDEX_VALUES; ++i)
                 pRecord->m_fValues[i] = i < int(wLines) ? pLast[i] : GOODS_INDEX_NO_VALUE;
@@ -1040,7 +1039,8 @@ BOOL CGoodsManager::LoadUserCode(LPCTSTR lpszFileName)
         for (const GOODS_INDEX_RECORD& record : indexes)
         {
             char szFormula[MAX_FORMULA_NAME_CHARS + 1];
-            if (Gf_CopyRecordText(szFormula, MAX_FORMULA_NAME_CHARS, record.m_szFormula, sizeof(record.m_szFormula)) == 0)
+            if (Gf_CopyRecordText(szFormula, MAX_FORMULA_NAME_CHARS, record.m_szFormula, sizeof(record.m_szFormula)) ==
+                0)
                 continue;
             void* pOld = NULL;
             GOODS_INDEX_RECORD* pRecord = NULL;

@@ -167,20 +167,20 @@ public:
 
     // How pages of the region are reserved and committed; a test may put in a
     // function that fails. Returns the previous one.
-    typedef LPVOID (WINAPI* PFN_VIRTUAL_ALLOC)(LPVOID, SIZE_T, DWORD, DWORD);
+    typedef LPVOID(WINAPI* PFN_VIRTUAL_ALLOC)(LPVOID, SIZE_T, DWORD, DWORD);
     static PFN_VIRTUAL_ALLOC SetVirtualAlloc(PFN_VIRTUAL_ALLOC pfnVirtualAlloc);
 
 protected:
-    CGoodsMainInfo* m_pRecords;         // the reserved region
-    WORD m_wCount;                      // records in the table
-    WORD m_wLimit;                      // records committed
+    CGoodsMainInfo* m_pRecords; // the reserved region
+    WORD m_wCount;              // records in the table
+    WORD m_wLimit;              // records committed
     WORD m_wHighestId;
-    int m_nCursor;                      // next id of GetNextGoods (0 to 65536)
-    CMapWordToPtr* m_apIdBuckets[256];  // by high byte: low byte -> record
-    CMapStringToPtr m_mapCode;          // upper-case code -> CWordArray* of ids
-    CMapStringToPtr m_mapUserCode;      // upper-case user code -> USERCODE_RECORD*
-    CMapWordToPtr m_mapNote;            // goods id -> note text (GOODS_NOTE_SIZE bytes)
-    CMapWordToPtr m_mapIndex;           // goods id -> GOODS_INDEX_RECORD*
+    int m_nCursor;                     // next id of GetNextGoods (0 to 65536)
+    CMapWordToPtr* m_apIdBuckets[256]; // by high byte: low byte -> record
+    CMapStringToPtr m_mapCode;         // upper-case code -> CWordArray* of ids
+    CMapStringToPtr m_mapUserCode;     // upper-case user code -> USERCODE_RECORD*
+    CMapWordToPtr m_mapNote;           // goods id -> note text (GOODS_NOTE_SIZE bytes)
+    CMapWordToPtr m_mapIndex;          // goods id -> GOODS_INDEX_RECORD*
     CDataHeap* m_pHeap;
     CGoodsMainInfo* m_apPrefixResult[MAX_CODE_PREFIX_RESULTS];
     CGoodsMainInfo* m_apSpellResult[MAX_SPELL_RESULTS];

@@ -211,9 +211,8 @@ int Gf_GetPeriodStatTitleValue(const PeriodStatRecord& record, BYTE byTitleId)
         return record.m_nEarnings > 0 ? Gf_TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nEarnings))
                                       : 0;
     case 33:
-        return record.m_nNetAssets > 0
-                   ? Gf_TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nNetAssets))
-                   : 0;
+        return record.m_nNetAssets > 0 ? Gf_TruncatedRatio(double(record.m_nClose) * 100.0, double(record.m_nNetAssets))
+                                       : 0;
     case 34:
         return record.m_nEarnings > 0 ? record.m_nEarnings : 0;
     case 35:
@@ -293,8 +292,7 @@ BOOL CGoodsPriceManager::GrowTable(int nMore)
     if (pBlock == NULL)
         return FALSE;
     m_pItems = static_cast<CGoodsPriceExItem*>(pBlock);
-    memset(static_cast<void*>(m_pItems + m_wCapacity), 0,
-           size_t(nCapacity - m_wCapacity) * sizeof(CGoodsPriceExItem));
+    memset(static_cast<void*>(m_pItems + m_wCapacity), 0, size_t(nCapacity - m_wCapacity) * sizeof(CGoodsPriceExItem));
     m_wCapacity = WORD(nCapacity);
     RebuildIdMap();
     return TRUE;
@@ -458,7 +456,7 @@ struct RegistrationPass
 {
     CGoodsPriceManager* m_pManager;
     BOOL m_bApply;
-    std::unordered_map<WORD, int> m_overlay;    // -1: no item
+    std::unordered_map<WORD, int> m_overlay; // -1: no item
 
     int GetCount(WORD wGoodsId)
     {
@@ -563,7 +561,7 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
         if (nPass == 1)
             break;
         if (arSendRelease.GetSize() == 0 && arSendRegister.GetSize() == 0)
-            continue;   // nothing to send: apply the counts, no limit to check
+            continue; // nothing to send: apply the counts, no limit to check
         if (arSendRelease.GetSize() > PRICE_MAX_REQUEST_GOODS || arSendRegister.GetSize() > PRICE_MAX_REQUEST_GOODS)
         {
             ShowLimitMessage(PRICE_TEXT_TOO_MANY_REQUESTED);
@@ -623,7 +621,7 @@ int CGoodsPriceManager::SendPriceRequest(CWnd* pQuotePane, char* pRequest, unsig
     if (nResult != KELVORA_OK)
         return 0;
     if (pQuotePane != NULL && nMode != 1)
-        return 1;   // the pane applies the reply when it comes
+        return 1; // the pane applies the reply when it comes
     return ProcessPriceReply(pReply, nReplyLength);
 }
 
@@ -687,8 +685,7 @@ int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGood
     return 1;
 }
 
-int CGoodsPriceManager::RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32 nEndTime,
-                                          const CWordArray& arGoodsIds)
+int CGoodsPriceManager::RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32 nEndTime, const CWordArray& arGoodsIds)
 {
     FreePeriodStat();
     int nCount = arGoodsIds.GetSize();

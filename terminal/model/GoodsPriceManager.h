@@ -29,8 +29,8 @@ const BYTE PRICE_REQUEST_KIND = 'e';
 const BYTE PRICE_SUBKIND_REGISTER = 2;
 const BYTE PRICE_SUBKIND_TITLES = 1;
 const BYTE PRICE_SUBKIND_PERIODSTAT = 8;
-const int PRICE_MAX_REQUEST_GOODS = 100;   // released or registered by one request
-const int PRICE_MAX_PAGE_GOODS = 150;      // shown by the page at once
+const int PRICE_MAX_REQUEST_GOODS = 100; // released or registered by one request
+const int PRICE_MAX_PAGE_GOODS = 150;    // shown by the page at once
 // Offset of the first record of a reply.
 const int PRICE_REPLY_HEADER = 10;
 // Statistics records of 'e'/8.
@@ -57,26 +57,26 @@ struct PeriodStatRecord
 {
     WORD m_wGoodsId;
     WORD m_wUnused2;
-    INT32 m_nRefPrice;      // reference price of the goods
-    INT32 m_nOpen;          // 7
-    INT32 m_nHigh;          // 8
-    INT32 m_nLow;           // 9
-    INT32 m_nClose;         // 10
-    INT32 m_nDayPrice;      // 18
+    INT32 m_nRefPrice; // reference price of the goods
+    INT32 m_nOpen;     // 7
+    INT32 m_nHigh;     // 8
+    INT32 m_nLow;      // 9
+    INT32 m_nClose;    // 10
+    INT32 m_nDayPrice; // 18
     INT32 m_nUnused28;
-    INT32 m_nLastPrice;     // 6, when positive
-    INT32 m_nVolume;        // 13
-    DWORD m_dwAmount;       // 15, 17
-    INT32 m_nOuterVolume;   // 24
-    INT32 m_nInnerVolume;   // 25
-    INT32 m_nThirdFigure;   // 64
+    INT32 m_nLastPrice;   // 6, when positive
+    INT32 m_nVolume;      // 13
+    DWORD m_dwAmount;     // 15, 17
+    INT32 m_nOuterVolume; // 24
+    INT32 m_nInnerVolume; // 25
+    INT32 m_nThirdFigure; // 64
     INT32 m_nUnused56;
-    DWORD m_dwCirculation;  // 35, when positive
-    DWORD m_dwShareFigure;  // 36, when positive
-    INT32 m_nEarnings;      // 34, when positive
-    INT32 m_nNetAssets;     // 37, when positive
-    BYTE m_byPriceUnit;     // fraction base; 10 for decimal prices
-    BYTE m_byDecimals;      // price decimals
+    DWORD m_dwCirculation; // 35, when positive
+    DWORD m_dwShareFigure; // 36, when positive
+    INT32 m_nEarnings;     // 34, when positive
+    INT32 m_nNetAssets;    // 37, when positive
+    BYTE m_byPriceUnit;    // fraction base; 10 for decimal prices
+    BYTE m_byDecimals;     // price decimals
     BYTE m_byUnused78[2];
 };
 #pragma pack(pop)
@@ -115,8 +115,8 @@ public:
     // reply, 2 (to a quote pane) leaves the reply to the pane. Offline a quote
     // pane redraws from the offline store. 1 on success; 0 on a refusal, a
     // request that could not be made or sent, or a bad reply.
-    int DeleteAddGoods(CWnd* pTarget, const CWordArray& arRelease, const CWordArray& arRegister,
-                       BOOL bReleaseUnlisted, int nMode);
+    int DeleteAddGoods(CWnd* pTarget, const CWordArray& arRelease, const CWordArray& arRegister, BOOL bReleaseUnlisted,
+                       int nMode);
     // Registers again every goods the page shows (after a reconnect).
     int RequestAllPaneGoods();
     // Applies a price reply ('e'/2) of nLength readable bytes: 1, or 0 when it
@@ -135,8 +135,8 @@ public:
 
     // 'e'/1: the reply's payload (length - 10 bytes) goes into pBuffer of
     // nCapacity bytes (cut to it). 1, or 0.
-    int RequestTitleData(CWnd* pTarget, const CWordArray& arGoodsIds, const CByteArray& arTitleIds,
-                         char* pBuffer, unsigned long nCapacity);
+    int RequestTitleData(CWnd* pTarget, const CWordArray& arGoodsIds, const CByteArray& arTitleIds, char* pBuffer,
+                         unsigned long nCapacity);
     // 'e'/8 for the goods between the two times (32-bit seconds).
     int RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32 nEndTime, const CWordArray& arGoodsIds);
     void FreePeriodStat();
@@ -183,17 +183,15 @@ public:
     // ends the caller's walk). *pnSize gets the body size to step over. The
     // body is read through nBodyLength bytes: a record that does not fit gives
     // NULL with the size past the end.
-    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
-                                          int nBodyLength, int* pnSize);
-    // The same without a bound (the body is trusted to hold the record).
-    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
                                           int* pnSize);
+    // The same without a bound (the body is trusted to hold the record).
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int* pnSize);
     // Walks a whole class-10 packet (u16 length, class 10, u16 goods id,
     // records), bounded by nLength and the packet's own length; calls pfnOnItem
     // for each returned item. The number of records applied.
     typedef void (*PFN_ON_QUOTE_ITEM)(CGoodsPriceExItem* pItem, BYTE byType, void* pContext);
-    int ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem = NULL,
-                           void* pContext = NULL);
+    int ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem = NULL, void* pContext = NULL);
 
     // --- State, for the panes and tests ---
 
@@ -215,16 +213,16 @@ public:
     static PFN_TABLE_REALLOC SetTableReAlloc(PFN_TABLE_REALLOC pfnReAlloc);
 
 protected:
-    CGoodsPriceExItem* m_pItems;        // one block of m_wCapacity items
+    CGoodsPriceExItem* m_pItems; // one block of m_wCapacity items
     WORD m_wCapacity;
-    WORD m_wCount;                      // slots used so far (free ones included)
-    CMapWordToPtr* m_pIdMap;            // goods id -> item; NULL until the first reply
-    CWordArray m_arFreeSlots;           // indexes of freed items, reused first
-    CWordArray m_arUnlisted;            // work array of CollectUnlistedGoods
+    WORD m_wCount;            // slots used so far (free ones included)
+    CMapWordToPtr* m_pIdMap;  // goods id -> item; NULL until the first reply
+    CWordArray m_arFreeSlots; // indexes of freed items, reused first
+    CWordArray m_arUnlisted;  // work array of CollectUnlistedGoods
     PeriodStatRecord* m_pPeriodStats;
     int m_nPeriodStatCount;
-    CGoodsPriceExItem m_scratchItem;    // offline answers
-    WORD m_wMarketBreadth[PRICE_BREADTH_ENTRIES][3];   // rising, falling, unchanged
+    CGoodsPriceExItem m_scratchItem;                 // offline answers
+    WORD m_wMarketBreadth[PRICE_BREADTH_ENTRIES][3]; // rising, falling, unchanged
     BYTE m_byLastChangeCode;
 
     void FreeItem(CGoodsPriceExItem* pItem);

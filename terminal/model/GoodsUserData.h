@@ -44,21 +44,21 @@ struct USRCODE_FILE_HEADER
 struct USERCODE_RECORD
 {
     WORD m_wGoodsId;
-    char m_szCode[USER_CODE_SIZE];      // upper case, terminated
+    char m_szCode[USER_CODE_SIZE]; // upper case, terminated
 };
 
 struct GOODS_NOTE_RECORD
 {
     WORD m_wGoodsId;
-    char m_szNote[GOODS_NOTE_SIZE];     // terminated
+    char m_szNote[GOODS_NOTE_SIZE]; // terminated
 };
 
 struct GOODS_INDEX_RECORD
 {
     WORD m_wGoodsId;
-    char m_szFormula[MAX_FORMULA_NAME_CHARS + 1];   // terminated
-    INT32 m_time;                       // last computation, seconds since 1970 UTC
-    float m_fValues[GOODS_INDEX_VALUES];            // values of the last bar
+    char m_szFormula[MAX_FORMULA_NAME_CHARS + 1]; // terminated
+    INT32 m_time;                                 // last computation, seconds since 1970 UTC
+    float m_fValues[GOODS_INDEX_VALUES];          // values of the last bar
 };
 #pragma pack(pop)
 

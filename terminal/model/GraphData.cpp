@@ -9,17 +9,17 @@ IMPLEMENT_SERIAL(CGraphData, CObject, 0)
 
 CGraphData::CGraphData()
     : m_nRefCount(0), m_wGoodsId(0xFFFF), m_nPeriod(0), m_bValid(0), m_pLastRecord(NULL), m_pRecords(NULL),
-      m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0), m_wRequested(0),
-      m_bServerDone(0), m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
+      m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0), m_wRequested(0), m_bServerDone(0),
+      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
 {
     memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
     Init(GRAPHDATA_INITIAL_CAPACITY);
 }
 
 CGraphData::CGraphData(WORD wGoodsId, int nPeriod)
-    : m_nRefCount(0), m_wGoodsId(wGoodsId), m_nPeriod(nPeriod), m_bValid(0), m_pLastRecord(NULL),
-      m_pRecords(NULL), m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0),
-      m_wRequested(0), m_bServerDone(0), m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
+    : m_nRefCount(0), m_wGoodsId(wGoodsId), m_nPeriod(nPeriod), m_bValid(0), m_pLastRecord(NULL), m_pRecords(NULL),
+      m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0), m_wRequested(0), m_bServerDone(0),
+      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
 {
     memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
     Init(GRAPHDATA_INITIAL_CAPACITY);
@@ -75,8 +75,7 @@ BOOL CGraphData::EnsureCapacity(int nRecords)
     BYTE* pNew = static_cast<BYTE*>(realloc(m_pRecords, size_t(nRecords) * HIS_TICK_RECORD_SIZE));
     if (pNew == NULL)
         return FALSE;
-    memset(pNew + size_t(m_wCapacity) * HIS_TICK_RECORD_SIZE, 0,
-           size_t(nRecords - m_wCapacity) * HIS_TICK_RECORD_SIZE);
+    memset(pNew + size_t(m_wCapacity) * HIS_TICK_RECORD_SIZE, 0, size_t(nRecords - m_wCapacity) * HIS_TICK_RECORD_SIZE);
     m_pRecords = pNew;
     m_wCapacity = nRecords;
     return TRUE;

@@ -44,10 +44,10 @@ const int HIS_GOODS_CODE_SIZE = 10;
 #pragma pack(push, 4)
 struct HisFileHeader
 {
-    DWORD m_dwMagic;            // HIS_FILE_MAGIC
-    DWORD m_dwFileLength;       // 56 + 56 * records
-    DWORD m_dwDataOffset;       // always written as 56
-    BYTE m_byReserved[44];      // written as zeros, never read
+    DWORD m_dwMagic;       // HIS_FILE_MAGIC
+    DWORD m_dwFileLength;  // 56 + 56 * records
+    DWORD m_dwDataOffset;  // always written as 56
+    BYTE m_byReserved[44]; // written as zeros, never read
 };
 #pragma pack(pop)
 
@@ -172,8 +172,7 @@ public:
     // or a bar file is asked (bRefuseTicks) for a period that has none. The
     // goods id in the name is that of wGoodsId when given and its code is this
     // code, else the first goods in id order with the code.
-    int CreateFileName(LPCTSTR lpszCode, int nPeriod, char* pszPath, BOOL bRefuseTicks,
-                       WORD wGoodsId = 0xFFFF);
+    int CreateFileName(LPCTSTR lpszCode, int nPeriod, char* pszPath, BOOL bRefuseTicks, WORD wGoodsId = 0xFFFF);
     // The length of the bar file in 56-byte units (the header counts as one);
     // 0 when the file does not exist. Only for sizing a read buffer.
     UINT GetFileRecordCount(WORD wGoodsId, int nPeriod);
@@ -191,8 +190,7 @@ public:
     // of the same minute (day for day files) replacing the stored one, and
     // writes the whole file anew; *pnOutCount the records of the new file (0
     // when nothing was written). pUnused is not read.
-    void ReconstructData(void* pUnused, int* pnOutCount, const void* pRecords, int nCount, int nPeriod,
-                         WORD wGoodsId);
+    void ReconstructData(void* pUnused, int* pnOutCount, const void* pRecords, int nCount, int nPeriod, WORD wGoodsId);
     // Drops in place every record whose invalid marker is set or whose time is
     // not after 0, closing the gaps; the records left (also in *pnCount). The
     // record size is the entry's (period records unless the period is 0); other
@@ -221,25 +219,25 @@ public:
 
     // --- Members ---
 
-    int m_nRefCount;                // references through the manager
-    WORD m_wGoodsId;                // 0xFFFF: not in use
-    int m_nPeriod;                  // minutes
-    int m_bValid;                   // the buffer holds a loaded window
-    BYTE* m_pLastRecord;            // HIS_LAST_RECORD_SIZE bytes
-    BYTE* m_pRecords;               // m_wCapacity * 92 bytes
+    int m_nRefCount;     // references through the manager
+    WORD m_wGoodsId;     // 0xFFFF: not in use
+    int m_nPeriod;       // minutes
+    int m_bValid;        // the buffer holds a loaded window
+    BYTE* m_pLastRecord; // HIS_LAST_RECORD_SIZE bytes
+    BYTE* m_pRecords;    // m_wCapacity * 92 bytes
     // Counts of records are 32-bit: a window may hold a whole file.
     int m_wCapacity;
     int m_wCount;
-    int m_nPos;                     // position of the newest held record
-    BYTE* m_pWork;                  // records of a fresh load awaiting the server
-    int m_bMergePending;            // a server answer is to be merged into the file
-    int m_wRequested;               // records asked for by the last fresh load
-    int m_bServerDone;              // no further server requests
-    int m_bFileWritten;             // this entry has written its bar file
-    BYTE m_RequestBlock[128];       // parameter block of the last request
-    int m_nBasePeriod;              // base period of the last load
-    CPeriodRecord m_LastBaseBar;    // newest base bar, kept by the live merge
-    int m_bRequestOut;              // an asynchronous request awaits its answer
+    int m_nPos;                  // position of the newest held record
+    BYTE* m_pWork;               // records of a fresh load awaiting the server
+    int m_bMergePending;         // a server answer is to be merged into the file
+    int m_wRequested;            // records asked for by the last fresh load
+    int m_bServerDone;           // no further server requests
+    int m_bFileWritten;          // this entry has written its bar file
+    BYTE m_RequestBlock[128];    // parameter block of the last request
+    int m_nBasePeriod;           // base period of the last load
+    CPeriodRecord m_LastBaseBar; // newest base bar, kept by the live merge
+    int m_bRequestOut;           // an asynchronous request awaits its answer
     // Set by the manager while it merges one record into the goods' entries.
     CBaseBarStoreRound* m_pStoreRound;
 

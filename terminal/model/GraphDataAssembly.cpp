@@ -117,9 +117,19 @@ int WholeBarsBetween(int nPeriod, __time64_t timeFrom, __time64_t timeTo)
         return 0;
     switch (nPeriod)
     {
-    case 1: case 3: case 5: case 10: case 15: case 30: case 60: case 90: case 120:
+    case 1:
+    case 3:
+    case 5:
+    case 10:
+    case 15:
+    case 30:
+    case 60:
+    case 90:
+    case 120:
         return ClampCount((Gf_BeijingMinuteStart(timeTo) - Gf_BeijingMinuteStart(timeFrom)) / 60);
-    case 1440: case 7200: case 28800:
+    case 1440:
+    case 7200:
+    case 28800:
         return ClampCount((Gf_BeijingDayStart(timeTo) - Gf_BeijingDayStart(timeFrom)) / SECONDS_PER_DAY);
     default:
         return 0;
@@ -195,8 +205,7 @@ void* CGraphData::GetTimeRangeData(WORD wGoodsId, int nPeriod, CTime timeFrom, C
     return AssembleTimeRange(wGoodsId, nPeriod, timeFrom, timeTo, pnCount);
 }
 
-void* CGraphData::GetTimeRangeDataEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount,
-                                     CWnd* pWnd)
+void* CGraphData::GetTimeRangeDataEx(WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount, CWnd* pWnd)
 {
     IHisDataRequestPath* pPath = Gf_GetHisDataRequestPath();
     if (pPath != NULL)
@@ -636,8 +645,7 @@ BOOL CGraphData::BuildHisRequest(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int
     return TRUE;
 }
 
-void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount,
-                                   int nRecordSize)
+void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nPos, int nCount, int nRecordSize)
 {
     if (pWnd == NULL || nCount <= 0 || nPos >= 0)
         return;
@@ -652,8 +660,7 @@ void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, i
         return;
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
-    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(m_RequestBlock), 24, pReply, nReplyLength, 0, 2) ==
-        KELVORA_OK)
+    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(m_RequestBlock), 24, pReply, nReplyLength, 0, 2) == KELVORA_OK)
         m_bRequestOut = 1;
 }
 
@@ -678,8 +685,8 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
         pReceiver->PauseNetReceive();
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
-    const int nResult = GpKelvora->SendReq(CWnd::FromHandle(hWnd), reinterpret_cast<char*>(request),
-                                           sizeof(request), pReply, nReplyLength, 20, 1);
+    const int nResult = GpKelvora->SendReq(CWnd::FromHandle(hWnd), reinterpret_cast<char*>(request), sizeof(request),
+                                           pReply, nReplyLength, 20, 1);
     if (pReceiver != NULL && CJxHollivar::IsValidReceiver(pReceiver))
         pReceiver->ResumeNetReceive();
     if (nResult != KELVORA_OK || pReply == NULL || nReplyLength > 0x7FFFFFFF)

@@ -9,7 +9,6 @@ class CGraphDataCacheService : public CHistoryCacheService
 {
 public:
     BOOL AddData(WORD wGoodsId, int nPeriod) override;
-    const CPeriodRecord* GetData(int* pnPosition, WORD* pwCount, WORD wGoodsId, int nPeriod,
-                                 HWND hRequester) override;
+    const CPeriodRecord* GetData(int* pnPosition, WORD* pwCount, WORD wGoodsId, int nPeriod, HWND hRequester) override;
     void ReleaseData(WORD wGoodsId, int nPeriod) override;
 };

@@ -492,8 +492,7 @@ BOOL CGraphData::StoreAtFileEnd(const void* pRecords, int nCount, int nPeriod, c
         try
         {
             file.SetLength(oldHeader.m_dwFileLength);
-            file.Seek(LONG(oldHeader.m_dwDataOffset + ULONGLONG(nRecords - 1) * HIS_PERIOD_RECORD_SIZE),
-                      CFile::begin);
+            file.Seek(LONG(oldHeader.m_dwDataOffset + ULONGLONG(nRecords - 1) * HIS_PERIOD_RECORD_SIZE), CFile::begin);
             file.Write(&last, sizeof(last));
             file.SeekToBegin();
             file.Write(&oldHeader, sizeof(oldHeader));
@@ -674,8 +673,8 @@ int CGraphData::RemoveInvalidRecords(void* pRecords, int* pnCount, int nRecordSi
     // Only the two record forms carry a marker.
     if (nRecordSize != HIS_PERIOD_RECORD_SIZE && nRecordSize != HIS_TICK_RECORD_SIZE)
         return *pnCount;
-    const size_t nMarker = nRecordSize == HIS_TICK_RECORD_SIZE ? offsetof(CTickRecord, m_byInvalid)
-                                                                 : offsetof(CPeriodRecord, m_byInvalid);
+    const size_t nMarker =
+        nRecordSize == HIS_TICK_RECORD_SIZE ? offsetof(CTickRecord, m_byInvalid) : offsetof(CPeriodRecord, m_byInvalid);
     BYTE* pBase = static_cast<BYTE*>(pRecords);
     int nKept = 0;
     for (int i = 0; i < *pnCount; ++i)
@@ -742,8 +741,7 @@ int CGraphData::ReadTickFile()
     try
     {
         const int nCount = int(file.GetLength() / HIS_TICK_RECORD_SIZE);
-        if (!EnsureCapacity(nCount) ||
-            !ReadExactly(file, m_pRecords, ULONGLONG(nCount) * HIS_TICK_RECORD_SIZE))
+        if (!EnsureCapacity(nCount) || !ReadExactly(file, m_pRecords, ULONGLONG(nCount) * HIS_TICK_RECORD_SIZE))
         {
             file.Close();
             return -1;

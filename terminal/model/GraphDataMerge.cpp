@@ -77,8 +77,8 @@ void SessionTimes(WORD wGoodsId, WORD* pwTimes)
 
 bool IsSamePeriodBar(const WORD* pwTimes, int nPeriod, INT32 nTimeA, INT32 nTimeB)
 {
-    return Gf_IsSamePeriodBar(pwTimes[0], pwTimes[1], pwTimes[2], pwTimes[3], WORD(nPeriod),
-                              CTime::FromTime32(nTimeA), CTime::FromTime32(nTimeB)) != FALSE;
+    return Gf_IsSamePeriodBar(pwTimes[0], pwTimes[1], pwTimes[2], pwTimes[3], WORD(nPeriod), CTime::FromTime32(nTimeA),
+                              CTime::FromTime32(nTimeB)) != FALSE;
 }
 
 // What one trade brings to a bar: the base bar and the entry's bar take it alike.
@@ -87,8 +87,8 @@ struct TradeFigures
     INT32 nPrice;
     INT32 nSettlePrice;
     INT32 nVolumeAdded;
-    INT32 nAmountAdded;     // stocks add the amount
-    INT32 nOpenInterest;    // other goods take the item's open interest
+    INT32 nAmountAdded;  // stocks add the amount
+    INT32 nOpenInterest; // other goods take the item's open interest
     bool bStock;
     BYTE byOpenFlags;
 };
@@ -127,8 +127,8 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
 {
     if (pLastRecord == NULL || nPacketClass != 10 || nRecordType < 1 || nRecordType > 29)
         return MERGE_NOTHING;
-    CGoodsPriceExItem* pItem = GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(m_wGoodsId)
-                                                           : NULL;
+    CGoodsPriceExItem* pItem =
+        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(m_wGoodsId) : NULL;
     if (pItem == NULL)
         return MERGE_NOTHING;
     const CGoodsPriceItem& price = pItem->m_PriceItem;
@@ -138,7 +138,7 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
     // Other records only refresh a day entry's newest bar from the item.
     if (!bTrade)
     {
-        static const int s_anDayTypes[] = { 1, 2, 3, 4, 6, 27, 28 };
+        static const int s_anDayTypes[] = {1, 2, 3, 4, 6, 27, 28};
         bool bDayType = false;
         for (int nType : s_anDayTypes)
             bDayType = bDayType || nType == nRecordType;
@@ -312,9 +312,9 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
         {
             // A week bar keeps the day it began, an n-day bar is dated by its
             // newest day, as the bars built from day bars are.
-            const CPeriodRecord* pOpen = m_wCount > 0 ? reinterpret_cast<const CPeriodRecord*>(
-                                                            m_pRecords + size_t(m_wCount - 1) * nRecordSize)
-                                                      : NULL;
+            const CPeriodRecord* pOpen =
+                m_wCount > 0 ? reinterpret_cast<const CPeriodRecord*>(m_pRecords + size_t(m_wCount - 1) * nRecordSize)
+                             : NULL;
             if (m_nPeriod == 7200 && pOpen != NULL && pOpen->m_time > 0)
                 nLabel = DayStart(pOpen->m_time);
             else

@@ -35,8 +35,7 @@ int Gf_GetGoodsTradeTime(WORD wGoodsId, WORD* pwOpen1, WORD* pwClose1, WORD* pwO
 
 // --- The table ---
 
-CGraphDataList::CGraphDataList()
-    : m_nCount(0)
+CGraphDataList::CGraphDataList() : m_nCount(0)
 {
     RemoveAll();
 }
@@ -80,9 +79,7 @@ void CGraphDataList::RemoveAll()
 
 // --- The manager ---
 
-CGraphDataMgr::CGraphDataMgr()
-{
-}
+CGraphDataMgr::CGraphDataMgr() {}
 
 CGraphDataMgr::~CGraphDataMgr()
 {
@@ -242,10 +239,20 @@ void CGraphDataMgr::RoundTimeToPeriod(int nPeriod, CTime& time)
 {
     switch (nPeriod)
     {
-    case 1: case 3: case 5: case 10: case 15: case 30: case 60: case 90: case 120:
+    case 1:
+    case 3:
+    case 5:
+    case 10:
+    case 15:
+    case 30:
+    case 60:
+    case 90:
+    case 120:
         time = CTime(Gf_BeijingMinuteStart(time.GetTime()));
         break;
-    case 1440: case 7200: case 28800:
+    case 1440:
+    case 7200:
+    case 28800:
         time = CTime(Gf_BeijingDayStart(time.GetTime()));
         break;
     default:

@@ -14,12 +14,11 @@ class IHisDataRequestPath
 {
 public:
     virtual ~IHisDataRequestPath() {}
-    virtual void* GetData(CGraphData* pEntry, int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod,
-                          CWnd* pWnd) = 0;
+    virtual void* GetData(CGraphData* pEntry, int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd) = 0;
     virtual void* GetTimeRangeData(CGraphData* pEntry, WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo,
                                    int* pnCount) = 0;
-    virtual void* GetTimeRangeDataEx(CGraphData* pEntry, WORD wGoodsId, int nPeriod, CTime timeFrom,
-                                     CTime timeTo, int* pnCount, CWnd* pWnd) = 0;
+    virtual void* GetTimeRangeDataEx(CGraphData* pEntry, WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo,
+                                     int* pnCount, CWnd* pWnd) = 0;
     virtual int OnHisDataReply(CGraphData* pEntry, const BYTE* pReply, int nLength) = 0;
     virtual void OnRealTimeData(CGraphData* pEntry, int nPacketClass, int nRecordType) = 0;
 };

@@ -14,8 +14,7 @@ const char REPLACE_ASK_TEXT[] = "%s组合\"%s\"已经存在, 要用新的\"%s\"�
 const char NAME_EXISTS_TEXT[] = "对不起, 该组合文件已经存在!";
 }
 
-CGroupKind::CGroupKind(int nKind)
-    : m_nKind(nKind), m_pManager(NULL)
+CGroupKind::CGroupKind(int nKind) : m_nKind(nKind), m_pManager(NULL)
 {
     if (nKind & 1)
     {

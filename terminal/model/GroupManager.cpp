@@ -93,8 +93,8 @@ CString Gf_FormatGroupText(UINT nID, LPCTSTR lpszFallback, LPCTSTR lpsz1, LPCTST
 // --- Construction and storage ---
 
 CGroupManager::CGroupManager(BYTE byKind)
-    : m_pPresetGoods(NULL), m_bLoadFailed(0), m_byKind(byKind), m_pGroupList(new CObList),
-      m_nNextGroup(0), m_nNextUserGroup(0), m_nNextGroupInfo(0)
+    : m_pPresetGoods(NULL), m_bLoadFailed(0), m_byKind(byKind), m_pGroupList(new CObList), m_nNextGroup(0),
+      m_nNextUserGroup(0), m_nNextGroupInfo(0)
 {
     m_strFileName = GroupFileName(byKind);
     if (byKind == GROUP_KIND_USER_GOODS)
@@ -608,15 +608,15 @@ BOOL CGroupManager::GetGroupNamesWithKey251(CStringArray& aNames) const
 
 BOOL CGroupManager::IsBuiltInGoodsGroupName(LPCTSTR lpszName)
 {
-    static const char* const s_apszNames[] = {
-        "国际", "Ludra", "指数", "上证A/B", "深证A/B", "国内期货", "国际期货", "综合"};
+    static const char* const s_apszNames[] = {"国际",    "Ludra",    "指数",     "上证A/B",
+                                              "深证A/B", "国内期货", "国际期货", "综合"};
     return IsNameInList(lpszName, s_apszNames, int(sizeof(s_apszNames) / sizeof(s_apszNames[0])));
 }
 
 BOOL CGroupManager::IsFreeGroupName(LPCTSTR lpszName)
 {
-    static const char* const s_apszNames[] = {
-        "上海证券", "深圳证券", "上证其它", "深证其它", "上证分类指数", "深证分类指数", "国内指数", "国际指数"};
+    static const char* const s_apszNames[] = {"上海证券",     "深圳证券",     "上证其它", "深证其它",
+                                              "上证分类指数", "深证分类指数", "国内指数", "国际指数"};
     return !IsNameInList(lpszName, s_apszNames, int(sizeof(s_apszNames) / sizeof(s_apszNames[0])));
 }
 
@@ -811,10 +811,10 @@ BOOL CGroupManager::ModifyGroup(LPCTSTR lpszName)
 
     if (pGroup != NULL)
     {
-        BOOL bOk = pManager->IsTitleKind()
-                       ? pServices->RunTitleGroupDialog(pManager, pGroup, NULL, result)
-                       : pServices->RunGoodsGroupDialog(pManager, static_cast<CGoodsGroupItem*>(pGroup), NULL,
-                                                        NULL, result);
+        BOOL bOk =
+            pManager->IsTitleKind()
+                ? pServices->RunTitleGroupDialog(pManager, pGroup, NULL, result)
+                : pServices->RunGoodsGroupDialog(pManager, static_cast<CGoodsGroupItem*>(pGroup), NULL, NULL, result);
         if (!bOk)
             return FALSE;
         // The dialog may not delete groups, but look the group up again anyway.
@@ -854,9 +854,9 @@ BOOL CGroupManager::EditGroupByName(LPCTSTR lpszName)
     if (pServices == NULL || pGroup == NULL)
         return FALSE;
     CGroupDialogResult result;
-    BOOL bOk = IsTitleKind() ? pServices->RunTitleGroupDialog(this, pGroup, NULL, result)
-                             : pServices->RunGoodsGroupDialog(this, static_cast<CGoodsGroupItem*>(pGroup), NULL,
-                                                              NULL, result);
+    BOOL bOk = IsTitleKind()
+                   ? pServices->RunTitleGroupDialog(this, pGroup, NULL, result)
+                   : pServices->RunGoodsGroupDialog(this, static_cast<CGoodsGroupItem*>(pGroup), NULL, NULL, result);
     if (!bOk)
         return FALSE;
     pGroup = FindGroupByName(lpszName);
@@ -888,8 +888,7 @@ void CGroupManager::EditUserGroups()
     if (pServices != NULL)
     {
         CString strName;
-        pServices->RunUserGroupsDialog((m_byKind & 2) != 0 ? IDD_USER_GOODS_GROUPS : IDD_USER_TITLE_GROUPS,
-                                       strName);
+        pServices->RunUserGroupsDialog((m_byKind & 2) != 0 ? IDD_USER_GOODS_GROUPS : IDD_USER_TITLE_GROUPS, strName);
     }
     WriteGroupFile();
 }

@@ -25,11 +25,11 @@ class CArchive;
 class CWnd;
 
 // Language library strings of the group operations.
-const UINT IDS_GROUP_COPY_ASK = 61206;          // copy %s group "%s" as "%s"?
-const UINT IDS_GROUP_RENAME_ASK = 61209;        // rename %s group "%s" to "%s"?
-const UINT IDS_GROUP_DELETE_ASK = 61210;        // delete %s group "%s"?
-const UINT IDS_GROUP_REPLACE_ASK = 61212;       // %s group "%s" exists: replace it with "%s"?
-const UINT IDS_GROUP_FILE_DAMAGED = 61224;      // the group file is damaged
+const UINT IDS_GROUP_COPY_ASK = 61206;     // copy %s group "%s" as "%s"?
+const UINT IDS_GROUP_RENAME_ASK = 61209;   // rename %s group "%s" to "%s"?
+const UINT IDS_GROUP_DELETE_ASK = 61210;   // delete %s group "%s"?
+const UINT IDS_GROUP_REPLACE_ASK = 61212;  // %s group "%s" exists: replace it with "%s"?
+const UINT IDS_GROUP_FILE_DAMAGED = 61224; // the group file is damaged
 
 const BYTE GROUP_KIND_GOODS = 0;
 const BYTE GROUP_KIND_TITLE = 1;
@@ -102,11 +102,11 @@ public:
     int GetGroupExchangeName(BYTE byKey, CString& strName) const;
     // Goods groups only: the filter flag, for a filter group its lists and
     // category (its ids computed when empty), and the ids. FALSE when unknown.
-    BOOL GetGroupInfo(LPCTSTR lpszName, int& bFilter, CByteArray& aExchanges, CByteArray& aKinds,
-                      short& nCategory, CWordArray& aIds);
+    BOOL GetGroupInfo(LPCTSTR lpszName, int& bFilter, CByteArray& aExchanges, CByteArray& aKinds, short& nCategory,
+                      CWordArray& aIds);
     // The same without copying: pointers into the group.
-    BOOL GetGroupFilter(LPCTSTR lpszName, int& bFilter, CByteArray*& pExchanges, CByteArray*& pKinds,
-                        short& nCategory, CWordArray*& pIds);
+    BOOL GetGroupFilter(LPCTSTR lpszName, int& bFilter, CByteArray*& pExchanges, CByteArray*& pKinds, short& nCategory,
+                        CWordArray*& pIds);
     // The names of the groups of key 251; whether there are any.
     BOOL GetGroupNamesWithKey251(CStringArray& aNames) const;
 
@@ -179,7 +179,7 @@ protected:
     int m_bLoadFailed;
     CString m_strFileName;
     BYTE m_byKind;
-    CObList* m_pGroupList;          // CTitleGroupItem or CGoodsGroupItem objects, owned
+    CObList* m_pGroupList; // CTitleGroupItem or CGoodsGroupItem objects, owned
     // Iteration positions (list indexes), one per iteration operation, so that
     // a changed list never leaves one pointing at a deleted group.
     int m_nNextGroup;
@@ -213,5 +213,4 @@ extern CGroupManager* GpUserGoodsGroups;
 
 // A string of the language library (or the fallback text when it is missing)
 // with each "%s" replaced by the next argument in turn ("%%" gives "%").
-CString Gf_FormatGroupText(UINT nID, LPCTSTR lpszFallback, LPCTSTR lpsz1, LPCTSTR lpsz2 = NULL,
-                           LPCTSTR lpsz3 = NULL);
+CString Gf_FormatGroupText(UINT nID, LPCTSTR lpszFallback, LPCTSTR lpsz1, LPCTSTR lpsz2 = NULL, LPCTSTR lpsz3 = NULL);

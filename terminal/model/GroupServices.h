@@ -31,9 +31,9 @@ struct CGroupDialogResult
     CByteArray m_aExchanges;
     CByteArray m_aKinds;
     short m_nCategory = -1;
-    int m_bAllStocks = 1;           // IsAllStocks of the dialog
+    int m_bAllStocks = 1; // IsAllStocks of the dialog
     BYTE m_byKey = 0;
-    int m_bBoard = 0;               // the board option: list the group in "板块"
+    int m_bBoard = 0; // the board option: list the group in "板块"
 };
 
 class IGroupServices

@@ -6,10 +6,10 @@
 #include "FrameworkDefs.h"
 
 // Language library strings of the data managers.
-const UINT IDS_MODEL_NOMEMORY = 61220;  // memory exhausted while growing a table
-const UINT IDS_MODEL_TEXTTOOLONG = 20;  // a user code or note longer than allowed
-const UINT IDS_MODEL_USERCODEUSED = 21; // the user code belongs to another goods
-const UINT IDS_MODEL_NOINDEXLINES = 13; // the goods' indicator formula has no output line
+const UINT IDS_MODEL_NOMEMORY = 61220;      // memory exhausted while growing a table
+const UINT IDS_MODEL_TEXTTOOLONG = 20;      // a user code or note longer than allowed
+const UINT IDS_MODEL_USERCODEUSED = 21;     // the user code belongs to another goods
+const UINT IDS_MODEL_NOINDEXLINES = 13;     // the goods' indicator formula has no output line
 const UINT IDS_MODEL_USERCODEREAD = 61254;  // usrcode.dat damaged or short
 const UINT IDS_MODEL_USERCODEWRITE = 61255; // usrcode.dat could not be written
 

@@ -18,8 +18,8 @@ class CWordArray;
 #pragma pack(push, 1)
 struct FormulaLineInfo
 {
-    char m_szName[11];      // the line's name, terminated
-    BYTE m_byLineType;      // line type code
+    char m_szName[11]; // the line's name, terminated
+    BYTE m_byLineType; // line type code
 };
 #pragma pack(pop)
 static_assert(sizeof(FormulaLineInfo) == 12, "formula line entry is 12 bytes");

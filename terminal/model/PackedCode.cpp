@@ -8,8 +8,7 @@ const int s_anDenominators[8] = {2, 4, 6, 8, 10, 16, 32, 64};
 const int DEFAULT_DENOMINATOR_INDEX = 4;
 }
 
-CPackedCode::CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wCategory, BYTE bySpare,
-                         int nDenominator)
+CPackedCode::CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wCategory, BYTE bySpare, int nDenominator)
     : m_dwCode(0)
 {
     SetStockFlag(byStockFlag);

@@ -14,8 +14,7 @@ public:
     CPackedCode() : m_dwCode(0) {}
     explicit CPackedCode(DWORD dwCode) : m_dwCode(dwCode) {}
     // nDenominator is looked up in the table; a value not in it stores 10.
-    CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wCategory, BYTE bySpare,
-                int nDenominator);
+    CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wCategory, BYTE bySpare, int nDenominator);
 
     // All six fields at once; the last is the denominator value, not its index.
     void Split(BYTE& byStockFlag, BYTE& byExchange, BYTE& byKind, WORD& wCategory, BYTE& bySpare,

@@ -25,8 +25,7 @@ int Gf_PackedWeekNumber(int nYear, int nMonth, int nDay)
     return nDays / 7;
 }
 
-CPackedDateTime::CPackedDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond)
-    : m_dwValue(0)
+CPackedDateTime::CPackedDateTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) : m_dwValue(0)
 {
     SetYear(nYear);
     SetMonth(nMonth);
@@ -53,8 +52,7 @@ BOOL CPackedDateTime::IsValid() const
            GetHour() <= 23 && GetMinute() <= 59 && GetSecond() <= 61;
 }
 
-CPackedMinuteTime::CPackedMinuteTime(int nYear, int nMonth, int nDay, int nHour, int nMinute)
-    : m_dwValue(0)
+CPackedMinuteTime::CPackedMinuteTime(int nYear, int nMonth, int nDay, int nHour, int nMinute) : m_dwValue(0)
 {
     SetYear(nYear);
     SetMonth(nMonth);
@@ -79,8 +77,7 @@ BOOL CPackedMinuteTime::IsValid() const
            GetHour() <= 23 && GetMinute() <= 59;
 }
 
-CPackedDate::CPackedDate(int nYear, int nMonth, int nDay)
-    : m_wValue(0)
+CPackedDate::CPackedDate(int nYear, int nMonth, int nDay) : m_wValue(0)
 {
     SetYear(nYear);
     SetMonth(nMonth);

@@ -85,15 +85,13 @@ char Gf_GetGbPinyinInitial(BYTE byFirst, BYTE bySecond)
     return 0;
 }
 
-CPinyinInitials::CPinyinInitials()
-    : m_nLength(0), m_bTwoReadings(FALSE)
+CPinyinInitials::CPinyinInitials() : m_nLength(0), m_bTwoReadings(FALSE)
 {
     m_szText[0] = '\0';
     memset(m_achOther, 0, sizeof(m_achOther));
 }
 
-CPinyinInitials::CPinyinInitials(const char* pszName, int nNameSize)
-    : CPinyinInitials()
+CPinyinInitials::CPinyinInitials(const char* pszName, int nNameSize) : CPinyinInitials()
 {
     Build(pszName, nNameSize);
 }

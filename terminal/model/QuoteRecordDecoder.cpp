@@ -14,16 +14,16 @@ namespace
 {
 const BYTE QUOTE_PACKET_CLASS = 10;
 const int QUOTE_PACKET_HEADER = 5;
-const int FULL_TICK_BODY = 94;          // the tick record and a u16
+const int FULL_TICK_BODY = 94; // the tick record and a u16
 const int UNKNOWN_TYPE_SIZE = 1000;
 
 // How a record type is applied.
 enum RecordAction : BYTE
 {
-    ACTION_UNKNOWN = 0,     // size 1000, no item
-    ACTION_IGNORED,         // known, not applied: size 0, no item
-    ACTION_FIELD,           // one i32 into a field of the item
-    ACTION_THREE,           // three i32 into three levels
+    ACTION_UNKNOWN = 0, // size 1000, no item
+    ACTION_IGNORED,     // known, not applied: size 0, no item
+    ACTION_FIELD,       // one i32 into a field of the item
+    ACTION_THREE,       // three i32 into three levels
     ACTION_FULLTICK,
     ACTION_GOODSADDED,
     ACTION_GOODSREMOVED,
@@ -37,7 +37,7 @@ struct RecordRule
     BYTE m_byChangeCode;
     BYTE m_byLevel;
     BYTE m_bAlarm;
-    unsigned short m_nOffset;   // of the field in CGoodsPriceItem
+    unsigned short m_nOffset; // of the field in CGoodsPriceItem
 };
 
 struct RecordTable
@@ -49,8 +49,7 @@ struct RecordTable
         m_rules[nType] = {ACTION_FIELD, byCode, byLevel, BYTE(bAlarm ? 1 : 0), (unsigned short)nOffset};
     }
     // A run of level types: the first two types of aTypes both address level 0.
-    void Levels(const int* pTypes, const int* pLevels, int nTypes, size_t nBase, BYTE byFirstCode,
-                BOOL bAlarmAbove2)
+    void Levels(const int* pTypes, const int* pLevels, int nTypes, size_t nBase, BYTE byFirstCode, BOOL bAlarmAbove2)
     {
         for (int i = 0; i < nTypes; ++i)
         {
@@ -82,8 +81,10 @@ struct RecordTable
         Levels(BID_PRICE, LEVELS, 6, offsetof(CGoodsPriceItem, m_nBidPrice), 38, TRUE);
         Levels(BID_VOLUME, LEVELS, 6, offsetof(CGoodsPriceItem, m_nBidVolume), 43, FALSE);
 
-        m_rules[39] = {ACTION_THREE, PRICE_CHANGE_ASKPRICES, 0, 1, (unsigned short)offsetof(CGoodsPriceItem, m_nAskPrice)};
-        m_rules[40] = {ACTION_THREE, PRICE_CHANGE_BIDPRICES, 0, 1, (unsigned short)offsetof(CGoodsPriceItem, m_nBidPrice)};
+        m_rules[39] = {ACTION_THREE, PRICE_CHANGE_ASKPRICES, 0, 1,
+                       (unsigned short)offsetof(CGoodsPriceItem, m_nAskPrice)};
+        m_rules[40] = {ACTION_THREE, PRICE_CHANGE_BIDPRICES, 0, 1,
+                       (unsigned short)offsetof(CGoodsPriceItem, m_nBidPrice)};
         m_rules[13].m_action = ACTION_FULLTICK;
         m_rules[37].m_action = ACTION_GOODSADDED;
         m_rules[38].m_action = ACTION_GOODSREMOVED;
@@ -164,14 +165,14 @@ void ApplyGoodsAdded(WORD wGoodsId, const BYTE* pBody, int nBodyLength)
 }
 }
 
-CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId,
-                                                          const BYTE* pBody, int* pnSize)
+CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
+                                                          int* pnSize)
 {
     return ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, INT_MAX, pnSize);
 }
 
-CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId,
-                                                          const BYTE* pBody, int nBodyLength, int* pnSize)
+CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
+                                                          int nBodyLength, int* pnSize)
 {
     if (byClass != QUOTE_PACKET_CLASS)
         return NULL;

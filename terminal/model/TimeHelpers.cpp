@@ -130,8 +130,8 @@ BOOL Gf_IsInDaySpan(const CTime& timeFirst, const CTime& timeB, int nDays)
     return timeB.GetTime() <= timeFirst.GetTime() + (LONGLONG(nDays) - 1) * SECONDS_PER_DAY;
 }
 
-BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod,
-                        const CTime& timeA, const CTime& timeB)
+BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod, const CTime& timeA,
+                        const CTime& timeB)
 {
     const __time64_t a = timeA.GetTime();
     const __time64_t b = timeB.GetTime();

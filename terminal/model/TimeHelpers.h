@@ -24,8 +24,8 @@ BOOL Gf_IsInDaySpan(const CTime& timeFirst, const CTime& timeB, int nDays);
 // no break) and closes at wClose, each hour * 100 + minute. A tick stamped at the
 // break start closes the bar before the break, one stamped at the close the last
 // bar. A period of 0 gives FALSE.
-BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod,
-                        const CTime& timeA, const CTime& timeB);
+BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod, const CTime& timeA,
+                        const CTime& timeB);
 
 // --- Beijing time arithmetic shared by the history cache ---
 
@@ -37,12 +37,12 @@ const LONGLONG SECONDS_PER_DAY = 24 * 3600;
 struct BEIJING_TIME_FIELDS
 {
     int nYear;
-    int nMonth;         // 1 to 12
-    int nDay;           // 1 to 31
+    int nMonth; // 1 to 12
+    int nDay;   // 1 to 31
     int nHour;
     int nMinute;
     int nSecond;
-    int nDayOfWeek;     // 1 Sunday to 7 Saturday
+    int nDayOfWeek; // 1 Sunday to 7 Saturday
 };
 
 void Gf_SplitBeijingTime(__time64_t time, BEIJING_TIME_FIELDS& fields);

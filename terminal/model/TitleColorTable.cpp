@@ -14,14 +14,12 @@ const COLORREF DEFAULT_BACK_COLOR = 0xFFFFFF;
 const DWORD DEFAULT_WIDTH = 80;
 }
 
-CTitleColorTable::CTitleColorTable()
-    : m_bLoaded(FALSE)
+CTitleColorTable::CTitleColorTable() : m_bLoaded(FALSE)
 {
     Load(Gf_GetUserFilePath(TITLE_COLOR_FILE_NAME));
 }
 
-CTitleColorTable::CTitleColorTable(LPCTSTR lpszFileName)
-    : m_bLoaded(FALSE)
+CTitleColorTable::CTitleColorTable(LPCTSTR lpszFileName) : m_bLoaded(FALSE)
 {
     Load(lpszFileName);
 }

@@ -4,14 +4,9 @@
 
 IMPLEMENT_SERIAL(CTitleGroupItem, CObject, 0)
 
-CTitleGroupItem::CTitleGroupItem()
-    : m_byKey(GROUP_KEY_USER)
-{
-}
+CTitleGroupItem::CTitleGroupItem() : m_byKey(GROUP_KEY_USER) {}
 
-CTitleGroupItem::~CTitleGroupItem()
-{
-}
+CTitleGroupItem::~CTitleGroupItem() {}
 
 void CTitleGroupItem::Serialize(CArchive& ar)
 {

@@ -8,9 +8,9 @@
 
 // Key bytes: 0 a user's own group; other values mark built-in groups.
 const BYTE GROUP_KEY_USER = 0;
-const BYTE GROUP_KEY_BOARD = 249;          // listed in the "板块" submenu
-const BYTE GROUP_KEY_SELECT_RESULT = 250;  // the stock-selection result
-const BYTE GROUP_KEY_LISTED = 251;         // listed by the user dialogs with the user's own
+const BYTE GROUP_KEY_BOARD = 249;         // listed in the "板块" submenu
+const BYTE GROUP_KEY_SELECT_RESULT = 250; // the stock-selection result
+const BYTE GROUP_KEY_LISTED = 251;        // listed by the user dialogs with the user's own
 
 class CTitleGroupItem : public CObject
 {
@@ -22,8 +22,8 @@ public:
 
     virtual void Serialize(CArchive& ar) override;
 
-    CString m_strName;      // compared without regard to case
-    CWordArray m_aIds;      // title ids (goods ids in goods groups), in display order
+    CString m_strName; // compared without regard to case
+    CWordArray m_aIds; // title ids (goods ids in goods groups), in display order
     BYTE m_byKey;
 
 private:

@@ -190,8 +190,7 @@ int CTitleManager::FindTitleId(LPCTSTR lpszName, BYTE* pbyTitleId) const
     return nId;
 }
 
-const CTitleRename* CTitleManager::FindRename(BOOL bGroup, BYTE byExchange, LPCTSTR lpszGroupName,
-                                              BYTE byTitleId) const
+const CTitleRename* CTitleManager::FindRename(BOOL bGroup, BYTE byExchange, LPCTSTR lpszGroupName, BYTE byTitleId) const
 {
     if (m_pRenameList == NULL)
         return NULL;
@@ -303,8 +302,7 @@ BOOL CTitleManager::LoadChangeTitle(LPCTSTR lpszFileName)
                     continue;
                 int nCode = 0;
                 nGroupFlag = 0;
-                if (ParseNumber(strLine.Mid(nBrace + 1, nClose - nBrace - 1), nCode) && nCode >= 0 &&
-                    nCode <= 255)
+                if (ParseNumber(strLine.Mid(nBrace + 1, nClose - nBrace - 1), nCode) && nCode >= 0 && nCode <= 255)
                     nExchange = nCode;
                 else
                     nExchange = NO_SECTION;

@@ -57,12 +57,10 @@ public:
 
     // The exchange's rename of the title, else its plain name; 1 when a text was
     // copied (at most nBufSize - 1 bytes).
-    int GetExchangeTitleName(BYTE byExchange, BYTE byTitleId, char* pszName,
-                             int nBufSize = TITLE_TEXT_SIZE) const;
+    int GetExchangeTitleName(BYTE byExchange, BYTE byTitleId, char* pszName, int nBufSize = TITLE_TEXT_SIZE) const;
     // The title group's rename of the title (group name without regard to case),
     // else its plain name; 1 when a text was copied.
-    int GetGroupTitleName(LPCTSTR lpszGroupName, BYTE byTitleId, char* pszName,
-                          int nBufSize = TITLE_TEXT_SIZE) const;
+    int GetGroupTitleName(LPCTSTR lpszGroupName, BYTE byTitleId, char* pszName, int nBufSize = TITLE_TEXT_SIZE) const;
     BOOL HasExchangeTitles(BYTE byExchange) const;
     BOOL HasGroupTitles(LPCTSTR lpszGroupName) const;
 
@@ -74,12 +72,12 @@ public:
     const CObList* GetRenameList() const { return m_pRenameList; }
 
 protected:
-    int m_nCount;                   // records in m_pItems
-    CTitleItem* m_pItems;           // one block of the data heap
-    int m_nCursor;                  // next record of GetNextTitle
-    CObList* m_pRenameList;         // CTitleRename entries; NULL without the file
-    CByteArray m_arExchangeCodes;   // exchanges that have renames
-    CStringArray m_arGroupNames;    // title groups that have renames
+    int m_nCount;                 // records in m_pItems
+    CTitleItem* m_pItems;         // one block of the data heap
+    int m_nCursor;                // next record of GetNextTitle
+    CObList* m_pRenameList;       // CTitleRename entries; NULL without the file
+    CByteArray m_arExchangeCodes; // exchanges that have renames
+    CStringArray m_arGroupNames;  // title groups that have renames
     CDataHeap* m_pHeap;
 
     void FreeRenames();

@@ -2,10 +2,7 @@
 
 IMPLEMENT_SERIAL(CTitleRename, CObject, 1)
 
-CTitleRename::CTitleRename()
-    : m_nGroupFlag(0), m_byExchange(0), m_byTitleId(0), m_strGroupName(TITLE_NO_GROUP)
-{
-}
+CTitleRename::CTitleRename() : m_nGroupFlag(0), m_byExchange(0), m_byTitleId(0), m_strGroupName(TITLE_NO_GROUP) {}
 
 CTitleRename::CTitleRename(int nGroupFlag, BYTE byExchange, BYTE byTitleId, const CString& strTitle,
                            const CString& strGroupName)
@@ -14,6 +11,4 @@ CTitleRename::CTitleRename(int nGroupFlag, BYTE byExchange, BYTE byTitleId, cons
 {
 }
 
-CTitleRename::~CTitleRename()
-{
-}
+CTitleRename::~CTitleRename() {}

@@ -15,13 +15,12 @@ class CTitleRename : public CObject
     DECLARE_SERIAL(CTitleRename)
 public:
     CTitleRename();
-    CTitleRename(int nGroupFlag, BYTE byExchange, BYTE byTitleId, const CString& strTitle,
-                 const CString& strGroupName);
+    CTitleRename(int nGroupFlag, BYTE byExchange, BYTE byTitleId, const CString& strTitle, const CString& strGroupName);
     virtual ~CTitleRename() override;
 
-    int m_nGroupFlag;           // 1 for a title-group section
-    BYTE m_byExchange;          // 99 in a title-group section
+    int m_nGroupFlag;  // 1 for a title-group section
+    BYTE m_byExchange; // 99 in a title-group section
     BYTE m_byTitleId;
-    CString m_strTitle;         // the new title text
-    CString m_strGroupName;     // "No Group" in an exchange section
+    CString m_strTitle;     // the new title text
+    CString m_strGroupName; // "No Group" in an exchange section
 };

@@ -3,23 +3,21 @@
 namespace
 {
 const INT32 SECONDS_PER_DAY = 86400;
-const INT32 SECONDS_PER_YEAR = 31536000;        // 365 days
-const INT32 SECONDS_PER_LEAP_YEAR = 31622400;   // 366 days
-const INT32 SECONDS_PER_CYCLE = 126230400;      // 1461 days, four years from 1970
+const INT32 SECONDS_PER_YEAR = 31536000;      // 365 days
+const INT32 SECONDS_PER_LEAP_YEAR = 31622400; // 366 days
+const INT32 SECONDS_PER_CYCLE = 126230400;    // 1461 days, four years from 1970
 
 // Days before each month, less one (the last entry closes the year).
 const int s_anCommonDays[13] = {-1, 30, 58, 89, 119, 150, 180, 211, 242, 272, 303, 333, 364};
 const int s_anLeapDays[13] = {-1, 30, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 }
 
-CZoneTime::CZoneTime()
-    : m_time(-1), m_bValid(FALSE)
+CZoneTime::CZoneTime() : m_time(-1), m_bValid(FALSE)
 {
     SetInvalidFields();
 }
 
-CZoneTime::CZoneTime(INT32 nTime)
-    : m_time(nTime), m_bValid(FALSE)
+CZoneTime::CZoneTime(INT32 nTime) : m_time(nTime), m_bValid(FALSE)
 {
     SplitTime();
 }

@@ -34,18 +34,18 @@ Bytes Text(const char* psz)
 
 Bytes U16(WORD w)
 {
-    return Bytes{ (BYTE)w, (BYTE)(w >> 8) };
+    return Bytes{(BYTE)w, (BYTE)(w >> 8)};
 }
 
 // A text with its one-byte length prefix.
 Bytes U8Text(const char* psz)
 {
-    return Bytes{ (BYTE)strlen(psz) } + Text(psz);
+    return Bytes{(BYTE)strlen(psz)} + Text(psz);
 }
 
 Bytes U32(DWORD dw)
 {
-    return Bytes{ (BYTE)dw, (BYTE)(dw >> 8), (BYTE)(dw >> 16), (BYTE)(dw >> 24) };
+    return Bytes{(BYTE)dw, (BYTE)(dw >> 8), (BYTE)(dw >> 16), (BYTE)(dw >> 24)};
 }
 
 std::string Hex(const Bytes& bytes)
@@ -66,8 +66,7 @@ class CArcTestFile : public CFile
 {
 public:
     CArcTestFile() {}
-    explicit CArcTestFile(const Bytes& data, UINT nMaxChunk = 0xFFFFFFFF)
-        : m_data(data), m_nMaxChunk(nMaxChunk) {}
+    explicit CArcTestFile(const Bytes& data, UINT nMaxChunk = 0xFFFFFFFF) : m_data(data), m_nMaxChunk(nMaxChunk) {}
 
     Bytes m_data;
     DWORD m_nPos = 0;
@@ -269,25 +268,36 @@ protected:
 
 TEST_F(ArchiveTest, NumbersHaveTheirByteForms)
 {
-    Bytes data = StoreBytes([](CArchive& ar) {
-        ar << (BYTE)0x81 << (WORD)0x8382 << (LONG)-2 << (DWORD)0x87868584
-           << 1.5f << -2.25 << (LONGLONG)-3 << (ULONGLONG)0x0102030405060708ULL
-           << (int)0x11223344 << (UINT)0xA1A2A3A4 << (short)-5 << 'z' << L'中'
-           << true << false;
-    });
-    const Bytes expected = Bytes{ 0x81, 0x82, 0x83, 0xFE, 0xFF, 0xFF, 0xFF, 0x84, 0x85, 0x86, 0x87,
-                                  0x00, 0x00, 0xC0, 0x3F,                           // 1.5f
-                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xC0,   // -2.25
-                                  0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
-                                  0x44, 0x33, 0x22, 0x11, 0xA4, 0xA3, 0xA2, 0xA1,
-                                  0xFB, 0xFF, 'z', 0x2D, 0x4E, 0x01, 0x00 };
+    Bytes data = StoreBytes(
+        [](CArchive& ar)
+        {
+            ar << (BYTE)0x81 << (WORD)0x8382 << (LONG)-2 << (DWORD)0x87868584 << 1.5f << -2.25 << (LONGLONG)-3
+               << (ULONGLONG)0x0102030405060708ULL << (int)0x11223344 << (UINT)0xA1A2A3A4 << (short)-5 << 'z' << L'中'
+               << true << false;
+        });
+    const Bytes expected =
+        Bytes{0x81, 0x82, 0x83, 0xFE, 0xFF, 0xFF, 0xFF, 0x84, 0x85, 0x86, 0x87, 0x00, 0x00, 0xC0, 0x3F, // 1.5f
+              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xC0,                                           // -2.25
+              0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+              0x44, 0x33, 0x22, 0x11, 0xA4, 0xA3, 0xA2, 0xA1, 0xFB, 0xFF, 'z',  0x2D, 0x4E, 0x01, 0x00};
     EXPECT_EQ(Hex(data), Hex(expected));
 
     CArcTestFile file(data);
     CArchive ar(&file, CArchive::load);
-    BYTE by; WORD w; LONG l; DWORD dw; float f; double d; LONGLONG ll; ULONGLONG ull;
-    int i; UINT u; short s; char ch; wchar_t wch; bool b1, b2;
+    BYTE by;
+    WORD w;
+    LONG l;
+    DWORD dw;
+    float f;
+    double d;
+    LONGLONG ll;
+    ULONGLONG ull;
+    int i;
+    UINT u;
+    short s;
+    char ch;
+    wchar_t wch;
+    bool b1, b2;
     ar >> by >> w >> l >> dw >> f >> d >> ll >> ull >> i >> u >> s >> ch >> wch >> b1 >> b2;
     EXPECT_EQ(by, 0x81);
     EXPECT_EQ(w, 0x8382);
@@ -329,16 +339,16 @@ TEST_F(ArchiveTest, StringLengthPrefixes)
         Bytes prefix;
     };
     const Case cases[] = {
-        { 0, { 0x00 } },
-        { 1, { 0x01 } },
-        { 254, { 0xFE } },
-        { 255, { 0xFF, 0xFF, 0x00 } },
-        { 256, { 0xFF, 0x00, 0x01 } },
-        { 65533, { 0xFF, 0xFD, 0xFF } },
-        { 65534, { 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00 } },
-        { 65535, { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00 } },
-        { 65536, { 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00 } },
-        { 70000, { 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00 } },
+        {0, {0x00}},
+        {1, {0x01}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {256, {0xFF, 0x00, 0x01}},
+        {65533, {0xFF, 0xFD, 0xFF}},
+        {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {65536, {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}},
+        {70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
     };
     for (const Case& c : cases)
     {
@@ -378,20 +388,20 @@ TEST_F(ArchiveTest, StringReadingAcceptsEveryPrefixForm)
         std::string expected;
     };
     const Case cases[] = {
-        { "byte", Bytes{ 0x03 } + Text("abc"), "abc" },
-        { "u16 for a short text", Bytes{ 0xFF, 0x03, 0x00 } + Text("abc"), "abc" },
-        { "u32 for a short text", Bytes{ 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00 } + Text("abc"), "abc" },
-        { "u32 for nothing", Bytes{ 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00 }, "" },
-        { "GBK", Bytes{ 0x04, 0xD6, 0xD0, 0xCE, 0xC4 }, "中文" },
-        { "zero bytes inside", Bytes{ 0x03, 'a', 0x00, 'b' }, std::string("a\0b", 3) },
+        {"byte", Bytes{0x03} + Text("abc"), "abc"},
+        {"u16 for a short text", Bytes{0xFF, 0x03, 0x00} + Text("abc"), "abc"},
+        {"u32 for a short text", Bytes{0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00} + Text("abc"), "abc"},
+        {"u32 for nothing", Bytes{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}, ""},
+        {"GBK", Bytes{0x04, 0xD6, 0xD0, 0xCE, 0xC4}, "中文"},
+        {"zero bytes inside", Bytes{0x03, 'a', 0x00, 'b'}, std::string("a\0b", 3)},
         // A wide text after the marker 0xFF 0xFFFE comes back as GBK.
-        { "wide", Bytes{ 0xFF, 0xFE, 0xFF, 0x02, 0x2D, 0x4E, 0x41, 0x00 }, "中A" },
-        { "wide, u16 length", Bytes{ 0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 0x2D, 0x4E, 0x41, 0x00 }, "中A" },
+        {"wide", Bytes{0xFF, 0xFE, 0xFF, 0x02, 0x2D, 0x4E, 0x41, 0x00}, "中A"},
+        {"wide, u16 length", Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 0x2D, 0x4E, 0x41, 0x00}, "中A"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        CArcTestFile file(c.data + Bytes{ 0x77 });
+        CArcTestFile file(c.data + Bytes{0x77});
         CArchive ar(&file, CArchive::load);
         CString str;
         BYTE byAfter = 0;
@@ -411,13 +421,12 @@ TEST_F(ArchiveTest, DamagedStringLengthsThrow)
     };
     const Case cases[] = {
         // Claims almost 2 GB but holds 5 bytes: the end of the data, not a huge allocation.
-        { "long claim", Bytes{ 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F } + Text("abcde"),
-          CArchiveException::endOfFile },
-        { "beyond any text", Bytes{ 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80 } + Text("abcde"),
-          CArchiveException::badIndex },
-        { "short by one", Bytes{ 0x04 } + Text("abc"), CArchiveException::endOfFile },
-        { "prefix cut", Bytes{ 0xFF, 0x00 }, CArchiveException::endOfFile },
-        { "wide cut", Bytes{ 0xFF, 0xFE, 0xFF, 0x02, 0x2D, 0x4E, 0x41 }, CArchiveException::endOfFile },
+        {"long claim", Bytes{0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F} + Text("abcde"), CArchiveException::endOfFile},
+        {"beyond any text", Bytes{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80} + Text("abcde"),
+         CArchiveException::badIndex},
+        {"short by one", Bytes{0x04} + Text("abc"), CArchiveException::endOfFile},
+        {"prefix cut", Bytes{0xFF, 0x00}, CArchiveException::endOfFile},
+        {"wide cut", Bytes{0xFF, 0xFE, 0xFF, 0x02, 0x2D, 0x4E, 0x41}, CArchiveException::endOfFile},
     };
     for (const Case& c : cases)
     {
@@ -437,15 +446,15 @@ TEST_F(ArchiveTest, CountForms)
         Bytes bytes;
     };
     const Case cases[] = {
-        { 0, { 0x00, 0x00 } },
-        { 1, { 0x01, 0x00 } },
-        { 254, { 0xFE, 0x00 } },
-        { 255, { 0xFF, 0x00 } },
-        { 0xFFFE, { 0xFE, 0xFF } },
-        { 0xFFFF, { 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00 } },
-        { 0x10000, { 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00 } },
-        { 70000, { 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00 } },
-        { 0xFFFFFFFF, { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } },
+        {0, {0x00, 0x00}},
+        {1, {0x01, 0x00}},
+        {254, {0xFE, 0x00}},
+        {255, {0xFF, 0x00}},
+        {0xFFFE, {0xFE, 0xFF}},
+        {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {0x10000, {0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}},
+        {70000, {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+        {0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases)
     {
@@ -457,13 +466,12 @@ TEST_F(ArchiveTest, CountForms)
         EXPECT_EQ(dwRead, c.dwCount);
         // Cut anywhere, the count is the end of the data.
         for (size_t nCut = 0; nCut < data.size(); nCut++)
-            EXPECT_EQ(LoadCause(Bytes(data.begin(), data.begin() + nCut),
-                                [](CArchive& ar) { ar.ReadCount(); }),
+            EXPECT_EQ(LoadCause(Bytes(data.begin(), data.begin() + nCut), [](CArchive& ar) { ar.ReadCount(); }),
                       CArchiveException::endOfFile);
     }
     // The long form is read for small counts too.
     DWORD dwRead = 0;
-    EXPECT_EQ(LoadCause(Bytes{ 0xFF, 0xFF, 0x05, 0x00, 0x00, 0x00 }, [&](CArchive& ar) { dwRead = ar.ReadCount(); }), -1);
+    EXPECT_EQ(LoadCause(Bytes{0xFF, 0xFF, 0x05, 0x00, 0x00, 0x00}, [&](CArchive& ar) { dwRead = ar.ReadCount(); }), -1);
     EXPECT_EQ(dwRead, 5u);
 }
 
@@ -500,18 +508,18 @@ struct GoldenList
 // The elements of the list, as written after its count.
 Bytes GoldenElements()
 {
-    return Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem")   // new class, index 3
-           + U32(0x11223344)                                                 // A, index 4
-           + U16(0x8003) + U32(0x55)                                         // class 3 again; B, index 5
-           + Bytes{ 0xFF, 0xFF } + U16(0) + U16(13) + Text("CArcTestOther")  // new class, index 6
-           + U16(0x0102) + Bytes{ 0x02, 0xD6, 0xD0 }                         // C, index 7
-           + U16(4)                                                          // A again
-           + U16(0);                                                         // NULL
+    return Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem")    // new class, index 3
+           + U32(0x11223344)                                              // A, index 4
+           + U16(0x8003) + U32(0x55)                                      // class 3 again; B, index 5
+           + Bytes{0xFF, 0xFF} + U16(0) + U16(13) + Text("CArcTestOther") // new class, index 6
+           + U16(0x0102) + Bytes{0x02, 0xD6, 0xD0}                        // C, index 7
+           + U16(4)                                                       // A again
+           + U16(0);                                                      // NULL
 }
 
 Bytes GoldenListBytes()
 {
-    return Bytes{ 0xFF, 0xFF } + U16(0) + U16(7) + Text("CObList")   // class 1, the list is 2
+    return Bytes{0xFF, 0xFF} + U16(0) + U16(7) + Text("CObList") // class 1, the list is 2
            + U16(5) + GoldenElements();
 }
 
@@ -536,7 +544,7 @@ void CheckGoldenList(CObList* pList)
     EXPECT_EQ(static_cast<CArcTestOther*>(p2)->m_wCode, 0x0102);
     EXPECT_EQ(static_cast<CArcTestOther*>(p2)->m_strName, "中");
     EXPECT_NE(p0, p1);
-    EXPECT_EQ(p3, p0);      // the same object, not a copy
+    EXPECT_EQ(p3, p0); // the same object, not a copy
     EXPECT_EQ(p4, nullptr);
 }
 
@@ -562,7 +570,7 @@ TEST_F(ArchiveTest, ObjectListGoldenBytesAndRoundTrip)
     EXPECT_EQ(CArcTestItem::s_nLive, 0);
 
     // Read back, with the whole data at once and a byte at a time.
-    for (UINT nChunk : { 0xFFFFFFFFu, 1u })
+    for (UINT nChunk : {0xFFFFFFFFu, 1u})
     {
         SCOPED_TRACE(nChunk);
         CArcTestFile file(data, nChunk);
@@ -583,10 +591,9 @@ TEST_F(ArchiveTest, ObjectListGoldenBytesAndRoundTrip)
         elements = StoreBytes([&](CArchive& ar) { golden.list.Serialize(ar); });
     }
     // Indexes start at 1 here, so the class back-reference is 0x8001 and A is 2.
-    Bytes expected = U16(5) + Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem")
-                     + U32(0x11223344) + U16(0x8001) + U32(0x55)
-                     + Bytes{ 0xFF, 0xFF } + U16(0) + U16(13) + Text("CArcTestOther")
-                     + U16(0x0102) + Bytes{ 0x02, 0xD6, 0xD0 } + U16(2) + U16(0);
+    Bytes expected = U16(5) + Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem") + U32(0x11223344) +
+                     U16(0x8001) + U32(0x55) + Bytes{0xFF, 0xFF} + U16(0) + U16(13) + Text("CArcTestOther") +
+                     U16(0x0102) + Bytes{0x02, 0xD6, 0xD0} + U16(2) + U16(0);
     EXPECT_EQ(Hex(elements), Hex(expected));
     CObList listRead;
     EXPECT_EQ(LoadCause(elements, [&](CArchive& ar) { listRead.Serialize(ar); }), -1);
@@ -594,7 +601,7 @@ TEST_F(ArchiveTest, ObjectListGoldenBytesAndRoundTrip)
     std::set<CObject*> objects;
     for (POSITION pos = listRead.GetHeadPosition(); pos != NULL;)
         objects.insert(listRead.GetNext(pos));
-    EXPECT_EQ(objects.size(), 4u);     // A twice, and NULL
+    EXPECT_EQ(objects.size(), 4u); // A twice, and NULL
     for (CObject* pObject : objects)
         delete pObject;
 }
@@ -602,7 +609,7 @@ TEST_F(ArchiveTest, ObjectListGoldenBytesAndRoundTrip)
 TEST_F(ArchiveTest, TruncatedObjectListThrowsAtEveryCut)
 {
     const Bytes data = GoldenListBytes();
-    for (UINT nChunk : { 0xFFFFFFFFu, 1u, 3u })
+    for (UINT nChunk : {0xFFFFFFFFu, 1u, 3u})
     {
         for (size_t nCut = 0; nCut < data.size(); nCut++)
         {
@@ -634,8 +641,7 @@ TEST_F(ArchiveTest, TruncatedObjectListThrowsAtEveryCut)
 
 TEST_F(ArchiveTest, TruncatedOwnerFreesEverythingItRead)
 {
-    const Bytes data = Bytes{ 0xFF, 0xFF } + U16(0) + U16(13) + Text("CArcTestOwner") + U16(5)
-                       + GoldenElements();
+    const Bytes data = Bytes{0xFF, 0xFF} + U16(0) + U16(13) + Text("CArcTestOwner") + U16(5) + GoldenElements();
     // The whole data reads.
     {
         CArcTestFile file(data);
@@ -664,47 +670,48 @@ TEST_F(ArchiveTest, TruncatedOwnerFreesEverythingItRead)
 
 TEST_F(ArchiveTest, DamagedObjectTagsThrow)
 {
-    const Bytes itemClass = Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem");
+    const Bytes itemClass = Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem");
     struct Case
     {
         const char* pszName;
         Bytes data;
-        int nObjects;                       // objects read with ReadObject(pClass)
+        int nObjects; // objects read with ReadObject(pClass)
         const CRuntimeClass* pClass;
         int nCause;
     };
     const Case cases[] = {
-        { "unknown class", Bytes{ 0xFF, 0xFF } + U16(0) + U16(12) + Text("CNoSuchClass"), 1, NULL,
-          CArchiveException::badClass },
-        { "class that is not serializable", Bytes{ 0xFF, 0xFF } + U16(0xFFFF) + U16(17) + Text("CArcTestNotSerial"),
-          1, NULL, CArchiveException::badClass },
-        { "class name too long", Bytes{ 0xFF, 0xFF } + U16(0) + U16(300) + Bytes(300, 'A'), 1, NULL,
-          CArchiveException::badClass },
-        { "class back-reference first", U16(0x8001), 1, NULL, CArchiveException::badIndex },
-        { "class index 0", U16(0x8000), 1, NULL, CArchiveException::badIndex },
-        { "object back-reference first", U16(0x0001), 1, NULL, CArchiveException::badIndex },
-        { "object tag beyond the objects", itemClass + U32(1) + U16(3), 2, NULL, CArchiveException::badIndex },
-        { "object tag naming a class", itemClass + U32(1) + U16(1), 2, NULL, CArchiveException::badIndex },
-        { "class tag naming an object", itemClass + U32(1) + U16(0x8002), 2, NULL, CArchiveException::badIndex },
-        { "long class tag beyond the classes", Bytes{ 0xFF, 0x7F } + U32(0x80000005), 1, NULL,
-          CArchiveException::badIndex },
-        { "long object tag beyond the objects", Bytes{ 0xFF, 0x7F } + U32(0x00000005), 1, NULL,
-          CArchiveException::badIndex },
-        { "other schema", Bytes{ 0xFF, 0xFF } + U16(2) + U16(12) + Text("CArcTestItem") + U32(1), 1, NULL,
-          CArchiveException::badSchema },
-        { "not the class asked for", itemClass + U32(1), 1, RUNTIME_CLASS(CArcTestOther),
-          CArchiveException::badClass },
-        { "back-reference to an object of another class", itemClass + U32(1) + U16(2), 2,
-          RUNTIME_CLASS(CArcTestItem), -2 },
+        {"unknown class", Bytes{0xFF, 0xFF} + U16(0) + U16(12) + Text("CNoSuchClass"), 1, NULL,
+         CArchiveException::badClass},
+        {"class that is not serializable", Bytes{0xFF, 0xFF} + U16(0xFFFF) + U16(17) + Text("CArcTestNotSerial"), 1,
+         NULL, CArchiveException::badClass},
+        {"class name too long", Bytes{0xFF, 0xFF} + U16(0) + U16(300) + Bytes(300, 'A'), 1, NULL,
+         CArchiveException::badClass},
+        {"class back-reference first", U16(0x8001), 1, NULL, CArchiveException::badIndex},
+        {"class index 0", U16(0x8000), 1, NULL, CArchiveException::badIndex},
+        {"object back-reference first", U16(0x0001), 1, NULL, CArchiveException::badIndex},
+        {"object tag beyond the objects", itemClass + U32(1) + U16(3), 2, NULL, CArchiveException::badIndex},
+        {"object tag naming a class", itemClass + U32(1) + U16(1), 2, NULL, CArchiveException::badIndex},
+        {"class tag naming an object", itemClass + U32(1) + U16(0x8002), 2, NULL, CArchiveException::badIndex},
+        {"long class tag beyond the classes", Bytes{0xFF, 0x7F} + U32(0x80000005), 1, NULL,
+         CArchiveException::badIndex},
+        {"long object tag beyond the objects", Bytes{0xFF, 0x7F} + U32(0x00000005), 1, NULL,
+         CArchiveException::badIndex},
+        {"other schema", Bytes{0xFF, 0xFF} + U16(2) + U16(12) + Text("CArcTestItem") + U32(1), 1, NULL,
+         CArchiveException::badSchema},
+        {"not the class asked for", itemClass + U32(1), 1, RUNTIME_CLASS(CArcTestOther), CArchiveException::badClass},
+        {"back-reference to an object of another class", itemClass + U32(1) + U16(2), 2, RUNTIME_CLASS(CArcTestItem),
+         -2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
         std::vector<CObject*> objects;
-        int nCause = LoadCause(c.data, [&](CArchive& ar) {
-            for (int i = 0; i < c.nObjects; i++)
-                objects.push_back(ar.ReadObject(c.pClass));
-        });
+        int nCause = LoadCause(c.data,
+                               [&](CArchive& ar)
+                               {
+                                   for (int i = 0; i < c.nObjects; i++)
+                                       objects.push_back(ar.ReadObject(c.pClass));
+                               });
         if (c.nCause == -2)
         {
             // The same data read as CArcTestItem twice succeeds...
@@ -713,10 +720,12 @@ TEST_F(ArchiveTest, DamagedObjectTagsThrow)
             EXPECT_EQ(objects[0], objects[1]);
             // ...and as (item, other) fails at the back-reference.
             std::vector<CObject*> mixed;
-            EXPECT_EQ(LoadCause(c.data, [&](CArchive& ar) {
-                          mixed.push_back(ar.ReadObject(RUNTIME_CLASS(CArcTestItem)));
-                          mixed.push_back(ar.ReadObject(RUNTIME_CLASS(CArcTestOther)));
-                      }),
+            EXPECT_EQ(LoadCause(c.data,
+                                [&](CArchive& ar)
+                                {
+                                    mixed.push_back(ar.ReadObject(RUNTIME_CLASS(CArcTestItem)));
+                                    mixed.push_back(ar.ReadObject(RUNTIME_CLASS(CArcTestOther)));
+                                }),
                       CArchiveException::badClass);
             ASSERT_EQ(mixed.size(), 1u);
             delete mixed[0];
@@ -746,12 +755,11 @@ TEST_F(ArchiveTest, VersionableClassReadsOlderSchemas)
     written.m_nFirst = 10;
     written.m_nSecond = 20;
     Bytes data = StoreBytes([&](CArchive& ar) { ar << &written << &written; });
-    EXPECT_EQ(Hex(data), Hex(Bytes{ 0xFF, 0xFF } + U16(2) + U16(17) + Text("CArcTestVersioned")
-                             + U32(10) + U32(20) + U16(2)));
+    EXPECT_EQ(Hex(data),
+              Hex(Bytes{0xFF, 0xFF} + U16(2) + U16(17) + Text("CArcTestVersioned") + U32(10) + U32(20) + U16(2)));
 
     // An older file: schema 1, first field only, two objects of the class.
-    Bytes older = Bytes{ 0xFF, 0xFF } + U16(1) + U16(17) + Text("CArcTestVersioned") + U32(7)
-                  + U16(0x8001) + U32(8);
+    Bytes older = Bytes{0xFF, 0xFF} + U16(1) + U16(17) + Text("CArcTestVersioned") + U32(7) + U16(0x8001) + U32(8);
     CArcTestFile file(older);
     CArchive ar(&file, CArchive::load);
     CArcTestVersioned* p1 = NULL;
@@ -792,19 +800,22 @@ TEST_F(ArchiveTest, LongTagFormsFromIndex0x7FFF)
     CArcTestItem b(2);
     CArcTestOther other1;
     CArcTestOther other2;
-    Bytes data = StoreBytes([&](CArchive& ar) {
-        for (int i = 0; i < nMapped; i++)
-            ar.MapObject(&mapped[i]);
-        ar << &a << &b << &a << &mapped[nMapped - 1] << &other1 << &other2 << &b;
-    });
-    Bytes expected = Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U32(1)  // class 0x7FFE, a 0x7FFF
-                     + U16(0xFFFE) + U32(2)                             // class 0x7FFE again (short); b 0x8000
-                     + U16(0x7FFF) + U32(0x7FFF)                        // a again: long
-                     + U16(0x7FFD)                                      // the last mapped object: short
-                     + Bytes{ 0xFF, 0xFF } + U16(0) + U16(13) + Text("CArcTestOther") + U16(0) + U8Text("")
-                                                                        // class 0x8001, other1 0x8002
-                     + U16(0x7FFF) + U32(0x80008001) + U16(0) + U8Text("")  // class 0x8001 again: long
-                     + U16(0x7FFF) + U32(0x8000);                       // b again: long
+    Bytes data = StoreBytes(
+        [&](CArchive& ar)
+        {
+            for (int i = 0; i < nMapped; i++)
+                ar.MapObject(&mapped[i]);
+            ar << &a << &b << &a << &mapped[nMapped - 1] << &other1 << &other2 << &b;
+        });
+    Bytes expected = Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem") + U32(1) // class 0x7FFE, a 0x7FFF
+                     + U16(0xFFFE) + U32(2)      // class 0x7FFE again (short); b 0x8000
+                     + U16(0x7FFF) + U32(0x7FFF) // a again: long
+                     + U16(0x7FFD)               // the last mapped object: short
+                     + Bytes{0xFF, 0xFF} + U16(0) + U16(13) + Text("CArcTestOther") + U16(0) +
+                     U8Text("")
+                     // class 0x8001, other1 0x8002
+                     + U16(0x7FFF) + U32(0x80008001) + U16(0) + U8Text("") // class 0x8001 again: long
+                     + U16(0x7FFF) + U32(0x8000);                          // b again: long
     EXPECT_EQ(Hex(data), Hex(expected));
 
     CArcTestFile file(data);
@@ -837,14 +848,16 @@ TEST_F(ArchiveTest, LongTagFormsFromIndex0x7FFF)
 
     // One more mapped object: the class itself gets 0x7FFF, and its
     // back-reference must not come out as 0xFFFF (a new class).
-    Bytes dataEdge = StoreBytes([&](CArchive& ar) {
-        for (int i = 0; i < nMapped; i++)
-            ar.MapObject(&mapped[i]);
-        ar.MapObject(&other1);
-        ar << &a << &b;
-    });
-    EXPECT_EQ(Hex(dataEdge), Hex(Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U32(1)
-                                 + U16(0x7FFF) + U32(0x80007FFF) + U32(2)));
+    Bytes dataEdge = StoreBytes(
+        [&](CArchive& ar)
+        {
+            for (int i = 0; i < nMapped; i++)
+                ar.MapObject(&mapped[i]);
+            ar.MapObject(&other1);
+            ar << &a << &b;
+        });
+    EXPECT_EQ(Hex(dataEdge), Hex(Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem") + U32(1) + U16(0x7FFF) +
+                                 U32(0x80007FFF) + U32(2)));
     CArcTestFile fileEdge(dataEdge);
     CArchive arEdge(&fileEdge, CArchive::load);
     for (int i = 0; i < nMapped; i++)
@@ -869,8 +882,8 @@ TEST_F(ArchiveTest, CyclicReferencesComeBackAsTheSameObjects)
     second.m_pNext = &first;
     Bytes data = StoreBytes([&](CArchive& ar) { ar << &first; });
     // The object is mapped before its data, so the cycle ends in a back-reference.
-    EXPECT_EQ(Hex(data), Hex(Bytes{ 0xFF, 0xFF } + U16(0) + U16(12) + Text("CArcTestNode") + U32(1)
-                             + U16(0x8001) + U32(2) + U16(2)));
+    EXPECT_EQ(Hex(data), Hex(Bytes{0xFF, 0xFF} + U16(0) + U16(12) + Text("CArcTestNode") + U32(1) + U16(0x8001) +
+                             U32(2) + U16(2)));
 
     CArcTestFile file(data);
     CArchive ar(&file, CArchive::load);
@@ -888,19 +901,21 @@ TEST_F(ArchiveTest, CyclicReferencesComeBackAsTheSameObjects)
 
 TEST_F(ArchiveTest, ClassRecordsAndSerializeClass)
 {
-    Bytes data = StoreBytes([](CArchive& ar) {
-        ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
-        ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
-        RUNTIME_CLASS(CArcTestOther)->Store(ar);
-    });
-    EXPECT_EQ(Hex(data), Hex(Bytes{ 0xFF, 0xFF } + U16(1) + U16(12) + Text("CArcTestItem") + U16(0x8001)
-                             + U16(0) + U16(13) + Text("CArcTestOther")));
+    Bytes data = StoreBytes(
+        [](CArchive& ar)
+        {
+            ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
+            ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
+            RUNTIME_CLASS(CArcTestOther)->Store(ar);
+        });
+    EXPECT_EQ(Hex(data), Hex(Bytes{0xFF, 0xFF} + U16(1) + U16(12) + Text("CArcTestItem") + U16(0x8001) + U16(0) +
+                             U16(13) + Text("CArcTestOther")));
 
     CArcTestFile file(data);
     CArchive ar(&file, CArchive::load);
     ar.SerializeClass(RUNTIME_CLASS(CArcTestItem));
     EXPECT_EQ(ar.GetObjectSchema(), 1u);
-    EXPECT_EQ(ar.GetObjectSchema(), (UINT)-1);     // taken once
+    EXPECT_EQ(ar.GetObjectSchema(), (UINT)-1); // taken once
     ar.SetObjectSchema(5);
     EXPECT_EQ(ar.GetObjectSchema(), 5u);
     EXPECT_EQ(ar.ReadClass(), RUNTIME_CLASS(CArcTestItem));
@@ -925,10 +940,10 @@ TEST_F(ArchiveTest, ObjectsOfClassesWithoutSchemaAreNotWritten)
     EXPECT_TRUE(bThrown);
 
     // Nor their class records, in either direction.
-    for (int nMode : { CArchive::store, CArchive::load })
+    for (int nMode : {CArchive::store, CArchive::load})
     {
         SCOPED_TRACE(nMode);
-        CArcTestFile file(Bytes{ 0xFF, 0xFF } + U16(0) + U16(12) + Text("CArcTestItem"));
+        CArcTestFile file(Bytes{0xFF, 0xFF} + U16(0) + U16(12) + Text("CArcTestItem"));
         CArchive ar(&file, nMode);
         bThrown = false;
         try
@@ -968,15 +983,22 @@ TEST_F(ArchiveTest, DocumentPointerReachesTheObjects)
 
 TEST_F(ArchiveTest, WrongDirectionThrows)
 {
-    CArcTestFile file(Bytes{ 1, 2, 3, 4 });
+    CArcTestFile file(Bytes{1, 2, 3, 4});
     {
         CArchive ar(&file, CArchive::load);
         EXPECT_TRUE(ar.IsLoading());
         EXPECT_FALSE(ar.IsStoring());
         EXPECT_EQ(ar.GetFile(), &file);
         int nCause = -1;
-        try { ar << (BYTE)1; }
-        catch (CArchiveException* e) { nCause = e->m_cause; e->Delete(); }
+        try
+        {
+            ar << (BYTE)1;
+        }
+        catch (CArchiveException* e)
+        {
+            nCause = e->m_cause;
+            e->Delete();
+        }
         EXPECT_EQ(nCause, CArchiveException::readOnly);
     }
     CArcTestFile out;
@@ -984,18 +1006,26 @@ TEST_F(ArchiveTest, WrongDirectionThrows)
     EXPECT_TRUE(ar.IsStoring());
     int nCause = -1;
     BYTE by;
-    try { ar >> by; }
-    catch (CArchiveException* e) { nCause = e->m_cause; e->Delete(); }
+    try
+    {
+        ar >> by;
+    }
+    catch (CArchiveException* e)
+    {
+        nCause = e->m_cause;
+        e->Delete();
+    }
     EXPECT_EQ(nCause, CArchiveException::writeOnly);
 }
 
 TEST_F(ArchiveTest, SmallBufferAndPieceByPieceFiles)
 {
     // Blocks of many sizes around the buffer size, mixed with numbers.
-    const UINT sizes[] = { 0, 1, 127, 128, 129, 255, 256, 257, 1000, 5 };
+    const UINT sizes[] = {0, 1, 127, 128, 129, 255, 256, 257, 1000, 5};
     Bytes expected;
     Bytes data = StoreBytes(
-        [&](CArchive& ar) {
+        [&](CArchive& ar)
+        {
             BYTE byNext = 0;
             for (UINT nSize : sizes)
             {
@@ -1010,7 +1040,7 @@ TEST_F(ArchiveTest, SmallBufferAndPieceByPieceFiles)
         128);
     ASSERT_EQ(Hex(data), Hex(expected));
 
-    for (UINT nChunk : { 0xFFFFFFFFu, 1u, 7u, 200u })
+    for (UINT nChunk : {0xFFFFFFFFu, 1u, 7u, 200u})
     {
         SCOPED_TRACE(nChunk);
         CArcTestFile file(data, nChunk);
@@ -1032,7 +1062,7 @@ TEST_F(ArchiveTest, SmallBufferAndPieceByPieceFiles)
     }
 
     // A raw read across the end returns the bytes that exist.
-    CArcTestFile file(Bytes{ 1, 2, 3, 4, 5 });
+    CArcTestFile file(Bytes{1, 2, 3, 4, 5});
     CArchive ar(&file, CArchive::load, 128);
     BYTE by = 0;
     ar >> by;
@@ -1044,19 +1074,21 @@ TEST_F(ArchiveTest, SmallBufferAndPieceByPieceFiles)
 
 TEST_F(ArchiveTest, TextLines)
 {
-    Bytes data = StoreBytes([](CArchive& ar) {
-        ar.WriteString("第一行\r\n");
-        ar.WriteString("two\n\nfour\rfive\r\n");
-        ar.WriteString("last");
-    });
+    Bytes data = StoreBytes(
+        [](CArchive& ar)
+        {
+            ar.WriteString("第一行\r\n");
+            ar.WriteString("two\n\nfour\rfive\r\n");
+            ar.WriteString("last");
+        });
     EXPECT_EQ(Hex(data), Hex(Text("第一行\r\ntwo\n\nfour\rfive\r\nlast")));
 
-    for (UINT nChunk : { 0xFFFFFFFFu, 1u })
+    for (UINT nChunk : {0xFFFFFFFFu, 1u})
     {
         SCOPED_TRACE(nChunk);
         CArcTestFile file(data, nChunk);
         CArchive ar(&file, CArchive::load, 128);
-        const char* expected[] = { "第一行", "two", "", "four", "five", "last" };
+        const char* expected[] = {"第一行", "two", "", "four", "five", "last"};
         CString str;
         for (const char* psz : expected)
         {
@@ -1083,7 +1115,7 @@ TEST_F(ArchiveTest, TextLines)
 
 TEST_F(ArchiveTest, FlushWhileLoadingGivesUnreadBytesBack)
 {
-    CArcTestFile file(Bytes{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+    CArcTestFile file(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     {
         CArchive ar(&file, CArchive::load);
         WORD w = 0;
@@ -1105,7 +1137,7 @@ TEST_F(ArchiveTest, StoringWritesOnFlushCloseAndDelete)
     {
         CArchive ar(&file, CArchive::store);
         ar << (DWORD)0x01020304;
-        EXPECT_TRUE(file.m_data.empty());      // still in the buffer
+        EXPECT_TRUE(file.m_data.empty()); // still in the buffer
         ar.Flush();
         EXPECT_EQ(Hex(file.m_data), Hex(U32(0x01020304)));
         EXPECT_EQ(file.m_nFlushCount, 1);
@@ -1177,7 +1209,10 @@ TEST_F(ArchiveTest, RealFileRoundTripAndItsNameInErrors)
         // One more number is past the end; the error names the file.
         int nCause = -1;
         CString strFileName;
-        try { ar >> n; }
+        try
+        {
+            ar >> n;
+        }
         catch (CArchiveException* e)
         {
             nCause = e->m_cause;

@@ -15,9 +15,11 @@ namespace
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs = 5000)
 {
     const DWORD dwStart = GetTickCount();
-    for (;;) {
+    for (;;)
+    {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -42,27 +44,28 @@ class CRecordingSocket : public CAsyncSocket
 public:
     struct Event
     {
-        char chKind;    // R receive, S send, O out-of-band, A accept, C connect, X close
+        char chKind; // R receive, S send, O out-of-band, A accept, C connect, X close
         int nError;
     };
 
     void OnReceive(int nErrorCode) override
     {
-        m_events.push_back({ 'R', nErrorCode });
-        if (m_bReadOnReceive) {
+        m_events.push_back({'R', nErrorCode});
+        if (m_bReadOnReceive)
+        {
             char buf[4096];
             const int n = Receive(buf, sizeof(buf));
             if (n > 0)
                 m_strReceived.append(buf, n);
         }
     }
-    void OnSend(int nErrorCode) override { m_events.push_back({ 'S', nErrorCode }); }
-    void OnOutOfBandData(int nErrorCode) override { m_events.push_back({ 'O', nErrorCode }); }
-    void OnAccept(int nErrorCode) override { m_events.push_back({ 'A', nErrorCode }); }
-    void OnConnect(int nErrorCode) override { m_events.push_back({ 'C', nErrorCode }); }
+    void OnSend(int nErrorCode) override { m_events.push_back({'S', nErrorCode}); }
+    void OnOutOfBandData(int nErrorCode) override { m_events.push_back({'O', nErrorCode}); }
+    void OnAccept(int nErrorCode) override { m_events.push_back({'A', nErrorCode}); }
+    void OnConnect(int nErrorCode) override { m_events.push_back({'C', nErrorCode}); }
     void OnClose(int nErrorCode) override
     {
-        m_events.push_back({ 'X', nErrorCode });
+        m_events.push_back({'X', nErrorCode});
         if (m_bCloseOnClose)
             Close();
     }
@@ -113,7 +116,8 @@ protected:
         UINT nPort = 0;
         ASSERT_NO_FATAL_FAILURE(Listen(listener, nPort));
         ASSERT_TRUE(client.Create());
-        if (!client.Connect(pszHost, nPort)) {
+        if (!client.Connect(pszHost, nPort))
+        {
             ASSERT_EQ(WSAEWOULDBLOCK, CAsyncSocket::GetLastError());
         }
         ASSERT_TRUE(PumpUntil([&] { return listener.Count('A') > 0; }));
@@ -158,7 +162,7 @@ TEST_F(AsyncSocketTest, ConnectSendReceiveAndClose)
     EXPECT_EQ(INVALID_SOCKET, client.m_hSocket);
     ASSERT_TRUE(PumpUntil([&] { return server.Count('X') > 0; }));
     EXPECT_EQ(0, server.LastError('X'));
-    EXPECT_EQ(0, server.Receive(&strBig[0], 10));   // end of stream
+    EXPECT_EQ(0, server.Receive(&strBig[0], 10)); // end of stream
 }
 
 TEST_F(AsyncSocketTest, ConnectByHostName)
@@ -180,7 +184,8 @@ TEST_F(AsyncSocketTest, RefusedConnectIsReportedWithTheError)
     }
     CRecordingSocket client;
     ASSERT_TRUE(client.Create());
-    if (!client.Connect("127.0.0.1", nPort)) {
+    if (!client.Connect("127.0.0.1", nPort))
+    {
         ASSERT_EQ(WSAEWOULDBLOCK, CAsyncSocket::GetLastError());
     }
     ASSERT_TRUE(PumpUntil([&] { return client.Count('C') > 0; }));
@@ -216,17 +221,17 @@ TEST_F(AsyncSocketTest, BlockingModeWithoutNotifications)
     ASSERT_TRUE(client.AsyncSelect(0));
     DWORD dwNonBlocking = 0;
     ASSERT_TRUE(client.IOCtl(FIONBIO, &dwNonBlocking));
-    ASSERT_TRUE(client.Connect("127.0.0.1", nPort));   // completes at once
+    ASSERT_TRUE(client.Connect("127.0.0.1", nPort)); // completes at once
 
     CRecordingSocket server;
     ASSERT_TRUE(PumpUntil([&] { return listener.Count('A') > 0; }));
     ASSERT_TRUE(listener.Accept(server));
     ASSERT_EQ(3, server.Send("abc", 3));
     char buf[8] = {};
-    ASSERT_EQ(3, client.Receive(buf, sizeof(buf)));   // blocks until there
+    ASSERT_EQ(3, client.Receive(buf, sizeof(buf))); // blocks until there
     EXPECT_STREQ("abc", buf);
     PumpFor(100);
-    EXPECT_TRUE(client.m_events.empty());   // no notification while switched off
+    EXPECT_TRUE(client.m_events.empty()); // no notification while switched off
 
     // Back to notifications for reading and closing only.
     ASSERT_TRUE(client.AsyncSelect(FD_READ | FD_CLOSE));
@@ -279,7 +284,7 @@ TEST_F(AsyncSocketTest, AttachDetachAndFromHandle)
     EXPECT_EQ(&sock, CAsyncSocket::FromHandle(hRaw));
     CRecordingSocket other;
     EXPECT_FALSE(other.Attach(INVALID_SOCKET));
-    EXPECT_FALSE(sock.Attach(hRaw));   // already holds one
+    EXPECT_FALSE(sock.Attach(hRaw)); // already holds one
     EXPECT_EQ(hRaw, sock.Detach());
     EXPECT_EQ(INVALID_SOCKET, sock.m_hSocket);
     EXPECT_EQ(nullptr, CAsyncSocket::FromHandle(hRaw));
@@ -328,26 +333,28 @@ TEST_F(AsyncSocketTest, NotificationsComeToTheOwningThread)
     DWORD dwHandlerThread = 0;
     std::string strWorkerGot;
     bool bWorkerConnected = false;
-    std::thread worker([&] {
-        dwWorkerThread = GetCurrentThreadId();
-        class CThreadSocket : public CRecordingSocket
+    std::thread worker(
+        [&]
         {
-        public:
-            DWORD* m_pdwThread = nullptr;
-            void OnReceive(int nErrorCode) override
+            dwWorkerThread = GetCurrentThreadId();
+            class CThreadSocket : public CRecordingSocket
             {
-                *m_pdwThread = GetCurrentThreadId();
-                CRecordingSocket::OnReceive(nErrorCode);
-            }
-        } sock;
-        sock.m_pdwThread = &dwHandlerThread;
-        if (!sock.Create())
-            return;
-        sock.Connect("127.0.0.1", nPort);
-        bWorkerConnected = PumpUntil([&] { return sock.Count('C') > 0; }) && sock.LastError('C') == 0;
-        PumpUntil([&] { return sock.m_strReceived.size() >= 6; });
-        strWorkerGot = sock.m_strReceived;
-    });
+            public:
+                DWORD* m_pdwThread = nullptr;
+                void OnReceive(int nErrorCode) override
+                {
+                    *m_pdwThread = GetCurrentThreadId();
+                    CRecordingSocket::OnReceive(nErrorCode);
+                }
+            } sock;
+            sock.m_pdwThread = &dwHandlerThread;
+            if (!sock.Create())
+                return;
+            sock.Connect("127.0.0.1", nPort);
+            bWorkerConnected = PumpUntil([&] { return sock.Count('C') > 0; }) && sock.LastError('C') == 0;
+            PumpUntil([&] { return sock.m_strReceived.size() >= 6; });
+            strWorkerGot = sock.m_strReceived;
+        });
     CRecordingSocket server;
     ASSERT_TRUE(PumpUntil([&] { return listener.Count('A') > 0; }));
     ASSERT_TRUE(listener.Accept(server));

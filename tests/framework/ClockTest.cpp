@@ -161,7 +161,7 @@ TEST_F(ClockTest, OnlyTheExactSettingAllowsIt)
     wchar_t szOld[16] = {};
     DWORD dwOld = GetEnvironmentVariableW(L"QUOVEX_ALLOW_CLOCK_SET", szOld, 16);
     // Values that must not enable setting the clock.
-    for (LPCWSTR pszValue : { L"0", L"yes", L"11", L"" })
+    for (LPCWSTR pszValue : {L"0", L"yes", L"11", L""})
     {
         SetEnvironmentVariableW(L"QUOVEX_ALLOW_CLOCK_SET", pszValue);
         EXPECT_FALSE(AfxIsClockSetAllowed()) << "value " << testing::PrintToString(std::wstring(pszValue));

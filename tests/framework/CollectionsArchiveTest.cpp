@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 typedef std::vector<BYTE> Bytes;
 
@@ -98,75 +99,105 @@ struct ExactCase
 std::vector<ExactCase> ExactCases()
 {
     std::vector<ExactCase> cases;
-    cases.push_back({"word array", [] {
-        CWordArray* p = new CWordArray;
-        p->Add(0x1234);
-        p->Add(0xABCD);
-        return p;
-    }, {0x02, 0x00, 0x34, 0x12, 0xCD, 0xAB}});
+    cases.push_back({"word array",
+                     []
+                     {
+                         CWordArray* p = new CWordArray;
+                         p->Add(0x1234);
+                         p->Add(0xABCD);
+                         return p;
+                     },
+                     {0x02, 0x00, 0x34, 0x12, 0xCD, 0xAB}});
     cases.push_back({"empty word array", [] { return new CWordArray; }, {0x00, 0x00}});
-    cases.push_back({"byte array", [] {
-        CByteArray* p = new CByteArray;
-        p->Add(1);
-        p->Add(0xFF);
-        p->Add(0);
-        return p;
-    }, {0x03, 0x00, 0x01, 0xFF, 0x00}});
-    cases.push_back({"double-word array", [] {
-        CDWordArray* p = new CDWordArray;
-        p->Add(0x12345678);
-        p->Add(1);
-        return p;
-    }, {0x02, 0x00, 0x78, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x00}});
-    cases.push_back({"string array", [] {
-        CStringArray* p = new CStringArray;
-        p->Add("中");
-        p->Add("");
-        p->Add("ab");
-        return p;
-    }, {0x03, 0x00, 0x02, 0xD6, 0xD0, 0x00, 0x02, 0x61, 0x62}});
+    cases.push_back({"byte array",
+                     []
+                     {
+                         CByteArray* p = new CByteArray;
+                         p->Add(1);
+                         p->Add(0xFF);
+                         p->Add(0);
+                         return p;
+                     },
+                     {0x03, 0x00, 0x01, 0xFF, 0x00}});
+    cases.push_back({"double-word array",
+                     []
+                     {
+                         CDWordArray* p = new CDWordArray;
+                         p->Add(0x12345678);
+                         p->Add(1);
+                         return p;
+                     },
+                     {0x02, 0x00, 0x78, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x00}});
+    cases.push_back({"string array",
+                     []
+                     {
+                         CStringArray* p = new CStringArray;
+                         p->Add("中");
+                         p->Add("");
+                         p->Add("ab");
+                         return p;
+                     },
+                     {0x03, 0x00, 0x02, 0xD6, 0xD0, 0x00, 0x02, 0x61, 0x62}});
     {
         Bytes expected = {0x01, 0x00, 0xFF, 0x2C, 0x01};
         expected.insert(expected.end(), 300, 'z');
-        cases.push_back({"string array with a long text", [] {
-            CStringArray* p = new CStringArray;
-            p->Add(CString('z', 300));
-            return p;
-        }, expected});
+        cases.push_back({"string array with a long text",
+                         []
+                         {
+                             CStringArray* p = new CStringArray;
+                             p->Add(CString('z', 300));
+                             return p;
+                         },
+                         expected});
     }
-    cases.push_back({"string list", [] {
-        CStringList* p = new CStringList;
-        p->AddTail("x");
-        p->AddHead("国");
-        return p;
-    }, {0x02, 0x00, 0x02, 0xB9, 0xFA, 0x01, 0x78}});
-    cases.push_back({"string map", [] {
-        CMapStringToString* p = new CMapStringToString;
-        p->SetAt("键", "值");
-        return p;
-    }, {0x01, 0x00, 0x02, 0xBC, 0xFC, 0x02, 0xD6, 0xB5}});
+    cases.push_back({"string list",
+                     []
+                     {
+                         CStringList* p = new CStringList;
+                         p->AddTail("x");
+                         p->AddHead("国");
+                         return p;
+                     },
+                     {0x02, 0x00, 0x02, 0xB9, 0xFA, 0x01, 0x78}});
+    cases.push_back({"string map",
+                     []
+                     {
+                         CMapStringToString* p = new CMapStringToString;
+                         p->SetAt("键", "值");
+                         return p;
+                     },
+                     {0x01, 0x00, 0x02, 0xBC, 0xFC, 0x02, 0xD6, 0xB5}});
     cases.push_back({"empty string map", [] { return new CMapStringToString; }, {0x00, 0x00}});
-    cases.push_back({"template array of shorts", [] {
-        CArray<short, short>* p = new CArray<short, short>;
-        p->Add(-1);
-        p->Add(2);
-        return p;
-    }, {0x02, 0x00, 0xFF, 0xFF, 0x02, 0x00}});
-    cases.push_back({"template list of texts", [] {
-        CList<CString, const CString&>* p = new CList<CString, const CString&>;
-        p->AddTail(CString("中"));
-        return p;
-    }, {0x01, 0x00, 0x02, 0xD6, 0xD0}});
-    cases.push_back({"template map of words to double words", [] {
-        CMap<WORD, WORD, DWORD, DWORD>* p = new CMap<WORD, WORD, DWORD, DWORD>;
-        p->SetAt(3, 0x01020304);
-        return p;
-    }, {0x01, 0x00, 0x03, 0x00, 0x04, 0x03, 0x02, 0x01}});
+    cases.push_back({"template array of shorts",
+                     []
+                     {
+                         CArray<short, short>* p = new CArray<short, short>;
+                         p->Add(-1);
+                         p->Add(2);
+                         return p;
+                     },
+                     {0x02, 0x00, 0xFF, 0xFF, 0x02, 0x00}});
+    cases.push_back({"template list of texts",
+                     []
+                     {
+                         CList<CString, const CString&>* p = new CList<CString, const CString&>;
+                         p->AddTail(CString("中"));
+                         return p;
+                     },
+                     {0x01, 0x00, 0x02, 0xD6, 0xD0}});
+    cases.push_back({"template map of words to double words",
+                     []
+                     {
+                         CMap<WORD, WORD, DWORD, DWORD>* p = new CMap<WORD, WORD, DWORD, DWORD>;
+                         p->SetAt(3, 0x01020304);
+                         return p;
+                     },
+                     {0x01, 0x00, 0x03, 0x00, 0x04, 0x03, 0x02, 0x01}});
     return cases;
 }
 
 // A new, empty collection of the same type as the one given.
-template<class T>
+template <class T>
 CObject* MakeEmptyLike(CObject* p)
 {
     return dynamic_cast<T*>(p) != nullptr ? new T : nullptr;
@@ -174,7 +205,8 @@ CObject* MakeEmptyLike(CObject* p)
 
 CObject* MakeEmpty(CObject* p)
 {
-    if (CRuntimeClass* pClass = p->GetRuntimeClass(); pClass->m_pfnCreateObject != NULL && pClass != RUNTIME_CLASS(CObject))
+    if (CRuntimeClass* pClass = p->GetRuntimeClass();
+        pClass->m_pfnCreateObject != NULL && pClass != RUNTIME_CLASS(CObject))
         return pClass->CreateObject();
     for (CObject* pNew : {MakeEmptyLike<CArray<short, short>>(p), MakeEmptyLike<CList<CString, const CString&>>(p),
                           MakeEmptyLike<CMap<WORD, WORD, DWORD, DWORD>>(p)})
@@ -203,7 +235,8 @@ TEST(CollectionsArchiveTest, ExactBytesAndRoundTrip)
         {
             std::unique_ptr<CObject> pDamaged(MakeEmpty(pObject.get()));
             EXPECT_EQ(Load(*pDamaged, Bytes(c.expected.begin(), c.expected.begin() + nLength)),
-                      (int)CArchiveException::endOfFile) << nLength << " bytes";
+                      (int)CArchiveException::endOfFile)
+                << nLength << " bytes";
         }
     }
 }
@@ -346,7 +379,12 @@ TEST(CollectionsArchiveTest, StringArrayCountEdges)
 TEST(CollectionsArchiveTest, DamagedCountsEndWithAnError)
 {
     // Counts far beyond the data: refused without reading or allocating them.
-    struct DamagedCase { const char* pszName; Bytes bytes; int nCause; };
+    struct DamagedCase
+    {
+        const char* pszName;
+        Bytes bytes;
+        int nCause;
+    };
     const DamagedCase cases[] = {
         {"huge u32 count, little data", {0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4}, CArchiveException::endOfFile},
         {"count beyond any array", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}, CArchiveException::generic},
@@ -425,7 +463,8 @@ TEST(CollectionsArchiveTest, ObjectListAsOneObject)
     {
         CObList* pDamaged = NULL;
         EXPECT_EQ(LoadWith(Bytes(stored.begin(), stored.begin() + nLength), [&](CArchive& ar) { ar >> pDamaged; }),
-                  (int)CArchiveException::endOfFile) << nLength << " bytes";
+                  (int)CArchiveException::endOfFile)
+            << nLength << " bytes";
     }
     DeleteItems(list);
 }
@@ -476,7 +515,11 @@ TEST(CollectionsArchiveTest, WordToObjectMapRoundTrip)
     CMapWordToOb loaded;
     ASSERT_EQ(Load(loaded, Store(map)), -1);
     ASSERT_EQ(loaded.GetCount(), 4);
-    struct { WORD wKey; WORD wValue; } entries[] = {{7, 100}, {0x1234, 200}, {0xFFFF, 300}, {9, 100}};
+    struct
+    {
+        WORD wKey;
+        WORD wValue;
+    } entries[] = {{7, 100}, {0x1234, 200}, {0xFFFF, 300}, {9, 100}};
     for (const auto& entry : entries)
     {
         CObject* pObject = NULL;

@@ -15,16 +15,31 @@
 
 IMPLEMENT_SERIAL(CCollectionsTestItem, CObject, 1)
 
-namespace {
+namespace
+{
 
 CCollectionsTestItem g_items[64];
 
 // Element number n of each element type; n == -1 is the default element.
-template<class T> T MakeElement(int n);
-template<> WORD MakeElement<WORD>(int n) { return n < 0 ? WORD() : (WORD)(1000 + n); }
-template<> UINT MakeElement<UINT>(int n) { return n < 0 ? UINT() : (UINT)(0x80000000u + n); }
-template<> int MakeElement<int>(int n) { return n < 0 ? int() : 7 * n - 3; }
-template<> CString MakeElement<CString>(int n)
+template <class T>
+T MakeElement(int n);
+template <>
+WORD MakeElement<WORD>(int n)
+{
+    return n < 0 ? WORD() : (WORD)(1000 + n);
+}
+template <>
+UINT MakeElement<UINT>(int n)
+{
+    return n < 0 ? UINT() : (UINT)(0x80000000u + n);
+}
+template <>
+int MakeElement<int>(int n)
+{
+    return n < 0 ? int() : 7 * n - 3;
+}
+template <>
+CString MakeElement<CString>(int n)
 {
     if (n < 0)
         return CString();
@@ -34,29 +49,50 @@ template<> CString MakeElement<CString>(int n)
 }
 // Longer than the short-string buffer for some n and shorter for others, so
 // that moving elements must move the text, not copy the object's bytes.
-template<> std::string MakeElement<std::string>(int n)
+template <>
+std::string MakeElement<std::string>(int n)
 {
     if (n < 0)
         return std::string();
     return (n % 2 == 0) ? "e" + std::to_string(n) : std::string(40, 'x') + std::to_string(n);
 }
-template<> void* MakeElement<void*>(int n)
+template <>
+void* MakeElement<void*>(int n)
 {
     return n < 0 ? nullptr : (void*)(UINT_PTR)(0x10000 + 16 * n);
 }
-template<> CObject* MakeElement<CObject*>(int n)
+template <>
+CObject* MakeElement<CObject*>(int n)
 {
     return n < 0 ? nullptr : &g_items[n % 64];
 }
 
-std::string Describe(WORD w) { return std::to_string(w); }
-std::string Describe(UINT u) { return std::to_string(u); }
-std::string Describe(int i) { return std::to_string(i); }
-std::string Describe(const CString& s) { return std::string((LPCTSTR)s, s.GetLength()); }
-std::string Describe(const std::string& s) { return s; }
-std::string Describe(const void* p) { return std::to_string((UINT_PTR)p); }
+std::string Describe(WORD w)
+{
+    return std::to_string(w);
+}
+std::string Describe(UINT u)
+{
+    return std::to_string(u);
+}
+std::string Describe(int i)
+{
+    return std::to_string(i);
+}
+std::string Describe(const CString& s)
+{
+    return std::string((LPCTSTR)s, s.GetLength());
+}
+std::string Describe(const std::string& s)
+{
+    return s;
+}
+std::string Describe(const void* p)
+{
+    return std::to_string((UINT_PTR)p);
+}
 
-template<class T>
+template <class T>
 std::vector<std::string> Expected(const std::vector<int>& numbers)
 {
     std::vector<std::string> result;
@@ -67,10 +103,10 @@ std::vector<std::string> Expected(const std::vector<int>& numbers)
 
 // ---------------------------------------------------------------- arrays
 
-template<class ARRAY>
+template <class ARRAY>
 using ArrayElement = typename std::remove_reference<decltype(std::declval<ARRAY&>().ElementAt(0))>::type;
 
-template<class ARRAY>
+template <class ARRAY>
 void FillArray(ARRAY& array, const std::vector<int>& numbers)
 {
     array.RemoveAll();
@@ -79,7 +115,7 @@ void FillArray(ARRAY& array, const std::vector<int>& numbers)
 }
 
 // Contents read three ways (GetAt, operator[], GetData), which must agree.
-template<class ARRAY>
+template <class ARRAY>
 std::vector<std::string> ArrayContents(const ARRAY& array)
 {
     std::vector<std::string> result;
@@ -93,8 +129,22 @@ std::vector<std::string> ArrayContents(const ARRAY& array)
     return result;
 }
 
-enum class ArrayOp { InsertAt, InsertArray, InsertSelf, RemoveAt, SetAtGrow, SetAt, Add, Append,
-                     AppendSelf, Copy, ShrinkGrow, RemoveAll, FreeExtra };
+enum class ArrayOp
+{
+    InsertAt,
+    InsertArray,
+    InsertSelf,
+    RemoveAt,
+    SetAtGrow,
+    SetAt,
+    Add,
+    Append,
+    AppendSelf,
+    Copy,
+    ShrinkGrow,
+    RemoveAll,
+    FreeExtra
+};
 
 struct ArrayCase
 {
@@ -105,7 +155,7 @@ struct ArrayCase
     int nCount;
     std::vector<int> arg;
     std::vector<int> expected;
-    int nResult;        // index returned by Add and Append
+    int nResult; // index returned by Add and Append
 };
 
 const ArrayCase kArrayCases[] = {
@@ -139,13 +189,13 @@ const ArrayCase kArrayCases[] = {
     {"free extra keeps the elements", {1, 2, 3, 4, 5}, ArrayOp::FreeExtra, 0, 0, {}, {1, 2, 3, 4, 5}, 0},
 };
 
-template<class ARRAY>
+template <class ARRAY>
 class CollectionsArrayTest : public ::testing::Test
 {
 };
 
-typedef ::testing::Types<CWordArray, CUIntArray, CPtrArray, CObArray, CStringArray,
-                         CArray<CString, LPCTSTR>, CArray<std::string, const std::string&>>
+typedef ::testing::Types<CWordArray, CUIntArray, CPtrArray, CObArray, CStringArray, CArray<CString, LPCTSTR>,
+                         CArray<std::string, const std::string&>>
     ArrayTypes;
 TYPED_TEST_SUITE(CollectionsArrayTest, ArrayTypes);
 
@@ -163,19 +213,46 @@ TYPED_TEST(CollectionsArrayTest, TableOfEdits)
         int nResult = 0;
         switch (c.op)
         {
-        case ArrayOp::InsertAt: array.InsertAt(c.nIndex, first, c.nCount); break;
-        case ArrayOp::InsertArray: array.InsertAt(c.nIndex, &other); break;
-        case ArrayOp::InsertSelf: array.InsertAt(c.nIndex, &array); break;
-        case ArrayOp::RemoveAt: array.RemoveAt(c.nIndex, c.nCount); break;
-        case ArrayOp::SetAtGrow: array.SetAtGrow(c.nIndex, first); break;
-        case ArrayOp::SetAt: array.SetAt(c.nIndex, first); break;
-        case ArrayOp::Add: nResult = array.Add(first); break;
-        case ArrayOp::Append: nResult = array.Append(other); break;
-        case ArrayOp::AppendSelf: nResult = array.Append(array); break;
-        case ArrayOp::Copy: array.Copy(other); break;
-        case ArrayOp::ShrinkGrow: array.SetSize(c.nIndex); array.SetSize(c.nCount); break;
-        case ArrayOp::RemoveAll: array.RemoveAll(); break;
-        case ArrayOp::FreeExtra: array.FreeExtra(); break;
+        case ArrayOp::InsertAt:
+            array.InsertAt(c.nIndex, first, c.nCount);
+            break;
+        case ArrayOp::InsertArray:
+            array.InsertAt(c.nIndex, &other);
+            break;
+        case ArrayOp::InsertSelf:
+            array.InsertAt(c.nIndex, &array);
+            break;
+        case ArrayOp::RemoveAt:
+            array.RemoveAt(c.nIndex, c.nCount);
+            break;
+        case ArrayOp::SetAtGrow:
+            array.SetAtGrow(c.nIndex, first);
+            break;
+        case ArrayOp::SetAt:
+            array.SetAt(c.nIndex, first);
+            break;
+        case ArrayOp::Add:
+            nResult = array.Add(first);
+            break;
+        case ArrayOp::Append:
+            nResult = array.Append(other);
+            break;
+        case ArrayOp::AppendSelf:
+            nResult = array.Append(array);
+            break;
+        case ArrayOp::Copy:
+            array.Copy(other);
+            break;
+        case ArrayOp::ShrinkGrow:
+            array.SetSize(c.nIndex);
+            array.SetSize(c.nCount);
+            break;
+        case ArrayOp::RemoveAll:
+            array.RemoveAll();
+            break;
+        case ArrayOp::FreeExtra:
+            array.FreeExtra();
+            break;
         }
         EXPECT_EQ(ArrayContents(array), Expected<Elem>(c.expected));
         EXPECT_EQ(array.GetSize(), (int)c.expected.size());
@@ -222,7 +299,7 @@ TYPED_TEST(CollectionsArrayTest, ManyElementsGrowShrinkAndShift)
 }
 
 // An element of the array passed back to it while the array moves its storage.
-template<class ARRAY>
+template <class ARRAY>
 void CheckOwnElementAsArgument()
 {
     typedef ArrayElement<ARRAY> Elem;
@@ -254,10 +331,10 @@ TEST(CollectionsArrayAliasTest, OwnElementAsArgumentWhileGrowing)
 
 // ---------------------------------------------------------------- lists
 
-template<class LIST>
+template <class LIST>
 using ListElement = typename std::remove_reference<decltype(std::declval<LIST&>().GetHead())>::type;
 
-template<class LIST>
+template <class LIST>
 void FillList(LIST& list, const std::vector<int>& numbers)
 {
     list.RemoveAll();
@@ -266,7 +343,7 @@ void FillList(LIST& list, const std::vector<int>& numbers)
 }
 
 // Contents from head to tail; the walk from the tail must give the reverse.
-template<class LIST>
+template <class LIST>
 std::vector<std::string> ListContents(const LIST& list)
 {
     std::vector<std::string> forward;
@@ -287,18 +364,32 @@ std::vector<std::string> ListContents(const LIST& list)
     return forward;
 }
 
-enum class ListOp { AddHead, AddTail, InsertBefore, InsertAfter, RemoveAt, RemoveHead, RemoveTail,
-                    SetAt, AddHeadList, AddTailList, AddHeadSelf, AddTailSelf, RemoveAll };
+enum class ListOp
+{
+    AddHead,
+    AddTail,
+    InsertBefore,
+    InsertAfter,
+    RemoveAt,
+    RemoveHead,
+    RemoveTail,
+    SetAt,
+    AddHeadList,
+    AddTailList,
+    AddHeadSelf,
+    AddTailSelf,
+    RemoveAll
+};
 
 struct ListCase
 {
     const char* pszName;
     std::vector<int> start;
     ListOp op;
-    int nPosition;      // index of the position given (FindIndex), -1: NULL
+    int nPosition; // index of the position given (FindIndex), -1: NULL
     std::vector<int> arg;
     std::vector<int> expected;
-    int nResult;        // index of the position returned, or the element number removed
+    int nResult; // index of the position returned, or the element number removed
 };
 
 const ListCase kListCases[] = {
@@ -328,13 +419,12 @@ const ListCase kListCases[] = {
     {"remove all", {1, 2, 3}, ListOp::RemoveAll, 0, {}, {}, 0},
 };
 
-template<class LIST>
+template <class LIST>
 class CollectionsListTest : public ::testing::Test
 {
 };
 
-typedef ::testing::Types<CPtrList, CObList, CStringList, CList<int, int>,
-                         CList<std::string, const std::string&>>
+typedef ::testing::Types<CPtrList, CObList, CStringList, CList<int, int>, CList<std::string, const std::string&>>
     ListTypes;
 TYPED_TEST_SUITE(CollectionsListTest, ListTypes);
 
@@ -354,19 +444,45 @@ TYPED_TEST(CollectionsListTest, TableOfEdits)
         std::string removed;
         switch (c.op)
         {
-        case ListOp::AddHead: posResult = list.AddHead(first); break;
-        case ListOp::AddTail: posResult = list.AddTail(first); break;
-        case ListOp::InsertBefore: posResult = list.InsertBefore(pos, first); break;
-        case ListOp::InsertAfter: posResult = list.InsertAfter(pos, first); break;
-        case ListOp::RemoveAt: list.RemoveAt(pos); break;
-        case ListOp::RemoveHead: removed = Describe(list.RemoveHead()); break;
-        case ListOp::RemoveTail: removed = Describe(list.RemoveTail()); break;
-        case ListOp::SetAt: list.SetAt(pos, first); break;
-        case ListOp::AddHeadList: list.AddHead(&other); break;
-        case ListOp::AddTailList: list.AddTail(&other); break;
-        case ListOp::AddHeadSelf: list.AddHead(&list); break;
-        case ListOp::AddTailSelf: list.AddTail(&list); break;
-        case ListOp::RemoveAll: list.RemoveAll(); break;
+        case ListOp::AddHead:
+            posResult = list.AddHead(first);
+            break;
+        case ListOp::AddTail:
+            posResult = list.AddTail(first);
+            break;
+        case ListOp::InsertBefore:
+            posResult = list.InsertBefore(pos, first);
+            break;
+        case ListOp::InsertAfter:
+            posResult = list.InsertAfter(pos, first);
+            break;
+        case ListOp::RemoveAt:
+            list.RemoveAt(pos);
+            break;
+        case ListOp::RemoveHead:
+            removed = Describe(list.RemoveHead());
+            break;
+        case ListOp::RemoveTail:
+            removed = Describe(list.RemoveTail());
+            break;
+        case ListOp::SetAt:
+            list.SetAt(pos, first);
+            break;
+        case ListOp::AddHeadList:
+            list.AddHead(&other);
+            break;
+        case ListOp::AddTailList:
+            list.AddTail(&other);
+            break;
+        case ListOp::AddHeadSelf:
+            list.AddHead(&list);
+            break;
+        case ListOp::AddTailSelf:
+            list.AddTail(&list);
+            break;
+        case ListOp::RemoveAll:
+            list.RemoveAll();
+            break;
         }
         EXPECT_EQ(ListContents(list), Expected<Elem>(c.expected));
         EXPECT_EQ(ListContents(other), Expected<Elem>(c.arg));
@@ -445,15 +561,20 @@ TYPED_TEST(CollectionsListTest, FindAndFindIndex)
     EXPECT_EQ(list.FindIndex(4), (POSITION)NULL);
     EXPECT_EQ(list.FindIndex(-1), (POSITION)NULL);
 
-    struct FindCase { int nValue; int nStartAfter; int nFound; };
+    struct FindCase
+    {
+        int nValue;
+        int nStartAfter;
+        int nFound;
+    };
     const FindCase cases[] = {
-        {1, -1, 0},     // the first of two
-        {1, 0, 2},      // the second, after the first
-        {1, 2, -1},     // none after the second
-        {3, -1, 3},     // the tail
-        {3, 3, -1},     // nothing after the tail
-        {2, 1, -1},     // starting after the element itself
-        {4, -1, -1},    // never there
+        {1, -1, 0},  // the first of two
+        {1, 0, 2},   // the second, after the first
+        {1, 2, -1},  // none after the second
+        {3, -1, 3},  // the tail
+        {3, 3, -1},  // nothing after the tail
+        {2, 1, -1},  // starting after the element itself
+        {4, -1, -1}, // never there
     };
     for (const FindCase& c : cases)
     {
@@ -520,7 +641,7 @@ TEST(CollectionsStringListTest, FindsGbkTextsByContent)
 
 // Walks the map and checks that every key is visited exactly once and that
 // iteration and Lookup agree with the expected contents.
-template<class MAP, class KEY, class VALUE>
+template <class MAP, class KEY, class VALUE>
 void ExpectMapContents(const MAP& map, const std::map<std::string, std::string>& expected)
 {
     std::map<std::string, std::string> visited;
@@ -546,10 +667,10 @@ void ExpectMapContents(const MAP& map, const std::map<std::string, std::string>&
 
 struct MapStep
 {
-    char chOp;      // 'S' SetAt, 'R' RemoveKey, 'H' InitHashTable(key), 'A' RemoveAll
+    char chOp; // 'S' SetAt, 'R' RemoveKey, 'H' InitHashTable(key), 'A' RemoveAll
     int nKey;
     int nValue;
-    BOOL bResult;   // RemoveKey's result
+    BOOL bResult; // RemoveKey's result
 };
 
 struct MapCase
@@ -582,7 +703,7 @@ const MapCase kMapCases[] = {
 };
 
 // Each map type with the key and value types it is driven with.
-template<class MAP, class KEY, class VALUE>
+template <class MAP, class KEY, class VALUE>
 struct MapUnderTest
 {
     typedef MAP Map;
@@ -590,28 +711,27 @@ struct MapUnderTest
     typedef VALUE Value;
 };
 
-template<class T>
+template <class T>
 class CollectionsMapTest : public ::testing::Test
 {
 };
 
-typedef ::testing::Types<MapUnderTest<CMapWordToPtr, WORD, void*>,
-                         MapUnderTest<CMapWordToOb, WORD, CObject*>,
+typedef ::testing::Types<MapUnderTest<CMapWordToPtr, WORD, void*>, MapUnderTest<CMapWordToOb, WORD, CObject*>,
                          MapUnderTest<CMap<WORD, WORD, CString, LPCTSTR>, WORD, CString>,
                          MapUnderTest<CMap<int, int, std::string, const std::string&>, int, std::string>,
                          MapUnderTest<CMap<CString, const CString&, int, int>, CString, int>,
                          MapUnderTest<CMapStringToString, CString, CString>,
-                         MapUnderTest<CMapStringToPtr, CString, void*>,
-                         MapUnderTest<CMapPtrToPtr, void*, void*>>
+                         MapUnderTest<CMapStringToPtr, CString, void*>, MapUnderTest<CMapPtrToPtr, void*, void*>>
     MapTypes;
 TYPED_TEST_SUITE(CollectionsMapTest, MapTypes);
 
-template<class T>
+template <class T>
 std::map<std::string, std::string> ExpectedMap(const std::vector<std::pair<int, int>>& pairs)
 {
     std::map<std::string, std::string> result;
     for (const auto& pair : pairs)
-        result[Describe(MakeElement<typename T::Key>(pair.first))] = Describe(MakeElement<typename T::Value>(pair.second));
+        result[Describe(MakeElement<typename T::Key>(pair.first))] =
+            Describe(MakeElement<typename T::Value>(pair.second));
     return result;
 }
 
@@ -628,13 +748,19 @@ TYPED_TEST(CollectionsMapTest, TableOfEdits)
         {
             switch (step.chOp)
             {
-            case 'S': map.SetAt(MakeElement<Key>(step.nKey), MakeElement<Value>(step.nValue)); break;
-            case 'R': EXPECT_EQ(map.RemoveKey(MakeElement<Key>(step.nKey)), step.bResult) << step.nKey; break;
+            case 'S':
+                map.SetAt(MakeElement<Key>(step.nKey), MakeElement<Value>(step.nValue));
+                break;
+            case 'R':
+                EXPECT_EQ(map.RemoveKey(MakeElement<Key>(step.nKey)), step.bResult) << step.nKey;
+                break;
             case 'H':
                 map.InitHashTable((UINT)step.nKey);
                 EXPECT_EQ(map.GetHashTableSize(), (UINT)step.nKey);
                 break;
-            case 'A': map.RemoveAll(); break;
+            case 'A':
+                map.RemoveAll();
+                break;
             }
         }
         ExpectMapContents<Map, Key, Value>(map, ExpectedMap<TypeParam>(c.expected));
@@ -771,7 +897,7 @@ TEST(CollectionsMapStringTest, GbkKeys)
 
     map["新"] = "新的";
     EXPECT_TRUE(map.Lookup("新", strIgnored));
-    EXPECT_EQ(Describe(strIgnored), "\xD0\xC2\xB5\xC4");   // GBK of "新的"
+    EXPECT_EQ(Describe(strIgnored), "\xD0\xC2\xB5\xC4"); // GBK of "新的"
 
     // CString keys of the template map, hashed and compared the same way.
     CMap<CString, const CString&, int, int> counts;
@@ -812,7 +938,12 @@ TEST(CollectionsMapStringTest, ItemIndexWithTableOf51)
 
 TEST(CollectionsClassTest, RuntimeClassesByName)
 {
-    struct ClassCase { CRuntimeClass* pClass; const char* pszName; bool bSerial; };
+    struct ClassCase
+    {
+        CRuntimeClass* pClass;
+        const char* pszName;
+        bool bSerial;
+    };
     const ClassCase cases[] = {
         {RUNTIME_CLASS(CObArray), "CObArray", true},
         {RUNTIME_CLASS(CPtrArray), "CPtrArray", false},

@@ -25,8 +25,8 @@ TEST(CommandLineInfo, ParsesTheStandardShellCommands)
     const Case cases[] = {
         {"", CCommandLineInfo::FileNew, "", "", "", "", FALSE, FALSE, TRUE},
         {"页面.pag", CCommandLineInfo::FileOpen, "页面.pag", "", "", "", FALSE, FALSE, TRUE},
-        {"\"C:\\Program Files\\行情 页面.pag\"", CCommandLineInfo::FileOpen, "C:\\Program Files\\行情 页面.pag", "",
-         "", "", FALSE, FALSE, TRUE},
+        {"\"C:\\Program Files\\行情 页面.pag\"", CCommandLineInfo::FileOpen, "C:\\Program Files\\行情 页面.pag", "", "",
+         "", FALSE, FALSE, TRUE},
         {"/p 报表.pag", CCommandLineInfo::FilePrint, "报表.pag", "", "", "", FALSE, FALSE, TRUE},
         {"/pt 报表.pag \"HP LaserJet 5\" winspool LPT1:", CCommandLineInfo::FilePrintTo, "报表.pag", "HP LaserJet 5",
          "winspool", "LPT1:", FALSE, FALSE, TRUE},
@@ -79,8 +79,8 @@ protected:
         DocViewTest::Options() = DocViewTest::FrameOptions();
         m_scope.reset(new CModalAnswerScope(&m_recorder));
         m_pApp = new CWinApp("命令行测试");
-        m_pTemplate = new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc),
-                                             RUNTIME_CLASS(CDvTestFrame), RUNTIME_CLASS(CDvTestView));
+        m_pTemplate = new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc), RUNTIME_CLASS(CDvTestFrame),
+                                             RUNTIME_CLASS(CDvTestView));
         AfxGetDocManager()->AddDocTemplate(m_pTemplate);
     }
 

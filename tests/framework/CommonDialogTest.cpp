@@ -40,7 +40,8 @@ protected:
     {
         m_recorder.m_pfnDialog = &DialogWorker::Call;
         m_recorder.m_pDialogContext = &m_worker;
-        m_worker.fn = [](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+        m_worker.fn = [](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL
+        {
             *pnResult = IDCANCEL;
             return TRUE;
         };
@@ -49,10 +50,11 @@ protected:
     void TearDown() override { delete m_pScope; }
 
     // Answers the next dialog IDOK after fn has filled it.
-    template<class TDialog>
+    template <class TDialog>
     void AnswerOk(std::function<void(TDialog*)> fn)
     {
-        m_worker.fn = [fn](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+        m_worker.fn = [fn](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult) -> BOOL
+        {
             TDialog* pTyped = dynamic_cast<TDialog*>(pDialog);
             EXPECT_NE(nullptr, pTyped);
             EXPECT_EQ(NULL, pDialog->GetSafeHwnd());
@@ -99,7 +101,8 @@ TEST_F(CommonDialogTest, FileDialogResultPathGivesNameExtensionAndTitle)
         {"C:\\data\\名称.", "名称.", "", "名称"},
         {"C:\\report", "report", "", "report"},
     };
-    for (const auto& testCase : kCases) {
+    for (const auto& testCase : kCases)
+    {
         SCOPED_TRACE(testCase.pszPath);
         CFileDialog dialog(FALSE, "txt", "123_20240102", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                            "文本文件 (*.txt)|*.txt|全部文件 (*.*)|*.*||");
@@ -163,24 +166,28 @@ TEST_F(CommonDialogTest, FileDialogMultipleSelectionGivesEveryPathInTurn)
         {"D:\\乗", {"x.dat", "y.dat"}, {"D:\\乗\\x.dat", "D:\\乗\\y.dat"}},
         {"C:\\数据", {"only.txt"}, {"C:\\数据\\only.txt"}},
     };
-    for (const auto& testCase : kCases) {
+    for (const auto& testCase : kCases)
+    {
         SCOPED_TRACE(testCase.pszFolder);
         CFileDialog dialog(TRUE, NULL, NULL, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
         dialog.m_ofn.lpstrFile = szBuffer;
         dialog.m_ofn.nMaxFile = sizeof(szBuffer);
-        AnswerOk<CFileDialog>([&](CFileDialog* p) {
-            CStringArray names;
-            for (const std::string& name : testCase.names)
-                names.Add(name.c_str());
-            EXPECT_TRUE(p->SetResultFiles(testCase.pszFolder, names));
-        });
+        AnswerOk<CFileDialog>(
+            [&](CFileDialog* p)
+            {
+                CStringArray names;
+                for (const std::string& name : testCase.names)
+                    names.Add(name.c_str());
+                EXPECT_TRUE(p->SetResultFiles(testCase.pszFolder, names));
+            });
         ASSERT_EQ(IDOK, dialog.DoModal());
         std::vector<std::string> paths;
         POSITION pos = dialog.GetStartPosition();
         while (pos != NULL && paths.size() < 10)
             paths.push_back((LPCTSTR)dialog.GetNextPathName(pos));
         EXPECT_EQ(testCase.paths, paths);
-        if (testCase.names.size() > 1) {
+        if (testCase.names.size() > 1)
+        {
             EXPECT_EQ(strlen(testCase.pszFolder) + 1, dialog.m_ofn.nFileOffset);
         }
     }
@@ -209,12 +216,14 @@ TEST_F(CommonDialogTest, ColourDialogsShareTheirCustomColours)
     EXPECT_TRUE(first.m_cc.Flags & CC_RGBINIT);
     EXPECT_TRUE(first.m_cc.Flags & CC_FULLOPEN);
     EXPECT_EQ(pShared, first.m_cc.lpCustColors);
-    AnswerOk<CColorDialog>([](CColorDialog* p) {
-        // The user defines two custom colours and picks a third colour.
-        p->m_cc.lpCustColors[3] = RGB(1, 2, 3);
-        p->m_cc.lpCustColors[15] = RGB(250, 240, 230);
-        p->m_cc.rgbResult = RGB(200, 0, 0);
-    });
+    AnswerOk<CColorDialog>(
+        [](CColorDialog* p)
+        {
+            // The user defines two custom colours and picks a third colour.
+            p->m_cc.lpCustColors[3] = RGB(1, 2, 3);
+            p->m_cc.lpCustColors[15] = RGB(250, 240, 230);
+            p->m_cc.rgbResult = RGB(200, 0, 0);
+        });
     ASSERT_EQ(IDOK, first.DoModal());
     EXPECT_EQ(RGB(200, 0, 0), first.GetColor());
 
@@ -225,7 +234,8 @@ TEST_F(CommonDialogTest, ColourDialogsShareTheirCustomColours)
     EXPECT_EQ(RGB(1, 2, 3), second.m_cc.lpCustColors[3]);
     EXPECT_EQ(RGB(250, 240, 230), second.m_cc.lpCustColors[15]);
     // Cancelled: the colour stays the initial one.
-    m_worker.fn = [](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL
+    {
         *pnResult = IDCANCEL;
         return TRUE;
     };
@@ -249,7 +259,8 @@ TEST_F(CommonDialogTest, FontDialogWritesTheChosenFontIntoTheCallersLogFont)
     EXPECT_EQ(&lf, dialog.m_cf.lpLogFont);
     EXPECT_TRUE(dialog.m_cf.Flags & CF_INITTOLOGFONTSTRUCT);
     std::string strTemplateSeen;
-    m_worker.fn = [&](CWnd*, LPCTSTR lpszTemplate, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd*, LPCTSTR lpszTemplate, INT_PTR* pnResult) -> BOOL
+    {
         strTemplateSeen = lpszTemplate != NULL ? lpszTemplate : "";
         // The user picks 黑体 bold italic, 16 pixels, red.
         strcpy(dialog.m_cf.lpLogFont->lfFaceName, "黑体");
@@ -297,7 +308,8 @@ TEST(FontConversionTest, FaceNamesCrossTheWideApiWholeCharactersOnly)
         // An odd start: the character that would be cut goes entirely.
         {L"a一二三四五六七八九十一二三四五六七八九十", "a一二三四五六七八九十一二三四五"},
     };
-    for (const auto& testCase : kCases) {
+    for (const auto& testCase : kCases)
+    {
         LOGFONTW lfW;
         memset(&lfW, 0, sizeof(lfW));
         lfW.lfHeight = -13;
@@ -326,7 +338,8 @@ TEST_F(CommonDialogTest, PrintDialogDefaultsAskTheAnswererWhetherThereIsAPrinter
     DWORD dwFlagsBefore = dialog.m_pd.Flags;
     EXPECT_TRUE(dwFlagsBefore & PD_RETURNDC);
     DWORD dwFlagsSeen = 0;
-    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL
+    {
         dwFlagsSeen = dialog.m_pd.Flags;
         *pnResult = IDCANCEL;
         return TRUE;
@@ -336,7 +349,8 @@ TEST_F(CommonDialogTest, PrintDialogDefaultsAskTheAnswererWhetherThereIsAPrinter
     EXPECT_EQ(dwFlagsBefore, dialog.m_pd.Flags);
 
     // A printer: device names as the system gives them.
-    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL
+    {
         const char szDriver[] = "winspool", szDevice[] = "Office Laser", szPort[] = "LPT1:";
         size_t cb = sizeof(DEVNAMES) + sizeof(szDriver) + sizeof(szDevice) + sizeof(szPort);
         HGLOBAL hNames = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
@@ -359,7 +373,8 @@ TEST_F(CommonDialogTest, PrintDialogDefaultsAskTheAnswererWhetherThereIsAPrinter
     EXPECT_STREQ("LPT1:", dialog.GetPortName());
 
     // The page range the user chose.
-    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd*, LPCTSTR, INT_PTR* pnResult) -> BOOL
+    {
         dialog.m_pd.Flags = (dialog.m_pd.Flags & ~PD_ALLPAGES) | PD_PAGENUMS;
         dialog.m_pd.nFromPage = 2;
         dialog.m_pd.nToPage = 5;
@@ -381,12 +396,14 @@ TEST_F(CommonDialogTest, PrintDialogDefaultsAskTheAnswererWhetherThereIsAPrinter
 TEST_F(CommonDialogTest, PageSetupDialogGivesTheMarginsTheUserSet)
 {
     CPageSetupDialog dialog(PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS);
-    AnswerOk<CPageSetupDialog>([](CPageSetupDialog* p) {
-        p->m_psd.ptPaperSize.x = 21000;
-        p->m_psd.ptPaperSize.y = 29700;
-        p->m_psd.rtMargin = {1200, 1600, 1200, 1600};
-        p->m_psd.rtMinMargin = {500, 500, 500, 500};
-    });
+    AnswerOk<CPageSetupDialog>(
+        [](CPageSetupDialog* p)
+        {
+            p->m_psd.ptPaperSize.x = 21000;
+            p->m_psd.ptPaperSize.y = 29700;
+            p->m_psd.rtMargin = {1200, 1600, 1200, 1600};
+            p->m_psd.rtMinMargin = {500, 500, 500, 500};
+        });
     ASSERT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(CSize(21000, 29700), dialog.GetPaperSize());
     CRect rectMargins, rectMin;
@@ -427,8 +444,7 @@ TEST(PageSetupDialogTest, PrinterNamesComeFromTheDeviceNamesWithinTheirBlock)
         const char* pszDevice;
     };
     const Case cases[] = {
-        {0, "办公室激光打印机"},
-        {0xFFF0, ""},   // an offset past the block reads nothing
+        {0, "办公室激光打印机"}, {0xFFF0, ""}, // an offset past the block reads nothing
     };
     for (const Case& c : cases)
     {

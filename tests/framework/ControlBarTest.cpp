@@ -315,8 +315,8 @@ TEST(ControlBarLayout, BarsOfAWindowThatIsNoFrame)
     CBarOwnerWnd owner;
     LPCTSTR lpszClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursorW(NULL, (LPCWSTR)IDC_ARROW),
                                             (HBRUSH)::GetStockObject(LTGRAY_BRUSH));
-    ASSERT_TRUE(owner.CreateEx(0, lpszClass, "报警窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300, 200, NULL,
-                               NULL));
+    ASSERT_TRUE(
+        owner.CreateEx(0, lpszClass, "报警窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300, 200, NULL, NULL));
     ASSERT_TRUE(owner.m_wndToolBar.Create(&owner));
     ASSERT_TRUE(owner.m_wndToolBar.LoadToolBar(IDR_DVTEST_FRAME));
     AfxRepositionBars(&owner, AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);

@@ -42,7 +42,8 @@ public:
     {
         if (!CreateEx(0, NULL, "控件测试", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 480, 360, NULL, NULL))
             return FALSE;
-        if (bShow) {
+        if (bShow)
+        {
             ShowWindow(SW_SHOWNORMAL);
             UpdateWindow();
         }
@@ -60,7 +61,7 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        m_commands.push_back({ LOWORD(wParam), HIWORD(wParam), (HWND)lParam });
+        m_commands.push_back({LOWORD(wParam), HIWORD(wParam), (HWND)lParam});
         return CWnd::OnCommand(wParam, lParam);
     }
 };
@@ -70,10 +71,7 @@ template <class THost = CHostWnd>
 class HostedTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_host.CreateHost(ShowHost()));
-    }
+    void SetUp() override { ASSERT_TRUE(m_host.CreateHost(ShowHost())); }
     void TearDown() override
     {
         if (m_host.m_hWnd != NULL)

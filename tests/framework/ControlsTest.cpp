@@ -64,13 +64,19 @@ protected:
 
 TEST(ControlTextTest, OffsetsBetweenCharactersAndGbkBytes)
 {
-    const std::wstring strText = L"ab中文c";   // bytes: a b 中中 文文 c
-    struct Case { int nWide; int nBytes; } cases[] = {
-        { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 4, 6 }, { 5, 7 }, { 9, 7 },
+    const std::wstring strText = L"ab中文c"; // bytes: a b 中中 文文 c
+    struct Case
+    {
+        int nWide;
+        int nBytes;
+    } cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 6}, {5, 7}, {9, 7},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(c.nBytes, AfxWideToGbkOffset(strText, c.nWide)) << c.nWide;
-        if (c.nWide <= 5) {
+        if (c.nWide <= 5)
+        {
             EXPECT_EQ(c.nWide, AfxGbkToWideOffset(strText, c.nBytes)) << c.nBytes;
             EXPECT_EQ(c.nWide, AfxGbkToWideOffset(strText, c.nBytes, FALSE)) << c.nBytes;
         }
@@ -86,10 +92,15 @@ TEST(ControlTextTest, OffsetsBetweenCharactersAndGbkBytes)
 TEST(ControlTextTest, CopyToGbkNeverSplitsACharacter)
 {
     char szBuffer[8];
-    struct Case { int nSize; const char* pszExpected; } cases[] = {
-        { 8, "中文ab" }, { 7, "中文ab" }, { 6, "中文a" }, { 5, "中文" }, { 4, "中" }, { 3, "中" }, { 2, "" }, { 1, "" },
+    struct Case
+    {
+        int nSize;
+        const char* pszExpected;
+    } cases[] = {
+        {8, "中文ab"}, {7, "中文ab"}, {6, "中文a"}, {5, "中文"}, {4, "中"}, {3, "中"}, {2, ""}, {1, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         memset(szBuffer, 'x', sizeof(szBuffer));
         int nCopied = AfxCopyWideToGbk(L"中文ab", szBuffer, c.nSize);
         EXPECT_STREQ(c.pszExpected, szBuffer) << c.nSize;
@@ -102,8 +113,8 @@ TEST(ControlTextTest, CopyToGbkNeverSplitsACharacter)
 TEST_F(ControlsTest, StaticKeepsChineseTextInUnicodeWindow)
 {
     CStatic label;
-    ASSERT_TRUE(label.Create("行情：上证指数", WS_CHILD | WS_VISIBLE | SS_LEFT, Place(5, 5, 200, 20), &m_host,
-                             kStaticId));
+    ASSERT_TRUE(
+        label.Create("行情：上证指数", WS_CHILD | WS_VISIBLE | SS_LEFT, Place(5, 5, 200, 20), &m_host, kStaticId));
     EXPECT_TRUE(::IsWindowUnicode(label.m_hWnd));
     EXPECT_EQ(L"行情：上证指数", Wide(label.m_hWnd));
     CString strText;
@@ -121,15 +132,16 @@ TEST_F(ControlsTest, StaticKeepsChineseTextInUnicodeWindow)
 TEST_F(ControlsTest, CheckBoxAndRadioStates)
 {
     CButton check, radio;
-    ASSERT_TRUE(check.Create("保存密码", WS_CHILD | WS_VISIBLE | BS_AUTO3STATE, Place(5, 5, 100, 20), &m_host,
-                             kButtonId));
+    ASSERT_TRUE(
+        check.Create("保存密码", WS_CHILD | WS_VISIBLE | BS_AUTO3STATE, Place(5, 5, 100, 20), &m_host, kButtonId));
     ASSERT_TRUE(radio.Create("买入", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, Place(5, 30, 100, 20), &m_host,
                              kButtonId + 50));
     EXPECT_EQ((UINT)BS_AUTO3STATE, check.GetButtonStyle());
     EXPECT_EQ(L"保存密码", Wide(check.m_hWnd));
 
-    const int states[] = { BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED };
-    for (int nState : states) {
+    const int states[] = {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED};
+    for (int nState : states)
+    {
         check.SetCheck(nState);
         EXPECT_EQ(nState, check.GetCheck());
         EXPECT_EQ((UINT)nState, check.GetState() & 3);
@@ -172,8 +184,7 @@ public:
 TEST_F(ControlsTest, OwnerDrawnButtonDrawsThroughReflection)
 {
     COwnerButton button;
-    ASSERT_TRUE(button.Create("画", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Place(10, 10, 60, 20), &m_host,
-                              kButtonId));
+    ASSERT_TRUE(button.Create("画", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Place(10, 10, 60, 20), &m_host, kButtonId));
     CDibCanvas canvas(60, 20);
     button.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT);
     ASSERT_EQ(1u, button.m_draws.size());
@@ -197,11 +208,11 @@ TEST_F(ControlsTest, OwnerDrawnButtonDrawsThroughReflection)
 TEST_F(ControlsTest, BitmapButtonDrawsTheBitmapOfEachState)
 {
     CBitmapButton button;
-    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Place(10, 10, 80, 40), &m_host,
-                              kBitmapButtonId));
-    EXPECT_FALSE(button.LoadBitmaps(IDB_CTL_IMAGES + 100));  // no such bitmap
-    ASSERT_TRUE(button.LoadBitmaps(IDB_CTL_BUTTON_UP, IDB_CTL_BUTTON_DOWN, IDB_CTL_BUTTON_FOCUS,
-                                   IDB_CTL_BUTTON_DISABLED));
+    ASSERT_TRUE(
+        button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Place(10, 10, 80, 40), &m_host, kBitmapButtonId));
+    EXPECT_FALSE(button.LoadBitmaps(IDB_CTL_IMAGES + 100)); // no such bitmap
+    ASSERT_TRUE(
+        button.LoadBitmaps(IDB_CTL_BUTTON_UP, IDB_CTL_BUTTON_DOWN, IDB_CTL_BUTTON_FOCUS, IDB_CTL_BUTTON_DISABLED));
     button.SizeToContent();
     CRect rect;
     button.GetWindowRect(&rect);
@@ -209,16 +220,21 @@ TEST_F(ControlsTest, BitmapButtonDrawsTheBitmapOfEachState)
     EXPECT_EQ(16, rect.Height());
 
     // Each state picks its bitmap; pressed wins over focused, focused over disabled.
-    struct Case { UINT nState; COLORREF crExpected; } cases[] = {
-        { 0, RGB(255, 0, 0) },
-        { ODS_SELECTED, RGB(0, 255, 0) },
-        { ODS_FOCUS, RGB(0, 0, 255) },
-        { ODS_DISABLED, RGB(128, 128, 128) },
-        { ODS_SELECTED | ODS_FOCUS, RGB(0, 255, 0) },
-        { ODS_FOCUS | ODS_DISABLED, RGB(0, 0, 255) },
+    struct Case
+    {
+        UINT nState;
+        COLORREF crExpected;
+    } cases[] = {
+        {0, RGB(255, 0, 0)},
+        {ODS_SELECTED, RGB(0, 255, 0)},
+        {ODS_FOCUS, RGB(0, 0, 255)},
+        {ODS_DISABLED, RGB(128, 128, 128)},
+        {ODS_SELECTED | ODS_FOCUS, RGB(0, 255, 0)},
+        {ODS_FOCUS | ODS_DISABLED, RGB(0, 0, 255)},
     };
     CDibCanvas canvas(24, 16, RGB(255, 255, 255));
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         canvas.Clear(RGB(255, 255, 255));
         DRAWITEMSTRUCT draw = {};
         draw.CtlType = ODT_BUTTON;
@@ -245,8 +261,9 @@ TEST_F(ControlsTest, BitmapButtonWithoutStateBitmapsUsesTheUpBitmap)
     ASSERT_TRUE(button.Create("", WS_CHILD | BS_OWNERDRAW, Place(0, 0, 24, 16), &m_host, kBitmapButtonId));
     ASSERT_TRUE(button.LoadBitmaps(IDB_CTL_BUTTON_UP));
     CDibCanvas canvas(24, 16);
-    const UINT states[] = { ODS_SELECTED, ODS_FOCUS, ODS_DISABLED };
-    for (UINT nState : states) {
+    const UINT states[] = {ODS_SELECTED, ODS_FOCUS, ODS_DISABLED};
+    for (UINT nState : states)
+    {
         canvas.Clear(RGB(255, 255, 255));
         DRAWITEMSTRUCT draw = {};
         draw.CtlType = ODT_BUTTON;
@@ -261,9 +278,8 @@ TEST_F(ControlsTest, BitmapButtonWithoutStateBitmapsUsesTheUpBitmap)
 TEST_F(ControlsTest, BitmapButtonAutoLoadsTheBitmapsNamedAfterItsCaption)
 {
     // A plain button named "CTLBTN", as a dialog template would hold it.
-    HWND hWndButton = ::CreateWindowExW(0, L"BUTTON", L"CTLBTN", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                        5, 5, 70, 30, m_host.m_hWnd, (HMENU)(INT_PTR)kBitmapButtonId,
-                                        ::GetModuleHandleW(NULL), NULL);
+    HWND hWndButton = ::CreateWindowExW(0, L"BUTTON", L"CTLBTN", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 70, 30,
+                                        m_host.m_hWnd, (HMENU)(INT_PTR)kBitmapButtonId, ::GetModuleHandleW(NULL), NULL);
     ASSERT_NE((HWND)NULL, hWndButton);
 
     CBitmapButton button;
@@ -292,16 +308,20 @@ TEST_F(ControlsTest, EditSelectionsAreGbkByteOffsets)
     EXPECT_EQ(L"ab中文cd", Wide(edit.m_hWnd));
 
     // (start, end) in bytes -> the selected text.
-    struct Case { int nStart; int nEnd; const char* pszSelected; int nGotStart; int nGotEnd; } cases[] = {
-        { 0, 2, "ab", 0, 2 },
-        { 2, 4, "中", 2, 4 },
-        { 2, 6, "中文", 2, 6 },
-        { 4, 8, "文cd", 4, 8 },
-        { 0, -1, "ab中文cd", 0, 8 },
-        { 3, 5, "中文", 2, 6 },     // offsets inside a character take the whole character
-        { 5, 5, "文", 4, 6 },
+    struct Case
+    {
+        int nStart;
+        int nEnd;
+        const char* pszSelected;
+        int nGotStart;
+        int nGotEnd;
+    } cases[] = {
+        {0, 2, "ab", 0, 2},        {2, 4, "中", 2, 4},   {2, 6, "中文", 2, 6}, {4, 8, "文cd", 4, 8},
+        {0, -1, "ab中文cd", 0, 8}, {3, 5, "中文", 2, 6}, // offsets inside a character take the whole character
+        {5, 5, "文", 4, 6},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         edit.SetSel(c.nStart, c.nEnd);
         int nStart = -1, nEnd = -1;
         edit.GetSel(nStart, nEnd);
@@ -333,17 +353,23 @@ TEST_F(ControlsTest, EditSelectionsAreGbkByteOffsets)
 TEST_F(ControlsTest, MultiLineEditLinesInBytes)
 {
     CEdit edit;
-    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, Place(5, 5, 300, 120), &m_host,
-                            kEditId));
+    ASSERT_TRUE(
+        edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, Place(5, 5, 300, 120), &m_host, kEditId));
     edit.SetWindowText("第一行\r\nsecond\r\n第3行");
     ASSERT_EQ(3, edit.GetLineCount());
 
-    struct Case { int nLine; const char* pszLine; int nIndex; } cases[] = {
-        { 0, "第一行", 0 },
-        { 1, "second", 8 },
-        { 2, "第3行", 16 },
+    struct Case
+    {
+        int nLine;
+        const char* pszLine;
+        int nIndex;
+    } cases[] = {
+        {0, "第一行", 0},
+        {1, "second", 8},
+        {2, "第3行", 16},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(c.pszLine, Bytes(edit.GetLine(c.nLine))) << c.nLine;
         EXPECT_EQ(c.nIndex, edit.LineIndex(c.nLine)) << c.nLine;
         EXPECT_EQ((int)strlen(c.pszLine), edit.LineLength(c.nIndex)) << c.nLine;
@@ -379,7 +405,7 @@ TEST_F(ControlsTest, EditLimitAndReadOnly)
     edit.SetLimitText(4);
     EXPECT_EQ(4u, edit.GetLimitText());
     edit.SetSel(0, -1);
-    edit.ReplaceSel("上海深圳大连");    // the control keeps the first four characters
+    edit.ReplaceSel("上海深圳大连"); // the control keeps the first four characters
     EXPECT_EQ(L"上海深圳", Wide(edit.m_hWnd));
     EXPECT_TRUE(edit.SetReadOnly(TRUE));
     EXPECT_NE(0u, edit.GetStyle() & ES_READONLY);
@@ -394,14 +420,15 @@ TEST_F(ControlsTest, ListBoxSortsSearchesAndKeepsData)
     CListBox list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS,
                             Place(5, 5, 200, 150), &m_host, kListId));
-    const char* items[] = { "上证指数", "上海期货", "深证成指", "大连商品", "Alpha" };
+    const char* items[] = {"上证指数", "上海期货", "深证成指", "大连商品", "Alpha"};
     for (const char* pszItem : items)
         ASSERT_GE(list.AddString(pszItem), 0);
     ASSERT_EQ(5, list.GetCount());
 
     // Text and length (in GBK bytes) of every item come back as added.
     std::vector<std::string> seen;
-    for (int i = 0; i < list.GetCount(); i++) {
+    for (int i = 0; i < list.GetCount(); i++)
+    {
         CString strText;
         list.GetText(i, strText);
         seen.push_back(Bytes(strText));
@@ -415,18 +442,21 @@ TEST_F(ControlsTest, ListBoxSortsSearchesAndKeepsData)
         EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), std::string(pszItem))) << pszItem;
     EXPECT_EQ(LB_ERR, list.GetTextLen(99));
 
-    struct Case { const char* pszFind; bool bExact; const char* pszFound; } cases[] = {
-        { "上证指数", true, "上证指数" },
-        { "上证", true, NULL },
-        { "上证", false, "上证指数" },
-        { "上海", false, "上海期货" },
-        { "深", false, "深证成指" },
-        { "alpha", true, "Alpha" },     // case does not matter
-        { "北京", false, NULL },
+    struct Case
+    {
+        const char* pszFind;
+        bool bExact;
+        const char* pszFound;
+    } cases[] = {
+        {"上证指数", true, "上证指数"}, {"上证", true, NULL},      {"上证", false, "上证指数"},
+        {"上海", false, "上海期货"},    {"深", false, "深证成指"}, {"alpha", true, "Alpha"}, // case does not matter
+        {"北京", false, NULL},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int nFound = c.bExact ? list.FindStringExact(-1, c.pszFind) : list.FindString(-1, c.pszFind);
-        if (c.pszFound == NULL) {
+        if (c.pszFound == NULL)
+        {
             EXPECT_EQ(LB_ERR, nFound) << c.pszFind;
             continue;
         }
@@ -456,7 +486,8 @@ TEST_F(ControlsTest, MultiSelectListBox)
 {
     CListBox list;
     ASSERT_TRUE(list.Create(WS_CHILD | LBS_EXTENDEDSEL | LBS_HASSTRINGS, Place(5, 5, 150, 150), &m_host, kListId));
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < 6; i++)
+    {
         CString strItem;
         strItem.Format("商品%d", i);
         list.InsertString(-1, strItem);
@@ -524,18 +555,18 @@ public:
 TEST_F(ControlsTest, OwnerDrawnListBoxGetsItsItemDataInEveryCallback)
 {
     CColorList list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_SORT, Place(5, 5, 100, 100), &m_host,
-                            kListId));
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_SORT, Place(5, 5, 100, 100), &m_host, kListId));
     // The fixed height is asked while the control is created.
     EXPECT_GE(list.m_nMeasures, 1);
     EXPECT_EQ(20, list.GetItemHeight(0));
 
-    const COLORREF colors[] = { RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 255) };
+    const COLORREF colors[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 255)};
     for (COLORREF cr : colors)
         ASSERT_GE(list.AddString((LPCTSTR)(DWORD_PTR)cr), 0);
     EXPECT_GT(list.m_nCompares, 0);
     // Sorted by the sum of the components.
-    const COLORREF sorted[] = { RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 255), RGB(255, 255, 255) };
+    const COLORREF sorted[] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 255), RGB(255, 255, 255)};
     for (int i = 0; i < 4; i++)
         EXPECT_EQ((DWORD_PTR)sorted[i], list.GetItemData(i)) << i;
     // Without texts a search looks for the item data itself.
@@ -544,7 +575,8 @@ TEST_F(ControlsTest, OwnerDrawnListBoxGetsItsItemDataInEveryCallback)
     CDibCanvas canvas(100, 100, RGB(1, 2, 3));
     list.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT);
     ASSERT_GE(list.m_draws.size(), 4u);
-    for (const DRAWITEMSTRUCT& draw : list.m_draws) {
+    for (const DRAWITEMSTRUCT& draw : list.m_draws)
+    {
         if ((int)draw.itemID < 0)
             continue;
         EXPECT_EQ((UINT)ODT_LISTBOX, draw.CtlType);
@@ -602,8 +634,9 @@ TEST_F(CheckListTest, ChecksStayBesideTheProgramsItemData)
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY,
                             Place(5, 5, 200, 150), &m_host, kListId));
     EXPECT_GE(list.GetItemHeight(0), list.CalcMinimumItemHeight());
-    const char* items[] = { "显示商品名称", "显示成交量", "显示持仓量" };
-    for (int i = 0; i < 3; i++) {
+    const char* items[] = {"显示商品名称", "显示成交量", "显示持仓量"};
+    for (int i = 0; i < 3; i++)
+    {
         ASSERT_EQ(i, list.AddString(items[i]));
         list.SetItemData(i, 500 + i);
     }
@@ -652,8 +685,8 @@ TEST_F(CheckListTest, ChecksStayBesideTheProgramsItemData)
 TEST_F(CheckListTest, CheckBoxesDrawTheirState)
 {
     CCheckListBox list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, Place(5, 5, 120, 100),
-                            &m_host, kListId));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, Place(5, 5, 120, 100), &m_host,
+                            kListId));
     list.AddString("一");
     list.AddString("二");
     list.SetCheck(1, BST_CHECKED);
@@ -662,10 +695,12 @@ TEST_F(CheckListTest, CheckBoxesDrawTheirState)
     list.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT);
 
     // The checked box holds more dark pixels (the mark) than the empty one.
-    auto darkPixels = [&](int nItem) {
+    auto darkPixels = [&](int nItem)
+    {
         int nDark = 0;
         for (int y = nItem * nHeight + 2; y < (nItem + 1) * nHeight - 2; y++)
-            for (int x = 3; x < 13; x++) {
+            for (int x = 3; x < 13; x++)
+            {
                 COLORREF cr = canvas.Pixel(x, y);
                 if (GetRValue(cr) + GetGValue(cr) + GetBValue(cr) < 200)
                     nDark++;
@@ -720,33 +755,35 @@ TEST_F(ControlsTest, ComboBoxSearchesWithChinesePrefixes)
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | CBS_AUTOHSCROLL,
                              Place(5, 5, 200, 200), &m_host, kComboId));
-    const char* servers[] = { "上海电信", "上海联通", "北京电信", "广州移动", "Test" };
+    const char* servers[] = {"上海电信", "上海联通", "北京电信", "广州移动", "Test"};
     for (const char* pszServer : servers)
         ASSERT_GE(combo.AddString(pszServer), 0);
     ASSERT_EQ(5, combo.GetCount());
-    for (int i = 0; i < combo.GetCount(); i++) {
+    for (int i = 0; i < combo.GetCount(); i++)
+    {
         CString strText;
         combo.GetLBText(i, strText);
         EXPECT_EQ(strText.GetLength(), combo.GetLBTextLen(i));
         combo.SetItemData(i, 10 * i);
     }
 
-    struct Case { const char* pszFind; int nMode; const char* pszFound; } cases[] = {
+    struct Case
+    {
+        const char* pszFind;
+        int nMode;
+        const char* pszFound;
+    } cases[] = {
         // nMode 0: FindString (prefix), 1: FindStringExact, 2: SelectString
-        { "上海", 0, "上海电信" },
-        { "上海联", 0, "上海联通" },
-        { "北京电信", 1, "北京电信" },
-        { "北京", 1, NULL },
-        { "广州", 2, "广州移动" },
-        { "test", 1, "Test" },
-        { "深圳", 0, NULL },
-        { "深圳", 2, NULL },
+        {"上海", 0, "上海电信"}, {"上海联", 0, "上海联通"}, {"北京电信", 1, "北京电信"}, {"北京", 1, NULL},
+        {"广州", 2, "广州移动"}, {"test", 1, "Test"},       {"深圳", 0, NULL},           {"深圳", 2, NULL},
     };
-    for (const Case& c : cases) {
-        int nFound = c.nMode == 0 ? combo.FindString(-1, c.pszFind)
-                   : c.nMode == 1 ? combo.FindStringExact(-1, c.pszFind)
-                                  : combo.SelectString(-1, c.pszFind);
-        if (c.pszFound == NULL) {
+    for (const Case& c : cases)
+    {
+        int nFound = c.nMode == 0   ? combo.FindString(-1, c.pszFind)
+                     : c.nMode == 1 ? combo.FindStringExact(-1, c.pszFind)
+                                    : combo.SelectString(-1, c.pszFind);
+        if (c.pszFound == NULL)
+        {
             EXPECT_EQ(CB_ERR, nFound) << c.pszFind;
             continue;
         }
@@ -758,7 +795,8 @@ TEST_F(ControlsTest, ComboBoxSearchesWithChinesePrefixes)
         EXPECT_EQ(strText.GetLength(), combo.GetLBText(nFound, szBuffer));
         EXPECT_STREQ(c.pszFound, szBuffer);
         EXPECT_EQ((DWORD_PTR)(10 * nFound), combo.GetItemData(nFound));
-        if (c.nMode == 2) {
+        if (c.nMode == 2)
+        {
             // The chosen item is selected and shown in the edit field.
             EXPECT_EQ(nFound, combo.GetCurSel());
             CString strEdit;
@@ -777,8 +815,8 @@ TEST_F(ControlsTest, ComboBoxSearchesWithChinesePrefixes)
 TEST_F(ControlsTest, ComboBoxEditSelectionInBytes)
 {
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, Place(5, 5, 200, 200),
-                             &m_host, kComboId));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, Place(5, 5, 200, 200), &m_host, kComboId));
     combo.SetWindowText("代码600000");
     EXPECT_TRUE(combo.SetEditSel(4, 7));
     DWORD dwSel = combo.GetEditSel();
@@ -813,7 +851,8 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override
     {
         m_draws.push_back(*lpDrawItemStruct);
-        if ((int)lpDrawItemStruct->itemID >= 0) {
+        if ((int)lpDrawItemStruct->itemID >= 0)
+        {
             CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
             pDC->FillSolidRect(&lpDrawItemStruct->rcItem, (COLORREF)lpDrawItemStruct->itemData);
         }
@@ -840,7 +879,7 @@ TEST_F(ShownControlsTest, OwnerDrawnComboBoxDrawsTheSelectedItemsData)
     // The heights are asked while the control is created.
     EXPECT_GE(combo.m_nMeasures, 1);
     EXPECT_EQ(20, combo.GetItemHeight(0));
-    const COLORREF colors[] = { RGB(200, 0, 0), RGB(50, 0, 0), RGB(120, 0, 0) };
+    const COLORREF colors[] = {RGB(200, 0, 0), RGB(50, 0, 0), RGB(120, 0, 0)};
     for (COLORREF cr : colors)
         combo.AddString((LPCTSTR)(DWORD_PTR)cr);
     EXPECT_GT(combo.m_nCompares, 0);
@@ -855,10 +894,12 @@ TEST_F(ShownControlsTest, OwnerDrawnComboBoxDrawsTheSelectedItemsData)
     combo.m_draws.clear();
     combo.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT);
     bool bDrewSelection = false;
-    for (const DRAWITEMSTRUCT& draw : combo.m_draws) {
+    for (const DRAWITEMSTRUCT& draw : combo.m_draws)
+    {
         EXPECT_EQ((UINT)ODT_COMBOBOX, draw.CtlType);
         EXPECT_EQ((UINT)kComboId, draw.CtlID);
-        if (draw.itemID == 1) {
+        if (draw.itemID == 1)
+        {
             EXPECT_EQ((DWORD_PTR)RGB(120, 0, 0), draw.itemData);
             bDrewSelection = true;
         }
@@ -867,7 +908,7 @@ TEST_F(ShownControlsTest, OwnerDrawnComboBoxDrawsTheSelectedItemsData)
     EXPECT_GT(canvas.CountColor(RGB(120, 0, 0)), 0);
 
     EXPECT_EQ(2, combo.DeleteString(2));
-    EXPECT_EQ(std::vector<DWORD_PTR>({ (DWORD_PTR)RGB(200, 0, 0) }), combo.m_deleted);
+    EXPECT_EQ(std::vector<DWORD_PTR>({(DWORD_PTR)RGB(200, 0, 0)}), combo.m_deleted);
 }
 
 // ---- Scroll bar, spin, progress, slider -----------------------------------------------------
@@ -899,11 +940,10 @@ TEST_F(ControlsTest, ScrollBarRangePositionAndLimit)
 TEST_F(ControlsTest, SpinShowsItsPositionInTheBuddy)
 {
     CEdit buddy;
-    ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, Place(5, 5, 80, 22), &m_host,
-                             kEditId));
+    ASSERT_TRUE(
+        buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, Place(5, 5, 80, 22), &m_host, kEditId));
     CSpinButtonCtrl spin;
-    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS |
-                                UDS_NOTHOUSANDS,
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                             Place(0, 0, 16, 22), &m_host, kSpinId));
     EXPECT_EQ((CWnd*)NULL, spin.SetBuddy(&buddy));
     EXPECT_EQ(buddy.m_hWnd, spin.GetBuddy()->GetSafeHwnd());
@@ -915,10 +955,16 @@ TEST_F(ControlsTest, SpinShowsItsPositionInTheBuddy)
     EXPECT_EQ(100, nUpper);
     EXPECT_EQ(MAKELONG(100, -10), (LONG)spin.GetRange());
 
-    struct Case { int nSet; int nExpected; const wchar_t* pszBuddy; } cases[] = {
-        { 42, 42, L"42" }, { -7, -7, L"-7" }, { 0, 0, L"0" }, { 100, 100, L"100" }, { 250, 100, L"100" },
+    struct Case
+    {
+        int nSet;
+        int nExpected;
+        const wchar_t* pszBuddy;
+    } cases[] = {
+        {42, 42, L"42"}, {-7, -7, L"-7"}, {0, 0, L"0"}, {100, 100, L"100"}, {250, 100, L"100"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         spin.SetPos32(c.nSet);
         EXPECT_EQ(c.nExpected, spin.GetPos32()) << c.nSet;
         EXPECT_EQ(c.pszBuddy, Wide(buddy.m_hWnd)) << c.nSet;
@@ -949,7 +995,7 @@ TEST_F(ControlsTest, SpinShowsItsPositionInTheBuddy)
 
     EXPECT_EQ(10, spin.SetBase(16));
     EXPECT_EQ(16u, spin.GetBase());
-    UDACCEL accel[2] = { { 0, 1 }, { 2, 5 } };
+    UDACCEL accel[2] = {{0, 1}, {2, 5}};
     EXPECT_TRUE(spin.SetAccel(2, accel));
     UDACCEL got[2] = {};
     EXPECT_EQ(2u, spin.GetAccel(2, got));
@@ -976,13 +1022,18 @@ TEST_F(ControlsTest, ProgressAndSliderPositions)
     EXPECT_EQ(100, progress.GetPos());
 
     CSliderCtrl slider;
-    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_AUTOTICKS | TBS_ENABLESELRANGE, Place(5, 30, 200, 30), &m_host,
-                              kSliderId));
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_AUTOTICKS | TBS_ENABLESELRANGE,
+                              Place(5, 30, 200, 30), &m_host, kSliderId));
     slider.SetRange(-50, 50, TRUE);
     EXPECT_EQ(-50, slider.GetRangeMin());
     EXPECT_EQ(50, slider.GetRangeMax());
-    struct Case { int nSet; int nExpected; } cases[] = { { 10, 10 }, { -50, -50 }, { 80, 50 }, { -99, -50 } };
-    for (const Case& c : cases) {
+    struct Case
+    {
+        int nSet;
+        int nExpected;
+    } cases[] = {{10, 10}, {-50, -50}, {80, 50}, {-99, -50}};
+    for (const Case& c : cases)
+    {
         slider.SetPos(c.nSet);
         EXPECT_EQ(c.nExpected, slider.GetPos()) << c.nSet;
     }
@@ -1000,11 +1051,11 @@ TEST_F(ControlsTest, ProgressAndSliderPositions)
 TEST_F(ControlsTest, DateTimeRoundTrips)
 {
     CDateTimeCtrl date;
-    ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE | DTS_SHORTDATEFORMAT | DTS_SHOWNONE, Place(5, 5, 200, 24),
-                            &m_host, kDateId));
-    const CTime times[] = { CTime(2024, 2, 29, 13, 45, 30), CTime(1999, 12, 31, 23, 59, 59),
-                            CTime(2008, 8, 8, 8, 8, 8) };
-    for (const CTime& time : times) {
+    ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE | DTS_SHORTDATEFORMAT | DTS_SHOWNONE, Place(5, 5, 200, 24), &m_host,
+                            kDateId));
+    const CTime times[] = {CTime(2024, 2, 29, 13, 45, 30), CTime(1999, 12, 31, 23, 59, 59), CTime(2008, 8, 8, 8, 8, 8)};
+    for (const CTime& time : times)
+    {
         ASSERT_TRUE(date.SetTime(time));
         CTime got;
         EXPECT_EQ((DWORD)GDT_VALID, date.GetTime(got));
@@ -1017,7 +1068,7 @@ TEST_F(ControlsTest, DateTimeRoundTrips)
         EXPECT_EQ(time.GetHour(), st.wHour);
     }
 
-    SYSTEMTIME st = { 2010, 5, 0, 17, 9, 30, 0, 0 };
+    SYSTEMTIME st = {2010, 5, 0, 17, 9, 30, 0, 0};
     ASSERT_TRUE(date.SetTime(&st));
     CTime got;
     ASSERT_EQ((DWORD)GDT_VALID, date.GetTime(got));
@@ -1106,7 +1157,7 @@ TEST_F(ToolTipTest, ToolsKeepGbkTexts)
     tips.SetMaxTipWidth(400);
     EXPECT_EQ(400, tips.GetMaxTipWidth());
     tips.Activate(TRUE);
-    MSG msg = { m_host.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5) };
+    MSG msg = {m_host.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)};
     tips.RelayEvent(&msg);
     tips.DelTool(&m_host, 2);
     EXPECT_EQ(1, tips.GetToolCount());
@@ -1195,17 +1246,18 @@ TEST_F(ControlsTest, RichEditTextRoundTrips)
 
     // Plain text streams out and in as GBK bytes.
     StreamBuffer out;
-    EDITSTREAM es = { (DWORD_PTR)&out, 0, StreamOutToBuffer };
+    EDITSTREAM es = {(DWORD_PTR)&out, 0, StreamOutToBuffer};
     rich.StreamOut(SF_TEXT, es);
     EXPECT_EQ("注意：期货交易有风险", out.m_bytes);
 
     StreamBuffer in;
     in.m_bytes = "第一行\r\n第二行";
-    EDITSTREAM esIn = { (DWORD_PTR)&in, 0, StreamInFromBuffer };
+    EDITSTREAM esIn = {(DWORD_PTR)&in, 0, StreamInFromBuffer};
     rich.StreamIn(SF_TEXT, esIn);
     EXPECT_EQ(2, rich.GetLineCount());
     // A line may come with the control's paragraph mark.
-    for (int nLine = 0; nLine < 2; nLine++) {
+    for (int nLine = 0; nLine < 2; nLine++)
+    {
         char szLine[32] = {};
         int nCopied = rich.GetLine(nLine, szLine, sizeof(szLine) - 1);
         std::string strLine(szLine, nCopied > 0 ? nCopied : 0);
@@ -1214,7 +1266,7 @@ TEST_F(ControlsTest, RichEditTextRoundTrips)
         EXPECT_EQ(nLine == 0 ? "第一行" : "第二行", strLine);
     }
     StreamBuffer again;
-    EDITSTREAM esAgain = { (DWORD_PTR)&again, 0, StreamOutToBuffer };
+    EDITSTREAM esAgain = {(DWORD_PTR)&again, 0, StreamOutToBuffer};
     rich.StreamOut(SF_TEXT, esAgain);
     EXPECT_EQ("第一行\r\n第二行", again.m_bytes);
 
@@ -1247,11 +1299,12 @@ TEST_F(ControlsTest, TabTextsAndSelection)
 {
     CTabCtrl tabs;
     ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, Place(5, 5, 300, 100), &m_host, kTabId));
-    const char* captions[] = { "行情", "分时图", "K线图" };
+    const char* captions[] = {"行情", "分时图", "K线图"};
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(i, tabs.InsertItem(i, captions[i]));
     EXPECT_EQ(3, tabs.GetItemCount());
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         char szText[32] = {};
         TCITEM item = {};
         item.mask = TCIF_TEXT;
@@ -1294,7 +1347,7 @@ TEST(ImageListTest, AddCountRemoveAndMapping)
 
     CBitmap strip;
     ASSERT_TRUE(strip.LoadBitmap(IDB_CTL_IMAGES));
-    EXPECT_EQ(0, images.Add(&strip, RGB(255, 0, 255)));    // two images of 16 x 16
+    EXPECT_EQ(0, images.Add(&strip, RGB(255, 0, 255))); // two images of 16 x 16
     EXPECT_EQ(2, images.GetImageCount());
     HICON hIcon = ::LoadIconW(NULL, (LPCWSTR)IDI_APPLICATION);
     EXPECT_EQ(2, images.Add(hIcon));

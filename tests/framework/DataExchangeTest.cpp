@@ -142,11 +142,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dlg.Create(IDD_DLGTEST_DATA));
-        for (const wchar_t* psz : {L"上海", L"大连", L"郑州"}) {
+        for (const wchar_t* psz : {L"上海", L"大连", L"郑州"})
+        {
             ::SendMessageW(Item(IDC_DT_LIST), LB_ADDSTRING, 0, (LPARAM)psz);
             ::SendMessageW(Item(IDC_DT_LIST2), LB_ADDSTRING, 0, (LPARAM)psz);
         }
-        for (const wchar_t* psz : {L"上海期货", L"大连商品", L"郑州商品"}) {
+        for (const wchar_t* psz : {L"上海期货", L"大连商品", L"郑州商品"})
+        {
             ::SendMessageW(Item(IDC_DT_COMBO), CB_ADDSTRING, 0, (LPARAM)psz);
             ::SendMessageW(Item(IDC_DT_COMBO2), CB_ADDSTRING, 0, (LPARAM)psz);
         }
@@ -271,14 +273,14 @@ TEST_F(DataExchangeTest, SaveReadsWhatTheUserEntered)
     TypeItemTextW(m_dlg, IDC_DT_BYTE, L"7");
     TypeItemTextW(m_dlg, IDC_DT_FLOAT, L"-1.5e2");
     TypeItemTextW(m_dlg, IDC_DT_DOUBLE, L"\t0.125\t");
-    TypeItemTextW(m_dlg, IDC_DT_CHARS, L"abc苹果期权");  // 11 bytes into 8 + zero
+    TypeItemTextW(m_dlg, IDC_DT_CHARS, L"abc苹果期权"); // 11 bytes into 8 + zero
     ::SendMessageW(Item(IDC_DT_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
     ::SendMessageW(Item(IDC_DT_CHECK3), BM_SETCHECK, BST_CHECKED, 0);
     ::SendMessageW(Item(IDC_DT_RADIO_SELL), BM_SETCHECK, BST_CHECKED, 0);
     ::SendMessageW(Item(IDC_DT_LIST), LB_SETCURSEL, 2, 0);
     int nShanghai = (int)::SendMessageW(Item(IDC_DT_LIST2), LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"上海");
     ::SendMessageW(Item(IDC_DT_LIST2), LB_SETCURSEL, (WPARAM)nShanghai, 0);
-    TypeItemTextW(m_dlg, IDC_DT_COMBO, L"苏州期货");       // not in the list
+    TypeItemTextW(m_dlg, IDC_DT_COMBO, L"苏州期货"); // not in the list
     ::SendMessageW(Item(IDC_DT_DROPLIST), CB_SETCURSEL, 0, 0);
     SYSTEMTIME st = {};
     st.wYear = 2025;
@@ -304,7 +306,7 @@ TEST_F(DataExchangeTest, SaveReadsWhatTheUserEntered)
     EXPECT_EQ(w.byByte, 7);
     EXPECT_EQ(w.fFloat, -150.0f);
     EXPECT_EQ(w.dDouble, 0.125);
-    EXPECT_STREQ(w.szChars, "abc苹果");  // cut on a character boundary
+    EXPECT_STREQ(w.szChars, "abc苹果"); // cut on a character boundary
     EXPECT_EQ(w.nCheck, 0);
     EXPECT_EQ(w.nCheck3, 1);
     EXPECT_EQ(w.nRadio, 1);
@@ -326,13 +328,14 @@ TEST_F(DataExchangeTest, CharacterBufferCutsOnCharacterBoundaries)
         const char* pszExpected;
     };
     const Case cases[] = {
-        {L"苹果期权", "苹果期权"},     // 8 bytes: fits exactly
-        {L"苹果期权A", "苹果期权"},    // the ninth byte has no room
-        {L"ab苹果期权", "ab苹果期"},   // 10 bytes -> 8
-        {L"abc苹果期权", "abc苹果"},   // a Chinese character is never split
+        {L"苹果期权", "苹果期权"},   // 8 bytes: fits exactly
+        {L"苹果期权A", "苹果期权"},  // the ninth byte has no room
+        {L"ab苹果期权", "ab苹果期"}, // 10 bytes -> 8
+        {L"abc苹果期权", "abc苹果"}, // a Chinese character is never split
         {L"", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char szBuffer[9];
         memset(szBuffer, 'x', sizeof(szBuffer));
         TypeItemTextW(m_dlg, IDC_DT_CHARS, c.pszTyped);
@@ -349,11 +352,12 @@ TEST_F(DataExchangeTest, CharacterBufferCutsOnCharacterBoundaries)
 
 TEST_F(DataExchangeTest, CheckAndRadioEdgeValues)
 {
-    int nCheck = 5;     // no check state
+    int nCheck = 5; // no check state
     int nRadio = -1;
     ::SendMessageW(Item(IDC_DT_CHECK), BM_SETCHECK, BST_CHECKED, 0);
     ::SendMessageW(Item(IDC_DT_RADIO_BUY), BM_SETCHECK, BST_CHECKED, 0);
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_Check(pDX, IDC_DT_CHECK, nCheck);
         DDX_Radio(pDX, IDC_DT_RADIO_BUY, nRadio);
     };
@@ -365,7 +369,7 @@ TEST_F(DataExchangeTest, CheckAndRadioEdgeValues)
 
     nRadio = 7;
     ASSERT_TRUE(m_dlg.UpdateData(TRUE));
-    EXPECT_EQ(nRadio, -1);      // none checked
+    EXPECT_EQ(nRadio, -1); // none checked
 
     // The group ends at the next WS_GROUP control: the list box is not a fourth button.
     nRadio = 3;
@@ -377,7 +381,8 @@ TEST_F(DataExchangeTest, CheckAndRadioEdgeValues)
 TEST_F(DataExchangeTest, ListAndComboStringsSelectLikeTheControls)
 {
     CString strList, strListExact, strCombo, strComboExact;
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_LBString(pDX, IDC_DT_LIST, strList);
         DDX_LBStringExact(pDX, IDC_DT_LIST2, strListExact);
         DDX_CBString(pDX, IDC_DT_COMBO, strCombo);
@@ -393,13 +398,13 @@ TEST_F(DataExchangeTest, ListAndComboStringsSelectLikeTheControls)
     strComboExact = "大连";
     ASSERT_TRUE(m_dlg.UpdateData(FALSE));
     EXPECT_EQ(SelectedText(IDC_DT_LIST, false), L"郑州");
-    EXPECT_EQ(SelectedText(IDC_DT_LIST2, false), strListBefore);   // unchanged
+    EXPECT_EQ(SelectedText(IDC_DT_LIST2, false), strListBefore); // unchanged
     EXPECT_EQ(SelectedText(IDC_DT_COMBO, true), L"大连商品");
     EXPECT_EQ(Selection(IDC_DT_COMBO2, true), CB_ERR);
     EXPECT_EQ(ItemTextW(m_dlg, IDC_DT_COMBO2), L"大连");
 
     strListExact = "上海";
-    strCombo = "苏州";          // in no item: goes into the edit
+    strCombo = "苏州"; // in no item: goes into the edit
     strComboExact = "郑州商品";
     ASSERT_TRUE(m_dlg.UpdateData(FALSE));
     EXPECT_EQ(SelectedText(IDC_DT_LIST2, false), L"上海");
@@ -424,11 +429,21 @@ TEST_F(DataExchangeTest, ListAndComboStringsSelectLikeTheControls)
 
 // ---- Number parsing -----------------------------------------------------------------------
 
-enum FieldKind { kInt, kUInt, kLong, kDWord, kShort, kByte, kFloat, kDouble };
+enum FieldKind
+{
+    kInt,
+    kUInt,
+    kLong,
+    kDWord,
+    kShort,
+    kByte,
+    kFloat,
+    kDouble
+};
 
 int FieldId(FieldKind kind)
 {
-    static const int ids[] = {IDC_DT_INT, IDC_DT_UINT, IDC_DT_LONG, IDC_DT_DWORD,
+    static const int ids[] = {IDC_DT_INT,   IDC_DT_UINT, IDC_DT_LONG,  IDC_DT_DWORD,
                               IDC_DT_SHORT, IDC_DT_BYTE, IDC_DT_FLOAT, IDC_DT_DOUBLE};
     return ids[kind];
 }
@@ -446,28 +461,54 @@ struct Fields
 
     void Exchange(CDataExchange* pDX, FieldKind kind)
     {
-        switch (kind) {
-        case kInt: DDX_Text(pDX, IDC_DT_INT, nInt); break;
-        case kUInt: DDX_Text(pDX, IDC_DT_UINT, nUInt); break;
-        case kLong: DDX_Text(pDX, IDC_DT_LONG, lLong); break;
-        case kDWord: DDX_Text(pDX, IDC_DT_DWORD, dwDword); break;
-        case kShort: DDX_Text(pDX, IDC_DT_SHORT, sShort); break;
-        case kByte: DDX_Text(pDX, IDC_DT_BYTE, byByte); break;
-        case kFloat: DDX_Text(pDX, IDC_DT_FLOAT, fFloat); break;
-        case kDouble: DDX_Text(pDX, IDC_DT_DOUBLE, dDouble); break;
+        switch (kind)
+        {
+        case kInt:
+            DDX_Text(pDX, IDC_DT_INT, nInt);
+            break;
+        case kUInt:
+            DDX_Text(pDX, IDC_DT_UINT, nUInt);
+            break;
+        case kLong:
+            DDX_Text(pDX, IDC_DT_LONG, lLong);
+            break;
+        case kDWord:
+            DDX_Text(pDX, IDC_DT_DWORD, dwDword);
+            break;
+        case kShort:
+            DDX_Text(pDX, IDC_DT_SHORT, sShort);
+            break;
+        case kByte:
+            DDX_Text(pDX, IDC_DT_BYTE, byByte);
+            break;
+        case kFloat:
+            DDX_Text(pDX, IDC_DT_FLOAT, fFloat);
+            break;
+        case kDouble:
+            DDX_Text(pDX, IDC_DT_DOUBLE, dDouble);
+            break;
         }
     }
     double Value(FieldKind kind) const
     {
-        switch (kind) {
-        case kInt: return nInt;
-        case kUInt: return nUInt;
-        case kLong: return lLong;
-        case kDWord: return dwDword;
-        case kShort: return sShort;
-        case kByte: return byByte;
-        case kFloat: return fFloat;
-        case kDouble: return dDouble;
+        switch (kind)
+        {
+        case kInt:
+            return nInt;
+        case kUInt:
+            return nUInt;
+        case kLong:
+            return lLong;
+        case kDWord:
+            return dwDword;
+        case kShort:
+            return sShort;
+        case kByte:
+            return byByte;
+        case kFloat:
+            return fFloat;
+        case kDouble:
+            return dDouble;
         }
         return 0;
     }
@@ -477,7 +518,7 @@ struct ParseCase
 {
     FieldKind kind;
     const wchar_t* pszTyped;
-    const char* pszPrompt;      // NULL: accepted
+    const char* pszPrompt; // NULL: accepted
     double dExpected;
 };
 
@@ -530,7 +571,7 @@ const ParseCase kParseCases[] = {
     {kDouble, L"0x10", kPromptReal, 0},
     {kDouble, L".", kPromptReal, 0},
     {kDouble, L"1e", kPromptReal, 0},
-    {kDouble, L"１２", kPromptReal, 0},    // full-width digits
+    {kDouble, L"１２", kPromptReal, 0}, // full-width digits
     // Integers beyond their type get the range prompt with the type's limits
     {kInt, L"2147483648", "请输入一个介于 -2147483648 和 2147483647 之间的整数。", 0},
     {kInt, L"-99999999999999999999999", "请输入一个介于 -2147483648 和 2147483647 之间的整数。", 0},
@@ -542,7 +583,8 @@ const ParseCase kParseCases[] = {
 
 TEST_F(DataExchangeTest, NumberFieldsParseOrRefuseWithThePrompt)
 {
-    for (const ParseCase& c : kParseCases) {
+    for (const ParseCase& c : kParseCases)
+    {
         SCOPED_TRACE(::testing::Message() << "case " << (&c - kParseCases));
         m_recorder.m_boxes.clear();
         Fields fields;
@@ -552,13 +594,16 @@ TEST_F(DataExchangeTest, NumberFieldsParseOrRefuseWithThePrompt)
         ::SetFocus(Item(IDOK));
 
         BOOL bOK = m_dlg.UpdateData(TRUE);
-        if (c.pszPrompt == nullptr) {
+        if (c.pszPrompt == nullptr)
+        {
             EXPECT_TRUE(bOK);
             EXPECT_EQ(fields.Value(c.kind), c.dExpected);
             EXPECT_TRUE(m_recorder.m_boxes.empty());
-        } else {
+        }
+        else
+        {
             EXPECT_FALSE(bOK);
-            EXPECT_EQ(fields.Value(c.kind), before.Value(c.kind));     // untouched
+            EXPECT_EQ(fields.Value(c.kind), before.Value(c.kind)); // untouched
             ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
             EXPECT_EQ(m_recorder.m_boxes[0].m_strText, CString(c.pszPrompt));
             EXPECT_TRUE(m_recorder.m_boxes[0].m_nType & MB_ICONEXCLAMATION);
@@ -584,7 +629,8 @@ TEST_F(DataExchangeTest, RealsAreWrittenWithTheirSignificantDigits)
         {kDouble, 1.0 / 3.0, L"0.333333333333333"},
         {kDouble, -2.5e-10, L"-2.5e-10"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Fields fields;
         fields.fFloat = (float)c.dValue;
         fields.dDouble = c.dValue;
@@ -603,13 +649,24 @@ TEST_F(DataExchangeTest, RealsAreWrittenWithTheirSignificantDigits)
 
 // ---- Validation ---------------------------------------------------------------------------
 
-enum RangeKind { rInt, rUInt, rLong, rDWord, rShort, rByte, rFloat, rDouble, rChars };
+enum RangeKind
+{
+    rInt,
+    rUInt,
+    rLong,
+    rDWord,
+    rShort,
+    rByte,
+    rFloat,
+    rDouble,
+    rChars
+};
 
 struct RangeCase
 {
     RangeKind kind;
     const wchar_t* pszTyped;
-    const char* pszPrompt;      // NULL: accepted
+    const char* pszPrompt; // NULL: accepted
 };
 
 const RangeCase kRangeCases[] = {
@@ -630,31 +687,49 @@ const RangeCase kRangeCases[] = {
     {rFloat, L"0.5", nullptr},
     {rDouble, L"1000000.5", "请输入一个介于 -1.25 和 1000000 之间的数字。"},
     {rDouble, L"-1.25", nullptr},
-    {rChars, L"中文字", nullptr},                       // 6 bytes
-    {rChars, L"中文字符", "请输入不超过 6 个字符。"},   // 8 bytes
+    {rChars, L"中文字", nullptr},                     // 6 bytes
+    {rChars, L"中文字符", "请输入不超过 6 个字符。"}, // 8 bytes
     {rChars, L"abcdefg", "请输入不超过 6 个字符。"},
     {rChars, L"", nullptr},
 };
 
 TEST_F(DataExchangeTest, RangeAndLengthChecksRefuseWithThePromptAndFocus)
 {
-    for (const RangeCase& c : kRangeCases) {
+    for (const RangeCase& c : kRangeCases)
+    {
         SCOPED_TRACE(::testing::Message() << "case " << (&c - kRangeCases));
         m_recorder.m_boxes.clear();
         Fields fields;
         CString strName;
         int nIDC = 0;
-        m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
-            switch (c.kind) {
-            case rInt: DDX_Text(pDX, IDC_DT_INT, fields.nInt); DDV_MinMaxInt(pDX, fields.nInt, 1, 100); break;
-            case rUInt: DDX_Text(pDX, IDC_DT_UINT, fields.nUInt); DDV_MinMaxUInt(pDX, fields.nUInt, 10, 20); break;
-            case rLong: DDX_Text(pDX, IDC_DT_LONG, fields.lLong); DDV_MinMaxLong(pDX, fields.lLong, -5, 5); break;
+        m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+        {
+            switch (c.kind)
+            {
+            case rInt:
+                DDX_Text(pDX, IDC_DT_INT, fields.nInt);
+                DDV_MinMaxInt(pDX, fields.nInt, 1, 100);
+                break;
+            case rUInt:
+                DDX_Text(pDX, IDC_DT_UINT, fields.nUInt);
+                DDV_MinMaxUInt(pDX, fields.nUInt, 10, 20);
+                break;
+            case rLong:
+                DDX_Text(pDX, IDC_DT_LONG, fields.lLong);
+                DDV_MinMaxLong(pDX, fields.lLong, -5, 5);
+                break;
             case rDWord:
                 DDX_Text(pDX, IDC_DT_DWORD, fields.dwDword);
                 DDV_MinMaxDWord(pDX, fields.dwDword, 1000, 4000000000u);
                 break;
-            case rShort: DDX_Text(pDX, IDC_DT_SHORT, fields.sShort); DDV_MinMaxShort(pDX, fields.sShort, -10, 10); break;
-            case rByte: DDX_Text(pDX, IDC_DT_BYTE, fields.byByte); DDV_MinMaxByte(pDX, fields.byByte, 1, 9); break;
+            case rShort:
+                DDX_Text(pDX, IDC_DT_SHORT, fields.sShort);
+                DDV_MinMaxShort(pDX, fields.sShort, -10, 10);
+                break;
+            case rByte:
+                DDX_Text(pDX, IDC_DT_BYTE, fields.byByte);
+                DDV_MinMaxByte(pDX, fields.byByte, 1, 9);
+                break;
             case rFloat:
                 DDX_Text(pDX, IDC_DT_FLOAT, fields.fFloat);
                 DDV_MinMaxFloat(pDX, fields.fFloat, 0.5f, 2.5f);
@@ -663,21 +738,27 @@ TEST_F(DataExchangeTest, RangeAndLengthChecksRefuseWithThePromptAndFocus)
                 DDX_Text(pDX, IDC_DT_DOUBLE, fields.dDouble);
                 DDV_MinMaxDouble(pDX, fields.dDouble, -1.25, 1e6);
                 break;
-            case rChars: DDX_Text(pDX, IDC_DT_NAME, strName); DDV_MaxChars(pDX, strName, 6); break;
+            case rChars:
+                DDX_Text(pDX, IDC_DT_NAME, strName);
+                DDV_MaxChars(pDX, strName, 6);
+                break;
             }
         };
-        static const int ids[] = {IDC_DT_INT, IDC_DT_UINT, IDC_DT_LONG, IDC_DT_DWORD, IDC_DT_SHORT,
+        static const int ids[] = {IDC_DT_INT,  IDC_DT_UINT,  IDC_DT_LONG,   IDC_DT_DWORD, IDC_DT_SHORT,
                                   IDC_DT_BYTE, IDC_DT_FLOAT, IDC_DT_DOUBLE, IDC_DT_NAME};
         nIDC = ids[c.kind];
         TypeItemTextW(m_dlg, nIDC, c.pszTyped);
         ::SetFocus(Item(IDOK));
 
         BOOL bOK = m_dlg.UpdateData(TRUE);
-        if (c.pszPrompt == nullptr) {
+        if (c.pszPrompt == nullptr)
+        {
             EXPECT_TRUE(bOK);
             EXPECT_TRUE(m_recorder.m_boxes.empty());
             EXPECT_EQ(::GetFocus(), Item(IDOK));
-        } else {
+        }
+        else
+        {
             EXPECT_FALSE(bOK);
             ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
             EXPECT_EQ(m_recorder.m_boxes[0].m_strText, CString(c.pszPrompt));
@@ -689,7 +770,8 @@ TEST_F(DataExchangeTest, RangeAndLengthChecksRefuseWithThePromptAndFocus)
 TEST_F(DataExchangeTest, PromptsAreGbkBytes)
 {
     int nValue = 0;
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_Text(pDX, IDC_DT_INT, nValue);
         DDV_MinMaxInt(pDX, nValue, 1, 100);
     };
@@ -709,7 +791,8 @@ TEST_F(DataExchangeTest, FirstFailingFieldStopsTheExchange)
 {
     CString strName = "old";
     int nInt = 1111;
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_Text(pDX, IDC_DT_NAME, strName);
         DDV_MaxChars(pDX, strName, 4);
         DDX_Text(pDX, IDC_DT_INT, nInt);
@@ -738,9 +821,10 @@ TEST_F(DataExchangeTest, FirstFailingFieldStopsTheExchange)
 TEST_F(DataExchangeTest, LoadingNeverRefusesAndLimitsTheFieldLength)
 {
     int nInt = 500;
-    CString strName = "中文字符很长";     // longer than the limit: shown anyway
+    CString strName = "中文字符很长"; // longer than the limit: shown anyway
     CString strCombo = "上海期货";
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_Text(pDX, IDC_DT_INT, nInt);
         DDV_MinMaxInt(pDX, nInt, 1, 100);
         DDX_Text(pDX, IDC_DT_NAME, strName);
@@ -783,7 +867,8 @@ TEST_F(DataExchangeTest, ControlIsSubclassedOnceIntoItsObject)
 {
     CCountingWnd wndName;
     int nExchanges = 0;
-    m_dlg.m_fnExchange = [&](CDataExchange* pDX) {
+    m_dlg.m_fnExchange = [&](CDataExchange* pDX)
+    {
         DDX_Control(pDX, IDC_DT_NAME, wndName);
         ++nExchanges;
     };

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kBlack = RGB(0, 0, 0);
@@ -22,9 +23,9 @@ const char kChinese[] = "中文";
 // A CJK font of the given pixel height (the prefix maps "宋体" to an installed CJK face).
 void MakeChineseFont(CFont& font, int nPixelHeight)
 {
-    ASSERT_TRUE(font.CreateFont(-nPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                NONANTIALIASED_QUALITY, DEFAULT_PITCH, "宋体"));
+    ASSERT_TRUE(font.CreateFont(-nPixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH,
+                                "宋体"));
 }
 
 TEST(DcTest, PenLineColoursExactlyItsPixels)
@@ -39,7 +40,7 @@ TEST(DcTest, PenLineColoursExactlyItsPixels)
 
     for (int x = 2; x < 20; x++)
         EXPECT_EQ(kRed, canvas.Pixel(x, 5)) << "x=" << x;
-    EXPECT_EQ(kWhite, canvas.Pixel(20, 5));  // the end point is not drawn
+    EXPECT_EQ(kWhite, canvas.Pixel(20, 5)); // the end point is not drawn
     EXPECT_EQ(kWhite, canvas.Pixel(1, 5));
     EXPECT_EQ(18, canvas.CountNot(kWhite));
 }
@@ -49,7 +50,7 @@ TEST(DcTest, WidePenAndPolylineCoverTheirPath)
     CDibCanvas canvas(40, 40);
     CPen pen(PS_SOLID, 3, kBlue);
     CPen* pOld = canvas.m_dc.SelectObject(&pen);
-    POINT points[] = { { 5, 5 }, { 30, 5 }, { 30, 30 } };
+    POINT points[] = {{5, 5}, {30, 5}, {30, 30}};
     EXPECT_TRUE(canvas.m_dc.Polyline(points, 3));
     canvas.m_dc.SelectObject(pOld);
 
@@ -115,8 +116,8 @@ TEST(DcTest, Draw3dRectPutsEachColourOnItsEdges)
     EXPECT_EQ(kTopLeft, canvas.Pixel(5, 6));
     EXPECT_EQ(kTopLeft, canvas.Pixel(13, 6));
     EXPECT_EQ(kTopLeft, canvas.Pixel(5, 12));
-    EXPECT_EQ(kBottomRight, canvas.Pixel(14, 6));   // top right corner
-    EXPECT_EQ(kBottomRight, canvas.Pixel(5, 13));   // bottom left corner
+    EXPECT_EQ(kBottomRight, canvas.Pixel(14, 6)); // top right corner
+    EXPECT_EQ(kBottomRight, canvas.Pixel(5, 13)); // bottom left corner
     EXPECT_EQ(kBottomRight, canvas.Pixel(14, 13));
     EXPECT_EQ(kWhite, canvas.Pixel(9, 9));
     EXPECT_EQ(kWhite, canvas.Pixel(15, 9));
@@ -183,9 +184,9 @@ TEST(DcTest, ExtTextOutSumsTheByteWidthsOfADoubleByteCharacter)
     CFont* pOld2 = wide.m_dc.SelectObject(&font);
 
     // "中a" is three GBK bytes: 中 advances by 20 + 6, then 'a'.
-    INT byteWidths[] = { 20, 6, 9 };
+    INT byteWidths[] = {20, 6, 9};
     ASSERT_TRUE(narrow.m_dc.ExtTextOut(2, 2, 0, NULL, "中a", 3, byteWidths));
-    INT charWidths[] = { 26, 9 };
+    INT charWidths[] = {26, 9};
     ::ExtTextOutW(wide.m_dc.m_hDC, 2, 2, 0, NULL, L"\u4E2Da", 2, charWidths);
     EXPECT_EQ(wide.Snapshot(), narrow.Snapshot());
 
@@ -212,7 +213,7 @@ TEST(DcTest, DrawTextMeasuresAndShortensChineseText)
     EXPECT_EQ(size.cx, rcCalc.Width());
     EXPECT_EQ(size.cy, rcCalc.Height());
     EXPECT_EQ(size.cy, nHeight);
-    EXPECT_EQ(0, canvas.CountNot(kWhite));  // measuring draws nothing
+    EXPECT_EQ(0, canvas.CountNot(kWhite)); // measuring draws nothing
 
     // Shortened to fit: the buffer gets the GBK text with the ellipsis.
     char szBuffer[64];
@@ -226,7 +227,7 @@ TEST(DcTest, DrawTextMeasuresAndShortensChineseText)
     EXPECT_LT(nShortBytes, nFullBytes);
     EXPECT_STREQ("...", szBuffer + nShortBytes - 3);
     EXPECT_EQ(0, strncmp(szBuffer, "中文中文中文中文中文", nShortBytes - 3));
-    EXPECT_EQ(0, (nShortBytes - 3) % 2);  // whole characters only
+    EXPECT_EQ(0, (nShortBytes - 3) % 2); // whole characters only
     EXPECT_GT(canvas.CountNot(kWhite), 0);
     canvas.m_dc.SelectObject(pOld);
 }
@@ -238,14 +239,14 @@ TEST(DcTest, TabbedTextOutAndTextFace)
     MakeChineseFont(font, 16);
     CFont* pOld = canvas.m_dc.SelectObject(&font);
 
-    INT tabs[] = { 80 };
+    INT tabs[] = {80};
     CSize size = canvas.m_dc.TabbedTextOut(5, 5, CString("代码\t名称"), 1, tabs, 5);
     CSize sizeName = canvas.m_dc.GetTextExtent(CString("名称"));
     EXPECT_EQ(80 + sizeName.cx, size.cx);
     EXPECT_EQ(size, canvas.m_dc.GetTabbedTextExtent(CString("代码\t名称"), 1, tabs));
     CRect bounds;
     canvas.CountNot(kWhite, &bounds);
-    EXPECT_GE(bounds.right, 80);  // the second column starts at the tab stop
+    EXPECT_GE(bounds.right, 80); // the second column starts at the tab stop
 
     CString strFace;
     int nLength = canvas.m_dc.GetTextFace(strFace);
@@ -288,9 +289,10 @@ TEST_P(DcXorTest, FigureDrawnTwiceLeavesTheBitmapUnchanged)
     EXPECT_EQ(R2_COPYPEN, nOldRop);
     EXPECT_EQ(GetParam().nRop2, canvas.m_dc.GetROP2());
 
-    auto drawFigure = [&]() {
+    auto drawFigure = [&]()
+    {
         canvas.m_dc.Ellipse(8, 8, 40, 30);
-        POINT triangle[] = { { 45, 5 }, { 60, 40 }, { 30, 55 } };
+        POINT triangle[] = {{45, 5}, {60, 40}, {30, 55}};
         canvas.m_dc.Polygon(triangle, 3);
         canvas.m_dc.MoveTo(0, 63);
         canvas.m_dc.LineTo(63, 20);
@@ -313,8 +315,8 @@ TEST_P(DcXorTest, FigureDrawnTwiceLeavesTheBitmapUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dc, DcXorTest,
-                         ::testing::Values(XorCase{ "XorPen", R2_XORPEN }, XorCase{ "Not", R2_NOT },
-                                           XorCase{ "NotXorPen", R2_NOTXORPEN }),
+                         ::testing::Values(XorCase{"XorPen", R2_XORPEN}, XorCase{"Not", R2_NOT},
+                                           XorCase{"NotXorPen", R2_NOTXORPEN}),
                          [](const ::testing::TestParamInfo<XorCase>& info) { return info.param.pszName; });
 
 TEST(DcTest, PatBltInvertTwiceAndDragRectRestore)
@@ -336,7 +338,7 @@ TEST(DcTest, PatBltInvertTwiceAndDragRectRestore)
     CSize edge(3, 3);
     canvas.m_dc.DrawDragRect(&rcFirst, edge, NULL, edge);
     EXPECT_NE(before, canvas.Snapshot());
-    EXPECT_EQ(before[20 * 50 + 20], canvas.Snapshot()[20 * 50 + 20]);  // inside the frame untouched
+    EXPECT_EQ(before[20 * 50 + 20], canvas.Snapshot()[20 * 50 + 20]); // inside the frame untouched
     canvas.m_dc.DrawDragRect(&rcSecond, edge, &rcFirst, edge);
     canvas.m_dc.DrawDragRect(&rcSecond, CSize(0, 0), &rcSecond, edge);
     EXPECT_EQ(before, canvas.Snapshot());
@@ -365,7 +367,8 @@ TEST_P(DcMappingTest, LogicalToDeviceAndBack)
     CDC& dc = canvas.m_dc;
     EXPECT_EQ(MM_TEXT, dc.SetMapMode(c.nMapMode));
     EXPECT_EQ(c.nMapMode, dc.GetMapMode());
-    if (c.nMapMode == MM_ANISOTROPIC) {
+    if (c.nMapMode == MM_ANISOTROPIC)
+    {
         dc.SetWindowExt(c.sizeWindowExt);
         dc.SetViewportExt(c.sizeViewportExt);
         EXPECT_EQ(CSize(c.sizeWindowExt), dc.GetWindowExt());
@@ -391,14 +394,13 @@ TEST_P(DcMappingTest, LogicalToDeviceAndBack)
 INSTANTIATE_TEST_SUITE_P(
     Dc, DcMappingTest,
     ::testing::Values(
-        MappingCase{ "Text", MM_TEXT, { 0, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 }, { 7, 9 }, { 7, 9 } },
-        MappingCase{ "TextWithOrigins", MM_TEXT, { 10, 20 }, { 1, 1 }, { 5, 5 }, { 1, 1 }, { 30, 40 }, { 25, 25 } },
+        MappingCase{"Text", MM_TEXT, {0, 0}, {1, 1}, {0, 0}, {1, 1}, {7, 9}, {7, 9}},
+        MappingCase{"TextWithOrigins", MM_TEXT, {10, 20}, {1, 1}, {5, 5}, {1, 1}, {30, 40}, {25, 25}},
         // Two device pixels per logical unit, y axis up from the bottom.
-        MappingCase{ "AnisotropicFlipped", MM_ANISOTROPIC, { 0, 0 }, { 50, 50 }, { 0, 99 }, { 100, -100 },
-                     { 10, 20 }, { 20, 59 } },
+        MappingCase{"AnisotropicFlipped", MM_ANISOTROPIC, {0, 0}, {50, 50}, {0, 99}, {100, -100}, {10, 20}, {20, 59}},
         // 1000 logical units over 100 pixels, origin moved on both sides.
-        MappingCase{ "AnisotropicScaled", MM_ANISOTROPIC, { 500, 0 }, { 1000, 1000 }, { 50, 10 }, { 100, 100 },
-                     { 700, 300 }, { 70, 40 } }),
+        MappingCase{
+            "AnisotropicScaled", MM_ANISOTROPIC, {500, 0}, {1000, 1000}, {50, 10}, {100, 100}, {700, 300}, {70, 40}}),
     [](const ::testing::TestParamInfo<MappingCase>& info) { return info.param.pszName; });
 
 TEST(DcTest, SizesAndRectsConvertThroughTheMapping)
@@ -412,7 +414,7 @@ TEST(DcTest, SizesAndRectsConvertThroughTheMapping)
 
     CSize size(40, 40);
     dc.LPtoDP(&size);
-    EXPECT_EQ(CSize(20, 10), size);  // magnitudes, whatever the axis direction
+    EXPECT_EQ(CSize(20, 10), size); // magnitudes, whatever the axis direction
     dc.DPtoLP(&size);
     EXPECT_EQ(CSize(40, 40), size);
 
@@ -422,7 +424,7 @@ TEST(DcTest, SizesAndRectsConvertThroughTheMapping)
 
     // Fixed metric mode: 0.1 mm per unit, from the device's own resolution.
     dc.SetMapMode(MM_LOMETRIC);
-    CSize sizeMetric(254, 254);  // one inch
+    CSize sizeMetric(254, 254); // one inch
     dc.LPtoDP(&sizeMetric);
     int nDpiX = dc.GetDeviceCaps(HORZRES) * 254 / (dc.GetDeviceCaps(HORZSIZE) * 10);
     EXPECT_NEAR(nDpiX, sizeMetric.cx, 2);
@@ -457,8 +459,12 @@ TEST(DcTest, ClipRectKeepsOutsidePixelsUnchanged)
     EXPECT_EQ(kWhite, canvas.Pixel(25, 15));
     EXPECT_EQ(kBlue, canvas.Pixel(24, 15));
 
-    struct { POINT pt; BOOL bVisible; } points[] = {
-        { { 10, 12 }, TRUE }, { { 24, 19 }, TRUE }, { { 25, 19 }, FALSE }, { { 9, 12 }, FALSE }, { { 15, 20 }, FALSE },
+    struct
+    {
+        POINT pt;
+        BOOL bVisible;
+    } points[] = {
+        {{10, 12}, TRUE}, {{24, 19}, TRUE}, {{25, 19}, FALSE}, {{9, 12}, FALSE}, {{15, 20}, FALSE},
     };
     for (const auto& p : points)
         EXPECT_EQ(p.bVisible, canvas.m_dc.PtVisible(p.pt)) << p.pt.x << "," << p.pt.y;
@@ -534,14 +540,15 @@ TEST(DcTest, EllipseArcPieChordRoundRectStayInsideTheirBox)
         void (*pfnDraw)(CDC& dc);
     };
     const Shape shapes[] = {
-        { "Ellipse", [](CDC& dc) { dc.Ellipse(10, 10, 50, 40); } },
-        { "Arc", [](CDC& dc) { dc.Arc(CRect(10, 10, 50, 40), CPoint(50, 25), CPoint(10, 25)); } },
-        { "Pie", [](CDC& dc) { dc.Pie(10, 10, 50, 40, 50, 25, 30, 10); } },
-        { "Chord", [](CDC& dc) { dc.Chord(CRect(10, 10, 50, 40), CPoint(50, 10), CPoint(10, 40)); } },
-        { "RoundRect", [](CDC& dc) { dc.RoundRect(CRect(10, 10, 50, 40), CPoint(8, 8)); } },
-        { "Rectangle", [](CDC& dc) { dc.Rectangle(CRect(10, 10, 50, 40)); } },
+        {"Ellipse", [](CDC& dc) { dc.Ellipse(10, 10, 50, 40); }},
+        {"Arc", [](CDC& dc) { dc.Arc(CRect(10, 10, 50, 40), CPoint(50, 25), CPoint(10, 25)); }},
+        {"Pie", [](CDC& dc) { dc.Pie(10, 10, 50, 40, 50, 25, 30, 10); }},
+        {"Chord", [](CDC& dc) { dc.Chord(CRect(10, 10, 50, 40), CPoint(50, 10), CPoint(10, 40)); }},
+        {"RoundRect", [](CDC& dc) { dc.RoundRect(CRect(10, 10, 50, 40), CPoint(8, 8)); }},
+        {"Rectangle", [](CDC& dc) { dc.Rectangle(CRect(10, 10, 50, 40)); }},
     };
-    for (const Shape& shape : shapes) {
+    for (const Shape& shape : shapes)
+    {
         CDibCanvas canvas(60, 50);
         CPen pen(PS_SOLID, 1, kBlack);
         CBrush brush(kBlue);
@@ -622,15 +629,38 @@ TEST(DcTest, EdgesFrameControlsFocusAndStateDrawing)
         void (*pfnDraw)(CDC& dc);
     };
     const Drawing drawings[] = {
-        { "DrawEdge", [](CDC& dc) { CRect rc(5, 5, 35, 25); dc.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT); } },
-        { "FrameControl", [](CDC& dc) { CRect rc(5, 5, 20, 20); dc.DrawFrameControl(&rc, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED); } },
-        { "FocusRect", [](CDC& dc) { CRect rc(5, 5, 35, 25); dc.DrawFocusRect(&rc); } },
-        { "InvertRect", [](CDC& dc) { CRect rc(5, 5, 35, 25); dc.InvertRect(&rc); } },
-        { "StateText", [](CDC& dc) { dc.DrawState(CPoint(2, 2), CSize(0, 0), "中文", DSS_DISABLED, FALSE, 0, (HBRUSH)NULL); } },
-        { "StateIcon", [](CDC& dc) { dc.DrawState(CPoint(2, 2), CSize(0, 0), ::LoadIcon(NULL, IDI_APPLICATION), DSS_NORMAL, (HBRUSH)NULL); } },
-        { "Icon", [](CDC& dc) { dc.DrawIcon(2, 2, ::LoadIcon(NULL, IDI_APPLICATION)); } },
+        {"DrawEdge",
+         [](CDC& dc)
+         {
+             CRect rc(5, 5, 35, 25);
+             dc.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);
+         }},
+        {"FrameControl",
+         [](CDC& dc)
+         {
+             CRect rc(5, 5, 20, 20);
+             dc.DrawFrameControl(&rc, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+         }},
+        {"FocusRect",
+         [](CDC& dc)
+         {
+             CRect rc(5, 5, 35, 25);
+             dc.DrawFocusRect(&rc);
+         }},
+        {"InvertRect",
+         [](CDC& dc)
+         {
+             CRect rc(5, 5, 35, 25);
+             dc.InvertRect(&rc);
+         }},
+        {"StateText",
+         [](CDC& dc) { dc.DrawState(CPoint(2, 2), CSize(0, 0), "中文", DSS_DISABLED, FALSE, 0, (HBRUSH)NULL); }},
+        {"StateIcon", [](CDC& dc)
+         { dc.DrawState(CPoint(2, 2), CSize(0, 0), ::LoadIcon(NULL, IDI_APPLICATION), DSS_NORMAL, (HBRUSH)NULL); }},
+        {"Icon", [](CDC& dc) { dc.DrawIcon(2, 2, ::LoadIcon(NULL, IDI_APPLICATION)); }},
     };
-    for (const Drawing& drawing : drawings) {
+    for (const Drawing& drawing : drawings)
+    {
         CDibCanvas canvas(40, 40);
         drawing.pfnDraw(canvas.m_dc);
         EXPECT_GT(canvas.CountNot(kWhite), 10) << drawing.pszName;
@@ -691,7 +721,7 @@ TEST(DcTest, FromHandleGivesTheAttachedObjectOrATemporaryOne)
 TEST(DcTest, EnhancedMetafileRecordsAndPlaysBack)
 {
     CMetaFileDC mf;
-    CRect rcBounds(0, 0, 1000, 1000);  // HIMETRIC
+    CRect rcBounds(0, 0, 1000, 1000); // HIMETRIC
     ASSERT_TRUE(mf.CreateEnhanced(NULL, NULL, &rcBounds, "行情\0打印\0"));
     EXPECT_FALSE(mf.IsPrinting());
     mf.m_bPrinting = TRUE;
@@ -716,7 +746,7 @@ TEST(DcTest, EnhancedMetafileRecordsAndPlaysBack)
     CRect rcPlay(0, 0, 60, 60);
     ASSERT_TRUE(::PlayEnhMetaFile(canvas.m_dc.m_hDC, hEmf, &rcPlay));
     EXPECT_GT(canvas.CountColor(kRed), 100);
-    EXPECT_GT(canvas.CountNot(kWhite), canvas.CountColor(kRed));  // the text came too
+    EXPECT_GT(canvas.CountNot(kWhite), canvas.CountColor(kRed)); // the text came too
     ::DeleteEnhMetaFile(hEmf);
 }
 
@@ -742,7 +772,8 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_PAINT) {
+        if (message == WM_PAINT)
+        {
             CPaintDC dc(this);
             m_nPaints++;
             m_rcPaint = dc.m_ps.rcPaint;
@@ -798,7 +829,7 @@ TEST(DcTest, WindowDcsPaintAndReleaseTheirWindow)
         CRect rcBox;
         dc.GetClipBox(&rcBox);
         EXPECT_LE(rcBox.Width(), rcWindow.Width());
-        EXPECT_GT(rcBox.Width(), rcClient.Width());  // the border is part of it
+        EXPECT_GT(rcBox.Width(), rcClient.Width()); // the border is part of it
     }
     {
         CClientDC screen(NULL);

@@ -40,7 +40,7 @@ public:
     HFONT m_hFontSeen = NULL;
     BOOL m_bInitSawControls = FALSE;
     BOOL m_bUseExchange = TRUE;
-    int m_nEndInInit = 0;       // non-zero: OnInitDialog ends the dialog with it
+    int m_nEndInInit = 0; // non-zero: OnInitDialog ends the dialog with it
     // Called from the drive timer inside the modal loop.
     std::function<void(CMainDialog*)> m_fnOnTimer;
 
@@ -86,7 +86,8 @@ protected:
     }
     afx_msg void OnTimer(UINT_PTR nIDEvent)
     {
-        if (nIDEvent == kDriveTimer) {
+        if (nIDEvent == kDriveTimer)
+        {
             KillTimer(kDriveTimer);
             if (m_fnOnTimer)
                 m_fnOnTimer(this);
@@ -112,8 +113,8 @@ public:
     // seconds on a display without a window manager.
     BOOL CreateOwner(BOOL bVisible = FALSE)
     {
-        return CreateEx(0, AfxRegisterWndClass(0), "行情主窗口",
-                        WS_OVERLAPPEDWINDOW | (bVisible ? WS_VISIBLE : 0), 100, 100, 640, 480, NULL, NULL);
+        return CreateEx(0, AfxRegisterWndClass(0), "行情主窗口", WS_OVERLAPPEDWINDOW | (bVisible ? WS_VISIBLE : 0), 100,
+                        100, 640, 480, NULL, NULL);
     }
 
 protected:
@@ -179,7 +180,7 @@ TEST(DialogTest, ModelessDialogFromUtf8TemplateShowsChineseTexts)
     EXPECT_EQ(ItemTextW(dlg, IDC_MAIN_LOTS), L"1");
     EXPECT_EQ(dlg.m_nSetFontCount, 1);
     EXPECT_EQ(dlg.m_hFontSeen, (HFONT)::SendMessageW(hWnd, WM_GETFONT, 0, 0));
-    EXPECT_FALSE(::IsWindowVisible(hWnd));     // the template is not WS_VISIBLE
+    EXPECT_FALSE(::IsWindowVisible(hWnd)); // the template is not WS_VISIBLE
 
     // Dialog units of the template's font place the controls.
     RECT rectCode = {55, 10, 55 + 80, 10 + 14};
@@ -316,7 +317,7 @@ struct AnswerContext
     std::wstring strCodeShown;
     std::wstring strCaption;
     POINT ptDialogCentre = {};
-    std::vector<std::wstring> typedLots;    // tried one after the other, each with OnOK
+    std::vector<std::wstring> typedLots; // tried one after the other, each with OnOK
     BOOL bEndedAfterOk = FALSE;
 };
 
@@ -340,7 +341,8 @@ BOOL AnswerOrderDialog(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext
     pCtx->ptDialogCentre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 
     TypeItemTextW(*pDlg, IDC_MAIN_CODE, L"AL2406");
-    for (const std::wstring& strLots : pCtx->typedLots) {
+    for (const std::wstring& strLots : pCtx->typedLots)
+    {
         TypeItemTextW(*pDlg, IDC_MAIN_LOTS, strLots.c_str());
         pDlg->OnOK();
     }
@@ -352,11 +354,11 @@ BOOL AnswerOrderDialog(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext
 TEST(DialogModalTest, AnswererWorksTheInitialisedDialogAndDoModalReturnsItsAnswer)
 {
     COwnerWnd owner;
-    ASSERT_TRUE(owner.CreateOwner(TRUE));   // centring wants a visible owner
+    ASSERT_TRUE(owner.CreateOwner(TRUE)); // centring wants a visible owner
     CModalRecorder recorder;
     AnswerContext ctx;
     ctx.hWndOwner = owner.m_hWnd;
-    ctx.typedLots = {L"0", L"7"};      // refused first, then accepted
+    ctx.typedLots = {L"0", L"7"}; // refused first, then accepted
     recorder.m_pfnDialog = &AnswerOrderDialog;
     recorder.m_pDialogContext = &ctx;
     CModalAnswerScope scope(&recorder);
@@ -515,7 +517,8 @@ TEST(DialogModalTest, RealLoopTranslatesKeysAndEndsOnEnter)
 
     CMainDialog dlg(&owner);
     LoopObservations seen;
-    dlg.m_fnOnTimer = [&](CMainDialog* pDlg) {
+    dlg.m_fnOnTimer = [&](CMainDialog* pDlg)
+    {
         seen.bVisible = ::IsWindowVisible(pDlg->m_hWnd);
         seen.bOwnerDisabled = !::IsWindowEnabled(owner.m_hWnd);
         TypeItemTextW(*pDlg, IDC_MAIN_LOTS, L"25");
@@ -533,9 +536,9 @@ TEST(DialogModalTest, RealLoopTranslatesKeysAndEndsOnEnter)
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(dlg.m_nOkCount, 1);
     EXPECT_EQ(dlg.m_nLots, 25);
-    EXPECT_TRUE(seen.bVisible);         // shown when the queue first went empty
+    EXPECT_TRUE(seen.bVisible); // shown when the queue first went empty
     EXPECT_TRUE(seen.bOwnerDisabled);
-    EXPECT_GT(dlg.m_nKickIdle, 0);      // idle processing reached the dialog
+    EXPECT_GT(dlg.m_nKickIdle, 0); // idle processing reached the dialog
     EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
     EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
     owner.DestroyWindow();
@@ -561,7 +564,8 @@ TEST(DialogModalTest, RealLoopEscapeCancels)
     recorder.m_pfnDialog = &LetTheLoopRun;
     CModalAnswerScope scope(&recorder);
     CMainDialog dlg;
-    dlg.m_fnOnTimer = [](CMainDialog* pDlg) {
+    dlg.m_fnOnTimer = [](CMainDialog* pDlg)
+    {
         HWND hWndCode = ::GetDlgItem(pDlg->m_hWnd, IDC_MAIN_CODE);
         ::SetFocus(hWndCode);
         ::PostMessageW(hWndCode, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -596,7 +600,7 @@ TEST_F(DialogChainTest, LanguageLibraryTemplateComesFirst)
     AfxSetResourceHandle(m_hLang);
     {
         CMainDialog dlg;
-        dlg.m_bUseExchange = FALSE;     // the library's template has fewer controls
+        dlg.m_bUseExchange = FALSE; // the library's template has fewer controls
         ASSERT_TRUE(dlg.Create(IDD_DLGTEST_MAIN));
         EXPECT_EQ(WindowTextW(dlg.m_hWnd), L"委託下單");
         EXPECT_EQ(ItemTextW(dlg, IDC_MAIN_LABEL), L"合約代碼：");
@@ -698,7 +702,8 @@ TEST(DialogTemplateTest, InitialStringsFromTheResourceFillListAndCombo)
 std::vector<BYTE> MakeDlgInit(const std::vector<std::pair<WORD, const char*>>& entries)
 {
     std::vector<BYTE> block;
-    for (const auto& entry : entries) {
+    for (const auto& entry : entries)
+    {
         WORD nIDC = entry.first;
         WORD nMsg = nIDC == IDC_INIT_LIST ? 0x0401 : 0x0403;
         DWORD cb = (DWORD)strlen(entry.second) + 1;
@@ -721,8 +726,7 @@ TEST(DialogTemplateTest, TemplateAndInitialStringsFromMemory)
     DWORD cbTemplate = 0;
     ASSERT_NE(AfxFindDialogTemplate(MAKEINTRESOURCE(IDD_DLGTEST_INIT), &lpTemplate, &cbTemplate), (HINSTANCE)NULL);
     ASSERT_GT(cbTemplate, (DWORD)sizeof(DLGTEMPLATE));
-    std::vector<BYTE> init = MakeDlgInit({{IDC_INIT_LIST, "上海"}, {IDC_INIT_LIST, "大连"},
-                                          {IDC_INIT_COMBO, "郑州"}});
+    std::vector<BYTE> init = MakeDlgInit({{IDC_INIT_LIST, "上海"}, {IDC_INIT_LIST, "大连"}, {IDC_INIT_COMBO, "郑州"}});
 
     CDialog dlg;
     ASSERT_TRUE(dlg.CreateIndirect(lpTemplate, NULL, init.data()));
@@ -746,7 +750,8 @@ TEST(DialogTemplateTest, TemplateAndInitialStringsFromMemory)
     CModalAnswerScope scope(&recorder);
     CDialog modal;
     ASSERT_TRUE(modal.InitModalIndirect(lpTemplate));
-    recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR lpszName, INT_PTR* pnResult, void*) -> BOOL {
+    recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR lpszName, INT_PTR* pnResult, void*) -> BOOL
+    {
         *pnResult = lpszName == NULL && WindowTextW(pDialog->m_hWnd) == L"初始列表" ? 5 : 6;
         return TRUE;
     };

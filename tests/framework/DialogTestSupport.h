@@ -44,10 +44,12 @@ inline std::wstring ListItemTextW(HWND hWndList, int nIndex, bool bCombo)
 inline void PumpMessages()
 {
     MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+    {
         if (msg.message == WM_QUIT)
             break;
-        if (!CWnd::WalkPreTranslateTree(NULL, &msg)) {
+        if (!CWnd::WalkPreTranslateTree(NULL, &msg))
+        {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -85,7 +87,8 @@ public:
         ::CloseHandle(m_hStop);
         // The loop put the quit request back for an outer loop: none here.
         MSG msg;
-        while (::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        while (::PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
         }
     }
     CModalWatchdog(const CModalWatchdog&) = delete;
@@ -97,7 +100,8 @@ private:
     static DWORD WINAPI ThreadProc(LPVOID pParam)
     {
         CModalWatchdog* pThis = static_cast<CModalWatchdog*>(pParam);
-        if (::WaitForSingleObject(pThis->m_hStop, pThis->m_nMilliseconds) == WAIT_TIMEOUT) {
+        if (::WaitForSingleObject(pThis->m_hStop, pThis->m_nMilliseconds) == WAIT_TIMEOUT)
+        {
             pThis->m_bFired = TRUE;
             ::PostThreadMessageW(pThis->m_dwThreadId, WM_QUIT, 0, 0);
         }

@@ -52,9 +52,7 @@ BEGIN_MESSAGE_MAP(CDvTestDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_DVTEST_STATECMD, OnUpdateStateCmd)
 END_MESSAGE_MAP()
 
-CDvTestDoc::CDvTestDoc()
-{
-}
+CDvTestDoc::CDvTestDoc() {}
 
 CDvTestDoc::~CDvTestDoc()
 {
@@ -113,13 +111,9 @@ BEGIN_MESSAGE_MAP(CDvTestView, CView)
     ON_COMMAND(ID_DVTEST_BOTHCMD, OnBothCmd)
 END_MESSAGE_MAP()
 
-CDvTestView::CDvTestView()
-{
-}
+CDvTestView::CDvTestView() {}
 
-void CDvTestView::OnDraw(CDC*)
-{
-}
+void CDvTestView::OnDraw(CDC*) {}
 
 void CDvTestView::OnInitialUpdate()
 {
@@ -154,9 +148,7 @@ BEGIN_MESSAGE_MAP(CDvTestFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_DVTEST_INDICATOR, OnUpdateIndicator)
 END_MESSAGE_MAP()
 
-CDvTestFrame::CDvTestFrame()
-{
-}
+CDvTestFrame::CDvTestFrame() {}
 
 int CDvTestFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -289,8 +281,8 @@ protected:
         m_scope.reset(new CModalAnswerScope(&m_recorder));
         m_pfnOldPrompter = AfxSetFileNamePrompter(&AnswerFileName, &m_prompt);
         m_pApp = new CWinApp("DocView测试");
-        m_pTemplate = new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc),
-                                             RUNTIME_CLASS(CDvTestFrame), RUNTIME_CLASS(CDvTestView));
+        m_pTemplate = new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc), RUNTIME_CLASS(CDvTestFrame),
+                                             RUNTIME_CLASS(CDvTestView));
     }
 
     void TearDown() override
@@ -331,10 +323,7 @@ protected:
         WindowTest::DrainMessages();
     }
 
-    void Command(UINT nID)
-    {
-        ::SendMessageW(m_hWndFrame, WM_COMMAND, MAKEWPARAM(nID, 0), 0);
-    }
+    void Command(UINT nID) { ::SendMessageW(m_hWndFrame, WM_COMMAND, MAKEWPARAM(nID, 0), 0); }
 
     // The frame's client area made a known size.
     void SizeClient(int cx, int cy)
@@ -632,7 +621,7 @@ TEST_F(DocViewFixture, StatusBarShowsMessageTexts)
     struct Case
     {
         UINT nID;
-        LPCTSTR lpszText;       // set as text when nID is 0
+        LPCTSTR lpszText; // set as text when nID is 0
         LPCTSTR lpszExpected;
     };
     const Case cases[] = {
@@ -748,18 +737,15 @@ TEST_F(DocViewFixture, ClosingAsksSaveModified)
     struct Case
     {
         int nAnswer;
-        BOOL bHasPath;          // the document has a file already
-        BOOL bPromptAccepts;    // the file name prompt (no file yet) gives a name
+        BOOL bHasPath;       // the document has a file already
+        BOOL bPromptAccepts; // the file name prompt (no file yet) gives a name
         BOOL bClosed;
         BOOL bSaved;
     };
     const Case cases[] = {
-        {IDNO, FALSE, FALSE, TRUE, FALSE},
-        {IDCANCEL, FALSE, FALSE, FALSE, FALSE},
-        {IDYES, TRUE, FALSE, TRUE, TRUE},
-        {IDYES, FALSE, TRUE, TRUE, TRUE},
-        {IDYES, FALSE, FALSE, FALSE, FALSE},
-        {IDCANCEL, TRUE, FALSE, FALSE, FALSE},
+        {IDNO, FALSE, FALSE, TRUE, FALSE},   {IDCANCEL, FALSE, FALSE, FALSE, FALSE},
+        {IDYES, TRUE, FALSE, TRUE, TRUE},    {IDYES, FALSE, TRUE, TRUE, TRUE},
+        {IDYES, FALSE, FALSE, FALSE, FALSE}, {IDCANCEL, TRUE, FALSE, FALSE, FALSE},
     };
     int nCase = 0;
     for (const Case& c : cases)

@@ -51,7 +51,7 @@ void ResetEvents();
 // How the next test frame builds itself.
 struct FrameOptions
 {
-    BOOL bSideBars = FALSE;     // a dialog bar on the left and a second toolbar on the right
+    BOOL bSideBars = FALSE; // a dialog bar on the left and a second toolbar on the right
 };
 FrameOptions& Options();
 
@@ -87,10 +87,7 @@ struct TempFolder
         }
         ::RemoveDirectoryW(strPath.c_str());
     }
-    CString File(LPCTSTR lpszName) const
-    {
-        return CString(AfxWideToGbk(strPath.c_str()).c_str()) + "\\" + lpszName;
-    }
+    CString File(LPCTSTR lpszName) const { return CString(AfxWideToGbk(strPath.c_str()).c_str()) + "\\" + lpszName; }
 };
 
 } // namespace DocViewTest

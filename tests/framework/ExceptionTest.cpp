@@ -13,8 +13,7 @@ class CExcTestCounted : public CException
 {
     DECLARE_DYNAMIC(CExcTestCounted)
 public:
-    explicit CExcTestCounted(int nValue = 0, BOOL bAutoDelete = TRUE)
-        : CException(bAutoDelete), m_nValue(nValue)
+    explicit CExcTestCounted(int nValue = 0, BOOL bAutoDelete = TRUE) : CException(bAutoDelete), m_nValue(nValue)
     {
         ++s_nLive;
     }
@@ -70,10 +69,10 @@ TEST_F(ExceptionTest, HandlersAreTriedInOrder)
 {
     struct Case
     {
-        int nKind;          // 0 counted, 1 counted child, 2 archive, 3 memory, 4 none
-        int nHandler;       // which handler must run
+        int nKind;    // 0 counted, 1 counted child, 2 archive, 3 memory, 4 none
+        int nHandler; // which handler must run
     };
-    const Case cases[] = { { 0, 2 }, { 1, 1 }, { 2, 3 }, { 3, 4 }, { 4, 0 } };
+    const Case cases[] = {{0, 2}, {1, 1}, {2, 3}, {3, 4}, {4, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "kind " << c.nKind);
@@ -82,11 +81,16 @@ TEST_F(ExceptionTest, HandlersAreTriedInOrder)
         {
             switch (c.nKind)
             {
-            case 0: THROW(new CExcTestCounted(1));
-            case 1: THROW(new CExcTestCountedChild(2));
-            case 2: AfxThrowArchiveException(CArchiveException::badIndex);
-            case 3: AfxThrowMemoryException();
-            default: break;
+            case 0:
+                THROW(new CExcTestCounted(1));
+            case 1:
+                THROW(new CExcTestCountedChild(2));
+            case 2:
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            case 3:
+                AfxThrowMemoryException();
+            default:
+                break;
             }
         }
         CATCH(CExcTestCountedChild, e)
@@ -148,71 +152,63 @@ TEST_F(ExceptionTest, ThrowLastPassesTheSameExceptionOn)
 TEST_F(ExceptionTest, ThrowLastAfterANestedTryInTheHandler)
 {
     int nOuterValue = 0;
+    TRY{TRY{ThrowCounted(1);
+}
+CATCH(CExcTestCounted, e)
+{
+    // A complete TRY block inside the handler handles its own exception...
     TRY
     {
-        TRY
-        {
-            ThrowCounted(1);
-        }
-        CATCH(CExcTestCounted, e)
-        {
-            // A complete TRY block inside the handler handles its own exception...
-            TRY
-            {
-                ThrowCounted(2);
-            }
-            CATCH(CExcTestCounted, e2)
-            {
-                EXPECT_EQ(e2->m_nValue, 2);
-            }
-            END_CATCH
-            EXPECT_EQ(CExcTestCounted::s_nLive, 1);
-            // ...and THROW_LAST still passes on the first one, also from inside
-            // the body of another TRY block.
-            TRY
-            {
-                THROW_LAST();
-            }
-            CATCH(CArchiveException, eArchive)
-            {
-                ADD_FAILURE() << "wrong handler";
-            }
-            END_CATCH
-        }
-        END_CATCH
+        ThrowCounted(2);
     }
-    CATCH(CExcTestCounted, e)
+    CATCH(CExcTestCounted, e2)
     {
-        nOuterValue = e->m_nValue;
-        EXPECT_EQ(CExcTestCounted::s_nLive, 1);
+        EXPECT_EQ(e2->m_nValue, 2);
     }
     END_CATCH
-    EXPECT_EQ(nOuterValue, 1);
+    EXPECT_EQ(CExcTestCounted::s_nLive, 1);
+    // ...and THROW_LAST still passes on the first one, also from inside
+    // the body of another TRY block.
+    TRY
+    {
+        THROW_LAST();
+    }
+    CATCH(CArchiveException, eArchive)
+    {
+        ADD_FAILURE() << "wrong handler";
+    }
+    END_CATCH
+}
+END_CATCH
+}
+CATCH(CExcTestCounted, e)
+{
+    nOuterValue = e->m_nValue;
+    EXPECT_EQ(CExcTestCounted::s_nLive, 1);
+}
+END_CATCH
+EXPECT_EQ(nOuterValue, 1);
 }
 
 TEST_F(ExceptionTest, ThrowOfTheCaughtExceptionKeepsItAlive)
 {
     int nValue = 0;
-    TRY
-    {
-        TRY
-        {
-            ThrowCounted(3);
-        }
-        CATCH(CExcTestCounted, e)
-        {
-            e->m_nValue = 4;
-            THROW(e);
-        }
-        END_CATCH
-    }
-    CATCH(CExcTestCounted, e)
-    {
-        // THROW keeps the static type: the derived handler still matches.
-        nValue = e->m_nValue;
-    }
-    END_CATCH
-    EXPECT_EQ(nValue, 4);
+    TRY{TRY{ThrowCounted(3);
+}
+CATCH(CExcTestCounted, e)
+{
+    e->m_nValue = 4;
+    THROW(e);
+}
+END_CATCH
+}
+CATCH(CExcTestCounted, e)
+{
+    // THROW keeps the static type: the derived handler still matches.
+    nValue = e->m_nValue;
+}
+END_CATCH
+EXPECT_EQ(nValue, 4);
 }
 
 TEST_F(ExceptionTest, DeleteInsideAMacroHandlerIsNotDoubled)
@@ -257,7 +253,8 @@ TEST_F(ExceptionTest, UnmatchedExceptionLeavesTheBlockUndeleted)
 
 TEST_F(ExceptionTest, ReturnFromAHandlerStillDeletes)
 {
-    auto run = []() -> int {
+    auto run = []() -> int
+    {
         TRY
         {
             ThrowCounted(8);
@@ -296,10 +293,24 @@ TEST_F(ExceptionTest, MemoryExceptionIsPreallocated)
 {
     CMemoryException* pFirst = NULL;
     CMemoryException* pSecond = NULL;
-    try { AfxThrowMemoryException(); }
-    catch (CMemoryException* e) { pFirst = e; e->Delete(); }
-    try { AfxThrowMemoryException(); }
-    catch (CMemoryException* e) { pSecond = e; e->Delete(); }
+    try
+    {
+        AfxThrowMemoryException();
+    }
+    catch (CMemoryException* e)
+    {
+        pFirst = e;
+        e->Delete();
+    }
+    try
+    {
+        AfxThrowMemoryException();
+    }
+    catch (CMemoryException* e)
+    {
+        pSecond = e;
+        e->Delete();
+    }
     ASSERT_NE(pFirst, nullptr);
     EXPECT_EQ(pFirst, pSecond);
     EXPECT_FALSE(pFirst->m_bAutoDelete);
@@ -314,12 +325,11 @@ TEST_F(ExceptionTest, ThrowFunctionsThrowTheirClass)
         bool bHasMessage;
     };
     const Case cases[] = {
-        { [] { AfxThrowMemoryException(); }, RUNTIME_CLASS(CMemoryException), true },
-        { [] { AfxThrowResourceException(); }, RUNTIME_CLASS(CResourceException), true },
-        { [] { AfxThrowNotSupportedException(); }, RUNTIME_CLASS(CNotSupportedException), true },
-        { [] { AfxThrowUserException(); }, RUNTIME_CLASS(CUserException), false },
-        { [] { AfxThrowArchiveException(CArchiveException::endOfFile); },
-          RUNTIME_CLASS(CArchiveException), true },
+        {[] { AfxThrowMemoryException(); }, RUNTIME_CLASS(CMemoryException), true},
+        {[] { AfxThrowResourceException(); }, RUNTIME_CLASS(CResourceException), true},
+        {[] { AfxThrowNotSupportedException(); }, RUNTIME_CLASS(CNotSupportedException), true},
+        {[] { AfxThrowUserException(); }, RUNTIME_CLASS(CUserException), false},
+        {[] { AfxThrowArchiveException(CArchiveException::endOfFile); }, RUNTIME_CLASS(CArchiveException), true},
     };
     for (const Case& c : cases)
     {
@@ -362,10 +372,9 @@ TEST_F(ExceptionTest, ArchiveExceptionCarriesCauseAndFile)
     }
 
     // Causes in their fixed order; a different message for each.
-    const int causes[] = { CArchiveException::none, CArchiveException::generic,
-                           CArchiveException::readOnly, CArchiveException::endOfFile,
-                           CArchiveException::writeOnly, CArchiveException::badIndex,
-                           CArchiveException::badClass, CArchiveException::badSchema };
+    const int causes[] = {CArchiveException::none,      CArchiveException::generic,   CArchiveException::readOnly,
+                          CArchiveException::endOfFile, CArchiveException::writeOnly, CArchiveException::badIndex,
+                          CArchiveException::badClass,  CArchiveException::badSchema};
     CString strPrevious;
     for (int i = 0; i < 8; i++)
     {
@@ -398,10 +407,10 @@ TEST_F(ExceptionTest, ErrorMessageIsCutWithoutSplittingACharacter)
         EXPECT_LT(nCut, (size_t)nMax);
         EXPECT_EQ(nCut % 2, 0u);
         EXPECT_EQ(memcmp(szCut, szFull, nCut), 0);
-        EXPECT_EQ(szCut[nMax], 'x');    // nothing written past the buffer
+        EXPECT_EQ(szCut[nMax], 'x'); // nothing written past the buffer
     }
     // A zero-sized buffer is left alone.
-    char szNone[2] = { 'x', 'x' };
+    char szNone[2] = {'x', 'x'};
     e.GetErrorMessage(szNone, 0);
     EXPECT_EQ(szNone[0], 'x');
 }

@@ -39,9 +39,8 @@ std::map<std::string, Entry> List(LPCTSTR lpszPattern, int* pnDots = nullptr)
         }
         std::string strName = (LPCTSTR)finder.GetFileName();
         EXPECT_EQ(0u, entries.count(strName)) << strName;
-        entries[strName] = Entry{ finder.GetLength(), finder.IsDirectory() != FALSE,
-                                  finder.IsReadOnly() != FALSE, (LPCTSTR)finder.GetFilePath(),
-                                  (LPCTSTR)finder.GetFileTitle() };
+        entries[strName] = Entry{finder.GetLength(), finder.IsDirectory() != FALSE, finder.IsReadOnly() != FALSE,
+                                 (LPCTSTR)finder.GetFilePath(), (LPCTSTR)finder.GetFileTitle()};
     }
     if (pnDots != nullptr)
         *pnDots = nDots;
@@ -74,10 +73,10 @@ TEST(FileFindTest, ListsAFolder)
         const char* pszTitle;
     };
     const Expected expected[] = {
-        { "a.txt", 3, false, false, "a" },
-        { "b.dat", 5, false, true, "b" },
-        { "行情.txt", 4, false, false, "行情" },
-        { "sub", 0, true, false, "sub" },
+        {"a.txt", 3, false, false, "a"},
+        {"b.dat", 5, false, true, "b"},
+        {"行情.txt", 4, false, false, "行情"},
+        {"sub", 0, true, false, "sub"},
     };
     for (const Expected& e : expected)
     {

@@ -92,12 +92,12 @@ TEST(FileTest, OpenErrorsTable)
         int nCause;
     };
     const Case cases[] = {
-        { "nothere.txt", CFile::modeRead, CFileException::fileNotFound },
-        { "nothere.txt", CFile::modeReadWrite, CFileException::fileNotFound },
-        { "nofolder\\x.txt", CFile::modeRead, CFileException::badPath },
-        { "nofolder\\x.txt", CFile::modeCreate | CFile::modeWrite, CFileException::badPath },
-        { "folder", CFile::modeWrite, CFileException::accessDenied },
-        { "folder", CFile::modeCreate | CFile::modeWrite, CFileException::accessDenied },
+        {"nothere.txt", CFile::modeRead, CFileException::fileNotFound},
+        {"nothere.txt", CFile::modeReadWrite, CFileException::fileNotFound},
+        {"nofolder\\x.txt", CFile::modeRead, CFileException::badPath},
+        {"nofolder\\x.txt", CFile::modeCreate | CFile::modeWrite, CFileException::badPath},
+        {"folder", CFile::modeWrite, CFileException::accessDenied},
+        {"folder", CFile::modeCreate | CFile::modeWrite, CFileException::accessDenied},
     };
     for (const Case& c : cases)
     {
@@ -120,10 +120,12 @@ TEST(FileTest, ConstructorThrowsOnFailure)
     EXPECT_EQ(CFileException::fileNotFound, caught.nCause);
     EXPECT_STREQ((LPCTSTR)strPath, (LPCTSTR)caught.strFileName);
 
-    CaughtFileError none = CatchFileError([&] {
-        CFile file(strPath, CFile::modeCreate | CFile::modeWrite);
-        EXPECT_NE(CFile::hFileNull, file.m_hFile);
-    });
+    CaughtFileError none = CatchFileError(
+        [&]
+        {
+            CFile file(strPath, CFile::modeCreate | CFile::modeWrite);
+            EXPECT_NE(CFile::hFileNull, file.m_hFile);
+        });
     EXPECT_FALSE(none.bThrown);
     EXPECT_TRUE(filetest::Exists(strPath));
 }
@@ -177,7 +179,7 @@ TEST(FileTest, SeekBeforeStartThrowsBadSeekAndKeepsPosition)
         LONG lOff;
         UINT nFrom;
     };
-    const Case cases[] = { { -1, CFile::begin }, { -4, CFile::current }, { -7, CFile::end } };
+    const Case cases[] = {{-1, CFile::begin}, {-4, CFile::current}, {-7, CFile::end}};
     for (const Case& c : cases)
     {
         CaughtFileError caught = CatchFileError([&] { file.Seek(c.lOff, c.nFrom); });
@@ -258,17 +260,17 @@ TEST(FileTest, ShareModesRefuseConflictingOpens)
         bool bSecondOpens;
     };
     const Case cases[] = {
-        { CFile::modeRead | CFile::shareDenyWrite, CFile::modeWrite | CFile::shareDenyNone, false },
-        { CFile::modeRead | CFile::shareDenyWrite, CFile::modeReadWrite | CFile::shareDenyNone, false },
-        { CFile::modeRead | CFile::shareDenyWrite, CFile::modeRead | CFile::shareDenyNone, true },
-        { CFile::modeRead | CFile::shareDenyWrite, CFile::modeRead | CFile::shareDenyWrite, true },
-        { CFile::modeRead | CFile::shareExclusive, CFile::modeRead | CFile::shareDenyNone, false },
-        { CFile::modeRead | CFile::shareCompat, CFile::modeRead | CFile::shareDenyNone, false },
-        { CFile::modeWrite | CFile::shareDenyRead, CFile::modeRead | CFile::shareDenyNone, false },
-        { CFile::modeWrite | CFile::shareDenyRead, CFile::modeWrite | CFile::shareDenyNone, true },
-        { CFile::modeReadWrite | CFile::shareDenyNone, CFile::modeReadWrite | CFile::shareDenyNone, true },
+        {CFile::modeRead | CFile::shareDenyWrite, CFile::modeWrite | CFile::shareDenyNone, false},
+        {CFile::modeRead | CFile::shareDenyWrite, CFile::modeReadWrite | CFile::shareDenyNone, false},
+        {CFile::modeRead | CFile::shareDenyWrite, CFile::modeRead | CFile::shareDenyNone, true},
+        {CFile::modeRead | CFile::shareDenyWrite, CFile::modeRead | CFile::shareDenyWrite, true},
+        {CFile::modeRead | CFile::shareExclusive, CFile::modeRead | CFile::shareDenyNone, false},
+        {CFile::modeRead | CFile::shareCompat, CFile::modeRead | CFile::shareDenyNone, false},
+        {CFile::modeWrite | CFile::shareDenyRead, CFile::modeRead | CFile::shareDenyNone, false},
+        {CFile::modeWrite | CFile::shareDenyRead, CFile::modeWrite | CFile::shareDenyNone, true},
+        {CFile::modeReadWrite | CFile::shareDenyNone, CFile::modeReadWrite | CFile::shareDenyNone, true},
         // The second denies writing, but the first already writes.
-        { CFile::modeReadWrite | CFile::shareDenyNone, CFile::modeRead | CFile::shareDenyWrite, false },
+        {CFile::modeReadWrite | CFile::shareDenyNone, CFile::modeRead | CFile::shareDenyWrite, false},
     };
     TempDir dir;
     ASSERT_TRUE(dir.IsValid());
@@ -327,14 +329,9 @@ TEST(FileTest, ClosedFileThrowsInvalidFileAndCloseIsHarmless)
     CFile file;
     char ch;
     const std::function<void()> actions[] = {
-        [&] { file.Read(&ch, 1); },
-        [&] { file.Write("x", 1); },
-        [&] { file.Seek(0, CFile::begin); },
-        [&] { file.GetLength(); },
-        [&] { file.GetPosition(); },
-        [&] { file.SetLength(0); },
-        [&] { file.LockRange(0, 1); },
-        [&] { delete file.Duplicate(); },
+        [&] { file.Read(&ch, 1); },    [&] { file.Write("x", 1); },      [&] { file.Seek(0, CFile::begin); },
+        [&] { file.GetLength(); },     [&] { file.GetPosition(); },      [&] { file.SetLength(0); },
+        [&] { file.LockRange(0, 1); }, [&] { delete file.Duplicate(); },
     };
     for (size_t i = 0; i < sizeof(actions) / sizeof(actions[0]); ++i)
     {
@@ -388,8 +385,8 @@ TEST(FileTest, AttachedHandleIsNotClosedByTheDestructor)
 {
     TempDir dir;
     ASSERT_TRUE(dir.IsValid());
-    HANDLE hFile = CreateFileW(filetest::Wide(dir("h.txt")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                               NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE hFile = CreateFileW(filetest::Wide(dir("h.txt")).c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL,
+                               CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
     {
         CFile file(hFile);
@@ -411,17 +408,17 @@ TEST(FileTest, NamePartsOfPaths)
         const char* pszTitle;
     };
     const Case cases[] = {
-        { "C:\\data\\quote.dat", "quote.dat", "quote" },
-        { "C:\\data\\a.b.txt", "a.b.txt", "a.b" },
-        { "C:\\data\\noext", "noext", "noext" },
-        { "C:\\data\\.profile", ".profile", ".profile" },
-        { "relative/sub/x.log", "x.log", "x" },
-        { "D:file.txt", "file.txt", "file" },
-        { "plain.txt", "plain.txt", "plain" },
-        { "C:\\行情\\日线数据.day", "日线数据.day", "日线数据" },
+        {"C:\\data\\quote.dat", "quote.dat", "quote"},
+        {"C:\\data\\a.b.txt", "a.b.txt", "a.b"},
+        {"C:\\data\\noext", "noext", "noext"},
+        {"C:\\data\\.profile", ".profile", ".profile"},
+        {"relative/sub/x.log", "x.log", "x"},
+        {"D:file.txt", "file.txt", "file"},
+        {"plain.txt", "plain.txt", "plain"},
+        {"C:\\行情\\日线数据.day", "日线数据.day", "日线数据"},
         // 乗 is 81 5C in GBK: its trail byte is no separator.
-        { "C:\\数据\\乗乗.txt", "乗乗.txt", "乗乗" },
-        { "C:\\乗\\a.txt", "a.txt", "a" },
+        {"C:\\数据\\乗乗.txt", "乗乗.txt", "乗乗"},
+        {"C:\\乗\\a.txt", "a.txt", "a"},
     };
     for (const Case& c : cases)
     {
@@ -501,7 +498,7 @@ TEST(FileTest, SetStatusChangesTimesAndAttributes)
 
     CFileStatus status;
     ASSERT_TRUE(CFile::GetStatus(strPath, status));
-    const __time64_t tWrite = 1083800000;     // 2004-05-06 07:33:20 UTC
+    const __time64_t tWrite = 1083800000; // 2004-05-06 07:33:20 UTC
     status.m_mtime = CTime(tWrite);
     status.m_atime = CTime(tWrite + 60);
     status.m_attribute |= CFile::readOnly;
@@ -556,16 +553,15 @@ TEST(FileTest, RenameAndRemoveWithErrors)
         CString strName;
     };
     const Case cases[] = {
-        { "rename missing", [&] { CFile::Rename(dir("old.txt"), dir("x.txt")); },
-          CFileException::fileNotFound, dir("old.txt") },
-        { "rename onto existing", [&] { CFile::Rename(dir("new.txt"), dir("other.txt")); },
-          CFileException::accessDenied, dir("new.txt") },
-        { "rename into missing folder", [&] { CFile::Rename(dir("new.txt"), dir("no\\x.txt")); },
-          CFileException::badPath, dir("new.txt") },
-        { "remove missing", [&] { CFile::Remove(dir("old.txt")); },
-          CFileException::fileNotFound, dir("old.txt") },
-        { "remove in missing folder", [&] { CFile::Remove(dir("no\\old.txt")); },
-          CFileException::badPath, dir("no\\old.txt") },
+        {"rename missing", [&] { CFile::Rename(dir("old.txt"), dir("x.txt")); }, CFileException::fileNotFound,
+         dir("old.txt")},
+        {"rename onto existing", [&] { CFile::Rename(dir("new.txt"), dir("other.txt")); }, CFileException::accessDenied,
+         dir("new.txt")},
+        {"rename into missing folder", [&] { CFile::Rename(dir("new.txt"), dir("no\\x.txt")); },
+         CFileException::badPath, dir("new.txt")},
+        {"remove missing", [&] { CFile::Remove(dir("old.txt")); }, CFileException::fileNotFound, dir("old.txt")},
+        {"remove in missing folder", [&] { CFile::Remove(dir("no\\old.txt")); }, CFileException::badPath,
+         dir("no\\old.txt")},
     };
     for (const Case& c : cases)
     {
@@ -584,8 +580,8 @@ TEST(FileTest, RenameAndRemoveWithErrors)
         CFile file(dir("new.txt"), CFile::modeRead | CFile::shareDenyNone);
         CaughtFileError caught = CatchFileError([&] { CFile::Remove(dir("new.txt")); });
         EXPECT_TRUE(caught.bThrown);
-        EXPECT_TRUE(caught.nCause == CFileException::sharingViolation ||
-                    caught.nCause == CFileException::accessDenied) << caught.nCause;
+        EXPECT_TRUE(caught.nCause == CFileException::sharingViolation || caught.nCause == CFileException::accessDenied)
+            << caught.nCause;
     }
     CFile::Remove(dir("new.txt"));
     EXPECT_FALSE(filetest::Exists(dir("new.txt")));
@@ -599,7 +595,7 @@ TEST(FileTest, ChineseNamesRoundTrip)
     std::wstring strWideFolder = dir.WidePath() + L"\\中文目录";
     ASSERT_TRUE(CreateDirectoryW(strWideFolder.c_str(), NULL));
     CString strPath = dir("中文目录\\行情数据.txt");
-    ASSERT_EQ(8 + 1 + 8 + 4, strPath.GetLength() - dir.Path().GetLength() - 1);  // GBK bytes
+    ASSERT_EQ(8 + 1 + 8 + 4, strPath.GetLength() - dir.Path().GetLength() - 1); // GBK bytes
 
     {
         CFile file(strPath, CFile::modeCreate | CFile::modeWrite);
@@ -636,7 +632,7 @@ TEST(FileTest, FilesBeyondTheThirtyTwoBitRangeFailClearly)
     HANDLE hFile = CreateFileW(filetest::Wide(strPath).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
     LARGE_INTEGER liEnd;
-    liEnd.QuadPart = 3LL << 30;     // 3 GB: fits a DWORD, not a LONG
+    liEnd.QuadPart = 3LL << 30; // 3 GB: fits a DWORD, not a LONG
     ASSERT_TRUE(SetFilePointerEx(hFile, liEnd, NULL, FILE_BEGIN));
     ASSERT_TRUE(SetEndOfFile(hFile));
     CloseHandle(hFile);
@@ -657,7 +653,7 @@ TEST(FileTest, FilesBeyondTheThirtyTwoBitRangeFailClearly)
 
     hFile = CreateFileW(filetest::Wide(strPath).c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
-    liEnd.QuadPart = 5LL << 30;     // 5 GB: beyond a DWORD
+    liEnd.QuadPart = 5LL << 30; // 5 GB: beyond a DWORD
     ASSERT_TRUE(SetFilePointerEx(hFile, liEnd, NULL, FILE_BEGIN));
     ASSERT_TRUE(SetEndOfFile(hFile));
     CloseHandle(hFile);
@@ -692,28 +688,28 @@ TEST(FileExceptionTest, OsErrorsMapToCauses)
         int nCause;
     };
     const Case cases[] = {
-        { NO_ERROR, CFileException::none },
-        { ERROR_FILE_NOT_FOUND, CFileException::fileNotFound },
-        { ERROR_PATH_NOT_FOUND, CFileException::badPath },
-        { ERROR_INVALID_NAME, CFileException::badPath },
-        { ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles },
-        { ERROR_ACCESS_DENIED, CFileException::accessDenied },
-        { ERROR_ALREADY_EXISTS, CFileException::accessDenied },
-        { ERROR_WRITE_PROTECT, CFileException::accessDenied },
-        { ERROR_INVALID_HANDLE, CFileException::invalidFile },
-        { ERROR_CURRENT_DIRECTORY, CFileException::removeCurrentDir },
-        { ERROR_NEGATIVE_SEEK, CFileException::badSeek },
-        { ERROR_SEEK, CFileException::badSeek },
-        { ERROR_CRC, CFileException::hardIO },
-        { ERROR_READ_FAULT, CFileException::hardIO },
-        { ERROR_SHARING_VIOLATION, CFileException::sharingViolation },
-        { ERROR_LOCK_VIOLATION, CFileException::lockViolation },
-        { ERROR_NOT_LOCKED, CFileException::lockViolation },
-        { ERROR_DISK_FULL, CFileException::diskFull },
-        { ERROR_HANDLE_DISK_FULL, CFileException::diskFull },
-        { ERROR_HANDLE_EOF, CFileException::endOfFile },
-        { ERROR_NOT_ENOUGH_MEMORY, CFileException::generic },
-        { 123456, CFileException::generic },
+        {NO_ERROR, CFileException::none},
+        {ERROR_FILE_NOT_FOUND, CFileException::fileNotFound},
+        {ERROR_PATH_NOT_FOUND, CFileException::badPath},
+        {ERROR_INVALID_NAME, CFileException::badPath},
+        {ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles},
+        {ERROR_ACCESS_DENIED, CFileException::accessDenied},
+        {ERROR_ALREADY_EXISTS, CFileException::accessDenied},
+        {ERROR_WRITE_PROTECT, CFileException::accessDenied},
+        {ERROR_INVALID_HANDLE, CFileException::invalidFile},
+        {ERROR_CURRENT_DIRECTORY, CFileException::removeCurrentDir},
+        {ERROR_NEGATIVE_SEEK, CFileException::badSeek},
+        {ERROR_SEEK, CFileException::badSeek},
+        {ERROR_CRC, CFileException::hardIO},
+        {ERROR_READ_FAULT, CFileException::hardIO},
+        {ERROR_SHARING_VIOLATION, CFileException::sharingViolation},
+        {ERROR_LOCK_VIOLATION, CFileException::lockViolation},
+        {ERROR_NOT_LOCKED, CFileException::lockViolation},
+        {ERROR_DISK_FULL, CFileException::diskFull},
+        {ERROR_HANDLE_DISK_FULL, CFileException::diskFull},
+        {ERROR_HANDLE_EOF, CFileException::endOfFile},
+        {ERROR_NOT_ENOUGH_MEMORY, CFileException::generic},
+        {123456, CFileException::generic},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nCause, CFileException::OsErrorToException(c.lOsError)) << "os error " << c.lOsError;
@@ -727,18 +723,18 @@ TEST(FileExceptionTest, ErrnoValuesMapToCauses)
         int nCause;
     };
     const Case cases[] = {
-        { 0, CFileException::none },
-        { ENOENT, CFileException::fileNotFound },
-        { ENOTDIR, CFileException::badPath },
-        { EMFILE, CFileException::tooManyOpenFiles },
-        { EACCES, CFileException::accessDenied },
-        { EEXIST, CFileException::accessDenied },
-        { EBADF, CFileException::invalidFile },
-        { EINVAL, CFileException::badSeek },
-        { EDEADLOCK, CFileException::lockViolation },
-        { EIO, CFileException::hardIO },
-        { ENOSPC, CFileException::diskFull },
-        { EINTR, CFileException::generic },
+        {0, CFileException::none},
+        {ENOENT, CFileException::fileNotFound},
+        {ENOTDIR, CFileException::badPath},
+        {EMFILE, CFileException::tooManyOpenFiles},
+        {EACCES, CFileException::accessDenied},
+        {EEXIST, CFileException::accessDenied},
+        {EBADF, CFileException::invalidFile},
+        {EINVAL, CFileException::badSeek},
+        {EDEADLOCK, CFileException::lockViolation},
+        {EIO, CFileException::hardIO},
+        {ENOSPC, CFileException::diskFull},
+        {EINTR, CFileException::generic},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nCause, CFileException::ErrnoToException(c.nErrno)) << "errno " << c.nErrno;
@@ -808,5 +804,5 @@ TEST(FileExceptionTest, ErrorMessagesNameTheFileAndTheCause)
     UINT nHelp = 99;
     ASSERT_TRUE(notFound.GetErrorMessage(szSmall, sizeof(szSmall), &nHelp));
     EXPECT_EQ(0u, nHelp);
-    EXPECT_EQ(std::string("C:\\"), std::string(szSmall));   // "行" would not fit whole
+    EXPECT_EQ(std::string("C:\\"), std::string(szSmall)); // "行" would not fit whole
 }

@@ -42,8 +42,8 @@ private:
 // Whole content of a file through the Win32 API; false when it cannot be read.
 inline bool ReadRaw(LPCTSTR lpszPath, std::string& strContent)
 {
-    HANDLE hFile = CreateFileW(Wide(lpszPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE hFile = CreateFileW(Wide(lpszPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                               OPEN_EXISTING, 0, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     strContent.clear();
@@ -61,8 +61,7 @@ inline bool WriteRaw(LPCTSTR lpszPath, const std::string& strContent)
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     DWORD dwWritten = 0;
-    BOOL bOk = strContent.empty() ||
-               WriteFile(hFile, strContent.data(), (DWORD)strContent.size(), &dwWritten, NULL);
+    BOOL bOk = strContent.empty() || WriteFile(hFile, strContent.data(), (DWORD)strContent.size(), &dwWritten, NULL);
     CloseHandle(hFile);
     return bOk && dwWritten == strContent.size();
 }

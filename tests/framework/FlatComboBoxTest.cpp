@@ -23,8 +23,7 @@ public:
     std::vector<UINT> m_codes;
     BOOL Make()
     {
-        return CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, CRect(300, 300, 600, 500),
-                        NULL, 0);
+        return CreateEx(0, AfxRegisterWndClass(0), "parent", WS_OVERLAPPEDWINDOW, CRect(300, 300, 600, 500), NULL, 0);
     }
     int Count(UINT nCode) const
     {
@@ -57,9 +56,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_parent.Make());
-        ASSERT_TRUE(
-            m_combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL,
-                           CRect(10, 10, 190, 120), &m_parent, IDC_SERVER));
+        ASSERT_TRUE(m_combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL,
+                                   CRect(10, 10, 190, 120), &m_parent, IDC_SERVER));
         for (const char* psz : {"Serversys2", "Serversys1", "beta", "Alpha", "服务器"})
             m_combo.AddString(psz);
     }
@@ -156,10 +154,9 @@ TEST_F(FlatComboBoxTest, ChoosingAnEntryNotifiesTheParent)
 
 TEST_F(FlatComboBoxTest, WorksThroughDataExchange)
 {
-    HWND hRaw =
-        ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, 10, 130, 180,
-                          100, m_parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SERVER + 1)),
-                          ::GetModuleHandleA(NULL), NULL);
+    HWND hRaw = ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, 10, 130, 180, 100,
+                                  m_parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SERVER + 1)),
+                                  ::GetModuleHandleA(NULL), NULL);
     ASSERT_NE(nullptr, hRaw);
     CCJFlatComboBox bound;
     CDataExchange dx(&m_parent, FALSE);
@@ -242,8 +239,7 @@ TEST_F(FlatComboBoxTest, BorderPixelsOfEachState)
         EXPECT_EQ(sc.crOuterBottomRight, dc.GetPixel(cx / 2, cy - 1)) << sc.nState;
         EXPECT_EQ(crFace, dc.GetPixel(1, cy / 2)) << sc.nState;
         EXPECT_EQ(sc.crButtonTopLeft, dc.GetPixel(ptButtonTopLeft.x, ptButtonTopLeft.y)) << sc.nState;
-        EXPECT_EQ(sc.crButtonBottomRight, dc.GetPixel(ptButtonBottomRight.x, ptButtonBottomRight.y))
-            << sc.nState;
+        EXPECT_EQ(sc.crButtonBottomRight, dc.GetPixel(ptButtonBottomRight.x, ptButtonBottomRight.y)) << sc.nState;
         // Inside the field the control's own painting stays.
         EXPECT_EQ(RGB(0, 0, 0), dc.GetPixel(cx / 3, cy / 2)) << sc.nState;
         ::SelectObject(dc.GetSafeHdc(), hOld);

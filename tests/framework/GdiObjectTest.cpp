@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const COLORREF kWhite = RGB(255, 255, 255);
 
@@ -57,14 +58,19 @@ TEST(GdiObjectTest, OwnerDeletesItsHandleTemporaryWrapperDoesNot)
 TEST(GdiObjectTest, TemporaryWrappersHaveTheClassOfTheirHandle)
 {
     CDibCanvas canvas(4, 4);
-    struct { HGDIOBJ hObject; CRuntimeClass* pClass; } cases[] = {
-        { ::GetStockObject(BLACK_PEN), RUNTIME_CLASS(CPen) },
-        { ::GetStockObject(GRAY_BRUSH), RUNTIME_CLASS(CBrush) },
-        { ::GetStockObject(DEFAULT_GUI_FONT), RUNTIME_CLASS(CFont) },
-        { ::GetStockObject(DEFAULT_PALETTE), RUNTIME_CLASS(CPalette) },
-        { ::GetCurrentObject(canvas.m_dc.m_hDC, OBJ_BITMAP), RUNTIME_CLASS(CBitmap) },
+    struct
+    {
+        HGDIOBJ hObject;
+        CRuntimeClass* pClass;
+    } cases[] = {
+        {::GetStockObject(BLACK_PEN), RUNTIME_CLASS(CPen)},
+        {::GetStockObject(GRAY_BRUSH), RUNTIME_CLASS(CBrush)},
+        {::GetStockObject(DEFAULT_GUI_FONT), RUNTIME_CLASS(CFont)},
+        {::GetStockObject(DEFAULT_PALETTE), RUNTIME_CLASS(CPalette)},
+        {::GetCurrentObject(canvas.m_dc.m_hDC, OBJ_BITMAP), RUNTIME_CLASS(CBitmap)},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CGdiObject* pObject = CGdiObject::FromHandle(c.hObject);
         ASSERT_NE(nullptr, pObject);
         EXPECT_STREQ(c.pClass->m_lpszClassName, pObject->GetRuntimeClass()->m_lpszClassName);
@@ -131,13 +137,13 @@ struct StockCase
 TEST(GdiObjectTest, StockObjectsAttachSelectAndSurviveDeletion)
 {
     const StockCase cases[] = {
-        { WHITE_BRUSH, OBJ_BRUSH }, { LTGRAY_BRUSH, OBJ_BRUSH }, { NULL_BRUSH, OBJ_BRUSH },
-        { BLACK_PEN, OBJ_PEN }, { WHITE_PEN, OBJ_PEN }, { NULL_PEN, OBJ_PEN },
-        { SYSTEM_FONT, OBJ_FONT }, { ANSI_FIXED_FONT, OBJ_FONT }, { DEFAULT_GUI_FONT, OBJ_FONT },
-        { DEFAULT_PALETTE, OBJ_PAL },
+        {WHITE_BRUSH, OBJ_BRUSH},     {LTGRAY_BRUSH, OBJ_BRUSH},  {NULL_BRUSH, OBJ_BRUSH}, {BLACK_PEN, OBJ_PEN},
+        {WHITE_PEN, OBJ_PEN},         {NULL_PEN, OBJ_PEN},        {SYSTEM_FONT, OBJ_FONT}, {ANSI_FIXED_FONT, OBJ_FONT},
+        {DEFAULT_GUI_FONT, OBJ_FONT}, {DEFAULT_PALETTE, OBJ_PAL},
     };
     CDibCanvas canvas(4, 4);
-    for (const StockCase& c : cases) {
+    for (const StockCase& c : cases)
+    {
         {
             CGdiObject object;
             ASSERT_TRUE(object.CreateStockObject(c.nIndex)) << c.nIndex;
@@ -166,16 +172,18 @@ struct PenCase
 TEST(GdiObjectTest, PenAndBrushLogStructuresRoundTrip)
 {
     const PenCase pens[] = {
-        { PS_SOLID, 1, RGB(255, 0, 0) }, { PS_DASH, 1, RGB(0, 128, 0) }, { PS_DOT, 1, RGB(1, 2, 3) },
-        { PS_SOLID, 5, RGB(10, 20, 30) }, { PS_NULL, 1, RGB(0, 0, 0) }, { PS_INSIDEFRAME, 3, RGB(9, 8, 7) },
+        {PS_SOLID, 1, RGB(255, 0, 0)},  {PS_DASH, 1, RGB(0, 128, 0)}, {PS_DOT, 1, RGB(1, 2, 3)},
+        {PS_SOLID, 5, RGB(10, 20, 30)}, {PS_NULL, 1, RGB(0, 0, 0)},   {PS_INSIDEFRAME, 3, RGB(9, 8, 7)},
     };
-    for (const PenCase& c : pens) {
+    for (const PenCase& c : pens)
+    {
         CPen pen;
         ASSERT_TRUE(pen.CreatePen(c.nStyle, c.nWidth, c.crColor));
         LOGPEN lp;
         ASSERT_EQ((int)sizeof(LOGPEN), pen.GetLogPen(&lp));
         EXPECT_EQ((UINT)c.nStyle, lp.lopnStyle);
-        if (c.nStyle != PS_NULL) {
+        if (c.nStyle != PS_NULL)
+        {
             EXPECT_EQ(c.nWidth, lp.lopnWidth.x);
             EXPECT_EQ(c.crColor, lp.lopnColor);
         }
@@ -186,7 +194,7 @@ TEST(GdiObjectTest, PenAndBrushLogStructuresRoundTrip)
         EXPECT_EQ(0, memcmp(&lp, &lp2, sizeof(lp)));
     }
 
-    LOGBRUSH lbGeometric = { BS_SOLID, RGB(5, 6, 7), 0 };
+    LOGBRUSH lbGeometric = {BS_SOLID, RGB(5, 6, 7), 0};
     CPen extPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 4, &lbGeometric);
     EXPECT_EQ((UINT)OBJ_EXTPEN, extPen.GetObjectType());
     EXPECT_TRUE(CGdiObject::FromHandle(extPen.m_hObject)->IsKindOf(RUNTIME_CLASS(CPen)));
@@ -213,7 +221,7 @@ TEST(GdiObjectTest, PenAndBrushLogStructuresRoundTrip)
     EXPECT_EQ(OBJ_BRUSH, ::GetObjectType(::GetSysColorBrush(COLOR_BTNFACE)));
 
     // A pattern brush paints its bitmap's pattern.
-    WORD pattern[8] = { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 };
+    WORD pattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.CreateBitmap(8, 8, 1, 1, pattern));
     CBrush patternBrush(&bitmap);
@@ -242,7 +250,7 @@ TEST(GdiObjectTest, FontFaceNamesStayGbk)
     memset(&back, 0x5A, sizeof(back));
     ASSERT_EQ((int)sizeof(LOGFONT), font.GetLogFont(&back));
     EXPECT_STREQ("宋体", back.lfFaceName);
-    EXPECT_EQ(4u, strlen(back.lfFaceName));  // two GBK characters
+    EXPECT_EQ(4u, strlen(back.lfFaceName)); // two GBK characters
     EXPECT_EQ(-16, back.lfHeight);
     EXPECT_EQ(FW_BOLD, back.lfWeight);
     EXPECT_EQ(TRUE, back.lfItalic);
@@ -328,9 +336,11 @@ std::string MakeBmpFile(int nWidth, const std::vector<std::vector<COLORREF>>& ro
     int nHeight = (int)rows.size();
     int nStride = (nWidth * 3 + 3) & ~3;
     std::string strPixels;
-    for (int y = nHeight - 1; y >= 0; y--) {
+    for (int y = nHeight - 1; y >= 0; y--)
+    {
         std::string strRow;
-        for (COLORREF cr : rows[y]) {
+        for (COLORREF cr : rows[y])
+        {
             strRow += (char)GetBValue(cr);
             strRow += (char)GetGValue(cr);
             strRow += (char)GetRValue(cr);
@@ -403,8 +413,8 @@ TEST(GdiObjectTest, BitmapsFromResourceFileAndMemory)
     filetest::TempDir dir;
     ASSERT_TRUE(dir.IsValid());
     CString strPath = dir("位图.bmp");
-    ASSERT_TRUE(filetest::WriteRaw(strPath, MakeBmpFile(3, { { RGB(10, 20, 30), RGB(200, 100, 0), kWhite },
-                                                             { kGrey, RGB(0, 0, 0), RGB(1, 250, 2) } })));
+    ASSERT_TRUE(filetest::WriteRaw(
+        strPath, MakeBmpFile(3, {{RGB(10, 20, 30), RGB(200, 100, 0), kWhite}, {kGrey, RGB(0, 0, 0), RGB(1, 250, 2)}})));
     CBitmap file;
     ASSERT_TRUE(file.LoadFromFile(strPath));
     file.GetBitmap(&bm);
@@ -433,13 +443,13 @@ TEST(GdiObjectTest, BitmapsFromResourceFileAndMemory)
 TEST(GdiObjectTest, BitmapBitsDimensionAndDibSections)
 {
     // 16 x 2 monochrome: rows are WORD-aligned in the device-dependent form.
-    BYTE bits[] = { 0xF0, 0x0F, 0xAA, 0x55 };
+    BYTE bits[] = {0xF0, 0x0F, 0xAA, 0x55};
     CBitmap mono;
     ASSERT_TRUE(mono.CreateBitmap(16, 2, 1, 1, bits));
     BYTE back[4] = {};
     EXPECT_EQ(4u, mono.GetBitmapBits(sizeof(back), back));
     EXPECT_EQ(0, memcmp(bits, back, 4));
-    BYTE changed[] = { 0x01, 0x02, 0x03, 0x04 };
+    BYTE changed[] = {0x01, 0x02, 0x03, 0x04};
     EXPECT_EQ(4u, mono.SetBitmapBits(sizeof(changed), changed));
     mono.GetBitmapBits(sizeof(back), back);
     EXPECT_EQ(0, memcmp(changed, back, 4));
@@ -447,8 +457,12 @@ TEST(GdiObjectTest, BitmapBitsDimensionAndDibSections)
     EXPECT_EQ(CSize(0, 0), mono.SetBitmapDimension(254, 127));
     EXPECT_EQ(CSize(254, 127), mono.GetBitmapDimension());
 
-    struct { int nBits; } depths[] = { { 1 }, { 4 }, { 8 }, { 16 }, { 24 }, { 32 } };
-    for (const auto& d : depths) {
+    struct
+    {
+        int nBits;
+    } depths[] = {{1}, {4}, {8}, {16}, {24}, {32}};
+    for (const auto& d : depths)
+    {
         CBitmap dib;
         void* pBits = NULL;
         ASSERT_TRUE(dib.CreateDIBSection(NULL, 10, 3, d.nBits, &pBits)) << d.nBits;
@@ -504,18 +518,37 @@ struct RegionCase
 TEST(GdiObjectTest, RegionShapesBoxesAndHitTests)
 {
     const RegionCase cases[] = {
-        { "Rect", [](CRgn& r) { return r.CreateRectRgn(10, 10, 30, 20) != FALSE; }, { 10, 10, 30, 20 },
-          { { { 10, 10 }, TRUE }, { { 29, 19 }, TRUE }, { { 30, 15 }, FALSE }, { { 15, 20 }, FALSE }, { { 9, 10 }, FALSE } } },
-        { "RectIndirect", [](CRgn& r) { CRect rc(0, 0, 5, 5); return r.CreateRectRgnIndirect(&rc) != FALSE; }, { 0, 0, 5, 5 },
-          { { { 4, 4 }, TRUE }, { { 5, 5 }, FALSE } } },
-        { "Ellipse", [](CRgn& r) { return r.CreateEllipticRgn(0, 0, 40, 20) != FALSE; }, { 0, 0, 40, 20 },
-          { { { 20, 10 }, TRUE }, { { 1, 1 }, FALSE }, { { 38, 18 }, FALSE }, { { 2, 10 }, TRUE } } },
-        { "Polygon", [](CRgn& r) { POINT pts[] = { { 0, 0 }, { 20, 0 }, { 0, 20 } }; return r.CreatePolygonRgn(pts, 3, ALTERNATE) != FALSE; },
-          { 0, 0, 20, 20 }, { { { 2, 2 }, TRUE }, { { 18, 18 }, FALSE }, { { 12, 2 }, TRUE } } },
-        { "RoundRect", [](CRgn& r) { return r.CreateRoundRectRgn(0, 0, 30, 30, 20, 20) != FALSE; }, { 0, 0, 29, 29 },
-          { { { 15, 15 }, TRUE }, { { 0, 0 }, FALSE }, { { 15, 0 }, TRUE } } },
+        {"Rect",
+         [](CRgn& r) { return r.CreateRectRgn(10, 10, 30, 20) != FALSE; },
+         {10, 10, 30, 20},
+         {{{10, 10}, TRUE}, {{29, 19}, TRUE}, {{30, 15}, FALSE}, {{15, 20}, FALSE}, {{9, 10}, FALSE}}},
+        {"RectIndirect",
+         [](CRgn& r)
+         {
+             CRect rc(0, 0, 5, 5);
+             return r.CreateRectRgnIndirect(&rc) != FALSE;
+         },
+         {0, 0, 5, 5},
+         {{{4, 4}, TRUE}, {{5, 5}, FALSE}}},
+        {"Ellipse",
+         [](CRgn& r) { return r.CreateEllipticRgn(0, 0, 40, 20) != FALSE; },
+         {0, 0, 40, 20},
+         {{{20, 10}, TRUE}, {{1, 1}, FALSE}, {{38, 18}, FALSE}, {{2, 10}, TRUE}}},
+        {"Polygon",
+         [](CRgn& r)
+         {
+             POINT pts[] = {{0, 0}, {20, 0}, {0, 20}};
+             return r.CreatePolygonRgn(pts, 3, ALTERNATE) != FALSE;
+         },
+         {0, 0, 20, 20},
+         {{{2, 2}, TRUE}, {{18, 18}, FALSE}, {{12, 2}, TRUE}}},
+        {"RoundRect",
+         [](CRgn& r) { return r.CreateRoundRectRgn(0, 0, 30, 30, 20, 20) != FALSE; },
+         {0, 0, 29, 29},
+         {{{15, 15}, TRUE}, {{0, 0}, FALSE}, {{15, 0}, TRUE}}},
     };
-    for (const RegionCase& c : cases) {
+    for (const RegionCase& c : cases)
+    {
         CRgn rgn;
         ASSERT_TRUE(c.pfnCreate(rgn)) << c.pszName;
         EXPECT_EQ((UINT)OBJ_REGION, rgn.GetObjectType());
@@ -544,16 +577,17 @@ TEST(GdiObjectTest, RegionCombinationsTable)
 {
     // a = (0,0)-(20,20), b = (10,10)-(30,30)
     const CombineCase cases[] = {
-        { "And", RGN_AND, SIMPLEREGION, { 10, 10, 20, 20 }, { 15, 15 }, { 5, 5 } },
-        { "Or", RGN_OR, COMPLEXREGION, { 0, 0, 30, 30 }, { 25, 25 }, { 25, 5 } },
-        { "Xor", RGN_XOR, COMPLEXREGION, { 0, 0, 30, 30 }, { 5, 5 }, { 15, 15 } },
-        { "Diff", RGN_DIFF, COMPLEXREGION, { 0, 0, 20, 20 }, { 5, 15 }, { 15, 15 } },
-        { "Copy", RGN_COPY, SIMPLEREGION, { 0, 0, 20, 20 }, { 15, 15 }, { 25, 25 } },
+        {"And", RGN_AND, SIMPLEREGION, {10, 10, 20, 20}, {15, 15}, {5, 5}},
+        {"Or", RGN_OR, COMPLEXREGION, {0, 0, 30, 30}, {25, 25}, {25, 5}},
+        {"Xor", RGN_XOR, COMPLEXREGION, {0, 0, 30, 30}, {5, 5}, {15, 15}},
+        {"Diff", RGN_DIFF, COMPLEXREGION, {0, 0, 20, 20}, {5, 15}, {15, 15}},
+        {"Copy", RGN_COPY, SIMPLEREGION, {0, 0, 20, 20}, {15, 15}, {25, 25}},
     };
     CRgn a, b;
     a.CreateRectRgn(0, 0, 20, 20);
     b.CreateRectRgn(10, 10, 30, 30);
-    for (const CombineCase& c : cases) {
+    for (const CombineCase& c : cases)
+    {
         CRgn result;
         result.CreateRectRgn(0, 0, 0, 0);
         EXPECT_EQ(c.nType, result.CombineRgn(&a, c.nMode == RGN_COPY ? NULL : &b, c.nMode)) << c.pszName;
@@ -622,7 +656,7 @@ TEST(GdiObjectTest, PaletteEntriesAndSelection)
     LOGPALETTE* pLog = (LOGPALETTE*)buffer.data();
     pLog->palVersion = 0x300;
     pLog->palNumEntries = 4;
-    PALETTEENTRY entries[4] = { { 255, 0, 0, 0 }, { 0, 255, 0, 0 }, { 0, 0, 255, 0 }, { 10, 20, 30, 0 } };
+    PALETTEENTRY entries[4] = {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}, {10, 20, 30, 0}};
     memcpy(pLog->palPalEntry, entries, sizeof(entries));
 
     CPalette palette;
@@ -634,7 +668,7 @@ TEST(GdiObjectTest, PaletteEntriesAndSelection)
     EXPECT_EQ(2u, palette.GetNearestPaletteIndex(RGB(0, 0, 200)));
     EXPECT_EQ(3u, palette.GetNearestPaletteIndex(RGB(12, 18, 33)));
 
-    PALETTEENTRY changed = { 1, 2, 3, 0 };
+    PALETTEENTRY changed = {1, 2, 3, 0};
     EXPECT_EQ(1u, palette.SetPaletteEntries(1, 1, &changed));
     palette.GetPaletteEntries(1, 1, back);
     EXPECT_EQ(1, back[0].peRed);
@@ -668,14 +702,18 @@ TEST(GdiObjectTest, HandleMapsAreSharedAcrossThreadsTemporariesAreNot)
         CGdiObject* pMainTemp;
         CGdiObject* pFoundPen = nullptr;
         CGdiObject* pThreadTemp = nullptr;
-    } shared{ &pen, hBrush, pMainTemp };
-    HANDLE hThread = ::CreateThread(NULL, 0, [](LPVOID p) -> DWORD {
-        Shared* s = (Shared*)p;
-        s->pFoundPen = CGdiObject::FromHandle(s->pPen->m_hObject);
-        s->pThreadTemp = CGdiObject::FromHandle(s->hBrush);
-        CGdiObject::DeleteTempMap();
-        return 0;
-    }, &shared, 0, NULL);
+    } shared{&pen, hBrush, pMainTemp};
+    HANDLE hThread = ::CreateThread(
+        NULL, 0,
+        [](LPVOID p) -> DWORD
+        {
+            Shared* s = (Shared*)p;
+            s->pFoundPen = CGdiObject::FromHandle(s->pPen->m_hObject);
+            s->pThreadTemp = CGdiObject::FromHandle(s->hBrush);
+            CGdiObject::DeleteTempMap();
+            return 0;
+        },
+        &shared, 0, NULL);
     ASSERT_NE(nullptr, hThread);
     ::WaitForSingleObject(hThread, INFINITE);
     ::CloseHandle(hThread);
@@ -700,25 +738,31 @@ TEST(GdiObjectTest, ThreadsEndingWithTemporariesKeepTheHeapIntact)
     ASSERT_TRUE(::DeleteObject(hGone));
     HBRUSH hBrush = ::CreateSolidBrush(RGB(2, 3, 4));
     CGdiObject* pMainTemp = CGdiObject::FromHandle(hBrush);
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < 16; i++)
+    {
         struct Work
         {
             HBRUSH hBrush;
             bool bClear;
             CGdiObject* pTemp = nullptr;
-        } work{ hBrush, (i % 2) == 0 };
-        HANDLE hThread = ::CreateThread(NULL, 0, [](LPVOID p) -> DWORD {
-            Work* w = (Work*)p;
-            w->pTemp = CGdiObject::FromHandle(w->hBrush);
-            HDC hDC = ::GetDC(NULL);
-            CDC::FromHandle(hDC);
-            if (w->bClear) {
-                CGdiObject::DeleteTempMap();
-                CDC::DeleteTempMap();
-            }
-            ::ReleaseDC(NULL, hDC);
-            return 0;
-        }, &work, 0, NULL);
+        } work{hBrush, (i % 2) == 0};
+        HANDLE hThread = ::CreateThread(
+            NULL, 0,
+            [](LPVOID p) -> DWORD
+            {
+                Work* w = (Work*)p;
+                w->pTemp = CGdiObject::FromHandle(w->hBrush);
+                HDC hDC = ::GetDC(NULL);
+                CDC::FromHandle(hDC);
+                if (w->bClear)
+                {
+                    CGdiObject::DeleteTempMap();
+                    CDC::DeleteTempMap();
+                }
+                ::ReleaseDC(NULL, hDC);
+                return 0;
+            },
+            &work, 0, NULL);
         ASSERT_NE(nullptr, hThread);
         ::WaitForSingleObject(hThread, INFINITE);
         ::CloseHandle(hThread);

@@ -10,8 +10,7 @@
 class CDibCanvas
 {
 public:
-    CDibCanvas(int cx, int cy, COLORREF crBackground = RGB(255, 255, 255))
-        : m_nWidth(cx), m_nHeight(cy)
+    CDibCanvas(int cx, int cy, COLORREF crBackground = RGB(255, 255, 255)) : m_nWidth(cx), m_nHeight(cy)
     {
         EXPECT_TRUE(m_dc.CreateCompatibleDC(NULL));
         EXPECT_TRUE(m_bitmap.CreateDIBSection(&m_dc, cx, cy, 32, (void**)&m_pBits));
@@ -50,9 +49,12 @@ public:
     {
         int nCount = 0;
         CRect bounds(m_nWidth, m_nHeight, -1, -1);
-        for (int y = 0; y < m_nHeight; y++) {
-            for (int x = 0; x < m_nWidth; x++) {
-                if (Pixel(x, y) != crColor) {
+        for (int y = 0; y < m_nHeight; y++)
+        {
+            for (int x = 0; x < m_nWidth; x++)
+            {
+                if (Pixel(x, y) != crColor)
+                {
                     nCount++;
                     bounds.left = std::min<LONG>(bounds.left, x);
                     bounds.top = std::min<LONG>(bounds.top, y);

@@ -68,7 +68,7 @@ TEST(GeometryTest, RectangleAttributes)
 
     EXPECT_EQ(CRect(2, 3, 7, 9), CRect(CPoint(2, 3), CSize(5, 6)));
     EXPECT_EQ(CRect(2, 3, 7, 9), CRect(CPoint(2, 3), CPoint(7, 9)));
-    RECT rc = { 1, 2, 3, 4 };
+    RECT rc = {1, 2, 3, 4};
     EXPECT_EQ(CRect(1, 2, 3, 4), CRect(rc));
     EXPECT_EQ(CRect(1, 2, 3, 4), CRect(&rc));
     LPCRECT pConst = CRect(1, 2, 3, 4);
@@ -84,9 +84,8 @@ TEST(GeometryTest, EmptyNullAndPointInside)
         BOOL bNull;
     };
     const Case cases[] = {
-        { CRect(0, 0, 0, 0), TRUE, TRUE },   { CRect(0, 0, 1, 1), FALSE, FALSE },
-        { CRect(5, 5, 5, 10), TRUE, FALSE }, { CRect(5, 10, 10, 5), TRUE, FALSE },
-        { CRect(10, 0, 0, 10), TRUE, FALSE },
+        {CRect(0, 0, 0, 0), TRUE, TRUE},    {CRect(0, 0, 1, 1), FALSE, FALSE},  {CRect(5, 5, 5, 10), TRUE, FALSE},
+        {CRect(5, 10, 10, 5), TRUE, FALSE}, {CRect(10, 0, 0, 10), TRUE, FALSE},
     };
     for (const Case& c : cases)
     {
@@ -101,8 +100,8 @@ TEST(GeometryTest, EmptyNullAndPointInside)
         BOOL bInside;
     };
     const PointCase points[] = {
-        { CPoint(10, 10), TRUE },  { CPoint(19, 19), TRUE },  { CPoint(20, 15), FALSE },
-        { CPoint(15, 20), FALSE }, { CPoint(9, 15), FALSE },  { CPoint(15, 15), TRUE },
+        {CPoint(10, 10), TRUE},  {CPoint(19, 19), TRUE}, {CPoint(20, 15), FALSE},
+        {CPoint(15, 20), FALSE}, {CPoint(9, 15), FALSE}, {CPoint(15, 15), TRUE},
     };
     for (const PointCase& p : points)
         EXPECT_EQ(p.bInside, rect.PtInRect(p.pt)) << p.pt.x << "," << p.pt.y;
@@ -119,17 +118,17 @@ TEST(GeometryTest, SetOperations)
         CRect expected;
     };
     const Case cases[] = {
-        { "Intersect", CRect(0, 0, 10, 10), CRect(5, 5, 15, 15), TRUE, CRect(5, 5, 10, 10) },
-        { "Intersect", CRect(0, 0, 10, 10), CRect(10, 0, 20, 10), FALSE, CRect(0, 0, 0, 0) },
-        { "Intersect", CRect(0, 0, 10, 10), CRect(2, 2, 4, 4), TRUE, CRect(2, 2, 4, 4) },
-        { "Union", CRect(0, 0, 10, 10), CRect(5, 5, 15, 15), TRUE, CRect(0, 0, 15, 15) },
-        { "Union", CRect(0, 0, 0, 0), CRect(5, 5, 15, 15), TRUE, CRect(5, 5, 15, 15) },
-        { "Union", CRect(3, 3, 3, 3), CRect(0, 0, 0, 0), FALSE, CRect(0, 0, 0, 0) },
+        {"Intersect", CRect(0, 0, 10, 10), CRect(5, 5, 15, 15), TRUE, CRect(5, 5, 10, 10)},
+        {"Intersect", CRect(0, 0, 10, 10), CRect(10, 0, 20, 10), FALSE, CRect(0, 0, 0, 0)},
+        {"Intersect", CRect(0, 0, 10, 10), CRect(2, 2, 4, 4), TRUE, CRect(2, 2, 4, 4)},
+        {"Union", CRect(0, 0, 10, 10), CRect(5, 5, 15, 15), TRUE, CRect(0, 0, 15, 15)},
+        {"Union", CRect(0, 0, 0, 0), CRect(5, 5, 15, 15), TRUE, CRect(5, 5, 15, 15)},
+        {"Union", CRect(3, 3, 3, 3), CRect(0, 0, 0, 0), FALSE, CRect(0, 0, 0, 0)},
         // Subtracting leaves a rectangle only when a whole side is cut away.
-        { "Subtract", CRect(0, 0, 10, 10), CRect(5, -1, 11, 11), TRUE, CRect(0, 0, 5, 10) },
-        { "Subtract", CRect(0, 0, 10, 10), CRect(-1, -1, 11, 4), TRUE, CRect(0, 4, 10, 10) },
-        { "Subtract", CRect(0, 0, 10, 10), CRect(2, 2, 4, 4), TRUE, CRect(0, 0, 10, 10) },
-        { "Subtract", CRect(0, 0, 10, 10), CRect(-5, -5, 20, 20), FALSE, CRect(0, 0, 0, 0) },
+        {"Subtract", CRect(0, 0, 10, 10), CRect(5, -1, 11, 11), TRUE, CRect(0, 0, 5, 10)},
+        {"Subtract", CRect(0, 0, 10, 10), CRect(-1, -1, 11, 4), TRUE, CRect(0, 4, 10, 10)},
+        {"Subtract", CRect(0, 0, 10, 10), CRect(2, 2, 4, 4), TRUE, CRect(0, 0, 10, 10)},
+        {"Subtract", CRect(0, 0, 10, 10), CRect(-5, -5, 20, 20), FALSE, CRect(0, 0, 0, 0)},
     };
     for (const Case& c : cases)
     {
@@ -172,21 +171,21 @@ TEST(GeometryTest, MovingAndSizing)
         CRect expected;
     };
     const Case cases[] = {
-        { "Inflate2", CRect(10, 10, 20, 20), 2, 3, 0, 0, CRect(8, 7, 22, 23) },
-        { "Inflate4", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(9, 8, 23, 24) },
-        { "Deflate2", CRect(10, 10, 20, 20), 2, 3, 0, 0, CRect(12, 13, 18, 17) },
-        { "Deflate4", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(11, 12, 17, 16) },
-        { "Offset", CRect(10, 10, 20, 20), -10, 5, 0, 0, CRect(0, 15, 10, 25) },
-        { "MoveToXY", CRect(10, 10, 20, 30), 0, 0, 0, 0, CRect(0, 0, 10, 20) },
-        { "Normalize", CRect(20, 30, 10, 5), 0, 0, 0, 0, CRect(10, 5, 20, 30) },
-        { "SetRect", CRect(), 1, 2, 3, 4, CRect(1, 2, 3, 4) },
-        { "SetRectEmpty", CRect(1, 2, 3, 4), 0, 0, 0, 0, CRect(0, 0, 0, 0) },
-        { "MulDiv", CRect(10, -10, 15, 3), 3, 2, 0, 0, CRect(15, -15, 23, 5) },
-        { "PlusPoint", CRect(0, 0, 5, 5), 1, 2, 0, 0, CRect(1, 2, 6, 7) },
-        { "MinusSize", CRect(0, 0, 5, 5), 1, 2, 0, 0, CRect(-1, -2, 4, 3) },
-        { "PlusRect", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(9, 8, 23, 24) },
-        { "MinusRect", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(11, 12, 17, 16) },
-        { "Swap", CRect(1, 2, 3, 4), 0, 0, 0, 0, CRect(3, 2, 1, 4) },
+        {"Inflate2", CRect(10, 10, 20, 20), 2, 3, 0, 0, CRect(8, 7, 22, 23)},
+        {"Inflate4", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(9, 8, 23, 24)},
+        {"Deflate2", CRect(10, 10, 20, 20), 2, 3, 0, 0, CRect(12, 13, 18, 17)},
+        {"Deflate4", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(11, 12, 17, 16)},
+        {"Offset", CRect(10, 10, 20, 20), -10, 5, 0, 0, CRect(0, 15, 10, 25)},
+        {"MoveToXY", CRect(10, 10, 20, 30), 0, 0, 0, 0, CRect(0, 0, 10, 20)},
+        {"Normalize", CRect(20, 30, 10, 5), 0, 0, 0, 0, CRect(10, 5, 20, 30)},
+        {"SetRect", CRect(), 1, 2, 3, 4, CRect(1, 2, 3, 4)},
+        {"SetRectEmpty", CRect(1, 2, 3, 4), 0, 0, 0, 0, CRect(0, 0, 0, 0)},
+        {"MulDiv", CRect(10, -10, 15, 3), 3, 2, 0, 0, CRect(15, -15, 23, 5)},
+        {"PlusPoint", CRect(0, 0, 5, 5), 1, 2, 0, 0, CRect(1, 2, 6, 7)},
+        {"MinusSize", CRect(0, 0, 5, 5), 1, 2, 0, 0, CRect(-1, -2, 4, 3)},
+        {"PlusRect", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(9, 8, 23, 24)},
+        {"MinusRect", CRect(10, 10, 20, 20), 1, 2, 3, 4, CRect(11, 12, 17, 16)},
+        {"Swap", CRect(1, 2, 3, 4), 0, 0, 0, 0, CRect(3, 2, 1, 4)},
     };
     for (const Case& c : cases)
     {

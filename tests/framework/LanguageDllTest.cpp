@@ -91,8 +91,8 @@ TEST(LanguageDll, TheSameDialogShowsEachLanguagesCaption)
         EXPECT_EQ(WindowTest::WideText(dialog.m_hWnd), language.pszAboutCaption);
         EXPECT_EQ(WindowTest::WideText(::GetDlgItem(dialog.m_hWnd, IDOK)), language.pszOkButton);
         // Every control the About box's code addresses is there.
-        for (int nID : {IDC_ABOUT_WEBSITE, IDC_ABOUT_PICTURE, IDC_ABOUT_VERSION, IDC_ABOUT_FREEMEM,
-                        IDC_ABOUT_TOTALMEM, IDC_ABOUT_BLANK, IDC_ABOUT_EXTRA, IDC_ABOUT_VERSIONLIST})
+        for (int nID : {IDC_ABOUT_WEBSITE, IDC_ABOUT_PICTURE, IDC_ABOUT_VERSION, IDC_ABOUT_FREEMEM, IDC_ABOUT_TOTALMEM,
+                        IDC_ABOUT_BLANK, IDC_ABOUT_EXTRA, IDC_ABOUT_VERSIONLIST})
             EXPECT_NE(::GetDlgItem(dialog.m_hWnd, nID), (HWND)NULL) << nID;
         dialog.DestroyWindow();
         WindowTest::DrainMessages();

@@ -26,11 +26,7 @@ struct Quote
 };
 
 const Quote kQuotes[] = {
-    { "上证指数", 3120 },
-    { "深证成指", 9800 },
-    { "沪深300", 3650 },
-    { "中小板指", 6100 },
-    { "创业板指", 1900 },
+    {"上证指数", 3120}, {"深证成指", 9800}, {"沪深300", 3650}, {"中小板指", 6100}, {"创业板指", 1900},
 };
 const int kQuoteCount = (int)(sizeof(kQuotes) / sizeof(kQuotes[0]));
 
@@ -43,7 +39,8 @@ public:
     {
         NMLVDISPINFO* pInfo = (NMLVDISPINFO*)pNMHDR;
         m_nAsked++;
-        if (pInfo->item.mask & LVIF_TEXT) {
+        if (pInfo->item.mask & LVIF_TEXT)
+        {
             CString strText;
             strText.Format("第%d行第%d列", pInfo->item.iItem, pInfo->item.iSubItem);
             strncpy(pInfo->item.pszText, strText, pInfo->item.cchTextMax - 1);
@@ -70,7 +67,8 @@ public:
     {
         NMLVDISPINFO* pInfo = (NMLVDISPINFO*)pNMHDR;
         m_nAsked++;
-        if (pInfo->item.mask & LVIF_TEXT) {
+        if (pInfo->item.mask & LVIF_TEXT)
+        {
             const Quote* pQuote = (const Quote*)GetItemData(pInfo->item.iItem);
             CString strText;
             if (pInfo->item.iSubItem == 0)
@@ -101,14 +99,14 @@ protected:
     // A report list with three Chinese columns, one row per quote (item data: the quote).
     void CreateFilled(CListCtrl& list, DWORD dwStyle = 0)
     {
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | dwStyle,
-                                Place(0, 0, 400, 200), &m_host, kListId));
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | dwStyle, Place(0, 0, 400, 200),
+                                &m_host, kListId));
         EXPECT_EQ(0, list.InsertColumn(0, "名称", LVCFMT_LEFT, 100));
         EXPECT_EQ(1, list.InsertColumn(1, "点位", LVCFMT_RIGHT, 80));
         EXPECT_EQ(2, list.InsertColumn(2, "备注", LVCFMT_LEFT, 120));
-        for (int i = 0; i < kQuoteCount; i++) {
-            int nItem = list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, kQuotes[i].pszName, 0, 0, 0,
-                                        (LPARAM)&kQuotes[i]);
+        for (int i = 0; i < kQuoteCount; i++)
+        {
+            int nItem = list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, kQuotes[i].pszName, 0, 0, 0, (LPARAM)&kQuotes[i]);
             ASSERT_EQ(i, nItem);
             CString strValue;
             strValue.Format("%d", kQuotes[i].nValue);
@@ -143,7 +141,8 @@ TEST_F(ListCtrlTest, FilledReportReadsBack)
     CreateFilled(list);
     EXPECT_TRUE(::IsWindowUnicode(list.m_hWnd));
     ASSERT_EQ(kQuoteCount, list.GetItemCount());
-    for (int i = 0; i < kQuoteCount; i++) {
+    for (int i = 0; i < kQuoteCount; i++)
+    {
         EXPECT_EQ(kQuotes[i].pszName, Bytes(list.GetItemText(i, 0)));
         CString strValue;
         strValue.Format("%d", kQuotes[i].nValue);
@@ -155,7 +154,7 @@ TEST_F(ListCtrlTest, FilledReportReadsBack)
     // The buffer form never splits a character.
     char szBuffer[6];
     memset(szBuffer, 'x', sizeof(szBuffer));
-    EXPECT_EQ(4, list.GetItemText(0, 0, szBuffer, 6));   // "上证指数" does not fit: "上证"
+    EXPECT_EQ(4, list.GetItemText(0, 0, szBuffer, 6)); // "上证指数" does not fit: "上证"
     EXPECT_STREQ("上证", szBuffer);
     LVITEM item = {};
     char szItem[16] = {};
@@ -205,15 +204,21 @@ TEST_F(ListCtrlTest, SortItemsByCallbackAndReadBack)
     CListCtrl list;
     CreateFilled(list);
 
-    struct Case { LPARAM lAscending; std::vector<std::string> expected; } cases[] = {
-        { 1, { "创业板指", "上证指数", "沪深300", "中小板指", "深证成指" } },
-        { 0, { "深证成指", "中小板指", "沪深300", "上证指数", "创业板指" } },
+    struct Case
+    {
+        LPARAM lAscending;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, {"创业板指", "上证指数", "沪深300", "中小板指", "深证成指"}},
+        {0, {"深证成指", "中小板指", "沪深300", "上证指数", "创业板指"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ASSERT_TRUE(list.SortItems(CompareByValue, (DWORD_PTR)c.lAscending));
         EXPECT_EQ(c.expected, Column(list, 0)) << c.lAscending;
         // Whole rows move: sub-items and data stay with their item.
-        for (int i = 0; i < kQuoteCount; i++) {
+        for (int i = 0; i < kQuoteCount; i++)
+        {
             const Quote* pQuote = (const Quote*)list.GetItemData(i);
             EXPECT_EQ(pQuote->pszName, Bytes(list.GetItemText(i, 0)));
             CString strValue;
@@ -252,7 +257,7 @@ TEST_F(ListCtrlTest, SelectionStatesAndPositions)
     POSITION pos = list.GetFirstSelectedItemPosition();
     while (pos != NULL)
         walked.push_back(list.GetNextSelectedItem(pos));
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), walked);
+    EXPECT_EQ(std::vector<int>({1, 3}), walked);
 
     // Every item at once.
     ASSERT_TRUE(list.SetItemState(-1, 0, LVIS_SELECTED));
@@ -280,15 +285,21 @@ TEST_F(ListCtrlTest, FindItemByTextAndData)
 {
     CListCtrl list;
     CreateFilled(list);
-    struct Case { UINT nFlags; const char* pszText; int nExpected; } cases[] = {
-        { LVFI_STRING, "深证成指", 1 },
-        { LVFI_STRING, "深证", -1 },
-        { LVFI_STRING | LVFI_PARTIAL, "深证", 1 },
-        { LVFI_STRING | LVFI_PARTIAL, "沪深", 2 },
-        { LVFI_STRING | LVFI_PARTIAL, "中小", 3 },
-        { LVFI_STRING, "北京", -1 },
+    struct Case
+    {
+        UINT nFlags;
+        const char* pszText;
+        int nExpected;
+    } cases[] = {
+        {LVFI_STRING, "深证成指", 1},
+        {LVFI_STRING, "深证", -1},
+        {LVFI_STRING | LVFI_PARTIAL, "深证", 1},
+        {LVFI_STRING | LVFI_PARTIAL, "沪深", 2},
+        {LVFI_STRING | LVFI_PARTIAL, "中小", 3},
+        {LVFI_STRING, "北京", -1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         LVFINDINFO find = {};
         find.flags = c.nFlags;
         find.psz = c.pszText;
@@ -312,7 +323,8 @@ TEST_F(ListCtrlTest, HitTestAndEnsureVisible)
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, Place(0, 0, 300, 120), &m_host, kListId));
     list.InsertColumn(0, "代码", LVCFMT_LEFT, 200);
-    for (int i = 0; i < 60; i++) {
+    for (int i = 0; i < 60; i++)
+    {
         CString strText;
         strText.Format("商品%02d", i);
         list.InsertItem(i, strText);
@@ -344,7 +356,8 @@ TEST_F(ListCtrlTest, CallbackTextsComeFromTheParent)
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, Place(0, 0, 400, 200), &m_host, kListId));
     list.InsertColumn(0, "行", LVCFMT_LEFT, 150);
     list.InsertColumn(1, "列", LVCFMT_LEFT, 150);
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         ASSERT_EQ(i, list.InsertItem(i, LPSTR_TEXTCALLBACK));
         ASSERT_TRUE(list.SetItemText(i, 1, LPSTR_TEXTCALLBACK));
     }
@@ -363,7 +376,8 @@ TEST_F(ListCtrlTest, ReflectedCallbacksAndDeletions)
     CQuoteList list;
     CreateFilled(list);
     // Replace the texts of the first two columns by callbacks.
-    for (int i = 0; i < kQuoteCount; i++) {
+    for (int i = 0; i < kQuoteCount; i++)
+    {
         list.SetItemText(i, 0, LPSTR_TEXTCALLBACK);
         list.SetItemText(i, 1, LPSTR_TEXTCALLBACK);
     }
@@ -398,7 +412,7 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override
     {
         EXPECT_EQ((UINT)ODT_LISTVIEW, lpDrawItemStruct->CtlType);
-        m_draws.push_back({ lpDrawItemStruct->itemID, lpDrawItemStruct->itemData });
+        m_draws.push_back({lpDrawItemStruct->itemID, lpDrawItemStruct->itemData});
         CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
         pDC->FillSolidRect(&lpDrawItemStruct->rcItem, RGB(0, 128, 0));
     }
@@ -414,7 +428,8 @@ TEST_F(ListCtrlTest, OwnerDrawnRowsGetTheirItemData)
     CDibCanvas canvas(client.Width(), client.Height());
     list.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT | PRF_ERASEBKGND);
     ASSERT_GE(list.m_draws.size(), (size_t)kQuoteCount);
-    for (const auto& draw : list.m_draws) {
+    for (const auto& draw : list.m_draws)
+    {
         ASSERT_LT(draw.first, (UINT)kQuoteCount);
         EXPECT_EQ((DWORD_PTR)&kQuotes[draw.first], draw.second) << draw.first;
     }
@@ -495,12 +510,12 @@ TEST_F(ListCtrlTest, TakenOverHeaderDrawsAndItsClicksSortTheList)
     list.m_header.GetClientRect(&client);
     CDibCanvas canvas(client.Width(), client.Height());
     list.m_header.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT);
-    ASSERT_EQ(std::vector<UINT>({ 1u }), list.m_header.m_drawnItems);
+    ASSERT_EQ(std::vector<UINT>({1u}), list.m_header.m_drawnItems);
     EXPECT_EQ(RGB(0, 0, 160), canvas.Pixel(rect.CenterPoint().x, rect.CenterPoint().y));
 
     // A click on a heading still reaches the list view, which reports the column.
     LPARAM lPoint = MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y);
     list.m_header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
     list.m_header.SendMessage(WM_LBUTTONUP, 0, lPoint);
-    EXPECT_EQ(std::vector<int>({ 1 }), list.m_clickedColumns);
+    EXPECT_EQ(std::vector<int>({1}), list.m_clickedColumns);
 }

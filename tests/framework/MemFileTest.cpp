@@ -95,7 +95,7 @@ TEST(MemFileTest, SeekAndSetLength)
         LONG lOff;
         UINT nFrom;
     };
-    const Case cases[] = { { -1, CFile::begin }, { -6, CFile::current }, { -7, CFile::end } };
+    const Case cases[] = {{-1, CFile::begin}, {-6, CFile::current}, {-7, CFile::end}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(CFileException::badSeek, FileCauseOf([&] { file.Seek(c.lOff, c.nFrom); }))
@@ -129,7 +129,7 @@ TEST(MemFileTest, SeekAndSetLength)
 
 TEST(MemFileTest, FixedBufferCannotGrow)
 {
-    BYTE buffer[8] = { '1', '2', '3', '4', '5', '6', '7', '8' };
+    BYTE buffer[8] = {'1', '2', '3', '4', '5', '6', '7', '8'};
     CMemFile file(buffer, sizeof(buffer));
     // The whole buffer is the file.
     EXPECT_EQ(8u, file.GetLength());
@@ -148,7 +148,7 @@ TEST(MemFileTest, FixedBufferCannotGrow)
     EXPECT_EQ(6u, file.GetPosition());
     EXPECT_TRUE(ThrowsMemory([&] { file.SetLength(9); }));
     EXPECT_EQ(8u, file.GetLength());
-    file.Write("xy", 2);     // exactly to the end still fits
+    file.Write("xy", 2); // exactly to the end still fits
     EXPECT_EQ(0, memcmp(buffer, "123ab6xy", 8));
 
     EXPECT_EQ(buffer, file.Detach());

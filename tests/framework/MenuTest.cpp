@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 enum
 {
@@ -52,18 +53,19 @@ TEST(MenuTest, BuildsAndReadsGbkTextsByCommandAndPosition)
     BuildMenu(menu, period);
     EXPECT_EQ(5u, menu.GetMenuItemCount());
     EXPECT_EQ((UINT)ID_QUOTE, menu.GetMenuItemID(0));
-    EXPECT_EQ(0u, menu.GetMenuItemID(2));            // separator
-    EXPECT_EQ((UINT)-1, menu.GetMenuItemID(3));      // submenu
-    EXPECT_EQ((UINT)-1, menu.GetMenuItemID(9));      // no such position
+    EXPECT_EQ(0u, menu.GetMenuItemID(2));       // separator
+    EXPECT_EQ((UINT)-1, menu.GetMenuItemID(3)); // submenu
+    EXPECT_EQ((UINT)-1, menu.GetMenuItemID(9)); // no such position
 
-    struct { UINT nItem; UINT nFlags; const char* pszText; } cases[] = {
-        { ID_QUOTE, MF_BYCOMMAND, "行情" },
-        { 1, MF_BYPOSITION, "图表" },
-        { 3, MF_BYPOSITION, "周期" },
-        { ID_EXIT, MF_BYCOMMAND, "退出" },
-        { ID_WEEK, MF_BYCOMMAND, "周线" },  // found in the submenu
-        { 2, MF_BYPOSITION, "" },
-        { 12345, MF_BYCOMMAND, "" },
+    struct
+    {
+        UINT nItem;
+        UINT nFlags;
+        const char* pszText;
+    } cases[] = {
+        {ID_QUOTE, MF_BYCOMMAND, "行情"}, {1, MF_BYPOSITION, "图表"},      {3, MF_BYPOSITION, "周期"},
+        {ID_EXIT, MF_BYCOMMAND, "退出"},  {ID_WEEK, MF_BYCOMMAND, "周线"}, // found in the submenu
+        {2, MF_BYPOSITION, ""},           {12345, MF_BYCOMMAND, ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.pszText, (LPCTSTR)MenuText(menu, c.nItem, c.nFlags)) << c.nItem;
@@ -82,7 +84,7 @@ TEST(MenuTest, BuildsAndReadsGbkTextsByCommandAndPosition)
     EXPECT_STREQ("行情", szFull);
 
     CMenu* pSub = menu.GetSubMenu(3);
-    EXPECT_EQ(&period, pSub);  // the owning object comes back
+    EXPECT_EQ(&period, pSub); // the owning object comes back
     EXPECT_EQ(nullptr, menu.GetSubMenu(0));
     EXPECT_EQ(3u, pSub->GetMenuItemCount());
 }
@@ -109,15 +111,16 @@ TEST(MenuTest, ModifyCheckAndEnableByCommandAndByPosition)
         UINT nExpectedMask;
     };
     const StateCase cases[] = {
-        { "check by command", ID_CHART, MF_BYCOMMAND, true, MF_CHECKED, MF_CHECKED },
-        { "check by position", 4, MF_BYPOSITION, true, MF_CHECKED, MF_CHECKED },
-        { "grey by command", ID_NEWS, MF_BYCOMMAND, false, MF_GRAYED, MF_GRAYED },
-        { "disable by position", 1, MF_BYPOSITION, false, MF_DISABLED, MF_DISABLED },
-        { "submenu item by command", ID_MONTH, MF_BYCOMMAND, true, MF_CHECKED, MF_CHECKED },
+        {"check by command", ID_CHART, MF_BYCOMMAND, true, MF_CHECKED, MF_CHECKED},
+        {"check by position", 4, MF_BYPOSITION, true, MF_CHECKED, MF_CHECKED},
+        {"grey by command", ID_NEWS, MF_BYCOMMAND, false, MF_GRAYED, MF_GRAYED},
+        {"disable by position", 1, MF_BYPOSITION, false, MF_DISABLED, MF_DISABLED},
+        {"submenu item by command", ID_MONTH, MF_BYCOMMAND, true, MF_CHECKED, MF_CHECKED},
     };
-    for (const StateCase& c : cases) {
-        UINT nPrevious = c.bCheck ? menu.CheckMenuItem(c.nItem, c.nBy | c.nValue)
-                                  : menu.EnableMenuItem(c.nItem, c.nBy | c.nValue);
+    for (const StateCase& c : cases)
+    {
+        UINT nPrevious =
+            c.bCheck ? menu.CheckMenuItem(c.nItem, c.nBy | c.nValue) : menu.EnableMenuItem(c.nItem, c.nBy | c.nValue);
         EXPECT_EQ(0u, nPrevious & c.nExpectedMask) << c.pszName;
         EXPECT_EQ(c.nExpectedMask, menu.GetMenuState(c.nItem, c.nBy) & c.nExpectedMask) << c.pszName;
         // And back: the previous state is reported.
@@ -233,7 +236,7 @@ TEST(MenuTest, OwnershipAndHandleMaps)
         EXPECT_EQ(hMenu, menu.GetSafeHmenu());
         EXPECT_EQ(hMenu, (HMENU)menu);
     }
-    EXPECT_FALSE(::IsMenu(hMenu));  // the owner destroyed it
+    EXPECT_FALSE(::IsMenu(hMenu)); // the owner destroyed it
     EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(hMenu));
 
     HMENU hRaw = ::CreatePopupMenu();
@@ -243,7 +246,7 @@ TEST(MenuTest, OwnershipAndHandleMaps)
     EXPECT_EQ(pTemp, CMenu::FromHandle(hRaw));
     EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(hRaw));
     CMenu::DeleteTempMap();
-    EXPECT_TRUE(::IsMenu(hRaw));  // a temporary object never destroys its menu
+    EXPECT_TRUE(::IsMenu(hRaw)); // a temporary object never destroys its menu
     {
         CMenu menu;
         menu.Attach(hRaw);
@@ -299,8 +302,9 @@ TEST(MenuTest, LoadsMenuResourcesByIdAndByName)
 TEST(MenuTest, LoadMenuIndirectFromATemplate)
 {
     // MENUITEMTEMPLATEHEADER, then items: flags, id (not for popups), UTF-16 text.
-    std::vector<WORD> words = { 0, 0 };
-    auto addItem = [&](WORD wFlags, WORD wID, const wchar_t* pszText) {
+    std::vector<WORD> words = {0, 0};
+    auto addItem = [&](WORD wFlags, WORD wID, const wchar_t* pszText)
+    {
         words.push_back(wFlags);
         words.push_back(wID);
         for (const wchar_t* p = pszText; *p; ++p)
@@ -329,13 +333,14 @@ TEST(MenuTest, TrackPopupMenuAnsweredByTheSeamWithoutAWindow)
         UINT nExpected;
     };
     const AnswerCase cases[] = {
-        { "plain item", ID_QUOTE, ID_QUOTE },
-        { "submenu item", ID_WEEK, ID_WEEK },
-        { "greyed item", ID_CHART, 0 },
-        { "unknown id", 12345, 0 },
-        { "cancelled", 0, 0 },
+        {"plain item", ID_QUOTE, ID_QUOTE},
+        {"submenu item", ID_WEEK, ID_WEEK},
+        {"greyed item", ID_CHART, 0},
+        {"unknown id", 12345, 0},
+        {"cancelled", 0, 0},
     };
-    for (const AnswerCase& c : cases) {
+    for (const AnswerCase& c : cases)
+    {
         CPopupMenuRecorder recorder(c.nAnswer);
         CPopupMenuAnswerScope scope(&recorder);
         BOOL nResult = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 100, 120, NULL);
@@ -358,16 +363,24 @@ TEST(MenuTest, TrackPopupMenuAnsweredByTheSeamWithoutAWindow)
     ASSERT_EQ(1u, recorder.m_calls.size());
     const std::vector<CPopupMenuItem>& items = recorder.m_calls[0].m_items;
     ASSERT_EQ(8u, items.size());
-    struct { UINT nID; const char* pszText; int nLevel; UINT nStateBit; } expected[] = {
-        { ID_QUOTE, "行情", 0, MF_CHECKED }, { ID_CHART, "图表", 0, MF_GRAYED }, { 0, "", 0, MF_SEPARATOR },
-        { (UINT)-1, "周期", 0, MF_POPUP }, { ID_DAY, "日线", 1, 0 }, { ID_WEEK, "周线", 1, 0 },
-        { ID_MONTH, "月线", 1, 0 }, { ID_EXIT, "退出", 0, 0 },
+    struct
+    {
+        UINT nID;
+        const char* pszText;
+        int nLevel;
+        UINT nStateBit;
+    } expected[] = {
+        {ID_QUOTE, "行情", 0, MF_CHECKED}, {ID_CHART, "图表", 0, MF_GRAYED}, {0, "", 0, MF_SEPARATOR},
+        {(UINT)-1, "周期", 0, MF_POPUP},   {ID_DAY, "日线", 1, 0},           {ID_WEEK, "周线", 1, 0},
+        {ID_MONTH, "月线", 1, 0},          {ID_EXIT, "退出", 0, 0},
     };
-    for (size_t i = 0; i < items.size(); i++) {
+    for (size_t i = 0; i < items.size(); i++)
+    {
         EXPECT_EQ(expected[i].nID, items[i].m_nID) << i;
         EXPECT_STREQ(expected[i].pszText, (LPCTSTR)items[i].m_strText) << i;
         EXPECT_EQ(expected[i].nLevel, items[i].m_nLevel) << i;
-        if (expected[i].nStateBit != 0) {
+        if (expected[i].nStateBit != 0)
+        {
             EXPECT_EQ(expected[i].nStateBit, items[i].m_nState & expected[i].nStateBit) << i;
         }
     }
@@ -389,7 +402,8 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        switch (message) {
+        switch (message)
+        {
         case WM_INITMENUPOPUP:
             ::EnableMenuItem((HMENU)wParam, ID_CHART, MF_BYCOMMAND | MF_GRAYED);
             // fall through
@@ -398,7 +412,7 @@ public:
         case WM_UNINITMENUPOPUP:
         case WM_MEASUREITEM:
         case WM_DRAWITEM:
-            m_messages.push_back(Message{ message, wParam, lParam });
+            m_messages.push_back(Message{message, wParam, lParam});
             break;
         case WM_COMMAND:
             m_commands.push_back(LOWORD(wParam));
@@ -419,7 +433,8 @@ public:
 void PumpMessages()
 {
     MSG msg;
-    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+    {
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
     }
@@ -443,7 +458,7 @@ TEST(MenuTest, TrackPopupMenuNotifiesItsOwnerAndPostsTheCommand)
     PumpMessages();
     EXPECT_TRUE(wnd.m_commands.empty());
     EXPECT_EQ(1, wnd.Count(WM_ENTERMENULOOP));
-    EXPECT_EQ(2, wnd.Count(WM_INITMENUPOPUP));  // the menu and its submenu
+    EXPECT_EQ(2, wnd.Count(WM_INITMENUPOPUP)); // the menu and its submenu
     EXPECT_EQ(1, wnd.Count(WM_EXITMENULOOP));
     ASSERT_FALSE(wnd.m_messages.empty());
     EXPECT_EQ((UINT)WM_ENTERMENULOOP, wnd.m_messages.front().nMsg);
@@ -463,7 +478,7 @@ TEST(MenuTest, TrackPopupMenuNotifiesItsOwnerAndPostsTheCommand)
         CPopupMenuRecorder recorder(ID_QUOTE);
         CPopupMenuAnswerScope scope(&recorder);
         EXPECT_TRUE(menu.TrackPopupMenu(0, 10, 20, &wnd));
-        EXPECT_TRUE(wnd.m_commands.empty());  // posted, not sent
+        EXPECT_TRUE(wnd.m_commands.empty()); // posted, not sent
     }
     PumpMessages();
     ASSERT_EQ(1u, wnd.m_commands.size());
@@ -523,9 +538,9 @@ TEST(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheOwnerWindow)
         CPopupMenuAnswerScope scope(&recorder);
         EXPECT_EQ(ID_EXIT, menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &wnd));
     }
-    EXPECT_EQ(std::vector<UINT>({ ID_QUOTE, ID_EXIT }), menu.m_measured);
-    EXPECT_EQ(std::vector<UINT>({ ID_QUOTE, ID_EXIT }), menu.m_drawn);
-    EXPECT_EQ(std::vector<COLORREF>({ RGB(255, 0, 0), RGB(0, 0, 255) }), menu.m_pixels);
+    EXPECT_EQ(std::vector<UINT>({ID_QUOTE, ID_EXIT}), menu.m_measured);
+    EXPECT_EQ(std::vector<UINT>({ID_QUOTE, ID_EXIT}), menu.m_drawn);
+    EXPECT_EQ(std::vector<COLORREF>({RGB(255, 0, 0), RGB(0, 0, 255)}), menu.m_pixels);
     EXPECT_EQ(2, wnd.Count(WM_MEASUREITEM));
     EXPECT_EQ(2, wnd.Count(WM_DRAWITEM));
     ASSERT_EQ(1u, recorder.m_calls.size());
@@ -542,7 +557,7 @@ TEST(MenuTest, FindPopupMenuFromIdFindsTheOwningMenu)
     CColourMenu* pPopup = new CColourMenu;
     ASSERT_TRUE(pPopup->CreatePopupMenu());
     pPopup->AppendMenu(MF_OWNERDRAW, ID_DAY, (LPCTSTR)0);
-    HMENU hInner = ::CreatePopupMenu();  // no CMenu owns this one
+    HMENU hInner = ::CreatePopupMenu(); // no CMenu owns this one
     ::AppendMenuW(hInner, MF_STRING, ID_MONTH, L"m");
     pPopup->AppendMenu(MF_POPUP, (UINT_PTR)hInner, "更多");
     bar.AppendMenu(MF_STRING, ID_QUOTE, "行情");
@@ -553,7 +568,7 @@ TEST(MenuTest, FindPopupMenuFromIdFindsTheOwningMenu)
     EXPECT_EQ(nullptr, CMenu::FindPopupMenuFromID(bar.m_hMenu, ID_MONTH));
     EXPECT_EQ(nullptr, CMenu::FindPopupMenuFromID(bar.m_hMenu, 9999));
     EXPECT_EQ(nullptr, CMenu::FindPopupMenuFromID(NULL, ID_DAY));
-    pPopup->Detach();  // destroyed with the bar
+    pPopup->Detach(); // destroyed with the bar
     delete pPopup;
 }
 

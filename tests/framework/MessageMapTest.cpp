@@ -92,10 +92,16 @@ public:
         Record("OnMouseActivate(%s,%u,%u)", Name(pDesktopWnd).c_str(), nHitTest, message);
         return MA_NOACTIVATE;
     }
-    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { Record("OnKeyDown(%u,%u,%u)", nChar, nRepCnt, nFlags); }
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        Record("OnKeyDown(%u,%u,%u)", nChar, nRepCnt, nFlags);
+    }
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { Record("OnKeyUp(%u,%u,%u)", nChar, nRepCnt, nFlags); }
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) { Record("OnChar(%u,%u,%u)", nChar, nRepCnt, nFlags); }
-    afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { Record("OnSysKeyDown(%u,%u,%u)", nChar, nRepCnt, nFlags); }
+    afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        Record("OnSysKeyDown(%u,%u,%u)", nChar, nRepCnt, nFlags);
+    }
     afx_msg void OnSetFocus(CWnd* pOldWnd) { Record("OnSetFocus(%s)", Name(pOldWnd).c_str()); }
     afx_msg void OnKillFocus(CWnd* pNewWnd) { Record("OnKillFocus(%s)", Name(pNewWnd).c_str()); }
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pBar)
@@ -106,7 +112,10 @@ public:
     {
         Record("OnVScroll(%u,%u,%s)", nSBCode, nPos, Name(reinterpret_cast<CWnd*>(pBar)).c_str());
     }
-    afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos) { Record("OnContextMenu(%s,%ld,%ld)", Name(pWnd).c_str(), pos.x, pos.y); }
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos)
+    {
+        Record("OnContextMenu(%s,%ld,%ld)", Name(pWnd).c_str(), pos.x, pos.y);
+    }
     afx_msg void OnInitMenuPopup(CMenu* pMenu, UINT nIndex, BOOL bSysMenu)
     {
         Record("OnInitMenuPopup(%s,%u,%d)", pMenu != NULL && pMenu->m_hMenu == m_hMenuTest ? "menu" : "?", nIndex,
@@ -138,7 +147,10 @@ public:
         Record("OnNcCalcSize(%d)", bCalcValidRects);
         CWnd::OnNcCalcSize(bCalcValidRects, lpncsp);
     }
-    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint pt) { Record("OnNcLButtonDown(%u,%ld,%ld)", nHitTest, pt.x, pt.y); }
+    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint pt)
+    {
+        Record("OnNcLButtonDown(%u,%ld,%ld)", nHitTest, pt.x, pt.y);
+    }
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     {
         Record("OnActivate(%u,%s,%d)", nState, Name(pWndOther).c_str(), bMinimized);
@@ -193,7 +205,10 @@ public:
         Record("OnCompareItem(%d,%u,%u)", nIDCtl, (unsigned)lpcis->itemData1, (unsigned)lpcis->itemData2);
         return -1;
     }
-    afx_msg void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpdis) { Record("OnDeleteItem(%d,%u)", nIDCtl, lpdis->itemID); }
+    afx_msg void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpdis)
+    {
+        Record("OnDeleteItem(%d,%u)", nIDCtl, lpdis->itemID);
+    }
     afx_msg LRESULT OnHotKey(WPARAM wParam, LPARAM lParam)
     {
         Record("OnHotKey(%u,%u,%u)", (unsigned)wParam, LOWORD(lParam), HIWORD(lParam));
@@ -302,7 +317,7 @@ struct MessageCase
     UINT nMsg;
     WPARAM wParam;
     LPARAM lParam;
-    const char* pszExpected;    // the handler calls, ';' between them
+    const char* pszExpected; // the handler calls, ';' between them
     bool bCheckResult;
     LRESULT lExpectedResult;
 };
@@ -369,7 +384,8 @@ TEST_F(MessageMapTest, MessagesReachHandlersWithDecodedArguments)
         {"mbuttondown", WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(16, 26), "OnMButtonDown(16,16,26)", false, 0},
         {"mbuttonup", WM_MBUTTONUP, 0, MAKELPARAM(17, 27), "OnMButtonUp(0,17,27)", false, 0},
         {"mbuttondblclk", WM_MBUTTONDBLCLK, MK_MBUTTON, MAKELPARAM(18, 28), "OnMButtonDblClk(16,18,28)", false, 0},
-        {"mousemove negative", WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM((WORD)-3, (WORD)-4), "OnMouseMove(8,-3,-4)", false, 0},
+        {"mousemove negative", WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM((WORD)-3, (WORD)-4), "OnMouseMove(8,-3,-4)", false,
+         0},
         {"mousewheel", WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)-120), MAKELPARAM(100, 200),
          "OnMouseWheel(8,-120,100,200)", true, TRUE},
         {"setcursor", WM_SETCURSOR, reinterpret_cast<WPARAM>(hSelf), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE),
@@ -386,10 +402,10 @@ TEST_F(MessageMapTest, MessagesReachHandlersWithDecodedArguments)
         {"killfocus null", WM_KILLFOCUS, 0, 0, "OnKillFocus(null)", false, 0},
         {"hscroll thumb", WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40000), 0, "OnHScroll(5,40000,null)", false, 0},
         {"vscroll from control", WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), lOther, "OnVScroll(1,0,other)", false, 0},
-        {"contextmenu", WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hSelf), MAKELPARAM(50, 60), "OnContextMenu(self,50,60)",
-         false, 0},
-        {"initmenupopup", WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(3, 0), "OnInitMenuPopup(menu,3,0)",
-         false, 0},
+        {"contextmenu", WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hSelf), MAKELPARAM(50, 60),
+         "OnContextMenu(self,50,60)", false, 0},
+        {"initmenupopup", WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(3, 0),
+         "OnInitMenuPopup(menu,3,0)", false, 0},
         {"erasebkgnd", WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0, "OnEraseBkgnd(dc)", true, TRUE},
         {"ctlcolor edit", WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(hDC), lOther, "OnCtlColor(dc,other,1)", true,
          reinterpret_cast<LRESULT>(m_wnd.m_hbrCtl)},
@@ -401,7 +417,8 @@ TEST_F(MessageMapTest, MessagesReachHandlersWithDecodedArguments)
         {"activate", WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1), lOther, "OnActivate(2,other,1)", false, 0},
         {"activateapp", WM_ACTIVATEAPP, TRUE, 1234, "OnActivateApp(1,1234)", false, 0},
         {"showwindow", WM_SHOWWINDOW, TRUE, SW_PARENTOPENING, "OnShowWindow(1,3)", false, 0},
-        {"windowposchanging", WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp), "OnWindowPosChanging(123,45)", false, 0},
+        {"windowposchanging", WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp), "OnWindowPosChanging(123,45)",
+         false, 0},
         {"sizing", WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&rcSizing), "OnSizing(8,321)", true, TRUE},
         {"syscommand", WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(1, 2), "OnSysCommand(61536,131073)", false, 0},
         {"queryendsession", WM_QUERYENDSESSION, 0, 0, "OnQueryEndSession", true, FALSE},
@@ -409,7 +426,8 @@ TEST_F(MessageMapTest, MessagesReachHandlersWithDecodedArguments)
         {"capturechanged", WM_CAPTURECHANGED, 0, lOther, "OnCaptureChanged(other)", false, 0},
         {"cancelmode", WM_CANCELMODE, 0, 0, "OnCancelMode", false, 0},
         {"enable", WM_ENABLE, FALSE, 0, "OnEnable(0)", false, 0},
-        {"settingchange", WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(szSection), "OnSettingChange(0,intl)", false, 0},
+        {"settingchange", WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(szSection), "OnSettingChange(0,intl)", false,
+         0},
         {"settingchange no section", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, "OnSettingChange(47,NULL)", false, 0},
         {"timechange", WM_TIMECHANGE, 0, 0, "OnTimeChange", false, 0},
         {"dropfiles", WM_DROPFILES, 0x1234, 0, "OnDropFiles(4660)", false, 0},
@@ -683,9 +701,9 @@ TEST_F(CommandRoutingTest, HandlerQueryFindsTheTargetWithoutCallingIt)
 
 TEST_F(CommandRoutingTest, ButtonOfTheViewReachesTheViewsMap)
 {
-    HWND hButton = ::CreateWindowExW(0, L"BUTTON", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 60, 20,
-                                     m_view.m_hWnd, reinterpret_cast<HMENU>((INT_PTR)IDC_VIEW_BUTTON),
-                                     ::GetModuleHandleW(NULL), NULL);
+    HWND hButton =
+        ::CreateWindowExW(0, L"BUTTON", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 60, 20, m_view.m_hWnd,
+                          reinterpret_cast<HMENU>((INT_PTR)IDC_VIEW_BUTTON), ::GetModuleHandleW(NULL), NULL);
     ASSERT_NE(hButton, (HWND)NULL);
     g_log.clear();
     ::SendMessageW(hButton, BM_CLICK, 0, 0);
@@ -699,7 +717,8 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetMenuItemsOnInitMenuPopup)
     CMenu subMenu;
     ASSERT_TRUE(subMenu.CreatePopupMenu());
     subMenu.AppendMenu(MF_STRING, ID_DISABLED, "子项");
-    const UINT ids[] = {ID_VIEW_ONLY, ID_FRAME_ONLY, ID_DISABLED, ID_CHECKED, ID_RADIO, ID_TEXT, ID_CONTINUE, ID_NO_HANDLER};
+    const UINT ids[] = {ID_VIEW_ONLY, ID_FRAME_ONLY, ID_DISABLED, ID_CHECKED,
+                        ID_RADIO,     ID_TEXT,       ID_CONTINUE, ID_NO_HANDLER};
     for (UINT nID : ids)
         menu.AppendMenu(MF_STRING, nID, "项目");
     menu.AppendMenu(MF_SEPARATOR);
@@ -709,13 +728,13 @@ TEST_F(CommandRoutingTest, UpdateHandlersSetMenuItemsOnInitMenuPopup)
 
     HMENU hMenu = menu.m_hMenu;
     EXPECT_EQ(MenuState(hMenu, ID_VIEW_ONLY) & (MF_GRAYED | MF_CHECKED), (UINT)MF_CHECKED); // view's handler
-    EXPECT_EQ(MenuState(hMenu, ID_FRAME_ONLY) & (MF_GRAYED | MF_CHECKED), 0u);          // a command, no update handler
+    EXPECT_EQ(MenuState(hMenu, ID_FRAME_ONLY) & (MF_GRAYED | MF_CHECKED), 0u); // a command, no update handler
     EXPECT_TRUE(MenuState(hMenu, ID_DISABLED) & MF_GRAYED);
     EXPECT_TRUE(MenuState(hMenu, ID_CHECKED) & MF_CHECKED);
     // Checked by its update handler, but no command handler: greyed all the same.
     EXPECT_TRUE(MenuState(hMenu, ID_CHECKED) & MF_GRAYED);
-    EXPECT_TRUE(MenuState(hMenu, ID_NO_HANDLER) & MF_GRAYED);    // nothing handles it
-    EXPECT_TRUE(MenuState(hMenu, ID_CONTINUE) & MF_GRAYED);      // frame passed it on, the application disabled it
+    EXPECT_TRUE(MenuState(hMenu, ID_NO_HANDLER) & MF_GRAYED); // nothing handles it
+    EXPECT_TRUE(MenuState(hMenu, ID_CONTINUE) & MF_GRAYED);   // frame passed it on, the application disabled it
 
     MENUITEMINFOW info = {};
     info.cbSize = sizeof(info);
@@ -743,8 +762,12 @@ TEST_F(CommandRoutingTest, UpdateDialogControlsSetsButtons)
         UINT nID;
         DWORD dwStyle;
     } const buttons[] = {
-        {ID_DISABLED, BS_PUSHBUTTON}, {ID_CHECKED, BS_CHECKBOX},       {ID_TEXT, BS_PUSHBUTTON},
-        {ID_NO_HANDLER, BS_PUSHBUTTON}, {ID_NO_HANDLER_CHECKBOX, BS_AUTOCHECKBOX}, {ID_FRAME_ONLY, BS_PUSHBUTTON},
+        {ID_DISABLED, BS_PUSHBUTTON},
+        {ID_CHECKED, BS_CHECKBOX},
+        {ID_TEXT, BS_PUSHBUTTON},
+        {ID_NO_HANDLER, BS_PUSHBUTTON},
+        {ID_NO_HANDLER_CHECKBOX, BS_AUTOCHECKBOX},
+        {ID_FRAME_ONLY, BS_PUSHBUTTON},
     };
     int x = 0;
     for (const auto& b : buttons)

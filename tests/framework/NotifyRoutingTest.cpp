@@ -13,8 +13,8 @@
 namespace
 {
 const UINT ID_NR_EDIT = 201;
-const UINT ID_NR_LIST = 202;        // its parent names the narrow code
-const UINT ID_NR_LIST_WIDE = 203;   // its parent names only the wide code
+const UINT ID_NR_LIST = 202;      // its parent names the narrow code
+const UINT ID_NR_LIST_WIDE = 203; // its parent names only the wide code
 const UINT ID_NR_TREE = 204;
 const UINT ID_NR_MENU_COMMAND = 205;
 
@@ -158,7 +158,7 @@ TEST_F(NotifyRoutingTest, NarrowCodesOfTheWideTextNotifications)
     struct Case
     {
         UINT nWide;
-        UINT nNarrow;   // 0: none
+        UINT nNarrow; // 0: none
     };
     const Case cases[] = {
         {(UINT)LVN_GETDISPINFOW, (UINT)LVN_GETDISPINFOA},
@@ -181,12 +181,12 @@ TEST_F(NotifyRoutingTest, LockedOutWindowDropsControlNotificationsOnly)
     struct Case
     {
         bool bLockedOut;
-        int nEditChanges;       // after setting the edit's text
-        int nMenuCommands;      // after a menu command
-        int nDispInfo;          // after the list asked for its item's text
+        int nEditChanges;  // after setting the edit's text
+        int nMenuCommands; // after a menu command
+        int nDispInfo;     // after the list asked for its item's text
     };
     const Case cases[] = {
-        {true, 0, 1, 0},    // menu commands are no control notifications
+        {true, 0, 1, 0}, // menu commands are no control notifications
         {false, 1, 2, 1},
     };
     for (const Case& c : cases)
@@ -208,9 +208,8 @@ TEST_F(NotifyRoutingTest, DataExchangeOnAPlainWindowFillsItsControlsSilently)
 {
     static CString s_strValue;
     s_strValue = "白糖";
-    ASSERT_TRUE(AfxRunDataExchange(&m_parent, FALSE, [](CWnd*, CDataExchange* pDX) {
-        DDX_Text(pDX, ID_NR_EDIT, s_strValue);
-    }));
+    ASSERT_TRUE(
+        AfxRunDataExchange(&m_parent, FALSE, [](CWnd*, CDataExchange* pDX) { DDX_Text(pDX, ID_NR_EDIT, s_strValue); }));
     EXPECT_EQ(WindowTest::WideText(m_hEdit), L"白糖");
     EXPECT_EQ(m_parent.m_nEditChanges, 0);
     EXPECT_EQ(AfxGetLockoutNotifyWindow(), (HWND)NULL);

@@ -57,20 +57,18 @@ TEST(ObjectTest, RuntimeClassRecords)
         bool bCreatable;
     };
     const Case cases[] = {
-        { RUNTIME_CLASS(CObject), "CObject", (int)sizeof(CObject), 0xFFFF, NULL, false },
-        { RUNTIME_CLASS(CObjTestAnimal), "CObjTestAnimal", (int)sizeof(CObjTestAnimal), 1,
-          RUNTIME_CLASS(CObject), true },
-        { RUNTIME_CLASS(CObjTestDog), "CObjTestDog", (int)sizeof(CObjTestDog), 7,
-          RUNTIME_CLASS(CObjTestAnimal), true },
-        { RUNTIME_CLASS(CObjTestPlant), "CObjTestPlant", (int)sizeof(CObjTestPlant), 0xFFFF,
-          RUNTIME_CLASS(CObject), true },
-        { RUNTIME_CLASS(CObjTestStone), "CObjTestStone", (int)sizeof(CObjTestStone), 0xFFFF,
-          RUNTIME_CLASS(CObject), false },
-        { RUNTIME_CLASS(CObjTestVersioned), "CObjTestVersioned", (int)sizeof(CObjTestVersioned),
-          VERSIONABLE_SCHEMA | 3, RUNTIME_CLASS(CObject), true },
-        { RUNTIME_CLASS(CObList), "CObList", (int)sizeof(CObList), 0, RUNTIME_CLASS(CObject), true },
-        { RUNTIME_CLASS(CArchiveException), "CArchiveException", (int)sizeof(CArchiveException),
-          0xFFFF, RUNTIME_CLASS(CException), false },
+        {RUNTIME_CLASS(CObject), "CObject", (int)sizeof(CObject), 0xFFFF, NULL, false},
+        {RUNTIME_CLASS(CObjTestAnimal), "CObjTestAnimal", (int)sizeof(CObjTestAnimal), 1, RUNTIME_CLASS(CObject), true},
+        {RUNTIME_CLASS(CObjTestDog), "CObjTestDog", (int)sizeof(CObjTestDog), 7, RUNTIME_CLASS(CObjTestAnimal), true},
+        {RUNTIME_CLASS(CObjTestPlant), "CObjTestPlant", (int)sizeof(CObjTestPlant), 0xFFFF, RUNTIME_CLASS(CObject),
+         true},
+        {RUNTIME_CLASS(CObjTestStone), "CObjTestStone", (int)sizeof(CObjTestStone), 0xFFFF, RUNTIME_CLASS(CObject),
+         false},
+        {RUNTIME_CLASS(CObjTestVersioned), "CObjTestVersioned", (int)sizeof(CObjTestVersioned), VERSIONABLE_SCHEMA | 3,
+         RUNTIME_CLASS(CObject), true},
+        {RUNTIME_CLASS(CObList), "CObList", (int)sizeof(CObList), 0, RUNTIME_CLASS(CObject), true},
+        {RUNTIME_CLASS(CArchiveException), "CArchiveException", (int)sizeof(CArchiveException), 0xFFFF,
+         RUNTIME_CLASS(CException), false},
     };
     for (const Case& c : cases)
     {
@@ -113,21 +111,21 @@ TEST(ObjectTest, IsKindOfAndDynamicDowncastTable)
         bool bKindOf;
     };
     const Case cases[] = {
-        { &animal, RUNTIME_CLASS(CObject), true },
-        { &animal, RUNTIME_CLASS(CObjTestAnimal), true },
-        { &animal, RUNTIME_CLASS(CObjTestDog), false },
-        { &dog, RUNTIME_CLASS(CObjTestAnimal), true },
-        { &dog, RUNTIME_CLASS(CObjTestDog), true },
-        { &dog, RUNTIME_CLASS(CObjTestPlant), false },
-        { &plant, RUNTIME_CLASS(CObjTestAnimal), false },
-        { &stone, RUNTIME_CLASS(CObjTestStone), true },
-        { &stone, RUNTIME_CLASS(CObjTestPlant), false },
-        { &list, RUNTIME_CLASS(CObList), true },
-        { &list, RUNTIME_CLASS(CObjTestAnimal), false },
-        { &archiveException, RUNTIME_CLASS(CException), true },
-        { &archiveException, RUNTIME_CLASS(CArchiveException), true },
-        { &archiveException, RUNTIME_CLASS(CMemoryException), false },
-        { &archiveException, NULL, false },
+        {&animal, RUNTIME_CLASS(CObject), true},
+        {&animal, RUNTIME_CLASS(CObjTestAnimal), true},
+        {&animal, RUNTIME_CLASS(CObjTestDog), false},
+        {&dog, RUNTIME_CLASS(CObjTestAnimal), true},
+        {&dog, RUNTIME_CLASS(CObjTestDog), true},
+        {&dog, RUNTIME_CLASS(CObjTestPlant), false},
+        {&plant, RUNTIME_CLASS(CObjTestAnimal), false},
+        {&stone, RUNTIME_CLASS(CObjTestStone), true},
+        {&stone, RUNTIME_CLASS(CObjTestPlant), false},
+        {&list, RUNTIME_CLASS(CObList), true},
+        {&list, RUNTIME_CLASS(CObjTestAnimal), false},
+        {&archiveException, RUNTIME_CLASS(CException), true},
+        {&archiveException, RUNTIME_CLASS(CArchiveException), true},
+        {&archiveException, RUNTIME_CLASS(CMemoryException), false},
+        {&archiveException, NULL, false},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
     {
@@ -167,17 +165,17 @@ TEST(ObjectTest, FromNameFindsClassesOfEveryModule)
         CRuntimeClass* pExpected;
     };
     const Case cases[] = {
-        { "CObject", RUNTIME_CLASS(CObject) },                  // framework DLL
-        { "CObList", RUNTIME_CLASS(CObList) },                  // framework DLL
-        { "CArchiveException", RUNTIME_CLASS(CArchiveException) },
-        { "CObjTestAnimal", RUNTIME_CLASS(CObjTestAnimal) },    // this EXE
-        { "CObjTestDog", RUNTIME_CLASS(CObjTestDog) },
-        { "CObjTestStone", RUNTIME_CLASS(CObjTestStone) },
-        { "cobjtestdog", NULL },                                // names are exact
-        { "CObjTestDo", NULL },
-        { "CObjTestDogs", NULL },
-        { "", NULL },
-        { NULL, NULL },
+        {"CObject", RUNTIME_CLASS(CObject)}, // framework DLL
+        {"CObList", RUNTIME_CLASS(CObList)}, // framework DLL
+        {"CArchiveException", RUNTIME_CLASS(CArchiveException)},
+        {"CObjTestAnimal", RUNTIME_CLASS(CObjTestAnimal)}, // this EXE
+        {"CObjTestDog", RUNTIME_CLASS(CObjTestDog)},
+        {"CObjTestStone", RUNTIME_CLASS(CObjTestStone)},
+        {"cobjtestdog", NULL}, // names are exact
+        {"CObjTestDo", NULL},
+        {"CObjTestDogs", NULL},
+        {"", NULL},
+        {NULL, NULL},
     };
     for (const Case& c : cases)
     {
@@ -226,8 +224,7 @@ CRuntimeClass* PASCAL GetObjectClass()
 TEST(ObjectTest, RegisterAndUnregisterLikeALoadedDll)
 {
     // A class record as a DLL would register it at load and remove it at unload.
-    CRuntimeClass unloadable = { "CObjTestFromDll", (int)sizeof(CObject), 1, &CreateNothing,
-                                 &GetObjectClass, NULL };
+    CRuntimeClass unloadable = {"CObjTestFromDll", (int)sizeof(CObject), 1, &CreateNothing, &GetObjectClass, NULL};
     EXPECT_EQ(CRuntimeClass::FromName("CObjTestFromDll"), nullptr);
     AfxClassInit(&unloadable);
     EXPECT_EQ(CRuntimeClass::FromName("CObjTestFromDll"), &unloadable);

@@ -159,8 +159,7 @@ class GuardedBuffer
 public:
     GuardedBuffer()
     {
-        m_pBase =
-            static_cast<BYTE*>(::VirtualAlloc(NULL, 2 * PAGE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        m_pBase = static_cast<BYTE*>(::VirtualAlloc(NULL, 2 * PAGE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
         DWORD dwOld = 0;
         ::VirtualProtect(m_pBase + PAGE, PAGE, PAGE_NOACCESS, &dwOld);
     }

@@ -42,7 +42,7 @@ public:
     EventLog* m_pLog;
     std::vector<std::string> m_lines;
     BOOL m_bKnownLength = TRUE;
-    BOOL m_bLastDirect = FALSE;     // the last job printed without the dialog
+    BOOL m_bLastDirect = FALSE; // the last job printed without the dialog
     // Decides m_bContinuePrinting for a job of unknown length (when set).
     std::function<BOOL(UINT)> m_fnContinue;
     int m_nLineHeight = 0;
@@ -120,10 +120,13 @@ std::vector<std::wstring> MetafileTexts(HENHMETAFILE hMetafile)
     std::vector<std::wstring> texts;
     ::EnumEnhMetaFile(
         NULL, hMetafile,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
-            if (pRecord->iType == EMR_EXTTEXTOUTW) {
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int
+        {
+            if (pRecord->iType == EMR_EXTTEXTOUTW)
+            {
                 const EMREXTTEXTOUTW* pText = reinterpret_cast<const EMREXTTEXTOUTW*>(pRecord);
-                if (pText->emrtext.offString + pText->emrtext.nChars * sizeof(wchar_t) <= pRecord->nSize) {
+                if (pText->emrtext.offString + pText->emrtext.nChars * sizeof(wchar_t) <= pRecord->nSize)
+                {
                     const wchar_t* psz = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(pRecord) +
                                                                           pText->emrtext.offString);
                     reinterpret_cast<std::vector<std::wstring>*>(lParam)->push_back(
@@ -199,7 +202,8 @@ protected:
         m_recorder.m_pfnDialog = &DialogWorker::Call;
         m_recorder.m_pDialogContext = &m_worker;
         // Unless a test says otherwise there is no printer.
-        m_worker.fn = [](CWnd*, INT_PTR* pnResult) -> BOOL {
+        m_worker.fn = [](CWnd*, INT_PTR* pnResult) -> BOOL
+        {
             *pnResult = IDCANCEL;
             return TRUE;
         };
@@ -218,7 +222,8 @@ protected:
     // print dialog, whether it asks for the defaults or shows itself.
     void GivePrinter()
     {
-        m_worker.fn = [this](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
+        m_worker.fn = [this](CWnd* pDialog, INT_PTR* pnResult) -> BOOL
+        {
             CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
             EXPECT_NE(nullptr, pPrint);
             if (pPrint == nullptr)
@@ -281,7 +286,8 @@ TEST_F(PrintTest, ThreePagesOfTextGoIntoThreeMetafilesEachHoldingItsLines)
     EXPECT_EQ((EventLog{"begin", "dc1", "print1", "dc2", "print2", "dc3", "print3", "end"}), m_log);
 
     int cx = ::GetDeviceCaps(info.m_pPD->m_pd.hDC, HORZRES), cy = ::GetDeviceCaps(info.m_pPD->m_pd.hDC, VERTRES);
-    for (UINT nPage = 1; nPage <= 3; ++nPage) {
+    for (UINT nPage = 1; nPage <= 3; ++nPage)
+    {
         SCOPED_TRACE(testing::Message() << "page " << nPage);
         HENHMETAFILE hPage = pages[nPage - 1];
         std::vector<std::wstring> expected = pView->PageLines(nPage);
@@ -314,12 +320,16 @@ TEST_F(PrintTest, JobOfUnknownLengthEndsWhereTheViewSays)
         UINT nLastPage;
         size_t nExpected;
     } kCases[] = {{false, 0, 1u}, {true, 2, 2u}, {true, 4, 4u}};
-    for (const auto& testCase : kCases) {
+    for (const auto& testCase : kCases)
+    {
         SCOPED_TRACE(testing::Message() << "last page " << testCase.nLastPage);
-        if (testCase.bDecides) {
+        if (testCase.bDecides)
+        {
             UINT nLast = testCase.nLastPage;
             pView->m_fnContinue = [nLast](UINT nPage) { return nPage <= nLast; };
-        } else {
+        }
+        else
+        {
             pView->m_fnContinue = nullptr;
         }
         CPrintInfo info;
@@ -332,7 +342,8 @@ TEST_F(PrintTest, JobOfUnknownLengthEndsWhereTheViewSays)
         EXPECT_EQ((int)testCase.nExpected, AfxPrintToMetafiles(pView, &info, &dcPrinter, pages));
         dcPrinter.Detach();
         ASSERT_EQ(testCase.nExpected, pages.size());
-        for (size_t i = 0; i < pages.size(); ++i) {
+        for (size_t i = 0; i < pages.size(); ++i)
+        {
             EXPECT_EQ(pView->PageLines((UINT)i + 1), MetafileTexts(pages[i]));
             ::DeleteEnhMetaFile(pages[i]);
         }
@@ -355,7 +366,8 @@ TEST_F(PrintTest, PrintingWithoutAPrinterShowsTheClearMessageAndPrintsNothing)
     EXPECT_EQ((EventLog{"prepare"}), m_log);
     EXPECT_EQ(1u, m_recorder.m_boxes.size());
     // ... but a dialog that found no printer is.
-    m_worker.fn = [](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [](CWnd* pDialog, INT_PTR* pnResult) -> BOOL
+    {
         static_cast<CPrintDialog*>(pDialog)->m_dwExtendedError = PDERR_NODEFAULTPRN;
         *pnResult = IDCANCEL;
         return TRUE;
@@ -365,7 +377,8 @@ TEST_F(PrintTest, PrintingWithoutAPrinterShowsTheClearMessageAndPrintsNothing)
     EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[1].m_strText);
 
     // The preview cannot start either: the message, then the command's failure.
-    m_worker.fn = [](CWnd*, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [](CWnd*, INT_PTR* pnResult) -> BOOL
+    {
         *pnResult = IDCANCEL;
         return TRUE;
     };
@@ -417,7 +430,8 @@ TEST_F(PrintTest, PreviewWindowShowsThePagesAndGivesTheViewBackWhenClosed)
         CView* pView = nullptr;
         BOOL bInfoWasPreview = FALSE;
     } end;
-    auto pfnEnd = [](CView* pEndView, CPrintInfo* pInfo, void* pContext) {
+    auto pfnEnd = [](CView* pEndView, CPrintInfo* pInfo, void* pContext)
+    {
         EndRecord* pEnd = static_cast<EndRecord*>(pContext);
         ++pEnd->nCalls;
         pEnd->pView = pEndView;
@@ -491,16 +505,19 @@ TEST_F(PrintTest, PreviewPrintButtonPrintsThroughTheDialogAndCloses)
     m_frame.ShowWindow(SW_SHOW);
     CTextPrintView* pView = MakeView(5);
     int nEnds = 0;
-    ASSERT_TRUE(AfxPrintPreview(pView, [](CView*, CPrintInfo*, void* p) { ++*static_cast<int*>(p); }, &nEnds));
+    ASSERT_TRUE(AfxPrintPreview(
+        pView, [](CView*, CPrintInfo*, void* p) { ++*static_cast<int*>(p); }, &nEnds));
     HWND hPreview = ::FindWindowW(NULL, L"打印预览");
     ASSERT_NE(nullptr, hPreview);
     EXPECT_EQ((EventLog{"prepare-preview", "begin"}), std::vector<std::string>(m_log.begin(), m_log.begin() + 2));
     // The dialog this time: the user cancels the print.
     int nDialogs = 0;
-    m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL
+    {
         CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
         EXPECT_NE(nullptr, pPrint);
-        if (pPrint != nullptr) {
+        if (pPrint != nullptr)
+        {
             EXPECT_FALSE(pPrint->m_pd.Flags & PD_RETURNDEFAULT);
         }
         ++nDialogs;
@@ -521,7 +538,8 @@ TEST_F(PrintTest, ViewsPrintCommandsRunThePrintPathFromItsMap)
     // The "printer" as in GivePrinter, noting whether the dialog was shown
     // or only asked for the default printer.
     int nShown = 0, nDefaults = 0;
-    m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL {
+    m_worker.fn = [&](CWnd* pDialog, INT_PTR* pnResult) -> BOOL
+    {
         CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
         EXPECT_NE(nullptr, pPrint);
         if (pPrint == nullptr)
@@ -537,7 +555,7 @@ TEST_F(PrintTest, ViewsPrintCommandsRunThePrintPathFromItsMap)
     {
         UINT nID;
         BOOL bDirect;
-        int nShown;     // print dialogs shown
+        int nShown; // print dialogs shown
         EventLog log;
         const char* pszBox; // NULL: none
     };

@@ -17,7 +17,7 @@ class ProfileTest : public ::testing::Test
 {
 protected:
     std::wstring m_strDir;
-    std::string m_strFile;   // GBK path of 设置.ini
+    std::string m_strFile; // GBK path of 设置.ini
 
     void SetUp() override
     {
@@ -90,7 +90,7 @@ TEST_F(ProfileTest, Integers)
     {
         int nValue;
     };
-    const Case cases[] = { { 0 }, { 1 }, { 2147483647 }, { -1 }, { -300 } };
+    const Case cases[] = {{0}, {1}, {2147483647}, {-1}, {-300}};
     for (const Case& c : cases)
     {
         ASSERT_TRUE(AfxWriteProfileIntToFile(pszFile, "数值", "值", c.nValue));
@@ -123,7 +123,7 @@ TEST_F(ProfileTest, StructRoundTrip)
         char szName[9];
     };
 #pragma pack(pop)
-    Layout saved = { -10, 2000, 0xA5, "窗口一" };
+    Layout saved = {-10, 2000, 0xA5, "窗口一"};
     ASSERT_TRUE(AfxWriteProfileStructToFile(pszFile, "窗口", "位置", &saved, sizeof(saved)));
 
     Layout loaded = {};

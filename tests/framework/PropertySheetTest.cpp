@@ -25,7 +25,7 @@ namespace
 typedef std::vector<std::string> EventLog;
 
 // A page that writes what the sheet does to it into a shared log.
-template<class TBase>
+template <class TBase>
 class CEventPage : public TBase
 {
 public:
@@ -40,7 +40,7 @@ public:
     BOOL m_bAllowCancel = TRUE;
     BOOL m_bAllowApply = TRUE;
     LRESULT m_nWizardNext = 0;
-    std::function<void(CEventPage*)> m_fnInit;     // rules of a resizable page
+    std::function<void(CEventPage*)> m_fnInit; // rules of a resizable page
 
     void Log(const char* pszEvent) { m_pLog->push_back(m_strName + ":" + pszEvent); }
 
@@ -213,7 +213,8 @@ protected:
     static void DrainMessages()
     {
         MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+        {
             if (msg.message != WM_QUIT)
                 ::DispatchMessageW(&msg);
         }
@@ -332,7 +333,8 @@ TEST_F(PropertySheetTest, EveryPageFillsTheDisplayAreaOfTheTabs)
     sheet.GetPageRect(&rectPageArea);
     EXPECT_EQ(rectArea, rectPageArea);
     for (CPropertyPage* pPage : {static_cast<CPropertyPage*>(&page1), static_cast<CPropertyPage*>(&page2),
-                                 static_cast<CPropertyPage*>(&page3)}) {
+                                 static_cast<CPropertyPage*>(&page3)})
+    {
         CRect rect;
         pPage->GetWindowRect(&rect);
         sheet.ScreenToClient(&rect);
@@ -419,7 +421,8 @@ TEST_F(PropertySheetTest, EnterAndEscapeInAPageBecomeTheSheetsOkAndCancel)
         BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
         {
             UINT nID = LOWORD(wParam);
-            if (nID == IDOK || nID == IDCANCEL) {
+            if (nID == IDOK || nID == IDCANCEL)
+            {
                 m_commands.push_back(nID);
                 return TRUE;
             }
@@ -461,7 +464,8 @@ TEST_F(PropertySheetTest, ModalSheetAnsweredBySeamAppliesOrResetsOnlyPagesThatWe
 
     DialogWorker worker;
     int nVisits = 0;
-    worker.fn = [&](CWnd* pDialog, INT_PTR*) -> BOOL {
+    worker.fn = [&](CWnd* pDialog, INT_PTR*) -> BOOL
+    {
         ++nVisits;
         EXPECT_EQ(&sheet, pDialog);
         EXPECT_EQ(1, sheet.GetActiveIndex());
@@ -491,7 +495,8 @@ TEST_F(PropertySheetTest, ModalSheetAnsweredBySeamAppliesOrResetsOnlyPagesThatWe
 
     // Cancel: the active page may refuse; then every made page is reset.
     m_log.clear();
-    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL {
+    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL
+    {
         page2.m_bAllowCancel = FALSE;
         sheet.PressButton(PSBTN_CANCEL);
         EXPECT_TRUE(::IsWindow(sheet.m_hWnd));
@@ -504,7 +509,8 @@ TEST_F(PropertySheetTest, ModalSheetAnsweredBySeamAppliesOrResetsOnlyPagesThatWe
 
     // A page whose OnApply fails becomes the active page and the sheet stays.
     m_log.clear();
-    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL {
+    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL
+    {
         sheet.SetActivePage(0);
         page2.m_bAllowApply = FALSE;
         m_log.clear();
@@ -528,7 +534,8 @@ TEST_F(PropertySheetTest, ApplyButtonFollowsModifiedPagesAndCancelToCloseLocksCa
     sheet.AddPage(&page1);
     sheet.AddPage(&page2);
     DialogWorker worker;
-    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL {
+    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL
+    {
         CWnd* pApply = sheet.GetDlgItem(ID_APPLY_NOW);
         EXPECT_NE(nullptr, pApply);
         if (pApply == nullptr)
@@ -568,7 +575,8 @@ TEST_F(PropertySheetTest, ApplyButtonFollowsModifiedPagesAndCancelToCloseLocksCa
     sheet2.AddPage(&page1);
     sheet2.m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_HASHELP | PSH_USEHICON;
     sheet2.m_psh.hIcon = ::LoadIconW(NULL, MAKEINTRESOURCEW(32512));
-    worker.fn = [&](CWnd*, INT_PTR* pnResult) -> BOOL {
+    worker.fn = [&](CWnd*, INT_PTR* pnResult) -> BOOL
+    {
         EXPECT_EQ(nullptr, sheet2.GetDlgItem(ID_APPLY_NOW));
         EXPECT_NE(nullptr, sheet2.GetDlgItem(IDHELP));
         EXPECT_EQ(sheet2.m_psh.hIcon, sheet2.GetIcon(TRUE));
@@ -693,7 +701,8 @@ TEST_F(PropertySheetTest, WizardGoesForwardBackAndFinishes)
     // The first page skips the second one.
     page1.m_nWizardNext = IDD_PSTEST_LIST;
     DialogWorker worker;
-    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL {
+    worker.fn = [&](CWnd*, INT_PTR*) -> BOOL
+    {
         // The modal sheet is shown only when its loop runs: look at the styles.
         EXPECT_FALSE(sheet.GetTabControl()->GetStyle() & WS_VISIBLE);
         EXPECT_NE(nullptr, sheet.GetDlgItem(ID_WIZNEXT));
@@ -759,7 +768,8 @@ void ExpectRulesHold(const AnchorSnapshot& a, const AnchorSnapshot& b)
     EXPECT_EQ(a.rectList.right + dx, b.rectList.right);
     EXPECT_EQ(a.rectList.bottom + dy, b.rectList.bottom);
     // Keeps the distance to the right edge.
-    for (auto pRect : {&AnchorSnapshot::rectButton1, &AnchorSnapshot::rectButton2}) {
+    for (auto pRect : {&AnchorSnapshot::rectButton1, &AnchorSnapshot::rectButton2})
+    {
         CRect ra = a.*pRect, rb = b.*pRect;
         EXPECT_EQ(a.sizePage.cx - ra.left, b.sizePage.cx - rb.left);
         EXPECT_EQ(ra.top, rb.top);
@@ -827,8 +837,12 @@ TEST_F(PropertySheetTest, ResizedSizingSheetKeepsEveryAnchoredControlWhereItsRul
     AnchorSnapshot start = TakeSnapshot(page3.m_hWnd);
 
     // A table of resizes, each one from the sheet's first size.
-    const struct { int dx, dy; } kResizes[] = {{120, 80}, {37, 0}, {0, 51}, {301, 203}, {1, 1}};
-    for (const auto& resize : kResizes) {
+    const struct
+    {
+        int dx, dy;
+    } kResizes[] = {{120, 80}, {37, 0}, {0, 51}, {301, 203}, {1, 1}};
+    for (const auto& resize : kResizes)
+    {
         SCOPED_TRACE(testing::Message() << "resize by " << resize.dx << " x " << resize.dy);
         ResizeWindowBy(sheet.m_hWnd, resize.dx, resize.dy);
         CRect rectClient = ClientRect(sheet.m_hWnd);
@@ -894,8 +908,12 @@ TEST_F(PropertySheetTest, SizingPageFollowsAPlainSheetThatLaysOutItsOwnTabs)
     sheet.GetTabControl()->GetWindowRect(&rectTab);
     sheet.ScreenToClient(&rectTab);
 
-    const struct { int dx, dy; } kMoves[] = {{150, 90}, {-20, -10}, {0, 70}};
-    for (const auto& move : kMoves) {
+    const struct
+    {
+        int dx, dy;
+    } kMoves[] = {{150, 90}, {-20, -10}, {0, 70}};
+    for (const auto& move : kMoves)
+    {
         SCOPED_TRACE(testing::Message() << "tabs grown by " << move.dx << " x " << move.dy);
         sheet.GetTabControl()->SetWindowPos(NULL, 0, 0, rectTab.Width() + move.dx, rectTab.Height() + move.dy,
                                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -958,7 +976,8 @@ TEST_F(PropertySheetTest, SizingDialogKeepsTextButtonsAndLineWhereTheirRulesSay)
     EXPECT_EQ(rectLine.right + dx, rectLineNow.right);
     EXPECT_EQ(rectLine.top + dy, rectLineNow.top);
     // Both buttons keep their share of the width and their distance to the bottom.
-    for (auto pair : {std::make_pair(IDOK, rectOK), std::make_pair(IDCANCEL, rectCancel)}) {
+    for (auto pair : {std::make_pair(IDOK, rectOK), std::make_pair(IDCANCEL, rectCancel)})
+    {
         CRect rectNow = ChildRect(dialog.m_hWnd, pair.first);
         EXPECT_EQ(pair.second.Size(), rectNow.Size());
         EXPECT_EQ(pair.second.top + dy, rectNow.top);

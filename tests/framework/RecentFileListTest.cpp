@@ -90,8 +90,8 @@ TEST(RecentFileList, NewestFirstWithoutRepeats)
     // A full list drops its oldest entry.
     list.Add("C:\\data\\d.pag");
     list.Add("C:\\data\\行情.pag");
-    EXPECT_EQ(Entries(list), (std::vector<CString>{"C:\\data\\行情.pag", "C:\\data\\d.pag", "C:\\DATA\\B.PAG",
-                                                   "C:\\data\\c.pag"}));
+    EXPECT_EQ(Entries(list),
+              (std::vector<CString>{"C:\\data\\行情.pag", "C:\\data\\d.pag", "C:\\DATA\\B.PAG", "C:\\data\\c.pag"}));
     list.Remove(1);
     EXPECT_EQ(Entries(list), (std::vector<CString>{"C:\\data\\行情.pag", "C:\\DATA\\B.PAG", "C:\\data\\c.pag", ""}));
     list.Remove(7);
@@ -185,7 +185,7 @@ TEST(RecentFileList, FillsTheMenuInPlaceOfItsItem)
     EXPECT_TRUE(items[1].bGrayed);
 
     list.Add("C:\\Program Files\\Pelmar\\Data\\SysPage\\page.pag");
-    list.Add("R&D.pag");       // in the current folder: by name, '&' doubled
+    list.Add("R&D.pag"); // in the current folder: by name, '&' doubled
     list.Add("C:\\数据\\今日.pag");
     AfxUpdateMenuCmdUI(&menu, &target, TRUE);
     items = Items(menu);

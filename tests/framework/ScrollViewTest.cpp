@@ -14,7 +14,7 @@
 namespace
 {
 const COLORREF kMark = RGB(200, 0, 0);
-const CRect kMarkRect(500, 400, 520, 420);  // document coordinates
+const CRect kMarkRect(500, 400, 520, 420); // document coordinates
 
 class CDvScrollView : public CScrollView
 {
@@ -81,8 +81,8 @@ protected:
     }
     void Open(CRuntimeClass* pViewClass)
     {
-        m_pTemplate = new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc), RUNTIME_CLASS(CFrameWnd),
-                                             pViewClass);
+        m_pTemplate =
+            new CSingleDocTemplate(IDR_DVTEST_FRAME, RUNTIME_CLASS(CDvTestDoc), RUNTIME_CLASS(CFrameWnd), pViewClass);
         m_pDoc = m_pTemplate->OpenDocumentFile(NULL);
         ASSERT_NE(m_pDoc, nullptr);
         POSITION pos = m_pDoc->GetFirstViewPosition();
@@ -159,8 +159,8 @@ TEST_F(ViewFixture, ScrollViewScrollsByLinesPagesAndToEnds)
         int nExpected;
     };
     const Case cases[] = {
-        {SB_LINEDOWN, 8},   {SB_LINEDOWN, 16},  {SB_PAGEDOWN, 96}, {SB_LINEUP, 88},
-        {SB_BOTTOM, nLimit}, {SB_LINEDOWN, nLimit}, {SB_PAGEUP, nLimit - 80}, {SB_TOP, 0}, {SB_LINEUP, 0},
+        {SB_LINEDOWN, 8},      {SB_LINEDOWN, 16},        {SB_PAGEDOWN, 96}, {SB_LINEUP, 88}, {SB_BOTTOM, nLimit},
+        {SB_LINEDOWN, nLimit}, {SB_PAGEUP, nLimit - 80}, {SB_TOP, 0},       {SB_LINEUP, 0},
     };
     for (const Case& c : cases)
     {

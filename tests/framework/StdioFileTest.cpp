@@ -33,7 +33,7 @@ std::vector<std::string> ReadPieces(CStdioFile& file, UINT nMax)
     while (LPTSTR psz = file.ReadString(buffer.data(), nMax))
     {
         EXPECT_EQ(buffer.data(), psz);
-        EXPECT_EQ('#', buffer[nMax]);     // never beyond nMax bytes
+        EXPECT_EQ('#', buffer[nMax]); // never beyond nMax bytes
         pieces.push_back(psz);
     }
     return pieces;
@@ -53,27 +53,27 @@ TEST(StdioFileTest, ReadsLinesEndingInLfOrCrLf)
     {
         const char* pszName;
         std::string strContent;
-        std::vector<std::string> textLines;      // ReadString(CString&), text mode
-        std::vector<std::string> textPieces;     // ReadString(LPTSTR), text mode
-        std::vector<std::string> binaryLines;    // ReadString(CString&), binary mode
-        std::vector<std::string> binaryPieces;   // ReadString(LPTSTR), binary mode
+        std::vector<std::string> textLines;    // ReadString(CString&), text mode
+        std::vector<std::string> textPieces;   // ReadString(LPTSTR), text mode
+        std::vector<std::string> binaryLines;  // ReadString(CString&), binary mode
+        std::vector<std::string> binaryPieces; // ReadString(LPTSTR), binary mode
     };
     const Case cases[] = {
-        { "empty", "", {}, {}, {}, {} },
-        { "lf", "one\ntwo\n", { "one", "two" }, { "one\n", "two\n" }, { "one", "two" }, { "one\n", "two\n" } },
-        { "crlf", "one\r\ntwo\r\n", { "one", "two" }, { "one\n", "two\n" },
-          { "one\r", "two\r" }, { "one\r\n", "two\r\n" } },
-        { "last line without end", "one\r\ntwo", { "one", "two" }, { "one\n", "two" },
-          { "one\r", "two" }, { "one\r\n", "two" } },
-        { "mixed", "a\nb\r\nc", { "a", "b", "c" }, { "a\n", "b\n", "c" }, { "a", "b\r", "c" },
-          { "a\n", "b\r\n", "c" } },
-        { "empty lines", "\n\r\n\n", { "", "", "" }, { "\n", "\n", "\n" }, { "", "\r", "" },
-          { "\n", "\r\n", "\n" } },
-        { "lone cr stays", "a\rb\n", { "a\rb" }, { "a\rb\n" }, { "a\rb" }, { "a\rb\n" } },
-        { "cr at the end", "x\r", { "x\r" }, { "x\r" }, { "x\r" }, { "x\r" } },
-        { "cr cr lf", "x\r\r\n", { "x\r" }, { "x\r\n" }, { "x\r\r" }, { "x\r\r\n" } },
-        { "chinese", "上证指数\r\n深证成指\n", { "上证指数", "深证成指" }, { "上证指数\n", "深证成指\n" },
-          { "上证指数\r", "深证成指" }, { "上证指数\r\n", "深证成指\n" } },
+        {"empty", "", {}, {}, {}, {}},
+        {"lf", "one\ntwo\n", {"one", "two"}, {"one\n", "two\n"}, {"one", "two"}, {"one\n", "two\n"}},
+        {"crlf", "one\r\ntwo\r\n", {"one", "two"}, {"one\n", "two\n"}, {"one\r", "two\r"}, {"one\r\n", "two\r\n"}},
+        {"last line without end", "one\r\ntwo", {"one", "two"}, {"one\n", "two"}, {"one\r", "two"}, {"one\r\n", "two"}},
+        {"mixed", "a\nb\r\nc", {"a", "b", "c"}, {"a\n", "b\n", "c"}, {"a", "b\r", "c"}, {"a\n", "b\r\n", "c"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}, {"\n", "\n", "\n"}, {"", "\r", ""}, {"\n", "\r\n", "\n"}},
+        {"lone cr stays", "a\rb\n", {"a\rb"}, {"a\rb\n"}, {"a\rb"}, {"a\rb\n"}},
+        {"cr at the end", "x\r", {"x\r"}, {"x\r"}, {"x\r"}, {"x\r"}},
+        {"cr cr lf", "x\r\r\n", {"x\r"}, {"x\r\n"}, {"x\r\r"}, {"x\r\r\n"}},
+        {"chinese",
+         "上证指数\r\n深证成指\n",
+         {"上证指数", "深证成指"},
+         {"上证指数\n", "深证成指\n"},
+         {"上证指数\r", "深证成指"},
+         {"上证指数\r\n", "深证成指\n"}},
     };
     TempDir dir;
     ASSERT_TRUE(dir.IsValid());
@@ -89,7 +89,7 @@ TEST(StdioFileTest, ReadsLinesEndingInLfOrCrLf)
             EXPECT_EQ(c.strContent.size(), file.GetPosition());
         }
         {
-            CStdioFile file(strPath, CFile::modeRead);   // text is the default
+            CStdioFile file(strPath, CFile::modeRead); // text is the default
             EXPECT_EQ(c.textPieces, ReadPieces(file, 256));
         }
         {
@@ -118,12 +118,12 @@ TEST(StdioFileTest, CrLfSplitAcrossTheBufferIsOneLineEnd)
         ASSERT_TRUE(filetest::WriteRaw(strPath, strFirst + "\r\n" + strSecond + "\r\nc"));
         {
             CStdioFile file(strPath, CFile::modeRead);
-            std::vector<std::string> expected = { strFirst, strSecond, "c" };
+            std::vector<std::string> expected = {strFirst, strSecond, "c"};
             EXPECT_EQ(expected, ReadLines(file));
         }
         {
             CStdioFile file(strPath, CFile::modeRead);
-            std::vector<std::string> expected = { strFirst + "\n", strSecond + "\n", "c" };
+            std::vector<std::string> expected = {strFirst + "\n", strSecond + "\n", "c"};
             EXPECT_EQ(expected, ReadPieces(file, 20000));
         }
         {
@@ -144,12 +144,12 @@ TEST(StdioFileTest, LongLinesComeInPiecesOfNMaxMinusOne)
     CString strPath = dir("long.txt");
     ASSERT_TRUE(filetest::WriteRaw(strPath, "abcdefg\r\nhi\n"));
     CStdioFile file(strPath, CFile::modeRead);
-    std::vector<std::string> expected = { "abc", "def", "g\n", "hi\n" };
+    std::vector<std::string> expected = {"abc", "def", "g\n", "hi\n"};
     EXPECT_EQ(expected, ReadPieces(file, 4));
 
     // Too small a buffer reads nothing, and does not write.
     file.SeekToBegin();
-    char sz[2] = { 'x', 'y' };
+    char sz[2] = {'x', 'y'};
     EXPECT_EQ(nullptr, file.ReadString(sz, 1));
     EXPECT_EQ('x', sz[0]);
     EXPECT_EQ(0u, file.GetPosition());
@@ -179,7 +179,7 @@ TEST(StdioFileTest, WriteStringTranslatesLineEndsInTextMode)
 
     // What text mode writes, text mode reads back.
     CStdioFile file(dir("t.txt"), CFile::modeRead);
-    std::vector<std::string> expected = { "第一行", "two", "three" };
+    std::vector<std::string> expected = {"第一行", "two", "three"};
     EXPECT_EQ(expected, ReadLines(file));
 }
 
@@ -243,7 +243,7 @@ TEST(StdioFileTest, PositionsFollowReadsWritesAndSeeks)
     EXPECT_EQ(26u, file.GetLength());
     EXPECT_EQ(26u, file.GetPosition());
     file.SeekToBegin();
-    std::vector<std::string> expected = { "line1", "lXYe2", "line3", "line4" };
+    std::vector<std::string> expected = {"line1", "lXYe2", "line3", "line4"};
     EXPECT_EQ(expected, ReadLines(file));
     file.Close();
     EXPECT_EQ("line1\r\nlXYe2\r\nline3\r\nline4", Raw(dir, "p.txt"));

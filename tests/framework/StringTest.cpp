@@ -46,7 +46,7 @@ TEST(StringTest, Construction)
     EXPECT_EQ("", Bytes(CString('x', -2)));
     EXPECT_EQ("中文", Bytes(CString("中文")));
     EXPECT_EQ(4, CString("中文").GetLength());
-    EXPECT_EQ("", Bytes(CString((LPCTSTR)nullptr)));
+    EXPECT_EQ("", Bytes(CString((LPCTSTR) nullptr)));
     EXPECT_EQ("中", Bytes(CString("中文", 2)));
     // A counted copy keeps zero bytes inside.
     CString strZero("a\0b", 3);
@@ -138,8 +138,8 @@ TEST(StringTest, Comparisons)
         int nSign;
     };
     const Case cases[] = {
-        { "abc", "abc", 0 }, { "abc", "abd", -1 }, { "abd", "abc", 1 }, { "ab", "abc", -1 },
-        { "", "a", -1 },     { "中", "中文", -1 }, { "a", "中", -1 },  { "表", "中", -1 },
+        {"abc", "abc", 0}, {"abc", "abd", -1}, {"abd", "abc", 1}, {"ab", "abc", -1},
+        {"", "a", -1},     {"中", "中文", -1}, {"a", "中", -1},   {"表", "中", -1},
     };
     for (const Case& c : cases)
     {
@@ -197,13 +197,23 @@ TEST(StringTest, Extraction)
     };
     const CString str("0123456789");
     const Case cases[] = {
-        { "Mid", 2, 3, "234" },     { "Mid", 8, 5, "89" },        { "Mid", -3, 2, "01" },
-        { "Mid", 10, 1, "" },       { "Mid", 3, -1, "" },         { "Mid", 0, 10, "0123456789" },
-        { "Mid", 4, 0x7FFFFFFF, "456789" },
-        { "Mid1", 7, 0, "789" },    { "Mid1", 12, 0, "" },        { "Mid1", -1, 0, "0123456789" },
-        { "Left", 3, 0, "012" },    { "Left", 0, 0, "" },         { "Left", 20, 0, "0123456789" },
-        { "Left", -1, 0, "" },      { "Right", 3, 0, "789" },     { "Right", 20, 0, "0123456789" },
-        { "Right", -5, 0, "" },
+        {"Mid", 2, 3, "234"},
+        {"Mid", 8, 5, "89"},
+        {"Mid", -3, 2, "01"},
+        {"Mid", 10, 1, ""},
+        {"Mid", 3, -1, ""},
+        {"Mid", 0, 10, "0123456789"},
+        {"Mid", 4, 0x7FFFFFFF, "456789"},
+        {"Mid1", 7, 0, "789"},
+        {"Mid1", 12, 0, ""},
+        {"Mid1", -1, 0, "0123456789"},
+        {"Left", 3, 0, "012"},
+        {"Left", 0, 0, ""},
+        {"Left", 20, 0, "0123456789"},
+        {"Left", -1, 0, ""},
+        {"Right", 3, 0, "789"},
+        {"Right", 20, 0, "0123456789"},
+        {"Right", -5, 0, ""},
     };
     for (const Case& c : cases)
     {
@@ -244,29 +254,29 @@ TEST(StringTest, SearchNeverMatchesInsideDoubleByteCharacters)
     };
     const Case cases[] = {
         // A trail byte that equals the ASCII character searched for.
-        { GBK_TRAIL_BSLASH "\\", "FindChar", "\\", 0, 2 },
-        { GBK_TRAIL_BSLASH, "FindChar", "\\", 0, -1 },
-        { GBK_TRAIL_AT "@", "FindChar", "@", 0, 2 },
-        { GBK_TRAIL_LOWER "a", "FindChar", "a", 0, 2 },
-        { "a" GBK_TRAIL_LOWER "a", "FindChar", "a", 1, 3 },
-        { "abca", "FindChar", "a", 1, 3 },
-        { "abc", "FindChar", "a", 5, -1 },
+        {GBK_TRAIL_BSLASH "\\", "FindChar", "\\", 0, 2},
+        {GBK_TRAIL_BSLASH, "FindChar", "\\", 0, -1},
+        {GBK_TRAIL_AT "@", "FindChar", "@", 0, 2},
+        {GBK_TRAIL_LOWER "a", "FindChar", "a", 0, 2},
+        {"a" GBK_TRAIL_LOWER "a", "FindChar", "a", 1, 3},
+        {"abca", "FindChar", "a", 1, 3},
+        {"abc", "FindChar", "a", 5, -1},
         // Start inside a character: the search goes on at the next character.
-        { GBK_TRAIL_BSLASH "\\", "FindChar", "\\", 1, 2 },
-        { GBK_TRAIL_BSLASH "x" GBK_TRAIL_BSLASH, "FindString", "\\", 0, -1 },
-        { "C:\\" GBK_TRAIL_BSLASH "\\f", "FindString", "\\f", 0, 5 },
-        { "表表", "FindString", "\xED\xB1", 0, -1 },
-        { "中表", "FindString", "表", 0, 2 },
-        { "a表", "FindString", "a\xB1", 0, -1 },
-        { "abcabc", "FindString", "bc", 2, 4 },
-        { "abc", "FindString", "", 1, 1 },
-        { "abc", "FindString", "x", 0, -1 },
-        { "\\" GBK_TRAIL_BSLASH, "ReverseFind", "\\", 0, 0 },
-        { GBK_TRAIL_BSLASH GBK_TRAIL_BSLASH, "ReverseFind", "\\", 0, -1 },
-        { "a/b/c", "ReverseFind", "/", 0, 3 },
-        { GBK_TRAIL_AT GBK_TRAIL_BSLASH "@", "FindOneOf", "\\@", 0, 4 },
-        { "xy表z", "FindOneOf", "z表", 0, 2 },
-        { "xyz", "FindOneOf", "", 0, -1 },
+        {GBK_TRAIL_BSLASH "\\", "FindChar", "\\", 1, 2},
+        {GBK_TRAIL_BSLASH "x" GBK_TRAIL_BSLASH, "FindString", "\\", 0, -1},
+        {"C:\\" GBK_TRAIL_BSLASH "\\f", "FindString", "\\f", 0, 5},
+        {"表表", "FindString", "\xED\xB1", 0, -1},
+        {"中表", "FindString", "表", 0, 2},
+        {"a表", "FindString", "a\xB1", 0, -1},
+        {"abcabc", "FindString", "bc", 2, 4},
+        {"abc", "FindString", "", 1, 1},
+        {"abc", "FindString", "x", 0, -1},
+        {"\\" GBK_TRAIL_BSLASH, "ReverseFind", "\\", 0, 0},
+        {GBK_TRAIL_BSLASH GBK_TRAIL_BSLASH, "ReverseFind", "\\", 0, -1},
+        {"a/b/c", "ReverseFind", "/", 0, 3},
+        {GBK_TRAIL_AT GBK_TRAIL_BSLASH "@", "FindOneOf", "\\@", 0, 4},
+        {"xy表z", "FindOneOf", "z表", 0, 2},
+        {"xyz", "FindOneOf", "", 0, -1},
     };
     for (const Case& c : cases)
     {
@@ -322,13 +332,9 @@ TEST(StringTest, ReplaceStrings)
         const char* pszExpected;
     };
     const Case cases[] = {
-        { "aaa", "a", "bb", 3, "bbbbbb" },
-        { "aaaa", "aa", "a", 2, "aa" },
-        { "中文中文", "中", "英", 2, "英文英文" },
-        { "中文中文", "文", nullptr, 2, "中中" },
-        { "中文", "", "x", 0, "中文" },
-        { "abc", "abc", "", 1, "" },
-        { "表表", "\xED\xB1", "X", 0, "表表" },
+        {"aaa", "a", "bb", 3, "bbbbbb"},        {"aaaa", "aa", "a", 2, "aa"}, {"中文中文", "中", "英", 2, "英文英文"},
+        {"中文中文", "文", nullptr, 2, "中中"}, {"中文", "", "x", 0, "中文"}, {"abc", "abc", "", 1, ""},
+        {"表表", "\xED\xB1", "X", 0, "表表"},
     };
     for (const Case& c : cases)
     {
@@ -373,20 +379,14 @@ TEST(StringTest, InsertAndDelete)
         const char* pszText;
         bool bInsert;
         int nIndex;
-        const char* pszArg;   // insert: text; delete: count in pszArg[0] - '0'
+        const char* pszArg; // insert: text; delete: count in pszArg[0] - '0'
         const char* pszExpected;
     };
     const Case cases[] = {
-        { "中文", true, 2, "和", "中和文" },
-        { "abc", true, -5, "x", "xabc" },
-        { "abc", true, 99, "x", "abcx" },
-        { "abc", true, 1, "", "abc" },
-        { "abcdef", false, 1, "2", "adef" },
-        { "abcdef", false, 4, "9", "abcd" },
-        { "abcdef", false, 6, "1", "abcdef" },
-        { "abcdef", false, -1, "1", "bcdef" },
-        { "abcdef", false, 2, "0", "abcdef" },
-        { "中文表", false, 2, "2", "中表" },
+        {"中文", true, 2, "和", "中和文"},   {"abc", true, -5, "x", "xabc"},      {"abc", true, 99, "x", "abcx"},
+        {"abc", true, 1, "", "abc"},         {"abcdef", false, 1, "2", "adef"},   {"abcdef", false, 4, "9", "abcd"},
+        {"abcdef", false, 6, "1", "abcdef"}, {"abcdef", false, -1, "1", "bcdef"}, {"abcdef", false, 2, "0", "abcdef"},
+        {"中文表", false, 2, "2", "中表"},
     };
     for (const Case& c : cases)
     {
@@ -410,25 +410,24 @@ TEST(StringTest, Trimming)
         const char* pszExpected;
     };
     const Case cases[] = {
-        { " \t\r\n 中文 \v\f ", "Trim", nullptr, "中文" },
-        { "  a b  ", "TrimLeft", nullptr, "a b  " },
-        { "  a b  ", "TrimRight", nullptr, "  a b" },
-        { "   ", "Trim", nullptr, "" },
+        {" \t\r\n 中文 \v\f ", "Trim", nullptr, "中文"},
+        {"  a b  ", "TrimLeft", nullptr, "a b  "},
+        {"  a b  ", "TrimRight", nullptr, "  a b"},
+        {"   ", "Trim", nullptr, ""},
         // The full-width space is a character of the text, not white space;
         // ASCII white space around it goes.
-        { GBK_FULL_SPACE "中文" GBK_FULL_SPACE, "Trim", nullptr, GBK_FULL_SPACE "中文" GBK_FULL_SPACE },
-        { " \t" GBK_FULL_SPACE "中文" GBK_FULL_SPACE "\r\n", "Trim", nullptr,
-          GBK_FULL_SPACE "中文" GBK_FULL_SPACE },
-        { "中 " GBK_FULL_SPACE " ", "TrimRight", nullptr, "中 " GBK_FULL_SPACE },
+        {GBK_FULL_SPACE "中文" GBK_FULL_SPACE, "Trim", nullptr, GBK_FULL_SPACE "中文" GBK_FULL_SPACE},
+        {" \t" GBK_FULL_SPACE "中文" GBK_FULL_SPACE "\r\n", "Trim", nullptr, GBK_FULL_SPACE "中文" GBK_FULL_SPACE},
+        {"中 " GBK_FULL_SPACE " ", "TrimRight", nullptr, "中 " GBK_FULL_SPACE},
         // A trail byte is not the character trimmed.
-        { "x" GBK_TRAIL_BSLASH, "TrimRightChar", "\\", "x" GBK_TRAIL_BSLASH },
-        { "x" GBK_TRAIL_BSLASH "\\\\", "TrimRightChar", "\\", "x" GBK_TRAIL_BSLASH },
-        { "@@" GBK_TRAIL_AT "@", "TrimChar", "@", GBK_TRAIL_AT },
-        { GBK_TRAIL_AT "@@", "TrimRightSet", "@\\", GBK_TRAIL_AT },
-        { "**中**", "TrimLeftChar", "*", "中**" },
-        { "中中文a中", "TrimLeftSet", "中", "文a中" },
-        { "中中文a中", "TrimSet", "中a", "文" },
-        { GBK_FULL_SPACE "数据" GBK_FULL_SPACE, "TrimSet", GBK_FULL_SPACE, "数据" },
+        {"x" GBK_TRAIL_BSLASH, "TrimRightChar", "\\", "x" GBK_TRAIL_BSLASH},
+        {"x" GBK_TRAIL_BSLASH "\\\\", "TrimRightChar", "\\", "x" GBK_TRAIL_BSLASH},
+        {"@@" GBK_TRAIL_AT "@", "TrimChar", "@", GBK_TRAIL_AT},
+        {GBK_TRAIL_AT "@@", "TrimRightSet", "@\\", GBK_TRAIL_AT},
+        {"**中**", "TrimLeftChar", "*", "中**"},
+        {"中中文a中", "TrimLeftSet", "中", "文a中"},
+        {"中中文a中", "TrimSet", "中a", "文"},
+        {GBK_FULL_SPACE "数据" GBK_FULL_SPACE, "TrimSet", GBK_FULL_SPACE, "数据"},
     };
     for (const Case& c : cases)
     {
@@ -550,7 +549,7 @@ TEST(StringTest, Tokenize)
     int nPos = 0;
     for (CString strToken = str.Tokenize(",", nPos); nPos != -1; strToken = str.Tokenize(",", nPos))
         tokens.push_back(Bytes(strToken));
-    EXPECT_EQ((std::vector<std::string>{ "a", GBK_TRAIL_BSLASH, "中文" }), tokens);
+    EXPECT_EQ((std::vector<std::string>{"a", GBK_TRAIL_BSLASH, "中文"}), tokens);
 
     // Separators that are trail bytes of a character are not separators.
     CString strPath("x\\" GBK_TRAIL_BSLASH "\\y");
@@ -558,7 +557,7 @@ TEST(StringTest, Tokenize)
     nPos = 0;
     for (CString strToken = strPath.Tokenize("\\", nPos); nPos != -1; strToken = strPath.Tokenize("\\", nPos))
         tokens.push_back(Bytes(strToken));
-    EXPECT_EQ((std::vector<std::string>{ "x", GBK_TRAIL_BSLASH, "y" }), tokens);
+    EXPECT_EQ((std::vector<std::string>{"x", GBK_TRAIL_BSLASH, "y"}), tokens);
 }
 
 TEST(StringTest, ExtractSubString)
@@ -572,15 +571,15 @@ TEST(StringTest, ExtractSubString)
         const char* pszExpected;
     };
     const Case cases[] = {
-        { "a\nb\nc", 0, '\n', TRUE, "a" },
-        { "a\nb\nc", 2, '\n', TRUE, "c" },
-        { "a\nb\nc", 3, '\n', FALSE, "" },
-        { "a\n", 1, '\n', TRUE, "" },
-        { "x\\" GBK_TRAIL_BSLASH "\\y", 1, '\\', TRUE, GBK_TRAIL_BSLASH },
-        { "x\\" GBK_TRAIL_BSLASH "\\y", 2, '\\', TRUE, "y" },
-        { GBK_TRAIL_AT "|b", 0, '|', TRUE, GBK_TRAIL_AT },
-        { "", 0, '|', TRUE, "" },
-        { "abc", -1, '|', FALSE, "" },
+        {"a\nb\nc", 0, '\n', TRUE, "a"},
+        {"a\nb\nc", 2, '\n', TRUE, "c"},
+        {"a\nb\nc", 3, '\n', FALSE, ""},
+        {"a\n", 1, '\n', TRUE, ""},
+        {"x\\" GBK_TRAIL_BSLASH "\\y", 1, '\\', TRUE, GBK_TRAIL_BSLASH},
+        {"x\\" GBK_TRAIL_BSLASH "\\y", 2, '\\', TRUE, "y"},
+        {GBK_TRAIL_AT "|b", 0, '|', TRUE, GBK_TRAIL_AT},
+        {"", 0, '|', TRUE, ""},
+        {"abc", -1, '|', FALSE, ""},
     };
     for (const Case& c : cases)
     {
@@ -593,7 +592,7 @@ TEST(StringTest, ExtractSubString)
 TEST(StringTest, FormatStrings)
 {
     CString str;
-    LPCTSTR rglpsz[2] = { "上海", "北京" };
+    LPCTSTR rglpsz[2] = {"上海", "北京"};
     AfxFormatStrings(str, "从%1到%2，再回%1；%3不变", rglpsz, 2);
     EXPECT_EQ("从上海到北京，再回上海；%3不变", Bytes(str));
 }

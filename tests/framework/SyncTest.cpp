@@ -26,8 +26,9 @@ auto OnOtherThread(Fn fn) -> decltype(fn())
 TEST(SyncTest, CriticalSectionKeepsCountersExact)
 {
     CCriticalSection section;
-    long nCounter = 0;   // plain on purpose: only the lock protects it
-    auto work = [&] {
+    long nCounter = 0; // plain on purpose: only the lock protects it
+    auto work = [&]
+    {
         for (int i = 0; i < 200000; ++i)
         {
             CSingleLock lock(&section, TRUE);
@@ -46,26 +47,30 @@ TEST(SyncTest, CriticalSectionTimeoutWhileHeldElsewhere)
     ASSERT_TRUE(section.Lock());
     EXPECT_FALSE(OnOtherThread([&] { return section.Lock(30); }));
     section.Unlock();
-    EXPECT_TRUE(OnOtherThread([&] {
-        BOOL bLocked = section.Lock(30);
-        if (bLocked)
-            section.Unlock();
-        return bLocked;
-    }));
+    EXPECT_TRUE(OnOtherThread(
+        [&]
+        {
+            BOOL bLocked = section.Lock(30);
+            if (bLocked)
+                section.Unlock();
+            return bLocked;
+        }));
 }
 
 TEST(SyncTest, MutexExcludesOtherThreads)
 {
-    CMutex mutex(TRUE);   // owned by this thread from the start
+    CMutex mutex(TRUE); // owned by this thread from the start
     EXPECT_FALSE(OnOtherThread([&] { return mutex.Lock(30); }));
     // The owner may take it again (recursion).
     EXPECT_TRUE(mutex.Lock(0));
     EXPECT_TRUE(mutex.Unlock());
     EXPECT_TRUE(mutex.Unlock());
-    EXPECT_TRUE(OnOtherThread([&] {
-        CSingleLock lock(&mutex);
-        return lock.Lock(1000) && lock.IsLocked();   // released again by the lock's destructor
-    }));
+    EXPECT_TRUE(OnOtherThread(
+        [&]
+        {
+            CSingleLock lock(&mutex);
+            return lock.Lock(1000) && lock.IsLocked(); // released again by the lock's destructor
+        }));
     EXPECT_TRUE(mutex.Lock(0));
     mutex.Unlock();
 }
@@ -103,28 +108,32 @@ TEST(SyncTest, SingleLockReleasesInDestructor)
         EXPECT_FALSE(lock.IsLocked());
         EXPECT_TRUE(lock.Lock());
     }
-    EXPECT_TRUE(OnOtherThread([&] {
-        BOOL bLocked = mutex.Lock(100);
-        if (bLocked)
-            mutex.Unlock();
-        return bLocked;
-    }));
+    EXPECT_TRUE(OnOtherThread(
+        [&]
+        {
+            BOOL bLocked = mutex.Lock(100);
+            if (bLocked)
+                mutex.Unlock();
+            return bLocked;
+        }));
 }
 
 TEST(SyncTest, ManualResetEvent)
 {
-    CEvent event(TRUE, TRUE);   // signalled, manual reset
+    CEvent event(TRUE, TRUE); // signalled, manual reset
     EXPECT_TRUE(event.Lock(0));
-    EXPECT_TRUE(event.Lock(0));   // stays signalled
+    EXPECT_TRUE(event.Lock(0)); // stays signalled
     EXPECT_TRUE(event.ResetEvent());
     EXPECT_FALSE(event.Lock(0));
 
     // A waiter on another thread is released by SetEvent.
     std::atomic<bool> bWaiting(false);
-    std::thread waiter([&] {
-        bWaiting = true;
-        EXPECT_TRUE(event.Lock(5000));
-    });
+    std::thread waiter(
+        [&]
+        {
+            bWaiting = true;
+            EXPECT_TRUE(event.Lock(5000));
+        });
     while (!bWaiting)
         Sleep(1);
     Sleep(20);
@@ -140,14 +149,15 @@ TEST(SyncTest, ManualResetEvent)
 
 TEST(SyncTest, AutoResetEventWakesOneWaiter)
 {
-    CEvent event;   // not signalled, auto reset
+    CEvent event; // not signalled, auto reset
     EXPECT_FALSE(event.Lock(0));
     event.SetEvent();
     EXPECT_TRUE(event.Lock(0));
     EXPECT_FALSE(event.Lock(0));
 
     std::atomic<int> nWoken(0);
-    auto waiter = [&] {
+    auto waiter = [&]
+    {
         if (event.Lock(300))
             ++nWoken;
     };
@@ -169,14 +179,14 @@ TEST(SyncTest, Semaphore)
     EXPECT_TRUE(semaphore.Unlock(2, &lPrevious));
     EXPECT_EQ(0, lPrevious);
     EXPECT_TRUE(semaphore.Unlock());
-    EXPECT_FALSE(semaphore.Unlock());   // above the maximum of 3
+    EXPECT_FALSE(semaphore.Unlock()); // above the maximum of 3
     EXPECT_TRUE(OnOtherThread([&] { return semaphore.Lock(0); }));
 }
 
 TEST(SyncTest, MultiLockWaitsForAnyOrAll)
 {
     CEvent event0(FALSE, TRUE), event1(FALSE, TRUE);
-    CSyncObject* objects[2] = { &event0, &event1 };
+    CSyncObject* objects[2] = {&event0, &event1};
     {
         CMultiLock lock(objects, 2);
         EXPECT_EQ(DWORD(WAIT_TIMEOUT), lock.Lock(0, FALSE));
@@ -192,12 +202,14 @@ TEST(SyncTest, MultiLockWaitsForAnyOrAll)
     // Wait for all, satisfied from another thread.
     event1.ResetEvent();
     CMultiLock lockAll(objects, 2);
-    std::thread setter([&] {
-        Sleep(20);
-        event0.SetEvent();
-        Sleep(20);
-        event1.SetEvent();
-    });
+    std::thread setter(
+        [&]
+        {
+            Sleep(20);
+            event0.SetEvent();
+            Sleep(20);
+            event1.SetEvent();
+        });
     DWORD dwResult = lockAll.Lock(5000, TRUE);
     setter.join();
     EXPECT_LT(dwResult - WAIT_OBJECT_0, 2u);
@@ -209,7 +221,7 @@ TEST(SyncTest, MultiLockWaitsForAnyOrAll)
 TEST(SyncTest, MultiLockWithMutexesAndCriticalSection)
 {
     CMutex mutex0, mutex1;
-    CSyncObject* objects[2] = { &mutex0, &mutex1 };
+    CSyncObject* objects[2] = {&mutex0, &mutex1};
     {
         CMultiLock lock(objects, 2, TRUE);
         EXPECT_TRUE(lock.IsLocked(0));
@@ -217,15 +229,17 @@ TEST(SyncTest, MultiLockWithMutexesAndCriticalSection)
         EXPECT_FALSE(OnOtherThread([&] { return mutex1.Lock(20); }));
     }
     // Released by the destructor.
-    EXPECT_TRUE(OnOtherThread([&] {
-        BOOL bLocked = mutex0.Lock(100) && mutex1.Lock(100);
-        mutex0.Unlock();
-        mutex1.Unlock();
-        return bLocked;
-    }));
+    EXPECT_TRUE(OnOtherThread(
+        [&]
+        {
+            BOOL bLocked = mutex0.Lock(100) && mutex1.Lock(100);
+            mutex0.Unlock();
+            mutex1.Unlock();
+            return bLocked;
+        }));
 
     CCriticalSection section;
-    CSyncObject* mixed[2] = { &mutex0, &section };
+    CSyncObject* mixed[2] = {&mutex0, &section};
     CMultiLock lockMixed(mixed, 2);
     EXPECT_EQ(DWORD(WAIT_FAILED), lockMixed.Lock(0));
 }

@@ -41,8 +41,8 @@ protected:
         m_hMenuMark = ::CreateMenu();
         m_hImages = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
         m_hImagesMark = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
-        ASSERT_TRUE(m_hWnd && m_hWndMark && m_hDC && m_hDCMark && m_hBrush && m_hMenu &&
-                    m_hMenuMark && m_hImages && m_hImagesMark);
+        ASSERT_TRUE(m_hWnd && m_hWndMark && m_hDC && m_hDCMark && m_hBrush && m_hMenu && m_hMenuMark && m_hImages &&
+                    m_hImagesMark);
     }
     void TearDown() override
     {
@@ -92,7 +92,7 @@ TEST_F(TempMapsTest, TemporaryWrappersAreFreedTogetherOnceUnlocked)
     {
         void* pTemp = kind.fnGet();
         ASSERT_NE(pTemp, nullptr) << kind.pszName;
-        EXPECT_EQ(kind.fnGet(), pTemp) << kind.pszName;    // the same wrapper while it lives
+        EXPECT_EQ(kind.fnGet(), pTemp) << kind.pszName; // the same wrapper while it lives
         kind.fnMark(pTemp);
     }
 

@@ -88,13 +88,11 @@ TEST(ThreadMessageTest, PostedThreadMessagesReachTheApplicationsHandlers)
         const char* pszHandler; // NULL: nobody handles it
     };
     const Case cases[] = {
-        {WM_TEST_BASE_ONLY, 1, 10, "base-only"},    // found in the base class's map
-        {WM_TEST_BOTH, 2, 20, "derived-both"},      // the derived map comes first
-        {WM_TEST_DERIVED, 3, -30, "derived"},
-        {WM_TEST_UNMAPPED, 4, 40, NULL},
-        {WM_TEST_REGISTERED, 5, 50, "registered"},
-        {WM_TEST_THROWS, 6, 60, "throws"},          // the exception stops in the pump
-        {WM_TEST_BASE_ONLY, 7, 70, "base-only"},    // and the pump goes on
+        {WM_TEST_BASE_ONLY, 1, 10, "base-only"}, // found in the base class's map
+        {WM_TEST_BOTH, 2, 20, "derived-both"},   // the derived map comes first
+        {WM_TEST_DERIVED, 3, -30, "derived"},      {WM_TEST_UNMAPPED, 4, 40, NULL},
+        {WM_TEST_REGISTERED, 5, 50, "registered"}, {WM_TEST_THROWS, 6, 60, "throws"}, // the exception stops in the pump
+        {WM_TEST_BASE_ONLY, 7, 70, "base-only"},                                      // and the pump goes on
     };
     std::vector<Call> expected;
     for (const Case& c : cases)
@@ -191,7 +189,8 @@ TEST(ThreadMessageTest, UserInterfaceThreadHandlesMessagesPostedToIt)
     CThreadMsgTestThread::s_hReady = ::CreateEventW(NULL, FALSE, FALSE, NULL);
     CThreadMsgTestThread::s_hHandled = ::CreateEventW(NULL, FALSE, FALSE, NULL);
 
-    CWinThread* pThread = AfxBeginThread(RUNTIME_CLASS(CThreadMsgTestThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* pThread =
+        AfxBeginThread(RUNTIME_CLASS(CThreadMsgTestThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(pThread, (CWinThread*)NULL);
     pThread->m_bAutoDelete = FALSE;
     pThread->ResumeThread();
@@ -206,7 +205,7 @@ TEST(ThreadMessageTest, UserInterfaceThreadHandlesMessagesPostedToIt)
 
     DWORD dwExit = 0;
     ::GetExitCodeThread(pThread->m_hThread, &dwExit);
-    EXPECT_EQ(dwExit, 21u);     // Run ended through ExitInstance
+    EXPECT_EQ(dwExit, 21u); // Run ended through ExitInstance
     EXPECT_EQ(CThreadMsgTestThread::s_dwHandlerThread, pThread->m_nThreadID);
     const std::vector<Call> expected = {{"work", 11, 110}, {"registered", 12, 120}};
     EXPECT_EQ(calls, expected);

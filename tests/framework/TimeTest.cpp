@@ -35,7 +35,7 @@ protected:
 TEST_F(TimeTest, CurrentTimeComesFromTheClockSource)
 {
     CFixedClockSource clock;
-    clock.SetUnixTime(1700000000);   // 2023-11-14 22:13:20 UTC
+    clock.SetUnixTime(1700000000); // 2023-11-14 22:13:20 UTC
     AfxSetClockSource(&clock);
     CTime now = CTime::GetCurrentTime();
     EXPECT_EQ(1700000000, now.GetTime());
@@ -57,13 +57,13 @@ TEST_F(TimeTest, LocalFields)
         int nYear, nMonth, nDay, nHour, nMinute, nSecond, nDayOfWeek;
     };
     const Case cases[] = {
-        { 0, 1970, 1, 1, 8, 0, 0, 5 },                       // Thursday
-        { 1709179200, 2024, 2, 29, 12, 0, 0, 5 },            // leap day, Thursday
-        { 1704038399, 2023, 12, 31, 23, 59, 59, 1 },         // Sunday
-        { 1704038400, 2024, 1, 1, 0, 0, 0, 2 },              // Monday
-        { -86400, 1969, 12, 31, 8, 0, 0, 4 },                // before 1970, Wednesday
-        { 2147483647, 2038, 1, 19, 11, 14, 7, 3 },           // Tuesday
-        { 4102444800LL, 2100, 1, 1, 8, 0, 0, 6 },            // beyond 32 bits, Friday
+        {0, 1970, 1, 1, 8, 0, 0, 5},               // Thursday
+        {1709179200, 2024, 2, 29, 12, 0, 0, 5},    // leap day, Thursday
+        {1704038399, 2023, 12, 31, 23, 59, 59, 1}, // Sunday
+        {1704038400, 2024, 1, 1, 0, 0, 0, 2},      // Monday
+        {-86400, 1969, 12, 31, 8, 0, 0, 4},        // before 1970, Wednesday
+        {2147483647, 2038, 1, 19, 11, 14, 7, 3},   // Tuesday
+        {4102444800LL, 2100, 1, 1, 8, 0, 0, 6},    // beyond 32 bits, Friday
     };
     for (const Case& c : cases)
     {
@@ -103,7 +103,7 @@ TEST_F(TimeTest, SystemTimeAndFileTime)
     st.wSecond = 15;
     st.wMilliseconds = 999;
     CTime t(st);
-    EXPECT_EQ(1718674215, t.GetTime());   // 01:30:15 UTC
+    EXPECT_EQ(1718674215, t.GetTime()); // 01:30:15 UTC
 
     SYSTEMTIME stBack = {};
     ASSERT_TRUE(t.GetAsSystemTime(stBack));
@@ -114,7 +114,7 @@ TEST_F(TimeTest, SystemTimeAndFileTime)
     EXPECT_EQ(30, stBack.wMinute);
     EXPECT_EQ(15, stBack.wSecond);
     EXPECT_EQ(0, stBack.wMilliseconds);
-    EXPECT_EQ(2, stBack.wDayOfWeek);   // Tuesday
+    EXPECT_EQ(2, stBack.wDayOfWeek); // Tuesday
 
     SYSTEMTIME stUtc = {};
     ASSERT_TRUE(t.GetAsUtcSystemTime(stUtc));
@@ -137,7 +137,7 @@ TEST_F(TimeTest, SystemTimeAndFileTime)
 
 TEST_F(TimeTest, BrokenDownTm)
 {
-    CTime t(1718674215);   // 2024-06-18 09:30:15 local, 01:30:15 UTC
+    CTime t(1718674215); // 2024-06-18 09:30:15 local, 01:30:15 UTC
     struct tm tmLocal = {};
     ASSERT_EQ(&tmLocal, t.GetLocalTm(&tmLocal));
     EXPECT_EQ(124, tmLocal.tm_year);
@@ -155,27 +155,27 @@ TEST_F(TimeTest, BrokenDownTm)
 
 TEST_F(TimeTest, Format)
 {
-    CTime t(2024, 3, 5, 14, 7, 9);   // a Tuesday
+    CTime t(2024, 3, 5, 14, 7, 9); // a Tuesday
     struct Case
     {
         const char* pszFormat;
         const char* pszExpected;
     };
     const Case cases[] = {
-        { "%Y-%m-%d %H:%M:%S", "2024-03-05 14:07:09" },
-        { "%y/%m/%d", "24/03/05" },
-        { "%Y%m%d", "20240305" },
-        { "%a %A %b %B", "Tue Tuesday Mar March" },
-        { "%j", "065" },
-        { "%I:%M %p", "02:07 PM" },
-        { "%#m/%#d %#H", "3/5 14" },
-        { "100%%", "100%" },
-        { "%w", "2" },
-        { "%c", "03/05/24 14:07:09" },
-        { "%x %X", "03/05/24 14:07:09" },
-        { "%Y年%m月%d日 - %H点%M分", "2024年03月05日 - 14点07分" },
-        { "%Q%", "%Q%" },
-        { "", "" },
+        {"%Y-%m-%d %H:%M:%S", "2024-03-05 14:07:09"},
+        {"%y/%m/%d", "24/03/05"},
+        {"%Y%m%d", "20240305"},
+        {"%a %A %b %B", "Tue Tuesday Mar March"},
+        {"%j", "065"},
+        {"%I:%M %p", "02:07 PM"},
+        {"%#m/%#d %#H", "3/5 14"},
+        {"100%%", "100%"},
+        {"%w", "2"},
+        {"%c", "03/05/24 14:07:09"},
+        {"%x %X", "03/05/24 14:07:09"},
+        {"%Y年%m月%d日 - %H点%M分", "2024年03月05日 - 14点07分"},
+        {"%Q%", "%Q%"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pszExpected, Bytes(t.Format(c.pszFormat))) << c.pszFormat;
@@ -192,11 +192,8 @@ TEST_F(TimeTest, ThirtyTwoBitRecordTimes)
         const char* pszUtc;
     };
     const Case cases[] = {
-        { 0, "1970-01-01 00:00:00" },
-        { -2147483647 - 1, "1901-12-13 20:45:52" },
-        { 2147483647, "2038-01-19 03:14:07" },
-        { -1, "1969-12-31 23:59:59" },
-        { 1700000000, "2023-11-14 22:13:20" },
+        {0, "1970-01-01 00:00:00"},  {-2147483647 - 1, "1901-12-13 20:45:52"}, {2147483647, "2038-01-19 03:14:07"},
+        {-1, "1969-12-31 23:59:59"}, {1700000000, "2023-11-14 22:13:20"},
     };
     for (const Case& c : cases)
     {

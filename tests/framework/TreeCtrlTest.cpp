@@ -19,11 +19,11 @@ const UINT kTreeId = 400;
 class CTreeHost : public ControlTest::CHostWnd
 {
 public:
-    std::vector<HTREEITEM> m_selected;      // itemNew of each TVN_SELCHANGED
+    std::vector<HTREEITEM> m_selected; // itemNew of each TVN_SELCHANGED
     std::vector<UINT> m_actions;
-    HTREEITEM m_hVeto = NULL;               // expansion of this item is refused
+    HTREEITEM m_hVeto = NULL; // expansion of this item is refused
     int m_nExpanding = 0;
-    std::string m_strSelectedText;          // the text the narrow structure carried
+    std::string m_strSelectedText; // the text the narrow structure carried
 
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     {
@@ -62,7 +62,8 @@ protected:
     std::string Describe(CTreeCtrl& tree, HTREEITEM hFirst)
     {
         std::string strOut;
-        for (HTREEITEM hItem = hFirst; hItem != NULL; hItem = tree.GetNextSiblingItem(hItem)) {
+        for (HTREEITEM hItem = hFirst; hItem != NULL; hItem = tree.GetNextSiblingItem(hItem))
+        {
             if (!strOut.empty())
                 strOut += ",";
             strOut += Bytes(tree.GetItemText(hItem));
@@ -135,7 +136,7 @@ TEST_F(TreeCtrlTest, BuildWalkAndReadBack)
     item.pszText = szText;
     item.cchTextMax = sizeof(szText);
     ASSERT_TRUE(tree.GetItem(&item));
-    EXPECT_STREQ("深圳证券", szText);      // never half a character
+    EXPECT_STREQ("深圳证券", szText); // never half a character
     EXPECT_EQ(szText, item.pszText);
 
     // Deleting a branch takes its children with it.
@@ -228,8 +229,8 @@ TEST_F(TreeCtrlTest, SortChildrenByTextAndByCallback)
     CTreeCtrl tree;
     CreateTree(tree);
     HTREEITEM hRoot = tree.InsertItem("root");
-    const char* names[] = { "delta", "Alpha", "charlie", "bravo" };
-    const LPARAM values[] = { 30, 40, 10, 20 };
+    const char* names[] = {"delta", "Alpha", "charlie", "bravo"};
+    const LPARAM values[] = {30, 40, 10, 20};
     for (int i = 0; i < 4; i++)
         tree.InsertItem(TVIF_TEXT | TVIF_PARAM, names[i], 0, 0, 0, 0, values[i], hRoot, TVI_LAST);
     HTREEITEM hNested = tree.InsertItem("zulu", hRoot);
@@ -262,7 +263,8 @@ TEST_F(TreeCtrlTest, CheckBoxesAndVisibility)
     CreateTree(tree, TVS_CHECKBOXES);
     HTREEITEM hRoot = tree.InsertItem("自选股");
     std::vector<HTREEITEM> items;
-    for (int i = 0; i < 40; i++) {
+    for (int i = 0; i < 40; i++)
+    {
         CString strText;
         strText.Format("股票%02d", i);
         items.push_back(tree.InsertItem(strText, hRoot));

@@ -279,8 +279,7 @@ TEST(WinThreadTest, SuspendedWorkerRunsOnResumeAndReportsItsResult)
     ASSERT_TRUE(wnd.CreateEx(0, NULL, "", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
     WorkerParam param;
     param.hWnd = wnd.m_hWnd;
-    CWinThread* pThread =
-        AfxBeginThread(PostingWorker, &param, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* pThread = AfxBeginThread(PostingWorker, &param, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(pThread, (CWinThread*)NULL);
     pThread->m_bAutoDelete = FALSE;
     EXPECT_EQ(pThread->GetThreadPriority(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -357,7 +356,8 @@ TEST(LauncherSeamTest, ShellExecuteAndWinExecAreRecorded)
     CLaunchRecorder recorder;
     {
         CLauncherScope scope(&recorder);
-        HINSTANCE hResult = AfxShellExecute(NULL, "open", "http://127.0.0.1/新闻.htm", NULL, "C:\\数据", SW_SHOWMAXIMIZED);
+        HINSTANCE hResult =
+            AfxShellExecute(NULL, "open", "http://127.0.0.1/新闻.htm", NULL, "C:\\数据", SW_SHOWMAXIMIZED);
         EXPECT_GT((INT_PTR)hResult, 32);
         EXPECT_GT(AfxWinExec("notepad.exe temp.txt", SW_SHOWNORMAL), 31u);
     }
@@ -474,8 +474,8 @@ TEST_F(ResourceChainTest, DialogTemplateFromTheChainShowsItsChineseCaption)
 {
     AfxSetResourceHandle(m_hLang);
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCEA(IDD_CHAIN_LANG), RT_DIALOG);
-    HWND hDlg = ::CreateDialogParamW(hInst, MAKEINTRESOURCEW(IDD_CHAIN_LANG), NULL,
-                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND hDlg = ::CreateDialogParamW(
+        hInst, MAKEINTRESOURCEW(IDD_CHAIN_LANG), NULL, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(hDlg, (HWND)NULL);
     EXPECT_EQ(WindowTest::WideText(hDlg), L"语言对话框");
     CString strOk;
@@ -491,7 +491,7 @@ TEST(WinAppTest, IconsAndCursorsLoad)
     EXPECT_EQ(app.LoadStandardCursor(IDC_ARROW), ::LoadCursorW(NULL, (LPCWSTR)IDC_ARROW));
     EXPECT_NE(app.LoadStandardIcon(IDI_APPLICATION), (HICON)NULL);
     EXPECT_NE(app.LoadOEMCursor(32512), (HCURSOR)NULL); // OCR_NORMAL
-    EXPECT_EQ(app.LoadIcon(54321), (HICON)NULL); // no such icon anywhere in the chain
+    EXPECT_EQ(app.LoadIcon(54321), (HICON)NULL);        // no such icon anywhere in the chain
 }
 
 // ---- The entry point --------------------------------------------------------------------------

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const COLORREF kFill = RGB(0x20, 0x80, 0xE0);
 
 LRESULT CALLBACK PaintingWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_PRINTCLIENT || uMsg == WM_PAINT) {
+    if (uMsg == WM_PRINTCLIENT || uMsg == WM_PAINT)
+    {
         PAINTSTRUCT ps;
         HDC hDC = uMsg == WM_PAINT ? BeginPaint(hWnd, &ps) : (HDC)wParam;
         RECT rc;
@@ -25,7 +27,8 @@ LRESULT CALLBACK PaintingWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
-struct Dib {
+struct Dib
+{
     HDC hDC = nullptr;
     HBITMAP hBitmap = nullptr;
     HGDIOBJ hOld = nullptr;
@@ -68,8 +71,8 @@ TEST(WindowSmoke, WindowPaintsIntoMemoryDC)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "WindowSmokeTestClass";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND hWnd = CreateWindowA(wc.lpszClassName, "测试窗口", WS_OVERLAPPEDWINDOW, 0, 0, 200, 120,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hWnd = CreateWindowA(wc.lpszClassName, "测试窗口", WS_OVERLAPPEDWINDOW, 0, 0, 200, 120, nullptr, nullptr,
+                              wc.hInstance, nullptr);
     ASSERT_NE(hWnd, nullptr);
     ShowWindow(hWnd, SW_SHOW);
     UpdateWindow(hWnd);

@@ -91,14 +91,14 @@ protected:
 // How a test window comes to be and how it goes.
 enum class Start
 {
-    Created,        // CreateEx: hooked from its first message
-    Subclassed,     // a plain window taken over by SubclassWindow
+    Created,    // CreateEx: hooked from its first message
+    Subclassed, // a plain window taken over by SubclassWindow
 };
 enum class End
 {
-    DestroyWindowMember,    // the object's own DestroyWindow
-    ParentDestroyed,        // as a child, with its parent's DestroyWindow
-    ClosedByMessage,        // WM_CLOSE: the default handling destroys it
+    DestroyWindowMember, // the object's own DestroyWindow
+    ParentDestroyed,     // as a child, with its parent's DestroyWindow
+    ClosedByMessage,     // WM_CLOSE: the default handling destroys it
 };
 } // namespace
 
@@ -110,10 +110,8 @@ TEST_F(WndLifetimeTest, AutoDeletingWindowIsNotTouchedAfterItIsDeleted)
         End end;
     };
     const Case cases[] = {
-        {Start::Created, End::DestroyWindowMember},
-        {Start::Subclassed, End::DestroyWindowMember},
-        {Start::Created, End::ParentDestroyed},
-        {Start::Subclassed, End::ParentDestroyed},
+        {Start::Created, End::DestroyWindowMember}, {Start::Subclassed, End::DestroyWindowMember},
+        {Start::Created, End::ParentDestroyed},     {Start::Subclassed, End::ParentDestroyed},
         {Start::Created, End::ClosedByMessage},
     };
     int nCase = 0;
@@ -179,7 +177,7 @@ TEST_F(WndLifetimeTest, AttachedWindowIsLetGoWhenDestroyed)
     EXPECT_EQ(CProbeWnd::s_nDeleted, 0);
     EXPECT_EQ(pWnd->m_hWnd, (HWND)NULL);
     EXPECT_EQ(CWnd::FromHandlePermanent(hWndPlain), (CWnd*)NULL);
-    EXPECT_FALSE(pWnd->DestroyWindow());    // nothing left to destroy
+    EXPECT_FALSE(pWnd->DestroyWindow()); // nothing left to destroy
     delete pWnd;
     EXPECT_EQ(CProbeWnd::s_nDeleted, 1);
     EXPECT_EQ(g_nTouchesAfterDelete, 0);

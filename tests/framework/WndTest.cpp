@@ -55,7 +55,7 @@ TEST_F(WndTest, FromHandleGivesTemporaryObjectsUntilAttached)
     EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), &wnd);
     EXPECT_EQ(CWnd::FromHandle(hWnd), &wnd); // the permanent object wins
     CWnd other;
-    EXPECT_FALSE(other.Attach(hWnd));       // one object per window
+    EXPECT_FALSE(other.Attach(hWnd)); // one object per window
 
     EXPECT_EQ(wnd.Detach(), hWnd);
     EXPECT_EQ(wnd.m_hWnd, (HWND)NULL);
@@ -100,7 +100,8 @@ TEST_F(WndTest, TemporaryObjectsAreNotFreedWhileAMessageIsHandled)
 
 TEST_F(WndTest, DetachedHookedWindowKeepsItsOwnProcedure)
 {
-    HWND hEdit = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 100, 20, NULL, NULL, ::GetModuleHandleW(NULL), NULL);
+    HWND hEdit =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 100, 20, NULL, NULL, ::GetModuleHandleW(NULL), NULL);
     m_rawWindows.push_back(hEdit);
     CWnd wnd;
     ASSERT_TRUE(wnd.SubclassWindow(hEdit));
@@ -673,8 +674,8 @@ TEST_F(WndTest, CommonControlHookedAtCreationKeepsWorking)
     CListParent parent;
     ASSERT_TRUE(parent.CreateEx(0, NULL, "", WS_POPUP, 0, 0, 300, 200, NULL, NULL));
     CWnd list;
-    ASSERT_TRUE(list.CreateEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180),
-                              &parent, 77));
+    ASSERT_TRUE(
+        list.CreateEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), &parent, 77));
     EXPECT_EQ(CWnd::FromHandlePermanent(list.m_hWnd), &list);
 
     LVCOLUMNW column = {};

@@ -114,7 +114,7 @@ TEST(DataManagers, CreateAndDestroy)
     ASSERT_TRUE(GpGoodsManager->SetAllGoods(table.data(), 1));
     EXPECT_EQ(GpGoodsManager->GetGoodsMainInfo(7), GpGoodsManager->FindGoodsByUserCode("DY"));
     Gf_DestroyDataManagers();
-    Gf_DestroyDataManagers();   // a second teardown has nothing to do
+    Gf_DestroyDataManagers(); // a second teardown has nothing to do
     ExpectNoManagers();
 }
 

@@ -31,11 +31,11 @@ std::vector<CExchangeItem> SampleTable()
     std::vector<CExchangeItem> items;
     items.push_back(MakeExchange(0, "上海", 1, 0));
     items.push_back(MakeExchange(3, "SHFE", 2, 'F'));
-    items.push_back(MakeExchange(63, "LAST", 3, 'F'));      // the highest valid code
-    items.push_back(MakeExchange(64, "BEYOND", 4, 'F'));    // kept, never indexed
+    items.push_back(MakeExchange(63, "LAST", 3, 'F'));   // the highest valid code
+    items.push_back(MakeExchange(64, "BEYOND", 4, 'F')); // kept, never indexed
     items.push_back(MakeExchange(200, "FAR", 5, 0));
     CExchangeItem full = MakeExchange(7, "", 6, 0);
-    memcpy(full.m_szName, "ABCDEFGHIJK", 11);               // no terminating zero
+    memcpy(full.m_szName, "ABCDEFGHIJK", 11); // no terminating zero
     items.push_back(full);
     return items;
 }
@@ -72,7 +72,7 @@ TEST(ExchangeManager, TableAndLookups)
     CExchangeItem* pItems = NULL;
     EXPECT_EQ(6, manager.GetExchanges(&pItems));
     ASSERT_NE(nullptr, pItems);
-    EXPECT_NE(table.data(), pItems);                // a copy of its own
+    EXPECT_NE(table.data(), pItems); // a copy of its own
     EXPECT_EQ(0, memcmp(table.data(), pItems, sizeof(CExchangeItem) * table.size()));
 
     struct Case
@@ -84,9 +84,9 @@ TEST(ExchangeManager, TableAndLookups)
         BYTE byKind;
     };
     const Case cases[] = {
-        {0, true, "上海", FALSE, 1},     {3, true, "SHFE", TRUE, 2},  {63, true, "LAST", TRUE, 3},
+        {0, true, "上海", FALSE, 1},       {3, true, "SHFE", TRUE, 2},    {63, true, "LAST", TRUE, 3},
         {7, true, "ABCDEFGHIJ", FALSE, 6}, // 10 characters of a name without its zero
-        {64, false, "", FALSE, 0xFF},    {200, false, "", FALSE, 0xFF}, {1, false, "", FALSE, 0xFF},
+        {64, false, "", FALSE, 0xFF},      {200, false, "", FALSE, 0xFF}, {1, false, "", FALSE, 0xFF},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +102,7 @@ TEST(ExchangeManager, TableAndLookups)
         memset(szName, 'x', sizeof(szName));
         EXPECT_EQ(c.bKnown ? 1 : 0, manager.GetExchangeName(byCode, szName));
         EXPECT_STREQ(c.pszName, szName);
-        EXPECT_EQ('x', szName[11]);                 // at most 10 characters and the zero
+        EXPECT_EQ('x', szName[11]); // at most 10 characters and the zero
         EXPECT_EQ(c.bFutures, manager.IsFutures(byCode));
         EXPECT_EQ(c.byKind, manager.GetExchangeKind(byCode));
         WORD w1 = 1, w2 = 1, w3 = 1, w4 = 1;

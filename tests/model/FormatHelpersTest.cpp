@@ -112,11 +112,11 @@ TEST(FormatHelpers, DoubleToStrTable)
         {0.996, 2, "1.00"},
         {1234567.0, 0, "1234567"},
         {0.1, 16, "0.1000000000000000"},
-        {2.5, 0, "3"},                  // ties go away from zero
+        {2.5, 0, "3"}, // ties go away from zero
         {-2.5, 0, "-3"},
         {0.125, 2, "0.13"},
-        {1.005, 2, "1.00"},             // 1.005 is 1.00499999... in binary
-        {-0.004, 2, "0.00"},            // rounded to zero: no minus sign
+        {1.005, 2, "1.00"},  // 1.005 is 1.00499999... in binary
+        {-0.004, 2, "0.00"}, // rounded to zero: no minus sign
         {-0.0, 1, "0.0"},
         {1e20, 1, "100000000000000000000.0"},
     };
@@ -134,11 +134,11 @@ TEST(FormatHelpers, StrToScaledIntTable)
     };
     const Case cases[] = {
         {"1.235", 2, 124},
-        {"-1.23", 2, -123},             // half away from zero, not -122
+        {"-1.23", 2, -123}, // half away from zero, not -122
         {"-1.235", 2, -124},
         {"-1.234", 2, -123},
         {"1.234", 2, 123},
-        {"0.285", 2, 29},               // exact decimal rounding
+        {"0.285", 2, 29}, // exact decimal rounding
         {"-0.285", 2, -29},
         {"-0.005", 2, -1},
         {"-0.004", 2, 0},
@@ -156,7 +156,7 @@ TEST(FormatHelpers, StrToScaledIntTable)
         {"2e", 0, 2},
         {"0.00000001", 8, 1},
         {"21474836.47", 2, 2147483647},
-        {"21474836.48", 2, 2147483647},  // limited to the 32-bit range
+        {"21474836.48", 2, 2147483647}, // limited to the 32-bit range
         {"-21474836.48", 2, -2147483647 - 1},
         {"-99999999999", 0, -2147483647 - 1},
         {"1e300", 2, 2147483647},
@@ -166,7 +166,8 @@ TEST(FormatHelpers, StrToScaledIntTable)
         {".", 2, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.nExpected, Gf_StrToScaledInt(c.pszText, c.nDecimals)) << "'" << c.pszText << "' with " << c.nDecimals;
+        EXPECT_EQ(c.nExpected, Gf_StrToScaledInt(c.pszText, c.nDecimals))
+            << "'" << c.pszText << "' with " << c.nDecimals;
     EXPECT_EQ(0, Gf_StrToScaledInt(NULL, 2));
 }
 
@@ -192,8 +193,8 @@ TEST(FormatHelpers, TrimString)
         const char* pszExpected;
     };
     const Case cases[] = {
-        {"  abc  ", "abc"}, {"\t a b \t", "a b"}, {"abc", "abc"}, {"   ", ""}, {"", ""},
-        {" \n x \n ", "\n x \n"},   // only blanks and tabs are trimmed
+        {"  abc  ", "abc"}, {"\t a b \t", "a b"},     {"abc", "abc"}, {"   ", ""},
+        {"", ""},           {" \n x \n ", "\n x \n"}, // only blanks and tabs are trimmed
         {" 中国 ", "中国"},
     };
     for (const Case& c : cases)
@@ -215,12 +216,12 @@ TEST(FormatHelpers, FormatTimeText)
     EXPECT_STREQ("00:00", Gf_FormatTimeText(-1, 0, 0, 0, 0, -1, ':'));
     EXPECT_STREQ("04-06-15", Gf_FormatTimeText(2004, 6, 15, -1, -1, -1, '-'));
     EXPECT_STREQ("04/06/15/23/59/58", Gf_FormatTimeText(2004, 6, 15, 23, 59, 58, '/'));
-    EXPECT_STREQ("00", Gf_FormatTimeText(0, 0, 0, -1, -1, -1, ':'));        // year 0 is given, month 0 is not
+    EXPECT_STREQ("00", Gf_FormatTimeText(0, 0, 0, -1, -1, -1, ':')); // year 0 is given, month 0 is not
     EXPECT_STREQ("12:01", Gf_FormatTimeText(-1, 12, 1, -1, -1, -1, ':'));
     EXPECT_STREQ("07", Gf_FormatTimeText(-1, -1, -1, -1, -1, 7, ':'));
     EXPECT_STREQ("", Gf_FormatTimeText(-1, 0, 0, -1, -1, -1, ':'));
     EXPECT_STREQ("1230", Gf_FormatTimeText(-1, 0, 0, 12, 30, -1, '\0'));
-    EXPECT_STREQ("23", Gf_FormatTimeText(-1, 0, 0, 123, -1, -1, ':'));       // two digits only
+    EXPECT_STREQ("23", Gf_FormatTimeText(-1, 0, 0, 123, -1, -1, ':')); // two digits only
 }
 
 TEST(FormatHelpers, FractionsWithEachDenominator)
@@ -228,26 +229,26 @@ TEST(FormatHelpers, FractionsWithEachDenominator)
     struct Case
     {
         BYTE byBase;
-        int nDecimal;       // decimal price, 2 decimals
-        int nFraction;      // its fraction notation
+        int nDecimal;  // decimal price, 2 decimals
+        int nFraction; // its fraction notation
         const char* pszShown;
-        int nBack;          // the fraction back in decimals
+        int nBack; // the fraction back in decimals
     };
     const Case cases[] = {
         {2, 10550, 10501, "105*01", 10550},
         {4, 10575, 10503, "105*03", 10575},
         {6, 10550, 10503, "105*03", 10550},
-        {6, 10517, 10501, "105*01", 10517},    // 1/6 = 0.1666..., rounded to .17
-        {8, 10587, 10507, "105*07", 10588},    // .87 is nearest 7/8 = .875
-        {10, 10550, 10505, "105.05", 10550},    // base 10 is decimal: a point
+        {6, 10517, 10501, "105*01", 10517},  // 1/6 = 0.1666..., rounded to .17
+        {8, 10587, 10507, "105*07", 10588},  // .87 is nearest 7/8 = .875
+        {10, 10550, 10505, "105.05", 10550}, // base 10 is decimal: a point
         {16, 10550, 10508, "105*08", 10550},
-        {32, 10550, 10516, "105*16", 10550},   // the examples given for the functions
-        {32, 10596, 10531, "105*31", 10597},   // 31/32 = .96875, rounded to .97
-        {32, 10599, 10600, "106*00", 10600},   // nearest is 32/32: a whole one more
+        {32, 10550, 10516, "105*16", 10550}, // the examples given for the functions
+        {32, 10596, 10531, "105*31", 10597}, // 31/32 = .96875, rounded to .97
+        {32, 10599, 10600, "106*00", 10600}, // nearest is 32/32: a whole one more
         {64, 10550, 10532, "105*32", 10550},
         {64, 10500, 10500, "105*00", 10500},
-        {64, 10501, 10501, "105*01", 10502},   // .01 is nearest 1/64 = .015625
-        {64, 10599, 10563, "105*63", 10598},   // 63/64 = .984375
+        {64, 10501, 10501, "105*01", 10502},     // .01 is nearest 1/64 = .015625
+        {64, 10599, 10563, "105*63", 10598},     // 63/64 = .984375
         {32, -10550, -10516, "-105*16", -10550}, // negative prices mirror the positive ones
         {32, -10596, -10531, "-105*31", -10597},
         {32, -10599, -10600, "-106*00", -10600},

@@ -54,12 +54,11 @@ public:
     // Line l of bar b: the close times (l + 1) in prices; the slot after the
     // lines holds the bar's time.
     int GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
-                      float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
-                      int* pnParams) override
+                      float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override
     {
         const CPeriodRecord* pBars = static_cast<const CPeriodRecord*>(pRecords);
-        m_calls.push_back(Call{lpszName, nCount, wPeriod, fPriceScale, byKind, nFlag, pfState == NULL,
-                               pnParams == NULL, pBars[0].m_time, pBars[nCount - 1].m_time});
+        m_calls.push_back(Call{lpszName, nCount, wPeriod, fPriceScale, byKind, nFlag, pfState == NULL, pnParams == NULL,
+                               pBars[0].m_time, pBars[nCount - 1].m_time});
         *pwReach = 1;
         if (!m_bWriteValues)
             return 0;
@@ -93,8 +92,7 @@ public:
         m_calls.push_back("add " + std::to_string(wGoodsId) + "/" + std::to_string(nPeriod));
         return !m_bFull;
     }
-    const CPeriodRecord* GetData(int* pnPosition, WORD* pwCount, WORD wGoodsId, int nPeriod,
-                                 HWND hRequester) override
+    const CPeriodRecord* GetData(int* pnPosition, WORD* pwCount, WORD wGoodsId, int nPeriod, HWND hRequester) override
     {
         m_calls.push_back("get " + std::to_string(wGoodsId) + "/" + std::to_string(nPeriod));
         m_hLastRequester = hRequester;
@@ -163,7 +161,7 @@ protected:
         {
             CPeriodRecord bar;
             bar.m_time = INT32(DAY_ONE - 86400 * (3 - i));
-            bar.m_nClose = 1000 + 117 * i;      // the last close is 1234
+            bar.m_nClose = 1000 + 117 * i; // the last close is 1234
             m_history.m_bars.push_back(bar);
         }
         m_prices.m_items[7].m_PriceItem.m_wGoodsId = 7;
@@ -293,7 +291,7 @@ TEST_F(GoodsIndexTextTest, NothingToShow)
             prices.m_items = m_prices.m_items;
         GpLivePriceService = &prices;
         m_store.m_bWriteValues = !c.bNoValues;
-        ASSERT_EQ(1, m_manager.SetGoodsIndex(7, c.pszWhat));    // a new choice each time
+        ASSERT_EQ(1, m_manager.SetGoodsIndex(7, c.pszWhat)); // a new choice each time
 
         CString strText = "old";
         EXPECT_EQ(0, m_manager.GetGoodsIndexText(7, strText, m_hOwner)) << c.pszWhat;

@@ -37,12 +37,12 @@ std::vector<CGoodsMainInfo> SampleTable()
     table.push_back(MakeGoods(2, "ABC", "ag1001", 3, 4, 9));
     table.push_back(MakeGoods(300, " 铜1001", "CU1001", 3, 4, 9));
     table.push_back(MakeGoods(301, "Cu Future", "CU1001", 4, 4, 8));
-    table.push_back(MakeGoods(1, "假冒", "FAKE", 5, 5, 5));     // a second record of id 1
-    table.push_back(MakeGoods(0xFFFF, "FREE", "FREE", 1));     // a free entry
+    table.push_back(MakeGoods(1, "假冒", "FAKE", 5, 5, 5)); // a second record of id 1
+    table.push_back(MakeGoods(0xFFFF, "FREE", "FREE", 1));  // a free entry
     table.push_back(MakeGoods(513, "行业指数", "880001", 2, 1, -3));
     table.push_back(MakeGoods(1000, "无代码", "", 2, 1, 0));
     CGoodsMainInfo full = MakeGoods(1001, "九位代码", "", 2, 3, 0);
-    memcpy(full.m_szCode, "ABCDEFGHI", 9);                    // no terminating zero
+    memcpy(full.m_szCode, "ABCDEFGHI", 9); // no terminating zero
     table.push_back(full);
     table.push_back(MakeGoods(65534, "最后", "LAST", 6, 0, 0));
     return table;
@@ -66,14 +66,14 @@ TEST(GoodsManagerHash, HashTableSizes)
         WORD wCount, wPerBucket;
         UINT nSize;
     } cases[] = {
-        {256, 5, 67},       // the id buckets
-        {5000, 10, 511},    // the code map
-        {0, 1, 17},    {17, 1, 17},   {18, 1, 31},    {31, 1, 31},   {32, 1, 67},
-        {127, 1, 127}, {128, 1, 257}, {511, 1, 511},  {512, 1, 1027}, {1027, 1, 1027},
-        {1028, 1, 1027}, {10000, 100, 127},             // the news cache's size
-        {171, 10, 31},      // 17.1 rounds up to 18
-        {65535, 10, 1027},  // no 16-bit wrap of n + k - 1
-        {65535, 65535, 17}, {100, 0, 127},              // k 0 counts as 1
+        {256, 5, 67},    // the id buckets
+        {5000, 10, 511}, // the code map
+        {0, 1, 17},         {17, 1, 17},     {18, 1, 31},     {31, 1, 31},
+        {32, 1, 67},        {127, 1, 127},   {128, 1, 257},   {511, 1, 511},
+        {512, 1, 1027},     {1027, 1, 1027}, {1028, 1, 1027}, {10000, 100, 127}, // the news cache's size
+        {171, 10, 31},                                                           // 17.1 rounds up to 18
+        {65535, 10, 1027},                                                       // no 16-bit wrap of n + k - 1
+        {65535, 65535, 17}, {100, 0, 127},                                       // k 0 counts as 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nSize, Gf_GetHashTableSize(c.wCount, c.wPerBucket)) << c.wCount << "/" << c.wPerBucket;
@@ -84,20 +84,12 @@ TEST_F(GoodsManagerTest, LookupById)
     struct Case
     {
         WORD wId;
-        const char* pszName;    // NULL: not found
+        const char* pszName; // NULL: not found
     } cases[] = {
-        {1, "中国银行"},      // the first record of id 1 wins
-        {2, "ABC"},
-        {300, " 铜1001"},
-        {301, "Cu Future"},
-        {513, "行业指数"},
-        {1000, "无代码"},
-        {65534, "最后"},
-        {0xFFFF, NULL},         // a free entry is not indexed
-        {0, NULL},
-        {3, NULL},
-        {302, NULL},
-        {769, NULL},            // a high byte without a bucket
+        {1, "中国银行"}, // the first record of id 1 wins
+        {2, "ABC"},       {300, " 铜1001"}, {301, "Cu Future"}, {513, "行业指数"},
+        {1000, "无代码"}, {65534, "最后"},  {0xFFFF, NULL},                  // a free entry is not indexed
+        {0, NULL},        {3, NULL},        {302, NULL},        {769, NULL}, // a high byte without a bucket
     };
     for (const Case& c : cases)
     {
@@ -126,19 +118,12 @@ TEST_F(GoodsManagerTest, FindGoodsByCode)
     {
         const char* pszCode;
         int nResult;
-        WORD wFoundId;      // 0: *ppInfo stays the sentinel
+        WORD wFoundId; // 0: *ppInfo stays the sentinel
     } cases[] = {
-        {"601988", 1, 1},
-        {"ag1001", 1, 2},       // the index is upper case, the lookup too
-        {"AG1001", 1, 2},
-        {"Ag1001", 1, 2},
-        {"ABCDEFGHI", 1, 1001}, // nine characters without a terminating zero
-        {"880001", 1, 513},
-        {"FAKE", 0, 0},         // the second record of id 1 is not indexed
-        {"FREE", 0, 0},
-        {"", 0, 0},
-        {"60198", 0, 0},
-        {"601988 ", 0, 0},
+        {"601988", 1, 1},   {"ag1001", 1, 2},                         // the index is upper case, the lookup too
+        {"AG1001", 1, 2},   {"Ag1001", 1, 2}, {"ABCDEFGHI", 1, 1001}, // nine characters without a terminating zero
+        {"880001", 1, 513}, {"FAKE", 0, 0},                           // the second record of id 1 is not indexed
+        {"FREE", 0, 0},     {"", 0, 0},       {"60198", 0, 0},        {"601988 ", 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -189,16 +174,11 @@ TEST_F(GoodsManagerTest, SearchGoodsByCode)
     struct Case
     {
         const char* pszText;
-        WORD wId;   // 0: NULL
+        WORD wId; // 0: NULL
     } cases[] = {
-        {"  cu1001 ", 300},     // trimmed, upper-cased, the lowest id of the code
-        {"\tAG1001", 2},
-        {"601988", 1},
-        {"abcdefghi", 1001},
-        {"", 1000},             // the first goods without a code
-        {"   ", 1000},
-        {"FAKE", 0},
-        {"CU100", 0},
+        {"  cu1001 ", 300}, // trimmed, upper-cased, the lowest id of the code
+        {"\tAG1001", 2},    {"601988", 1}, {"abcdefghi", 1001}, {"", 1000}, // the first goods without a code
+        {"   ", 1000},      {"FAKE", 0},   {"CU100", 0},
     };
     for (const Case& c : cases)
     {
@@ -219,11 +199,11 @@ TEST_F(GoodsManagerTest, FindGoodsByCodePrefix)
         const char* pszText;
         std::vector<WORD> ids;
     } cases[] = {
-        {"CU", {301}},                          // one goods per code: the highest id
+        {"CU", {301}}, // one goods per code: the highest id
         {"cu1", {301}},
         {"6", {1}},
-        {"A", {1001, 2}},                       // "ABCDEFGHI" before "AG1001"
-        {"", {1, 513, 1001, 2, 301, 65534}},    // every code, in code order
+        {"A", {1001, 2}},                    // "ABCDEFGHI" before "AG1001"
+        {"", {1, 513, 1001, 2, 301, 65534}}, // every code, in code order
         {"X", {}},
         {"CU10011", {}},
     };
@@ -245,7 +225,7 @@ TEST(GoodsManagerPrefix, AtMostTwentyInCodeOrder)
     for (int i = 0; i < 60; ++i)
     {
         char szCode[16];
-        sprintf(szCode, "IF%02d", 59 - i);     // indexed in falling order
+        sprintf(szCode, "IF%02d", 59 - i); // indexed in falling order
         table.push_back(MakeGoods(WORD(100 + i), "股指", szCode));
     }
     table.push_back(MakeGoods(500, "其他", "IC01"));
@@ -274,16 +254,13 @@ TEST_F(GoodsManagerTest, FindGoodsByName)
     struct Case
     {
         const char* pszText;
-        WORD wId;   // 0: NULL
+        WORD wId; // 0: NULL
     } cases[] = {
-        {"中国银行", 1},
-        {"cu future", 301},     // without regard to case
-        {"CU FUTURE", 301},
-        {"铜1001", 300},        // the name's leading blank is skipped
-        {" 铜1001", 0},         // not the text's
-        {"铜1001 ", 0},
-        {"中国", 0},            // whole names only
-        {"假冒", 0},            // not indexed
+        {"中国银行", 1},    {"cu future", 301}, // without regard to case
+        {"CU FUTURE", 301}, {"铜1001", 300},    // the name's leading blank is skipped
+        {" 铜1001", 0},                         // not the text's
+        {"铜1001 ", 0},     {"中国", 0},        // whole names only
+        {"假冒", 0},                            // not indexed
         {"FREE", 0},
     };
     for (const Case& c : cases)

@@ -117,7 +117,7 @@ TEST(GoodsPriceManager, MergeKeepsGoodsRecordsReusesFreedSlotsAndGrows)
     world.Load(Records({1, 2, 3}));
     CGoodsPriceExItem* pTwo = prices.FindItem(2);
     CGoodsMainInfo other = goodstest::MakeGoods(2, "x", "X");
-    pTwo->m_pGoods = &other;    // the item's goods record survives a merge
+    pTwo->m_pGoods = &other; // the item's goods record survives a merge
 
     prices.ReleaseGoods(1);
     EXPECT_EQ(nullptr, prices.FindItem(1));
@@ -180,10 +180,10 @@ TEST(GoodsPriceManager, RepliesThatAreNotPriceRepliesAreIgnored)
     struct Case
     {
         const char* pszName;
-        int nByte;          // byte to change, -1 none
+        int nByte; // byte to change, -1 none
         char cValue;
-        long nLengthDelta;  // readable length beside the reply's
-        long nTotal;        // the reply's total length, -1 as it is
+        long nLengthDelta; // readable length beside the reply's
+        long nTotal;       // the reply's total length, -1 as it is
     } cases[] = {
         {"wrong kind", 0, 'i', 0, -1},
         {"wrong sub-kind", 1, 3, 0, -1},
@@ -231,7 +231,7 @@ TEST(GoodsPriceManager, TableMemoryExhaustedShowsTheMessage)
     EXPECT_EQ(IDS_MODEL_NOMEMORY, messages.Get()[0].first);
     EXPECT_TRUE(messages.Get()[0].second & MB_ICONERROR);
 
-    s_nFailAfter = 1;   // the table, then growth fails
+    s_nFailAfter = 1; // the table, then growth fails
     EXPECT_EQ(1, world.Prices().ProcessPriceReply(reply.data(), (unsigned long)reply.size()));
     reply = MakePriceReply(Records(Range(3, 11)));
     EXPECT_EQ(0, world.Prices().ProcessPriceReply(reply.data(), (unsigned long)reply.size()));
@@ -278,7 +278,7 @@ TEST(GoodsPriceRegistration, LimitsAreCheckedBeforeAnyCountChanges)
         const char* pszName;
         std::vector<WORD> release;
         std::vector<WORD> reg;
-        int nPageGoods;         // -1: the page shows none
+        int nPageGoods; // -1: the page shows none
         const char* pszMessage;
     } cases[] = {
         // 101 releases to send (counts at 1) beside held goods to register.
@@ -439,16 +439,49 @@ TEST(GoodsPriceTitles, EveryTitleOfTheItem)
         int nTitle;
         int nValue;
     } cases[] = {
-        {5, 9 + 5 * 256 + 14 * 65536}, {6, 1250}, {7, 1200}, {8, 1300}, {9, 1190}, {10, 1210},
-        {12, 300}, {13, 5000}, {14, -500}, {16, -500}, {15, 90000}, {17, 90000}, {18, 1235}, {19, 1240},
-        {24, 2900}, {25, 2100},
-        {31, 1},            // 5000 * 100 / 300000 = 1.67, truncated
-        {32, 4166},         // 1250 * 100 / 30
-        {33, 178},          // 1250 * 100 / 700
-        {34, 30}, {35, 300000}, {36, 900000}, {37, 700},
-        {38, 1249}, {42, 1245}, {43, 10}, {47, 14}, {48, 1251}, {52, 1255}, {53, 20}, {57, 24},
-        {58, 1240}, {62, 1244}, {63, 7}, {64, 77},
-        {1, 0}, {2, 0}, {11, 0}, {20, 0}, {29, 0}, {65, 0}, {66, 0}, {200, 0},
+        {5, 9 + 5 * 256 + 14 * 65536},
+        {6, 1250},
+        {7, 1200},
+        {8, 1300},
+        {9, 1190},
+        {10, 1210},
+        {12, 300},
+        {13, 5000},
+        {14, -500},
+        {16, -500},
+        {15, 90000},
+        {17, 90000},
+        {18, 1235},
+        {19, 1240},
+        {24, 2900},
+        {25, 2100},
+        {31, 1},    // 5000 * 100 / 300000 = 1.67, truncated
+        {32, 4166}, // 1250 * 100 / 30
+        {33, 178},  // 1250 * 100 / 700
+        {34, 30},
+        {35, 300000},
+        {36, 900000},
+        {37, 700},
+        {38, 1249},
+        {42, 1245},
+        {43, 10},
+        {47, 14},
+        {48, 1251},
+        {52, 1255},
+        {53, 20},
+        {57, 24},
+        {58, 1240},
+        {62, 1244},
+        {63, 7},
+        {64, 77},
+        {1, 0},
+        {2, 0},
+        {11, 0},
+        {20, 0},
+        {29, 0},
+        {65, 0},
+        {66, 0},
+        {200, 0},
     };
     for (const Case& c : cases)
     {
@@ -468,9 +501,21 @@ TEST(GoodsPriceTitles, DerivedTitlesAtTheirEdges)
         int nValue;
     } cases[] = {
         {"volume fell below the saved one", [](CGoodsPriceItem& p) { p.m_nPrevVolume = 6000; }, 12, 0},
-        {"no volume", [](CGoodsPriceItem& p) { p.m_Tick.m_nVolume = 0; p.m_nPrevVolume = -10; }, 12, 0},
+        {"no volume",
+         [](CGoodsPriceItem& p)
+         {
+             p.m_Tick.m_nVolume = 0;
+             p.m_nPrevVolume = -10;
+         },
+         12, 0},
         {"third figure fell", [](CGoodsPriceItem& p) { p.m_nPrevThirdFigure = 80; }, 63, 0},
-        {"no third figure", [](CGoodsPriceItem& p) { p.m_Tick.m_nThirdFigure = 0; p.m_nPrevThirdFigure = -5; }, 63, 0},
+        {"no third figure",
+         [](CGoodsPriceItem& p)
+         {
+             p.m_Tick.m_nThirdFigure = 0;
+             p.m_nPrevThirdFigure = -5;
+         },
+         63, 0},
         {"no circulating shares", [](CGoodsPriceItem& p) { p.m_dwCirculation = 0; }, 31, 0},
         {"negative earnings", [](CGoodsPriceItem& p) { p.m_nEarnings = -3; }, 32, 0},
         {"negative earnings shown", [](CGoodsPriceItem& p) { p.m_nEarnings = -3; }, 34, 0},
@@ -479,7 +524,12 @@ TEST(GoodsPriceTitles, DerivedTitlesAtTheirEdges)
         {"negative price ratio", [](CGoodsPriceItem& p) { p.m_Tick.m_nPrice = -250; }, 32, -833},
         {"empty tick has no time", [](CGoodsPriceItem& p) { p.m_Tick.m_time = 0; }, 5, 0},
         {"turnover above int range",
-         [](CGoodsPriceItem& p) { p.m_Tick.m_nVolume = 2000000000; p.m_dwCirculation = 1; }, 31, 2147483647},
+         [](CGoodsPriceItem& p)
+         {
+             p.m_Tick.m_nVolume = 2000000000;
+             p.m_dwCirculation = 1;
+         },
+         31, 2147483647},
     };
     for (const Case& c : cases)
     {
@@ -496,7 +546,7 @@ TEST(GoodsPriceTitles, ManagerAnswersFromTheItemsOnly)
     PriceWorld world;
     CGoodsPriceManager& prices = world.Prices();
     int nValue = 99;
-    EXPECT_EQ(0, prices.GetTitleValue(4, 6, &nValue));     // no table yet
+    EXPECT_EQ(0, prices.GetTitleValue(4, 6, &nValue)); // no table yet
     EXPECT_EQ(0, nValue);
     CGoodsPriceExItem full = FullItem();
     CGoodsPriceItem noClose = MakePrice(6, 500);
@@ -505,9 +555,9 @@ TEST(GoodsPriceTitles, ManagerAnswersFromTheItemsOnly)
     EXPECT_EQ(1250, nValue);
     EXPECT_EQ(1, prices.GetTitleValue(4, 10, &nValue));
     EXPECT_EQ(1210, nValue);
-    EXPECT_EQ(0, prices.GetTitleValue(6, 10, &nValue));    // previous close 0
-    EXPECT_EQ(1, prices.GetTitleValue(6, 7, &nValue));     // open 0 is a value
-    EXPECT_EQ(0, prices.GetTitleValue(9, 6, &nValue));     // no item
+    EXPECT_EQ(0, prices.GetTitleValue(6, 10, &nValue)); // previous close 0
+    EXPECT_EQ(1, prices.GetTitleValue(6, 7, &nValue));  // open 0 is a value
+    EXPECT_EQ(0, prices.GetTitleValue(9, 6, &nValue));  // no item
     EXPECT_EQ(0, nValue);
 
     BYTE titles[] = {6, 8, 63};
@@ -538,7 +588,7 @@ TEST(GoodsPriceTitles, ManagerAnswersFromTheItemsOnly)
     EXPECT_EQ((std::vector<WORD>{930, 1130, 1300, 1500}), (std::vector<WORD>{w1, w2, w3, w4}));
     EXPECT_EQ(0, prices.GetTradeTime(9, &w1, &w2, &w3, &w4));
     GpExchangeManager->SetExchangeKind(0, 18);
-    EXPECT_EQ(18, prices.GetExchangeKind(4));               // goods 4 is on exchange 0
+    EXPECT_EQ(18, prices.GetExchangeKind(4)); // goods 4 is on exchange 0
     EXPECT_EQ(0xFF, prices.GetExchangeKind(9));
 
     CByteArray textTitles;
@@ -553,9 +603,9 @@ TEST(GoodsPriceTitles, VolumeRatioCountsTradingMinutes)
 {
     PriceWorld world;
     CGoodsPriceManager& prices = world.Prices();
-    CGoodsPriceItem stock = MakePrice(2, 1000, 36000);     // goods 2: a stock goods
+    CGoodsPriceItem stock = MakePrice(2, 1000, 36000); // goods 2: a stock goods
     stock.m_nAvgMinuteVolume = 100;
-    CGoodsPriceItem futures = MakePrice(3, 1000, 36000);   // goods 3: not a stock goods
+    CGoodsPriceItem futures = MakePrice(3, 1000, 36000); // goods 3: not a stock goods
     futures.m_nAvgMinuteVolume = 100;
     CGoodsPriceItem noAverage = MakePrice(4, 1000, 36000);
     world.Load({stock, futures, noAverage});
@@ -563,10 +613,10 @@ TEST(GoodsPriceTitles, VolumeRatioCountsTradingMinutes)
     struct Case
     {
         int nHour, nMinute, nSecond;
-        int nMinutes;   // 0: no ratio
+        int nMinutes; // 0: no ratio
     } cases[] = {
-        {9, 29, 59, 0}, {9, 30, 0, 0}, {9, 31, 30, 1}, {10, 0, 0, 30}, {11, 29, 59, 119}, {11, 30, 0, 120},
-        {12, 0, 0, 120}, {13, 0, 0, 120}, {13, 0, 30, 120}, {14, 0, 0, 180}, {15, 0, 0, 240}, {16, 0, 0, 240},
+        {9, 29, 59, 0},  {9, 30, 0, 0},   {9, 31, 30, 1},   {10, 0, 0, 30},  {11, 29, 59, 119}, {11, 30, 0, 120},
+        {12, 0, 0, 120}, {13, 0, 0, 120}, {13, 0, 30, 120}, {14, 0, 0, 180}, {15, 0, 0, 240},   {16, 0, 0, 240},
     };
     for (const Case& c : cases)
     {
@@ -611,10 +661,10 @@ TEST(GoodsPriceItems, MarketClearAndCloseByExchangeMask)
         item.m_PriceItem.m_wTickExtra = 9;
         records.push_back(item.m_PriceItem);
     }
-    records[6].m_Tick.m_nPrice = 0;     // goods 7: no last price, the close stays
+    records[6].m_Tick.m_nPrice = 0; // goods 7: no last price, the close stays
     world.Load(records);
     BYTE mask[8] = {};
-    mask[0] = 0x0A;                     // exchanges 1 and 3: goods 1, 3, 5, 7
+    mask[0] = 0x0A; // exchanges 1 and 3: goods 1, 3, 5, 7
     EXPECT_EQ(1, prices.OnMarketClose(mask));
     for (WORD w = 1; w <= 8; ++w)
         EXPECT_EQ(w % 2 == 1, (prices.FindItem(w)->m_PriceItem.m_Tick.m_byFlags & TICK_FLAG_CLOSED) != 0) << w;
@@ -644,7 +694,7 @@ TEST(GoodsPriceItems, MarketClearAndCloseByExchangeMask)
     }
     // A mask bit of an exchange above the first byte.
     BYTE high[8] = {};
-    high[7] = 0x80;     // exchange 63
+    high[7] = 0x80; // exchange 63
     EXPECT_EQ(1, prices.OnMarketClose(high));
     EXPECT_EQ(0, prices.FindItem(2)->m_PriceItem.m_Tick.m_byFlags & TICK_FLAG_CLOSED);
 }
@@ -664,7 +714,7 @@ TEST(GoodsPriceItems, OfflineAnswersComeFromOneScratchItem)
         ASSERT_NE(nullptr, pA);
         EXPECT_EQ(2, pA->m_PriceItem.m_wGoodsId);
         EXPECT_EQ(3, pA->m_PriceItem.m_byDecimals);
-        EXPECT_EQ(0, pA->m_PriceItem.m_Tick.m_nPrice);     // prices come from the store itself
+        EXPECT_EQ(0, pA->m_PriceItem.m_Tick.m_nPrice); // prices come from the store itself
         CGoodsPriceExItem* pB = prices.GetGoodsPriceExItem(3);
         EXPECT_EQ(pA, pB);
         EXPECT_EQ(3, pA->m_PriceItem.m_wGoodsId);
@@ -690,7 +740,7 @@ TEST(GoodsPriceItems, PeriodStatisticTitles)
     r.m_nDayPrice = 111;
     r.m_nLastPrice = 121;
     r.m_nVolume = 400;
-    r.m_dwAmount = 460;         // average 460 * 100 / 400 = 115
+    r.m_dwAmount = 460; // average 460 * 100 / 400 = 115
     r.m_nOuterVolume = 250;
     r.m_nInnerVolume = 150;
     r.m_nThirdFigure = 8;
@@ -705,16 +755,36 @@ TEST(GoodsPriceItems, PeriodStatisticTitles)
         int nTitle;
         int nValue;
     } cases[] = {
-        {"open", nullptr, 7, 100}, {"high", nullptr, 8, 130}, {"low", nullptr, 9, 91}, {"close", nullptr, 10, 120},
-        {"further price", nullptr, 18, 111}, {"last", nullptr, 6, 121}, {"volume", nullptr, 13, 400},
-        {"amount", nullptr, 15, 460}, {"amount 17", nullptr, 17, 460}, {"outer", nullptr, 24, 250},
-        {"inner", nullptr, 25, 150}, {"third", nullptr, 64, 8}, {"circulation", nullptr, 35, 3000},
-        {"share figure", nullptr, 36, 9000}, {"earnings", nullptr, 34, 7}, {"net assets", nullptr, 37, 90},
-        {"turnover", nullptr, 31, 13}, {"price/earnings", nullptr, 32, 1714}, {"price/assets", nullptr, 33, 133},
+        {"open", nullptr, 7, 100},
+        {"high", nullptr, 8, 130},
+        {"low", nullptr, 9, 91},
+        {"close", nullptr, 10, 120},
+        {"further price", nullptr, 18, 111},
+        {"last", nullptr, 6, 121},
+        {"volume", nullptr, 13, 400},
+        {"amount", nullptr, 15, 460},
+        {"amount 17", nullptr, 17, 460},
+        {"outer", nullptr, 24, 250},
+        {"inner", nullptr, 25, 150},
+        {"third", nullptr, 64, 8},
+        {"circulation", nullptr, 35, 3000},
+        {"share figure", nullptr, 36, 9000},
+        {"earnings", nullptr, 34, 7},
+        {"net assets", nullptr, 37, 90},
+        {"turnover", nullptr, 31, 13},
+        {"price/earnings", nullptr, 32, 1714},
+        {"price/assets", nullptr, 33, 133},
         {"average", nullptr, 29, 115},
         {"average above high", [](PeriodStatRecord& r) { r.m_dwAmount = 600; }, 29, 110},
         {"average below low", [](PeriodStatRecord& r) { r.m_dwAmount = 100; }, 29, 110},
-        {"average without volume", [](PeriodStatRecord& r) { r.m_nVolume = 0; r.m_nHigh = -3; r.m_nLow = -6; }, 29, -4},
+        {"average without volume",
+         [](PeriodStatRecord& r)
+         {
+             r.m_nVolume = 0;
+             r.m_nHigh = -3;
+             r.m_nLow = -6;
+         },
+         29, -4},
         {"negative last", [](PeriodStatRecord& r) { r.m_nLastPrice = -1; }, 6, 0},
         {"no earnings", [](PeriodStatRecord& r) { r.m_nEarnings = 0; }, 32, 0},
         {"negative earnings", [](PeriodStatRecord& r) { r.m_nEarnings = -7; }, 34, 0},
@@ -773,9 +843,9 @@ TEST(GoodsPriceRegistration, UnlistedGoodsAreReleasedAlsoBesideAnEmptyPane)
         const char* pszName;
         bool bShell;
         std::vector<WORD> page;
-        BOOL bComplete;         // GetPageGoodsIds' result
+        BOOL bComplete; // GetPageGoodsIds' result
         int nResult;
-        std::vector<int> counts;    // of goods 1 to 4 after the call
+        std::vector<int> counts; // of goods 1 to 4 after the call
     } cases[] = {
         // Goods 1 to 4 are held twice: a release only counts down, nothing is sent.
         {"page shows 1 and 3", true, {1, 3}, TRUE, 1, {2, 1, 2, 1}},

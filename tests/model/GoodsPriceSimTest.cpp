@@ -41,8 +41,7 @@ std::string HexCount(size_t n)
 
 // The request 'e'/2 as it should leave: releases, registrations, and the page
 // part when the page shows goods.
-std::string Registration(const std::vector<WORD>& release, const std::vector<WORD>& reg,
-                         const std::vector<WORD>* pPage)
+std::string Registration(const std::vector<WORD>& release, const std::vector<WORD>& reg, const std::vector<WORD>* pPage)
 {
     std::string s = "6502" + HexCount(release.size()) + HexWords(release) + HexCount(reg.size()) + HexWords(reg);
     if (pPage != nullptr)
@@ -89,7 +88,8 @@ protected:
     void StartReceiver()
     {
         m_receiver.reset(new CJxHollivar);
-        m_window.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+        m_window.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam)
+        {
             if (nMessage == WM_RECV_SOCKET)
                 m_receiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
             else if (nMessage == WM_RECV_DATA && (wParam & 0xFF) == 10)
@@ -142,9 +142,9 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
         std::vector<WORD> release;
         std::vector<WORD> reg;
         BOOL bReleaseUnlisted;
-        std::vector<WORD> page;             // empty: the page shows no goods
+        std::vector<WORD> page; // empty: the page shows no goods
         std::set<WORD> ticker;
-        const char* pszRequest;             // NULL: nothing is sent
+        const char* pszRequest; // NULL: nothing is sent
         std::vector<std::pair<WORD, int>> counts;
     };
     const std::vector<WORD> page1213 = {12, 13, 14};
@@ -158,20 +158,56 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
     const std::vector<WORD> pageOnce = {17, 14, 16};
     std::string strRequestH = Registration({}, {17}, &pageOnce);
     const Step steps[] = {
-        {"first registration builds the table", {}, {10, 11, 12}, FALSE, {}, {}, strRequestA.c_str(),
+        {"first registration builds the table",
+         {},
+         {10, 11, 12},
+         FALSE,
+         {},
+         {},
+         strRequestA.c_str(),
          {{10, 1}, {11, 1}, {12, 1}}},
         {"held goods only count", {}, {10, 13}, FALSE, {}, {}, strRequestB.c_str(), {{10, 2}, {13, 1}}},
-        {"releases to 0 are sent, the page follows", {10, 11}, {}, FALSE, page1213, {}, strRequestC.c_str(),
+        {"releases to 0 are sent, the page follows",
+         {10, 11},
+         {},
+         FALSE,
+         page1213,
+         {},
+         strRequestC.c_str(),
          {{10, 1}, {11, 0}, {12, 1}, {13, 1}}},
-        {"goods the page does not show are released", {}, {14}, TRUE, page1213, {}, strRequestD.c_str(),
+        {"goods the page does not show are released",
+         {},
+         {14},
+         TRUE,
+         page1213,
+         {},
+         strRequestD.c_str(),
          {{10, 0}, {12, 1}, {13, 1}, {14, 1}}},
-        {"the ticker keeps its goods", {12, 13}, {}, FALSE, page14, {12}, strRequestE.c_str(),
+        {"the ticker keeps its goods",
+         {12, 13},
+         {},
+         FALSE,
+         page14,
+         {12},
+         strRequestE.c_str(),
          {{12, 1}, {13, 0}, {14, 1}}},
         {"only counts change: nothing is sent", {}, {12, 14}, FALSE, {}, {}, nullptr, {{12, 2}, {14, 2}}},
-        {"a goods without item is released at once", {15, 14, 14}, {16}, FALSE, {}, {}, strRequestG.c_str(),
+        {"a goods without item is released at once",
+         {15, 14, 14},
+         {16},
+         FALSE,
+         {},
+         {},
+         strRequestG.c_str(),
          {{14, 0}, {16, 1}}},
-        {"a goods shown twice goes once in the page's list", {}, {17}, FALSE, {17, 14, 17, 16, 14}, {},
-         strRequestH.c_str(), {{16, 1}, {17, 1}}},
+        {"a goods shown twice goes once in the page's list",
+         {},
+         {17},
+         FALSE,
+         {17, 14, 17, 16, 14},
+         {},
+         strRequestH.c_str(),
+         {{16, 1}, {17, 1}}},
     };
     for (const Step& s : steps)
     {
@@ -289,7 +325,12 @@ TEST_F(GoodsPriceSimTest, TitleValuesAndPeriodStatisticsFromTheServer)
     titles.Add(8);
     char buffer[64] = {};
     ASSERT_EQ(1, Prices().RequestTitleData(NULL, goods, titles, buffer, sizeof(buffer)));
-    EXPECT_EQ("6501" "0200" "0A000B00" "02" "0608", Answer(m_sim.Control("last 101 1")));
+    EXPECT_EQ("6501"
+              "0200"
+              "0A000B00"
+              "02"
+              "0608",
+              Answer(m_sim.Control("last 101 1")));
     // Per goods: u16 id, then an i32 per title.
     for (int i = 0; i < 2; ++i)
     {
@@ -315,7 +356,9 @@ TEST_F(GoodsPriceSimTest, TitleValuesAndPeriodStatisticsFromTheServer)
     INT32 nEnd = INT32(time(nullptr));
     ASSERT_EQ(1, Prices().RequestPeriodStat(NULL, nEnd - 30 * 86400, nEnd, stats));
     EXPECT_EQ("6508", Answer(m_sim.Control("last 101 8")).substr(0, 4));
-    EXPECT_EQ("0300" "0B0060EA0A00", Answer(m_sim.Control("last 101 8")).substr(20));
+    EXPECT_EQ("0300"
+              "0B0060EA0A00",
+              Answer(m_sim.Control("last 101 8")).substr(20));
     ASSERT_EQ(2, Prices().GetPeriodStatCount());
     EXPECT_EQ(11, Prices().GetPeriodStat(1)->m_wGoodsId);
     EXPECT_EQ(10, Prices().GetPeriodStat(2)->m_wGoodsId);

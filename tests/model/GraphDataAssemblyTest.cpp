@@ -18,8 +18,8 @@ using namespace hisdatatest;
 
 namespace
 {
-const WORD GOODS = 1234;        // code AB01, exchange 1
-const WORD STOCK = 9;           // code 600000, a stock
+const WORD GOODS = 1234; // code AB01, exchange 1
+const WORD STOCK = 9;    // code 600000, a stock
 
 class GraphDataAssemblyTest : public ::testing::Test, protected HisDataScopes
 {
@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         m_pScope.reset(new ModelScope);
-        m_pExchanges.reset(new ExchangeScope({ ExchangeScope::Item(1, 900, 1130, 1300, 1500),
-                                               ExchangeScope::Item(12, 930, 1130, 1300, 1500) }));
+        m_pExchanges.reset(new ExchangeScope(
+            {ExchangeScope::Item(1, 900, 1130, 1300, 1500), ExchangeScope::Item(12, 930, 1130, 1300, 1500)}));
     }
     void TearDown() override { Release(); }
 
@@ -39,8 +39,7 @@ protected:
     // Offline with the local-buffer switch on (and asynchronous fetches when
     // bAsync): the bars stored as the file, the clock nLater seconds after the
     // newest of them, and a cache in GpGraphDataMgr.
-    void Offline(const wchar_t* pszName, const std::vector<CPeriodRecord>& bars, INT32 nLater = 0,
-                 BOOL bAsync = FALSE)
+    void Offline(const wchar_t* pszName, const std::vector<CPeriodRecord>& bars, INT32 nLater = 0, BOOL bAsync = FALSE)
     {
         m_pSwitches.reset(new SwitchScope(TRUE, bAsync));
         m_pMode.reset(new AppModeScope(APPMODE_OFFLINE));
@@ -66,27 +65,27 @@ TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
     {
         BEIJING_TIME_FIELDS fields;
         Gf_SplitBeijingTime(days[i].m_time, fields);
-        months.insert({ fields.nYear, fields.nMonth });
+        months.insert({fields.nYear, fields.nMonth});
     }
 
     struct Case
     {
         int nPeriod;
         int nCount;
-        int nRequested;     // base records the window needs
-        int nHeld;          // bars the entry holds afterwards
+        int nRequested; // base records the window needs
+        int nHeld;      // bars the entry holds afterwards
         int nAnswered;
     };
     const Case cases[] = {
-        { 1, 100, 140, 140, 100 },
+        {1, 100, 140, 140, 100},
         // 5-minute bars of 100 need (100 + 40) * 5 one-minute records.
-        { 5, 100, 700, 140, 100 },
-        { 1440, 100, 140, 140, 100 },
+        {5, 100, 700, 140, 100},
+        {1440, 100, 140, 140, 100},
         // A week of 100 needs 140 * 5 day records.
-        { 7200, 100, 700, 140, 100 },
+        {7200, 100, 700, 140, 100},
         // Thousands of months: (3300 + 40) * 20 day records, which a 16-bit
         // size would wrap to 1,264; a load reads at most 2,000 of them.
-        { 28800, 3300, 66800, int(months.size()), int(months.size()) },
+        {28800, 3300, 66800, int(months.size()), int(months.size())},
     };
     for (const Case& c : cases)
     {
@@ -149,7 +148,7 @@ TEST_F(GraphDataAssemblyTest, PositionsFromZeroOnAndEmptyCountsAreRefused)
     {
         int nPos;
         int nCount;
-    } cases[] = { { 0, 10 }, { 1, 10 }, { 100, 5 }, { -1, 0 }, { -3, -4 } };
+    } cases[] = {{0, 10}, {1, 10}, {100, 5}, {-1, 0}, {-3, -4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
@@ -174,7 +173,7 @@ TEST_F(GraphDataAssemblyTest, WindowInsideTheHeldRecordsIsAnsweredFromMemory)
     {
         int nPos;
         int nCount;
-    } cases[] = { { -1, 10 }, { -5, 10 }, { -40, 100 }, { -2, 1 } };
+    } cases[] = {{-1, 10}, {-5, 10}, {-40, 100}, {-2, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nPos) + "/" + std::to_string(c.nCount));
@@ -217,66 +216,66 @@ struct CombineCase
     WORD wGoodsId;
     int nPeriod;
     std::vector<CPeriodRecord> records;
-    std::vector<CPeriodRecord> expected;    // time, open, high, low, close, volume, amount
+    std::vector<CPeriodRecord> expected; // time, open, high, low, close, volume, amount
 };
 
 TEST_F(GraphDataAssemblyTest, CombineBarsTable)
 {
     const CombineCase cases[] = {
-        { "9:30, 9:31 and 9:35 make two 5-minute bars",
-          GOODS,
-          5,
-          { Bar(T(2026, 12, 9, 9, 30), 10, 12, 9, 11, 1, 100), Bar(T(2026, 12, 9, 9, 31), 11, 15, 10, 14, 2, 110),
-            Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120) },
-          { Bar(T(2026, 12, 9, 9, 30), 10, 15, 9, 14, 3, 110), Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120) } },
-        { "the lunch break closes the morning's last bar",
-          GOODS,
-          5,
-          { Bar(T(2026, 12, 9, 11, 27), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 11, 28), 11, 11, 11, 11, 1, 2),
-            Bar(T(2026, 12, 9, 11, 29), 12, 12, 12, 12, 1, 3), Bar(T(2026, 12, 9, 13, 0), 13, 13, 13, 13, 1, 4),
-            Bar(T(2026, 12, 9, 13, 1), 14, 14, 14, 14, 1, 5) },
-          { Bar(T(2026, 12, 9, 11, 27), 10, 12, 10, 12, 3, 3), Bar(T(2026, 12, 9, 13, 0), 13, 14, 13, 14, 2, 5) } },
-        { "hour bars start at the full hour",
-          GOODS,
-          60,
-          { Bar(T(2026, 12, 9, 10, 15), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 10, 59), 11, 11, 11, 11, 1, 2),
-            Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3) },
-          { Bar(T(2026, 12, 9, 10, 0), 10, 11, 10, 11, 2, 2), Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3) } },
-        { "a stock adds its amounts",
-          STOCK,
-          5,
-          { Bar(T(2026, 12, 9, 9, 40), 10, 10, 10, 10, 1, 100), Bar(T(2026, 12, 9, 9, 41), 11, 11, 11, 11, 1, 200) },
-          { Bar(T(2026, 12, 9, 9, 40), 10, 11, 10, 11, 2, 300) } },
-        { "weeks across the National Day holiday",
-          GOODS,
-          7200,
-          { Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
-            Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
-            Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6) },
-          { Bar(T(2026, 9, 28, 0, 0), 1, 3, 1, 3, 3, 3), Bar(T(2026, 10, 8, 0, 0), 4, 5, 4, 5, 2, 5),
-            Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6) } },
-        { "3-day bars count trading days across the holiday and carry the last day",
-          GOODS,
-          3 * 1440,
-          { Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
-            Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
-            Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6),
-            Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7) },
-          { Bar(T(2026, 9, 30, 0, 0), 1, 3, 1, 3, 3, 6), Bar(T(2026, 10, 12, 0, 0), 4, 6, 4, 6, 3, 15),
-            Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7) } },
-        { "months",
-          GOODS,
-          28800,
-          { Bar(T(2026, 1, 29, 0, 0), 5, 6, 4, 5, 1, 1), Bar(T(2026, 1, 30, 0, 0), 5, 9, 3, 8, 1, 2),
-            Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3) },
-          { Bar(T(2026, 1, 29, 0, 0), 5, 9, 3, 8, 2, 2), Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3) } },
-        { "a record without time stops the building",
-          GOODS,
-          5,
-          { Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
-            Bar(0, 3, 3, 3, 3, 1, 3) },
-          { Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
-            Bar(0, 3, 3, 3, 3, 1, 3) } },
+        {"9:30, 9:31 and 9:35 make two 5-minute bars",
+         GOODS,
+         5,
+         {Bar(T(2026, 12, 9, 9, 30), 10, 12, 9, 11, 1, 100), Bar(T(2026, 12, 9, 9, 31), 11, 15, 10, 14, 2, 110),
+          Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120)},
+         {Bar(T(2026, 12, 9, 9, 30), 10, 15, 9, 14, 3, 110), Bar(T(2026, 12, 9, 9, 35), 14, 14, 13, 13, 4, 120)}},
+        {"the lunch break closes the morning's last bar",
+         GOODS,
+         5,
+         {Bar(T(2026, 12, 9, 11, 27), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 11, 28), 11, 11, 11, 11, 1, 2),
+          Bar(T(2026, 12, 9, 11, 29), 12, 12, 12, 12, 1, 3), Bar(T(2026, 12, 9, 13, 0), 13, 13, 13, 13, 1, 4),
+          Bar(T(2026, 12, 9, 13, 1), 14, 14, 14, 14, 1, 5)},
+         {Bar(T(2026, 12, 9, 11, 27), 10, 12, 10, 12, 3, 3), Bar(T(2026, 12, 9, 13, 0), 13, 14, 13, 14, 2, 5)}},
+        {"hour bars start at the full hour",
+         GOODS,
+         60,
+         {Bar(T(2026, 12, 9, 10, 15), 10, 10, 10, 10, 1, 1), Bar(T(2026, 12, 9, 10, 59), 11, 11, 11, 11, 1, 2),
+          Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3)},
+         {Bar(T(2026, 12, 9, 10, 0), 10, 11, 10, 11, 2, 2), Bar(T(2026, 12, 9, 11, 0), 12, 12, 12, 12, 1, 3)}},
+        {"a stock adds its amounts",
+         STOCK,
+         5,
+         {Bar(T(2026, 12, 9, 9, 40), 10, 10, 10, 10, 1, 100), Bar(T(2026, 12, 9, 9, 41), 11, 11, 11, 11, 1, 200)},
+         {Bar(T(2026, 12, 9, 9, 40), 10, 11, 10, 11, 2, 300)}},
+        {"weeks across the National Day holiday",
+         GOODS,
+         7200,
+         {Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
+          Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
+          Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6)},
+         {Bar(T(2026, 9, 28, 0, 0), 1, 3, 1, 3, 3, 3), Bar(T(2026, 10, 8, 0, 0), 4, 5, 4, 5, 2, 5),
+          Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6)}},
+        {"3-day bars count trading days across the holiday and carry the last day",
+         GOODS,
+         3 * 1440,
+         {Bar(T(2026, 9, 28, 0, 0), 1, 1, 1, 1, 1, 1), Bar(T(2026, 9, 29, 0, 0), 2, 2, 2, 2, 1, 2),
+          Bar(T(2026, 9, 30, 0, 0), 3, 3, 3, 3, 1, 3), Bar(T(2026, 10, 8, 0, 0), 4, 4, 4, 4, 1, 4),
+          Bar(T(2026, 10, 9, 0, 0), 5, 5, 5, 5, 1, 5), Bar(T(2026, 10, 12, 0, 0), 6, 6, 6, 6, 1, 6),
+          Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7)},
+         {Bar(T(2026, 9, 30, 0, 0), 1, 3, 1, 3, 3, 6), Bar(T(2026, 10, 12, 0, 0), 4, 6, 4, 6, 3, 15),
+          Bar(T(2026, 10, 13, 0, 0), 7, 7, 7, 7, 1, 7)}},
+        {"months",
+         GOODS,
+         28800,
+         {Bar(T(2026, 1, 29, 0, 0), 5, 6, 4, 5, 1, 1), Bar(T(2026, 1, 30, 0, 0), 5, 9, 3, 8, 1, 2),
+          Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3)},
+         {Bar(T(2026, 1, 29, 0, 0), 5, 9, 3, 8, 2, 2), Bar(T(2026, 2, 2, 0, 0), 8, 8, 8, 8, 1, 3)}},
+        {"a record without time stops the building",
+         GOODS,
+         5,
+         {Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
+          Bar(0, 3, 3, 3, 3, 1, 3)},
+         {Bar(T(2026, 12, 9, 9, 30), 1, 1, 1, 1, 1, 1), Bar(T(2026, 12, 9, 9, 31), 2, 2, 2, 2, 1, 2),
+          Bar(0, 3, 3, 3, 3, 1, 3)}},
     };
     for (const CombineCase& c : cases)
     {
@@ -343,15 +342,15 @@ TEST_F(GraphDataAssemblyTest, OfflineTicksComeFromTheTickFileAlone)
         {
             int nPos;
             int nCount;
-            int nAnswered;      // 0: nothing answered
-            int nFirst;         // index in the file of the first tick answered
+            int nAnswered; // 0: nothing answered
+            int nFirst;    // index in the file of the first tick answered
         } cases[] = {
-            { -1, 10, 10, 590 },
-            { -5, 3, 3, 593 },
+            {-1, 10, 10, 590},
+            {-5, 3, 3, 593},
             // More than the file holds: from its oldest tick on.
-            { -1, 1000, 600, 0 },
-            { -600, 5, 1, 0 },
-            { -601, 5, 0, 0 },
+            {-1, 1000, 600, 0},
+            {-600, 5, 1, 0},
+            {-601, 5, 0, 0},
         };
         for (const auto& c : cases)
         {
@@ -387,7 +386,7 @@ TEST_F(GraphDataAssemblyTest, FreshLoadDeletesForeignFileUnlessLocalBuffer)
     {
         BOOL bLocalBuffData;
         bool bKept;
-    } cases[] = { { TRUE, true }, { FALSE, false } };
+    } cases[] = {{TRUE, true}, {FALSE, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.bLocalBuffData ? "kept" : "deleted");
@@ -426,8 +425,8 @@ TEST_F(GraphDataAssemblyTest, TimeRanges)
 
     // The Ex form answers at most the count asked plus one from the range's start.
     nCount = 3;
-    pBars = static_cast<const CPeriodRecord*>(cache.GetTimeRangeDataEx(
-        GOODS, 1440, Beijing(2026, 11, 3, 0, 0), Beijing(2026, 11, 30, 0, 0), &nCount, NULL));
+    pBars = static_cast<const CPeriodRecord*>(
+        cache.GetTimeRangeDataEx(GOODS, 1440, Beijing(2026, 11, 3, 0, 0), Beijing(2026, 11, 30, 0, 0), &nCount, NULL));
     ASSERT_NE(nullptr, pBars);
     EXPECT_EQ(4, nCount);
     EXPECT_EQ(T(2026, 11, 3, 0, 0), pBars[0].m_time);
@@ -437,8 +436,8 @@ TEST_F(GraphDataAssemblyTest, TimeRanges)
 // field and the position are checked before anything is stored.
 TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
 {
-    const std::vector<CWebPeriodRecord> two = { WebBar(T(2026, 12, 9, 9, 30), 1, 2, 0, 1, 5, 6, 7),
-                                                WebBar(T(2026, 12, 9, 9, 31), 1, 3, 1, 2, 5, 6, 7) };
+    const std::vector<CWebPeriodRecord> two = {WebBar(T(2026, 12, 9, 9, 30), 1, 2, 0, 1, 5, 6, 7),
+                                               WebBar(T(2026, 12, 9, 9, 31), 1, 3, 1, 2, 5, 6, 7)};
     std::vector<BYTE> valid = HisReply(GOODS, -1, two);
     std::vector<BYTE> lyingCount = HisReply(GOODS, -1, two, 3);
     std::vector<BYTE> wrongKind = valid;
@@ -456,20 +455,20 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
     {
         const char* pszName;
         const std::vector<BYTE>* pReply;
-        int nLength;        // -1: the whole reply
+        int nLength; // -1: the whole reply
         bool bAccepted;
         int nCount;
     } cases[] = {
-        { "valid", &valid, -1, true, 2 },
-        { "count larger than the payload", &lyingCount, -1, false, 0 },
-        { "wrong kind", &wrongKind, -1, false, 0 },
-        { "wrong sub-kind", &wrongSub, -1, false, 0 },
-        { "length field past the bytes received", &longLength, -1, false, 0 },
-        { "length field cutting the last record", &shortLength, -1, false, 0 },
-        { "received bytes fewer than the records", &valid, int(valid.size()) - 36, false, 0 },
-        { "position 0", &positionZero, -1, false, 0 },
-        { "shorter than the header", &headerOnly, -1, false, 0 },
-        { "zero length", &valid, 0, false, 0 },
+        {"valid", &valid, -1, true, 2},
+        {"count larger than the payload", &lyingCount, -1, false, 0},
+        {"wrong kind", &wrongKind, -1, false, 0},
+        {"wrong sub-kind", &wrongSub, -1, false, 0},
+        {"length field past the bytes received", &longLength, -1, false, 0},
+        {"length field cutting the last record", &shortLength, -1, false, 0},
+        {"received bytes fewer than the records", &valid, int(valid.size()) - 36, false, 0},
+        {"position 0", &positionZero, -1, false, 0},
+        {"shorter than the header", &headerOnly, -1, false, 0},
+        {"zero length", &valid, 0, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -493,7 +492,7 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
 // entry reload from it.
 TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
 {
-    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 9, 3);   // 9:00 to 9:02
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 12, 9, 3); // 9:00 to 9:02
     Offline(L"1234AB01M.dat", minutes, 0, TRUE);
     CGraphDataMgr& cache = Cache();
     ASSERT_NE(nullptr, Ask(cache, GOODS, 5, 3).pData);
@@ -502,20 +501,19 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     const std::vector<BYTE> heldBefore(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56);
 
     // 9:02 again (replacing the stored bar) and 9:03 with its flag, 9:04 invalid.
-    const std::vector<CWebPeriodRecord> web = { WebBar(T(2026, 12, 9, 9, 2), 50, 60, 40, 55, 7, 8, 9),
-                                                WebBar(T(2026, 12, 9, 9, 3), 55, 70, 50, 65, 3, 4, 5, 1),
-                                                WebBar(T(2026, 12, 9, 9, 4), 1, 1, 1, 1, 1, 1, 1, 0, 1) };
+    const std::vector<CWebPeriodRecord> web = {WebBar(T(2026, 12, 9, 9, 2), 50, 60, 40, 55, 7, 8, 9),
+                                               WebBar(T(2026, 12, 9, 9, 3), 55, 70, 50, 65, 3, 4, 5, 1),
+                                               WebBar(T(2026, 12, 9, 9, 4), 1, 1, 1, 1, 1, 1, 1, 0, 1)};
     const std::vector<BYTE> good = HisReply(GOODS, -1, web);
     std::vector<BYTE> bad = HisReply(GOODS, -1, web, 4);
     std::vector<BYTE> empty = HisReply(GOODS, -1, {});
     std::vector<BYTE> foreign = good;
     foreign[0] = 'f';
-    for (const std::vector<BYTE>* pReply : { &bad, &foreign })
+    for (const std::vector<BYTE>* pReply : {&bad, &foreign})
     {
         EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, pReply->data(), int(pReply->size())));
         EXPECT_EQ(fileBefore, ReadWholeFile(FileOf(L"1234AB01M.dat")));
-        EXPECT_EQ(heldBefore,
-                  std::vector<BYTE>(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56));
+        EXPECT_EQ(heldBefore, std::vector<BYTE>(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56));
         EXPECT_EQ(0, pEntry->m_bServerDone);
     }
     EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, good.data(), 0));
@@ -567,14 +565,14 @@ namespace
 struct SetDataCase
 {
     const char* pszName;
-    int nPeriod;            // of the entry and of the records handed in
+    int nPeriod; // of the entry and of the records handed in
     int nEntryPeriod;
     int nPos;
     int nCount;
-    std::vector<int> invalid;   // indexes of records marked invalid
+    std::vector<int> invalid; // indexes of records marked invalid
     bool bNullRecords;
     BOOL bTaken;
-    int nHeld;              // records held afterwards when taken
+    int nHeld; // records held afterwards when taken
 };
 }
 
@@ -584,16 +582,16 @@ struct SetDataCase
 TEST_F(GraphDataAssemblyTest, SetDataMakesTheFetchedBlockTheWindow)
 {
     const SetDataCase cases[] = {
-        { "no records", 1, 1, -1, 10, {}, true, FALSE, 0 },
-        { "count 0", 1, 1, -1, 0, {}, false, FALSE, 0 },
-        { "more than 2000", 1440, 1440, -1, 2001, {}, false, FALSE, 0 },
-        { "position 0", 1, 1, 0, 10, {}, false, FALSE, 0 },
-        { "all invalid", 1, 1, -1, 3, { 0, 1, 2 }, false, FALSE, 0 },
-        { "ticks into a bar entry", 0, 1, -1, 10, {}, false, FALSE, 0 },
-        { "newest bars", 1, 1, -1, 10, { 3 }, false, TRUE, 9 },
-        { "older bars", 15, 15, -41, 30, {}, false, TRUE, 30 },
-        { "buffer grows", 1440, 1440, -1, 2000, { 0, 1999 }, false, TRUE, 1998 },
-        { "ticks", 0, 0, -1, 700, { 10 }, false, TRUE, 699 },
+        {"no records", 1, 1, -1, 10, {}, true, FALSE, 0},
+        {"count 0", 1, 1, -1, 0, {}, false, FALSE, 0},
+        {"more than 2000", 1440, 1440, -1, 2001, {}, false, FALSE, 0},
+        {"position 0", 1, 1, 0, 10, {}, false, FALSE, 0},
+        {"all invalid", 1, 1, -1, 3, {0, 1, 2}, false, FALSE, 0},
+        {"ticks into a bar entry", 0, 1, -1, 10, {}, false, FALSE, 0},
+        {"newest bars", 1, 1, -1, 10, {3}, false, TRUE, 9},
+        {"older bars", 15, 15, -41, 30, {}, false, TRUE, 30},
+        {"buffer grows", 1440, 1440, -1, 2000, {0, 1999}, false, TRUE, 1998},
+        {"ticks", 0, 0, -1, 700, {10}, false, TRUE, 699},
     };
     for (const SetDataCase& c : cases)
     {
@@ -617,7 +615,8 @@ TEST_F(GraphDataAssemblyTest, SetDataMakesTheFetchedBlockTheWindow)
         held[0].m_time = 1797000000;
         held[1].m_time = 1797000060;
         held[0].m_nClose = held[1].m_nClose = 77;
-        if (c.nEntryPeriod != 0) {
+        if (c.nEntryPeriod != 0)
+        {
             ASSERT_TRUE(entry.SetData(held, -3, 2, c.nEntryPeriod));
         }
         const int nCountBefore = entry.m_wCount;

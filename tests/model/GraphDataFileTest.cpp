@@ -22,7 +22,7 @@ namespace
 const WORD GOODS_AB01 = 1234;
 const WORD GOODS_AB01_OTHER = 2000;
 const WORD GOODS_CU = 7;
-const INT32 BASE_TIME = 1084325400;     // 2004-05-12 09:30 Beijing
+const INT32 BASE_TIME = 1084325400; // 2004-05-12 09:30 Beijing
 
 CPeriodRecord MakeBar(INT32 nTime, int nClose)
 {
@@ -51,7 +51,10 @@ protected:
     void SetUp() override { m_pScope.reset(new ModelScope); }
     void TearDown() override { m_pScope.reset(); }
 
-    std::wstring DataPath(const wchar_t* pszName) const { return m_pScope->WidePathOf(std::wstring(L"Data\\") + pszName); }
+    std::wstring DataPath(const wchar_t* pszName) const
+    {
+        return m_pScope->WidePathOf(std::wstring(L"Data\\") + pszName);
+    }
 
     // The bytes a bar file of these records must have.
     static std::vector<BYTE> ExpectedFile(const std::vector<CPeriodRecord>& bars)
@@ -102,7 +105,7 @@ TEST_F(GraphDataFileTest, FileNames)
         int nPeriod;
         BOOL bRefuseTicks;
         WORD wGoodsId;
-        const char* pszExpected;    // NULL: refused
+        const char* pszExpected; // NULL: refused
     } cases[] = {
         {"AB01", 1, TRUE, 0xFFFF, "1234AB01M.dat"},
         {"AB01", 15, TRUE, 0xFFFF, "1234AB0115M.dat"},
@@ -166,9 +169,9 @@ TEST_F(GraphDataFileTest, PathThatDoesNotFitIsRefused)
     strcpy(g_szUserDir, strLong.c_str());
     CGraphData data;
     char szPath[HIS_FILE_PATH_SIZE];
-    EXPECT_EQ(1, data.CreateFileName("AB01", 0, szPath, FALSE));        // 259 characters
+    EXPECT_EQ(1, data.CreateFileName("AB01", 0, szPath, FALSE)); // 259 characters
     EXPECT_EQ(259u, strlen(szPath));
-    EXPECT_EQ(0, data.CreateFileName("AB01", 15, szPath, TRUE));        // 261 characters
+    EXPECT_EQ(0, data.CreateFileName("AB01", 15, szPath, TRUE)); // 261 characters
     memcpy(g_szUserDir, szOld, sizeof(szOld));
 }
 
@@ -255,7 +258,7 @@ TEST_F(GraphDataFileTest, DamagedHeadersAreDeletedOnRead)
         const char* pszWhat;
         size_t nOffset;
         BYTE byValue;
-        size_t nTruncate;           // 0: keep the length
+        size_t nTruncate; // 0: keep the length
     } cases[] = {
         {"length field one record short", 4, BYTE(56 + 56 * 9), 0},
         {"wrong magic", 0, 'B', 0},
@@ -376,8 +379,8 @@ TEST_F(GraphDataFileTest, FailedAppendLeavesTheFileAsItWas)
     EXPECT_FALSE(FileExists(DataPath(L"1234AB0115M.dat")));
 
     // A file that another process holds without sharing appends nothing.
-    HANDLE hOther = CreateFileW(DataPath(L"1234AB01M.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
-                                OPEN_EXISTING, 0, NULL);
+    HANDLE hOther =
+        CreateFileW(DataPath(L"1234AB01M.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     EXPECT_EQ(0, data.AppendToFile(bars.data() + 5, GOODS_AB01, 1, 5));
     CloseHandle(hOther);
@@ -539,12 +542,12 @@ TEST_F(GraphDataFileTest, StoreAtTheNewestEndEqualsAFullMerge)
     {
         const char* pszName;
         INT32 nFirstTime;
-        std::vector<int> nOffsets;  // minutes after nFirstTime of the block's bars
+        std::vector<int> nOffsets; // minutes after nFirstTime of the block's bars
     } cases[] = {
-        { "after the newest bar", BASE_TIME + 60 * 5, { 0, 1 } },
-        { "replacing the newest bar", BASE_TIME + 60 * 4 + 30, { 0, 1 } },
-        { "reaching back", BASE_TIME + 60 * 2, { 0, 3 } },
-        { "not rising", BASE_TIME + 60 * 6, { 1, 0 } },
+        {"after the newest bar", BASE_TIME + 60 * 5, {0, 1}},
+        {"replacing the newest bar", BASE_TIME + 60 * 4 + 30, {0, 1}},
+        {"reaching back", BASE_TIME + 60 * 2, {0, 3}},
+        {"not rising", BASE_TIME + 60 * 6, {1, 0}},
     };
     for (const auto& c : cases)
     {
@@ -655,7 +658,7 @@ TEST_F(GraphDataFileTest, FreshLoadDeletesFilesOfEarlierSessions)
     EXPECT_TRUE(FileExists(DataPath(L"1234AB01M.dat")));
     g_bLocalBuffData = FALSE;
     CGraphData fresh(GOODS_AB01, 3);
-    EXPECT_FALSE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 15));     // no such file
+    EXPECT_FALSE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 15)); // no such file
     EXPECT_TRUE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 1));
     EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat")));
     g_bLocalBuffData = bOld;

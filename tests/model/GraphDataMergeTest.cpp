@@ -18,10 +18,10 @@ using namespace hisdatatest;
 
 namespace
 {
-const WORD GOODS = 1234;        // exchange 1: 9:00-11:30, 13:00-15:00
-const WORD NIGHT = 7;           // exchange 2: one session 21:00-2:30
-const WORD LATE = 30;           // exchange 20: opens its days only by the tick flag
-const WORD NO_ITEM = 8;         // a goods without live price item
+const WORD GOODS = 1234; // exchange 1: 9:00-11:30, 13:00-15:00
+const WORD NIGHT = 7;    // exchange 2: one session 21:00-2:30
+const WORD LATE = 30;    // exchange 20: opens its days only by the tick flag
+const WORD NO_ITEM = 8;  // a goods without live price item
 
 class GraphDataMergeTest : public ::testing::Test, protected HisDataScopes
 {
@@ -32,9 +32,9 @@ protected:
         std::vector<CGoodsMainInfo> goods = StandardGoods();
         goods.push_back(MakeGoods(LATE, "NG01", 20));
         m_pScope->Goods()->SetAllGoods(goods.data(), WORD(goods.size()));
-        m_pExchanges.reset(new ExchangeScope({ ExchangeScope::Item(1, 900, 1130, 1300, 1500),
-                                               ExchangeScope::Item(2, 2100, 230, 0, 0),
-                                               ExchangeScope::Item(20, 900, 1130, 1330, 1500) }));
+        m_pExchanges.reset(
+            new ExchangeScope({ExchangeScope::Item(1, 900, 1130, 1300, 1500), ExchangeScope::Item(2, 2100, 230, 0, 0),
+                               ExchangeScope::Item(20, 900, 1130, 1330, 1500)}));
         m_pPrices.reset(new TestPriceManager);
         m_pMode.reset(new AppModeScope(APPMODE_ONLINE));
         m_pSwitches.reset(new SwitchScope(TRUE, FALSE));
@@ -87,10 +87,10 @@ protected:
 TEST_F(GraphDataMergeTest, FiveMinuteBarAcrossTheLunchBreak)
 {
     CPeriodRecord base = Bar(T(2026, 12, 9, 11, 27), 100, 102, 99, 101, 4, 900);
-    CGraphData* pEntry = Entry(GOODS, 5,
-                               { Bar(T(2026, 12, 9, 11, 20), 98, 99, 97, 98, 20, 880),
-                                 Bar(T(2026, 12, 9, 11, 25), 98, 102, 97, 101, 12, 900) },
-                               base, T(2026, 12, 9, 11, 27, 10));
+    CGraphData* pEntry = Entry(
+        GOODS, 5,
+        {Bar(T(2026, 12, 9, 11, 20), 98, 99, 97, 98, 20, 880), Bar(T(2026, 12, 9, 11, 25), 98, 102, 97, 101, 12, 900)},
+        base, T(2026, 12, 9, 11, 27, 10));
 
     m_pPrices->Trade(GOODS, T(2026, 12, 9, 11, 29, 30), 105, 110, 100, 950, 940);
     EXPECT_EQ(0, Merge(pEntry));
@@ -180,21 +180,22 @@ TEST_F(GraphDataMergeTest, SharedFinishedBaseBarIsStoredOnce)
     const CPeriodRecord base = Bar(T(2026, 12, 9, 10, 4), 100, 102, 99, 101, 4, 900);
     CPeriodRecord otherBase = base;
     otherBase.m_nClose = 98;
-    const std::vector<CPeriodRecord> stored = { Bar(T(2026, 12, 9, 10, 3), 99, 100, 98, 100, 5, 880),
-                                                Bar(T(2026, 12, 9, 10, 4), 100, 100, 100, 100, 1, 890) };
+    const std::vector<CPeriodRecord> stored = {Bar(T(2026, 12, 9, 10, 3), 99, 100, 98, 100, 5, 880),
+                                               Bar(T(2026, 12, 9, 10, 4), 100, 100, 100, 100, 1, 890)};
     struct Run
     {
         long long nWritten;
         std::vector<BYTE> file;
     };
     // Each entry: its period and whether it holds the other base bar.
-    auto merge = [&](const std::vector<std::pair<int, bool>>& entries) {
+    auto merge = [&](const std::vector<std::pair<int, bool>>& entries)
+    {
         m_pCache.reset();
         EXPECT_TRUE(WriteWholeFile(FileOf(L"1234AB01M.dat"), BarFileBytes(stored)));
         std::vector<CGraphData*> created;
         for (const auto& e : entries)
         {
-            created.push_back(Entry(GOODS, e.first, { Bar(T(2026, 12, 9, 10, 0), 98, 102, 97, 101, 20, 900) },
+            created.push_back(Entry(GOODS, e.first, {Bar(T(2026, 12, 9, 10, 0), 98, 102, 97, 101, 20, 900)},
                                     e.second ? otherBase : base, T(2026, 12, 9, 10, 4, 30)));
         }
         m_pPrices->Trade(GOODS, T(2026, 12, 9, 10, 5, 10), 103, 110, 104, 950, 940);
@@ -208,10 +209,10 @@ TEST_F(GraphDataMergeTest, SharedFinishedBaseBarIsStoredOnce)
             EXPECT_EQ(bMinuteBase ? T(2026, 12, 9, 10, 5) : T(2026, 12, 9, 10, 0), pEntry->m_LastBaseBar.m_time)
                 << pEntry->m_nPeriod;
         }
-        return Run{ written.Get(), ReadWholeFile(FileOf(L"1234AB01M.dat")) };
+        return Run{written.Get(), ReadWholeFile(FileOf(L"1234AB01M.dat"))};
     };
 
-    const Run one = merge({ { 1, false } });
+    const Run one = merge({{1, false}});
     const std::vector<CPeriodRecord> bars = BarsOfFile(one.file);
     ASSERT_EQ(3u, bars.size());
     EXPECT_EQ(0, memcmp(&stored[0], &bars[0], sizeof(CPeriodRecord)));
@@ -220,21 +221,21 @@ TEST_F(GraphDataMergeTest, SharedFinishedBaseBarIsStoredOnce)
     EXPECT_EQ(103, bars[2].m_nOpen);
     EXPECT_GT(one.nWritten, 0);
 
-    const Run four = merge({ { 1, false }, { 3, false }, { 5, false }, { 10, false } });
+    const Run four = merge({{1, false}, {3, false}, {5, false}, {10, false}});
     EXPECT_EQ(one.file, four.file);
     EXPECT_EQ(one.nWritten, four.nWritten);
 
     // A 15-minute entry stores nothing at 10:05. An entry with another base
     // bar stores it, and so does the next entry with the first one: the file
     // takes the bar of the last store.
-    const Run otherLast = merge({ { 1, false }, { 15, false }, { 3, false }, { 5, true } });
+    const Run otherLast = merge({{1, false}, {15, false}, {3, false}, {5, true}});
     EXPECT_GT(otherLast.nWritten, one.nWritten);
     const std::vector<CPeriodRecord> last = BarsOfFile(otherLast.file);
     ASSERT_EQ(3u, last.size());
     EXPECT_EQ(98, last[1].m_nClose);
     EXPECT_EQ(0, memcmp(&bars[2], &last[2], sizeof(CPeriodRecord)));
 
-    const Run otherBetween = merge({ { 1, false }, { 5, true }, { 3, false } });
+    const Run otherBetween = merge({{1, false}, {5, true}, {3, false}});
     EXPECT_GT(otherBetween.nWritten, one.nWritten);
     EXPECT_EQ(one.file, otherBetween.file);
 }
@@ -258,10 +259,10 @@ TEST_F(GraphDataMergeTest, MarketClosedTickGate)
         WORD wResult;
         int nCount;
     } steps[] = {
-        { 0, 2, 1 },                        // still closed
-        { TICK_FLAG_SELL, 2, 1 },
-        { TICK_FLAG_MERGE, 1, 2 },          // opens again
-        { 0, 1, 3 },
+        {0, 2, 1}, // still closed
+        {TICK_FLAG_SELL, 2, 1},
+        {TICK_FLAG_MERGE, 1, 2}, // opens again
+        {0, 1, 3},
     };
     INT32 nTime = T(2026, 12, 10, 9, 0);
     for (const auto& s : steps)
@@ -314,30 +315,28 @@ TEST_F(GraphDataMergeTest, DayBarsOpenByDayFlagAndNightSession)
         INT32 nTradeTime;
         BYTE byFlags;
         WORD wResult;
-        INT32 nNewestLabel;     // time of the buffer's newest bar afterwards
+        INT32 nNewestLabel; // time of the buffer's newest bar afterwards
     } cases[] = {
-        { "next day", GOODS, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), 0, 1, T(2026, 12, 10, 9, 1) },
-        { "same day", GOODS, T(2026, 12, 10, 9, 1), T(2026, 12, 10, 10, 0), 0, 0, T(2026, 12, 10, 10, 0) },
-        { "same day with the flag", GOODS, T(2026, 12, 10, 9, 1), T(2026, 12, 10, 10, 0), TICK_FLAG_MERGE, 1,
-          T(2026, 12, 10, 10, 0) },
-        { "exchange 20, next day", LATE, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), 0, 0,
-          T(2026, 12, 10, 9, 1) },
-        { "exchange 20 with the flag", LATE, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), TICK_FLAG_MERGE, 1,
-          T(2026, 12, 10, 9, 1) },
-        { "night session after midnight", NIGHT, T(2026, 12, 9, 21, 30), T(2026, 12, 10, 1, 15), 0, 0,
-          T(2026, 12, 9, 0, 0) },
-        { "next night session", NIGHT, T(2026, 12, 9, 21, 30), T(2026, 12, 10, 21, 5), 0, 1,
-          T(2026, 12, 10, 21, 5) },
-        { "a new night session opened after midnight", NIGHT, T(2026, 12, 8, 22, 0), T(2026, 12, 10, 1, 15), 0, 1,
-          T(2026, 12, 9, 0, 0) },
+        {"next day", GOODS, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), 0, 1, T(2026, 12, 10, 9, 1)},
+        {"same day", GOODS, T(2026, 12, 10, 9, 1), T(2026, 12, 10, 10, 0), 0, 0, T(2026, 12, 10, 10, 0)},
+        {"same day with the flag", GOODS, T(2026, 12, 10, 9, 1), T(2026, 12, 10, 10, 0), TICK_FLAG_MERGE, 1,
+         T(2026, 12, 10, 10, 0)},
+        {"exchange 20, next day", LATE, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), 0, 0, T(2026, 12, 10, 9, 1)},
+        {"exchange 20 with the flag", LATE, T(2026, 12, 9, 14, 0), T(2026, 12, 10, 9, 1), TICK_FLAG_MERGE, 1,
+         T(2026, 12, 10, 9, 1)},
+        {"night session after midnight", NIGHT, T(2026, 12, 9, 21, 30), T(2026, 12, 10, 1, 15), 0, 0,
+         T(2026, 12, 9, 0, 0)},
+        {"next night session", NIGHT, T(2026, 12, 9, 21, 30), T(2026, 12, 10, 21, 5), 0, 1, T(2026, 12, 10, 21, 5)},
+        {"a new night session opened after midnight", NIGHT, T(2026, 12, 8, 22, 0), T(2026, 12, 10, 1, 15), 0, 1,
+         T(2026, 12, 9, 0, 0)},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
         m_pCache.reset();
         CGraphData* pEntry = Entry(c.wGoodsId, 1440,
-                                   { Bar(T(2026, 12, 8, 0, 0), 90, 95, 85, 92, 100, 50),
-                                     Bar(Gf_BeijingDayStart(c.nLastTime), 92, 96, 91, 93, 40, 60) },
+                                   {Bar(T(2026, 12, 8, 0, 0), 90, 95, 85, 92, 100, 50),
+                                    Bar(Gf_BeijingDayStart(c.nLastTime), 92, 96, 91, 93, 40, 60)},
                                    CPeriodRecord(), c.nLastTime);
         CGoodsPriceItem& price = m_pPrices->Item(c.wGoodsId).m_PriceItem;
         price.m_nOpen = 92;
@@ -365,7 +364,7 @@ TEST_F(GraphDataMergeTest, DayBarsOpenByDayFlagAndNightSession)
 // trades made.
 TEST_F(GraphDataMergeTest, DayBarInvalidWhenTheDayLowIsZero)
 {
-    CGraphData* pEntry = Entry(GOODS, 1440, { Bar(T(2026, 12, 10, 0, 0), 92, 96, 91, 93, 40, 60) }, CPeriodRecord(),
+    CGraphData* pEntry = Entry(GOODS, 1440, {Bar(T(2026, 12, 10, 0, 0), 92, 96, 91, 93, 40, 60)}, CPeriodRecord(),
                                T(2026, 12, 10, 9, 30));
     CGoodsPriceItem& price = m_pPrices->Item(GOODS).m_PriceItem;
     price.m_nOpen = 92;
@@ -396,17 +395,17 @@ TEST_F(GraphDataMergeTest, WeekAndMonthLabels)
         INT32 nLabel;
     } cases[] = {
         // 1 August 2026 is a Saturday, 1 November a Sunday, 1 December a Tuesday.
-        { 28800, T(2026, 8, 3, 0, 0), T(2026, 8, 5, 10, 0), T(2026, 8, 20, 10, 0), T(2026, 8, 3, 0, 0) },
-        { 28800, T(2026, 11, 2, 0, 0), T(2026, 11, 2, 10, 0), T(2026, 11, 30, 10, 0), T(2026, 11, 2, 0, 0) },
-        { 28800, T(2026, 12, 1, 0, 0), T(2026, 12, 1, 10, 0), T(2026, 12, 15, 14, 0), T(2026, 12, 1, 0, 0) },
-        { 7200, T(2026, 12, 14, 0, 0), T(2026, 12, 14, 10, 0), T(2026, 12, 17, 10, 0), T(2026, 12, 14, 0, 0) },
+        {28800, T(2026, 8, 3, 0, 0), T(2026, 8, 5, 10, 0), T(2026, 8, 20, 10, 0), T(2026, 8, 3, 0, 0)},
+        {28800, T(2026, 11, 2, 0, 0), T(2026, 11, 2, 10, 0), T(2026, 11, 30, 10, 0), T(2026, 11, 2, 0, 0)},
+        {28800, T(2026, 12, 1, 0, 0), T(2026, 12, 1, 10, 0), T(2026, 12, 15, 14, 0), T(2026, 12, 1, 0, 0)},
+        {7200, T(2026, 12, 14, 0, 0), T(2026, 12, 14, 10, 0), T(2026, 12, 17, 10, 0), T(2026, 12, 14, 0, 0)},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nPeriod) + " " + std::to_string(c.nTradeTime));
         m_pCache.reset();
         CGraphData* pEntry =
-            Entry(GOODS, c.nPeriod, { Bar(c.nOpenLabel, 92, 96, 91, 93, 40, 60) }, CPeriodRecord(), c.nLastTime);
+            Entry(GOODS, c.nPeriod, {Bar(c.nOpenLabel, 92, 96, 91, 93, 40, 60)}, CPeriodRecord(), c.nLastTime);
         m_pPrices->Trade(GOODS, c.nTradeTime, 97, 500, 490, 70, 60);
         EXPECT_EQ(0, Merge(pEntry));
         ASSERT_EQ(1, pEntry->m_wCount);
@@ -416,8 +415,8 @@ TEST_F(GraphDataMergeTest, WeekAndMonthLabels)
     }
     // A new month opens a new bar.
     m_pCache.reset();
-    CGraphData* pEntry =
-        Entry(GOODS, 28800, { Bar(T(2026, 11, 2, 0, 0), 92, 96, 91, 93, 40, 60) }, CPeriodRecord(), T(2026, 11, 30, 9, 0));
+    CGraphData* pEntry = Entry(GOODS, 28800, {Bar(T(2026, 11, 2, 0, 0), 92, 96, 91, 93, 40, 60)}, CPeriodRecord(),
+                               T(2026, 11, 30, 9, 0));
     m_pPrices->Trade(GOODS, T(2026, 12, 1, 9, 0), 97, 500, 490, 70, 60);
     EXPECT_EQ(1, Merge(pEntry));
     EXPECT_EQ(2, pEntry->m_wCount);
@@ -426,9 +425,9 @@ TEST_F(GraphDataMergeTest, WeekAndMonthLabels)
 // Only trades of class 10 reach bars; other quote records refresh day entries.
 TEST_F(GraphDataMergeTest, RecordClassesAndTypes)
 {
-    CGraphData* pMinute = Entry(GOODS, 1, { Bar(T(2026, 12, 10, 10, 0), 92, 96, 91, 93, 40, 60) }, CPeriodRecord(),
+    CGraphData* pMinute = Entry(GOODS, 1, {Bar(T(2026, 12, 10, 10, 0), 92, 96, 91, 93, 40, 60)}, CPeriodRecord(),
                                 T(2026, 12, 10, 10, 0, 20));
-    CGraphData* pDay = Entry(GOODS, 1440, { Bar(T(2026, 12, 10, 0, 0), 92, 96, 91, 93, 40, 60) }, CPeriodRecord(),
+    CGraphData* pDay = Entry(GOODS, 1440, {Bar(T(2026, 12, 10, 0, 0), 92, 96, 91, 93, 40, 60)}, CPeriodRecord(),
                              T(2026, 12, 10, 10, 0));
     CGraphData* pUnloaded = Entry(GOODS, 3, {});
     CGoodsPriceItem& price = m_pPrices->Item(GOODS).m_PriceItem;
@@ -449,13 +448,13 @@ TEST_F(GraphDataMergeTest, RecordClassesAndTypes)
         int nType;
         WORD wResult;
     } cases[] = {
-        { "class 11", pMinute, 11, 13, 2 },
-        { "class 12", pMinute, 12, 7, 2 },
-        { "type 0", pMinute, 10, 0, 2 },
-        { "type 30", pMinute, 10, 30, 2 },
-        { "type 2 on a minute entry", pMinute, 10, 2, 2 },
-        { "type 5 on a day entry", pDay, 10, 5, 2 },
-        { "never loaded", pUnloaded, 10, 13, 2 },
+        {"class 11", pMinute, 11, 13, 2},
+        {"class 12", pMinute, 12, 7, 2},
+        {"type 0", pMinute, 10, 0, 2},
+        {"type 30", pMinute, 10, 30, 2},
+        {"type 2 on a minute entry", pMinute, 10, 2, 2},
+        {"type 5 on a day entry", pDay, 10, 5, 2},
+        {"never loaded", pUnloaded, 10, 13, 2},
     };
     for (const auto& c : cases)
     {
@@ -476,7 +475,7 @@ TEST_F(GraphDataMergeTest, RecordClassesAndTypes)
     EXPECT_EQ(93, At(pDay, 0).m_nClose);
 
     // A goods without price item: nothing.
-    CGraphData* pOther = Entry(NO_ITEM, 1, { Bar(T(2026, 12, 10, 10, 0), 1, 1, 1, 1) });
+    CGraphData* pOther = Entry(NO_ITEM, 1, {Bar(T(2026, 12, 10, 10, 0), 1, 1, 1, 1)});
     EXPECT_EQ(2, Merge(pOther));
 }
 }

@@ -41,8 +41,8 @@ public:
         *pnCount = 2;
         return pEntry->m_pRecords;
     }
-    void* GetTimeRangeDataEx(CGraphData* pEntry, WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo,
-                             int* pnCount, CWnd* pWnd) override
+    void* GetTimeRangeDataEx(CGraphData* pEntry, WORD wGoodsId, int nPeriod, CTime timeFrom, CTime timeTo, int* pnCount,
+                             CWnd* pWnd) override
     {
         m_calls.push_back("GetTimeRangeDataEx " + Key(pEntry) + " count " + std::to_string(*pnCount));
         *pnCount = 4;
@@ -270,9 +270,9 @@ TEST_F(GraphDataMgrTest, LiveUpdatesReachTheEntriesOfTheGoods)
     manager.AddData(7, 5);
 
     manager.MergeRealTimeData(10, 3, 7, -1);
-    EXPECT_EQ((std::vector<std::string>{"OnRealTimeData 7:1440 10/3", "OnRealTimeData 7:0 10/3",
-                                        "OnRealTimeData 7:5 10/3"}),
-              path.m_calls);
+    EXPECT_EQ(
+        (std::vector<std::string>{"OnRealTimeData 7:1440 10/3", "OnRealTimeData 7:0 10/3", "OnRealTimeData 7:5 10/3"}),
+        path.m_calls);
     path.m_calls.clear();
     manager.MergeRealTimeData(10, 4, 8, 1);
     manager.MergeRealTimeData(10, 4, 8, 5);
@@ -307,7 +307,7 @@ TEST_F(GraphDataMgrTest, CacheServiceOfTheGoodsManager)
     CGraphDataCacheService service;
     WORD wCount = 40;
     int nPos = -1;
-    EXPECT_FALSE(service.AddData(7, 1440));             // no cache yet
+    EXPECT_FALSE(service.AddData(7, 1440)); // no cache yet
     EXPECT_EQ(nullptr, service.GetData(&nPos, &wCount, 7, 1440, NULL));
     EXPECT_EQ(0, wCount);
 

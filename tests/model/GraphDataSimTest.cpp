@@ -220,8 +220,8 @@ TEST_F(GraphDataSimTest, TimeRangeOlderThanTheFileIsToppedUpFromTheServer)
     const std::vector<CPeriodRecord> after = BarsOfFile(ReadWholeFile(strFile));
     ASSERT_LE(after.front().m_time, timeFrom.GetTime32());
     ASSERT_GE(after.size(), before.size());
-    EXPECT_EQ(0, memcmp(before.data(), after.data() + (after.size() - before.size()),
-                        before.size() * sizeof(CPeriodRecord)));
+    EXPECT_EQ(
+        0, memcmp(before.data(), after.data() + (after.size() - before.size()), before.size() * sizeof(CPeriodRecord)));
     std::vector<CPeriodRecord> expected;
     for (const CPeriodRecord& bar : after)
     {
@@ -256,11 +256,11 @@ TEST_F(GraphDataSimTest, MalformedRepliesChangeNothing)
         const char* pszName;
         std::string strRule;
     } cases[] = {
-        { "count larger than the payload", "on e 3 times=1 body " + strHead + U16Hex(3) + strRecord + strRecord },
-        { "position 0", "on e 3 times=1 body " + U16Hex(wGoods) + U16Hex(1440) + U32Hex(0) + U16Hex(1) + strRecord },
-        { "payload cut inside the count", "on e 3 times=1 body " + strHead },
-        { "reply of another kind", "on e 3 times=1 reply 6903000014000000000000000000FFFFFFFF0000" },
-        { "lost reply", "on e 3 times=1 lost" },
+        {"count larger than the payload", "on e 3 times=1 body " + strHead + U16Hex(3) + strRecord + strRecord},
+        {"position 0", "on e 3 times=1 body " + U16Hex(wGoods) + U16Hex(1440) + U32Hex(0) + U16Hex(1) + strRecord},
+        {"payload cut inside the count", "on e 3 times=1 body " + strHead},
+        {"reply of another kind", "on e 3 times=1 reply 6903000014000000000000000000FFFFFFFF0000"},
+        {"lost reply", "on e 3 times=1 lost"},
     };
     CacheScope cache;
     ChartWnd chart(wGoods, 1440);
@@ -294,7 +294,8 @@ TEST_F(GraphDataSimTest, PushReceiveGoesOnAfterSynchronousFetch)
     outsidetest::TestWindow window;
     CJxHollivar receiver;
     int nPackets = 0;
-    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam)
+    {
         if (nMessage == WM_RECV_SOCKET)
             receiver.NetRecvData(unsigned(wParam), long(lParam));
         else if (nMessage == WM_RECV_DATA && receiver.GetData(BYTE(wParam >> 16)) != NULL)
@@ -313,10 +314,12 @@ TEST_F(GraphDataSimTest, PushReceiveGoesOnAfterSynchronousFetch)
 
     ASSERT_EQ("OK", m_sim.Control("on e 3 times=1 delay=400 normal"));
     std::string strPushAnswer;
-    std::thread pusher([&] {
-        Sleep(150);
-        strPushAnswer = m_sim.Control("push-body * 12 1 00");
-    });
+    std::thread pusher(
+        [&]
+        {
+            Sleep(150);
+            strPushAnswer = m_sim.Control("push-body * 12 1 00");
+        });
     CacheScope cache;
     ChartWnd chart(m_wFutures, 1440);
     const Answer answer = Ask(*cache, m_wFutures, 1440, 10, &chart);
@@ -333,7 +336,7 @@ TEST_F(GraphDataSimTest, PushReceiveGoesOnAfterSynchronousFetch)
 struct MergedBarsCase
 {
     int nPeriod;
-    int nCompared;      // newest bars compared
+    int nCompared; // newest bars compared
 };
 
 // An open chart follows 40 trades over 13 minutes; the same bars fetched
@@ -342,7 +345,7 @@ struct MergedBarsCase
 TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
 {
     const WORD wGoods = m_wFutures;
-    const MergedBarsCase cases[] = { { 1, 20 }, { 5, 4 }, { 15, 2 } };
+    const MergedBarsCase cases[] = {{1, 20}, {5, 4}, {15, 2}};
     std::vector<std::vector<CPeriodRecord>> merged;
     std::vector<CTickRecord> mergedTicks;
     long long nLastTrade = 0;
@@ -395,7 +398,8 @@ TEST_F(GraphDataSimTest, MergedEntryEqualsFreshFetch)
         ASSERT_NE(nullptr, pBars);
         ASSERT_EQ(c.nCompared, answer.nCount);
         // The trades reached the newest bar.
-        EXPECT_EQ(Gf_BeijingMinuteStart(nLastTrade) - (Gf_BeijingMinuteStart(nLastTrade) - Gf_BeijingDayStart(nLastTrade)) / 60 % c.nPeriod * 60,
+        EXPECT_EQ(Gf_BeijingMinuteStart(nLastTrade) -
+                      (Gf_BeijingMinuteStart(nLastTrade) - Gf_BeijingDayStart(nLastTrade)) / 60 % c.nPeriod * 60,
                   Gf_BeijingMinuteStart(merged[n].back().m_time));
         EXPECT_GT(nLastTrade, SIM_NOW + 700);
         for (int i = 0; i < answer.nCount; ++i)
@@ -450,7 +454,7 @@ struct OlderTicksCase
 {
     const char* pszName;
     int nReplyPos;
-    std::vector<long long> offsets;     // of the reply's ticks from the oldest held tick, seconds
+    std::vector<long long> offsets; // of the reply's ticks from the oldest held tick, seconds
     int nHeldAfter;
     int bServerDone;
 };
@@ -471,9 +475,9 @@ TEST_F(GraphDataSimTest, OlderTicksAreTakenUpToTheAskedPosition)
     // The held ticks are at positions -10 to -1; the next request asks for
     // the ticks ending at -10 (the oldest held one again).
     const OlderTicksCase cases[] = {
-        { "answer ending at the asked position", -10, { -20, -10, 0 }, 12, 1 },
-        { "answer ending at the newest tick", -1, { -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }, 12, 1 },
-        { "answer ending further back", -15, { -90, -80, -70, -60, -50 }, 10, 1 },
+        {"answer ending at the asked position", -10, {-20, -10, 0}, 12, 1},
+        {"answer ending at the newest tick", -1, {-20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90}, 12, 1},
+        {"answer ending further back", -15, {-90, -80, -70, -60, -50}, 10, 1},
     };
     for (const OlderTicksCase& c : cases)
     {

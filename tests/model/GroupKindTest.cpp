@@ -25,8 +25,9 @@ protected:
     {
         m_pScope.reset(new ModelScope);
         m_pModal.reset(new CModalAnswerScope(&m_modal));
-        ASSERT_TRUE(WriteWholeFile(m_pScope->WidePathOf(L"Data\\System\\TitleGrp.dat"),
-                                   {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00}));
+        ASSERT_TRUE(
+            WriteWholeFile(m_pScope->WidePathOf(L"Data\\System\\TitleGrp.dat"),
+                           {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00}));
         m_pTitles.reset(new CGroupManager(GROUP_KIND_TITLE));
         m_pGoods.reset(new CGroupManager(GROUP_KIND_USER_GOODS));
         GpTitleGroups = m_pTitles.get();
@@ -110,9 +111,10 @@ TEST_F(GroupKindTest, DeleteAsksFirst)
     EXPECT_FALSE(m_pGoods->IsGroupExist("Mine"));
     EXPECT_TRUE(goods.DeleteGroup("板块一"));
     EXPECT_FALSE(goods.DeleteGroup("unknown"));
-    EXPECT_EQ((std::vector<std::string>{"确实要删除商品组合\"Mine\"吗?|" + YES_NO, "确实要删除商品组合\"Mine\"吗?|" + YES_NO,
-                                        "确实要删除商品组合\"板块一\"吗?|" + YES_NO}),
-              Boxes());
+    EXPECT_EQ(
+        (std::vector<std::string>{"确实要删除商品组合\"Mine\"吗?|" + YES_NO, "确实要删除商品组合\"Mine\"吗?|" + YES_NO,
+                                  "确实要删除商品组合\"板块一\"吗?|" + YES_NO}),
+        Boxes());
     EXPECT_EQ((std::vector<std::string>{"menu remove 板块一"}), m_services.m_calls);
 
     CGroupKind titles(1);
@@ -230,7 +232,7 @@ TEST_F(GroupKindTest, EditTakesTheDialogResult)
     EXPECT_EQ(1, pListed->m_bFilter);
     EXPECT_EQ(2, pListed->m_aKinds.GetSize());
     EXPECT_EQ(5, pListed->m_nCategory);
-    EXPECT_FALSE(goods.EditGroup("Listed"));            // cancelled
+    EXPECT_FALSE(goods.EditGroup("Listed")); // cancelled
     EXPECT_FALSE(goods.EditGroup("unknown"));
 
     CGroupKind titles(1);

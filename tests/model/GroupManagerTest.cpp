@@ -68,16 +68,16 @@ std::vector<BYTE> EmptyListImage()
 // Two title groups: "抬头组合1" (1, 2, 6, 13; key 0) and "System" (1, 2, 255; key 1).
 std::vector<BYTE> TitleImage()
 {
-    std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x02, 0x00,
-                               0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x00};
+    std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C',  'O',  'b',  'L', 'i',
+                               's',  't',  0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x00};
     AppendBytes(bytes, "CTitleGroupItem");
     bytes.push_back(9);
     AppendBytes(bytes, "抬头组合1");
     const BYTE first[] = {0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x06, 0x00, 0x0D, 0x00, 0x00};
     bytes.insert(bytes.end(), first, first + sizeof(first));
     // The second object of a known class: class index 3 (list class 1, list 2).
-    const BYTE second[] = {0x03, 0x80, 0x06, 'S', 'y', 's', 't', 'e', 'm', 0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0xFF,
-                           0x00, 0x01};
+    const BYTE second[] = {0x03, 0x80, 0x06, 'S',  'y',  's',  't',  'e',  'm',
+                           0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0xFF, 0x00, 0x01};
     bytes.insert(bytes.end(), second, second + sizeof(second));
     return bytes;
 }
@@ -86,8 +86,8 @@ std::vector<BYTE> TitleImage()
 // exchange 2, kind 3, category 5; not all stocks).
 std::vector<BYTE> UserGoodsImage()
 {
-    std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x02, 0x00,
-                               0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x00};
+    std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C',  'O',  'b',  'L', 'i',
+                               's',  't',  0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x00};
     AppendBytes(bytes, "CGoodsGroupItem");
     bytes.push_back(9);
     AppendBytes(bytes, "自选商品1");
@@ -295,7 +295,7 @@ TEST_F(GroupManagerTest, FilterGroupTakesItsGoodsFromTheCurrentTable)
     {
         CGroupManager manager(GROUP_KIND_USER_GOODS);
         CGoodsGroupItem* pGroup = NewFilterGroup("期货", {2}, {}, -1);
-        SetIds(pGroup->m_aIds, {1, 2, 3});     // not stored
+        SetIds(pGroup->m_aIds, {1, 2, 3}); // not stored
         manager.AddGroup(pGroup);
     }
     std::vector<BYTE> expected;
@@ -329,10 +329,10 @@ std::vector<DamageCase> TitleDamages()
     std::vector<BYTE> truncated = TitleImage();
     truncated.resize(truncated.size() - 3);
     std::vector<BYTE> otherList = TitleImage();
-    otherList[6] = 'X';                 // "XObList": no such class
+    otherList[6] = 'X'; // "XObList": no such class
     std::vector<BYTE> goodsInTitles = GoodsImage({{"A", 0, {7}}});
     std::vector<BYTE> hugeCount = EmptyListImage();
-    hugeCount[13] = 0xFE;               // 65,534 groups announced, none there
+    hugeCount[13] = 0xFE; // 65,534 groups announced, none there
     hugeCount[14] = 0xFF;
     std::vector<BYTE> nullList = {0x00, 0x00};
     return {
@@ -440,8 +440,7 @@ TEST_F(GroupManagerTest, MissingUserGoodsFileIsCreated)
 TEST_F(GroupManagerTest, UnreadableUserGoodsFileIsNotOverwritten)
 {
     WriteSystemFile(L"UserGoodsGrp.dat", UserGoodsImage());
-    HANDLE hOther = CreateFileW(SystemPath(L"UserGoodsGrp.dat").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0,
-                                NULL);
+    HANDLE hOther = CreateFileW(SystemPath(L"UserGoodsGrp.dat").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     {
         CGroupManager manager(GROUP_KIND_USER_GOODS);
@@ -507,15 +506,14 @@ TEST_F(GroupManagerTest, NamesKeysAndCountsAtTheirLimits)
     ASSERT_EQ(expected.size(), file.size());
     EXPECT_TRUE(expected == file);
     // The prefixes the rules give at the limits.
-    auto contains = [&file](const std::vector<BYTE>& sequence) {
-        return std::search(file.begin(), file.end(), sequence.begin(), sequence.end()) != file.end();
-    };
-    EXPECT_TRUE(contains({0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0xFE, 'b'}));        // 254: one byte
-    EXPECT_TRUE(contains({0x01, 0x03, 0x80, 0xFF, 0xFF, 0x00, 'c'}));              // 255: 0xFF, u16
-    EXPECT_TRUE(contains({0xF9, 0x03, 0x80, 0xFF, 0xFD, 0xFF, 'd'}));              // 65533
-    EXPECT_TRUE(contains({0xFA, 0x03, 0x80, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00, 'e'}));  // 65534: u32
-    EXPECT_TRUE(contains({'d', 0xFE, 0xFF, 0x00, 0x00, 0x07, 0x00}));              // 65534 ids: u16
-    EXPECT_TRUE(contains({'e', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));  // 65535 ids: u32
+    auto contains = [&file](const std::vector<BYTE>& sequence)
+    { return std::search(file.begin(), file.end(), sequence.begin(), sequence.end()) != file.end(); };
+    EXPECT_TRUE(contains({0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0xFE, 'b'}));                   // 254: one byte
+    EXPECT_TRUE(contains({0x01, 0x03, 0x80, 0xFF, 0xFF, 0x00, 'c'}));                         // 255: 0xFF, u16
+    EXPECT_TRUE(contains({0xF9, 0x03, 0x80, 0xFF, 0xFD, 0xFF, 'd'}));                         // 65533
+    EXPECT_TRUE(contains({0xFA, 0x03, 0x80, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00, 'e'})); // 65534: u32
+    EXPECT_TRUE(contains({'d', 0xFE, 0xFF, 0x00, 0x00, 0x07, 0x00}));                         // 65534 ids: u16
+    EXPECT_TRUE(contains({'e', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));             // 65535 ids: u32
 
     CGroupManager reread(GROUP_KIND_TITLE);
     ASSERT_EQ(sizeof(limits) / sizeof(limits[0]), NamesOf(reread).size());
@@ -613,7 +611,7 @@ TEST_F(GroupLookupTest, GroupsByKey)
     BYTE byExchange = 0;
     EXPECT_EQ(1, m_pGoods->GetGroupExchange(1, byExchange));
     EXPECT_EQ(2, byExchange);
-    EXPECT_EQ(0, m_pGoods->GetGroupExchange(7, byExchange));     // its list is empty
+    EXPECT_EQ(0, m_pGoods->GetGroupExchange(7, byExchange)); // its list is empty
     EXPECT_EQ(0, m_pGoods->GetGroupExchange(GROUP_KEY_BOARD, byExchange));
 
     CJXExchangeManager exchanges;
@@ -621,10 +619,10 @@ TEST_F(GroupLookupTest, GroupsByKey)
     CJXExchangeManager* pOld = GpExchangeManager;
     GpExchangeManager = &exchanges;
     CString strName;
-    EXPECT_EQ(0, m_pGoods->GetGroupExchangeName(1, strName));  // no services
+    EXPECT_EQ(0, m_pGoods->GetGroupExchangeName(1, strName)); // no services
     {
         RecordingServices services;
-        EXPECT_EQ(0, m_pGoods->GetGroupExchangeName(1, strName));   // no right
+        EXPECT_EQ(0, m_pGoods->GetGroupExchangeName(1, strName)); // no right
         services.m_rights = {2};
         EXPECT_EQ(1, m_pGoods->GetGroupExchangeName(1, strName));
         EXPECT_EQ(CString("上期所"), strName);
@@ -717,7 +715,8 @@ TEST_F(GroupLookupTest, Iteration)
 
 TEST(GroupNameTest, BuiltInAndFreeNames)
 {
-    const char* const builtIn[] = {"国际", "Ludra", "ludra", "指数", "上证A/B", "深证a/b", "国内期货", "国际期货", "综合"};
+    const char* const builtIn[] = {"国际",    "Ludra",    "ludra",    "指数", "上证A/B",
+                                   "深证a/b", "国内期货", "国际期货", "综合"};
     for (const char* pszName : builtIn)
         EXPECT_TRUE(CGroupManager::IsBuiltInGoodsGroupName(pszName)) << pszName;
     const char* const notBuiltIn[] = {"", "国际指数", "Ludra2", "上证A", "自选商品1"};
@@ -725,8 +724,8 @@ TEST(GroupNameTest, BuiltInAndFreeNames)
         EXPECT_FALSE(CGroupManager::IsBuiltInGoodsGroupName(pszName)) << pszName;
     EXPECT_FALSE(CGroupManager::IsBuiltInGoodsGroupName(NULL));
 
-    const char* const reserved[] = {"上海证券", "深圳证券", "上证其它", "深证其它", "上证分类指数", "深证分类指数",
-                                    "国内指数", "国际指数"};
+    const char* const reserved[] = {"上海证券",     "深圳证券",     "上证其它", "深证其它",
+                                    "上证分类指数", "深证分类指数", "国内指数", "国际指数"};
     for (const char* pszName : reserved)
         EXPECT_FALSE(CGroupManager::IsFreeGroupName(pszName)) << pszName;
     const char* const free[] = {"", "国际", "Mine", "上海证券1"};
@@ -748,7 +747,7 @@ TEST_F(GroupLookupTest, ChangesToTheLists)
     EXPECT_EQ((std::vector<std::string>{"System", "Third", "抬头组合1"}), NamesOf(*m_pTitles));
     EXPECT_EQ(1, m_pTitles->FindGroupByName("System")->m_byKey);
     EXPECT_EQ((std::vector<WORD>{3, 4, 5}), IdsOf(m_pTitles->FindGroupByName("System")->m_aIds));
-    EXPECT_NE(TitleImage(), ReadSystemFile(L"TitleGrp.dat"));      // written
+    EXPECT_NE(TitleImage(), ReadSystemFile(L"TitleGrp.dat")); // written
     CWordArray aEmpty;
     EXPECT_EQ(0, m_pTitles->UpdateTitleGroup("System", aEmpty));
     EXPECT_EQ(0, m_pTitles->UpdateTitleGroup("unknown", aTitles));
@@ -824,14 +823,14 @@ TEST_F(GroupLookupTest, StockSelectionResults)
 
 TEST_F(GroupLookupTest, NewGroups)
 {
-    EXPECT_EQ(nullptr, m_pTitles->NewGroup());      // no dialogs at all
+    EXPECT_EQ(nullptr, m_pTitles->NewGroup()); // no dialogs at all
     RecordingServices services;
-    EXPECT_EQ(nullptr, m_pTitles->NewGroup());      // cancelled
+    EXPECT_EQ(nullptr, m_pTitles->NewGroup()); // cancelled
 
     DialogAnswer title;
     title.strName = "Cols";
     title.ids = {1, 4};
-    title.byKey = 9;                                // title groups are the user's own
+    title.byKey = 9; // title groups are the user's own
     services.m_answers.push_back(title);
     LPCTSTR lpszName = m_pTitles->NewGroup();
     ASSERT_NE(nullptr, lpszName);
@@ -900,7 +899,7 @@ TEST_F(GroupLookupTest, ModifyAndEditGroups)
     CGoodsGroupItem* pMine = static_cast<CGoodsGroupItem*>(m_pGoods->FindGroupByName("Mine"));
     EXPECT_EQ((std::vector<WORD>{1234}), IdsOf(pMine->m_aIds));
     EXPECT_EQ(0, pMine->m_bAllStocks);
-    EXPECT_FALSE(m_pGoods->ModifyGroup("Mine"));        // cancelled
+    EXPECT_FALSE(m_pGoods->ModifyGroup("Mine")); // cancelled
 
     answer.ids = {8, 7};
     services.m_answers.push_back(answer);
@@ -918,7 +917,7 @@ TEST_F(GroupLookupTest, UserGroupDialogsAndSaveAs)
 {
     RecordingServices services;
     CString strName;
-    EXPECT_FALSE(m_pTitles->ChooseAndEditGroup(strName));       // bit 1 of the kind clear
+    EXPECT_FALSE(m_pTitles->ChooseAndEditGroup(strName)); // bit 1 of the kind clear
     DialogAnswer first;
     first.strName = "Mine";
     DialogAnswer second;
@@ -944,9 +943,9 @@ TEST_F(GroupLookupTest, UserGroupDialogsAndSaveAs)
     EXPECT_STREQ("Saved", m_pGoods->SelectGroupName(NULL));
     EXPECT_STREQ("", m_pGoods->SelectGroupName(NULL));
 
-    EXPECT_EQ((std::vector<std::string>{"user groups 318", "user groups 319", "goods dialog on Other",
-                                        "user groups 318", "user groups 319", "user groups 318", "user groups 319",
-                                        "save as", "save as"}),
-              services.m_calls);
+    EXPECT_EQ(
+        (std::vector<std::string>{"user groups 318", "user groups 319", "goods dialog on Other", "user groups 318",
+                                  "user groups 319", "user groups 318", "user groups 319", "save as", "save as"}),
+        services.m_calls);
 }
 }

@@ -69,10 +69,7 @@ public:
         return answer.bOk;
     }
     void AddBoardMenuEntry(LPCTSTR lpszName) override { m_calls.push_back(std::string("menu add ") + lpszName); }
-    void RemoveBoardMenuEntry(LPCTSTR lpszName) override
-    {
-        m_calls.push_back(std::string("menu remove ") + lpszName);
-    }
+    void RemoveBoardMenuEntry(LPCTSTR lpszName) override { m_calls.push_back(std::string("menu remove ") + lpszName); }
     void RenameBoardMenuEntry(LPCTSTR lpszOldName, LPCTSTR lpszNewName) override
     {
         m_calls.push_back(std::string("menu rename ") + lpszOldName + " " + lpszNewName);

@@ -61,18 +61,20 @@ inline std::vector<CPeriodRecord> SessionMinuteBars(int nYear, int nMonth, int n
     std::vector<CPeriodRecord> bars;
     if (nCount <= 0)
         return bars;
-    ForEachWeekday(nYear, nMonth, nDay, [&](__time64_t day) {
-        for (int nMinute = 9 * 60; nMinute < 15 * 60 && int(bars.size()) < nCount; ++nMinute)
-        {
-            if (nMinute >= 11 * 60 + 30 && nMinute < 13 * 60)
-                continue;
-            const INT32 n = INT32(bars.size());
-            const INT32 nPrice = 1000 + (n * 7) % 50;
-            bars.push_back(Bar(INT32(day + nMinute * 60), nPrice, nPrice + 5, nPrice - 5, nPrice + 1, 10 + n % 7,
-                               500 + n));
-        }
-        return int(bars.size()) < nCount;
-    });
+    ForEachWeekday(nYear, nMonth, nDay,
+                   [&](__time64_t day)
+                   {
+                       for (int nMinute = 9 * 60; nMinute < 15 * 60 && int(bars.size()) < nCount; ++nMinute)
+                       {
+                           if (nMinute >= 11 * 60 + 30 && nMinute < 13 * 60)
+                               continue;
+                           const INT32 n = INT32(bars.size());
+                           const INT32 nPrice = 1000 + (n * 7) % 50;
+                           bars.push_back(Bar(INT32(day + nMinute * 60), nPrice, nPrice + 5, nPrice - 5, nPrice + 1,
+                                              10 + n % 7, 500 + n));
+                       }
+                       return int(bars.size()) < nCount;
+                   });
     return bars;
 }
 
@@ -82,11 +84,14 @@ inline std::vector<CPeriodRecord> WeekdayBars(int nYear, int nMonth, int nDay, i
     std::vector<CPeriodRecord> bars;
     if (nCount <= 0)
         return bars;
-    ForEachWeekday(nYear, nMonth, nDay, [&](__time64_t day) {
-        const INT32 n = INT32(bars.size());
-        bars.push_back(Bar(INT32(day), 2000 + n % 30, 2050 + n % 30, 1950 + n % 30, 2010 + n % 30, 100, 7000));
-        return int(bars.size()) < nCount;
-    });
+    ForEachWeekday(nYear, nMonth, nDay,
+                   [&](__time64_t day)
+                   {
+                       const INT32 n = INT32(bars.size());
+                       bars.push_back(
+                           Bar(INT32(day), 2000 + n % 30, 2050 + n % 30, 1950 + n % 30, 2010 + n % 30, 100, 7000));
+                       return int(bars.size()) < nCount;
+                   });
     return bars;
 }
 
@@ -135,7 +140,7 @@ inline CWebPeriodRecord WebBar(INT32 nTime, INT32 nOpen, INT32 nHigh, INT32 nLow
 inline std::vector<BYTE> HisReply(WORD wGoodsId, int nPosition, const std::vector<CWebPeriodRecord>& records,
                                   int nCountField = -1)
 {
-    std::vector<BYTE> reply = { 'e', 3, 0xFF, 0xFF };
+    std::vector<BYTE> reply = {'e', 3, 0xFF, 0xFF};
     historytest::AppendU32(reply, 0);
     reply.push_back(0);
     reply.push_back(0);
@@ -279,8 +284,8 @@ public:
 
     WORD m_wGoodsId;
     int m_nPeriod;
-    int m_nResults = 0;      // WM_NETREQ_RESULT handled
-    int m_nStored = 0;       // of them stored by the cache
+    int m_nResults = 0; // WM_NETREQ_RESULT handled
+    int m_nStored = 0;  // of them stored by the cache
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -299,8 +304,7 @@ protected:
 class SwitchScope
 {
 public:
-    SwitchScope(BOOL bLocalBuffData, BOOL bAsync)
-        : m_bOldLocal(g_bLocalBuffData), m_bOldAsync(g_bHisDataAsync)
+    SwitchScope(BOOL bLocalBuffData, BOOL bAsync) : m_bOldLocal(g_bLocalBuffData), m_bOldAsync(g_bHisDataAsync)
     {
         g_bLocalBuffData = bLocalBuffData;
         g_bHisDataAsync = bAsync;

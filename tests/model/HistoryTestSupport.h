@@ -19,8 +19,8 @@
 
 namespace historytest
 {
-inline CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode, BYTE byExchange, BYTE byKind = 0,
-                                short nCategory = 0, BYTE byStockFlag = 0, const char* pszName = "G")
+inline CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode, BYTE byExchange, BYTE byKind = 0, short nCategory = 0,
+                                BYTE byStockFlag = 0, const char* pszName = "G")
 {
     CGoodsMainInfo info;
     info.m_wGoodsId = wId;
@@ -38,15 +38,11 @@ inline CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode, BYTE byExchange, 
 inline std::vector<CGoodsMainInfo> StandardGoods()
 {
     return {
-        MakeGoods(1234, "AB01", 1),
-        MakeGoods(7, "CU0501", 2, 3, 5),
-        MakeGoods(8, "CU0502", 2, 4, 5),
-        MakeGoods(9, "600000", 12, 1, -1, 1),
-        MakeGoods(2000, "AB01", 3),               // the same code on another exchange
-        MakeGoods(20, "..\\a", 1),
-        MakeGoods(21, "C:x", 1),
-        MakeGoods(22, "a/b", 1),
-        MakeGoods(23, "CU0503", 2, 3, 6),
+        MakeGoods(1234, "AB01", 1),      MakeGoods(7, "CU0501", 2, 3, 5),
+        MakeGoods(8, "CU0502", 2, 4, 5), MakeGoods(9, "600000", 12, 1, -1, 1),
+        MakeGoods(2000, "AB01", 3), // the same code on another exchange
+        MakeGoods(20, "..\\a", 1),       MakeGoods(21, "C:x", 1),
+        MakeGoods(22, "a/b", 1),         MakeGoods(23, "CU0503", 2, 3, 6),
     };
 }
 
@@ -97,8 +93,8 @@ inline CTime Beijing(int nYear, int nMonth, int nDay, int nHour, int nMinute, in
 inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
 {
     std::vector<BYTE> bytes;
-    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                           0, NULL);
+    HANDLE h =
+        CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (pbExists != nullptr)
         *pbExists = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE)

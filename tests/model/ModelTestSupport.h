@@ -58,7 +58,11 @@ public:
 class MessageRecorder
 {
 public:
-    MessageRecorder() { Messages().clear(); m_pfnOld = Gf_SetModelMessageHandler(&Record); }
+    MessageRecorder()
+    {
+        Messages().clear();
+        m_pfnOld = Gf_SetModelMessageHandler(&Record);
+    }
     ~MessageRecorder() { Gf_SetModelMessageHandler(m_pfnOld); }
     const std::vector<std::pair<UINT, UINT>>& Get() const { return Messages(); }
 
@@ -83,10 +87,7 @@ public:
     FailingHeap() : CDataHeap(TRUE), m_bFail(false) {}
     void SetFail(bool bFail) { m_bFail = bFail; }
     void* Alloc(SIZE_T nBytes) override { return m_bFail ? NULL : CDataHeap::Alloc(nBytes); }
-    void* ReAlloc(void* pBlock, SIZE_T nBytes) override
-    {
-        return m_bFail ? NULL : CDataHeap::ReAlloc(pBlock, nBytes);
-    }
+    void* ReAlloc(void* pBlock, SIZE_T nBytes) override { return m_bFail ? NULL : CDataHeap::ReAlloc(pBlock, nBytes); }
 
 private:
     bool m_bFail;

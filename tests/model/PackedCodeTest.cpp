@@ -56,7 +56,7 @@ TEST(PackedCode, EachDenominatorHasItsIndex)
         code.SetDenominator(anDenominators[i]);
         EXPECT_EQ(i, code.GetDenominatorIndex());
         EXPECT_EQ(anDenominators[i], code.GetDenominator());
-        EXPECT_EQ(0xFFFFFFF8u | DWORD(i), code.GetCode());     // the other fields untouched
+        EXPECT_EQ(0xFFFFFFF8u | DWORD(i), code.GetCode()); // the other fields untouched
         EXPECT_EQ(i, CPackedCode::DenominatorToIndex(anDenominators[i]));
         EXPECT_EQ(anDenominators[i], CPackedCode::IndexToDenominator(i));
     }
@@ -75,7 +75,7 @@ TEST(PackedCode, SettersAtTheLimitsTouchOnlyTheirField)
     struct Field
     {
         const char* pszName;
-        DWORD dwMask;           // the field's bits in the word
+        DWORD dwMask; // the field's bits in the word
         unsigned nShift;
         unsigned nMax;
         void (*pfnSet)(CPackedCode&, unsigned);
@@ -135,6 +135,6 @@ TEST(PackedCode, CopyEqualityClearAndGoodsRecord)
     EXPECT_EQ(63, info.m_byExchange);
     EXPECT_EQ(17, info.m_byKind);
     EXPECT_EQ(4095, info.m_nCategory);
-    EXPECT_EQ(0x5A, info.m_byReserved);     // not part of the word
+    EXPECT_EQ(0x5A, info.m_byReserved); // not part of the word
     EXPECT_EQ(7, info.m_wGoodsId);
 }

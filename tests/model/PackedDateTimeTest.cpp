@@ -118,9 +118,9 @@ TEST(PackedDateTime, Validity)
         BOOL bValid;
     };
     const Case cases[] = {
-        {1980, 1, 1, 0, 0, 0, TRUE},   {2038, 12, 31, 23, 59, 61, TRUE}, {2039, 1, 1, 0, 0, 0, FALSE},
-        {2004, 0, 1, 0, 0, 0, FALSE},  {2004, 13, 1, 0, 0, 0, FALSE},    {2004, 1, 0, 0, 0, 0, FALSE},
-        {2004, 1, 31, 24, 0, 0, FALSE}, {2004, 1, 31, 0, 60, 0, FALSE},  {2004, 1, 31, 0, 0, 62, FALSE},
+        {1980, 1, 1, 0, 0, 0, TRUE},    {2038, 12, 31, 23, 59, 61, TRUE}, {2039, 1, 1, 0, 0, 0, FALSE},
+        {2004, 0, 1, 0, 0, 0, FALSE},   {2004, 13, 1, 0, 0, 0, FALSE},    {2004, 1, 0, 0, 0, 0, FALSE},
+        {2004, 1, 31, 24, 0, 0, FALSE}, {2004, 1, 31, 0, 60, 0, FALSE},   {2004, 1, 31, 0, 0, 62, FALSE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bValid, CPackedDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s).IsValid())
@@ -132,7 +132,7 @@ TEST(PackedDateTime, Validity)
     EXPECT_FALSE(CPackedMinuteTime(2004, 12, 1, 0, 60).IsValid());
 
     EXPECT_TRUE(CPackedDate(2037, 12, 31).IsValid());
-    EXPECT_FALSE(CPackedDate(2038, 1, 1).IsValid());        // the upper year is excluded
+    EXPECT_FALSE(CPackedDate(2038, 1, 1).IsValid()); // the upper year is excluded
     EXPECT_FALSE(CPackedDate(2004, 13, 1).IsValid());
     EXPECT_FALSE(CPackedDate(2004, 1, 0).IsValid());
 }
@@ -163,7 +163,7 @@ TEST(PackedDateTime, MinuteTimeAndDateLayouts)
     EXPECT_EQ(2004, y);
     EXPECT_EQ(6, mo);
     EXPECT_EQ(15, d);
-    date.SetDay(32);                    // cut to the field
+    date.SetDay(32); // cut to the field
     EXPECT_EQ(0, date.GetDay());
     EXPECT_EQ(6, date.GetMonth());
     date.Clear();
@@ -174,10 +174,10 @@ TEST(PackedDateTime, WeekNumbers)
 {
     // 1980-01-01: -6 + 1 = -5, divided by 7 toward zero.
     EXPECT_EQ(0, CPackedDate(1980, 1, 1).GetWeekNumber());
-    EXPECT_EQ(0, CPackedDate(1980, 1, 12).GetWeekNumber());     // -6 + 12 = 6
-    EXPECT_EQ(1, CPackedDate(1980, 1, 13).GetWeekNumber());     // -6 + 13 = 7
-    EXPECT_EQ(5, CPackedDate(1980, 2, 10).GetWeekNumber());     // -6 + 31 + 10 = 35
-    const int dates[][3] = {{1980, 1, 6},  {1980, 1, 7},   {1980, 1, 14}, {1980, 2, 29}, {1980, 3, 1},
+    EXPECT_EQ(0, CPackedDate(1980, 1, 12).GetWeekNumber()); // -6 + 12 = 6
+    EXPECT_EQ(1, CPackedDate(1980, 1, 13).GetWeekNumber()); // -6 + 13 = 7
+    EXPECT_EQ(5, CPackedDate(1980, 2, 10).GetWeekNumber()); // -6 + 31 + 10 = 35
+    const int dates[][3] = {{1980, 1, 6},   {1980, 1, 7},  {1980, 1, 14}, {1980, 2, 29}, {1980, 3, 1},
                             {1999, 12, 31}, {2000, 2, 29}, {2000, 3, 1},  {2004, 6, 15}, {2037, 12, 31}};
     for (const auto& date : dates)
     {

@@ -33,15 +33,53 @@ TEST(PinyinInitials, BoundaryCharactersGiveTheirLetter)
 {
     // The first character of each letter; I, U and V share their neighbour's.
     const CharInitial cases[] = {
-        {"啊", 'A'}, {"芭", 'B'}, {"擦", 'C'}, {"搭", 'D'}, {"蛾", 'E'}, {"发", 'F'}, {"噶", 'G'},
-        {"哈", 'H'}, {"击", 'J'}, {"喀", 'K'}, {"垃", 'L'}, {"妈", 'M'}, {"拿", 'N'}, {"哦", 'O'},
-        {"啪", 'P'}, {"期", 'Q'}, {"然", 'R'}, {"撒", 'S'}, {"塌", 'T'}, {"挖", 'W'}, {"昔", 'X'},
-        {"压", 'Y'}, {"匝", 'Z'},
+        {"啊", 'A'},
+        {"芭", 'B'},
+        {"擦", 'C'},
+        {"搭", 'D'},
+        {"蛾", 'E'},
+        {"发", 'F'},
+        {"噶", 'G'},
+        {"哈", 'H'},
+        {"击", 'J'},
+        {"喀", 'K'},
+        {"垃", 'L'},
+        {"妈", 'M'},
+        {"拿", 'N'},
+        {"哦", 'O'},
+        {"啪", 'P'},
+        {"期", 'Q'},
+        {"然", 'R'},
+        {"撒", 'S'},
+        {"塌", 'T'},
+        {"挖", 'W'},
+        {"昔", 'X'},
+        {"压", 'Y'},
+        {"匝", 'Z'},
         // The last character before each boundary still has the letter before.
-        {"澳", 'A'}, {"簿", 'B'}, {"错", 'C'}, {"堕", 'D'}, {"贰", 'E'}, {"咐", 'F'}, {"过", 'G'},
-        {"祸", 'H'}, {"骏", 'J'}, {"阔", 'K'}, {"络", 'L'}, {"穆", 'M'}, {"诺", 'N'}, {"沤", 'O'},
-        {"瀑", 'P'}, {"群", 'Q'}, {"若", 'R'}, {"所", 'S'}, {"唾", 'T'}, {"误", 'W'}, {"迅", 'X'},
-        {"孕", 'Y'}, {"座", 'Z'},
+        {"澳", 'A'},
+        {"簿", 'B'},
+        {"错", 'C'},
+        {"堕", 'D'},
+        {"贰", 'E'},
+        {"咐", 'F'},
+        {"过", 'G'},
+        {"祸", 'H'},
+        {"骏", 'J'},
+        {"阔", 'K'},
+        {"络", 'L'},
+        {"穆", 'M'},
+        {"诺", 'N'},
+        {"沤", 'O'},
+        {"瀑", 'P'},
+        {"群", 'Q'},
+        {"若", 'R'},
+        {"所", 'S'},
+        {"唾", 'T'},
+        {"误", 'W'},
+        {"迅", 'X'},
+        {"孕", 'Y'},
+        {"座", 'Z'},
     };
     for (const CharInitial& c : cases)
     {
@@ -50,11 +88,11 @@ TEST(PinyinInitials, BoundaryCharactersGiveTheirLetter)
         EXPECT_EQ(c.chInitial, Gf_GetGbPinyinInitial(p[0], p[1])) << c.pszChar;
     }
     // No initial: symbol rows, below the first boundary, bad trail bytes.
-    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xA1, 0xA1));    // full-width blank
-    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xA8, 0xA2));    // a pinyin letter with a tone
+    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xA1, 0xA1)); // full-width blank
+    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xA8, 0xA2)); // a pinyin letter with a tone
     EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xB0, 0xA0));
-    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xB0, 0x40));    // a GBK extension character
-    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xD8, 0x40));    // would index before its row
+    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xB0, 0x40)); // a GBK extension character
+    EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xD8, 0x40)); // would index before its row
     EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xF7, 0xFF));
     EXPECT_EQ(0, Gf_GetGbPinyinInitial(0xF8, 0xA1));
     EXPECT_EQ(0, Gf_GetGbPinyinInitial(0x81, 0x40));
@@ -64,15 +102,14 @@ TEST(PinyinInitials, FirstLevelCharactersOfGoodsNames)
 {
     // Readings of common characters, written down by hand.
     const CharInitial cases[] = {
-        {"中", 'Z'}, {"国", 'G'}, {"银", 'Y'}, {"工", 'G'}, {"商", 'S'}, {"农", 'N'}, {"建", 'J'},
-        {"设", 'S'}, {"石", 'S'}, {"油", 'Y'}, {"化", 'H'}, {"钢", 'G'}, {"铁", 'T'}, {"电", 'D'},
-        {"力", 'L'}, {"能", 'N'}, {"源", 'Y'}, {"科", 'K'}, {"技", 'J'}, {"展", 'Z'}, {"上", 'S'},
-        {"海", 'H'}, {"深", 'S'}, {"北", 'B'}, {"京", 'J'}, {"天", 'T'}, {"津", 'J'},
-        {"广", 'G'}, {"州", 'Z'}, {"万", 'W'}, {"平", 'P'}, {"安", 'A'}, {"保", 'B'}, {"险", 'X'},
-        {"证", 'Z'}, {"券", 'Q'}, {"期", 'Q'}, {"货", 'H'}, {"大", 'D'}, {"豆", 'D'}, {"玉", 'Y'},
-        {"米", 'M'}, {"棉", 'M'}, {"花", 'H'}, {"白", 'B'}, {"糖", 'T'}, {"铜", 'T'}, {"铝", 'L'},
-        {"锌", 'X'}, {"黄", 'H'}, {"金", 'J'}, {"螺", 'L'}, {"纹", 'W'}, {"燃", 'R'}, {"料", 'L'},
-        {"橡", 'X'}, {"胶", 'J'}, {"欧", 'O'}, {"鄂", 'E'}, {"沪", 'H'}, {"渝", 'Y'}, {"皖", 'W'},
+        {"中", 'Z'}, {"国", 'G'}, {"银", 'Y'}, {"工", 'G'}, {"商", 'S'}, {"农", 'N'}, {"建", 'J'}, {"设", 'S'},
+        {"石", 'S'}, {"油", 'Y'}, {"化", 'H'}, {"钢", 'G'}, {"铁", 'T'}, {"电", 'D'}, {"力", 'L'}, {"能", 'N'},
+        {"源", 'Y'}, {"科", 'K'}, {"技", 'J'}, {"展", 'Z'}, {"上", 'S'}, {"海", 'H'}, {"深", 'S'}, {"北", 'B'},
+        {"京", 'J'}, {"天", 'T'}, {"津", 'J'}, {"广", 'G'}, {"州", 'Z'}, {"万", 'W'}, {"平", 'P'}, {"安", 'A'},
+        {"保", 'B'}, {"险", 'X'}, {"证", 'Z'}, {"券", 'Q'}, {"期", 'Q'}, {"货", 'H'}, {"大", 'D'}, {"豆", 'D'},
+        {"玉", 'Y'}, {"米", 'M'}, {"棉", 'M'}, {"花", 'H'}, {"白", 'B'}, {"糖", 'T'}, {"铜", 'T'}, {"铝", 'L'},
+        {"锌", 'X'}, {"黄", 'H'}, {"金", 'J'}, {"螺", 'L'}, {"纹", 'W'}, {"燃", 'R'}, {"料", 'L'}, {"橡", 'X'},
+        {"胶", 'J'}, {"欧", 'O'}, {"鄂", 'E'}, {"沪", 'H'}, {"渝", 'Y'}, {"皖", 'W'},
     };
     for (const CharInitial& c : cases)
     {
@@ -87,18 +124,16 @@ TEST(PinyinInitials, SecondLevelTableAgreesWithReadingsWrittenByHand)
     // Second-level characters and the initials of their standard readings, from
     // a dictionary-independent list: elements, animals, places, interjections.
     const CharInitial cases[] = {
-        {"鑫", 'X'}, {"淼", 'M'}, {"琪", 'Q'}, {"瑜", 'Y'}, {"昊", 'H'}, {"钰", 'Y'}, {"铠", 'K'},
-        {"锂", 'L'}, {"钼", 'M'}, {"钯", 'B'}, {"钛", 'T'}, {"钴", 'G'}, {"铟", 'Y'}, {"岷", 'M'},
-        {"嵩", 'S'}, {"泸", 'L'}, {"漯", 'L'}, {"濮", 'P'}, {"鹦", 'Y'}, {"鹉", 'W'}, {"麒", 'Q'},
-        {"麟", 'L'}, {"蟒", 'M'}, {"蜥", 'X'}, {"蜴", 'Y'}, {"螃", 'P'}, {"鲨", 'S'}, {"鳝", 'S'},
-        {"鳄", 'E'}, {"氩", 'Y'}, {"氪", 'K'}, {"氙", 'X'}, {"氡", 'D'}, {"碲", 'D'}, {"钚", 'B'},
-        {"酯", 'Z'}, {"嘌", 'P'}, {"呤", 'L'}, {"腈", 'J'}, {"肽", 'T'}, {"酰", 'X'}, {"羧", 'S'},
-        {"蹒", 'P'}, {"跚", 'S'}, {"喵", 'M'}, {"嗨", 'H'}, {"嘟", 'D'}, {"噢", 'O'}, {"嘀", 'D'},
-        {"唧", 'J'}, {"啾", 'J'}, {"瞰", 'K'}, {"瞌", 'K'}, {"锵", 'Q'}, {"铿", 'K'}, {"岖", 'Q'},
-        {"嶙", 'L'}, {"峋", 'X'}, {"蜻", 'Q'}, {"蜓", 'T'}, {"蝌", 'K'}, {"蚪", 'D'}, {"蟋", 'X'},
-        {"蟀", 'S'}, {"蚯", 'Q'}, {"蚓", 'Y'}, {"鹌", 'A'}, {"鹑", 'C'}, {"麋", 'M'}, {"貂", 'D'},
-        {"獾", 'H'}, {"犸", 'M'}, {"猕", 'M'}, {"饕", 'T'}, {"餮", 'T'}, {"馄", 'H'}, {"饨", 'T'},
-        {"圳", 'Z'},
+        {"鑫", 'X'}, {"淼", 'M'}, {"琪", 'Q'}, {"瑜", 'Y'}, {"昊", 'H'}, {"钰", 'Y'}, {"铠", 'K'}, {"锂", 'L'},
+        {"钼", 'M'}, {"钯", 'B'}, {"钛", 'T'}, {"钴", 'G'}, {"铟", 'Y'}, {"岷", 'M'}, {"嵩", 'S'}, {"泸", 'L'},
+        {"漯", 'L'}, {"濮", 'P'}, {"鹦", 'Y'}, {"鹉", 'W'}, {"麒", 'Q'}, {"麟", 'L'}, {"蟒", 'M'}, {"蜥", 'X'},
+        {"蜴", 'Y'}, {"螃", 'P'}, {"鲨", 'S'}, {"鳝", 'S'}, {"鳄", 'E'}, {"氩", 'Y'}, {"氪", 'K'}, {"氙", 'X'},
+        {"氡", 'D'}, {"碲", 'D'}, {"钚", 'B'}, {"酯", 'Z'}, {"嘌", 'P'}, {"呤", 'L'}, {"腈", 'J'}, {"肽", 'T'},
+        {"酰", 'X'}, {"羧", 'S'}, {"蹒", 'P'}, {"跚", 'S'}, {"喵", 'M'}, {"嗨", 'H'}, {"嘟", 'D'}, {"噢", 'O'},
+        {"嘀", 'D'}, {"唧", 'J'}, {"啾", 'J'}, {"瞰", 'K'}, {"瞌", 'K'}, {"锵", 'Q'}, {"铿", 'K'}, {"岖", 'Q'},
+        {"嶙", 'L'}, {"峋", 'X'}, {"蜻", 'Q'}, {"蜓", 'T'}, {"蝌", 'K'}, {"蚪", 'D'}, {"蟋", 'X'}, {"蟀", 'S'},
+        {"蚯", 'Q'}, {"蚓", 'Y'}, {"鹌", 'A'}, {"鹑", 'C'}, {"麋", 'M'}, {"貂", 'D'}, {"獾", 'H'}, {"犸", 'M'},
+        {"猕", 'M'}, {"饕", 'T'}, {"餮", 'T'}, {"馄", 'H'}, {"饨", 'T'}, {"圳", 'Z'},
     };
     for (const CharInitial& c : cases)
     {
@@ -135,18 +170,18 @@ TEST(PinyinInitials, MixedNames)
         const char* pszInitials;
     } cases[] = {
         {"中国银行", "ZGYX"},
-        {"万 科Ａ", "WKA"},             // blanks skipped, a full-width letter
+        {"万 科Ａ", "WKA"}, // blanks skipped, a full-width letter
         {" ＡＢＣ股份 ", "ABCGF"},
-        {"ａｂ１２", "ab12"},           // full-width lower case and digits keep their form
-        {"ST华联", "STHL"},             // single bytes copied as they are
+        {"ａｂ１２", "ab12"}, // full-width lower case and digits keep their form
+        {"ST华联", "STHL"},   // single bytes copied as they are
         {"st华联", "stHL"},
         {"IF1001", "IF1001"},
-        {"*ST鑫", "*STX"},              // an ASCII symbol is copied
-        {"鑫淼琪", "XMQ"},              // second-level characters
-        {"【特】华联", ""},             // a symbol character ends the text at once
-        {"华联〔新〕", "HL"},           // ...or wherever it stands
-        {"华联（新）", "HL(X)"},        // full-width symbols become their ASCII form
-        {"华①联", "H"},                 // a circled number
+        {"*ST鑫", "*STX"},       // an ASCII symbol is copied
+        {"鑫淼琪", "XMQ"},       // second-level characters
+        {"【特】华联", ""},      // a symbol character ends the text at once
+        {"华联〔新〕", "HL"},    // ...or wherever it stands
+        {"华联（新）", "HL(X)"}, // full-width symbols become their ASCII form
+        {"华①联", "H"},          // a circled number
         {"沪深300", "HS300"},
         {"", ""},
     };
@@ -157,7 +192,7 @@ TEST(PinyinInitials, MixedNames)
 TEST(PinyinInitials, BrokenCharactersEndTheText)
 {
     // A lead byte without its trail byte at the end of the name.
-    const char szHalf[] = {'\xD6', '\xD0', '\xB9', '\0'};       // 中 and half a character
+    const char szHalf[] = {'\xD6', '\xD0', '\xB9', '\0'}; // 中 and half a character
     EXPECT_EQ("Z", InitialsOf(szHalf));
     // A GBK extension character (lead 0x81 to 0xA0) is outside the GB2312 rows.
     const char szExtension[] = {'A', '\x81', '\x40', 'B', '\0'};
@@ -167,7 +202,9 @@ TEST(PinyinInitials, BrokenCharactersEndTheText)
     EXPECT_EQ("", InitialsOf(szLowTrail));
     // A single byte 0x80, or 0xA0 without a trail byte, is copied.
     const char szSingle[] = {'\x80', '\xA0', '0', '\0'};
-    EXPECT_EQ(std::string("\x80\xA0" "0"), InitialsOf(szSingle));
+    EXPECT_EQ(std::string("\x80\xA0"
+                          "0"),
+              InitialsOf(szSingle));
     // A record name that fills all 21 bytes without a terminating zero.
     char szFull[21];
     memset(szFull, 'N', sizeof(szFull));
@@ -191,9 +228,9 @@ TEST(PinyinInitials, CharactersWithTwoReadings)
         {"乐视网", {"LSW", "YSW"}},
         {"解放", {"JF", "XF"}},
         {"行行", {"XX", "HX", "XH", "HH"}},
-        {"中国重型汽车", {"ZGZX", "ZGCX"}},                    // over the first four only
+        {"中国重型汽车", {"ZGZX", "ZGCX"}}, // over the first four only
         {"中国银行", {"ZGYX", "ZGYH"}},
-        {"东方航空行", {"DFHK"}},                              // the reading lies past the fourth
+        {"东方航空行", {"DFHK"}}, // the reading lies past the fourth
     };
     for (const Case& c : cases)
     {
@@ -223,14 +260,14 @@ TEST(PinyinInitials, Matching)
         {"行业指数", "880001", "XYZS", true},
         {"行业指数", "880001", "HYZS", true},
         {"行业指数", "880001", "YZ", true},
-        {"行业指数", "880001", "880", false},      // with two readings the code is not tried
+        {"行业指数", "880001", "880", false}, // with two readings the code is not tried
         {"中国石化", "600028", "ZGSH", true},
         {"中国石化", "600028", "GS", true},
-        {"中国石化", "600028", "600", true},       // the code
-        {"中国石化", "600028", "zgsh", false},     // case-sensitive
+        {"中国石化", "600028", "600", true},   // the code
+        {"中国石化", "600028", "zgsh", false}, // case-sensitive
         {"中国石化", "600028", "ZGSHX", false},
-        {"【特】华联", "TL01", "HL", false},        // a name that starts with a symbol...
-        {"【特】华联", "TL01", "TL", true},         // ...matches through its code only
+        {"【特】华联", "TL01", "HL", false},           // a name that starts with a symbol...
+        {"【特】华联", "TL01", "TL", true},            // ...matches through its code only
         {"中国重型汽车集团", "ZZJT", "ZGZQJT", false}, // longer than the four combined initials
         {"中国重型汽车集团", "ZZJT", "ZZJT", false},
         {"中国重型汽车集团", "ZZJT", "GCX", true},
@@ -239,8 +276,7 @@ TEST(PinyinInitials, Matching)
     for (const Case& c : cases)
     {
         CPinyinInitials initials(c.pszName, int(strlen(c.pszName)));
-        EXPECT_EQ(c.bMatch, bool(initials.Matches(c.pszPattern, c.pszCode)))
-            << c.pszName << " / " << c.pszPattern;
+        EXPECT_EQ(c.bMatch, bool(initials.Matches(c.pszPattern, c.pszCode))) << c.pszName << " / " << c.pszPattern;
     }
     EXPECT_FALSE(CPinyinInitials("中国", 4).Matches(NULL, "X"));
 }
@@ -249,9 +285,8 @@ TEST(PinyinInitials, FindGoodsBySpell)
 {
     UserDirScope userDir;
     std::vector<CGoodsMainInfo> table = {
-        MakeGoods(10, "中国银行", "601988"), MakeGoods(11, "中国石化", "600028"),
-        MakeGoods(12, "行业指数", "880001"), MakeGoods(13, "【特】华联", "TL01"),
-        MakeGoods(14, "工商银行", "601398"), MakeGoods(9, "招商银行", "600036"),
+        MakeGoods(10, "中国银行", "601988"), MakeGoods(11, "中国石化", "600028"), MakeGoods(12, "行业指数", "880001"),
+        MakeGoods(13, "【特】华联", "TL01"), MakeGoods(14, "工商银行", "601398"), MakeGoods(9, "招商银行", "600036"),
     };
     CGoodsManager manager;
     ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
@@ -261,14 +296,10 @@ TEST(PinyinInitials, FindGoodsBySpell)
         const char* pszPattern;
         std::vector<WORD> ids;
     } cases[] = {
-        {"YH", {9, 10, 14}},        // in id order
-        {"ZGYH", {10}},
-        {"ZGYX", {10}},
-        {"HYZS", {12}},
-        {"XYZS", {12}},
-        {"TL", {13}},
-        {"6000", {11}},             // by code: 600028, not 600036 (招商银行 has 行)
-        {"6013", {}},               // 601398 is 工商银行's: not tried
+        {"YH", {9, 10, 14}}, // in id order
+        {"ZGYH", {10}},      {"ZGYX", {10}}, {"HYZS", {12}},
+        {"XYZS", {12}},      {"TL", {13}},   {"6000", {11}}, // by code: 600028, not 600036 (招商银行 has 行)
+        {"6013", {}},                                        // 601398 is 工商银行's: not tried
         {"QQQ", {}},
     };
     for (const Case& c : cases)

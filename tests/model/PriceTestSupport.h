@@ -28,7 +28,7 @@ class FakeShell : public CPriceShellService
 {
 public:
     std::vector<WORD> m_pageIds;
-    BOOL m_bPageComplete = FALSE;       // GetPageGoodsIds' result
+    BOOL m_bPageComplete = FALSE; // GetPageGoodsIds' result
     std::set<WORD> m_tickerIds;
     std::set<CWnd*> m_quotePanes;
     std::vector<CWnd*> m_offlineRefreshes;
@@ -56,7 +56,7 @@ struct AlarmCall
 {
     CGoodsPriceExItem* m_pItem;
     BYTE m_byChangeCode;
-    INT32 m_nLastPrice;         // as the item held it at the check
+    INT32 m_nLastPrice; // as the item held it at the check
 };
 
 class AlarmRecorder : public CAlarmCheckService
@@ -107,8 +107,8 @@ public:
         for (int i = 1; i <= nGoods; ++i)
         {
             std::string strCode = "G" + std::to_string(1000 + i);
-            goods.push_back(goodstest::MakeGoods(WORD(i), "商品", strCode.c_str(), BYTE(i % 4), 0, 0,
-                                                 BYTE(i % 2 == 0 ? 1 : 0)));
+            goods.push_back(
+                goodstest::MakeGoods(WORD(i), "商品", strCode.c_str(), BYTE(i % 4), 0, 0, BYTE(i % 2 == 0 ? 1 : 0)));
         }
         GpGoodsManager->SetAllGoods(goods.data(), WORD(goods.size()));
         for (BYTE byCode = 0; byCode < 4; ++byCode)

@@ -144,7 +144,7 @@ TEST_F(QuoteDecoderTest, EveryFieldRecordTypeWritesItsFieldAndCode)
     struct Case
     {
         int nType;
-        size_t nOffset;         // of the field in the price record
+        size_t nOffset; // of the field in the price record
         int nCode;
         int nLevel;
         bool bAlarm;
@@ -152,16 +152,17 @@ TEST_F(QuoteDecoderTest, EveryFieldRecordTypeWritesItsFieldAndCode)
     const size_t ASK = offsetof(CGoodsPriceItem, m_nAskPrice), ASKV = offsetof(CGoodsPriceItem, m_nAskVolume);
     const size_t BID = offsetof(CGoodsPriceItem, m_nBidPrice), BIDV = offsetof(CGoodsPriceItem, m_nBidVolume);
     const Case cases[] = {
-        {1, 212, 7, 0, true}, {2, 216, 8, 0, true}, {3, 220, 9, 0, true}, {4, 224, 10, 0, true},
-        {6, 228, 18, 0, true}, {7, 12, 19, 0, true}, {28, 28, 15, 0, true},
-        {8, ASK, 48, 0, true}, {14, ASK, 48, 0, true}, {15, ASK + 4, 49, 1, true}, {16, ASK + 8, 50, 2, true},
-        {57, ASK + 12, 51, 3, true}, {58, ASK + 16, 52, 4, true},
-        {9, ASKV, 53, 0, true}, {17, ASKV, 53, 0, true}, {18, ASKV + 4, 54, 1, true}, {19, ASKV + 8, 55, 2, true},
-        {59, ASKV + 12, 56, 3, false}, {60, ASKV + 16, 57, 4, false},
-        {10, BID, 38, 0, true}, {20, BID, 38, 0, true}, {21, BID + 4, 39, 1, true}, {22, BID + 8, 40, 2, true},
-        {53, BID + 12, 41, 3, true}, {54, BID + 16, 42, 4, true},
-        {11, BIDV, 43, 0, true}, {23, BIDV, 43, 0, true}, {24, BIDV + 4, 44, 1, true}, {25, BIDV + 8, 45, 2, true},
-        {55, BIDV + 12, 46, 3, false}, {56, BIDV + 16, 47, 4, false},
+        {1, 212, 7, 0, true},          {2, 216, 8, 0, true},        {3, 220, 9, 0, true},
+        {4, 224, 10, 0, true},         {6, 228, 18, 0, true},       {7, 12, 19, 0, true},
+        {28, 28, 15, 0, true},         {8, ASK, 48, 0, true},       {14, ASK, 48, 0, true},
+        {15, ASK + 4, 49, 1, true},    {16, ASK + 8, 50, 2, true},  {57, ASK + 12, 51, 3, true},
+        {58, ASK + 16, 52, 4, true},   {9, ASKV, 53, 0, true},      {17, ASKV, 53, 0, true},
+        {18, ASKV + 4, 54, 1, true},   {19, ASKV + 8, 55, 2, true}, {59, ASKV + 12, 56, 3, false},
+        {60, ASKV + 16, 57, 4, false}, {10, BID, 38, 0, true},      {20, BID, 38, 0, true},
+        {21, BID + 4, 39, 1, true},    {22, BID + 8, 40, 2, true},  {53, BID + 12, 41, 3, true},
+        {54, BID + 16, 42, 4, true},   {11, BIDV, 43, 0, true},     {23, BIDV, 43, 0, true},
+        {24, BIDV + 4, 44, 1, true},   {25, BIDV + 8, 45, 2, true}, {55, BIDV + 12, 46, 3, false},
+        {56, BIDV + 16, 47, 4, false},
     };
     INT32 nValue = 0x1234500;
     for (const Case& c : cases)
@@ -229,17 +230,17 @@ TEST_F(QuoteDecoderTest, FullTickMovesTheDayAndSplitsInnerAndOuterVolume)
         INT32 nPrice;
         INT32 nVolume;
         INT32 nBidVolumeFigure, nAskVolumeFigure;
-        INT32 nInner, nOuter;       // after the tick
+        INT32 nInner, nOuter; // after the tick
     } cases[] = {
-        {1002, 130, 0, 0, 40, 90},      // above bid 1 (999): outer +30
-        {999, 150, 7, 0, 60, 90},       // at bid 1: inner +20
-        {998, 140, 0, 8, 60, 90},       // volume went back: nothing added
+        {1002, 130, 0, 0, 40, 90}, // above bid 1 (999): outer +30
+        {999, 150, 7, 0, 60, 90},  // at bid 1: inner +20
+        {998, 140, 0, 8, 60, 90},  // volume went back: nothing added
         {1003, 145, -1, -1, 60, 95},
     };
     INT32 nPrevPrice = 1000;
     INT32 nPrevVolume = 100;
     std::vector<INT32> lastFive(m_pItem->m_PriceItem.m_nLastPrices, m_pItem->m_PriceItem.m_nLastPrices + 5);
-    INT32 nTime = INT32(1797379200 + 2 * 3600 + 17 * 60 + 5);   // 10:17:05 Beijing time
+    INT32 nTime = INT32(1797379200 + 2 * 3600 + 17 * 60 + 5); // 10:17:05 Beijing time
     for (const Case& c : cases)
     {
         Alarms().clear();
@@ -275,7 +276,7 @@ TEST_F(QuoteDecoderTest, FullTickMovesTheDayAndSplitsInnerAndOuterVolume)
         EXPECT_EQ(WORD(c.nVolume + 1), p.m_wTickExtra);
         EXPECT_EQ(0, p.m_byCleared);
         ASSERT_EQ(1u, Alarms().size());
-        EXPECT_EQ(c.nPrice, Alarms()[0].m_nLastPrice);  // checked after the change
+        EXPECT_EQ(c.nPrice, Alarms()[0].m_nLastPrice); // checked after the change
         nPrevPrice = c.nPrice;
         nPrevVolume = c.nVolume;
     }
@@ -310,7 +311,7 @@ TEST_F(QuoteDecoderTest, RecordsWithoutAnItemAndUnknownTypes)
         BYTE byClass;
         BYTE byType;
         WORD wGoodsId;
-        int nSize;      // -1: not written
+        int nSize; // -1: not written
     } cases[] = {
         {"another class", 11, 1, 5, -1},
         {"goods without item", 10, 1, 9, 0},
@@ -340,12 +341,12 @@ TEST_F(QuoteDecoderTest, RecordsWithoutAnItemAndUnknownTypes)
 TEST_F(QuoteDecoderTest, PacketWalkStopsAtTheFirstRecordWithoutItem)
 {
     std::vector<const CGoodsPriceExItem*> seen;
-    auto onItem = [](CGoodsPriceExItem* pItem, BYTE byType, void* pContext) {
+    auto onItem = [](CGoodsPriceExItem* pItem, BYTE byType, void* pContext)
+    {
         static_cast<std::vector<const CGoodsPriceExItem*>*>(pContext)->push_back(pItem);
         EXPECT_NE(0, byType);
     };
-    std::vector<BYTE> packet =
-        Packet(5, {IntRecord(1, 1111), IntRecord(55, 3), IntRecord(51, 0), IntRecord(2, 2222)});
+    std::vector<BYTE> packet = Packet(5, {IntRecord(1, 1111), IntRecord(55, 3), IntRecord(51, 0), IntRecord(2, 2222)});
     EXPECT_EQ(2, Prices().ReceiveQuotePacket(packet.data(), int(packet.size()), onItem, &seen));
     EXPECT_EQ(2u, seen.size());
     EXPECT_EQ(1111, m_pItem->m_PriceItem.m_nOpen);
@@ -410,8 +411,7 @@ TEST_F(QuoteDecoderTest, GoodsAddedIsFoundByCodeAndAnExistingIdStays)
     EXPECT_EQ(0, pInfo->m_byReserved);
 
     // Too long a name and code are cut to their arrays.
-    std::vector<BYTE> longer =
-        Packet(301, {GoodsAddedRecord(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "1234567890AB")});
+    std::vector<BYTE> longer = Packet(301, {GoodsAddedRecord(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "1234567890AB")});
     int nSize = -1;
     EXPECT_EQ(nullptr, Prices().ReceiveQuoteRecord(10, 37, 301, longer.data() + 6, int(longer.size() - 6), &nSize));
     EXPECT_EQ(0, nSize);
@@ -555,12 +555,9 @@ TEST_F(QuoteDecoderTest, AddedGoodsNameIsCutBetweenCharacters)
         const char* pszName;
         const char* pszStored;
     } cases[] = {
-        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
-        {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST"},
-        {"ABCDEFGHIJKLMNOPQRS中", "ABCDEFGHIJKLMNOPQRS"},
-        {"中国石油天然气股份有", "中国石油天然气股份有"},
-        {"中国石油天然气股份有限公司", "中国石油天然气股份有"},
-        {"A中国石油天然气股份有限", "A中国石油天然气股份"},
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},       {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST"},
+        {"ABCDEFGHIJKLMNOPQRS中", "ABCDEFGHIJKLMNOPQRS"},       {"中国石油天然气股份有", "中国石油天然气股份有"},
+        {"中国石油天然气股份有限公司", "中国石油天然气股份有"}, {"A中国石油天然气股份有限", "A中国石油天然气股份"},
     };
     WORD wGoodsId = 400;
     for (const Case& c : cases)

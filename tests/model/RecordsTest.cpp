@@ -33,16 +33,16 @@ TEST(Records, GoodsMainInfoGoldenImage)
     CGoodsMainInfo info;
     info.m_wGoodsId = 0x1234;
     strcpy(info.m_szName, "ABC");
-    memcpy(info.m_szCode, "123456789", 9);     // full width: no terminating zero
+    memcpy(info.m_szCode, "123456789", 9); // full width: no terminating zero
     info.m_byStockFlag = 1;
     info.m_byExchange = 63;
     info.m_byKind = 5;
     info.m_byReserved = 0xAA;
     info.m_nCategory = -1;
 
-    const BYTE expected[38] = {0x34, 0x12, 'A', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0,    0,    0,   '1', '2', '3', '4', '5', '6', '7', '8', '9', 0x01, 0x3F, 0x05, 0xAA,
-                               0xFF, 0xFF};
+    const BYTE expected[38] = {0x34, 0x12, 'A', 'B', 'C', 0,   0,    0,    0,    0,    0,    0,   0,
+                               0,    0,    0,   0,   0,   0,   0,    0,    0,    0,    '1',  '2', '3',
+                               '4',  '5',  '6', '7', '8', '9', 0x01, 0x3F, 0x05, 0xAA, 0xFF, 0xFF};
     EXPECT_EQ(std::vector<BYTE>(expected, expected + 38), BytesOf(info));
 
     // The code reads at most its 9 characters.
@@ -58,7 +58,7 @@ TEST(Records, GoodsMainInfoGoldenImage)
 TEST(Records, ExchangeItemGoldenImage)
 {
     CExchangeItem item;
-    item.m_byCode = 63;                 // the highest valid code
+    item.m_byCode = 63; // the highest valid code
     strcpy(item.m_szName, "SHFE");
     item.m_byKind = 10;
     item.m_byFutures = 'F';
@@ -67,8 +67,8 @@ TEST(Records, ExchangeItemGoldenImage)
     item.m_wOpen2 = 1300;
     item.m_wClose2 = 1530;
 
-    const BYTE expected[22] = {0x3F, 'S', 'H', 'F', 'E', 0, 0, 0, 0, 0, 0, 0, 0x0A, 'F',
-                               0x84, 0x03, 0x6A, 0x04, 0x14, 0x05, 0xFA, 0x05};
+    const BYTE expected[22] = {0x3F, 'S',  'H', 'F',  'E',  0,    0,    0,    0,    0,    0,
+                               0,    0x0A, 'F', 0x84, 0x03, 0x6A, 0x04, 0x14, 0x05, 0xFA, 0x05};
     EXPECT_EQ(std::vector<BYTE>(expected, expected + 22), BytesOf(item));
 }
 
@@ -81,10 +81,10 @@ TEST(Records, TitleItemGoldenImage)
     item.m_bySortable = 1;
     item.m_bySpare1 = 0x11;
     item.m_bySpare2 = 0x22;
-    item.m_fWidth = 8.5f;               // 0x41080000
+    item.m_fWidth = 8.5f; // 0x41080000
 
-    const BYTE expected[28] = {0x06, 'L', 'a', 's', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0x01, 0x01, 0x11, 0x22, 0x00, 0x00, 0x00, 0x00, 0x08, 0x41};
+    const BYTE expected[28] = {0x06, 'L', 'a', 's', 't',  0,    0,    0,    0,    0,    0,    0,    0,    0,
+                               0,    0,   0,   0,   0x01, 0x01, 0x11, 0x22, 0x00, 0x00, 0x00, 0x00, 0x08, 0x41};
     EXPECT_EQ(std::vector<BYTE>(expected, expected + 28), BytesOf(item));
 }
 
@@ -283,7 +283,7 @@ TEST(Records, GoodsPriceItemGoldenImage)
 TEST(Records, GoodsPriceExItemFields)
 {
     CGoodsPriceExItem item;
-    EXPECT_EQ(0xFFFF, item.m_PriceItem.m_wGoodsId);     // a free slot
+    EXPECT_EQ(0xFFFF, item.m_PriceItem.m_wGoodsId); // a free slot
     EXPECT_EQ(1, item.m_nRegCount);
     EXPECT_EQ(NULL, item.m_pGoods);
     EXPECT_EQ(0, item.m_byChangeCode);
@@ -303,12 +303,12 @@ TEST(Records, WebBarToLongForm)
     CWebPeriodRecord web;
     web.m_time = 1700000000;
     for (int i = 0; i < 7; ++i)
-        web.m_nValues[i] = 100 + i;     // open, high, low, close, three figures
+        web.m_nValues[i] = 100 + i; // open, high, low, close, three figures
     web.m_byFlags = 0x01;
     web.m_byInvalid = 0x02;
 
     CPeriodRecord bar;
-    bar.m_nSettlePrice = 9;             // stale values must go
+    bar.m_nSettlePrice = 9; // stale values must go
     bar.m_nSpare[0] = 9;
     bar.m_nSpare[1] = 9;
     bar.m_nOuterVolume = 9;
@@ -338,18 +338,18 @@ TEST(Records, WebTickToLongForm)
     web.m_byFlags = 0x02;
     web.m_byInvalid = 0x00;
 
-    CTickRecord tick = MakeTick();      // every field set: the rest must become 0
+    CTickRecord tick = MakeTick(); // every field set: the rest must become 0
     tick.FromWebRecord(web);
 
     std::vector<BYTE> expected(92, 0);
     PutU32(expected, 0, 1700000060);
-    PutU32(expected, 4, 200);           // offsets 4 and 8 unchanged
+    PutU32(expected, 4, 200); // offsets 4 and 8 unchanged
     PutU32(expected, 8, 201);
-    PutU32(expected, 20, 202);          // 12 into 20
-    PutU32(expected, 24, 203);          // 16 into 24
-    PutU32(expected, 28, 204);          // 20 into 28
-    PutU32(expected, 32, 205);          // 24 into 32
-    PutU32(expected, 36, 206);          // 28 into 36
+    PutU32(expected, 20, 202); // 12 into 20
+    PutU32(expected, 24, 203); // 16 into 24
+    PutU32(expected, 28, 204); // 20 into 28
+    PutU32(expected, 32, 205); // 24 into 32
+    PutU32(expected, 36, 206); // 28 into 36
     PutU8(expected, 88, 0x02);
     PutU8(expected, 89, 0x00);
     EXPECT_EQ(expected, BytesOf(tick));

@@ -153,8 +153,8 @@ TEST(TimeHelpersTest, SamePeriodBarDaySession)
          Beijing(2004, 5, 12, 11, 0), FALSE},
         {"afternoon from break end", 900, 1130, 1300, 1500, 5, Beijing(2004, 5, 12, 13, 0, 30),
          Beijing(2004, 5, 12, 13, 4), TRUE},
-        {"afternoon bar edge", 900, 1130, 1300, 1500, 5, Beijing(2004, 5, 12, 13, 4, 59),
-         Beijing(2004, 5, 12, 13, 5), FALSE},
+        {"afternoon bar edge", 900, 1130, 1300, 1500, 5, Beijing(2004, 5, 12, 13, 4, 59), Beijing(2004, 5, 12, 13, 5),
+         FALSE},
         {"tick at the close", 900, 1130, 1300, 1500, 5, Beijing(2004, 5, 12, 14, 58), Beijing(2004, 5, 12, 15, 0),
          TRUE},
         {"close only in that order", 900, 1130, 1300, 1500, 5, Beijing(2004, 5, 12, 15, 0),
@@ -178,10 +178,10 @@ TEST(TimeHelpersTest, SamePeriodBarDaySession)
 TEST(TimeHelpersTest, SamePeriodBarNightSession)
 {
     const BarCase cases[] = {
-        {"over midnight in one bar", 2100, 230, 0, 230, 240, Beijing(2004, 5, 12, 23, 59),
-         Beijing(2004, 5, 13, 0, 30), TRUE},
-        {"over midnight in two bars", 2100, 230, 0, 230, 30, Beijing(2004, 5, 12, 23, 59),
-         Beijing(2004, 5, 13, 0, 30), FALSE},
+        {"over midnight in one bar", 2100, 230, 0, 230, 240, Beijing(2004, 5, 12, 23, 59), Beijing(2004, 5, 13, 0, 30),
+         TRUE},
+        {"over midnight in two bars", 2100, 230, 0, 230, 30, Beijing(2004, 5, 12, 23, 59), Beijing(2004, 5, 13, 0, 30),
+         FALSE},
         {"two sessions", 2100, 230, 0, 230, 240, Beijing(2004, 5, 12, 20, 59), Beijing(2004, 5, 12, 21, 0), FALSE},
         {"minutes 0 and 29 of the session", 2100, 230, 0, 230, 30, Beijing(2004, 5, 12, 21, 0),
          Beijing(2004, 5, 12, 21, 29, 59), TRUE},
@@ -200,14 +200,22 @@ TEST(TimeHelpersTest, RoundTimeToPeriod)
         int nPeriod;
         CTime expected;
     } cases[] = {
-        {1, Beijing(2004, 5, 12, 14, 37)},    {3, Beijing(2004, 5, 12, 14, 37)},
-        {5, Beijing(2004, 5, 12, 14, 37)},    {10, Beijing(2004, 5, 12, 14, 37)},
-        {15, Beijing(2004, 5, 12, 14, 37)},   {30, Beijing(2004, 5, 12, 14, 37)},
-        {60, Beijing(2004, 5, 12, 14, 37)},   {90, Beijing(2004, 5, 12, 14, 37)},
-        {120, Beijing(2004, 5, 12, 14, 37)},  {1440, Beijing(2004, 5, 12, 0, 0)},
-        {7200, Beijing(2004, 5, 12, 0, 0)},   {28800, Beijing(2004, 5, 12, 0, 0)},
-        {45, time},                           {0, time},
-        {2880, time},                         {240, time},
+        {1, Beijing(2004, 5, 12, 14, 37)},
+        {3, Beijing(2004, 5, 12, 14, 37)},
+        {5, Beijing(2004, 5, 12, 14, 37)},
+        {10, Beijing(2004, 5, 12, 14, 37)},
+        {15, Beijing(2004, 5, 12, 14, 37)},
+        {30, Beijing(2004, 5, 12, 14, 37)},
+        {60, Beijing(2004, 5, 12, 14, 37)},
+        {90, Beijing(2004, 5, 12, 14, 37)},
+        {120, Beijing(2004, 5, 12, 14, 37)},
+        {1440, Beijing(2004, 5, 12, 0, 0)},
+        {7200, Beijing(2004, 5, 12, 0, 0)},
+        {28800, Beijing(2004, 5, 12, 0, 0)},
+        {45, time},
+        {0, time},
+        {2880, time},
+        {240, time},
     };
     for (const Case& c : cases)
     {
@@ -225,16 +233,16 @@ int FakeTradeTime(WORD wGoodsId, WORD* pwOpen1, WORD* pwClose1, WORD* pwOpen2, W
 {
     switch (wGoodsId)
     {
-    case 1:     // one night session over midnight
+    case 1: // one night session over midnight
         *pwOpen1 = 2100, *pwClose1 = 230, *pwOpen2 = 0, *pwClose2 = 0;
         return 1;
-    case 2:     // day sessions
+    case 2: // day sessions
         *pwOpen1 = 900, *pwClose1 = 1130, *pwOpen2 = 1330, *pwClose2 = 1500;
         return 1;
-    case 4:     // a night session with a second part
+    case 4: // a night session with a second part
         *pwOpen1 = 2100, *pwClose1 = 230, *pwOpen2 = 900, *pwClose2 = 1500;
         return 1;
-    default:    // no live item
+    default: // no live item
         return 0;
     }
 }

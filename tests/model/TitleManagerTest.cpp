@@ -32,7 +32,7 @@ std::vector<CTitleItem> MakeTitles(int nCount)
     }
     strcpy(titles[5].m_szName, "最新");
     strcpy(titles[12].m_szName, "成交量");
-    memcpy(titles[20].m_szName, "ABCDEFGHIJKLMNOPQ", 17);   // no terminating zero
+    memcpy(titles[20].m_szName, "ABCDEFGHIJKLMNOPQ", 17); // no terminating zero
     titles[21].m_fWidth = -1.5f;
     return titles;
 }
@@ -66,8 +66,7 @@ protected:
         EXPECT_EQ(std::string(8, 'x'), strBuffer.substr(size_t(nBufSize)));
         return std::to_string(nResult) + ":" + strBuffer.c_str();
     }
-    static std::string GroupTitle(const CTitleManager& manager, const char* pszGroup, int nTitleId,
-                                  int nBufSize = 64)
+    static std::string GroupTitle(const CTitleManager& manager, const char* pszGroup, int nTitleId, int nBufSize = 64)
     {
         std::string strBuffer(size_t(nBufSize) + 8, 'x');
         int nResult = manager.GetGroupTitleName(pszGroup, BYTE(nTitleId), &strBuffer[0], nBufSize);
@@ -93,7 +92,7 @@ TEST_F(TitleManagerTest, TitleTableLookups)
     ASSERT_NE(nullptr, manager.GetTitle(1));
     EXPECT_EQ(1, manager.GetTitle(1)->m_byTitleId);
     EXPECT_EQ(66, manager.GetTitle(66)->m_byTitleId);
-    EXPECT_NE(&titles[0], manager.GetTitle(1));     // a copy of its own
+    EXPECT_NE(&titles[0], manager.GetTitle(1)); // a copy of its own
 
     for (int nId = 0; nId <= 70; ++nId)
     {
@@ -107,7 +106,7 @@ TEST_F(TitleManagerTest, TitleTableLookups)
         EXPECT_EQ(bKnown ? 1 : 0, manager.GetTitleWidth(BYTE(nId), &nWidth));
         if (bKnown && nId != 22)
         {
-            EXPECT_EQ(nId, nWidth);     // n + 0.75 truncated
+            EXPECT_EQ(nId, nWidth); // n + 0.75 truncated
         }
         char szName[TITLE_TEXT_SIZE];
         EXPECT_EQ(bKnown ? 1 : 0, manager.GetTitleName(BYTE(nId), szName));
@@ -115,11 +114,12 @@ TEST_F(TitleManagerTest, TitleTableLookups)
         {
             EXPECT_STREQ("", szName);
         }
-        EXPECT_EQ(nId == 1 || nId == 2 || nId == 3 || nId == 4 || nId == 66, CTitleManager::IsTextTitle(BYTE(nId)) != FALSE);
+        EXPECT_EQ(nId == 1 || nId == 2 || nId == 3 || nId == 4 || nId == 66,
+                  CTitleManager::IsTextTitle(BYTE(nId)) != FALSE);
     }
     int nWidth = 0;
     manager.GetTitleWidth(22, &nWidth);
-    EXPECT_EQ(-1, nWidth);              // truncated toward zero
+    EXPECT_EQ(-1, nWidth); // truncated toward zero
 
     char szName[TITLE_TEXT_SIZE];
     manager.GetTitleName(6, szName);
@@ -131,7 +131,7 @@ TEST_F(TitleManagerTest, TitleTableLookups)
     manager.GetTitleName(13, szSmall, 3);
     EXPECT_STREQ("成", szSmall);
     manager.GetTitleName(13, szSmall, 2);
-    EXPECT_STREQ("", szSmall);          // never half a double-byte character
+    EXPECT_STREQ("", szSmall); // never half a double-byte character
     manager.GetTitleName(10, szSmall, 3);
     EXPECT_STREQ("T1", szSmall);
 }
@@ -160,9 +160,18 @@ TEST_F(TitleManagerTest, IterationAndFindById)
         const char* pszName;
         int nId;
     };
-    const Case cases[] = {{"T1", 1},       {"T10", 10},   {"T66", 66}, {"最新", 6}, {"成交量", 13},
-                          {"t1", 0},       {"T", 0},      {"T100", 0}, {"", 0},     {"ABCDEFGHIJKLMNOP", 0},
-                          {"ABCDEFGHIJKLMNOPQ", 21}, {"ABCDEFGHIJKLMNOPQR", 0}};
+    const Case cases[] = {{"T1", 1},
+                          {"T10", 10},
+                          {"T66", 66},
+                          {"最新", 6},
+                          {"成交量", 13},
+                          {"t1", 0},
+                          {"T", 0},
+                          {"T100", 0},
+                          {"", 0},
+                          {"ABCDEFGHIJKLMNOP", 0},
+                          {"ABCDEFGHIJKLMNOPQ", 21},
+                          {"ABCDEFGHIJKLMNOPQR", 0}};
     for (const Case& c : cases)
     {
         BYTE byId = 0xEE;
@@ -175,7 +184,7 @@ TEST_F(TitleManagerTest, IterationAndFindById)
 TEST_F(TitleManagerTest, ExampleFile)
 {
     WriteChangeTitle("{3}\r\n6:Last;\r\n13:Volume;\r\n[My futures]\r\n15:Open interest;\r\n");
-    CTitleManager manager;      // reads the file of the user directory
+    CTitleManager manager; // reads the file of the user directory
     std::vector<CTitleItem> titles = MakeTitles(66);
     ASSERT_TRUE(manager.SetTitles(titles.data(), 66));
     ASSERT_NE(nullptr, manager.GetRenameList());
@@ -183,9 +192,9 @@ TEST_F(TitleManagerTest, ExampleFile)
 
     EXPECT_EQ("1:Last", ExchangeTitle(manager, 3, 6));
     EXPECT_EQ("1:Volume", ExchangeTitle(manager, 3, 13));
-    EXPECT_EQ("1:T15", ExchangeTitle(manager, 3, 15));         // a group's rename, not the exchange's
+    EXPECT_EQ("1:T15", ExchangeTitle(manager, 3, 15)); // a group's rename, not the exchange's
     EXPECT_EQ("1:最新", ExchangeTitle(manager, 4, 6));
-    EXPECT_EQ("1:T15", ExchangeTitle(manager, 99, 15));        // group renames never by exchange code
+    EXPECT_EQ("1:T15", ExchangeTitle(manager, 99, 15)); // group renames never by exchange code
     EXPECT_EQ("0:", ExchangeTitle(manager, 3, 67));
     EXPECT_EQ("1:Open interest", GroupTitle(manager, "My futures", 15));
     EXPECT_EQ("1:Open interest", GroupTitle(manager, "MY FUTURES", 15));
@@ -222,13 +231,13 @@ TEST_F(TitleManagerTest, SectionsMalformedLinesAndLimits)
     WriteChangeTitle("6:Before any section;\n"
                      "{ 5 }\n"
                      "6:Five;\n"
-                     "6:Second six;\n"          // the first rename of an id wins
+                     "6:Second six;\n" // the first rename of an id wins
                      "7:NoSemicolon\n"
                      "NoColon;\n"
                      "abc:NotANumber;\n"
                      "0:Zero;\n"
                      "67:TooHigh;\n"
-                     "300:Wraps;\n"             // never read as 300 - 256 = 44
+                     "300:Wraps;\n" // never read as 300 - 256 = 44
                      "8:Eight;extra;stuff\n"
                      " 9 : Nine ;\n"
                      "{150}\n"
@@ -241,13 +250,13 @@ TEST_F(TitleManagerTest, SectionsMalformedLinesAndLimits)
                      "6:Ignored254;\n"
                      "{-1}\n"
                      "6:IgnoredNegative;\n"
-                     "{300}\n"                  // never read as 300 - 256 = 44
+                     "{300}\n" // never read as 300 - 256 = 44
                      "6:Ignored300;\n"
                      "{abc}\n"
                      "6:IgnoredAbc;\n"
                      "{0}\n"
                      "6:Zero section;\n"
-                     "{63\n"                    // no '}': skipped, section 0 goes on
+                     "{63\n" // no '}': skipped, section 0 goes on
                      "7:AfterBrokenBrace;\n"
                      "[NoClose\n"
                      "6:IgnoredNoClose;\n"
@@ -256,7 +265,7 @@ TEST_F(TitleManagerTest, SectionsMalformedLinesAndLimits)
                      "[Grp]\n"
                      "6:GroupSix;\n"
                      "{255}\n"
-                     "66:Ignored255;");         // a last line without line end
+                     "66:Ignored255;"); // a last line without line end
     CTitleManager manager;
     std::vector<CTitleItem> titles = MakeTitles(66);
     ASSERT_TRUE(manager.SetTitles(titles.data(), 66));
@@ -333,7 +342,7 @@ TEST_F(TitleManagerTest, DoubleByteTextsAndBufferSizes)
 TEST_F(TitleManagerTest, MissingOrUnreadableFile)
 {
     {
-        CTitleManager manager;      // no ChangeTitle.txt
+        CTitleManager manager; // no ChangeTitle.txt
         std::vector<CTitleItem> titles = MakeTitles(66);
         ASSERT_TRUE(manager.SetTitles(titles.data(), 66));
         EXPECT_EQ(nullptr, manager.GetRenameList());

@@ -25,9 +25,8 @@ const wchar_t USRCODE_PATH[] = L"Data\\Quote\\usrcode.dat";
 
 std::vector<CGoodsMainInfo> SampleTable()
 {
-    return {MakeGoods(1, "中国银行", "601988"), MakeGoods(2, "中国石化", "600028"),
-            MakeGoods(3, "工商银行", "601398"), MakeGoods(5, "大豆", "A0901"),
-            MakeGoods(70, "豆粕", "M0901")};
+    return {MakeGoods(1, "中国银行", "601988"), MakeGoods(2, "中国石化", "600028"), MakeGoods(3, "工商银行", "601398"),
+            MakeGoods(5, "大豆", "A0901"), MakeGoods(70, "豆粕", "M0901")};
 }
 
 class UserCodeTest : public ::testing::Test
@@ -130,10 +129,10 @@ TEST_F(UserCodeTest, UserCodeRefusals)
         WORD wGoodsId;
         UINT nMessage;
     } cases[] = {
-        {"", "ABCDEFG", 2, IDS_MODEL_TEXTTOOLONG},      // seven characters
+        {"", "ABCDEFG", 2, IDS_MODEL_TEXTTOOLONG}, // seven characters
         {"ZGYH", "ABCDEFGH", 1, IDS_MODEL_TEXTTOOLONG},
-        {"", "zgyh", 2, IDS_MODEL_USERCODEUSED},        // another goods' code, in any case
-        {"", "ZGYH", 1, IDS_MODEL_USERCODEUSED},        // already this goods' code
+        {"", "zgyh", 2, IDS_MODEL_USERCODEUSED}, // another goods' code, in any case
+        {"", "ZGYH", 1, IDS_MODEL_USERCODEUSED}, // already this goods' code
     };
     for (const Case& c : cases)
     {
@@ -151,7 +150,7 @@ TEST_F(UserCodeTest, UserCodeRefusals)
 
 TEST_F(UserCodeTest, SettingReplacingAndRemovingUserCodes)
 {
-    EXPECT_EQ(1, m_manager.SetUserCode(NULL, "abcdef", 1));     // six characters are allowed
+    EXPECT_EQ(1, m_manager.SetUserCode(NULL, "abcdef", 1)); // six characters are allowed
     EXPECT_EQ(m_manager.GetGoodsMainInfo(1), m_manager.FindGoodsByUserCode("ABCDEF"));
     EXPECT_EQ(m_manager.GetGoodsMainInfo(1), m_manager.FindGoodsByUserCode("abcdef"));
     char szCode[USER_CODE_SIZE] = "x";
@@ -193,13 +192,13 @@ TEST_F(UserCodeTest, FindUserCodes)
         const char* pszText;
         std::set<WORD> ids;
     } cases[] = {
-        {"zg", {1, 2}}, {"Z", {1, 2, 5}}, {"ZGYH", {1}}, {"", {1, 2, 3, 5}}, {"X", {}},
-        {"ZGYHXXX", {}},    // seven characters: nothing
+        {"zg", {1, 2}},     {"Z", {1, 2, 5}}, {"ZGYH", {1}},
+        {"", {1, 2, 3, 5}}, {"X", {}},        {"ZGYHXXX", {}}, // seven characters: nothing
     };
     for (const Case& c : cases)
     {
         CPtrArray found;
-        found.Add(NULL);    // appended to, not cleared
+        found.Add(NULL); // appended to, not cleared
         m_manager.FindUserCodes(c.pszText, found);
         ASSERT_EQ(int(c.ids.size()) + 1, found.GetSize()) << c.pszText;
         std::set<WORD> ids;
@@ -246,7 +245,7 @@ TEST_F(UserCodeTest, Notes)
 
 TEST_F(UserCodeTest, IndicatorChoice)
 {
-    FixedClock clock(1262311200);   // 2010-01-01 02:00 UTC
+    FixedClock clock(1262311200); // 2010-01-01 02:00 UTC
     EXPECT_EQ(1, m_manager.SetGoodsIndex(1, "MACD"));
     const GOODS_INDEX_RECORD* pRecord = m_manager.GetGoodsIndex(1);
     ASSERT_NE(nullptr, pRecord);
@@ -343,7 +342,8 @@ TEST_F(UserCodeTest, RoundTrip)
     ASSERT_EQ(first.size(), second.size());
     const size_t nNotes = 12 + 5 * 10;
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + nNotes, second.begin()));
-    auto notesOf = [&](const std::vector<BYTE>& bytes) {
+    auto notesOf = [&](const std::vector<BYTE>& bytes)
+    {
         std::multiset<std::string> notes;
         for (size_t i = 0; i < 5; ++i)
             notes.insert(std::string(bytes.begin() + ptrdiff_t(nNotes + 54 * i),
@@ -423,18 +423,18 @@ TEST_F(UserCodeTest, DamagedFiles)
 TEST_F(UserCodeTest, UnusableRecordsAreSkipped)
 {
     FileImage image(6, 2, 3);
-    image.AddCode(1, "ok");              // upper-cased on reading
-    image.AddCode(2, "SEVENCH");         // seven characters
-    image.AddCode(3, "");                // empty
-    image.AddCode(4242, "NOGOODS");      // no such goods (and too long)
-    image.AddCode(5, "OK");              // the same code again: the first stays
-    image.AddCode(70, "ABCDEFGH");       // eight characters, no terminating zero
-    image.AddNote(1, "");                // empty note
-    std::string strLong(52, 'x');        // 52 bytes without a terminating zero
+    image.AddCode(1, "ok");         // upper-cased on reading
+    image.AddCode(2, "SEVENCH");    // seven characters
+    image.AddCode(3, "");           // empty
+    image.AddCode(4242, "NOGOODS"); // no such goods (and too long)
+    image.AddCode(5, "OK");         // the same code again: the first stays
+    image.AddCode(70, "ABCDEFGH");  // eight characters, no terminating zero
+    image.AddNote(1, "");           // empty note
+    std::string strLong(52, 'x');   // 52 bytes without a terminating zero
     image.AddNote(2, strLong.c_str());
-    image.AddIndex(1, "", 0, 0.0f);      // no formula
-    image.AddIndex(2, "ABCDEFGHIJKLMN", 0, 0.0f);   // 14 characters, no terminating zero
-    image.AddIndex(2, "RSI", 0, 0.0f);   // the later record of a goods wins
+    image.AddIndex(1, "", 0, 0.0f);               // no formula
+    image.AddIndex(2, "ABCDEFGHIJKLMN", 0, 0.0f); // 14 characters, no terminating zero
+    image.AddIndex(2, "RSI", 0, 0.0f);            // the later record of a goods wins
     ASSERT_TRUE(m_userDir.Dir().WriteFile(USRCODE_PATH, image.Text()));
 
     EXPECT_TRUE(m_manager.LoadUserCode());

@@ -52,10 +52,10 @@ void ExpectSplit(const SplitCase& c)
 }
 
 const SplitCase s_splitCases[] = {
-    {0, true, 1970, 1, 1, 8, 0, 0, 4, 0},                           // Thursday
+    {0, true, 1970, 1, 1, 8, 0, 0, 4, 0}, // Thursday
     {57599, true, 1970, 1, 1, 23, 59, 59, 4, 0},
     {57600, true, 1970, 1, 2, 0, 0, 0, 5, 1},
-    {2147356800, true, 2038, 1, 18, 0, 0, 0, 1, 17},                // the last valid value
+    {2147356800, true, 2038, 1, 18, 0, 0, 0, 1, 17}, // the last valid value
     {2147356799, true, 2038, 1, 17, 23, 59, 59, 0, 16},
     {2147356801, false, -1, -1, -1, -1, -1, -1, -1, -1},
     {2147483647, false, -1, -1, -1, -1, -1, -1, -1, -1},
@@ -100,28 +100,28 @@ TEST(ZoneTime, MakeTable)
     struct Case
     {
         int y, mo, d, h, mi, s;
-        long long nExpected;        // -1: refused
+        long long nExpected; // -1: refused
         bool bValid;
     };
     const Case cases[] = {
         {1970, 1, 1, 8, 0, 0, 0, true},
-        {1970, 1, 1, 0, 0, 0, -28800, false},                       // before 1970 UTC
+        {1970, 1, 1, 0, 0, 0, -28800, false}, // before 1970 UTC
         {2038, 1, 18, 0, 0, 0, 2147356800, true},
         {2038, 1, 18, 0, 0, 1, 2147356801, false},
         {2038, 1, 19, 3, 14, 7, 2147483647LL - 28800, false},
-        {2038, 1, 19, 11, 14, 8, -1, false},                        // beyond 32 bits
+        {2038, 1, 19, 11, 14, 8, -1, false}, // beyond 32 bits
         {2024, 3, 4, 0, 30, 0, UtcSeconds(2024, 3, 3, 16, 30, 0), true},
-        {2004, 13, 1, 0, 0, 0, UtcSeconds(2004, 12, 31, 16, 0, 0), true},   // 2005-01-01
-        {2005, 0, 1, 0, 0, 0, UtcSeconds(2004, 11, 30, 16, 0, 0), true},    // 2004-12-01
-        {2005, -11, 1, 0, 0, 0, UtcSeconds(2003, 12, 31, 16, 0, 0), true},  // 2004-01-01
-        {2005, -12, 1, 0, 0, 0, UtcSeconds(2003, 11, 30, 16, 0, 0), true},  // 2003-12-01
-        {2004, 3, 0, 12, 0, 0, UtcSeconds(2004, 2, 29, 4, 0, 0), true},     // day 0: last of February
-        {2004, 2, 28, 24, 0, 0, UtcSeconds(2004, 2, 28, 16, 0, 0), true},   // hour 24 carries
+        {2004, 13, 1, 0, 0, 0, UtcSeconds(2004, 12, 31, 16, 0, 0), true},  // 2005-01-01
+        {2005, 0, 1, 0, 0, 0, UtcSeconds(2004, 11, 30, 16, 0, 0), true},   // 2004-12-01
+        {2005, -11, 1, 0, 0, 0, UtcSeconds(2003, 12, 31, 16, 0, 0), true}, // 2004-01-01
+        {2005, -12, 1, 0, 0, 0, UtcSeconds(2003, 11, 30, 16, 0, 0), true}, // 2003-12-01
+        {2004, 3, 0, 12, 0, 0, UtcSeconds(2004, 2, 29, 4, 0, 0), true},    // day 0: last of February
+        {2004, 2, 28, 24, 0, 0, UtcSeconds(2004, 2, 28, 16, 0, 0), true},  // hour 24 carries
         {2000, 3, 1, 0, 0, 0, UtcSeconds(2000, 2, 29, 16, 0, 0), true},
-        {1968, 1, 1, 0, 0, 0, -1, false},                           // year before 1969
-        {1969, 12, 31, 23, 0, 0, UtcSeconds(1969, 12, 31, 15, 0, 0), false},  // before 1970: not valid
-        {2040, 1, 1, 0, 0, 0, -1, false},                           // year after 2039
-        {2039, 13, 1, 0, 0, 0, -1, false},                          // carries into 2040
+        {1968, 1, 1, 0, 0, 0, -1, false},                                    // year before 1969
+        {1969, 12, 31, 23, 0, 0, UtcSeconds(1969, 12, 31, 15, 0, 0), false}, // before 1970: not valid
+        {2040, 1, 1, 0, 0, 0, -1, false},                                    // year after 2039
+        {2039, 13, 1, 0, 0, 0, -1, false},                                   // carries into 2040
     };
     for (const Case& c : cases)
     {

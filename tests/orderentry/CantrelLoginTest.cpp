@@ -30,11 +30,10 @@ TEST_P(ConnectSettingsTest, FirstServerAndUseServerFixTheSlots)
 {
     const ServerOrderCase& c = GetParam();
     clienttest::ProgramFolder program;
-    std::string strText =
-        "[Login]\r\nServerSelect=2\r\nProxyInuse=1\r\nProxyIP=10.0.0.9\r\nProxyUserName=u\r\n"
-        "[ServerGroup2]\r\nUseValidate=1\r\nValidateIP=10.0.0.7\r\nValidatePort=7001\r\n"
-        "ValidateDll=QVTEST.DLL\r\nFirstServer=" +
-        std::to_string(c.nFirstServer) + "\r\n";
+    std::string strText = "[Login]\r\nServerSelect=2\r\nProxyInuse=1\r\nProxyIP=10.0.0.9\r\nProxyUserName=u\r\n"
+                          "[ServerGroup2]\r\nUseValidate=1\r\nValidateIP=10.0.0.7\r\nValidatePort=7001\r\n"
+                          "ValidateDll=QVTEST.DLL\r\nFirstServer=" +
+                          std::to_string(c.nFirstServer) + "\r\n";
     for (int k = 1; k <= 3; k++)
         strText += "UseServer" + std::to_string(k) + "=" + (c.abUse[k - 1] ? "1" : "0") + "\r\nServer" +
                    std::to_string(k) + "IP=10.0.0." + std::to_string(k) + "\r\nServer" + std::to_string(k) +
@@ -112,8 +111,7 @@ protected:
 
 TEST_F(LoginTest, AcceptedLoginPreparesTheSession)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        Start("--connections 1", "Client Mode=1\r\nPing Interval=7\r\nPing TimeOut=900\r\n"));
+    ASSERT_NO_FATAL_FAILURE(Start("--connections 1", "Client Mode=1\r\nPing Interval=7\r\nPing TimeOut=900\r\n"));
     CreateDirectoryW(m_program.File(L"settle").c_str(), nullptr);
     clienttest::WriteFileBytes(m_program.File(L"settle\\S20240313.rar"), "old");
     clienttest::WriteFileBytes(m_program.File(L"settle\\.keep"), "kept");
@@ -160,8 +158,8 @@ TEST_F(LoginTest, FallsBackPastAClosedPort)
     const int nClosed = ClosedPort();
     WriteIni(IniText(0, "",
                      "UseServer1=1\r\nServer1IP=127.0.0.1\r\nServer1Port=" + std::to_string(nClosed) +
-                         "\r\nUseServer2=1\r\nServer2IP=127.0.0.1\r\nServer2Port=" +
-                         std::to_string(m_sim.m_nPort) + "\r\n"));
+                         "\r\nUseServer2=1\r\nServer2IP=127.0.0.1\r\nServer2Port=" + std::to_string(m_sim.m_nPort) +
+                         "\r\n"));
     ASSERT_NO_FATAL_FAILURE(m_pApp->PrepareLink());
     m_pApp->Login("80001234");
     ASSERT_TRUE(m_pApp->LoginToServer(TRUE)) << ::testing::PrintToString(Boxes());

@@ -60,17 +60,17 @@ protected:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"CantrelHandOverReceiver";
         RegisterClassW(&wc);
-        m_hReceiver = CreateWindowW(wc.lpszClassName, L"receiver", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
+        m_hReceiver =
+            CreateWindowW(wc.lpszClassName, L"receiver", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(nullptr, m_hReceiver);
         g_copies.clear();
         // The running client's window, as a running client would have stored it.
         DWORD cb = sizeof(m_dwSavedWindow);
-        m_bSaved = Gf_ReadRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &m_dwSavedWindow,
-                                   nullptr, &cb) != FALSE;
+        m_bSaved = Gf_ReadRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &m_dwSavedWindow, nullptr,
+                                   &cb) != FALSE;
         const DWORD dwWindow = (DWORD)(ULONG_PTR)m_hReceiver;
-        ASSERT_TRUE(Gf_WriteRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &dwWindow,
-                                     REG_DWORD, sizeof(dwWindow)));
+        ASSERT_TRUE(Gf_WriteRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &dwWindow, REG_DWORD,
+                                     sizeof(dwWindow)));
     }
     void TearDown() override
     {
@@ -80,8 +80,8 @@ protected:
         {
             DestroyWindow(m_hReceiver);
             if (m_bSaved)
-                Gf_WriteRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &m_dwSavedWindow,
-                                 REG_DWORD, sizeof(m_dwSavedWindow));
+                Gf_WriteRegValue(HKEY_CURRENT_USER, CMD_REGISTRY_KEY, CMD_REGISTRY_VALUE, &m_dwSavedWindow, REG_DWORD,
+                                 sizeof(m_dwSavedWindow));
         }
     }
     // Another client runs: the instance mutex is held.
@@ -94,16 +94,12 @@ protected:
     {
         return programdriver::RunProgram(m_strExe, Wide(pszArguments), m_program.Path(), 30000);
     }
-    void WriteIni(const std::string& strText)
-    {
-        clienttest::WriteFileBytes(m_program.File(L"Cantrel.ini"), strText);
-    }
+    void WriteIni(const std::string& strText) { clienttest::WriteFileBytes(m_program.File(L"Cantrel.ini"), strText); }
     static std::string Describe(const programdriver::Run& run)
     {
         std::string str;
         for (const auto& box : run.boxes)
-            str +=
-                "[" + AfxWideToGbk(box.strCaption.c_str()) + "] " + AfxWideToGbk(box.strText.c_str()) + "\n";
+            str += "[" + AfxWideToGbk(box.strCaption.c_str()) + "] " + AfxWideToGbk(box.strText.c_str()) + "\n";
         return str;
     }
 
@@ -130,12 +126,10 @@ TEST_F(ProgramTest, OrderRecordIsHandedToTheRunningClient)
     auto u32 = [&expected](size_t n, DWORD dw) { memcpy(&expected[n], &dw, 4); };
     auto text = [&expected](size_t n, const char* psz) { memcpy(&expected[n], psz, strlen(psz)); };
     u32(0, 4660), u32(4, 1025), u32(8, 1026), u32(12, 1001), text(16, "1001"), text(36, "t3"), text(76, "t4");
-    text(206, "IF2403"), text(226, "T01"), text(246, "0"), text(266, "3500.2"), text(286, "2"),
-        text(306, "1");
+    text(206, "IF2403"), text(226, "T01"), text(246, "0"), text(266, "3500.2"), text(286, "2"), text(306, "1");
     text(326, "0"), u32(348, 1);
-    EXPECT_EQ(
-        tradetest::Hex(expected),
-        tradetest::Hex(reinterpret_cast<const BYTE*>(g_copies[0].bytes.data()), g_copies[0].bytes.size()));
+    EXPECT_EQ(tradetest::Hex(expected),
+              tradetest::Hex(reinterpret_cast<const BYTE*>(g_copies[0].bytes.data()), g_copies[0].bytes.size()));
 }
 
 TEST_F(ProgramTest, QuitRecordWithoutClientEnds)

@@ -114,8 +114,7 @@ TEST_F(StartTest, SheetStyleFollowsSysModal)
         ASSERT_TRUE(Start()) << ::testing::PrintToString(Boxes());
         EXPECT_EQ(c.dwStyle, m_pApp->m_pMainDlg->GetCreateStyle());
         const DWORD dwWindow = (DWORD)GetWindowLongW(m_pApp->m_pMainDlg->m_hWnd, GWL_STYLE);
-        const DWORD dwFrame =
-            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        const DWORD dwFrame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
         EXPECT_EQ(dwFrame, dwWindow & dwFrame) << std::hex << dwWindow;
         Stop();
         NextApp();
@@ -301,8 +300,7 @@ HWND RecordingWindow()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"CantrelStartRecorder";
     RegisterClassW(&wc);
-    return CreateWindowW(L"CantrelStartRecorder", L"caller", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                         nullptr);
+    return CreateWindowW(L"CantrelStartRecorder", L"caller", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 TEST_F(StartTest, CallingWindowHearsOfLoginAndStop)
@@ -323,13 +321,13 @@ TEST_F(StartTest, CallingWindowHearsOfLoginAndStop)
     for (const auto& c : cases)
     {
         g_received.clear();
-        m_pApp->SetCommandLine(
-            ("|1001|||IF2403|T01|0|0|0|3500|1|0|" + strHandle + "|" + c.strNumbers).c_str());
+        m_pApp->SetCommandLine(("|1001|||IF2403|T01|0|0|0|3500|1|0|" + strHandle + "|" + c.strNumbers).c_str());
         ASSERT_TRUE(Start()) << ::testing::PrintToString(Boxes());
         const std::vector<UINT> afterLogin = g_received;
         Stop();
         EXPECT_EQ(c.expected, g_received) << c.strNumbers;
-        if (!c.expected.empty()) {
+        if (!c.expected.empty())
+        {
             EXPECT_EQ(std::vector<UINT>{c.expected[0]}, afterLogin);
         }
         NextApp();
@@ -385,9 +383,12 @@ TEST_P(StatementTest, StatementAtLogin)
     EXPECT_EQ(c.bStatement, !m_sim.Lines("LQUERY code=22 ").empty());
     EXPECT_EQ(c.nDialogs, m_pApp->m_nConfirmDialogs);
     EXPECT_EQ(c.bConfirmed, !m_sim.Lines("SETTLECONFIRM").empty());
-    if (*c.pszBox == '\0') {
+    if (*c.pszBox == '\0')
+    {
         EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(std::vector<std::string>{c.pszBox}, Boxes());
     }
     if (c.bStatement)
@@ -404,8 +405,10 @@ TEST_P(StatementTest, StatementAtLogin)
         const std::string strArchive = clienttest::ReadFileBytes(m_program.File(L"settle\\80001234.rar"));
         ASSERT_FALSE(strArchive.empty());
         EXPECT_EQ(strArchive, m_pApp->m_strStatement);
-        for (size_t i = 0; i < m_pApp->m_strStatement.size(); i++) {
-            if (m_pApp->m_strStatement[i] == '\n') {
+        for (size_t i = 0; i < m_pApp->m_strStatement.size(); i++)
+        {
+            if (m_pApp->m_strStatement[i] == '\n')
+            {
                 ASSERT_TRUE(i > 0 && m_pApp->m_strStatement[i - 1] == '\r') << i;
             }
         }
@@ -415,7 +418,8 @@ TEST_P(StatementTest, StatementAtLogin)
         Stop();
     else
         m_pApp->ExitInstance();
-    if (*c.pszLog != '\0') {
+    if (*c.pszLog != '\0')
+    {
         EXPECT_TRUE(Logged(c.pszLog)) << ::testing::PrintToString(LogLines());
     }
 }

@@ -86,8 +86,7 @@ void CTestCantrelApp::Login(const char* pszUser, const char* pszPassword, const 
     m_logins.push_back(LoginAnswer{true, pszUser, pszPassword, pszIdentity});
 }
 
-std::string IniText(int nPort, const std::string& strConfig, const std::string& strSite,
-                    const std::string& strLogin)
+std::string IniText(int nPort, const std::string& strConfig, const std::string& strSite, const std::string& strLogin)
 {
     std::string strText = "[Config]\r\n" + strConfig + "[Login]\r\nServerSelect=1\r\n" + strLogin +
                           "[ServerGroup1]\r\nServerName=sim\r\n";
@@ -104,8 +103,7 @@ int ClosedPort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int nLength = sizeof(address);
     int nPort = 0;
-    if (bind(s, (sockaddr*)&address, sizeof(address)) == 0 &&
-        getsockname(s, (sockaddr*)&address, &nLength) == 0)
+    if (bind(s, (sockaddr*)&address, sizeof(address)) == 0 && getsockname(s, (sockaddr*)&address, &nLength) == 0)
         nPort = ntohs(address.sin_port);
     closesocket(s);
     return nPort;
@@ -114,8 +112,7 @@ int ClosedPort()
 void StartFixture::SetUp()
 {
     if (!tradetest::SimulatorAvailable())
-        GTEST_SKIP()
-            << "QUOVEX_SIM_DIR is not set: the start tests need the trading simulator (e.g. build/sim)";
+        GTEST_SKIP() << "QUOVEX_SIM_DIR is not set: the start tests need the trading simulator (e.g. build/sim)";
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     m_pScope = new CModalAnswerScope(&m_recorder);

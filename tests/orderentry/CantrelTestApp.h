@@ -55,8 +55,8 @@ public:
 };
 
 // The settings file of a test: [Config] and [Login] lines and one site.
-std::string IniText(int nPort, const std::string& strConfig = std::string(),
-                    const std::string& strSite = std::string(), const std::string& strLogin = std::string());
+std::string IniText(int nPort, const std::string& strConfig = std::string(), const std::string& strSite = std::string(),
+                    const std::string& strLogin = std::string());
 
 // A port on loopback where nobody listens.
 int ClosedPort();

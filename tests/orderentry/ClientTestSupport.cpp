@@ -13,8 +13,8 @@ std::wstring NewTempFolder(const wchar_t* pszPrefix)
     WCHAR szTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
     static int s_nCount = 0;
-    const std::wstring strPath = std::wstring(szTemp) + pszPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(++s_nCount);
+    const std::wstring strPath =
+        std::wstring(szTemp) + pszPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_nCount);
     // A folder left by an earlier run of the same process id starts empty again.
     RemoveTree(strPath);
     if (!CreateDirectoryW(strPath.c_str(), nullptr))

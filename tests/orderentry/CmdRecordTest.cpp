@@ -60,8 +60,7 @@ std::vector<ParseCase> ParseCases()
                          .Text(306, "1")
                          .Text(326, "0")
                          .U32(348, 1)});
-    cases.push_back({"quit reads only its code and texts",
-                     "|1002|a|b|IF2403|T01|0|1|0|3500|2|1|4660|1025|1026|",
+    cases.push_back({"quit reads only its code and texts", "|1002|a|b|IF2403|T01|0|1|0|3500|2|1|4660|1025|1026|",
                      Image().U32(12, 1002).Text(16, "1002").Text(36, "a").Text(76, "b")});
     cases.push_back({"last field without its bar is lost", "|1001|||IF2403|T01|1|2|1|3500|2|0|4660|1025|1026",
                      Image()
@@ -79,17 +78,13 @@ std::vector<ParseCase> ParseCases()
                          .U32(348, 0)});
     cases.push_back({"field 12 other than 0", "|1001|||c|||||||9x|||",
                      Image().U32(12, 1001).Text(16, "1001").Text(206, "c").U32(348, 1)});
-    cases.push_back({"field 12 empty", "|1001|||c|||||||||0|",
-                     Image().U32(12, 1001).Text(16, "1001").Text(206, "c").U32(348, 1)});
+    cases.push_back(
+        {"field 12 empty", "|1001|||c|||||||||0|", Image().U32(12, 1001).Text(16, "1001").Text(206, "c").U32(348, 1)});
     cases.push_back({"number texts", "|1001x||||||||||0|12ab|x|99999999999|",
                      Image().U32(12, 1001).Text(16, "1001x").U32(0, 12).U32(4, 0).U32(8, 0xFFFFFFFF)});
-    cases.push_back({"over-long fields are cut",
-                     "|" + Repeat('7', 25) + "|" + Repeat('a', 40) + "|" + Repeat('b', 200) + "|",
-                     Image()
-                         .U32(12, 0xFFFFFFFF)
-                         .Text(16, Repeat('7', 19))
-                         .Text(36, Repeat('a', 32))
-                         .Text(76, Repeat('b', 128))});
+    cases.push_back(
+        {"over-long fields are cut", "|" + Repeat('7', 25) + "|" + Repeat('a', 40) + "|" + Repeat('b', 200) + "|",
+         Image().U32(12, 0xFFFFFFFF).Text(16, Repeat('7', 19)).Text(36, Repeat('a', 32)).Text(76, Repeat('b', 128))});
     cases.push_back({"fields beyond the work buffer are cut", "|1001|x|y|" + Repeat('c', 300) + "|T01|",
                      Image()
                          .U32(12, 1001)
@@ -124,8 +119,7 @@ TEST(CmdRecord, NoLeadingBarIsRefusedAndLogged)
         CmdRecord record;
         memset(&record, 0xCC, sizeof(record));
         EXPECT_FALSE(Gf_ParseCmdRecord(pszLine, record)) << pszLine;
-        EXPECT_EQ(std::string(352, '\0'),
-                  std::string(reinterpret_cast<const char*>(&record), sizeof(record)));
+        EXPECT_EQ(std::string(352, '\0'), std::string(reinterpret_cast<const char*>(&record), sizeof(record)));
     }
     g_TradeLog.Close();
     std::vector<CString> lines;

@@ -25,8 +25,7 @@ std::wstring TestPluginFolder()
 class PluginScope
 {
 public:
-    explicit PluginScope(const std::wstring& strFolder)
-        : m_folder(L"qvlog")
+    explicit PluginScope(const std::wstring& strFolder) : m_folder(L"qvlog")
     {
         m_strLog = m_folder.Wide() + L"\\calls.log";
         SetEnvironmentVariableW(L"QVTEST_LOG", m_strLog.c_str());
@@ -73,14 +72,10 @@ private:
 class PluginCopies
 {
 public:
-    PluginCopies()
-        : m_folder(L"qvcopies")
-    {
-    }
+    PluginCopies() : m_folder(L"qvcopies") {}
     void Copy(const wchar_t* pszFrom, const std::wstring& strTo)
     {
-        ASSERT_TRUE(CopyFileW((TestPluginFolder() + L"\\" + pszFrom).c_str(),
-                              (Path() + L"\\" + strTo).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((TestPluginFolder() + L"\\" + pszFrom).c_str(), (Path() + L"\\" + strTo).c_str(), FALSE));
     }
     const std::wstring& Path() const { return m_folder.Wide(); }
 
@@ -153,8 +148,8 @@ TEST(IdentityPlugin, BuffersAreTerminatedAtTheirSize)
     char szCaption[128];
     char szMethod[32];
     int bUse = -1, bDefault = -1;
-    ASSERT_TRUE(Gf_QueryPlugin("QVTEST.DLL", szCaption, sizeof(szCaption), &bUse, &bDefault, szMethod,
-                               sizeof(szMethod)));
+    ASSERT_TRUE(
+        Gf_QueryPlugin("QVTEST.DLL", szCaption, sizeof(szCaption), &bUse, &bDefault, szMethod, sizeof(szMethod)));
     EXPECT_EQ(127u, strlen(szCaption));
     EXPECT_EQ(31u, strlen(szMethod));
     char szMessage[256];
@@ -173,8 +168,7 @@ TEST(IdentityPlugin, OnlyPlainQvNamesOfTheProgramFolderAreLoaded)
     ASSERT_NO_FATAL_FAILURE(copies.Copy(L"QVTEST.DLL", L"sub\\QVSUB.DLL"));
     clienttest::ProgramFolder program;
     // A plug-in in the current directory is no plug-in of the program.
-    ASSERT_TRUE(
-        CopyFileW((TestPluginFolder() + L"\\QVTEST.DLL").c_str(), program.File(L"QVCWD.DLL").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((TestPluginFolder() + L"\\QVTEST.DLL").c_str(), program.File(L"QVCWD.DLL").c_str(), FALSE));
     PluginScope scope(copies.Path());
     scope.Set("QVTEST_IDENTIFY", "1");
     const std::string strFull = (LPCTSTR)CString((copies.Path() + L"\\QVTEST.DLL").c_str());
@@ -184,8 +178,8 @@ TEST(IdentityPlugin, OnlyPlainQvNamesOfTheProgramFolderAreLoaded)
     for (const std::string& strName : strNames)
     {
         char szMessage[256] = "x";
-        EXPECT_EQ(0, Gf_IdentifyByPlugin(strName.c_str(), "10.1.1.1", 7001, "80001234", "pw", 0, "", 0,
-                                         szMessage, sizeof(szMessage)))
+        EXPECT_EQ(0, Gf_IdentifyByPlugin(strName.c_str(), "10.1.1.1", 7001, "80001234", "pw", 0, "", 0, szMessage,
+                                         sizeof(szMessage)))
             << strName;
         EXPECT_STREQ("身份论证装载动态连接库失败！", szMessage) << strName;
     }
@@ -217,10 +211,9 @@ protected:
     void StartWith(const std::string& strDll, const std::string& strSimOptions = "--connections 1")
     {
         ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account " + strSimOptions));
-        WriteIni(IniText(
-            m_sim.m_nPort, "",
-            "UseValidate=1\r\nValidateIP=10.1.2.3\r\nValidatePort=7001\r\nValidateDll=" + strDll + "\r\n",
-            "ProxyInuse=0\r\nProxyIP=10.9.9.9\r\nProxyPort=1081\r\n"));
+        WriteIni(IniText(m_sim.m_nPort, "",
+                         "UseValidate=1\r\nValidateIP=10.1.2.3\r\nValidatePort=7001\r\nValidateDll=" + strDll + "\r\n",
+                         "ProxyInuse=0\r\nProxyIP=10.9.9.9\r\nProxyPort=1081\r\n"));
         ASSERT_NO_FATAL_FAILURE(m_pApp->PrepareLink());
     }
     void TearDown() override
@@ -340,9 +333,8 @@ TEST(IdentityPasswordChange, FiveOutcomes)
         EXPECT_EQ(c.bResult, Gf_ChangeIdentityPassword(settings, "old1", "new2") != FALSE) << c.pszBox;
         ASSERT_EQ(1u, recorder.m_boxes.size()) << c.pszBox;
         EXPECT_STREQ(c.pszBox, recorder.m_boxes[0].m_strText);
-        EXPECT_EQ(
-            c.bCalled,
-            scope.Called("QVTEST.DLL|ChangePassword|10.1.2.3|7001|80001234|old1|new2|1|10.9.9.9|1081|128"))
+        EXPECT_EQ(c.bCalled,
+                  scope.Called("QVTEST.DLL|ChangePassword|10.1.2.3|7001|80001234|old1|new2|1|10.9.9.9|1081|128"))
             << ::testing::PrintToString(scope.Calls());
     }
 }

@@ -13,7 +13,8 @@ namespace
 {
 void FromHex(const char* pszHex, BYTE* pOut, int nBytes)
 {
-    for (int i = 0; i < nBytes; i++) {
+    for (int i = 0; i < nBytes; i++)
+    {
         unsigned int v = 0;
         sscanf(pszHex + 2 * i, "%2x", &v);
         pOut[i] = static_cast<BYTE>(v);
@@ -24,7 +25,8 @@ std::string ToHex(const BYTE* p, int n)
 {
     static const char s_szDigits[] = "0123456789ABCDEF";
     std::string str;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++)
+    {
         str += s_szDigits[p[i] >> 4];
         str += s_szDigits[p[i] & 15];
     }
@@ -35,7 +37,8 @@ std::string ToHex(const BYTE* p, int n)
 WORD ReferenceCrc16(const BYTE* p, int n)
 {
     WORD wCrc = 0;
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++)
+    {
         wCrc ^= static_cast<WORD>(p[i] << 8);
         for (int bit = 0; bit < 8; bit++)
             wCrc = (wCrc & 0x8000) ? static_cast<WORD>((wCrc << 1) ^ 0x1021) : static_cast<WORD>(wCrc << 1);
@@ -52,19 +55,19 @@ struct DesVector
 
 // Published known-answer values of single DES.
 const DesVector s_desVectors[] = {
-    { "133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405" },
-    { "0E329232EA6D0D73", "8787878787878787", "0000000000000000" },
-    { "0101010101010101", "8000000000000000", "95F8A5E5DD31D900" },
-    { "0101010101010101", "4000000000000000", "DD7F121CA5015619" },
-    { "0101010101010101", "0000000000000001", "166B40B44ABA4BD6" },
-    { "8001010101010101", "0000000000000000", "95A8D72813DAA94D" },
-    { "4001010101010101", "0000000000000000", "0EEC1487DD8C26D5" },
-    { "0000000000000000", "0000000000000000", "8CA64DE9C1B123A7" },
-    { "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58" },
-    { "0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815" },   // "Now is t"
-    { "1046913489980131", "0000000000000000", "88D55E54F54C97B4" },
-    { "7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B" },
-    { "3000000000000000", "1000000000000001", "958E6E627A05557B" },
+    {"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
+    {"0E329232EA6D0D73", "8787878787878787", "0000000000000000"},
+    {"0101010101010101", "8000000000000000", "95F8A5E5DD31D900"},
+    {"0101010101010101", "4000000000000000", "DD7F121CA5015619"},
+    {"0101010101010101", "0000000000000001", "166B40B44ABA4BD6"},
+    {"8001010101010101", "0000000000000000", "95A8D72813DAA94D"},
+    {"4001010101010101", "0000000000000000", "0EEC1487DD8C26D5"},
+    {"0000000000000000", "0000000000000000", "8CA64DE9C1B123A7"},
+    {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"},
+    {"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"}, // "Now is t"
+    {"1046913489980131", "0000000000000000", "88D55E54F54C97B4"},
+    {"7CA110454A1A6E57", "01A1D6D039776742", "690F5B0D9A26939B"},
+    {"3000000000000000", "1000000000000001", "958E6E627A05557B"},
 };
 
 class TradeCipherTest : public ::testing::Test
@@ -77,7 +80,8 @@ protected:
 
 TEST_F(TradeCipherTest, DesKnownAnswersBothWays)
 {
-    for (const DesVector& v : s_desVectors) {
+    for (const DesVector& v : s_desVectors)
+    {
         SCOPED_TRACE(v.pszKey);
         BYTE byKey[8], byBlock[8];
         FromHex(v.pszKey, byKey, 8);
@@ -107,9 +111,11 @@ TEST_F(TradeCipherTest, ComplementPropertyAndRoundTripOverRandomKeys)
     // DES(~k, ~p) = ~DES(k, p) follows from the expansion, the key schedule and
     // the XOR of the rounds: a wrong bit order there breaks it for some block.
     std::mt19937 rng(20240607);
-    for (int n = 0; n < 300; n++) {
+    for (int n = 0; n < 300; n++)
+    {
         BYTE byKey[8], byPlain[8], byBlock[8], byNotKey[8], byNotBlock[8];
-        for (int i = 0; i < 8; i++) {
+        for (int i = 0; i < 8; i++)
+        {
             byKey[i] = static_cast<BYTE>(rng());
             byPlain[i] = static_cast<BYTE>(rng());
             byNotKey[i] = static_cast<BYTE>(~byKey[i]);
@@ -138,7 +144,7 @@ TEST_F(TradeCipherTest, ScheduleStaysCurrentUntilTheNextKey)
     FromHex("8787878787878787", byB, 8);
     Gf_DesSetKey(byKey1);
     Gf_DesEncryptBlock(byA);
-    Gf_DesEncryptBlock(byB);   // still under key 1: not the known value of key 2
+    Gf_DesEncryptBlock(byB); // still under key 1: not the known value of key 2
     EXPECT_EQ("85E813540F0AB405", ToHex(byA, 8));
     EXPECT_NE("0000000000000000", ToHex(byB, 8));
     Gf_DesSetKey(byKey2);
@@ -169,9 +175,9 @@ TEST_F(TradeCipherTest, BlockRunsLeaveThePartialTailPlain)
     Gf_DesDecryptBlocks(byData, 20);
     EXPECT_EQ(0, memcmp(byData, byPlain, 20));
 
-    BYTE bySeven[7] = { 1, 2, 3, 4, 5, 6, 7 };
+    BYTE bySeven[7] = {1, 2, 3, 4, 5, 6, 7};
     Gf_DesEncryptBlocks(bySeven, 7);
-    const BYTE byExpected[7] = { 1, 2, 3, 4, 5, 6, 7 };
+    const BYTE byExpected[7] = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(0, memcmp(bySeven, byExpected, 7));
 }
 
@@ -206,7 +212,7 @@ TEST_F(TradeCipherTest, LongRunsMatchBlockByBlock)
 
 TEST_F(TradeCipherTest, InitOnceReleaseAndUnknownMode)
 {
-    EXPECT_EQ(0, Gf_DesInit(0));   // a second call does nothing
+    EXPECT_EQ(0, Gf_DesInit(0)); // a second call does nothing
     EXPECT_EQ(-1, Gf_DesInit(1));
     Gf_DesRelease();
     // Setting a key builds the tables again when they were released.
@@ -238,12 +244,13 @@ TEST_F(TradeCipherTest, Crc16MatchesBitwiseReferenceAtEveryLengthRemainder)
     BYTE byData[5120];
     for (BYTE& by : byData)
         by = static_cast<BYTE>(rng());
-    const int nLengths[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 63, 64, 65, 131, 1000, 4097, 5119, 5120 };
+    const int nLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 63, 64, 65, 131, 1000, 4097, 5119, 5120};
     for (int nLength : nLengths)
         EXPECT_EQ(ReferenceCrc16(byData, nLength), Gf_Crc16(byData, nLength)) << nLength;
     // A flipped bit anywhere changes the checksum.
     const WORD wCrc = Gf_Crc16(byData, 5120);
-    for (int i = 0; i < 5120; i += 511) {
+    for (int i = 0; i < 5120; i += 511)
+    {
         byData[i] ^= 0x10;
         EXPECT_NE(wCrc, Gf_Crc16(byData, 5120)) << i;
         byData[i] ^= 0x10;
@@ -253,7 +260,8 @@ TEST_F(TradeCipherTest, Crc16MatchesBitwiseReferenceAtEveryLengthRemainder)
 TEST_F(TradeCipherTest, SessionKeysAreEightDigitsInRange)
 {
     std::set<std::string> keys;
-    for (int n = 0; n < 2000; n++) {
+    for (int n = 0; n < 2000; n++)
+    {
         char szKey[TRADE_KEY_SIZE + 1];
         memset(szKey, 'x', sizeof(szKey));
         Gf_DrawSessionKey(szKey);
@@ -288,12 +296,13 @@ TEST_F(TradeCipherTest, InitialLinkKeySetting)
         BYTE byKey[8];
     };
     const Case cases[] = {
-        { "ABCDEFGH", "ABCDEFGH", { 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H' } },
-        { "KEY", "KEY", { 'K', 'E', 'Y', 0, 0, 0, 0, 0 } },
-        { "0123456789", "01234567", { '0', '1', '2', '3', '4', '5', '6', '7' } },
-        { "", "", { 0, 0, 0, 0, 0, 0, 0, 0 } },
+        {"ABCDEFGH", "ABCDEFGH", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+        {"KEY", "KEY", {'K', 'E', 'Y', 0, 0, 0, 0, 0}},
+        {"0123456789", "01234567", {'0', '1', '2', '3', '4', '5', '6', '7'}},
+        {"", "", {0, 0, 0, 0, 0, 0, 0, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Gf_SetInitialLinkKey(c.pszSetting);
         EXPECT_STREQ(c.pszText, Gf_GetInitialLinkKey());
         Gf_CopyInitialLinkKey(byKey);

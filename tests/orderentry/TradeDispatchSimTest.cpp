@@ -35,7 +35,8 @@ std::string Trimmed(const CString& str)
 std::string ExpectedStatement(const char* pszDate, const char* pszCustomer, size_t nSize)
 {
     std::string str;
-    while (str.size() < nSize) {
+    while (str.size() < nSize)
+    {
         CString strLine;
         strLine.Format("结算单 %s 客户 %s 第%u行\r\n", pszDate, pszCustomer, static_cast<unsigned>(str.size() / 40));
         str += static_cast<LPCTSTR>(strLine);
@@ -48,7 +49,8 @@ std::string ExpectedStatement(const char* pszDate, const char* pszCustomer, size
 std::vector<int> ReceivedTypes(const Simulator& sim)
 {
     std::vector<int> types;
-    for (const std::string& strLine : sim.Lines("RECV ")) {
+    for (const std::string& strLine : sim.Lines("RECV "))
+    {
         const int nType = atoi(Field(strLine, "type").c_str());
         if (nType != TRADE_PING && nType != TRADE_PING_ANS)
             types.push_back(nType);
@@ -66,7 +68,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ResetTradeGlobals();
-        m_pages.m_options = { TRUE, TRUE, TRUE, TRUE, 5 };
+        m_pages.m_options = {TRUE, TRUE, TRUE, TRUE, 5};
         m_tradeDispatcher.SetPages(&m_pages);
         m_session.SetHost(&m_hookedHost);
         m_session.SetDispatcher(&m_tradeDispatcher);
@@ -84,8 +86,8 @@ protected:
 
 TEST_F(TradeDispatchSimTest, LoginTimeQueriesFillTheLists)
 {
-    ASSERT_NO_FATAL_FAILURE(StartAndConnect(
-        "--account --encrypt on --customers 24 --list-packet 10 --positions 30 --lquery-records 2"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartAndConnect("--account --encrypt on --customers 24 --list-packet 10 --positions 30 --lquery-records 2"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // What the client asks for after its login. The customers' wait ends
     // with the first of three packets (FALSE, as that one is not the last);
@@ -100,12 +102,14 @@ TEST_F(TradeDispatchSimTest, LoginTimeQueriesFillTheLists)
     ASSERT_TRUE(m_session.SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0));
     ASSERT_TRUE(m_session.QueryTradeCodes('*', ""));
     ASSERT_TRUE(m_session.QueryFiles('0', "T_SETTLE", ACCOUNT, ACCOUNT));
-    ASSERT_TRUE(PumpUntil([&] {
-        return g_CustomerList.GetCount() == 24 && m_pages.Count("ContractPageFillList") == 1 &&
-               m_pages.Count("QOrderPageFillList") == 1 && m_pages.Count("DealPageFillList") == 1 &&
-               m_pages.Count("PositionPageFillList") == 1 && m_pages.Count("FundPageFillList") == 1 &&
-               m_pages.Count("BatchGroupPageFillGroups") == 1;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return g_CustomerList.GetCount() == 24 && m_pages.Count("ContractPageFillList") == 1 &&
+                   m_pages.Count("QOrderPageFillList") == 1 && m_pages.Count("DealPageFillList") == 1 &&
+                   m_pages.Count("PositionPageFillList") == 1 && m_pages.Count("FundPageFillList") == 1 &&
+                   m_pages.Count("BatchGroupPageFillGroups") == 1;
+        }));
 
     POSITION pos = g_CustomerList.GetHeadPosition();
     for (int i = 1; i <= 24; i++)
@@ -123,8 +127,8 @@ TEST_F(TradeDispatchSimTest, LoginTimeQueriesFillTheLists)
     // The simulator's 30 position rows, two packets, one refresh.
     ASSERT_EQ(30, g_PositionRowList.GetCount());
     EXPECT_EQ(30, m_pages.Last("PositionPageFillList")->nListCount);
-    ExpectPositionRow({ 'P', "800006", "SR409", 30, 2, "6200", "6202", '0', "29", "T800006", "2900.50", 1, 0 },
-                      g_PositionRowList.GetTail());   // row 29
+    ExpectPositionRow({'P', "800006", "SR409", 30, 2, "6200", "6202", '0', "29", "T800006", "2900.50", 1, 0},
+                      g_PositionRowList.GetTail()); // row 29
 
     ASSERT_EQ(3, g_FundRowList.GetCount());
     EXPECT_EQ("800003", std::string(Gf_GetTradeText(g_FundRowList.GetTail().m_szCustomer)));
@@ -133,7 +137,7 @@ TEST_F(TradeDispatchSimTest, LoginTimeQueriesFillTheLists)
     EXPECT_EQ(0, g_BatchGroupList.GetCount());
     // Trader mode: the trade codes go to the order page's box; two of four
     // codes in the last packet, so nothing moves the focus.
-    EXPECT_EQ(std::vector<std::string>({ "G80001234", "S80001234", "D80001234", "Z80001234" }),
+    EXPECT_EQ(std::vector<std::string>({"G80001234", "S80001234", "D80001234", "Z80001234"}),
               m_pages.Texts("OrderPageAddTradeCode"));
     EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
     EXPECT_EQ(0, m_pages.Count("OrderPageFocusNext"));
@@ -148,13 +152,13 @@ TEST_F(TradeDispatchSimTest, ListAnswerOfSeveralPacketsRebuiltByFirstAndLast)
 {
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on --list-packet 2 --customers 5"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    for (int nAnswer = 1; nAnswer <= 2; nAnswer++) {
+    for (int nAnswer = 1; nAnswer <= 2; nAnswer++)
+    {
         SCOPED_TRACE(nAnswer);
         ASSERT_TRUE(m_session.QueryContracts());
         ASSERT_TRUE(m_session.QueryCustomers(FALSE));
-        ASSERT_TRUE(PumpUntil([&] {
-            return m_pages.Count("ContractPageFillList") == nAnswer && g_CustomerList.GetCount() == 5;
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return m_pages.Count("ContractPageFillList") == nAnswer && g_CustomerList.GetCount() == 5; }));
         // Three packets of two contracts: rebuilt once, the page told once,
         // at the end, with the whole list.
         EXPECT_EQ(6, g_ContractList.GetCount());
@@ -177,9 +181,8 @@ TEST_F(TradeDispatchSimTest, OrderAnswerReportAndDealUpdateTheLists)
     ASSERT_TRUE(m_session.SendOrder(order, 'G'));
     // The answer adds the order, the report asks for the orders again, the
     // deal goes onto the order and into the deals.
-    ASSERT_TRUE(PumpUntil([&] {
-        return m_pages.Count("DealPageAddDeal") == 1 && m_pages.Count("QOrderPageFillList") == 2;
-    }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_pages.Count("DealPageAddDeal") == 1 && m_pages.Count("QOrderPageFillList") == 2; }));
     ASSERT_EQ(1, m_pages.Count("QOrderPageAppendOrder"));
     EXPECT_EQ(1, m_pages.Last("QOrderPageAppendOrder")->nListCount);
     EXPECT_EQ("c", m_pages.m_strDealStatusSeen);
@@ -218,8 +221,9 @@ TEST_F(TradeDispatchSimTest, RefusedBatchMembersAreStored)
     {
         const char* pszCustomer;
         const char* pszTag;
-    } orders[] = { { "800001", "G1" }, { "800002", "G1" }, { "800003", "single" }, { "800004", nullptr } };
-    for (const auto& o : orders) {
+    } orders[] = {{"800001", "G1"}, {"800002", "G1"}, {"800003", "single"}, {"800004", nullptr}};
+    for (const auto& o : orders)
+    {
         TradeOrder order = MakeOrder(o.pszCustomer, "xx9999", 1, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
         ASSERT_TRUE(m_session.SendOrder(order, 'S', o.pszTag));
     }
@@ -228,9 +232,10 @@ TEST_F(TradeDispatchSimTest, RefusedBatchMembersAreStored)
     EXPECT_EQ(4u, m_pages.m_errorWindows.size());
 
     ASSERT_EQ(3, g_TodayOrderList.GetCount());
-    const char* const localNos[] = { "0007", "0008", "0009" };
+    const char* const localNos[] = {"0007", "0008", "0009"};
     POSITION pos = g_TodayOrderList.GetHeadPosition();
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         const TradeOrder& stored = g_TodayOrderList.GetNext(pos);
         EXPECT_EQ(localNos[i], std::string(Gf_GetTradeText(stored.m_szLocalNo)));
         EXPECT_EQ(orders[i].pszCustomer, std::string(Gf_GetTradeText(stored.m_szCustomer)));
@@ -285,8 +290,8 @@ TEST_F(TradeDispatchSettleSimTest, StatementOfSeveralChunksWrittenWhole)
 
 TEST_F(TradeDispatchSettleSimTest, RefusedStatementPacketDeletesTheFile)
 {
-    ASSERT_NO_FATAL_FAILURE(StartAndConnect(
-        "--account --settle-size 2600 --settle-chunk 400 --lquery-records 2 --settle-refuse-packet 4"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartAndConnect("--account --settle-size 2600 --settle-chunk 400 --lquery-records 2 --settle-refuse-packet 4"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // Three packets are written, then the refusal ends the answer.
     EXPECT_FALSE(m_session.QuerySettlementStatement("800001", "20240314"));
@@ -298,8 +303,8 @@ TEST_F(TradeDispatchSettleSimTest, RefusedStatementPacketDeletesTheFile)
 
 TEST_F(TradeDispatchSettleSimTest, ChunkLengthAboveTheRecordWritesTheRecordOnly)
 {
-    ASSERT_NO_FATAL_FAILURE(StartAndConnect(
-        "--account --settle-size 1024 --settle-chunk 512 --settle-length-text 600 --lquery-records 1"));
+    ASSERT_NO_FATAL_FAILURE(
+        StartAndConnect("--account --settle-size 1024 --settle-chunk 512 --settle-length-text 600 --lquery-records 1"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(m_session.QuerySettlementStatement("800001", "20240314"));
     EXPECT_EQ(ExpectedStatement("20240314", "800001", 1024), ReadWholeFile(Statement(L"S20240314.rar")));
@@ -312,7 +317,7 @@ TEST_F(TradeDispatchSettleSimTest, UnsafeStatementNamesWriteNothing)
     EXPECT_FALSE(m_session.QuerySettlementStatement("800001", "20240314"));
     EXPECT_TRUE(m_hookedHost.HasMessageBox("写入帐单文件失败"));
     EXPECT_EQ(0, CountEntries(m_strRoot + L"\\settle"));
-    EXPECT_EQ(1, CountEntries(m_strRoot));   // the statements' folder alone
+    EXPECT_EQ(1, CountEntries(m_strRoot)); // the statements' folder alone
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_strRoot + L"\\evil.rar").c_str()));
 }
 
@@ -325,10 +330,12 @@ TEST_F(TradeDispatchSimTest, ExchangeStateOneAsksForEverythingAgain)
                                   "send 139 lead=* body=0001\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_TRUE(PumpUntil([&] {
-        return m_pages.Count("FundPageFillList") == 1 && m_pages.Count("PositionPageFillList") == 1 &&
-               m_pages.Count("DealPageFillList") == 1 && m_pages.Count("QOrderPageFillList") == 1;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return m_pages.Count("FundPageFillList") == 1 && m_pages.Count("PositionPageFillList") == 1 &&
+                   m_pages.Count("DealPageFillList") == 1 && m_pages.Count("QOrderPageFillList") == 1;
+        }));
     EXPECT_TRUE(m_hookedHost.HasStatus("S交易所初始化"));
     EXPECT_TRUE(m_hookedHost.HasStatus("*交易所开市"));
     EXPECT_TRUE(m_hookedHost.HasStatus("*交易所初始化"));
@@ -337,8 +344,8 @@ TEST_F(TradeDispatchSimTest, ExchangeStateOneAsksForEverythingAgain)
     // Orders, deals, positions, funds: in this order and only once.
     const std::vector<int> types = ReceivedTypes(m_sim);
     ASSERT_GE(types.size(), 2u);
-    EXPECT_EQ(std::vector<int>({ TRADE_QUERY_ORDERS, TRADE_QUERY_DEALS, TRADE_LQUERY, TRADE_LQUERY }),
-              std::vector<int>(types.begin() + 2, types.end()));   // after handshake and login
+    EXPECT_EQ(std::vector<int>({TRADE_QUERY_ORDERS, TRADE_QUERY_DEALS, TRADE_LQUERY, TRADE_LQUERY}),
+              std::vector<int>(types.begin() + 2, types.end())); // after handshake and login
     const std::vector<std::string> queries = m_sim.Lines("LQUERY ");
     ASSERT_EQ(2u, queries.size());
     EXPECT_EQ("38", Field(queries[0], "code"));
@@ -353,7 +360,7 @@ struct RequeryCase
     int nType;
     int nRecords;
     int nResult;
-    int nQueries;   // order queries the packet causes
+    int nQueries; // order queries the packet causes
 };
 
 class TradeDispatchRequerySimTest : public TradeDispatchSimTest, public ::testing::WithParamInterface<RequeryCase>
@@ -365,7 +372,8 @@ TEST_P(TradeDispatchRequerySimTest, OrderQueriesPerRecord)
     const RequeryCase& c = GetParam();
     // The records as they travel (numbers in network order).
     std::vector<BYTE> body;
-    for (int i = 0; i < c.nRecords; i++) {
+    for (int i = 0; i < c.nRecords; i++)
+    {
         TradeOrder order = MakeOrder("800001", "cu2407", 1, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
         order.m_dwOrderNo = 2001 + i;
         order.ToNetwork();
@@ -373,7 +381,8 @@ TEST_P(TradeDispatchRequerySimTest, OrderQueriesPerRecord)
         body.insert(body.end(), p, p + sizeof(order));
     }
     const std::string strScript = "recv 50\n"
-                                  "send " + std::to_string(c.nType) + " flags=3 result=" + std::to_string(c.nResult) +
+                                  "send " +
+                                  std::to_string(c.nType) + " flags=3 result=" + std::to_string(c.nResult) +
                                   " text=\"x\" body=" + Hex(body) + "\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
@@ -388,16 +397,16 @@ TEST_P(TradeDispatchRequerySimTest, OrderQueriesPerRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TradeDispatchRequerySimTest,
-                         ::testing::Values(RequeryCase{ TRADE_CANCEL_ANS, 3, 0, 3 },
-                                           RequeryCase{ TRADE_CANCEL_ANS, 2, 1, 2 },
-                                           RequeryCase{ TRADE_ORDER_REPORT_ANS, 2, 0, 2 },
-                                           RequeryCase{ TRADE_CANCEL_REPORT_ANS, 3, 0, 0 },
-                                           RequeryCase{ TRADE_ORDER_ANS, 2, 0, 0 }));
+                         ::testing::Values(RequeryCase{TRADE_CANCEL_ANS, 3, 0, 3},
+                                           RequeryCase{TRADE_CANCEL_ANS, 2, 1, 2},
+                                           RequeryCase{TRADE_ORDER_REPORT_ANS, 2, 0, 2},
+                                           RequeryCase{TRADE_CANCEL_REPORT_ANS, 3, 0, 0},
+                                           RequeryCase{TRADE_ORDER_ANS, 2, 0, 0}));
 
 TEST_F(TradeDispatchSimTest, MalformedAnswersChangeNothingTheyShouldNot)
 {
     auto hex = [](const std::vector<BYTE>& v) { return Hex(v); };
-    std::vector<BYTE> customer(TRADE_CUSTOMER_SIZE + 20, 0);   // one customer and a piece
+    std::vector<BYTE> customer(TRADE_CUSTOMER_SIZE + 20, 0); // one customer and a piece
     PutText(customer, 10, "800777");
     std::vector<BYTE> contract(TRADE_CONTRACT_SIZE + 50, 0);
     contract[0] = 'S';
@@ -405,25 +414,31 @@ TEST_F(TradeDispatchSimTest, MalformedAnswersChangeNothingTheyShouldNot)
     std::vector<BYTE> files(TRADE_FILE_LIST_HEAD_SIZE + TRADE_FILE_ENTRY_SIZE + 30, 0);
     PutText(files, TRADE_FILE_LIST_HEAD_SIZE + 1, "T_SETTLE");
     PutText(files, TRADE_FILE_LIST_HEAD_SIZE + 12, "2 20240314");
-    PutText(files, TRADE_FILE_LIST_HEAD_SIZE + TRADE_FILE_ENTRY_SIZE + 1, "T_SETTLE");   // cut short
+    PutText(files, TRADE_FILE_LIST_HEAD_SIZE + TRADE_FILE_ENTRY_SIZE + 1, "T_SETTLE"); // cut short
     PutText(files, TRADE_FILE_LIST_HEAD_SIZE + TRADE_FILE_ENTRY_SIZE + 12, "1");
     std::vector<BYTE> member(BATCH_GROUP_MEMBER_SIZE + 10, 0);
     PutText(member, 10, "800001");
     PutU16(member, 22, 5);
-    const std::string strScript =
-        "recv 50\n"
-        "send 185 flags=3 body=" + hex(customer) + "\n"
-        "send 186 flags=2 body=" + hex(contract) + "\n"
-        "send 186 flags=1 bodyfill=100:7\n"
-        "send 216 flags=3 bodyfill=575:22\n"          // a settlement record cut short
-        "send 216 flags=3 result=1 bodyfill=575:38\n" // a refused position answer cut short
-        "send 67 flags=3 bodyfill=127:1\n"
-        "send 180 flags=3 result=1 bodyfill=131:1\n"
-        "send 162 flags=3 bodyfill=168:0\n"
-        "send 12 flags=3 result=1 bodyfill=375:65\n"
-        "send 139 lead=* body=00\n"
-        "send 210 flags=3 body=" + hex(files) + "\n"
-        "send 214 flags=3 body=" + hex(member) + "\n";
+    const std::string strScript = "recv 50\n"
+                                  "send 185 flags=3 body=" +
+                                  hex(customer) +
+                                  "\n"
+                                  "send 186 flags=2 body=" +
+                                  hex(contract) +
+                                  "\n"
+                                  "send 186 flags=1 bodyfill=100:7\n"
+                                  "send 216 flags=3 bodyfill=575:22\n"          // a settlement record cut short
+                                  "send 216 flags=3 result=1 bodyfill=575:38\n" // a refused position answer cut short
+                                  "send 67 flags=3 bodyfill=127:1\n"
+                                  "send 180 flags=3 result=1 bodyfill=131:1\n"
+                                  "send 162 flags=3 bodyfill=168:0\n"
+                                  "send 12 flags=3 result=1 bodyfill=375:65\n"
+                                  "send 139 lead=* body=00\n"
+                                  "send 210 flags=3 body=" +
+                                  hex(files) +
+                                  "\n"
+                                  "send 214 flags=3 body=" +
+                                  hex(member) + "\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     g_NextLocalOrderNo = 3;
@@ -451,7 +466,7 @@ TEST_F(TradeDispatchSimTest, MalformedAnswersChangeNothingTheyShouldNot)
     EXPECT_TRUE(m_hookedHost.m_messageBoxes.empty());
     EXPECT_TRUE(m_pages.m_log.empty());
     // No state code, no re-queries: after handshake and login the client sent nothing.
-    EXPECT_EQ(std::vector<int>({ TRADE_HANDSHAKE, TRADE_LOGIN }), ReceivedTypes(m_sim));
+    EXPECT_EQ(std::vector<int>({TRADE_HANDSHAKE, TRADE_LOGIN}), ReceivedTypes(m_sim));
 }
 
 TEST_F(TradeDispatchSimTest, RequestWaitingInsideAMessageBoxIsDispatchedAfterIt)
@@ -464,19 +479,19 @@ TEST_F(TradeDispatchSimTest, RequestWaitingInsideAMessageBoxIsDispatchedAfterIt)
     int nCodesInsideBox = -1;
     int nWaitingInsideBox = -1;
     BOOL bWaited = FALSE;
-    m_hookedHost.m_onMessageBox = [&](const std::string&) {
+    m_hookedHost.m_onMessageBox = [&](const std::string&)
+    {
         bWaited = m_session.QueryTradeCodes('S', "800001");
         nCodesInsideBox = m_pages.Count("OrderPageAddTradeCode");
         nWaitingInsideBox = m_tradeDispatcher.GetWaitingCount();
     };
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_TRUE(PumpUntil([&] {
-        return m_pages.Count("OrderPageAddTradeCode") == 4 && m_pages.Count("BatchGroupPageFillGroups") == 1;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return m_pages.Count("OrderPageAddTradeCode") == 4 && m_pages.Count("BatchGroupPageFillGroups") == 1; }));
     EXPECT_TRUE(bWaited);
     EXPECT_EQ(0, nCodesInsideBox);
-    EXPECT_EQ(2, nWaitingInsideBox);   // the trade-code answer's two packets
-    EXPECT_EQ(std::vector<std::string>({ "组号重复" }), m_hookedHost.m_messageBoxes);
+    EXPECT_EQ(2, nWaitingInsideBox); // the trade-code answer's two packets
+    EXPECT_EQ(std::vector<std::string>({"组号重复"}), m_hookedHost.m_messageBoxes);
     EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
     EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
     // The save's reload was sent when the box closed, after the trade-code query.

@@ -125,7 +125,7 @@ class CFixedClock : public CClockSource
 public:
     void GetSystemTimeAsFileTime(FILETIME* pFileTime) override
     {
-        SYSTEMTIME st = { 2024, 3, 4, 14, 1, 2, 3, 0 };   // 09:02:03 in UTC+8
+        SYSTEMTIME st = {2024, 3, 4, 14, 1, 2, 3, 0}; // 09:02:03 in UTC+8
         SystemTimeToFileTime(&st, pFileTime);
     }
     DWORD GetTickCount() override { return 1000; }
@@ -173,16 +173,17 @@ TEST_F(TradeDispatchTest, LoginAnswerDependsOnAPendingRelogin)
         int bPending;
         BYTE byResult;
         int nLoggedIn;
-        const char* pszStatus;      // last status line, nullptr: none
+        const char* pszStatus; // last status line, nullptr: none
         bool bMessageBox;
         int nTimerStops;
     } cases[] = {
-        { 0, 0, 1, nullptr, false, 0 },
-        { 0, 1, 0, nullptr, false, 0 },
-        { 1, 0, 1, "登录成功", false, 1 },
-        { 1, 1, 0, "登录失败", true, 1 },
+        {0, 0, 1, nullptr, false, 0},
+        {0, 1, 0, nullptr, false, 0},
+        {1, 0, 1, "登录成功", false, 1},
+        {1, 1, 0, "登录失败", true, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(::testing::Message() << "pending " << c.bPending << " result " << int(c.byResult));
         m_host = CHookedHost();
         m_pages = CRecordingPages();
@@ -194,12 +195,15 @@ TEST_F(TradeDispatchTest, LoginAnswerDependsOnAPendingRelogin)
         EXPECT_EQ(0, m_session.m_bReloginPending);
         EXPECT_EQ(c.nTimerStops, m_host.m_nTimerStops);
         EXPECT_EQ(c.bMessageBox, m_host.HasMessageBox("交易密码错误"));
-        if (c.pszStatus == nullptr) {
+        if (c.pszStatus == nullptr)
+        {
             EXPECT_TRUE(m_pages.m_log.empty());
             EXPECT_TRUE(m_host.m_reconnectCommand.empty());
             EXPECT_EQ(0, m_pages.Count("RedrawMainWindow"));
             EXPECT_FALSE(m_host.HasStatus("登录成功") || m_host.HasStatus("登录失败"));
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(c.pszStatus, m_host.m_statusTexts.back());
             EXPECT_TRUE(m_pages.HasLog(c.pszStatus));
             ASSERT_EQ(1u, m_host.m_reconnectCommand.size());
@@ -216,7 +220,7 @@ TEST_F(TradeDispatchTest, LogoutAnswerByte21DecidesTheServerClose)
     Deliver(TRADE_LOGOUT_ANS, WHOLE, 0, record);
     EXPECT_EQ(0, m_session.m_bLoggedIn);
     EXPECT_EQ(0, m_session.m_bServerClosed);
-    EXPECT_EQ(std::vector<std::string>{ "被服务器断开!" }, m_pages.m_log);
+    EXPECT_EQ(std::vector<std::string>{"被服务器断开!"}, m_pages.m_log);
     EXPECT_TRUE(m_host.m_messageBoxes.empty());
 
     // Cut short before byte 21: nothing tells a server close.
@@ -243,20 +247,22 @@ TEST_F(TradeDispatchTest, MessagesPopUpByTheirKindAndTheOptions)
         BOOL bPopup, bSystem, bManual;
         bool bShown;
     } cases[] = {
-        { 0x01, TRUE, TRUE, FALSE, true },   { 0x01, TRUE, FALSE, TRUE, false }, { 0x82, TRUE, FALSE, TRUE, true },
-        { 0x82, TRUE, TRUE, FALSE, false },  { 0x82, FALSE, TRUE, TRUE, false }, { 0x03, FALSE, TRUE, TRUE, false },
+        {0x01, TRUE, TRUE, FALSE, true},  {0x01, TRUE, FALSE, TRUE, false}, {0x82, TRUE, FALSE, TRUE, true},
+        {0x82, TRUE, TRUE, FALSE, false}, {0x82, FALSE, TRUE, TRUE, false}, {0x03, FALSE, TRUE, TRUE, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(::testing::Message() << "level " << int(c.byLevel) << " popup " << c.bPopup << " system "
                                           << c.bSystem << " manual " << c.bManual);
         m_pages = CRecordingPages();
-        m_pages.m_options = { c.bPopup, c.bSystem, c.bManual, FALSE, 7 };
+        m_pages.m_options = {c.bPopup, c.bSystem, c.bManual, FALSE, 7};
         Deliver(TRADE_MESSAGE_ANS, WHOLE, 0, Message(c.byLevel, "收盘通知"));
         EXPECT_EQ("收盘通知", m_host.m_statusTexts.back());
         ASSERT_EQ(c.bShown ? 1u : 0u, m_pages.m_messageWindows.size());
-        if (c.bShown) {
+        if (c.bShown)
+        {
             EXPECT_EQ(c.byLevel, m_pages.m_messageWindows[0].m_byLevel);
-            EXPECT_EQ(7, m_pages.Last("ShowMessageWindow")->nListCount);   // the stay time
+            EXPECT_EQ(7, m_pages.Last("ShowMessageWindow")->nListCount); // the stay time
         }
         EXPECT_EQ(0, m_pages.Count("SetMainWindowCaption"));
     }
@@ -266,7 +272,7 @@ TEST_F(TradeDispatchTest, MessageWithResultTitlesTheWindowAndShortOnesAreDropped
 {
     m_session.m_strCaptionPrefix = "Cantrel 5.0";
     Deliver(TRADE_MESSAGE, WHOLE, 1, Message(1, "今日公告"));
-    EXPECT_EQ(std::vector<std::string>{ "Cantrel 5.0--今日公告" }, m_pages.Texts("SetMainWindowCaption"));
+    EXPECT_EQ(std::vector<std::string>{"Cantrel 5.0--今日公告"}, m_pages.Texts("SetMainWindowCaption"));
     EXPECT_TRUE(m_pages.HasLog("Cantrel 5.0--今日公告"));
     EXPECT_EQ("今日公告", m_host.m_statusTexts.back());
 
@@ -283,11 +289,12 @@ TEST_F(TradeDispatchTest, ExchangeStatesNamedShownAndLogged)
 {
     CFixedClock clock;
     ClockScope scope(&clock);
-    const char* const names[] = { "未知", "初始化", "开市", "开盘", "收盘", "收市", "暂停", "清算", "未知", "未知" };
-    for (WORD wState = 0; wState <= 9; wState++) {
+    const char* const names[] = {"未知", "初始化", "开市", "开盘", "收盘", "收市", "暂停", "清算", "未知", "未知"};
+    for (WORD wState = 0; wState <= 9; wState++)
+    {
         SCOPED_TRACE(wState);
         m_pages = CRecordingPages();
-        m_pages.m_options = { TRUE, TRUE, FALSE, FALSE, 3 };
+        m_pages.m_options = {TRUE, TRUE, FALSE, FALSE, 3};
         Bytes body(2);
         PutU16(body, 0, wState);
         Deliver(TRADE_EXCHANGE_STATE, WHOLE, 0, body, "", 'S');
@@ -304,7 +311,7 @@ TEST_F(TradeDispatchTest, ExchangeStatesNamedShownAndLogged)
     }
     // Without system messages no window; without its code nothing at all.
     m_pages = CRecordingPages();
-    m_pages.m_options = { TRUE, FALSE, TRUE, TRUE, 3 };
+    m_pages.m_options = {TRUE, FALSE, TRUE, TRUE, 3};
     Bytes body(2);
     PutU16(body, 0, 2);
     Deliver(TRADE_EXCHANGE_STATE, WHOLE, 0, body, "", 'D');
@@ -346,19 +353,20 @@ TEST_F(TradeDispatchTest, LQueryErrorAndUnknownTypes)
 TEST_F(TradeDispatchTest, ListAnswersRebuildOnceAndRefreshAtTheLastPacket)
 {
     // Contracts in three packets, then a new answer whose only packet is empty.
-    Deliver(TRADE_QUERY_CONTRACTS_ANS, FIRST, 0, Join({ Contract('G', "IF2406"), Contract('S', "cu2407") }));
-    Deliver(TRADE_QUERY_CONTRACTS_ANS, 0, 0, Join({ Contract('S', "au2408"), Contract('D', "m2409") }));
+    Deliver(TRADE_QUERY_CONTRACTS_ANS, FIRST, 0, Join({Contract('G', "IF2406"), Contract('S', "cu2407")}));
+    Deliver(TRADE_QUERY_CONTRACTS_ANS, 0, 0, Join({Contract('S', "au2408"), Contract('D', "m2409")}));
     EXPECT_EQ(0, m_pages.Count("ContractPageFillList"));
     Deliver(TRADE_QUERY_CONTRACTS_ANS, LAST, 0, Contract('Z', "SR409"));
     ASSERT_EQ(5, g_ContractList.GetCount());
     ASSERT_EQ(1, m_pages.Count("ContractPageFillList"));
     EXPECT_EQ(5, m_pages.Last("ContractPageFillList")->nListCount);
-    const char* const codes[] = { "IF2406", "cu2407", "au2408", "m2409", "SR409" };
+    const char* const codes[] = {"IF2406", "cu2407", "au2408", "m2409", "SR409"};
     POSITION pos = g_ContractList.GetHeadPosition();
-    for (const char* pszCode : codes) {
+    for (const char* pszCode : codes)
+    {
         const TradeContract& contract = g_ContractList.GetNext(pos);
         EXPECT_EQ(pszCode, std::string(Gf_GetTradeText(contract.m_szContract)));
-        EXPECT_EQ(10, contract.m_wLotsPerHand);   // host order
+        EXPECT_EQ(10, contract.m_wLotsPerHand); // host order
     }
     Deliver(TRADE_QUERY_CONTRACTS_ANS, WHOLE, 0, Bytes());
     EXPECT_EQ(0, g_ContractList.GetCount());
@@ -366,7 +374,8 @@ TEST_F(TradeDispatchTest, ListAnswersRebuildOnceAndRefreshAtTheLastPacket)
     EXPECT_EQ(0, m_pages.Last("ContractPageFillList")->nListCount);
 
     // Customers 10 + 10 + 4: 24 in order, no page told.
-    for (int nPacket = 0; nPacket < 3; nPacket++) {
+    for (int nPacket = 0; nPacket < 3; nPacket++)
+    {
         std::vector<Bytes> records;
         for (int i = 0; i < (nPacket < 2 ? 10 : 4); i++)
             records.push_back(Customer(nPacket * 10 + i + 1));
@@ -384,7 +393,7 @@ TEST_F(TradeDispatchTest, MiddlePacketsOnlyAppendAndRemaindersAreDropped)
     TradeOrderItem item = {};
     item.m_dwOrderNo = 1;
     g_OrderItemList.AddTail(item);
-    Bytes middle(TRADE_ORDER_ITEM_SIZE * 2 + 100, 0);   // two records and a piece of a third
+    Bytes middle(TRADE_ORDER_ITEM_SIZE * 2 + 100, 0); // two records and a piece of a third
     PutU32(middle, 20, 77);
     PutU32(middle, TRADE_ORDER_ITEM_SIZE + 20, 78);
     Deliver(TRADE_QUERY_ORDERS_ANS, 0, 0, middle);
@@ -403,10 +412,11 @@ TEST_F(TradeDispatchTest, MiddlePacketsOnlyAppendAndRemaindersAreDropped)
         BYTE byType;
         int nRecordSize;
         const char* pszPage;
-    } cases[] = { { TRADE_QUERY_DEALS_ANS, TRADE_DEAL_ITEM_SIZE, "DealPageFillList" },
-                  { TRADE_QUERY_POSITIONS_ANS, TRADE_POSITION_ITEM_SIZE, "PositionPageFillList" },
-                  { TRADE_QUERY_FUNDS_ANS, TRADE_FUND_ITEM_SIZE, "FundPageFillList" } };
-    for (const Case& c : cases) {
+    } cases[] = {{TRADE_QUERY_DEALS_ANS, TRADE_DEAL_ITEM_SIZE, "DealPageFillList"},
+                 {TRADE_QUERY_POSITIONS_ANS, TRADE_POSITION_ITEM_SIZE, "PositionPageFillList"},
+                 {TRADE_QUERY_FUNDS_ANS, TRADE_FUND_ITEM_SIZE, "FundPageFillList"}};
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(int(c.byType));
         m_pages = CRecordingPages();
         Deliver(c.byType, FIRST, 0, Bytes(c.nRecordSize * 2, 0));
@@ -428,15 +438,16 @@ TEST_F(TradeDispatchTest, BatchGroupsByTheirIndexes)
         std::vector<WORD> groups;
         std::vector<int> sizes;
     } cases[] = {
-        { { 0, 0, 1, 1, 1 }, { 2, 3 } },
-        { { 0, 2 }, { 1, 1 } },
-        { { 3, 3, 0 }, { 2, 1 } },   // a first index past the end opens group 0
-        { {}, {} },
+        {{0, 0, 1, 1, 1}, {2, 3}},
+        {{0, 2}, {1, 1}},
+        {{3, 3, 0}, {2, 1}}, // a first index past the end opens group 0
+        {{}, {}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.groups.size());
         m_pages = CRecordingPages();
-        g_BatchGroupList.AddGroup()->AddTail(BatchGroupMember());   // left from before: emptied
+        g_BatchGroupList.AddGroup()->AddTail(BatchGroupMember()); // left from before: emptied
         std::vector<Bytes> records;
         for (size_t i = 0; i < c.groups.size(); i++)
             records.push_back(Member(std::to_string(800001 + i).c_str(), static_cast<WORD>(i + 1), 5, c.groups[i]));
@@ -450,7 +461,7 @@ TEST_F(TradeDispatchTest, BatchGroupsByTheirIndexes)
     m_pages = CRecordingPages();
     Deliver(TRADE_QUERY_BATCH_GROUPS_ANS, FIRST, 0, Member("800007", 2, 30, 0));
     EXPECT_EQ(0, m_pages.Count("BatchGroupPageFillGroups"));
-    Deliver(TRADE_QUERY_BATCH_GROUPS_ANS, LAST, 0, Join({ Member("800008", 1, 40, 0), Member("800009", 1, 50, 1) }));
+    Deliver(TRADE_QUERY_BATCH_GROUPS_ANS, LAST, 0, Join({Member("800008", 1, 40, 0), Member("800009", 1, 50, 1)}));
     ASSERT_EQ(2, g_BatchGroupList.GetCount());
     const CBatchGroup* pGroup = g_BatchGroupList.GetGroup(0);
     ASSERT_EQ(2, pGroup->GetCount());
@@ -479,8 +490,9 @@ TEST_F(TradeDispatchTest, DealReportsUpdateTheOrderBeforeTheOrderPageReadsIt)
     item.m_byStatus = 'a';
     g_OrderItemList.AddTail(item);
 
-    Deliver(TRADE_DEAL_REPORT, WHOLE, 0, Join({ DealReport(1001, 5, 2, TRADE_ORDER_BUY | TRADE_ORDER_OPEN),
-                                                DealReport(1001, 5, 3, TRADE_ORDER_BUY | TRADE_ORDER_OPEN) }));
+    Deliver(TRADE_DEAL_REPORT, WHOLE, 0,
+            Join({DealReport(1001, 5, 2, TRADE_ORDER_BUY | TRADE_ORDER_OPEN),
+                  DealReport(1001, 5, 3, TRADE_ORDER_BUY | TRADE_ORDER_OPEN)}));
     EXPECT_EQ("pc", m_pages.m_strDealStatusSeen);
     EXPECT_EQ(0u, g_OrderItemList.GetHead().m_dwRemaining);
     EXPECT_EQ('c', g_OrderItemList.GetHead().m_byStatus);
@@ -493,7 +505,7 @@ TEST_F(TradeDispatchTest, DealReportsUpdateTheOrderBeforeTheOrderPageReadsIt)
     EXPECT_EQ("800001", std::string(Gf_GetTradeText(deal.m_szCustomer)));
     EXPECT_EQ("68000", std::string(Gf_GetTradeText(deal.m_szPrice)));
     // Each report: order query page, order page, deal page, in that order.
-    const std::vector<std::string> expected = { "QOrderPageApplyDeal", "OrderPageApplyDeal", "DealPageAddDeal" };
+    const std::vector<std::string> expected = {"QOrderPageApplyDeal", "OrderPageApplyDeal", "DealPageAddDeal"};
     ASSERT_EQ(6u, m_pages.m_calls.size());
     for (size_t i = 0; i < 6; i++)
         EXPECT_EQ(expected[i % 3], m_pages.m_calls[i].strName);
@@ -520,11 +532,11 @@ TEST_F(TradeDispatchTest, OrderAndCancelReportsAndAnswers)
 {
     CFixedClock clock;
     ClockScope scope(&clock);
-    m_pages.m_options = { TRUE, FALSE, FALSE, TRUE, 9 };
+    m_pages.m_options = {TRUE, FALSE, FALSE, TRUE, 9};
     // Three cancel answers: each applied to both pages, logged as sent.
     Deliver(TRADE_CANCEL_ANS, WHOLE, 0,
-            Join({ Order(11, "800001", "cu2407", 2, TRADE_ORDER_BUY), Order(12, "800002", "au2408", 3, 0),
-                   Order(13, "800003", "m2409", 4, TRADE_ORDER_OPEN) }));
+            Join({Order(11, "800001", "cu2407", 2, TRADE_ORDER_BUY), Order(12, "800002", "au2408", 3, 0),
+                  Order(13, "800003", "m2409", 4, TRADE_ORDER_OPEN)}));
     EXPECT_EQ(3, m_pages.Count("QOrderPageApplyOrderReport"));
     EXPECT_EQ(3, m_pages.Count("OrderPageApplyOrderReport"));
     ASSERT_EQ(3u, m_pages.m_log.size());
@@ -582,11 +594,11 @@ TEST_F(TradeDispatchTest, AcceptedOrderJoinsTheOrderList)
 
 TEST_F(TradeDispatchTest, RefusedBatchMembersBecomeStoredOrders)
 {
-    m_pages.m_options = { TRUE, FALSE, FALSE, TRUE, 0 };
+    m_pages.m_options = {TRUE, FALSE, FALSE, TRUE, 0};
     g_NextLocalOrderNo = 7;
     Deliver(TRADE_ORDER_ANS, WHOLE, 1,
-            Join({ Order(0, "800001", "xx01", 2, TRADE_ORDER_BUY, "G1"), Order(0, "800002", "xx01", 3, 0, "G1"),
-                   Order(0, "800003", "xx01", 4, 0, "single"), Order(0, "800004", "xx01", 5, 0, "") }),
+            Join({Order(0, "800001", "xx01", 2, TRADE_ORDER_BUY, "G1"), Order(0, "800002", "xx01", 3, 0, "G1"),
+                  Order(0, "800003", "xx01", 4, 0, "single"), Order(0, "800004", "xx01", 5, 0, "")}),
             "合约代码不存在");
     // Every refused order goes to the order query page's refused list.
     EXPECT_EQ(4u, m_pages.m_failedOrders.size());
@@ -595,22 +607,24 @@ TEST_F(TradeDispatchTest, RefusedBatchMembersBecomeStoredOrders)
     EXPECT_EQ("下单", m_pages.m_errorWindows[0].strType);
     // The three with a batch tag are stored, numbered on.
     ASSERT_EQ(3, g_TodayOrderList.GetCount());
-    const char* const localNos[] = { "0007", "0008", "0009" };
-    const char* const customers[] = { "800001", "800002", "800003" };
+    const char* const localNos[] = {"0007", "0008", "0009"};
+    const char* const customers[] = {"800001", "800002", "800003"};
     POSITION pos = g_TodayOrderList.GetHeadPosition();
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         const TradeOrder& order = g_TodayOrderList.GetNext(pos);
         EXPECT_EQ(localNos[i], std::string(Gf_GetTradeText(order.m_szLocalNo)));
         EXPECT_EQ('n', order.m_byStatus);
         EXPECT_EQ(customers[i], std::string(Gf_GetTradeText(order.m_szCustomer)));
     }
     EXPECT_EQ(10, g_NextLocalOrderNo);
-    EXPECT_EQ(std::vector<std::string>({ "", "", "" }), m_pages.Texts("PreOrderPageAddPreOrder"));
+    EXPECT_EQ(std::vector<std::string>({"", "", ""}), m_pages.Texts("PreOrderPageAddPreOrder"));
     // Only the members of a named group get a notice.
     const std::vector<std::string> notices = m_pages.Texts("ShowNoticeWindow");
     ASSERT_EQ(2u, notices.size());
-    EXPECT_EQ("批量组 G1 进行批量委托，其中客户 800001 委托失败，合约代码不存在 0,800001,xx01,买,2,平仓, 已经生成单笔委托单",
-              notices[0]);
+    EXPECT_EQ(
+        "批量组 G1 进行批量委托，其中客户 800001 委托失败，合约代码不存在 0,800001,xx01,买,2,平仓, 已经生成单笔委托单",
+        notices[0]);
     EXPECT_EQ(std::string::npos, notices[1].find("800001"));
 }
 
@@ -634,7 +648,8 @@ TEST_F(TradeDispatchTest, OrderCheckAnswerInHostOrder)
 
 TEST_F(TradeDispatchTest, QuoteAnswerShowsOnlyTheFirstRecord)
 {
-    auto quote = [](const char* pszCode, DWORD dwBase) {
+    auto quote = [](const char* pszCode, DWORD dwBase)
+    {
         Bytes r(TRADE_QUOTE_SIZE, 0);
         PutText(r, 2, pszCode);
         PutU32(r, 36, dwBase - 1);
@@ -643,14 +658,14 @@ TEST_F(TradeDispatchTest, QuoteAnswerShowsOnlyTheFirstRecord)
         PutU32(r, 60, 34);
         return r;
     };
-    Deliver(TRADE_QUERY_QUOTE_ANS, WHOLE, 0, Join({ quote("cu2407", 68000), quote("au2408", 480) }));
+    Deliver(TRADE_QUERY_QUOTE_ANS, WHOLE, 0, Join({quote("cu2407", 68000), quote("au2408", 480)}));
     ASSERT_EQ(1u, m_pages.m_quotesShown.size());
     EXPECT_EQ("cu2407", std::string(Gf_GetTradeText(m_pages.m_quotesShown[0].m_szContract)));
     EXPECT_TRUE(m_pages.m_bQuoteValid);
     EXPECT_EQ(68001u, m_pages.m_dwAsk);
     EXPECT_EQ(67999u, m_pages.m_dwBid);
     EXPECT_LT(m_pages.IndexOf("OrderPageKeepQuote"), m_pages.IndexOf("OrderPageShowQuote"));
-    EXPECT_EQ(std::vector<std::string>{ "cu2407:买入67999量12,卖出68001量34" }, m_pages.m_log);
+    EXPECT_EQ(std::vector<std::string>{"cu2407:买入67999量12,卖出68001量34"}, m_pages.m_log);
 
     Deliver(TRADE_QUERY_QUOTE_ANS, WHOLE, 1, Bytes(), "合约代码不存在");
     EXPECT_FALSE(m_pages.m_bQuoteValid);
@@ -671,15 +686,16 @@ TEST_F(TradeDispatchTest, ClosableLotsGoToTheHintOrTheStatusLine)
         BOOL bMainWindow;
         BYTE byResult;
         const char* pszHintAfter;
-        const char* pszStatus;      // nullptr: none
+        const char* pszStatus; // nullptr: none
     } cases[] = {
-        { "", TRUE, 0, "可用:123456.78,可平:5,可平今:2", nullptr },
-        { "可开手数:8", TRUE, 0, "可开手数:8", "可开手数:8 可用:123456.78,可平:5,可平今:2" },
-        { "请输入价格", TRUE, 0, "请输入价格", nullptr },
-        { "", FALSE, 0, "", nullptr },
-        { "", TRUE, 1, "", nullptr },
+        {"", TRUE, 0, "可用:123456.78,可平:5,可平今:2", nullptr},
+        {"可开手数:8", TRUE, 0, "可开手数:8", "可开手数:8 可用:123456.78,可平:5,可平今:2"},
+        {"请输入价格", TRUE, 0, "请输入价格", nullptr},
+        {"", FALSE, 0, "", nullptr},
+        {"", TRUE, 1, "", nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszHint);
         m_pages = CRecordingPages();
         m_pages.m_strHint = c.pszHint;
@@ -688,7 +704,7 @@ TEST_F(TradeDispatchTest, ClosableLotsGoToTheHintOrTheStatusLine)
         Deliver(TRADE_QUERY_CLOSABLE_ANS, WHOLE, c.byResult, record);
         EXPECT_EQ(c.pszHintAfter, m_pages.m_strHint);
         if (c.pszStatus != nullptr)
-            EXPECT_EQ(std::vector<std::string>{ c.pszStatus }, m_host.m_statusTexts);
+            EXPECT_EQ(std::vector<std::string>{c.pszStatus}, m_host.m_statusTexts);
         else
             EXPECT_TRUE(m_host.m_statusTexts.empty());
     }
@@ -696,7 +712,8 @@ TEST_F(TradeDispatchTest, ClosableLotsGoToTheHintOrTheStatusLine)
 
 TEST_F(TradeDispatchTest, TradeCodesByClientModeAndCount)
 {
-    auto code = [](const char* pszCode) {
+    auto code = [](const char* pszCode)
+    {
         Bytes r(TRADE_CODE_ITEM_SIZE, 0);
         r[20] = 'S';
         PutText(r, 21, pszCode);
@@ -710,10 +727,11 @@ TEST_F(TradeDispatchTest, TradeCodesByClientModeAndCount)
         bool bSelect;
         bool bFocusNext;
     } cases[] = {
-        { 1, 1, FALSE, true, true }, { 1, 1, TRUE, true, false },  { 1, 2, FALSE, true, false },
-        { 1, 0, FALSE, false, true }, { 7, 1, FALSE, false, false },
+        {1, 1, FALSE, true, true},  {1, 1, TRUE, true, false},   {1, 2, FALSE, true, false},
+        {1, 0, FALSE, false, true}, {7, 1, FALSE, false, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(::testing::Message() << "mode " << c.nMode << " codes " << c.nCodes);
         m_pages = CRecordingPages();
         m_pages.m_bCustomerFocused = c.bCustomerFocused;
@@ -726,10 +744,13 @@ TEST_F(TradeDispatchTest, TradeCodesByClientModeAndCount)
         Deliver(TRADE_QUERY_TRADE_CODES_ANS, WHOLE, 0, Join(records));
         EXPECT_EQ(c.bSelect ? 1 : 0, m_pages.Count("OrderPageSelectFirstTradeCode"));
         EXPECT_EQ(c.bFocusNext ? 1 : 0, m_pages.Count("OrderPageFocusNext"));
-        if (c.nMode == 7) {
+        if (c.nMode == 7)
+        {
             EXPECT_EQ(c.nCodes, g_TradeCodeList.GetCount());
             EXPECT_EQ(0, m_pages.Count("OrderPageResetTradeCodes"));
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(1, g_TradeCodeList.GetCount());
             EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
             EXPECT_EQ(c.nCodes, m_pages.Count("OrderPageAddTradeCode"));
@@ -738,10 +759,10 @@ TEST_F(TradeDispatchTest, TradeCodesByClientModeAndCount)
     // Two packets: the box is emptied once; the count of the last packet decides.
     m_pages = CRecordingPages();
     m_host.m_nClientMode = 1;
-    Deliver(TRADE_QUERY_TRADE_CODES_ANS, FIRST, 0, Join({ code("G800001"), code("S800001") }));
+    Deliver(TRADE_QUERY_TRADE_CODES_ANS, FIRST, 0, Join({code("G800001"), code("S800001")}));
     Deliver(TRADE_QUERY_TRADE_CODES_ANS, LAST, 0, code("D800001"));
     EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
-    EXPECT_EQ(std::vector<std::string>({ "G800001", "S800001", "D800001" }), m_pages.Texts("OrderPageAddTradeCode"));
+    EXPECT_EQ(std::vector<std::string>({"G800001", "S800001", "D800001"}), m_pages.Texts("OrderPageAddTradeCode"));
     EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
     EXPECT_EQ(1, m_pages.Count("OrderPageFocusNext"));
 }
@@ -755,16 +776,19 @@ TEST_F(TradeDispatchTest, StoredProcedureHintsAndWaitResults)
         const char* pszText;
         BOOL bResult;
     } cases[] = {
-        { TRADE_LQ_FUND_PASSWORD, 0, "1|", TRUE },         { TRADE_LQ_FUND_PASSWORD, 1, "", FALSE },
-        { TRADE_LQ_SETTLE_CONFIRM, 0, "1|", TRUE },        { TRADE_LQ_SETTLE_CONFIRM, 1, "", FALSE },
-        { TRADE_LQ_SETTLE_CONFIRM_QUERY, 0, "20240314|0|", TRUE },
-        { TRADE_LQ_SETTLE_CONFIRM_QUERY, 0, "20240314", FALSE },
-        { TRADE_LQ_SETTLE_CONFIRM_QUERY, 1, "20240314|0|", FALSE },
-        { 99, 1, "", TRUE },
+        {TRADE_LQ_FUND_PASSWORD, 0, "1|", TRUE},
+        {TRADE_LQ_FUND_PASSWORD, 1, "", FALSE},
+        {TRADE_LQ_SETTLE_CONFIRM, 0, "1|", TRUE},
+        {TRADE_LQ_SETTLE_CONFIRM, 1, "", FALSE},
+        {TRADE_LQ_SETTLE_CONFIRM_QUERY, 0, "20240314|0|", TRUE},
+        {TRADE_LQ_SETTLE_CONFIRM_QUERY, 0, "20240314", FALSE},
+        {TRADE_LQ_SETTLE_CONFIRM_QUERY, 1, "20240314|0|", FALSE},
+        {99, 1, "", TRUE},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "code " << int(c.byCode) << " result " << int(c.byResult) << " "
-                                          << c.pszText);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "code " << int(c.byCode) << " result " << int(c.byResult) << " " << c.pszText);
         g_SettleConfirmRow = "old";
         EXPECT_EQ(c.bResult, Deliver(TRADE_LQUERY_ANS, WHOLE, c.byResult, Result(c.byCode, c.pszText), "x"));
         const bool bRow = c.byCode == TRADE_LQ_SETTLE_CONFIRM_QUERY && c.bResult;
@@ -779,8 +803,9 @@ TEST_F(TradeDispatchTest, StoredProcedureHintsAndWaitResults)
         BYTE byResult;
         const char* pszText;
         const char* pszHint;
-    } hints[] = { { 0, "12|", "12" }, { 0, "12", "" }, { 0, "|", "" }, { 1, "12|", "" }, { 0, "3|4|", "3|4" } };
-    for (const auto& h : hints) {
+    } hints[] = {{0, "12|", "12"}, {0, "12", ""}, {0, "|", ""}, {1, "12|", ""}, {0, "3|4|", "3|4"}};
+    for (const auto& h : hints)
+    {
         SCOPED_TRACE(h.pszText);
         m_pages.m_strHint = "old";
         Deliver(TRADE_LQUERY_ANS, WHOLE, h.byResult, Result(TRADE_LQ_MAX_POSITION, h.pszText));
@@ -795,8 +820,8 @@ TEST_F(TradeDispatchTest, StoredProcedureRowsIntoListsAndDialogs)
     // Transfer state: the last of two rows remains, trimmed.
     std::string strRows;
     for (int i = 1; i <= 2; i++)
-        strRows += "S1|20240314|10:01|B|6222|800001|01|RMB| " + std::to_string(1000 * i) + ".00 |" +
-                   std::to_string(i) + "| 处理成功|0000|完成 |";
+        strRows += "S1|20240314|10:01|B|6222|800001|01|RMB| " + std::to_string(1000 * i) + ".00 |" + std::to_string(i) +
+                   "| 处理成功|0000|完成 |";
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_TRANSFER_STATE, strRows));
     EXPECT_EQ("金额：2000.00,处理状态：2,处理结果：处理成功|0000|完成",
               m_pages.Last("BankTransferSetBankInfo")->strText);
@@ -809,8 +834,8 @@ TEST_F(TradeDispatchTest, StoredProcedureRowsIntoListsAndDialogs)
     Deliver(TRADE_LQUERY_ANS, LAST, 0, Result(TRADE_LQ_BANK_ACCOUNTS, "C|CCB|6227|RMB|800001|1|"), "查询完成");
     ASSERT_EQ(2, g_BankAccountRows.GetCount());
     EXPECT_EQ("B|ICBC|6222|RMB|800001|1", std::string(g_BankAccountRows.GetHead()));
-    const std::vector<std::string> order = { "BankTransferSetLocalInfo", "BankTransferFillBankList",
-                                             "SecuritiesTransferSetLocalInfo", "SecuritiesTransferFillBankList" };
+    const std::vector<std::string> order = {"BankTransferSetLocalInfo", "BankTransferFillBankList",
+                                            "SecuritiesTransferSetLocalInfo", "SecuritiesTransferFillBankList"};
     const int nFirst = m_pages.IndexOf("BankTransferSetLocalInfo");
     ASSERT_GE(nFirst, 0);
     for (size_t i = 0; i < order.size(); i++)
@@ -829,11 +854,12 @@ TEST_F(TradeDispatchTest, StoredProcedureRowsIntoListsAndDialogs)
         int nFields;
         CStringList* pList;
         const char* pszPage;
-    } lists[] = { { TRADE_LQ_TRANSFERS, 13, &g_TransferRows, "SecuritiesTransferQueryFillList" },
-                  { TRADE_LQ_RESERVED_QUERY, 9, &g_ReservedQueryRows, "ReservedQueryFillList" },
-                  { TRADE_LQ_RESERVED_BANKS, 5, &g_ReservedBankRows, "ReservedApplyFillBankList" },
-                  { TRADE_LQ_RESERVED_REQUESTS, 9, &g_ReservedRequestRows, "ReservedApplyFillRequestList" } };
-    for (const auto& l : lists) {
+    } lists[] = {{TRADE_LQ_TRANSFERS, 13, &g_TransferRows, "SecuritiesTransferQueryFillList"},
+                 {TRADE_LQ_RESERVED_QUERY, 9, &g_ReservedQueryRows, "ReservedQueryFillList"},
+                 {TRADE_LQ_RESERVED_BANKS, 5, &g_ReservedBankRows, "ReservedApplyFillBankList"},
+                 {TRADE_LQ_RESERVED_REQUESTS, 9, &g_ReservedRequestRows, "ReservedApplyFillRequestList"}};
+    for (const auto& l : lists)
+    {
         SCOPED_TRACE(int(l.byCode));
         std::string strRow;
         for (int f = 1; f <= l.nFields; f++)
@@ -846,7 +872,7 @@ TEST_F(TradeDispatchTest, StoredProcedureRowsIntoListsAndDialogs)
 
     // Withdrawable funds: field 2 of the first row, into the three dialogs' field.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_WITHDRAWABLE, "800001|123456.78|800001|9|"));
-    EXPECT_EQ(std::vector<std::string>{ "123456.78" }, m_pages.Texts("SetWithdrawableFunds"));
+    EXPECT_EQ(std::vector<std::string>{"123456.78"}, m_pages.Texts("SetWithdrawableFunds"));
 
     // Reserved withdrawal applied: a message box per row, then the requests asked again.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_RESERVED_APPLY, "申请已受理|第二行|"));
@@ -863,7 +889,7 @@ TEST_F(TradeDispatchTest, CustomerDetailNamesTheCustomerOnlyWhenAsked)
     g_CustomerName = "李四";
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_CUSTOMER_DETAIL, strRow));
     EXPECT_EQ("李四", std::string(g_CustomerName));
-    EXPECT_EQ(std::vector<std::string>{ "李四" }, m_pages.Texts("OrderPageSetCustomerName"));
+    EXPECT_EQ(std::vector<std::string>{"李四"}, m_pages.Texts("OrderPageSetCustomerName"));
     g_CustomerDetailPending = TRUE;
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_CUSTOMER_DETAIL, strRow));
     EXPECT_EQ("张三", std::string(g_CustomerName));
@@ -875,7 +901,8 @@ TEST_F(TradeDispatchTest, CustomerDetailNamesTheCustomerOnlyWhenAsked)
 
 TEST_F(TradeDispatchTest, PositionAndFundRowsParsedAndRebuiltOnce)
 {
-    auto position = [](int n) {
+    auto position = [](int n)
+    {
         return "P|80000" + std::to_string(n) + "|cu2407|" + std::to_string(n + 1) + "|2|68000|68002.5|1|123456789|T" +
                std::to_string(n) + "|-100.50|" + std::to_string(n % 2) + "|x3|";
     };
@@ -887,7 +914,7 @@ TEST_F(TradeDispatchTest, PositionAndFundRowsParsedAndRebuiltOnce)
     EXPECT_EQ(3, m_pages.Last("PositionPageFillList")->nListCount);
     EXPECT_EQ(1, m_pages.Count("EnableStatusButton"));
     // Field 9 is cut to its 8 bytes; "x3" is no number.
-    ExpectPositionRow({ 'P', "800001", "cu2407", 2, 2, "68000", "68002.5", '1', "12345678", "T1", "-100.50", 1, 0 },
+    ExpectPositionRow({'P', "800001", "cu2407", 2, 2, "68000", "68002.5", '1', "12345678", "T1", "-100.50", 1, 0},
                       g_PositionRowList.GetHead());
 
     // Refused: emptied, a message box, the page refreshed empty.
@@ -932,7 +959,8 @@ TEST_F(TradeDispatchTest, TransferReceipts)
 
 TEST_F(TradeDispatchTest, FileListEntriesSetTheSettlementFlag)
 {
-    auto entry = [](BYTE byKind, const char* pszClass, const char* pszText) {
+    auto entry = [](BYTE byKind, const char* pszClass, const char* pszText)
+    {
         Bytes r(TRADE_FILE_ENTRY_SIZE, 0);
         r[0] = byKind;
         PutText(r, 1, pszClass);
@@ -940,8 +968,8 @@ TEST_F(TradeDispatchTest, FileListEntriesSetTheSettlementFlag)
         return r;
     };
     // (body length - 20) / 43 entries: the third, cut short, is not one.
-    Bytes body = Join({ Bytes(TRADE_FILE_LIST_HEAD_SIZE, 0), entry(1, "T_SETTLE", "2 20240314"),
-                        entry(2, "T_NOTICE", "1"), entry(3, "T_SETTLE", "1 20240313") });
+    Bytes body = Join({Bytes(TRADE_FILE_LIST_HEAD_SIZE, 0), entry(1, "T_SETTLE", "2 20240314"),
+                       entry(2, "T_NOTICE", "1"), entry(3, "T_SETTLE", "1 20240313")});
     body.resize(body.size() - 1);
     Deliver(TRADE_QUERY_FILES_ANS, WHOLE, 0, body);
     EXPECT_EQ('2', g_SettleFlag);
@@ -961,13 +989,35 @@ TEST(TradeDispatchNames, PlainFileNames)
         const char* pszName;
         BOOL bPlain;
     } cases[] = {
-        { "S20240314", TRUE }, { "80001234", TRUE }, { "结算单", TRUE }, { "a.b", TRUE },
-        { "\x81\x5C" "abc", TRUE },   // a GBK character whose trail byte is '\\'
-        { "", FALSE },      { "..", FALSE },    { "../evil", FALSE }, { "..\\evil", FALSE }, { "a/b", FALSE },
-        { "a\\b", FALSE },  { "C:evil", FALSE }, { "a*b", FALSE },   { "a?b", FALSE },      { "a|b", FALSE },
-        { "a\tb", FALSE },  { "CON", FALSE },   { "nul", FALSE },    { "com1", FALSE },     { "LPT9.x", FALSE },
-        { "prn ", FALSE },  { "name.", FALSE }, { "a..b", FALSE },  { " name", FALSE },  { "\x81", FALSE },     { "CONSOLE", TRUE },
-        { "COM", TRUE },
+        {"S20240314", TRUE},
+        {"80001234", TRUE},
+        {"结算单", TRUE},
+        {"a.b", TRUE},
+        {"\x81\x5C"
+         "abc",
+         TRUE}, // a GBK character whose trail byte is '\\'
+        {"", FALSE},
+        {"..", FALSE},
+        {"../evil", FALSE},
+        {"..\\evil", FALSE},
+        {"a/b", FALSE},
+        {"a\\b", FALSE},
+        {"C:evil", FALSE},
+        {"a*b", FALSE},
+        {"a?b", FALSE},
+        {"a|b", FALSE},
+        {"a\tb", FALSE},
+        {"CON", FALSE},
+        {"nul", FALSE},
+        {"com1", FALSE},
+        {"LPT9.x", FALSE},
+        {"prn ", FALSE},
+        {"name.", FALSE},
+        {"a..b", FALSE},
+        {" name", FALSE},
+        {"\x81", FALSE},
+        {"CONSOLE", TRUE},
+        {"COM", TRUE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.bPlain, Gf_IsPlainFileName(c.pszName)) << c.pszName;
@@ -979,9 +1029,10 @@ TEST(TradeDispatchNames, ChunkLengthsClampedToTheRecord)
     {
         const char* pszText;
         int nLength;
-    } cases[] = { { "400", 400 }, { "512", 512 }, { "513", 512 }, { "600", 512 }, { "99999999999999999999", 512 },
-                  { "", 0 },      { "abc", 0 },   { "-5", 0 },    { " 12", 12 },  { "12x", 12 } };
-    for (const auto& c : cases) {
+    } cases[] = {{"400", 400}, {"512", 512}, {"513", 512}, {"600", 512}, {"99999999999999999999", 512},
+                 {"", 0},      {"abc", 0},   {"-5", 0},    {" 12", 12},  {"12x", 12}};
+    for (const auto& c : cases)
+    {
         TradeLQueryResult record;
         memset(&record, 0, sizeof(record));
         Gf_SetTradeText(record.m_szChunkLength, c.pszText);
@@ -1021,10 +1072,7 @@ protected:
         m_run.reset();
         TradeDispatchTest::TearDown();
     }
-    std::string ReadSettle(const wchar_t* pszName)
-    {
-        return ReadWholeFile(m_strRoot + L"\\settle\\" + pszName);
-    }
+    std::string ReadSettle(const wchar_t* pszName) { return ReadWholeFile(m_strRoot + L"\\settle\\" + pszName); }
     bool Exists(const std::wstring& strPath) { return GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
     // A chunk record of the statement: n bytes of one letter.
     Bytes Chunk(const char* pszName, int n, char ch, const char* pszLength = nullptr)
@@ -1039,8 +1087,8 @@ protected:
 
 TEST_F(TradeDispatchFilesTest, ChunksOfSeveralPacketsMakeOneFile)
 {
-    EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, FIRST, 0, Join({ Chunk("S0314", 400, 'a'), Chunk("S0314", 300, 'b') })));
-    EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, 0, 0, Join({ Chunk("S0314", 512, 'c'), Chunk("S0314", 1, 'd') })));
+    EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, FIRST, 0, Join({Chunk("S0314", 400, 'a'), Chunk("S0314", 300, 'b')})));
+    EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, 0, 0, Join({Chunk("S0314", 512, 'c'), Chunk("S0314", 1, 'd')})));
     EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, LAST, 0, Chunk("S0314", 20, 'e')));
     EXPECT_EQ(std::string(400, 'a') + std::string(300, 'b') + std::string(512, 'c') + "d" + std::string(20, 'e'),
               ReadSettle(L"S0314.rar"));
@@ -1058,7 +1106,7 @@ TEST_F(TradeDispatchFilesTest, ChunksOfSeveralPacketsMakeOneFile)
 
 TEST_F(TradeDispatchFilesTest, ChunkLengthsAreClampedToTheRecord)
 {
-    Bytes records = Join({ Chunk("S1", 512, 'x', "600"), Chunk("S1", 512, 'y', "abc"), Chunk("S1", 10, 'z', "4") });
+    Bytes records = Join({Chunk("S1", 512, 'x', "600"), Chunk("S1", 512, 'y', "abc"), Chunk("S1", 10, 'z', "4")});
     EXPECT_TRUE(Deliver(TRADE_LQUERY_ANS, WHOLE, 0, records));
     EXPECT_EQ(std::string(512, 'x') + "zzzz", ReadSettle(L"S1.rar"));
 }
@@ -1068,8 +1116,9 @@ TEST_F(TradeDispatchFilesTest, UnsafeNamesWriteNothing)
     // A file beside the statements' folder that the names below point at.
     const std::wstring strBeside = m_strRoot + L"\\evil.rar";
     WriteWholeFile(strBeside, "keep");
-    const char* const names[] = { "../evil", "..\\evil", "a/b", "a\\b", "C:evil", "CON", "" };
-    for (const char* pszName : names) {
+    const char* const names[] = {"../evil", "..\\evil", "a/b", "a\\b", "C:evil", "CON", ""};
+    for (const char* pszName : names)
+    {
         SCOPED_TRACE(pszName);
         m_host = CHookedHost();
         EXPECT_FALSE(Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Chunk(pszName, 100, 'q')));
@@ -1081,7 +1130,7 @@ TEST_F(TradeDispatchFilesTest, UnsafeNamesWriteNothing)
     }
     // The statements' folder holds nothing.
     EXPECT_EQ(0, CountEntries(m_strRoot + L"\\settle"));
-    EXPECT_EQ(2, CountEntries(m_strRoot));   // the folder and the file beside it
+    EXPECT_EQ(2, CountEntries(m_strRoot)); // the folder and the file beside it
 }
 
 // Packets read while a dispatch is running (a request waiting inside a
@@ -1093,7 +1142,8 @@ TEST_F(TradeDispatchTest, PacketsArrivingDuringADispatchWaitForItsEnd)
     int nContractsInsideBox = -1;
     int nCheckValueInsideBox = -1;
     bool bNested = false;
-    m_host.m_onMessageBox = [&](const std::string& strText) {
+    m_host.m_onMessageBox = [&](const std::string& strText)
+    {
         seenInsideBox.push_back(strText);
         if (bNested)
             return;
@@ -1112,10 +1162,10 @@ TEST_F(TradeDispatchTest, PacketsArrivingDuringADispatchWaitForItsEnd)
     // Two rows, a message box for each: the second row still comes from the
     // packet being dispatched, not from what was read meanwhile.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_RESERVED_APPLY, "第一行|第二行|"));
-    EXPECT_EQ(std::vector<std::string>({ "第一行", "第二行" }), seenInsideBox);
+    EXPECT_EQ(std::vector<std::string>({"第一行", "第二行"}), seenInsideBox);
     EXPECT_EQ(2, nWaitingInsideBox);
     EXPECT_EQ(0, nContractsInsideBox);
-    EXPECT_EQ(1005, nCheckValueInsideBox);   // decides a wait: handled at once
+    EXPECT_EQ(1005, nCheckValueInsideBox); // decides a wait: handled at once
     // After the dispatch: the kept packets, in order.
     EXPECT_EQ(0, m_dispatcher.GetWaitingCount());
     EXPECT_FALSE(m_dispatcher.IsDispatching());
@@ -1158,7 +1208,7 @@ TEST_F(TradeDispatchFilesTest, WithoutPagesLinesGoToTheDailyLog)
     const std::string strOrder = "委托已发出 1001,800001,cu2407,买,3,开仓";
     ASSERT_GE(strFirst.size(), strOrder.size());
     EXPECT_EQ(strOrder, strFirst.substr(strFirst.size() - strOrder.size()));
-    EXPECT_EQ('-', strFirst[8]);   // after the time stamp
+    EXPECT_EQ('-', strFirst[8]); // after the time stamp
     const std::string strSecond = static_cast<LPCTSTR>(lines[1]);
     EXPECT_EQ("-被服务器断开!", strSecond.substr(8));
 }

@@ -12,7 +12,7 @@ namespace
 struct Wire
 {
     std::vector<BYTE> bytes;
-    std::vector<BYTE> plain;   // the body before sealing
+    std::vector<BYTE> plain; // the body before sealing
     char szKeyBefore[TRADE_KEY_SIZE + 1];
 };
 
@@ -20,8 +20,7 @@ Wire Seal(CTradeKeyChain& sender, BYTE byType, const std::vector<BYTE>& body, BY
 {
     TradePacketHeader hdr;
     memset(&hdr, byTemplateFill, sizeof(hdr));
-    Gf_PrepareRequestHeader(hdr, TRADE_REQ_SEND_QUERY, TRADE_LEAD_LINK, static_cast<WORD>(body.size()), 0,
-                            byType);
+    Gf_PrepareRequestHeader(hdr, TRADE_REQ_SEND_QUERY, TRADE_LEAD_LINK, static_cast<WORD>(body.size()), 0, byType);
     Wire w;
     w.plain = body;
     memcpy(w.szKeyBefore, sender.m_szSendKey, sizeof(w.szKeyBefore));
@@ -133,30 +132,29 @@ TEST_F(TradeKeyChainTest, EdgeBodies)
     {
         BYTE byType;
         int nLength;
-        int nEnciphered;   // leading bytes that must differ from the plain body
+        int nEnciphered; // leading bytes that must differ from the plain body
     };
     const Case cases[] = {
-        { TRADE_ORDER, 20, 16 },           // two blocks, four plain bytes
-        { TRADE_ORDER, 7, 0 },             // shorter than a block: plain, new key all the same
-        { TRADE_ORDER, 0, 0 },             // empty: checksum 0, key still rotates
-        { TRADE_ORDER, 5072, 5072 },
-        { TRADE_QUERY_QUOTE_ANS, 96, 0 },  // quote bodies travel plain
-        { TRADE_QUOTE_PUSH, 192, 0 },
-        { TRADE_QUOTE_PUSH2, 96, 0 },
-        { TRADE_QUOTE_PUSH3, 96, 0 },
+        {TRADE_ORDER, 20, 16},                                      // two blocks, four plain bytes
+        {TRADE_ORDER, 7, 0},                                        // shorter than a block: plain, new key all the same
+        {TRADE_ORDER, 0, 0},                                        // empty: checksum 0, key still rotates
+        {TRADE_ORDER, 5072, 5072},  {TRADE_QUERY_QUOTE_ANS, 96, 0}, // quote bodies travel plain
+        {TRADE_QUOTE_PUSH, 192, 0}, {TRADE_QUOTE_PUSH2, 96, 0},     {TRADE_QUOTE_PUSH3, 96, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "type " << int(c.byType) << " length " << c.nLength);
         const std::vector<BYTE> body = Pattern(c.nLength, c.nLength);
         const Wire w = Seal(client, c.byType, body);
         for (int i = 0; i < c.nEnciphered; i += 8)
             EXPECT_NE(0, memcmp(WireBody(w) + i, body.data() + i, 8)) << i;
-        if (c.nLength > c.nEnciphered) {
-            EXPECT_EQ(0, memcmp(WireBody(w) + c.nEnciphered, body.data() + c.nEnciphered,
-                                c.nLength - c.nEnciphered));
+        if (c.nLength > c.nEnciphered)
+        {
+            EXPECT_EQ(0, memcmp(WireBody(w) + c.nEnciphered, body.data() + c.nEnciphered, c.nLength - c.nEnciphered));
         }
         EXPECT_NE(0, memcmp(w.szKeyBefore, client.m_szSendKey, 8));
-        if (c.nLength == 0) {
+        if (c.nLength == 0)
+        {
             EXPECT_EQ(0, w.bytes[8]);
             EXPECT_EQ(0, w.bytes[9]);
         }
@@ -176,9 +174,10 @@ TEST_F(TradeKeyChainTest, EdgeBodies)
 TEST_F(TradeKeyChainTest, LongChainInBothDirections)
 {
     std::mt19937 rng(4711);
-    const BYTE byTypes[] = { TRADE_ORDER, TRADE_QUERY_ORDERS_ANS, TRADE_QUERY_QUOTE_ANS, TRADE_PING,
-                             TRADE_QUOTE_PUSH, TRADE_LQUERY_ANS, TRADE_QUOTE_PUSH3, TRADE_MESSAGE_ANS };
-    for (int n = 0; n < 400; n++) {
+    const BYTE byTypes[] = {TRADE_ORDER,      TRADE_QUERY_ORDERS_ANS, TRADE_QUERY_QUOTE_ANS, TRADE_PING,
+                            TRADE_QUOTE_PUSH, TRADE_LQUERY_ANS,       TRADE_QUOTE_PUSH3,     TRADE_MESSAGE_ANS};
+    for (int n = 0; n < 400; n++)
+    {
         const bool bFromClient = (rng() & 1) != 0;
         CTradeKeyChain& sender = bFromClient ? client : server;
         CTradeKeyChain& receiver = bFromClient ? server : client;
@@ -191,7 +190,8 @@ TEST_F(TradeKeyChainTest, LongChainInBothDirections)
 
         // The wire body checked against DES of the key the sender held before.
         std::vector<BYTE> expected = body;
-        if (!Gf_IsPlainBodyType(byType)) {
+        if (!Gf_IsPlainBodyType(byType))
+        {
             Gf_DesSetKey(reinterpret_cast<const BYTE*>(w.szKeyBefore));
             Gf_DesEncryptBlocks(expected.data(), nLength);
         }
@@ -211,14 +211,15 @@ TEST_F(TradeKeyChainTest, BadChecksumDropsThePacketButAdoptsTheNextKey)
     struct Case
     {
         const char* pszName;
-        int nOffset;   // byte of the packet to damage
+        int nOffset; // byte of the packet to damage
     };
     const Case cases[] = {
-        { "body byte", TRADE_HEADER_SIZE + 5 },
-        { "checksum low byte", 8 },
-        { "checksum high byte", 9 },
+        {"body byte", TRADE_HEADER_SIZE + 5},
+        {"checksum low byte", 8},
+        {"checksum high byte", 9},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszName);
         const std::vector<BYTE> body = Pattern(40, 1);
         Wire w = Seal(client, TRADE_ORDER_ANS, body);
@@ -242,7 +243,7 @@ TEST_F(TradeKeyChainTest, PlainLinkOnlySetsTheChecksum)
     const Wire w = Seal(client, TRADE_ORDER, body, 0xA5);
     EXPECT_EQ(0, memcmp(WireBody(w), body.data(), 50));
     for (int i = 10; i < 18; i++)
-        EXPECT_EQ(0xA5, w.bytes[i]) << i;   // what the template held
+        EXPECT_EQ(0xA5, w.bytes[i]) << i; // what the template held
     EXPECT_EQ(0, memcmp(client.m_szSendKey, "PLOWMEDU", 9));
     const WORD wCrc = Gf_Crc16(body.data(), 50);
     EXPECT_EQ(wCrc & 0xFF, w.bytes[8]);
@@ -261,7 +262,8 @@ TEST_F(TradeKeyChainTest, PlainLinkOnlySetsTheChecksum)
 
 TEST_F(TradeKeyChainTest, ReconnectStartsBothSidesAgainFromTheInitialKey)
 {
-    for (int n = 0; n < 5; n++) {
+    for (int n = 0; n < 5; n++)
+    {
         const Wire w = Seal(client, TRADE_ORDER, Pattern(16, n));
         std::vector<BYTE> opened;
         ASSERT_TRUE(Open(server, w, opened));
@@ -284,7 +286,7 @@ TEST_F(TradeKeyChainTest, ReconnectStartsBothSidesAgainFromTheInitialKey)
 TEST_F(TradeKeyChainTest, SealRefusesAHeaderThatClaimsMoreThanTheBuffer)
 {
     BYTE byPacket[TRADE_HEADER_SIZE + 8] = {};
-    byPacket[7] = 9;   // body length 9 in network order, only 8 bytes follow
+    byPacket[7] = 9; // body length 9 in network order, only 8 bytes follow
     EXPECT_FALSE(client.SealPacket(byPacket, sizeof(byPacket)));
     EXPECT_EQ(0, memcmp(client.m_szSendKey, "PLOWMEDU", 9));
     for (int i = 8; i < 18; i++)

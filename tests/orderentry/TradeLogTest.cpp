@@ -58,16 +58,16 @@ TEST(TradeLogLine, PaddingMakesWholeBlocksWithRoomForCrLf)
     struct Case
     {
         const char* m_pszText;
-        int m_nLength;          // the whole line
+        int m_nLength; // the whole line
         int m_nBlanks;
     };
     const Case cases[] = {
-        { "A", 16, 4 },                 // stamp and text 10 bytes
-        { "123456", 24, 7 },            // 15: only one byte would be left
-        { "12345", 16, 0 },             // 14: exactly CR LF
-        { "1234567", 24, 6 },           // 16: a multiple of 8
-        { "", 16, 5 },                  // the stamp alone
-        { "中文", 16, 1 },              // 9 + 4 GBK bytes
+        {"A", 16, 4},       // stamp and text 10 bytes
+        {"123456", 24, 7},  // 15: only one byte would be left
+        {"12345", 16, 0},   // 14: exactly CR LF
+        {"1234567", 24, 6}, // 16: a multiple of 8
+        {"", 16, 5},        // the stamp alone
+        {"中文", 16, 1},    // 9 + 4 GBK bytes
     };
     for (const Case& c : cases)
     {
@@ -77,8 +77,7 @@ TEST(TradeLogLine, PaddingMakesWholeBlocksWithRoomForCrLf)
         ASSERT_EQ(c.m_nLength, nLength);
         EXPECT_EQ(0, nLength % 8);
         EXPECT_EQ((size_t)nLength, strlen(szLine));
-        const std::string strExpected =
-            std::string("09:05:07-") + c.m_pszText + std::string(c.m_nBlanks, ' ') + "\r\n";
+        const std::string strExpected = std::string("09:05:07-") + c.m_pszText + std::string(c.m_nBlanks, ' ') + "\r\n";
         EXPECT_EQ(strExpected, std::string(szLine, nLength));
     }
     // Every stamp-and-text length gives a whole number of blocks with 2 to 9 bytes of room.
@@ -109,7 +108,7 @@ TEST_F(TradeLogTest, LinesAreEncipheredAndDecipherBackToTheirText)
     EXPECT_EQ(1, log.WriteLine("A"));
     clock.Clock().Advance(1000);
     const char* const pszOrder = "委托已发出 12,c1,IF2612,买,3,开仓";
-    const int nOrder = (int)strlen(pszOrder);    // GBK bytes
+    const int nOrder = (int)strlen(pszOrder); // GBK bytes
     EXPECT_EQ(1, log.WriteLine(pszOrder));
     clock.Clock().Advance(61000);
     EXPECT_EQ(1, log.WriteLineFormat("%s:%d", "登录成功", 7));
@@ -119,8 +118,8 @@ TEST_F(TradeLogTest, LinesAreEncipheredAndDecipherBackToTheirText)
     const int nLogin = 9 + (int)strlen("登录成功:7");
     const std::string strPlain = std::string("09:05:07-A    \r\n") + "09:05:08-" + pszOrder +
                                  std::string(CTradeLog::PaddedLength(9 + nOrder) - 9 - nOrder - 2, ' ') + "\r\n" +
-                                 "09:06:09-登录成功:7" + std::string(CTradeLog::PaddedLength(nLogin) - nLogin - 2, ' ') +
-                                 "\r\n";
+                                 "09:06:09-登录成功:7" +
+                                 std::string(CTradeLog::PaddedLength(nLogin) - nLogin - 2, ' ') + "\r\n";
     ASSERT_EQ(strPlain.size(), strFile.size());
     // The file does not read as text ...
     EXPECT_EQ(std::string::npos, strFile.find("09:05:07"));

@@ -33,14 +33,14 @@ TradeMessage MakeMessage(BYTE byLevel, const char* pszSender, const char* pszTim
 
 CString ItemText(HWND hWnd, int nId)
 {
-    wchar_t szText[512] = { 0 };
+    wchar_t szText[512] = {0};
     GetDlgItemTextW(hWnd, nId, szText, 512);
     return CString(szText);
 }
 
 CString Caption(HWND hWnd)
 {
-    wchar_t szText[256] = { 0 };
+    wchar_t szText[256] = {0};
     GetWindowTextW(hWnd, szText, 256);
     return CString(szText);
 }
@@ -55,7 +55,8 @@ void PumpFor(DWORD dwMs)
 // gone within dwWaitMs more, and not before dwAtLeastMs since dwStart.
 void ExpectClosesByItself(HWND hWnd, DWORD dwStart, DWORD dwStillOpenMs, DWORD dwWaitMs, DWORD dwAtLeastMs)
 {
-    if (dwStillOpenMs > 0) {
+    if (dwStillOpenMs > 0)
+    {
         PumpFor(dwStillOpenMs);
         EXPECT_TRUE(IsWindow(hWnd)) << "closed before " << dwStillOpenMs << " ms";
     }
@@ -70,7 +71,7 @@ class NoticeTimeScope
 public:
     explicit NoticeTimeScope(const char* pszWarn)
     {
-        wchar_t szWindows[MAX_PATH] = { 0 };
+        wchar_t szWindows[MAX_PATH] = {0};
         GetWindowsDirectoryW(szWindows, MAX_PATH);
         m_strFile = std::wstring(szWindows) + L"\\CantrelNotice" + std::to_wstring(GetCurrentProcessId()) + L".INI";
         if (pszWarn != nullptr)
@@ -97,9 +98,9 @@ TEST(TradeMessageDlg, TypeAndLevelOfTheLevelByte)
         const char* m_pszLevel;
     };
     const Case cases[] = {
-        { 1, "系统", "普通" },   { 2, "系统", "警告" },   { 3, "系统", "危险" },   { 4, "系统", "未知" },
-        { 0, "系统", "未知" },   { 129, "人工", "普通" }, { 130, "人工", "警告" }, { 131, "人工", "危险" },
-        { 132, "人工", "未知" }, { 128, "人工", "未知" },
+        {1, "系统", "普通"},   {2, "系统", "警告"},   {3, "系统", "危险"},   {4, "系统", "未知"},
+        {0, "系统", "未知"},   {129, "人工", "普通"}, {130, "人工", "警告"}, {131, "人工", "危险"},
+        {132, "人工", "未知"}, {128, "人工", "未知"},
     };
     for (const Case& c : cases)
     {
@@ -172,7 +173,7 @@ TEST(TradeMessageDlg, ErrorNoticeShowsTypeLevelAndTheRecordTime)
     {
         const char* m_pszType;
     };
-    const Case cases[] = { { "下单" }, { "撤单" } };
+    const Case cases[] = {{"下单"}, {"撤单"}};
     for (const Case& c : cases)
     {
         CMessageDlg* pDlg = new CMessageDlg(message, 0);

@@ -49,22 +49,22 @@ std::vector<BYTE> Frame(const TradePacketHeader& hdr, const void* pBody, int nBo
 
 TEST(TradePacketTest, FramingErrorTextIsGbk)
 {
-    const BYTE byExpected[] = { 0xCA, 0xFD, 0xBE, 0xDD, 0xB0, 0xFC, 0xB8, 0xF1, 0xCA, 0xBD, 0xB4, 0xED, 0xCE, 0xF3, 0 };
+    const BYTE byExpected[] = {0xCA, 0xFD, 0xBE, 0xDD, 0xB0, 0xFC, 0xB8, 0xF1, 0xCA, 0xBD, 0xB4, 0xED, 0xCE, 0xF3, 0};
     EXPECT_EQ(0, memcmp(TRADE_TEXT_BAD_FORMAT, byExpected, sizeof(byExpected)));
-    const BYTE byChecksum[] = { 0xCA, 0xFD, 0xBE, 0xDD, 0xB0, 0xFC, 0xD0, 0xA3, 0xD1, 0xE9, 0xB4, 0xED, 0 };
+    const BYTE byChecksum[] = {0xCA, 0xFD, 0xBE, 0xDD, 0xB0, 0xFC, 0xD0, 0xA3, 0xD1, 0xE9, 0xB4, 0xED, 0};
     EXPECT_EQ(0, memcmp(TRADE_TEXT_BAD_CHECKSUM, byChecksum, sizeof(byChecksum)));
 }
 
 TEST(TradePacketTest, RequestHeaderAsSent)
 {
     TradePacketHeader hdr = {};
-    const BYTE* pBody = reinterpret_cast<const BYTE*>("123456789");   // checksum 0x31C3
+    const BYTE* pBody = reinterpret_cast<const BYTE*>("123456789"); // checksum 0x31C3
     Gf_PrepareRequestHeader(hdr, TRADE_REQ_ORDER, 0x05, 9);
     std::vector<BYTE> bytes = Frame(hdr, pBody, 9);
     ASSERT_EQ(57u, bytes.size());
-    CTradeKeyChain chain;   // plain link: the seal sets only the checksum
+    CTradeKeyChain chain; // plain link: the seal sets only the checksum
     ASSERT_TRUE(chain.SealPacket(bytes.data(), static_cast<int>(bytes.size())));
-    const BYTE byExpected[10] = { 0x05, 52, 3, 0, 0x00, 0x00, 0x00, 0x09, 0xC3, 0x31 };
+    const BYTE byExpected[10] = {0x05, 52, 3, 0, 0x00, 0x00, 0x00, 0x09, 0xC3, 0x31};
     EXPECT_EQ(0, memcmp(bytes.data(), byExpected, 10));
     for (int i = 10; i < TRADE_HEADER_SIZE; i++)
         EXPECT_EQ(0, bytes[i]) << i;
@@ -104,28 +104,32 @@ TEST(TradePacketTest, ReceivedSizeLimits)
         TradeFrameCheck nCheck;
     };
     const Case cases[] = {
-        { 0, 0, TRADE_FRAME_OK },
-        { 256, 5120, TRADE_FRAME_OK },
-        { 257, 0, TRADE_FRAME_TEXT_TOO_LONG },
-        { 0, 5121, TRADE_FRAME_BODY_TOO_LONG },
-        { 257, 5121, TRADE_FRAME_TEXT_TOO_LONG },   // the text is judged first
-        { 256, 5121, TRADE_FRAME_BODY_TOO_LONG },
-        { 0xFFFF, 0xFFFF, TRADE_FRAME_TEXT_TOO_LONG },
+        {0, 0, TRADE_FRAME_OK},
+        {256, 5120, TRADE_FRAME_OK},
+        {257, 0, TRADE_FRAME_TEXT_TOO_LONG},
+        {0, 5121, TRADE_FRAME_BODY_TOO_LONG},
+        {257, 5121, TRADE_FRAME_TEXT_TOO_LONG}, // the text is judged first
+        {256, 5121, TRADE_FRAME_BODY_TOO_LONG},
+        {0xFFFF, 0xFFFF, TRADE_FRAME_TEXT_TOO_LONG},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.wText << "/" << c.wBody);
         std::vector<BYTE> wire = MakeWire(c.wText, c.wBody);
         TradePacketView view;
         const int nResult = Gf_ParseTradePacket(wire.data(), static_cast<int>(wire.size()), view);
         EXPECT_EQ(c.nCheck, Gf_CheckTradeHeader(view.m_hdr));
-        if (c.nCheck == TRADE_FRAME_OK) {
+        if (c.nCheck == TRADE_FRAME_OK)
+        {
             ASSERT_EQ(1, nResult);
             EXPECT_EQ(c.wText, view.m_hdr.m_wTextLength);
             EXPECT_EQ(c.wBody, view.m_hdr.m_wBodyLength);
             EXPECT_EQ(wire.data() + TRADE_HEADER_SIZE, view.m_pText);
             EXPECT_EQ(wire.data() + TRADE_HEADER_SIZE + c.wText, view.m_pBody);
             EXPECT_EQ(static_cast<int>(wire.size()), view.m_nPacketLength);
-        } else {
+        }
+        else
+        {
             // Refused from the header alone, before any text or body bytes arrive.
             EXPECT_EQ(-1, nResult);
             EXPECT_EQ(-1, Gf_ParseTradePacket(wire.data(), TRADE_HEADER_SIZE, view));
@@ -153,7 +157,7 @@ TEST(TradePacketTest, ParseWaitsForWholePacketsAndCutsTheFirst)
 
 TEST(TradePacketTest, RecordCountsAndPositions)
 {
-    EXPECT_EQ(2, Gf_TradeRecordCount(100, 46));   // 8 bytes left over are ignored
+    EXPECT_EQ(2, Gf_TradeRecordCount(100, 46)); // 8 bytes left over are ignored
     EXPECT_EQ(0, Gf_TradeRecordCount(45, 46));
     EXPECT_EQ(0, Gf_TradeRecordCount(0, 46));
     EXPECT_EQ(38, Gf_TradeRecordCount(5120, 132));
@@ -166,10 +170,9 @@ TEST(TradePacketTest, RecordCountsAndPositions)
         int nPosition;
     };
     const Case cases[] = {
-        { 3, 0, 1, 3 }, { 3, 0, 3, 1 }, { 3, 1, 3, 0 }, { 3, 2, 3, 2 },
-        { 2, 0, 2, 1 }, { 2, 1, 2, 0 },   // first packet of several
-        { 0, 0, 2, 0 }, { 0, 1, 2, 0 },   // a middle packet
-        { 1, 0, 2, 0 }, { 1, 1, 2, 2 },   // the last packet
+        {3, 0, 1, 3}, {3, 0, 3, 1}, {3, 1, 3, 0}, {3, 2, 3, 2}, {2, 0, 2, 1}, {2, 1, 2, 0}, // first packet of several
+        {0, 0, 2, 0}, {0, 1, 2, 0},                                                         // a middle packet
+        {1, 0, 2, 0}, {1, 1, 2, 2},                                                         // the last packet
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nPosition, Gf_TradeRecordPosition(c.byFlags, c.nIndex, c.nCount))
@@ -178,7 +181,8 @@ TEST(TradePacketTest, RecordCountsAndPositions)
 
 TEST(TradePacketTest, PlainBodyTypes)
 {
-    for (int nType = 0; nType < 256; nType++) {
+    for (int nType = 0; nType < 256; nType++)
+    {
         const bool bPlain = nType == 68 || nType == 158 || nType == 161 || nType == 204;
         EXPECT_EQ(bPlain, Gf_IsPlainBodyType(static_cast<BYTE>(nType)) != FALSE) << nType;
     }
@@ -187,14 +191,16 @@ TEST(TradePacketTest, PlainBodyTypes)
 TEST(TradePacketTest, TemplateRuleCounts)
 {
     int nKeepLead = 0, nKeepResult = 0, nSetByte47 = 0;
-    for (int n = 0; n < TRADE_REQ_COUNT; n++) {
+    for (int n = 0; n < TRADE_REQ_COUNT; n++)
+    {
         const TradeRequestRule& rule = Gf_TradeRequestRule(static_cast<TradeRequestKind>(n));
         EXPECT_EQ(n, rule.m_nKind);
         nKeepLead += rule.m_bSetsLead ? 0 : 1;
         nKeepResult += rule.m_bSetsResult ? 0 : 1;
         nSetByte47 += rule.m_bSetsByte47 ? 1 : 0;
-        if (!rule.m_bSetsLead) {
-            EXPECT_FALSE(rule.m_bSetsResult) << n;   // the four keep both
+        if (!rule.m_bSetsLead)
+        {
+            EXPECT_FALSE(rule.m_bSetsResult) << n; // the four keep both
         }
     }
     EXPECT_EQ(4, nKeepLead);
@@ -213,31 +219,21 @@ TEST(TradePacketTest, EachRequestTakesWhatItsRuleSays)
         bool bByte47;
     };
     const Case cases[] = {
-        { TRADE_REQ_HANDSHAKE, 0, true, true, false },
-        { TRADE_REQ_MESSAGE, 12, true, false, false },
-        { TRADE_REQ_TRANSFER, 34, true, true, false },
-        { TRADE_REQ_SAVE_BATCH_GROUPS, 37, false, false, false },
-        { TRADE_REQ_ORDER_CHECK, 39, true, true, false },
-        { TRADE_REQ_LOGIN, 50, true, true, false },
-        { TRADE_REQ_LOGOUT, 51, true, true, false },
-        { TRADE_REQ_ORDER, 52, true, true, false },
-        { TRADE_REQ_CANCEL, 53, true, true, false },
-        { TRADE_REQ_CHANGE_PASSWORD, 54, true, true, false },
-        { TRADE_REQ_QUERY_CUSTOMERS, 57, true, false, false },
-        { TRADE_REQ_QUERY_CONTRACTS, 58, true, false, false },
-        { TRADE_REQ_QUERY_DEALS, 59, true, false, false },
-        { TRADE_REQ_QUERY_ORDERS, 60, true, true, false },
-        { TRADE_REQ_QUERY_QUOTE, 76, true, true, false },
-        { TRADE_REQ_QUERY_CLOSABLE, 80, true, true, false },
-        { TRADE_REQ_QUERY_FILES, 82, false, false, true },
-        { TRADE_REQ_QUERY_TRADE_CODES, 85, true, true, true },
-        { TRADE_REQ_SEND_QUERY, 86, false, false, true },
-        { TRADE_REQ_LQUERY, 88, true, true, false },
-        { TRADE_REQ_LQUERY_CALLER, 88, false, false, true },
-        { TRADE_REQ_PING, 127, true, true, false },
-        { TRADE_REQ_PING_ANS, 255, true, true, false },
+        {TRADE_REQ_HANDSHAKE, 0, true, true, false},         {TRADE_REQ_MESSAGE, 12, true, false, false},
+        {TRADE_REQ_TRANSFER, 34, true, true, false},         {TRADE_REQ_SAVE_BATCH_GROUPS, 37, false, false, false},
+        {TRADE_REQ_ORDER_CHECK, 39, true, true, false},      {TRADE_REQ_LOGIN, 50, true, true, false},
+        {TRADE_REQ_LOGOUT, 51, true, true, false},           {TRADE_REQ_ORDER, 52, true, true, false},
+        {TRADE_REQ_CANCEL, 53, true, true, false},           {TRADE_REQ_CHANGE_PASSWORD, 54, true, true, false},
+        {TRADE_REQ_QUERY_CUSTOMERS, 57, true, false, false}, {TRADE_REQ_QUERY_CONTRACTS, 58, true, false, false},
+        {TRADE_REQ_QUERY_DEALS, 59, true, false, false},     {TRADE_REQ_QUERY_ORDERS, 60, true, true, false},
+        {TRADE_REQ_QUERY_QUOTE, 76, true, true, false},      {TRADE_REQ_QUERY_CLOSABLE, 80, true, true, false},
+        {TRADE_REQ_QUERY_FILES, 82, false, false, true},     {TRADE_REQ_QUERY_TRADE_CODES, 85, true, true, true},
+        {TRADE_REQ_SEND_QUERY, 86, false, false, true},      {TRADE_REQ_LQUERY, 88, true, true, false},
+        {TRADE_REQ_LQUERY_CALLER, 88, false, false, true},   {TRADE_REQ_PING, 127, true, true, false},
+        {TRADE_REQ_PING_ANS, 255, true, true, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "type " << int(c.byType));
         TradePacketHeader hdr;
         memset(&hdr, 0x77, sizeof(hdr));
@@ -296,11 +292,12 @@ TEST(TradePacketTest, TemplateRepeatsTheServerHandshake)
         BYTE byExpectedByte47;
     };
     const Case cases[] = {
-        { TRADE_REQ_SAVE_BATCH_GROUPS, '#', 0x80 + 47 },
-        { TRADE_REQ_QUERY_CUSTOMERS, '*', 0x80 + 47 },
-        { TRADE_REQ_QUERY_FILES, '*', 0 },   // keeps the lead byte of the request before
+        {TRADE_REQ_SAVE_BATCH_GROUPS, '#', 0x80 + 47},
+        {TRADE_REQ_QUERY_CUSTOMERS, '*', 0x80 + 47},
+        {TRADE_REQ_QUERY_FILES, '*', 0}, // keeps the lead byte of the request before
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Gf_PrepareRequestHeader(hdrOut, c.nKind, '*', 28);
         std::vector<BYTE> bytes = Frame(hdrOut, std::vector<BYTE>(28, 0).data(), 28);
         CTradeKeyChain chain;
@@ -321,14 +318,14 @@ TEST(TradePacketTest, HandshakeAnswerResultAndFlag)
         BYTE byAnswerFlag;
     };
     const Case cases[] = {
-        { 0, TRUE, 0, 0 }, { 1, TRUE, 0, 0 }, { 0, FALSE, 0, 1 }, { 1, FALSE, 0, 1 },
-        { 2, TRUE, 1, 0 }, { 0xFF, FALSE, 1, 1 },
+        {0, TRUE, 0, 0}, {1, TRUE, 0, 0}, {0, FALSE, 0, 1}, {1, FALSE, 0, 1}, {2, TRUE, 1, 0}, {0xFF, FALSE, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         TradePacketHeader hdrOut = {};
         TradePacketHeader hdrServer = ServerHandshakeHeader();
         hdrServer.m_byResult = 9;
-        BYTE byBody[TRADE_HANDSHAKE_SIZE] = { c.byServerFlag };
+        BYTE byBody[TRADE_HANDSHAKE_SIZE] = {c.byServerFlag};
         BYTE byAnswer[TRADE_HANDSHAKE_SIZE];
         EXPECT_EQ(c.byAnswerFlag,
                   Gf_AnswerServerHandshake(hdrOut, hdrServer, byBody, TRADE_HANDSHAKE_SIZE, byAnswer, c.bSameSubnet));
@@ -349,14 +346,14 @@ TEST(TradePacketTest, HandshakeAnswerTellsItsOwnLengths)
     TradePacketHeader hdrServer = ServerHandshakeHeader();
     hdrServer.m_wTextLength = 12;
     hdrServer.m_wBodyLength = 5;
-    const BYTE byBody[5] = { 0, 1, 2, 3, 4 };
+    const BYTE byBody[5] = {0, 1, 2, 3, 4};
     BYTE byAnswer[TRADE_HANDSHAKE_SIZE];
     memset(byAnswer, 0xEE, sizeof(byAnswer));
     TradePacketHeader hdrOut = {};
     Gf_AnswerServerHandshake(hdrOut, hdrServer, byBody, 5, byAnswer, TRUE);
     EXPECT_EQ(0, hdrOut.m_wTextLength);
     EXPECT_EQ(TRADE_HANDSHAKE_SIZE, hdrOut.m_wBodyLength);
-    const BYTE byExpected[TRADE_HANDSHAKE_SIZE] = { 0, 1, 2, 3, 4 };
+    const BYTE byExpected[TRADE_HANDSHAKE_SIZE] = {0, 1, 2, 3, 4};
     EXPECT_EQ(0, memcmp(byAnswer, byExpected, TRADE_HANDSHAKE_SIZE));
 }
 
@@ -370,11 +367,9 @@ TEST(TradePacketTest, SubnetRule)
         BOOL bSame;
     };
     const Case cases[] = {
-        { "192.168.1.5", "192.168.1.200", "255.255.255.0", TRUE },
-        { "192.168.1.5", "192.168.2.5", "255.255.255.0", FALSE },
-        { "192.168.1.5", "192.168.2.5", "255.255.0.0", TRUE },
-        { "10.0.0.1", "10.0.0.2", "255.255.255.255", FALSE },
-        { "127.0.0.1", "127.0.0.1", "255.255.255.0", TRUE },
+        {"192.168.1.5", "192.168.1.200", "255.255.255.0", TRUE}, {"192.168.1.5", "192.168.2.5", "255.255.255.0", FALSE},
+        {"192.168.1.5", "192.168.2.5", "255.255.0.0", TRUE},     {"10.0.0.1", "10.0.0.2", "255.255.255.255", FALSE},
+        {"127.0.0.1", "127.0.0.1", "255.255.255.0", TRUE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bSame, Gf_IsSameSubnet(inet_addr(c.pszOwn), inet_addr(c.pszPeer), inet_addr(c.pszMask)))
@@ -389,7 +384,7 @@ TEST(TradePacketTest, HeaderByteOrderHelpers)
     Gf_SetTradeChecksum(hdr, 0xABCD);
     Gf_TradeHeaderToNetwork(hdr);
     const BYTE* p = reinterpret_cast<const BYTE*>(&hdr);
-    const BYTE byExpected[6] = { 0x01, 0x02, 0x14, 0x00, 0xCD, 0xAB };
+    const BYTE byExpected[6] = {0x01, 0x02, 0x14, 0x00, 0xCD, 0xAB};
     EXPECT_EQ(0, memcmp(p + 4, byExpected, 6));
     Gf_TradeHeaderToHost(hdr);
     EXPECT_EQ(0x0102, hdr.m_wTextLength);

@@ -91,8 +91,8 @@ void CRecordingPages::ShowMessageWindow(const TradeMessage& message, int nStaySe
     Record("ShowMessageWindow", Gf_GetTradeText(message.m_szSubject), nStaySeconds);
 }
 
-void CRecordingPages::ShowErrorWindow(const TradeMessage& message, int nStaySeconds, LPCTSTR pszType,
-                                      LPCTSTR pszLevel, LPCTSTR pszText)
+void CRecordingPages::ShowErrorWindow(const TradeMessage& message, int nStaySeconds, LPCTSTR pszType, LPCTSTR pszLevel,
+                                      LPCTSTR pszText)
 {
     ErrorWindow window;
     window.message = message;
@@ -163,7 +163,8 @@ int CountEntries(const std::wstring& strPath)
     if (hFind == INVALID_HANDLE_VALUE)
         return -1;
     int nEntries = 0;
-    do {
+    do
+    {
         if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
             nEntries++;
     } while (FindNextFileW(hFind, &data));

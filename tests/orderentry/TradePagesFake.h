@@ -21,7 +21,7 @@ public:
     {
         std::string strName;
         std::string strText;
-        int nListCount = -1;    // for list refills: the list's count at the call
+        int nListCount = -1; // for list refills: the list's count at the call
     };
 
     void OrderPageFillOrderList() override { Record("OrderPageFillOrderList", "", g_OrderItemList.GetCount()); }
@@ -54,10 +54,7 @@ public:
     void PreOrderPageAddPreOrder(const TradeOrder* pOrder) override;
 
     void BankTransferSetLocalInfo(LPCTSTR pszText) override { Record("BankTransferSetLocalInfo", pszText); }
-    void SecuritiesTransferSetLocalInfo(LPCTSTR pszText) override
-    {
-        Record("SecuritiesTransferSetLocalInfo", pszText);
-    }
+    void SecuritiesTransferSetLocalInfo(LPCTSTR pszText) override { Record("SecuritiesTransferSetLocalInfo", pszText); }
     void BankTransferSetBankInfo(LPCTSTR pszText) override { Record("BankTransferSetBankInfo", pszText); }
     void SecuritiesTransferSetSecuritiesInfo(LPCTSTR pszText) override
     {
@@ -122,7 +119,7 @@ public:
     // What the page shows and the user does.
     std::string m_strHint;
     BOOL m_bCustomerFocused = FALSE;
-    TradeNoticeOptions m_options = { FALSE, FALSE, FALSE, FALSE, 0 };
+    TradeNoticeOptions m_options = {FALSE, FALSE, FALSE, FALSE, 0};
     BOOL m_bQuoteValid = FALSE;
     DWORD m_dwAsk = 0;
     DWORD m_dwBid = 0;

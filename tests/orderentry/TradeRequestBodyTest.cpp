@@ -24,7 +24,7 @@ struct RequestCase
     int nType;
     int nLead;
     int nResult;
-    int nByte47;    // -1: not checked (the template's)
+    int nByte47; // -1: not checked (the template's)
     std::vector<BYTE> body;
 };
 
@@ -91,7 +91,8 @@ protected:
     // Runs the cases in order and compares what the simulator received.
     void RunCases(const std::vector<RequestCase>& cases)
     {
-        for (const RequestCase& c : cases) {
+        for (const RequestCase& c : cases)
+        {
             SCOPED_TRACE(c.pszName);
             const size_t nBefore = m_sim.Lines("RECV ").size();
             c.action(m_session);
@@ -99,10 +100,12 @@ protected:
             std::vector<std::string> recv;
             std::string strLine, strPrevious;
             const DWORD dwStart = GetTickCount();
-            while (strLine.empty() && GetTickCount() - dwStart < 5000) {
+            while (strLine.empty() && GetTickCount() - dwStart < 5000)
+            {
                 recv = m_sim.Lines("RECV ");
                 for (size_t i = nBefore; i < recv.size(); i++)
-                    if (recv[i].compare(5, strPrefix.size(), strPrefix) == 0) {
+                    if (recv[i].compare(5, strPrefix.size(), strPrefix) == 0)
+                    {
                         strLine = recv[i];
                         strPrevious = i > 0 ? recv[i - 1] : std::string();
                         break;
@@ -120,7 +123,8 @@ protected:
             EXPECT_EQ(TRADE_FLAGS_REQUEST, header[2]);
             EXPECT_EQ(c.nLead >= 0 ? c.nLead : previous[0], header[0]);
             EXPECT_EQ(c.nResult >= 0 ? c.nResult : previous[3], header[3]);
-            if (c.nByte47 >= 0) {
+            if (c.nByte47 >= 0)
+            {
                 EXPECT_EQ(c.nByte47, header[47]);
             }
             EXPECT_EQ(0, (header[4] << 8) | header[5]);
@@ -231,105 +235,130 @@ TEST_F(TradeRequestBodyTest, TraderRequests)
     PutU16(ping, 38, 5);
 
     CFixedClockSource clock;
-    clock.SetUnixTime(1710466205);   // 09:30:05 in Beijing
+    clock.SetUnixTime(1710466205); // 09:30:05 in Beijing
 
     const std::vector<RequestCase> cases = {
-        { "login", [](CTradeSession& s) {
-              CString strRights, strOrderNo;
-              s.Login('*', 1, "cantrel", ACCOUNT, "888888", strRights, strOrderNo, 0, "5.1.2.3");
-          }, 50, '*', 0, -1, loginVersion },
-        { "order", [](CTradeSession& s) {
-              TradeOrder order = MakeOrder(0);
-              s.SendOrder(order, 'G', "grp1");
-          }, 52, 'G', 0, -1, OrderBody(0, "grp1") },
-        { "cancel", [](CTradeSession& s) { s.SendCancel(MakeOrder(1001), 'S'); }, 53, 'S', 0, -1,
-          OrderBody(1001, "") },
-        { "check", [](CTradeSession& s) { s.CheckOrder(MakeOrder(0), 1003, 'D'); }, 39, 'D', 0, -1, OrderBody(0, "") },
-        { "message", [&](CTradeSession& s) {
-              ClockScope scope(&clock);
-              s.SendTextMessage("subject", "text body", "R001", 3, 0x81);
-          }, 12, '*', -1, -1, message },
-        { "files", [](CTradeSession& s) { s.QueryFiles(2, "T_SETTLE", ACCOUNT, "800001"); }, 82, -1, -1, 0, files },
-        { "customers", [](CTradeSession& s) { s.QueryCustomers(FALSE); }, 57, '*', -1, -1,
-          With(With(Body(TRADE_QUERY_SIZE), 0, "*"), 1, ACCOUNT) },
-        { "contracts", [](CTradeSession& s) { s.QueryContracts(); }, 58, '*', -1, -1, star },
-        { "deals", [](CTradeSession& s) { s.QueryDeals(); }, 59, '*', -1, -1, With(star, 11, "#") },
-        { "orders", [](CTradeSession& s) { s.QueryOrders(); }, 60, '*', 0, -1, star },
-        { "quote", [](CTradeSession& s) { s.QueryQuote("IF2406"); }, 76, '*', 0, -1,
-          With(With(queryAll, 41, "IF2406"), 51, "IF2406") },
-        { "closable", [](CTradeSession& s) { s.QueryClosable("800001", "IF2406", '1', "TC800001"); }, 80, '*', 0, -1,
-          closable },
-        { "tradecodes", [](CTradeSession& s) { s.QueryTradeCodes('S', "800001"); }, 85, 'S', 0, 0, tradeCodes },
-        { "batchquery", [](CTradeSession& s) { s.SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0); }, 86, -1, -1, 0,
-          With(With(queryAll, 41, "-1"), 51, "-1") },
-        { "batchsave", [](CTradeSession& s) { s.SaveBatchGroups(3); }, 37, -1, -1, -1, save },
-        { "transfer", [&](CTradeSession& s) {
-              const size_t n = m_sim.Lines("LQUERY ").size();
-              s.SendBankTransfer("800001", 'B', "6222000011112222", "fundpw", "bankpw", "100.00", "01");
-              // Its own state query has reached the server before the next case counts.
-              m_sim.WaitForLines("LQUERY ", n + 1);
-          }, 34, '*', 0, -1, transfer },
-        { "transferstate", [](CTradeSession& s) { s.QueryTransferState("YQ1", "800001", "t3", "t4"); }, 88, '*', 0, -1,
-          With(With(With(With(With(With(LQuery("800001", 3, 'D', "yq_getkhzzforjy"), 21, "YQ1"), 41, "800001"), 61,
-                              "t3"), 81, "t4"), 101, ACCOUNT), 0, ACCOUNT) },
-        { "bankaccounts", [](CTradeSession& s) { s.QueryBankAccounts("800001"); }, 88, '*', 0, -1,
-          With(LQuery("800001", 4, '6', "yq_getyhzhforjy"), 21, "800001") },
-        { "transfers", [](CTradeSession& s) { s.QueryTransfers("0", "800001", "20240301", "20240315"); }, 88, '*', 0,
-          -1,
-          With(With(With(With(With(LQuery("800001", 5, 'D', "yq_getkhzzforjy"), 21, "0"), 41, "800001"), 61,
-                         "20240301"), 81, "20240315"), 101, ACCOUNT) },
-        { "customerdetail", [](CTradeSession& s) { s.QueryCustomerDetail(); }, 88, '*', 0, -1,
-          With(LQuery(ACCOUNT, 6, 0, "LQueryCommonClientMX"), 21, ACCOUNT) },
-        { "fundpassword", [](CTradeSession& s) { s.ChangeFundPassword("666666", "123456"); }, 88, '*', 0, -1,
-          With(With(With(LQuery(ACCOUNT, 20, 0, "change_zjmm"), 21, ACCOUNT), 41, "666666"), 61, "123456") },
-        { "settlement", [](CTradeSession& s) { s.QuerySettlementStatement("800001", "20240314"); }, 88, '*', 0, -1,
-          With(With(With(With(LQuery("800001", 22, 0, ""), 21, "800001"), 41, MAC1), 61, MAC2), 81, "20240314") },
-        { "settleconfirmquery", [](CTradeSession& s) { s.QuerySettleConfirm("800001"); }, 88, '*', 0, -1,
-          With(With(With(LQuery("800001", 23, 0, "sp_query_common_settle_confirm"), 21, "800001"), 41, MAC1), 61,
-               MAC2) },
-        { "settleconfirm", [](CTradeSession& s) { s.ConfirmSettlement("800001"); }, 88, '*', 0, -1,
-          With(With(With(LQuery("800001", 24, 0, "sp_settle_confirm"), 21, "800001"), 41, MAC1), 61, MAC2) },
-        { "withdrawable y", [](CTradeSession& s) { s.QueryWithdrawableFunds("800001", "x2", 'y'); }, 88, '*', 0, -1,
-          With(With(With(LQuery("800001", 34, 0, "LQueryCommonKtj"), 21, "800001"), 41, "x2"), 61, "y") },
-        { "withdrawable z", [](CTradeSession& s) { s.QueryWithdrawableFunds("800001", "", 'q'); }, 88, '*', 0, -1,
-          With(With(LQuery("800001", 34, 0, "LQueryCommonKtj"), 21, "800001"), 61, "z") },
-        { "positions", [](CTradeSession& s) { s.QueryPositions(); }, 88, '*', 0, -1,
-          With(With(With(LQuery("", 38, 0, "LqueryCommonPosition"), 21, "*"), 41, ACCOUNT), 61, ACCOUNT) },
-        { "funds", [](CTradeSession& s) { s.QueryFunds(); }, 88, '*', 0, -1,
-          With(LQuery("", 55, '*', "LqueryCommonFund"), 21, ACCOUNT) },
-        { "reserved 0", [](CTradeSession& s) { s.QueryReservedWithdrawals("t1", "800001", "20240315", '0'); }, 88,
-          '*', 0, -1,
-          With(With(With(With(LQuery("800001", 56, '0', "yyzz_kh_query"), 21, "800001"), 41, "20240315"), 61,
-                    "20240315"), 81, "t1") },
-        { "reserved 1", [](CTradeSession& s) { s.QueryReservedWithdrawals("t1", "800001", "20240315", '1'); }, 88,
-          '*', 0, -1,
-          With(With(With(With(LQuery("800001", 59, '1', "yyzz_kh_query"), 21, "800001"), 41, "20240315"), 61,
-                    "20240315"), 81, "t1") },
-        { "reservedbanks", [](CTradeSession& s) { s.QueryReservedBankAccounts("800001"); }, 88, '*', 0, -1,
-          With(LQuery("800001", 57, 0, "yyzz_getyhzhforjy"), 21, "800001") },
-        { "reserve", [](CTradeSession& s) { s.ApplyReservedWithdrawal("800001", 'B', "6222000011112222", "fpw", "500.00"); },
-          88, '*', 0, -1, With(LQuery("", 58, 0, "yyzz_kh_yycj"), 21, ACCOUNT) },
-        { "unreserve", [](CTradeSession& s) { s.CancelReservedWithdrawal("R00001"); }, 88, '*', 0, -1,
-          With(LQuery(ACCOUNT, 60, 0, "yyzz_kh_yycj_del"), 21, "R00001") },
-        { "caller lquery", [](CTradeSession& s) {
-              TradeLQuery q;
-              memset(&q, 0, sizeof(q));
-              q.m_byCode = 1;
-              Gf_SetTradeText(q.m_szArg1, "IF2406");
-              Gf_SetTradeText(q.m_szProcedure, "LQueryCommonMaxPos");
-              s.SendLQuery(q, "800001");
-          }, 88, -1, -1, 0, With(LQuery("800001", 1, 0, "LQueryCommonMaxPos"), 21, "IF2406") },
-        { "relogin", [](CTradeSession& s) { s.Relogin(1); }, 50, '*', 0, -1, login },
-        { "ping", [&](CTradeSession& s) {
-              ClockScope scope(&clock);
-              s.SendPing();
-              clock.Advance(5000);
-              s.SendPing();
-          }, 127, '*', 0, -1, ping },
-        { "logout", [](CTradeSession& s) {
-              s.m_bLoggedIn = 1;
-              s.Logout(ACCOUNT, 1, 0);
-          }, 51, '*', 0, -1, logout },
+        {"login",
+         [](CTradeSession& s)
+         {
+             CString strRights, strOrderNo;
+             s.Login('*', 1, "cantrel", ACCOUNT, "888888", strRights, strOrderNo, 0, "5.1.2.3");
+         },
+         50, '*', 0, -1, loginVersion},
+        {"order",
+         [](CTradeSession& s)
+         {
+             TradeOrder order = MakeOrder(0);
+             s.SendOrder(order, 'G', "grp1");
+         },
+         52, 'G', 0, -1, OrderBody(0, "grp1")},
+        {"cancel", [](CTradeSession& s) { s.SendCancel(MakeOrder(1001), 'S'); }, 53, 'S', 0, -1, OrderBody(1001, "")},
+        {"check", [](CTradeSession& s) { s.CheckOrder(MakeOrder(0), 1003, 'D'); }, 39, 'D', 0, -1, OrderBody(0, "")},
+        {"message",
+         [&](CTradeSession& s)
+         {
+             ClockScope scope(&clock);
+             s.SendTextMessage("subject", "text body", "R001", 3, 0x81);
+         },
+         12, '*', -1, -1, message},
+        {"files", [](CTradeSession& s) { s.QueryFiles(2, "T_SETTLE", ACCOUNT, "800001"); }, 82, -1, -1, 0, files},
+        {"customers", [](CTradeSession& s) { s.QueryCustomers(FALSE); }, 57, '*', -1, -1,
+         With(With(Body(TRADE_QUERY_SIZE), 0, "*"), 1, ACCOUNT)},
+        {"contracts", [](CTradeSession& s) { s.QueryContracts(); }, 58, '*', -1, -1, star},
+        {"deals", [](CTradeSession& s) { s.QueryDeals(); }, 59, '*', -1, -1, With(star, 11, "#")},
+        {"orders", [](CTradeSession& s) { s.QueryOrders(); }, 60, '*', 0, -1, star},
+        {"quote", [](CTradeSession& s) { s.QueryQuote("IF2406"); }, 76, '*', 0, -1,
+         With(With(queryAll, 41, "IF2406"), 51, "IF2406")},
+        {"closable", [](CTradeSession& s) { s.QueryClosable("800001", "IF2406", '1', "TC800001"); }, 80, '*', 0, -1,
+         closable},
+        {"tradecodes", [](CTradeSession& s) { s.QueryTradeCodes('S', "800001"); }, 85, 'S', 0, 0, tradeCodes},
+        {"batchquery", [](CTradeSession& s) { s.SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0); }, 86, -1, -1, 0,
+         With(With(queryAll, 41, "-1"), 51, "-1")},
+        {"batchsave", [](CTradeSession& s) { s.SaveBatchGroups(3); }, 37, -1, -1, -1, save},
+        {"transfer",
+         [&](CTradeSession& s)
+         {
+             const size_t n = m_sim.Lines("LQUERY ").size();
+             s.SendBankTransfer("800001", 'B', "6222000011112222", "fundpw", "bankpw", "100.00", "01");
+             // Its own state query has reached the server before the next case counts.
+             m_sim.WaitForLines("LQUERY ", n + 1);
+         },
+         34, '*', 0, -1, transfer},
+        {"transferstate", [](CTradeSession& s) { s.QueryTransferState("YQ1", "800001", "t3", "t4"); }, 88, '*', 0, -1,
+         With(
+             With(With(With(With(With(LQuery("800001", 3, 'D', "yq_getkhzzforjy"), 21, "YQ1"), 41, "800001"), 61, "t3"),
+                       81, "t4"),
+                  101, ACCOUNT),
+             0, ACCOUNT)},
+        {"bankaccounts", [](CTradeSession& s) { s.QueryBankAccounts("800001"); }, 88, '*', 0, -1,
+         With(LQuery("800001", 4, '6', "yq_getyhzhforjy"), 21, "800001")},
+        {"transfers", [](CTradeSession& s) { s.QueryTransfers("0", "800001", "20240301", "20240315"); }, 88, '*', 0, -1,
+         With(With(With(With(With(LQuery("800001", 5, 'D', "yq_getkhzzforjy"), 21, "0"), 41, "800001"), 61, "20240301"),
+                   81, "20240315"),
+              101, ACCOUNT)},
+        {"customerdetail", [](CTradeSession& s) { s.QueryCustomerDetail(); }, 88, '*', 0, -1,
+         With(LQuery(ACCOUNT, 6, 0, "LQueryCommonClientMX"), 21, ACCOUNT)},
+        {"fundpassword", [](CTradeSession& s) { s.ChangeFundPassword("666666", "123456"); }, 88, '*', 0, -1,
+         With(With(With(LQuery(ACCOUNT, 20, 0, "change_zjmm"), 21, ACCOUNT), 41, "666666"), 61, "123456")},
+        {"settlement", [](CTradeSession& s) { s.QuerySettlementStatement("800001", "20240314"); }, 88, '*', 0, -1,
+         With(With(With(With(LQuery("800001", 22, 0, ""), 21, "800001"), 41, MAC1), 61, MAC2), 81, "20240314")},
+        {"settleconfirmquery", [](CTradeSession& s) { s.QuerySettleConfirm("800001"); }, 88, '*', 0, -1,
+         With(With(With(LQuery("800001", 23, 0, "sp_query_common_settle_confirm"), 21, "800001"), 41, MAC1), 61, MAC2)},
+        {"settleconfirm", [](CTradeSession& s) { s.ConfirmSettlement("800001"); }, 88, '*', 0, -1,
+         With(With(With(LQuery("800001", 24, 0, "sp_settle_confirm"), 21, "800001"), 41, MAC1), 61, MAC2)},
+        {"withdrawable y", [](CTradeSession& s) { s.QueryWithdrawableFunds("800001", "x2", 'y'); }, 88, '*', 0, -1,
+         With(With(With(LQuery("800001", 34, 0, "LQueryCommonKtj"), 21, "800001"), 41, "x2"), 61, "y")},
+        {"withdrawable z", [](CTradeSession& s) { s.QueryWithdrawableFunds("800001", "", 'q'); }, 88, '*', 0, -1,
+         With(With(LQuery("800001", 34, 0, "LQueryCommonKtj"), 21, "800001"), 61, "z")},
+        {"positions", [](CTradeSession& s) { s.QueryPositions(); }, 88, '*', 0, -1,
+         With(With(With(LQuery("", 38, 0, "LqueryCommonPosition"), 21, "*"), 41, ACCOUNT), 61, ACCOUNT)},
+        {"funds", [](CTradeSession& s) { s.QueryFunds(); }, 88, '*', 0, -1,
+         With(LQuery("", 55, '*', "LqueryCommonFund"), 21, ACCOUNT)},
+        {"reserved 0", [](CTradeSession& s) { s.QueryReservedWithdrawals("t1", "800001", "20240315", '0'); }, 88, '*',
+         0, -1,
+         With(
+             With(With(With(LQuery("800001", 56, '0', "yyzz_kh_query"), 21, "800001"), 41, "20240315"), 61, "20240315"),
+             81, "t1")},
+        {"reserved 1", [](CTradeSession& s) { s.QueryReservedWithdrawals("t1", "800001", "20240315", '1'); }, 88, '*',
+         0, -1,
+         With(
+             With(With(With(LQuery("800001", 59, '1', "yyzz_kh_query"), 21, "800001"), 41, "20240315"), 61, "20240315"),
+             81, "t1")},
+        {"reservedbanks", [](CTradeSession& s) { s.QueryReservedBankAccounts("800001"); }, 88, '*', 0, -1,
+         With(LQuery("800001", 57, 0, "yyzz_getyhzhforjy"), 21, "800001")},
+        {"reserve",
+         [](CTradeSession& s) { s.ApplyReservedWithdrawal("800001", 'B', "6222000011112222", "fpw", "500.00"); }, 88,
+         '*', 0, -1, With(LQuery("", 58, 0, "yyzz_kh_yycj"), 21, ACCOUNT)},
+        {"unreserve", [](CTradeSession& s) { s.CancelReservedWithdrawal("R00001"); }, 88, '*', 0, -1,
+         With(LQuery(ACCOUNT, 60, 0, "yyzz_kh_yycj_del"), 21, "R00001")},
+        {"caller lquery",
+         [](CTradeSession& s)
+         {
+             TradeLQuery q;
+             memset(&q, 0, sizeof(q));
+             q.m_byCode = 1;
+             Gf_SetTradeText(q.m_szArg1, "IF2406");
+             Gf_SetTradeText(q.m_szProcedure, "LQueryCommonMaxPos");
+             s.SendLQuery(q, "800001");
+         },
+         88, -1, -1, 0, With(LQuery("800001", 1, 0, "LQueryCommonMaxPos"), 21, "IF2406")},
+        {"relogin", [](CTradeSession& s) { s.Relogin(1); }, 50, '*', 0, -1, login},
+        {"ping",
+         [&](CTradeSession& s)
+         {
+             ClockScope scope(&clock);
+             s.SendPing();
+             clock.Advance(5000);
+             s.SendPing();
+         },
+         127, '*', 0, -1, ping},
+        {"logout",
+         [](CTradeSession& s)
+         {
+             s.m_bLoggedIn = 1;
+             s.Logout(ACCOUNT, 1, 0);
+         },
+         51, '*', 0, -1, logout},
     };
     RunCases(cases);
 }
@@ -362,9 +391,8 @@ TEST_F(TradeRequestBodyTest, CustomerRequests)
     std::vector<BYTE> tradeCodes = With(query, 41, "cltmode");
     tradeCodes[0] = '*';
 
-    auto lq = [&](BYTE byCode, BYTE byKind, const char* pszProcedure) {
-        return LQuery(OWN, byCode, byKind, pszProcedure, OWN);
-    };
+    auto lq = [&](BYTE byCode, BYTE byKind, const char* pszProcedure)
+    { return LQuery(OWN, byCode, byKind, pszProcedure, OWN); };
     std::vector<BYTE> reserve = With(With(With(lq(58, 'C', "yyzz_kh_yycj"), 21, OWN), 41, "fpw"), 61, "500.00");
     // The bank account fills 40 bytes, over the fifth argument.
     PutText(reserve, 81, "6227000033334444555566667777888899990000");
@@ -382,34 +410,37 @@ TEST_F(TradeRequestBodyTest, CustomerRequests)
     logout[20] = 7;
 
     const std::vector<RequestCase> cases = {
-        { "login", [=](CTradeSession& s) {
-              CString strRights, strOrderNo;
-              s.Login('*', 7, "cantrel", OWN, "888888", strRights, strOrderNo, 0, "5.1");
-          }, 50, '*', 0, -1, login },
-        { "contracts", [](CTradeSession& s) { s.QueryContracts(); }, 58, '*', -1, -1, star },
-        { "deals", [](CTradeSession& s) { s.QueryDeals(); }, 59, '*', -1, -1, star },
-        { "orders", [](CTradeSession& s) { s.QueryOrders(); }, 60, '*', 0, -1, star },
-        { "quote", [](CTradeSession& s) { s.QueryQuote("m2409"); }, 76, '*', 0, -1,
-          With(With(query, 41, "m2409"), 51, "m2409") },
-        { "tradecodes", [=](CTradeSession& s) { s.QueryTradeCodes('*', OWN); }, 85, '*', 0, 0, tradeCodes },
-        { "password", [=](CTradeSession& s) { s.ChangePassword(OWN, "888888", "888888", 7); }, 54, '*', 0, -1,
-          password },
-        { "positions", [](CTradeSession& s) { s.QueryPositions(); }, 88, '*', 0, -1,
-          With(With(lq(38, 0, "LqueryCommonPosition"), 21, "*"), 121, OWN) },
-        { "funds", [](CTradeSession& s) { s.QueryFunds(); }, 88, '*', 0, -1,
-          With(With(With(lq(55, '*', "LqueryCommonFund"), 21, OWN), 41, OWN), 61, OWN) },
-        { "transferstate", [](CTradeSession& s) { s.QueryTransferState("YQ1", "9999", "", ""); }, 88, '*', 0, -1,
-          With(With(lq(3, 'D', "yq_getkhzzforjy"), 21, "YQ1"), 41, "9999") },
-        { "transfers", [](CTradeSession& s) { s.QueryTransfers("1", "9999", "a", "b"); }, 88, '*', 0, -1,
-          With(With(With(With(lq(5, 'D', "yq_getkhzzforjy"), 21, "1"), 41, OWN), 61, "a"), 81, "b") },
-        { "withdrawable", [](CTradeSession& s) { s.QueryWithdrawableFunds("9999", "", 'y'); }, 88, '*', 0, -1,
-          With(With(lq(34, 0, "LQueryCommonKtj"), 21, OWN), 61, "y") },
-        { "settlement", [](CTradeSession& s) { s.QuerySettlementStatement("9999", "20240314"); }, 88, '*', 0, -1,
-          With(With(With(With(lq(22, 0, ""), 21, "9999"), 41, MAC1), 61, MAC2), 81, "20240314") },
-        { "reserve", [](CTradeSession& s) {
-              s.ApplyReservedWithdrawal("ignored", 'C', "6227000033334444555566667777888899990000", "fpw", "500.00");
-          }, 88, '*', 0, -1, reserve },
-        { "logout", [=](CTradeSession& s) { s.Logout(OWN, 7, 0, "T01"); }, 51, '*', 0, -1, logout },
+        {"login",
+         [=](CTradeSession& s)
+         {
+             CString strRights, strOrderNo;
+             s.Login('*', 7, "cantrel", OWN, "888888", strRights, strOrderNo, 0, "5.1");
+         },
+         50, '*', 0, -1, login},
+        {"contracts", [](CTradeSession& s) { s.QueryContracts(); }, 58, '*', -1, -1, star},
+        {"deals", [](CTradeSession& s) { s.QueryDeals(); }, 59, '*', -1, -1, star},
+        {"orders", [](CTradeSession& s) { s.QueryOrders(); }, 60, '*', 0, -1, star},
+        {"quote", [](CTradeSession& s) { s.QueryQuote("m2409"); }, 76, '*', 0, -1,
+         With(With(query, 41, "m2409"), 51, "m2409")},
+        {"tradecodes", [=](CTradeSession& s) { s.QueryTradeCodes('*', OWN); }, 85, '*', 0, 0, tradeCodes},
+        {"password", [=](CTradeSession& s) { s.ChangePassword(OWN, "888888", "888888", 7); }, 54, '*', 0, -1, password},
+        {"positions", [](CTradeSession& s) { s.QueryPositions(); }, 88, '*', 0, -1,
+         With(With(lq(38, 0, "LqueryCommonPosition"), 21, "*"), 121, OWN)},
+        {"funds", [](CTradeSession& s) { s.QueryFunds(); }, 88, '*', 0, -1,
+         With(With(With(lq(55, '*', "LqueryCommonFund"), 21, OWN), 41, OWN), 61, OWN)},
+        {"transferstate", [](CTradeSession& s) { s.QueryTransferState("YQ1", "9999", "", ""); }, 88, '*', 0, -1,
+         With(With(lq(3, 'D', "yq_getkhzzforjy"), 21, "YQ1"), 41, "9999")},
+        {"transfers", [](CTradeSession& s) { s.QueryTransfers("1", "9999", "a", "b"); }, 88, '*', 0, -1,
+         With(With(With(With(lq(5, 'D', "yq_getkhzzforjy"), 21, "1"), 41, OWN), 61, "a"), 81, "b")},
+        {"withdrawable", [](CTradeSession& s) { s.QueryWithdrawableFunds("9999", "", 'y'); }, 88, '*', 0, -1,
+         With(With(lq(34, 0, "LQueryCommonKtj"), 21, OWN), 61, "y")},
+        {"settlement", [](CTradeSession& s) { s.QuerySettlementStatement("9999", "20240314"); }, 88, '*', 0, -1,
+         With(With(With(With(lq(22, 0, ""), 21, "9999"), 41, MAC1), 61, MAC2), 81, "20240314")},
+        {"reserve",
+         [](CTradeSession& s)
+         { s.ApplyReservedWithdrawal("ignored", 'C', "6227000033334444555566667777888899990000", "fpw", "500.00"); },
+         88, '*', 0, -1, reserve},
+        {"logout", [=](CTradeSession& s) { s.Logout(OWN, 7, 0, "T01"); }, 51, '*', 0, -1, logout},
     };
     RunCases(cases);
 }
@@ -437,13 +468,16 @@ TEST_F(TradeRequestBodyTest, LongTextsAreCutToTheirFields)
     PutText(files, 21, std::string(22, 'C').c_str());
 
     const std::vector<RequestCase> cases = {
-        { "message", [&](CTradeSession& s) {
-              ClockScope scope(&clock);
-              s.SendTextMessage(strSubject.c_str(), strText.c_str(), "0123456789ABC", 1, 1);
-          }, 12, '*', -1, -1, message },
-        { "files", [](CTradeSession& s) {
-              s.QueryFiles(0, std::string(30, 'C').c_str(), "ABCDEFGHIJKL", "KLMNOPQRSTUV");
-          }, 82, -1, -1, 0, files },
+        {"message",
+         [&](CTradeSession& s)
+         {
+             ClockScope scope(&clock);
+             s.SendTextMessage(strSubject.c_str(), strText.c_str(), "0123456789ABC", 1, 1);
+         },
+         12, '*', -1, -1, message},
+        {"files",
+         [](CTradeSession& s) { s.QueryFiles(0, std::string(30, 'C').c_str(), "ABCDEFGHIJKL", "KLMNOPQRSTUV"); }, 82,
+         -1, -1, 0, files},
     };
     RunCases(cases);
 }

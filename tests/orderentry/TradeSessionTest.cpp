@@ -42,7 +42,8 @@ TradeOrder MakeOrder(const char* pszContract, DWORD dwVolume, BYTE byFlags)
 // are not converted by the socket).
 BOOL CheckAnswer(CTradeSession& session, const DispatchedPacket& packet)
 {
-    if (packet.byType == TRADE_ORDER_CHECK_ANS && packet.body.size() >= static_cast<size_t>(TRADE_ORDER_SIZE)) {
+    if (packet.byType == TRADE_ORDER_CHECK_ANS && packet.body.size() >= static_cast<size_t>(TRADE_ORDER_SIZE))
+    {
         session.m_bCheckOk = packet.byResult == 0;
         session.m_nCheckValue = static_cast<int>(BigU32(packet.body, 56));
     }
@@ -92,7 +93,7 @@ TEST_F(TradeSessionTest, LoginAcceptedSetsTheClockThroughTheSeam)
     EXPECT_EQ("42", Field(logins[0], "lead"));
     EXPECT_EQ("001A2B3C4D5E", Field(logins[0], "mac1"));
     EXPECT_EQ("525400ABCDEF", Field(logins[0], "mac2"));
-    EXPECT_EQ("5.1.2.", Field(logins[0], "version"));   // cut to 6 characters
+    EXPECT_EQ("5.1.2.", Field(logins[0], "version")); // cut to 6 characters
 }
 
 TEST_F(TradeSessionTest, LoginRefusedShowsTheServersTextAndLeavesTheClock)
@@ -120,12 +121,13 @@ TEST_F(TradeSessionTest, ClockOnlyFromValidTimesAndWhenTheSettingAllows)
         int nRequests;
     };
     const Case cases[] = {
-        { "20240315 09:30:05", TRUE, 1 },
-        { "20240315 09:30:05", FALSE, 0 },
-        { "20241345 25:61:00", TRUE, 0 },
-        { "2024-3-1 9:30", TRUE, 0 },
+        {"20240315 09:30:05", TRUE, 1},
+        {"20240315 09:30:05", FALSE, 0},
+        {"20241345 25:61:00", TRUE, 0},
+        {"2024-3-1 9:30", TRUE, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszTime);
         AfxResetClockRequests();
         TempFolder folder;
@@ -171,7 +173,7 @@ TEST_F(TradeSessionTest, OrderAnsweredThenDealReported)
     for (const DispatchedPacket& p : m_dispatcher.m_packets)
         if (p.byType == TRADE_ORDER_ANS || p.byType == TRADE_ORDER_REPORT_ANS || p.byType == TRADE_DEAL_REPORT)
             types.push_back(p.byType);
-    EXPECT_EQ((std::vector<BYTE>{ TRADE_ORDER_ANS, TRADE_ORDER_REPORT_ANS, TRADE_DEAL_REPORT }), types);
+    EXPECT_EQ((std::vector<BYTE>{TRADE_ORDER_ANS, TRADE_ORDER_REPORT_ANS, TRADE_DEAL_REPORT}), types);
 
     const DispatchedPacket* pAnswer = m_dispatcher.Last(TRADE_ORDER_ANS);
     EXPECT_EQ(0, pAnswer->byResult);
@@ -241,7 +243,7 @@ TEST_F(TradeSessionTest, RequestsThatNeedALogin)
     m_session.Close();
     m_sim.FinalLog();
     const std::vector<std::string> recv = m_sim.Lines("RECV ");
-    ASSERT_EQ(2u, recv.size());   // the handshake and the closable query only
+    ASSERT_EQ(2u, recv.size()); // the handshake and the closable query only
     EXPECT_EQ("80", Field(recv[1], "type"));
 }
 
@@ -292,18 +294,22 @@ TEST_F(TradeSessionTest, OrderCheckComparesTheCheckValue)
         bool bMessage;
     };
     const Case cases[] = {
-        { 5, 1005, TRUE, false },
-        { 5, 1006, FALSE, false },      // another check's answer: silent
-        { 200, 1200, FALSE, true },     // refused: the server's reason
+        {5, 1005, TRUE, false},
+        {5, 1006, FALSE, false},  // another check's answer: silent
+        {200, 1200, FALSE, true}, // refused: the server's reason
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.dwVolume);
         m_host.m_messageBoxes.clear();
         const TradeOrder order = MakeOrder("IF2406", c.dwVolume, TRADE_ORDER_BUY);
         EXPECT_EQ(c.bResult, m_session.CheckOrder(order, c.dwExpected, 'G'));
-        if (c.bMessage) {
-            EXPECT_EQ(std::vector<std::string>{ "可用资金不足" }, m_host.m_messageBoxes);
-        } else {
+        if (c.bMessage)
+        {
+            EXPECT_EQ(std::vector<std::string>{"可用资金不足"}, m_host.m_messageBoxes);
+        }
+        else
+        {
             EXPECT_TRUE(m_host.m_messageBoxes.empty());
         }
     }
@@ -319,9 +325,14 @@ TEST_F(TradeSessionTest, PasswordChangeWaitsForItsOwnAccount)
     std::vector<BYTE> own(TRADE_PASSWORD_CHANGE_SIZE, 0);
     PutText(own, 0, ACCOUNT);
     const std::string strScript = "ignore 54\nrecv 50\nrecv 54\n"
-                                  "send 182 body=" + Hex(other) + "\n"
-                                  "send 182 result=1 text=\"wrong\" body=" + Hex(other) + "\n"
-                                  "send 182 body=" + Hex(own) + "\n";
+                                  "send 182 body=" +
+                                  Hex(other) +
+                                  "\n"
+                                  "send 182 result=1 text=\"wrong\" body=" +
+                                  Hex(other) +
+                                  "\n"
+                                  "send 182 body=" +
+                                  Hex(own) + "\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_TRUE(m_session.ChangePassword(ACCOUNT, "888888", "999999", 1));
@@ -357,17 +368,20 @@ TEST_F(TradeSessionTest, CustomerListInThreePackets)
     EXPECT_TRUE(m_host.m_messageBoxes.empty());
     ASSERT_TRUE(PumpUntil([&] { return m_dispatcher.Count(TRADE_QUERY_CUSTOMERS_ANS) == 3; }));
     const std::vector<DispatchedPacket> packets = m_dispatcher.OfType(TRADE_QUERY_CUSTOMERS_ANS);
-    const BYTE byFlags[3] = { TRADE_FLAG_FIRST, 0, TRADE_FLAG_LAST };
-    const size_t nRecords[3] = { 10, 10, 4 };
+    const BYTE byFlags[3] = {TRADE_FLAG_FIRST, 0, TRADE_FLAG_LAST};
+    const size_t nRecords[3] = {10, 10, 4};
     int nCustomer = 800001;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         EXPECT_EQ(byFlags[i], packets[i].byFlags);
         ASSERT_EQ(nRecords[i] * TRADE_CUSTOMER_SIZE, packets[i].body.size());
-        for (size_t r = 0; r < nRecords[i]; r++) {
+        for (size_t r = 0; r < nRecords[i]; r++)
+        {
             char szExpected[16];
             snprintf(szExpected, sizeof(szExpected), "%-10d", nCustomer++);
-            EXPECT_EQ(szExpected, std::string(reinterpret_cast<const char*>(packets[i].body.data()) +
-                                                  r * TRADE_CUSTOMER_SIZE + 10, 10));
+            EXPECT_EQ(
+                szExpected,
+                std::string(reinterpret_cast<const char*>(packets[i].body.data()) + r * TRADE_CUSTOMER_SIZE + 10, 10));
         }
     }
 }
@@ -377,15 +391,16 @@ TEST_F(TradeSessionTest, BatchGroupSaveIsSplitAtItsPacketSize)
     struct Case
     {
         int nMembers;
-        std::vector<int> bodies;    // body lengths of the packets
+        std::vector<int> bodies; // body lengths of the packets
     };
     const Case cases[] = {
-        { 300, { 28 + 137 * 28, 138 * 28, 25 * 28 } },
-        { 0, { 28 } },
-        { 137, { 3864 } },
-        { 138, { 3864, 28 } },
+        {300, {28 + 137 * 28, 138 * 28, 25 * 28}},
+        {0, {28}},
+        {137, {3864}},
+        {138, {3864, 28}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.nMembers);
         TempFolder folder;
         Simulator sim(folder);
@@ -395,7 +410,8 @@ TEST_F(TradeSessionTest, BatchGroupSaveIsSplitAtItsPacketSize)
         CTradeSession session;
         session.SetHost(&host);
         session.SetDispatcher(&dispatcher);
-        for (int i = 0; i < c.nMembers; i++) {
+        for (int i = 0; i < c.nMembers; i++)
+        {
             BatchGroupMember member;
             memset(&member, 0, sizeof(member));
             Gf_SetTradeText(member.m_szTrader, ACCOUNT);
@@ -416,7 +432,8 @@ TEST_F(TradeSessionTest, BatchGroupSaveIsSplitAtItsPacketSize)
         ASSERT_TRUE(PumpUntil([&] { return dispatcher.Count(TRADE_SAVE_BATCH_GROUPS_ANS) == 1; }));
         const std::vector<std::string> saves = sim.Lines("BATCHSAVE ");
         ASSERT_EQ(c.bodies.size(), saves.size());
-        for (size_t i = 0; i < saves.size(); i++) {
+        for (size_t i = 0; i < saves.size(); i++)
+        {
             EXPECT_EQ(std::to_string(c.bodies[i]), Field(saves[i], "bodylen")) << i;
             EXPECT_EQ(i == 0 ? "1" : "0", Field(saves[i], "head")) << i;
             EXPECT_EQ("2", Field(saves[i], "group"));
@@ -424,15 +441,18 @@ TEST_F(TradeSessionTest, BatchGroupSaveIsSplitAtItsPacketSize)
         EXPECT_EQ(std::to_string(c.nMembers), Field(saves.back(), "total"));
         // The saved group comes back whole, numbers as sent.
         ASSERT_TRUE(session.SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0));
-        ASSERT_TRUE(PumpUntil([&] {
-            const DispatchedPacket* p = dispatcher.Last(TRADE_QUERY_BATCH_GROUPS_ANS);
-            return p != nullptr && (p->byFlags & TRADE_FLAG_LAST);
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const DispatchedPacket* p = dispatcher.Last(TRADE_QUERY_BATCH_GROUPS_ANS);
+                return p != nullptr && (p->byFlags & TRADE_FLAG_LAST);
+            }));
         std::vector<BYTE> all;
         for (const DispatchedPacket& p : dispatcher.OfType(TRADE_QUERY_BATCH_GROUPS_ANS))
             all.insert(all.end(), p.body.begin(), p.body.end());
         ASSERT_EQ(static_cast<size_t>(c.nMembers) * BATCH_GROUP_MEMBER_SIZE, all.size());
-        for (int i = 0; i < c.nMembers; i++) {
+        for (int i = 0; i < c.nMembers; i++)
+        {
             const std::vector<BYTE> member(all.begin() + i * BATCH_GROUP_MEMBER_SIZE,
                                            all.begin() + (i + 1) * BATCH_GROUP_MEMBER_SIZE);
             EXPECT_EQ(std::to_string(810000 + i), TextAt(member, 10, 10));
@@ -447,31 +467,37 @@ TEST_F(TradeSessionTest, StoredProcedureResultSplitIntoRowsAndFields)
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on --positions 30 --lquery-records 2 --customers 24"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(m_session.QueryPositions());
-    ASSERT_TRUE(PumpUntil([&] {
-        const DispatchedPacket* p = m_dispatcher.Last(TRADE_LQUERY_ANS);
-        return p != nullptr && (p->byFlags & TRADE_FLAG_LAST);
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            const DispatchedPacket* p = m_dispatcher.Last(TRADE_LQUERY_ANS);
+            return p != nullptr && (p->byFlags & TRADE_FLAG_LAST);
+        }));
     const std::vector<DispatchedPacket> packets = m_dispatcher.OfType(TRADE_LQUERY_ANS);
     ASSERT_GE(packets.size(), 2u);
     EXPECT_EQ(TRADE_FLAG_FIRST, packets.front().byFlags & TRADE_FLAG_FIRST);
     EXPECT_EQ(0, packets.front().byFlags & TRADE_FLAG_LAST);
 
-    static const char* const s_pszContracts[] = { "IF2406", "cu2407", "au2408", "m2409", "i2409", "SR409" };
-    static const int s_nPrices[] = { 3500, 68000, 480, 3300, 850, 6200 };
+    static const char* const s_pszContracts[] = {"IF2406", "cu2407", "au2408", "m2409", "i2409", "SR409"};
+    static const int s_nPrices[] = {3500, 68000, 480, 3300, 850, 6200};
     int nRow = 0;
-    for (const DispatchedPacket& packet : packets) {
+    for (const DispatchedPacket& packet : packets)
+    {
         ASSERT_EQ(0u, packet.body.size() % TRADE_LQUERY_RESULT_SIZE);
-        for (size_t r = 0; r < packet.body.size() / TRADE_LQUERY_RESULT_SIZE; r++) {
+        for (size_t r = 0; r < packet.body.size() / TRADE_LQUERY_RESULT_SIZE; r++)
+        {
             const BYTE* pRecord = packet.body.data() + r * TRADE_LQUERY_RESULT_SIZE;
             EXPECT_EQ(TRADE_LQ_POSITIONS, pRecord[20]);
             char szText[TRADE_RESULT_TEXT_SIZE];
             memcpy(szText, pRecord + 61, sizeof(szText));
             const int nRows = CTradeSession::CountRows(13, szText);
-            for (int k = 0; k < nRows; k++, nRow++) {
+            for (int k = 0; k < nRows; k++, nRow++)
+            {
                 char szRow[TRADE_RESULT_TEXT_SIZE] = {};
                 CTradeSession::PopRow(13, szRow, szText);
                 std::vector<std::string> fields;
-                for (int f = 0; f < 12; f++) {
+                for (int f = 0; f < 12; f++)
+                {
                     char szField[TRADE_RESULT_TEXT_SIZE] = {};
                     CTradeSession::PopField(szRow, szField);
                     fields.push_back(szField);
@@ -480,9 +506,19 @@ TEST_F(TradeSessionTest, StoredProcedureResultSplitIntoRowsAndFields)
                 const int i = nRow;
                 const std::string strHolder = std::to_string(800001 + i % 24);
                 const std::vector<std::string> expected = {
-                    "P", strHolder, s_pszContracts[i % 6], std::to_string(i + 1), std::to_string(i % 3),
-                    std::to_string(s_nPrices[i % 6]), std::to_string(s_nPrices[i % 6] + 2), "0", std::to_string(i),
-                    "T" + strHolder, std::to_string(100 * i) + ".50", std::to_string(i % 2), "0",
+                    "P",
+                    strHolder,
+                    s_pszContracts[i % 6],
+                    std::to_string(i + 1),
+                    std::to_string(i % 3),
+                    std::to_string(s_nPrices[i % 6]),
+                    std::to_string(s_nPrices[i % 6] + 2),
+                    "0",
+                    std::to_string(i),
+                    "T" + strHolder,
+                    std::to_string(100 * i) + ".50",
+                    std::to_string(i % 2),
+                    "0",
                 };
                 EXPECT_EQ(expected, fields) << "row " << i;
             }
@@ -509,7 +545,8 @@ TEST_F(TradeSessionTest, SettlementStatementWaitsForItsLastPacket)
     EXPECT_EQ(TRADE_FLAG_LAST, packets.back().byFlags);
     int nTotal = 0;
     for (const DispatchedPacket& p : packets)
-        for (size_t r = 0; r < p.body.size() / TRADE_LQUERY_RESULT_SIZE; r++) {
+        for (size_t r = 0; r < p.body.size() / TRADE_LQUERY_RESULT_SIZE; r++)
+        {
             const std::vector<BYTE> record(p.body.begin() + r * TRADE_LQUERY_RESULT_SIZE,
                                            p.body.begin() + (r + 1) * TRADE_LQUERY_RESULT_SIZE);
             EXPECT_EQ("S20240314", TextAt(record, 10, 10));
@@ -525,9 +562,8 @@ TEST_F(TradeSessionTest, SettlementStatementWaitsForItsLastPacket)
 TEST_F(TradeSessionTest, RefusedAnswersFailTheWaitThroughTheDispatcher)
 {
     // The dispatcher's result 0 for refused codes 20 and 22 makes their waits fail.
-    m_dispatcher.m_onPacket = [](CTradeSession&, const DispatchedPacket& p) -> BOOL {
-        return !(p.byType == TRADE_LQUERY_ANS && p.byResult != 0);
-    };
+    m_dispatcher.m_onPacket = [](CTradeSession&, const DispatchedPacket& p) -> BOOL
+    { return !(p.byType == TRADE_LQUERY_ANS && p.byResult != 0); };
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --fund-password 666666"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_FALSE(m_session.ChangeFundPassword("000000", "123456"));
@@ -547,7 +583,7 @@ TEST_F(TradeSessionTest, TransferAcceptedWaitsThenAsksForItsState)
     const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(m_session.SendBankTransfer("800001", 'B', "6222000011112222", "fundpw", "bankpw", "100.00", "01"));
     EXPECT_GE(GetTickCount() - dwStart, 140u);
-    EXPECT_EQ((std::vector<std::string>{ "", "正在等待银行端处理，请稍候..." }), m_host.m_localInfos);
+    EXPECT_EQ((std::vector<std::string>{"", "正在等待银行端处理，请稍候..."}), m_host.m_localInfos);
     const std::vector<std::string> transfers = m_sim.Lines("TRANSFER ");
     ASSERT_EQ(1u, transfers.size());
     EXPECT_EQ("B", Field(transfers[0], "bank"));
@@ -574,14 +610,15 @@ TEST_F(TradeSessionTest, RefusedTransferReturnsAtOnce)
         const char* pszBankPassword;
         const char* pszKind;
         const char* pszText;
-    } cases[] = { { "", "01", "银行密码错误" }, { "bankpw", "09", "转账类型错误" } };
-    for (const auto& c : cases) {
+    } cases[] = {{"", "01", "银行密码错误"}, {"bankpw", "09", "转账类型错误"}};
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszText);
         m_host.m_localInfos.clear();
         const DWORD dwStart = GetTickCount();
         EXPECT_FALSE(m_session.SendBankTransfer("800001", 'B', "6222", "fundpw", c.pszBankPassword, "1.00", c.pszKind));
         EXPECT_LT(GetTickCount() - dwStart, 1000u);
-        EXPECT_EQ(std::vector<std::string>{ "" }, m_host.m_localInfos);
+        EXPECT_EQ(std::vector<std::string>{""}, m_host.m_localInfos);
         EXPECT_EQ(c.pszText, m_dispatcher.Last(TRADE_TRANSFER_ANS)->strText);
     }
     EXPECT_TRUE(m_sim.Lines("LQUERY ").empty());
@@ -593,7 +630,7 @@ TEST_F(TradeSessionTest, CustomerDetailClearsThePendingFlag)
     ASSERT_NO_FATAL_FAILURE(LogIn(7, "800001"));
     m_host.m_nClientMode = 7;
     ASSERT_TRUE(m_session.QueryCustomerDetail());
-    EXPECT_EQ(std::vector<bool>{ false }, m_host.m_pendingCalls);
+    EXPECT_EQ(std::vector<bool>{false}, m_host.m_pendingCalls);
     const DispatchedPacket* p = m_dispatcher.Last(TRADE_LQUERY_ANS);
     ASSERT_NE(nullptr, p);
     ASSERT_GE(p->body.size(), static_cast<size_t>(TRADE_LQUERY_RESULT_SIZE));
@@ -620,7 +657,7 @@ TEST_F(TradeSessionTest, LogoutThenSilentRelogin)
     EXPECT_EQ(1, m_session.m_bReloginPending);
     EXPECT_EQ(0, m_session.m_bEncrypt);
     EXPECT_EQ(1, m_host.m_nTimerStarts);
-    EXPECT_EQ(std::vector<bool>{ false }, m_host.m_reconnectCommand);
+    EXPECT_EQ(std::vector<bool>{false}, m_host.m_reconnectCommand);
 }
 
 TEST_F(TradeSessionTest, SilentReloginSendsTheKeptCredentials)

@@ -24,11 +24,13 @@ std::vector<std::vector<std::string>> ReadRows(int n, std::vector<char> text)
 {
     std::vector<std::vector<std::string>> rows;
     const int nRows = CTradeSession::CountRows(n, text.data());
-    for (int r = 0; r < nRows; r++) {
+    for (int r = 0; r < nRows; r++)
+    {
         char szRow[TRADE_RESULT_TEXT_SIZE] = {};
         CTradeSession::PopRow(n, szRow, text.data());
         std::vector<std::string> fields;
-        for (int f = 0; f < n - 1; f++) {
+        for (int f = 0; f < n - 1; f++)
+        {
             char szField[TRADE_RESULT_TEXT_SIZE] = {};
             CTradeSession::PopField(szRow, szField);
             fields.push_back(szField);
@@ -50,17 +52,18 @@ TEST(TradeSessionTextTest, RowsAndFieldsOfResultTexts)
         std::vector<std::vector<std::string>> rows;
     };
     const Case cases[] = {
-        { "a|b|c|d|e|f|", 3, 2, { { "a", "b", "c" }, { "d", "e", "f" } } },
+        {"a|b|c|d|e|f|", 3, 2, {{"a", "b", "c"}, {"d", "e", "f"}}},
         // Seven separators: the seventh field stays unread.
-        { "a|b|c|d|e|f|g|", 3, 2, { { "a", "b", "c" }, { "d", "e", "f" } } },
-        { "one|", 1, 1, { { "one" } } },
-        { "x|y|", 3, 0, {} },
-        { "", 2, 0, {} },
-        { "800001|123456.78|800002|5.00|", 2, 2, { { "800001", "123456.78" }, { "800002", "5.00" } } },
+        {"a|b|c|d|e|f|g|", 3, 2, {{"a", "b", "c"}, {"d", "e", "f"}}},
+        {"one|", 1, 1, {{"one"}}},
+        {"x|y|", 3, 0, {}},
+        {"", 2, 0, {}},
+        {"800001|123456.78|800002|5.00|", 2, 2, {{"800001", "123456.78"}, {"800002", "5.00"}}},
         // Empty fields inside a row are kept.
-        { "a||c|d||f|", 3, 2, { { "a", "", "c" }, { "d", "", "f" } } },
+        {"a||c|d||f|", 3, 2, {{"a", "", "c"}, {"d", "", "f"}}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszText);
         EXPECT_EQ(c.nRows, CTradeSession::CountRows(c.n, ResultText(c.pszText).data()));
         EXPECT_EQ(c.rows, ReadRows(c.n, ResultText(c.pszText)));
@@ -139,7 +142,7 @@ TEST(TradeSessionTextTest, LastSeparatorPosition)
         int nExpected;
     };
     const Case cases[] = {
-        { "123|", 4 }, { "no separator", 0 }, { "", 0 }, { "|", 1 }, { "a|b|c", 4 }, { "ab||", 4 },
+        {"123|", 4}, {"no separator", 0}, {"", 0}, {"|", 1}, {"a|b|c", 4}, {"ab||", 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.nExpected, CTradeSession::LastSepPos(ResultText(c.strText).data())) << c.strText;
@@ -153,28 +156,29 @@ TEST(TradeSessionTextTest, LoginAnswerClock)
 {
     struct Case
     {
-        const char* pszDate;    // 8 bytes at 43
-        const char* pszTime;    // 8 bytes at 51
+        const char* pszDate; // 8 bytes at 43
+        const char* pszTime; // 8 bytes at 51
         bool bValid;
         WORD wYear, wMonth, wDay, wHour, wMinute, wSecond, wDayOfWeek;
     };
     const Case cases[] = {
-        { "20240315", "09:30:05", true, 2024, 3, 15, 9, 30, 5, 5 },
-        { "20240229", "23:59:59", true, 2024, 2, 29, 23, 59, 59, 4 },
-        { "20000101", "00-00-00", true, 2000, 1, 1, 0, 0, 0, 6 },   // any separator
-        { "20230229", "10:00:00", false },                          // no leap day
-        { "20241301", "10:00:00", false },
-        { "20240431", "10:00:00", false },
-        { "20240300", "10:00:00", false },
-        { "20240315", "24:00:00", false },
-        { "20240315", "10:60:00", false },
-        { "20240315", "10:00:60", false },
-        { "2024031x", "10:00:00", false },
-        { "20240315", "1 :00:00", false },
-        { "00000000", "00:00:00", false },
-        { "", "", false },
+        {"20240315", "09:30:05", true, 2024, 3, 15, 9, 30, 5, 5},
+        {"20240229", "23:59:59", true, 2024, 2, 29, 23, 59, 59, 4},
+        {"20000101", "00-00-00", true, 2000, 1, 1, 0, 0, 0, 6}, // any separator
+        {"20230229", "10:00:00", false},                        // no leap day
+        {"20241301", "10:00:00", false},
+        {"20240431", "10:00:00", false},
+        {"20240300", "10:00:00", false},
+        {"20240315", "24:00:00", false},
+        {"20240315", "10:60:00", false},
+        {"20240315", "10:00:60", false},
+        {"2024031x", "10:00:00", false},
+        {"20240315", "1 :00:00", false},
+        {"00000000", "00:00:00", false},
+        {"", "", false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.pszDate << " " << c.pszTime);
         TradeLoginReply reply;
         memset(&reply, 0, sizeof(reply));
@@ -204,22 +208,18 @@ TEST(TradeSessionTextTest, AdapterAddresses)
         std::string strText;
     };
     const Case cases[] = {
-        { {}, 0, "" },
-        { { { 0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e } }, 1, "001A2B3C4D5E" },
-        { { { 0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e }, { 0xab, 0xcd, 0xef, 0x01, 0x02, 0x03 } },
-          2,
-          "001A2B3C4D5EABCDEF010203" },
+        {{}, 0, ""},
+        {{{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}}, 1, "001A2B3C4D5E"},
+        {{{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, {0xab, 0xcd, 0xef, 0x01, 0x02, 0x03}}, 2, "001A2B3C4D5EABCDEF010203"},
         // Two adapters that report the same address count once.
-        { { { 0xde, 0xad, 0xbe, 0xef, 0x00, 0x01 }, { 0xde, 0xad, 0xbe, 0xef, 0x00, 0x01 } },
-          1,
-          "DEADBEEF0001DEADBEEF0001" },
+        {{{0xde, 0xad, 0xbe, 0xef, 0x00, 0x01}, {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01}}, 1, "DEADBEEF0001DEADBEEF0001"},
         // All-zero addresses are skipped; at most two are taken.
-        { { { 0, 0, 0, 0, 0, 0 }, { 1, 2, 3, 4, 5, 6 }, { 0, 0, 0, 0, 0, 0 }, { 7, 8, 9, 10, 11, 12 },
-            { 13, 14, 15, 16, 17, 18 } },
-          2,
-          "0102030405060708090A0B0C" },
+        {{{0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}},
+         2,
+         "0102030405060708090A0B0C"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BYTE by[8][6];
         for (size_t i = 0; i < c.addresses.size(); i++)
             memcpy(by[i], c.addresses[i].data(), 6);
@@ -245,8 +245,7 @@ TEST(TradeSessionTextTest, SystemAdaptersGiveAtMostTwoAddresses)
     const size_t nLength = strlen(szText);
     EXPECT_TRUE(nLength == static_cast<size_t>(nCount) * 12 || (nCount == 1 && nLength == 24)) << szText;
     for (size_t i = 0; i < nLength; i++)
-        EXPECT_TRUE(isdigit(static_cast<unsigned char>(szText[i])) || (szText[i] >= 'A' && szText[i] <= 'F'))
-            << szText;
+        EXPECT_TRUE(isdigit(static_cast<unsigned char>(szText[i])) || (szText[i] >= 'A' && szText[i] <= 'F')) << szText;
 }
 
 TEST(TradeSessionTextTest, DottedAddresses)
@@ -258,24 +257,26 @@ TEST(TradeSessionTextTest, DottedAddresses)
         BYTE by[4];
     };
     const Case cases[] = {
-        { "255.255.255.0", true, { 255, 255, 255, 0 } },
-        { "127.0.0.1", true, { 127, 0, 0, 1 } },
-        { "0.0.0.0", true, { 0, 0, 0, 0 } },
-        { "192.168.001.010", true, { 192, 168, 1, 10 } },
-        { "256.0.0.1", false },
-        { "1.2.3", false },
-        { "1.2.3.4.5", false },
-        { "1..3.4", false },
-        { "localhost", false },
-        { "trade.example.com", false },
-        { "1.2.3.4 ", false },
-        { "", false },
-        { "1234.1.1.1", false },
+        {"255.255.255.0", true, {255, 255, 255, 0}},
+        {"127.0.0.1", true, {127, 0, 0, 1}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},
+        {"192.168.001.010", true, {192, 168, 1, 10}},
+        {"256.0.0.1", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"1..3.4", false},
+        {"localhost", false},
+        {"trade.example.com", false},
+        {"1.2.3.4 ", false},
+        {"", false},
+        {"1234.1.1.1", false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DWORD dw = 0xCCCCCCCC;
         EXPECT_EQ(c.bValid, Gf_ParseDottedAddress(c.pszText, dw) != FALSE) << c.pszText;
-        if (c.bValid) {
+        if (c.bValid)
+        {
             EXPECT_EQ(0, memcmp(&dw, c.by, 4)) << c.pszText;
         }
     }

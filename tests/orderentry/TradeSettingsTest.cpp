@@ -57,7 +57,7 @@ protected:
 
 std::wstring WindowsFile(const std::wstring& strName)
 {
-    wchar_t szWindows[MAX_PATH] = { 0 };
+    wchar_t szWindows[MAX_PATH] = {0};
     GetWindowsDirectoryW(szWindows, MAX_PATH);
     return std::wstring(szWindows) + L"\\" + strName;
 }
@@ -78,13 +78,13 @@ TEST_F(TradeSettingsTest, LocateTakesProgramFolderFirstThenWindowsFolder)
         const char* m_pszName;
         bool m_bInProgramFolder;
         bool m_bInWindowsFolder;
-        int m_nExpected;        // 0 not found, 1 program folder, 2 Windows folder
+        int m_nExpected; // 0 not found, 1 program folder, 2 Windows folder
     };
     const Case cases[] = {
-        { "program folder only", true, false, 1 },
-        { "both places", true, true, 1 },
-        { "Windows folder only", false, true, 2 },
-        { "nowhere", false, false, 0 },
+        {"program folder only", true, false, 1},
+        {"both places", true, true, 1},
+        {"Windows folder only", false, true, 2},
+        {"nowhere", false, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -154,10 +154,9 @@ TEST_F(TradeSettingsTest, IntegerKeysFollowTheProfileRule)
         int m_nExpected;
     };
     const Case cases[] = {
-        { "Missing", 77, 77 },   // missing: the default
-        { "Empty", 77, 0 },      // present and empty: 0
-        { "Twelve", 77, 12 },    { "Negative", 77, -5 }, { "Word", 77, 77 },
-        { "Leading", 77, 42 },   { "Plus", 77, 7 },
+        {"Missing", 77, 77}, // missing: the default
+        {"Empty", 77, 0},    // present and empty: 0
+        {"Twelve", 77, 12},  {"Negative", 77, -5}, {"Word", 77, 77}, {"Leading", 77, 42}, {"Plus", 77, 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.m_nExpected, Gf_ReadIniInt("Config", c.m_pszKey, c.m_nDefault)) << c.m_pszKey;
@@ -173,26 +172,46 @@ TEST_F(TradeSettingsTest, MissingKeysReadTheirDefaults)
         const char* m_pszExpected;
     };
     const Case cases[] = {
-        { "Config", "Client Mode", "0" },        { "Config", "SingleApp", "1" },
-        { "Config", "RandomKey", "1" },          { "Config", "ViewCustName", "1" },
-        { "Config", "EnableInputYHMM", "1" },    { "Config", "HQRefurbisgTime", "0" },
-        { "Config", "热键", "123" },             { "Config", "热键状态", "0" },
-        { "Config", "YQZZWaitingTime", "8000" }, { "Config", "买入", "1" },
-        { "Config", "卖出", "3" },               { "Config", "开仓", "1" },
-        { "Config", "平仓", "3" },               { "Config", "平今", "2" },
-        { "Config", "投机", "1" },               { "Config", "保值", "3" },
-        { "Config", "PLVerify", "1" },           { "Config", "Top", "136" },
-        { "Config", "Left", "114" },             { "Config", "Right", "636" },
-        { "Config", "Bottom", "364" },           { "Config", "Print Font Size", "8" },
-        { "Config", "Ping Interval", "20" },     { "Config", "Ping TimeOut", "2500" },
-        { "Config", "Log Key", "wobnelty" },     { "Config", "Link Key", "PLOWMEDU" },
-        { "Login", "ServerSelect", "1" },        { "Login", "ProxyPort", "1080" },
-        { "Login", "LoginName", "" },            { "ServerGroup7", "FirstServer", "1" },
-        { "ServerGroup7", "Server2Port", "0" },  { "Order Cequence", "MM", "1" },
-        { "Order Cequence", "SL", "2" },         { "Order Cequence", "JG", "3" },
-        { "Order Cequence", "KP", "4" },         { "Order Cequence", "TB", "5" },
-        { "Order Cequence", "SHSKIP", "0" },     { "Pre Order", "LastDate", "1900" },
-        { "Pre Order 3", "vol", "0" },           { "HQColor", "Green", "0" },
+        {"Config", "Client Mode", "0"},
+        {"Config", "SingleApp", "1"},
+        {"Config", "RandomKey", "1"},
+        {"Config", "ViewCustName", "1"},
+        {"Config", "EnableInputYHMM", "1"},
+        {"Config", "HQRefurbisgTime", "0"},
+        {"Config", "热键", "123"},
+        {"Config", "热键状态", "0"},
+        {"Config", "YQZZWaitingTime", "8000"},
+        {"Config", "买入", "1"},
+        {"Config", "卖出", "3"},
+        {"Config", "开仓", "1"},
+        {"Config", "平仓", "3"},
+        {"Config", "平今", "2"},
+        {"Config", "投机", "1"},
+        {"Config", "保值", "3"},
+        {"Config", "PLVerify", "1"},
+        {"Config", "Top", "136"},
+        {"Config", "Left", "114"},
+        {"Config", "Right", "636"},
+        {"Config", "Bottom", "364"},
+        {"Config", "Print Font Size", "8"},
+        {"Config", "Ping Interval", "20"},
+        {"Config", "Ping TimeOut", "2500"},
+        {"Config", "Log Key", "wobnelty"},
+        {"Config", "Link Key", "PLOWMEDU"},
+        {"Login", "ServerSelect", "1"},
+        {"Login", "ProxyPort", "1080"},
+        {"Login", "LoginName", ""},
+        {"ServerGroup7", "FirstServer", "1"},
+        {"ServerGroup7", "Server2Port", "0"},
+        {"Order Cequence", "MM", "1"},
+        {"Order Cequence", "SL", "2"},
+        {"Order Cequence", "JG", "3"},
+        {"Order Cequence", "KP", "4"},
+        {"Order Cequence", "TB", "5"},
+        {"Order Cequence", "SHSKIP", "0"},
+        {"Pre Order", "LastDate", "1900"},
+        {"Pre Order 3", "vol", "0"},
+        {"HQColor", "Green", "0"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.m_pszExpected, Gf_ReadIniKey(c.m_pszSection, c.m_pszKey)) << c.m_pszSection << "/" << c.m_pszKey;
@@ -208,8 +227,8 @@ TEST_F(TradeSettingsTest, PageColumnSectionsAndVarietyShortcutsHaveTheirDefaults
         int m_nColumns;
     };
     const CountCase counts[] = {
-        { "QOrder", 11 }, { "QDeal", 11 }, { "QFund", 13 }, { "QPosition", 11 },
-        { "QContract", 7 }, { "PreOrder", 8 }, { "Plsz", 4 }, { "Other", 0 },
+        {"QOrder", 11},   {"QDeal", 11},   {"QFund", 13}, {"QPosition", 11},
+        {"QContract", 7}, {"PreOrder", 8}, {"Plsz", 4},   {"Other", 0},
     };
     for (const CountCase& c : counts)
         EXPECT_EQ(c.m_nColumns, Gf_GetPageColumnCount(c.m_pszPage)) << c.m_pszPage;
@@ -224,17 +243,31 @@ TEST_F(TradeSettingsTest, PageColumnSectionsAndVarietyShortcutsHaveTheirDefaults
     };
     const Case cases[] = {
         // Missing positions show their own column at the page's own width.
-        { "QOrder Page", "0", "0" },      { "QOrder Page", "10", "10" },    { "QOrder Width", "10", "-1" },
-        { "QFund Page", "12", "12" },     { "QFund Width", "0", "-1" },     { "QPosition Page", "7", "7" },
-        { "QContract Page", "6", "6" },   { "QContract Width", "6", "-1" }, { "PreOrder Page", "7", "7" },
-        { "PreOrder Width", "3", "-1" },  { "Plsz Page", "3", "3" },        { "Plsz Width", "3", "-1" },
+        {"QOrder Page", "0", "0"},
+        {"QOrder Page", "10", "10"},
+        {"QOrder Width", "10", "-1"},
+        {"QFund Page", "12", "12"},
+        {"QFund Width", "0", "-1"},
+        {"QPosition Page", "7", "7"},
+        {"QContract Page", "6", "6"},
+        {"QContract Width", "6", "-1"},
+        {"PreOrder Page", "7", "7"},
+        {"PreOrder Width", "3", "-1"},
+        {"Plsz Page", "3", "3"},
+        {"Plsz Width", "3", "-1"},
         // Stored values win.
-        { "QDeal Page", "0", "4" },       { "QDeal Page", "4", "0" },       { "QDeal Page", "5", "5" },
-        { "QDeal Width", "2", "75" },     { "QDeal Width", "3", "-1" },
+        {"QDeal Page", "0", "4"},
+        {"QDeal Page", "4", "0"},
+        {"QDeal Page", "5", "5"},
+        {"QDeal Width", "2", "75"},
+        {"QDeal Width", "3", "-1"},
         // Past the last column there is no such key: no default.
-        { "Plsz Page", "4", "" },         { "QContract Width", "7", "" },
+        {"Plsz Page", "4", ""},
+        {"QContract Width", "7", ""},
         // The variety shortcuts: texts, empty when missing.
-        { "Variety key", "3", "IF" },     { "Variety name", "3", "沪深300" }, { "Variety key", "9", "" },
+        {"Variety key", "3", "IF"},
+        {"Variety name", "3", "沪深300"},
+        {"Variety key", "9", ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.m_pszExpected, Gf_ReadIniKey(c.m_pszSection, c.m_pszKey)) << c.m_pszSection << "/" << c.m_pszKey;
@@ -261,7 +294,8 @@ TEST_F(TradeSettingsTest, PageColumnSectionsAndVarietyShortcutsHaveTheirDefaults
 TEST_F(TradeSettingsTest, PresentKeysOverrideDefaultsAndLongTextsAreCut)
 {
     const std::string strLong(200, 'x');
-    WriteIni("[Config]\r\nYQZZWaitingTime=3000\r\n热键=113\r\ncustom=" + strLong + "\r\nClient Mode=1\r\n"
+    WriteIni("[Config]\r\nYQZZWaitingTime=3000\r\n热键=113\r\ncustom=" + strLong +
+             "\r\nClient Mode=1\r\n"
              "[Login]\r\nProxyInuse=1\r\n");
     EXPECT_EQ(3000u, CTradeSettings::GetTransferWaitTime());
     EXPECT_EQ(113, Gf_ReadIniKeyInt("Config", "热键"));
@@ -328,11 +362,11 @@ TEST_F(TradeSettingsTest, StartWritesClearAllAfterOrderWhenMissingAndTheVersion)
         const char* m_pszStored;
     };
     const Case cases[] = {
-        { "[Config]\r\nClient Mode=0\r\n", 1, "1" },
-        { "[Config]\r\nClearAllAfterOrder=\r\n", 1, "1" },
-        { "[Config]\r\nClearAllAfterOrder=0\r\n", 0, "0" },
-        { "[Config]\r\nClearAllAfterOrder=5\r\n", 1, "5" },
-        { "[Config]\r\nClearAllAfterOrder=abc\r\n", 0, "abc" },
+        {"[Config]\r\nClient Mode=0\r\n", 1, "1"},
+        {"[Config]\r\nClearAllAfterOrder=\r\n", 1, "1"},
+        {"[Config]\r\nClearAllAfterOrder=0\r\n", 0, "0"},
+        {"[Config]\r\nClearAllAfterOrder=5\r\n", 1, "5"},
+        {"[Config]\r\nClearAllAfterOrder=abc\r\n", 0, "abc"},
     };
     for (const Case& c : cases)
     {
@@ -409,14 +443,14 @@ TEST_F(TradeSettingsTest, OldestLayoutBecomesServerGroupsInOneOpening)
         const char* m_pszValue;
     };
     const Expect groups[] = {
-        { "ServerGroup1", "ServerName", "上海主站" },   { "ServerGroup1", "FirstServer", "1" },
-        { "ServerGroup1", "UseServer1", "1" },          { "ServerGroup1", "Server1IP", "192.168.10.1" },
-        { "ServerGroup1", "Server1Port", "7001" },      { "ServerGroup1", "UseValidate", "0" },
-        { "ServerGroup1", "ValidateDefaultIP", "0" },   { "ServerGroup1", "ValidateUsePassword", "0" },
-        { "ServerGroup1", "UseServer2", "" },           { "ServerGroup1", "Server2IP", "" },
-        { "ServerGroup2", "ServerName", "北京备用" },   { "ServerGroup2", "FirstServer", "1" },
-        { "ServerGroup2", "UseServer1", "1" },          { "ServerGroup2", "Server1IP", "192.168.20.1" },
-        { "ServerGroup2", "Server1Port", "7002" },
+        {"ServerGroup1", "ServerName", "上海主站"}, {"ServerGroup1", "FirstServer", "1"},
+        {"ServerGroup1", "UseServer1", "1"},        {"ServerGroup1", "Server1IP", "192.168.10.1"},
+        {"ServerGroup1", "Server1Port", "7001"},    {"ServerGroup1", "UseValidate", "0"},
+        {"ServerGroup1", "ValidateDefaultIP", "0"}, {"ServerGroup1", "ValidateUsePassword", "0"},
+        {"ServerGroup1", "UseServer2", ""},         {"ServerGroup1", "Server2IP", ""},
+        {"ServerGroup2", "ServerName", "北京备用"}, {"ServerGroup2", "FirstServer", "1"},
+        {"ServerGroup2", "UseServer1", "1"},        {"ServerGroup2", "Server1IP", "192.168.20.1"},
+        {"ServerGroup2", "Server1Port", "7002"},
     };
     for (const Expect& e : groups)
         EXPECT_STREQ(e.m_pszValue, Value(e.m_pszSection, e.m_pszKey)) << e.m_pszSection << "/" << e.m_pszKey;
@@ -431,7 +465,7 @@ TEST_F(TradeSettingsTest, ServerSectionsBecomeServerGroupsKeyByKey)
     CopyFixture("Cantrel-layout2.ini");
     const std::string strGroup3Before = Value("ServerGroup3", "Server1IP").GetString();
     const std::string strBefore = ReadFileBytes(m_folder.File(L"Cantrel.ini"));
-    Gf_MigrateOldConfig();      // no [Config] ServerSelect: nothing to do
+    Gf_MigrateOldConfig(); // no [Config] ServerSelect: nothing to do
     EXPECT_EQ(strBefore, ReadFileBytes(m_folder.File(L"Cantrel.ini")));
     Gf_MigrateServerSections();
 
@@ -442,38 +476,38 @@ TEST_F(TradeSettingsTest, ServerSectionsBecomeServerGroupsKeyByKey)
         const char* m_pszValue;
     };
     const Expect values[] = {
-        { "Login", "ProxyInuse", "1" },
-        { "Login", "ProxyIP", "proxy.local" },
-        { "Login", "ProxyPort", "1080" },
-        { "Login", "ServerSelect", "2" },
-        { "Login", "LoginName", "cust8" },
-        { "ServerGroup1", "ServerName", "电信站点" },
-        { "ServerGroup1", "ValidateDefaultIP", "1" },
-        { "ServerGroup1", "ValidateUsePassword", "1" },
-        { "ServerGroup1", "ValidateDll", "QVCA.DLL" },
-        { "ServerGroup1", "UseValidate", "1" },
-        { "ServerGroup1", "ValidateIP", "10.0.0.9" },
-        { "ServerGroup1", "ValidatePort", "9000" },
-        { "ServerGroup1", "FirstServer", "1" },
-        { "ServerGroup1", "UseServer1", "1" },
-        { "ServerGroup1", "Server1IP", "10.0.0.1" },
-        { "ServerGroup1", "Server1Port", "7001" },
-        { "ServerGroup1", "UseServer2", "1" },
-        { "ServerGroup1", "Server2IP", "10.0.0.2" },
-        { "ServerGroup1", "Server2Port", "7002" },
-        { "ServerGroup1", "UseServer3", "0" },
-        { "ServerGroup1", "Server3IP", "10.0.0.3" },
-        { "ServerGroup1", "Server3Port", "7003" },
-        { "ServerGroup2", "ServerName", "网通站点" },
-        { "ServerGroup2", "Server1IP", "10.1.0.1" },
-        { "ServerGroup2", "Server1Port", "7101" },
-        { "ServerGroup2", "UseValidate", "0" },
-        { "ServerGroup2", "ValidateDefaultIP", "0" },
-        { "ServerGroup2", "UseServer2", "" },
+        {"Login", "ProxyInuse", "1"},
+        {"Login", "ProxyIP", "proxy.local"},
+        {"Login", "ProxyPort", "1080"},
+        {"Login", "ServerSelect", "2"},
+        {"Login", "LoginName", "cust8"},
+        {"ServerGroup1", "ServerName", "电信站点"},
+        {"ServerGroup1", "ValidateDefaultIP", "1"},
+        {"ServerGroup1", "ValidateUsePassword", "1"},
+        {"ServerGroup1", "ValidateDll", "QVCA.DLL"},
+        {"ServerGroup1", "UseValidate", "1"},
+        {"ServerGroup1", "ValidateIP", "10.0.0.9"},
+        {"ServerGroup1", "ValidatePort", "9000"},
+        {"ServerGroup1", "FirstServer", "1"},
+        {"ServerGroup1", "UseServer1", "1"},
+        {"ServerGroup1", "Server1IP", "10.0.0.1"},
+        {"ServerGroup1", "Server1Port", "7001"},
+        {"ServerGroup1", "UseServer2", "1"},
+        {"ServerGroup1", "Server2IP", "10.0.0.2"},
+        {"ServerGroup1", "Server2Port", "7002"},
+        {"ServerGroup1", "UseServer3", "0"},
+        {"ServerGroup1", "Server3IP", "10.0.0.3"},
+        {"ServerGroup1", "Server3Port", "7003"},
+        {"ServerGroup2", "ServerName", "网通站点"},
+        {"ServerGroup2", "Server1IP", "10.1.0.1"},
+        {"ServerGroup2", "Server1Port", "7101"},
+        {"ServerGroup2", "UseValidate", "0"},
+        {"ServerGroup2", "ValidateDefaultIP", "0"},
+        {"ServerGroup2", "UseServer2", ""},
         // A group without an old counterpart stays as it was.
-        { "ServerGroup3", "ServerName", "保留站点" },
-        { "ServerGroup3", "FirstServer", "2" },
-        { "ServerGroup3", "Server1IP", "10.2.0.1" },
+        {"ServerGroup3", "ServerName", "保留站点"},
+        {"ServerGroup3", "FirstServer", "2"},
+        {"ServerGroup3", "Server1IP", "10.2.0.1"},
     };
     for (const Expect& e : values)
         EXPECT_STREQ(e.m_pszValue, Value(e.m_pszSection, e.m_pszKey)) << e.m_pszSection << "/" << e.m_pszKey;
@@ -524,14 +558,14 @@ TEST_F(TradeSettingsTest, ServerSectionsBeyondServerCountAreLeftAndAHugeCountIsC
     struct Case
     {
         const char* m_pszCount;
-        bool m_bSecondMoved;    // [Server5] becomes [ServerGroup5]
+        bool m_bSecondMoved; // [Server5] becomes [ServerGroup5]
     };
     const Case cases[] = {
-        { "2", false },
-        { "5", true },
+        {"2", false},
+        {"5", true},
         // A damaged count: only the sections that are there are visited,
         // not a hundred thousand names one by one.
-        { "100000", true },
+        {"100000", true},
     };
     for (const Case& c : cases)
     {
@@ -575,7 +609,7 @@ TEST_F(TradeSettingsTest, ProxyPasswordIsStoredProtectedAndReadBack)
 
 TEST_F(TradeSettingsTest, ProxyPasswordOfAnOlderFileIsReadInTheClear)
 {
-    const char* const plain[] = { "oldpass", "ABCD", "0100", "" };
+    const char* const plain[] = {"oldpass", "ABCD", "0100", ""};
     for (const char* pszPlain : plain)
     {
         WriteIni(std::string("[Login]\r\nProxyPassword=") + pszPlain + "\r\n");

@@ -24,7 +24,8 @@ std::string Hex(const BYTE* p, size_t n)
 {
     static const char s_szDigits[] = "0123456789ABCDEF";
     std::string str;
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         str += s_szDigits[p[i] >> 4];
         str += s_szDigits[p[i] & 15];
     }
@@ -65,8 +66,10 @@ public:
     {
         WIN32_FIND_DATAW fd;
         HANDLE hFind = FindFirstFileW((m_strPath + L"\\*").c_str(), &fd);
-        if (hFind != INVALID_HANDLE_VALUE) {
-            do {
+        if (hFind != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
                 if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                     DeleteFileW((m_strPath + L"\\" + fd.cFileName).c_str());
             } while (FindNextFileW(hFind, &fd));
@@ -120,7 +123,8 @@ public:
         std::string strArgs = " --idle-timeout 20";
         strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
         strArgs += strOptions;
-        if (!strScript.empty()) {
+        if (!strScript.empty())
+        {
             const std::wstring strScriptFile = m_folder.File(L"script.txt");
             WriteWholeFile(strScriptFile, strScript);
             strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
@@ -134,7 +138,8 @@ public:
     std::vector<std::string> FinalLog()
     {
         std::string strText;
-        for (int i = 0; i < 200; i++) {
+        for (int i = 0; i < 200; i++)
+        {
             strText = ReadWholeFile(m_strLog);
             if (strText.find("EXIT ") != std::string::npos)
                 break;
@@ -158,11 +163,11 @@ private:
 // A received packet as the client sees it.
 struct Received
 {
-    TradePacketHeader hdr;          // host order
-    std::vector<BYTE> wireHeader;   // the 48 bytes as they arrived
+    TradePacketHeader hdr;        // host order
+    std::vector<BYTE> wireHeader; // the 48 bytes as they arrived
     std::string strText;
-    std::vector<BYTE> wireBody;     // the body as it travelled
-    std::vector<BYTE> body;         // the body after opening
+    std::vector<BYTE> wireBody; // the body as it travelled
+    std::vector<BYTE> body;     // the body after opening
     BOOL bGood = FALSE;
 };
 
@@ -191,7 +196,8 @@ public:
 
     void Close()
     {
-        if (m_socket != INVALID_SOCKET) {
+        if (m_socket != INVALID_SOCKET)
+        {
             closesocket(m_socket);
             m_socket = INVALID_SOCKET;
         }
@@ -208,7 +214,8 @@ public:
 
     bool SendBytes(const BYTE* p, int n)
     {
-        while (n > 0) {
+        while (n > 0)
+        {
             const int nSent = send(m_socket, reinterpret_cast<const char*>(p), n, 0);
             if (nSent <= 0)
                 return false;
@@ -228,7 +235,8 @@ public:
     bool SendTemplate(const std::vector<BYTE>& body)
     {
         BYTE bySend[TRADE_SEND_BUFFER_SIZE];
-        const int n = Gf_FrameTradeRequest(m_hdrOut, body.data(), static_cast<int>(body.size()), bySend, sizeof(bySend));
+        const int n =
+            Gf_FrameTradeRequest(m_hdrOut, body.data(), static_cast<int>(body.size()), bySend, sizeof(bySend));
         if (n == 0 || !m_chain.SealPacket(bySend, n))
             return false;
         return SendBytes(bySend, n);
@@ -236,7 +244,8 @@ public:
 
     bool ReceiveExact(BYTE* p, int n)
     {
-        while (n > 0) {
+        while (n > 0)
+        {
             const int nGot = recv(m_socket, reinterpret_cast<char*>(p), n, 0);
             if (nGot <= 0)
                 return false;
@@ -270,7 +279,7 @@ public:
     // The client's handshake and the server's answer: the answer decides enciphering.
     bool Handshake(Received& answer)
     {
-        const std::vector<BYTE> body = { 0x01, 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0 };
+        const std::vector<BYTE> body = {0x01, 0, 0, 0, 0, 0, 0, 0x50, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
         if (!Send(TRADE_REQ_HANDSHAKE, TRADE_LEAD_LINK, body) || !Receive(answer))
             return false;
         if (answer.hdr.m_byType != TRADE_HANDSHAKE_ANS)
@@ -335,22 +344,28 @@ TEST_F(TradeSimTest, EncipheredEchoCrossesOpenSsl)
     struct Case
     {
         TradeRequestKind nKind;
-        BYTE byType;   // for the generic query
+        BYTE byType; // for the generic query
         int nLength;
     };
     const Case cases[] = {
-        { TRADE_REQ_QUERY_CUSTOMERS, 0, 61 },   { TRADE_REQ_ORDER, 0, 132 },
-        { TRADE_REQ_LQUERY, 0, 188 },           { TRADE_REQ_MESSAGE, 0, 376 },
-        { TRADE_REQ_SEND_QUERY, 76, 61 },       // echoed as 204: a plain quote body
-        { TRADE_REQ_LOGOUT, 0, 0 },             { TRADE_REQ_ORDER, 0, 7 },
-        { TRADE_REQ_ORDER, 0, 20 },             { TRADE_REQ_SEND_QUERY, 68, 96 },
-        { TRADE_REQ_LQUERY, 0, TRADE_MAX_SEND_BODY },
+        {TRADE_REQ_QUERY_CUSTOMERS, 0, 61},
+        {TRADE_REQ_ORDER, 0, 132},
+        {TRADE_REQ_LQUERY, 0, 188},
+        {TRADE_REQ_MESSAGE, 0, 376},
+        {TRADE_REQ_SEND_QUERY, 76, 61}, // echoed as 204: a plain quote body
+        {TRADE_REQ_LOGOUT, 0, 0},
+        {TRADE_REQ_ORDER, 0, 7},
+        {TRADE_REQ_ORDER, 0, 20},
+        {TRADE_REQ_SEND_QUERY, 68, 96},
+        {TRADE_REQ_LQUERY, 0, TRADE_MAX_SEND_BODY},
     };
     std::mt19937 rng(99);
     std::vector<std::vector<BYTE>> sent;
     std::vector<std::string> sentKeys;
-    for (int nRound = 0; nRound < 3; nRound++) {
-        for (const Case& c : cases) {
+    for (int nRound = 0; nRound < 3; nRound++)
+    {
+        for (const Case& c : cases)
+        {
             SCOPED_TRACE(testing::Message() << "round " << nRound << " length " << c.nLength);
             const std::vector<BYTE> body = RandomBody(rng, c.nLength);
             ASSERT_TRUE(client.Send(c.nKind, '*', body, c.byType));
@@ -362,9 +377,12 @@ TEST_F(TradeSimTest, EncipheredEchoCrossesOpenSsl)
             EXPECT_EQ(byRequestType + 128, echo.hdr.m_byType);
             ASSERT_TRUE(echo.bGood);
             EXPECT_EQ(Hex(body), Hex(echo.body));
-            if (Gf_IsPlainBodyType(echo.hdr.m_byType)) {
+            if (Gf_IsPlainBodyType(echo.hdr.m_byType))
+            {
                 EXPECT_EQ(Hex(body), Hex(echo.wireBody));
-            } else if (c.nLength >= 8) {
+            }
+            else if (c.nLength >= 8)
+            {
                 EXPECT_NE(Hex(body), Hex(echo.wireBody));
             }
         }
@@ -374,9 +392,10 @@ TEST_F(TradeSimTest, EncipheredEchoCrossesOpenSsl)
     // What the server deciphered with OpenSSL: every body and every next key.
     const std::vector<std::string> log = sim.FinalLog();
     const std::vector<std::string> recv = Lines(log, "RECV ");
-    ASSERT_EQ(sent.size() + 1, recv.size());   // the handshake first
+    ASSERT_EQ(sent.size() + 1, recv.size()); // the handshake first
     EXPECT_EQ("-", Field(recv[0], "key"));
-    for (size_t i = 0; i < sent.size(); i++) {
+    for (size_t i = 0; i < sent.size(); i++)
+    {
         EXPECT_EQ("ok", Field(recv[i + 1], "crc")) << i;
         EXPECT_EQ(Hex(sent[i]), Field(recv[i + 1], "body")) << i;
         EXPECT_EQ(sentKeys[i], Field(recv[i + 1], "key")) << i;
@@ -399,9 +418,14 @@ TEST_F(TradeSimTest, ScriptedAnswersQuoteAndDamagedPacket)
     quote.ToNetwork();
     const std::string strQuote = Hex(reinterpret_cast<const BYTE*>(&quote), sizeof(quote));
     const std::string strScript = "recv 57\n"
-                                  "send 185 flags=2 body=" + strCustomers + " badcrc\n"
-                                  "send 204 body=" + strQuote + "\n"
-                                  "send 185 flags=3 text=\"C1 \" body=" + strCustomers + "\n";
+                                  "send 185 flags=2 body=" +
+                                  strCustomers +
+                                  " badcrc\n"
+                                  "send 204 body=" +
+                                  strQuote +
+                                  "\n"
+                                  "send 185 flags=3 text=\"C1 \" body=" +
+                                  strCustomers + "\n";
 
     Simulator sim(m_folder);
     ASSERT_NO_FATAL_FAILURE(sim.Start("--encrypt on", strScript));
@@ -425,7 +449,7 @@ TEST_F(TradeSimTest, ScriptedAnswersQuoteAndDamagedPacket)
     ASSERT_TRUE(client.Receive(quoted));
     EXPECT_EQ(204, quoted.hdr.m_byType);
     ASSERT_TRUE(quoted.bGood);
-    EXPECT_EQ(strQuote, Hex(quoted.wireBody));   // never enciphered
+    EXPECT_EQ(strQuote, Hex(quoted.wireBody)); // never enciphered
     TradeQuote got;
     memcpy(&got, quoted.body.data(), sizeof(got));
     got.ToHost();
@@ -440,7 +464,7 @@ TEST_F(TradeSimTest, ScriptedAnswersQuoteAndDamagedPacket)
     EXPECT_NE(strCustomers, Hex(good.wireBody));
     client.Close();
     const std::vector<std::string> log = sim.FinalLog();
-    EXPECT_EQ(4u, Lines(log, "SENT type=").size());   // the handshake answer and the three scripted
+    EXPECT_EQ(4u, Lines(log, "SENT type=").size()); // the handshake answer and the three scripted
 }
 
 TEST_F(TradeSimTest, SubnetRuleDecidesEnciphering)
@@ -453,14 +477,16 @@ TEST_F(TradeSimTest, SubnetRuleDecidesEnciphering)
     };
     // The client's end is 127.0.0.1; a /32 mask puts 127.0.0.2 into another subnet.
     const Case cases[] = {
-        { "127.0.0.1", "255.255.255.0", 0 },
-        { "127.0.0.2", "255.255.255.0", 0 },
-        { "127.0.0.2", "255.255.255.255", 1 },
+        {"127.0.0.1", "255.255.255.0", 0},
+        {"127.0.0.2", "255.255.255.0", 0},
+        {"127.0.0.2", "255.255.255.255", 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.pszBind << " " << c.pszMask);
         Simulator sim(m_folder);
-        ASSERT_NO_FATAL_FAILURE(sim.Start(std::string("--encrypt auto --echo --bind ") + c.pszBind + " --netmask " + c.pszMask));
+        ASSERT_NO_FATAL_FAILURE(
+            sim.Start(std::string("--encrypt auto --echo --bind ") + c.pszBind + " --netmask " + c.pszMask));
         Client client;
         ASSERT_TRUE(client.Connect(c.pszBind, sim.m_nPort));
         EXPECT_EQ(c.nExpected == 0, client.SameSubnet(c.pszMask) != FALSE);
@@ -476,7 +502,8 @@ TEST_F(TradeSimTest, SubnetRuleDecidesEnciphering)
         EXPECT_EQ(c.nExpected == 0, Hex(body) == Hex(echo.wireBody));
         client.Close();
         const std::vector<std::string> log = sim.FinalLog();
-        EXPECT_EQ(1u, Lines(log, c.nExpected ? "HANDSHAKE by=client encrypt=1" : "HANDSHAKE by=client encrypt=0").size());
+        EXPECT_EQ(1u,
+                  Lines(log, c.nExpected ? "HANDSHAKE by=client encrypt=1" : "HANDSHAKE by=client encrypt=0").size());
     }
 }
 
@@ -485,14 +512,15 @@ TEST_F(TradeSimTest, ServerStartsTheHandshake)
     struct Case
     {
         const char* pszBind;
-        const char* pszMask;   // the client's subnet mask
+        const char* pszMask; // the client's subnet mask
         int nExpected;
     };
     const Case cases[] = {
-        { "127.0.0.1", "255.255.255.0", 0 },
-        { "127.0.0.2", "255.255.255.255", 1 },
+        {"127.0.0.1", "255.255.255.0", 0},
+        {"127.0.0.2", "255.255.255.255", 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszMask);
         Simulator sim(m_folder);
         ASSERT_NO_FATAL_FAILURE(sim.Start(std::string("--handshake server --echo --bind ") + c.pszBind));
@@ -504,9 +532,9 @@ TEST_F(TradeSimTest, ServerStartsTheHandshake)
         ASSERT_TRUE(hello.bGood);
 
         BYTE byAnswer[TRADE_HANDSHAKE_SIZE];
-        const BYTE byFlag = Gf_AnswerServerHandshake(client.m_hdrOut, hello.hdr, hello.body.data(),
-                                                     static_cast<int>(hello.body.size()), byAnswer,
-                                                     client.SameSubnet(c.pszMask));
+        const BYTE byFlag =
+            Gf_AnswerServerHandshake(client.m_hdrOut, hello.hdr, hello.body.data(), static_cast<int>(hello.body.size()),
+                                     byAnswer, client.SameSubnet(c.pszMask));
         EXPECT_EQ(c.nExpected, byFlag);
         ASSERT_TRUE(client.SendTemplate(std::vector<BYTE>(byAnswer, byAnswer + TRADE_HANDSHAKE_SIZE)));
         client.m_chain.m_bEncrypt = byFlag;
@@ -528,9 +556,10 @@ TEST_F(TradeSimTest, ServerStartsTheHandshake)
         const std::string strServerHeader = Hex(hello.wireHeader);
         const std::string strRequestHeader = Field(recv[1], "hdr");
         ASSERT_EQ(96u, strRequestHeader.size());
-        EXPECT_EQ(strServerHeader.substr(36, 58), strRequestHeader.substr(36, 58));   // bytes 18 to 46
+        EXPECT_EQ(strServerHeader.substr(36, 58), strRequestHeader.substr(36, 58)); // bytes 18 to 46
         EXPECT_EQ(Hex(body), Field(recv[1], "body"));
-        EXPECT_EQ(1u, Lines(log, c.nExpected ? "HANDSHAKE by=server encrypt=1" : "HANDSHAKE by=server encrypt=0").size());
+        EXPECT_EQ(1u,
+                  Lines(log, c.nExpected ? "HANDSHAKE by=server encrypt=1" : "HANDSHAKE by=server encrypt=0").size());
     }
 }
 

@@ -63,25 +63,25 @@ public:
     {
         std::string strName;
         bool bRecord;
-        int nValue;         // position flags, lead byte or state letter
-        DWORD dwNumber;     // a number read from the record (host order)
+        int nValue;     // position flags, lead byte or state letter
+        DWORD dwNumber; // a number read from the record (host order)
     };
-    void OnCustomer(TradeCustomer* p, int nPos) override { m_calls.push_back({ "customer", p != nullptr, nPos, 0 }); }
+    void OnCustomer(TradeCustomer* p, int nPos) override { m_calls.push_back({"customer", p != nullptr, nPos, 0}); }
     void OnContract(TradeContract* p, int nPos) override
     {
-        m_calls.push_back({ "contract", p != nullptr, nPos, p != nullptr ? p->m_wLotsPerHand : 0u });
+        m_calls.push_back({"contract", p != nullptr, nPos, p != nullptr ? p->m_wLotsPerHand : 0u});
     }
     void OnOrderItem(TradeOrderItem* p, int nPos) override
     {
-        m_calls.push_back({ "orderitem", p != nullptr, nPos, p != nullptr ? p->m_dwOrderNo : 0u });
+        m_calls.push_back({"orderitem", p != nullptr, nPos, p != nullptr ? p->m_dwOrderNo : 0u});
     }
     void OnExchangeState(BYTE byExchange, WORD wState) override
     {
-        m_calls.push_back({ "exchangestate", true, byExchange, wState });
+        m_calls.push_back({"exchangestate", true, byExchange, wState});
     }
-    void OnGatewayState(BYTE byState) override { m_calls.push_back({ "gateway", true, byState, 0 }); }
-    void OnMessage(TradeMessage* p) override { m_calls.push_back({ "message", p != nullptr, p->m_byLevel, 0 }); }
-    void OnExchange(TradeExchange*, int nPos) override { m_calls.push_back({ "exchange", true, nPos, 0 }); }
+    void OnGatewayState(BYTE byState) override { m_calls.push_back({"gateway", true, byState, 0}); }
+    void OnMessage(TradeMessage* p) override { m_calls.push_back({"message", p != nullptr, p->m_byLevel, 0}); }
+    void OnExchange(TradeExchange*, int nPos) override { m_calls.push_back({"exchange", true, nPos, 0}); }
 
     int Count(const char* pszName) const
     {
@@ -133,15 +133,16 @@ TEST_F(TradeSocketTest, ClientHandshakeFollowsTheServersSubnetRule)
     };
     // The client's end is 127.0.0.1; a /32 mask puts 127.0.0.2 into another subnet.
     const Case cases[] = {
-        { "127.0.0.1", "255.255.255.0", 0 },
-        { "127.0.0.2", "255.255.255.255", 1 },
+        {"127.0.0.1", "255.255.255.0", 0},
+        {"127.0.0.2", "255.255.255.255", 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.pszBind);
         TempFolder folder;
         Simulator sim(folder);
-        ASSERT_NO_FATAL_FAILURE(sim.Start(std::string("--account --encrypt auto --bind ") + c.pszBind +
-                                          " --netmask " + c.pszServerMask));
+        ASSERT_NO_FATAL_FAILURE(
+            sim.Start(std::string("--account --encrypt auto --bind ") + c.pszBind + " --netmask " + c.pszServerMask));
         CRecordingHost host;
         CRecordingDispatcher dispatcher;
         CTradeSession session;
@@ -178,19 +179,20 @@ TEST_F(TradeSocketTest, ServerHandshakeIsAnsweredByTheSubnetRule)
     {
         const char* pszClientMask;
         int nServerFlag;
-        int nResult;        // the client's answer
-        int nAnswerFlag;    // body byte 0 of the answer
-        int nEncrypt;       // the flag afterwards
+        int nResult;     // the client's answer
+        int nAnswerFlag; // body byte 0 of the answer
+        int nEncrypt;    // the flag afterwards
     };
     // The server is 127.0.0.2, the client 127.0.0.1.
     const Case cases[] = {
-        { "255.255.255.0", 1, 0, 0, 0 },        // same subnet: plain
-        { "255.255.255.255", 1, 0, 1, 1 },      // another subnet: enciphered
-        { "255.255.255.255", 0, 0, 1, 1 },      // the client decides, whatever the server's flag
-        { "255.255.255.255", 2, 1, 1, 0 },      // a flag other than 0 or 1 is refused, nothing changes
-        { "not a mask", 1, 0, 0, 0 },           // a bad setting takes the default mask
+        {"255.255.255.0", 1, 0, 0, 0},   // same subnet: plain
+        {"255.255.255.255", 1, 0, 1, 1}, // another subnet: enciphered
+        {"255.255.255.255", 0, 0, 1, 1}, // the client decides, whatever the server's flag
+        {"255.255.255.255", 2, 1, 1, 0}, // a flag other than 0 or 1 is refused, nothing changes
+        {"not a mask", 1, 0, 0, 0},      // a bad setting takes the default mask
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << c.pszClientMask << " flag " << c.nServerFlag);
         TempFolder folder;
         Simulator sim(folder);
@@ -239,7 +241,8 @@ TEST_F(TradeSocketTest, AsynchronousConnectSendsTheHandshake)
 {
     ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --encrypt on"));
     ASSERT_TRUE(m_session.Create());
-    if (!m_session.CAsyncSocket::Connect("127.0.0.1", m_sim.m_nPort)) {
+    if (!m_session.CAsyncSocket::Connect("127.0.0.1", m_sim.m_nPort))
+    {
         ASSERT_EQ(WSAEWOULDBLOCK, CAsyncSocket::GetLastError());
     }
     // OnConnect sends the handshake; its answer reaches the dispatcher by a read event.
@@ -253,9 +256,14 @@ TEST_F(TradeSocketTest, AsynchronousConnectSendsTheHandshake)
 TEST_F(TradeSocketTest, WaitWithoutLastFlagReturnsAtTheFirstPacket)
 {
     const std::string strScript = "ignore 60\nrecv 50\nrecv 60\n"
-                                  "send 188 flags=2 body=" + Hex(OrderItemRecord(1001)) + "\n"
-                                  "send 188 flags=0 body=" + Hex(OrderItemRecord(1002)) + "\n"
-                                  "send 188 flags=1 body=" + Hex(OrderItemRecord(1003)) + "\n";
+                                  "send 188 flags=2 body=" +
+                                  Hex(OrderItemRecord(1001)) +
+                                  "\n"
+                                  "send 188 flags=0 body=" +
+                                  Hex(OrderItemRecord(1002)) +
+                                  "\n"
+                                  "send 188 flags=1 body=" +
+                                  Hex(OrderItemRecord(1003)) + "\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(m_session.QueryOrders());
@@ -266,8 +274,9 @@ TEST_F(TradeSocketTest, WaitWithoutLastFlagReturnsAtTheFirstPacket)
     // The two further packets are dispatched later, from the read events.
     ASSERT_TRUE(PumpUntil([&] { return m_dispatcher.Count(TRADE_QUERY_ORDERS_ANS) == 3; }));
     const std::vector<DispatchedPacket> packets = m_dispatcher.OfType(TRADE_QUERY_ORDERS_ANS);
-    const BYTE byFlags[3] = { TRADE_FLAG_FIRST, 0, TRADE_FLAG_LAST };
-    for (int i = 0; i < 3; i++) {
+    const BYTE byFlags[3] = {TRADE_FLAG_FIRST, 0, TRADE_FLAG_LAST};
+    for (int i = 0; i < 3; i++)
+    {
         EXPECT_EQ(byFlags[i], packets[i].byFlags);
         // The socket put the record's numbers into host order.
         EXPECT_EQ(1001u + i, ReadU32(packets[i].body, 20, false));
@@ -291,8 +300,7 @@ TEST_F(TradeSocketTest, WaitForTradeCodesTakesOnlyTheLastPacket)
 TEST_F(TradeSocketTest, HeaderInThreeSegmentsWithinTheLimit)
 {
     // 48 header bytes in three segments, 2 s (scaled) apart.
-    ASSERT_NO_FATAL_FAILURE(
-        StartAndConnect("--account", "ignore 57\nrecv 50\nrecv 57\nsend 185 split=3 gap=40\n"));
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", "ignore 57\nrecv 50\nrecv 57\nsend 185 split=3 gap=40\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     CScaledClockSource clock(50);
     ClockScope scope(&clock);
@@ -306,22 +314,21 @@ TEST_F(TradeSocketTest, HeaderInThreeSegmentsWithinTheLimit)
 TEST_F(TradeSocketTest, GapBeyondTheLimitTimesOutAndDropsTheLink)
 {
     // The first gap takes 15 s (scaled), the second ends 30 s after the read began.
-    ASSERT_NO_FATAL_FAILURE(
-        StartAndConnect("--account", "ignore 57\nrecv 50\nrecv 57\nsend 185 split=3 gap=300\n"));
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", "ignore 57\nrecv 50\nrecv 57\nsend 185 split=3 gap=300\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     {
         CScaledClockSource clock(50);
         ClockScope scope(&clock);
         EXPECT_FALSE(m_session.QueryCustomers(TRUE));
     }
-    EXPECT_EQ(std::vector<std::string>{ std::string("网络数据接收超时") }, m_host.m_messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{std::string("网络数据接收超时")}, m_host.m_messageBoxes);
     EXPECT_STREQ(std::string("网络数据接收超时").c_str(), m_session.m_szText);
     EXPECT_EQ(0, m_dispatcher.Count(TRADE_QUERY_CUSTOMERS_ANS));
     // Half a header is gone: the stream is out of step and the link counts as lost.
     EXPECT_EQ(1, m_session.m_bReloginPending);
     EXPECT_EQ(0, m_session.m_bLoggedIn);
     EXPECT_EQ(1, m_host.m_nTimerStarts);
-    EXPECT_EQ(std::vector<bool>{ false }, m_host.m_reconnectCommand);
+    EXPECT_EQ(std::vector<bool>{false}, m_host.m_reconnectCommand);
 }
 
 TEST_F(TradeSocketTest, SilenceTimesOutAndKeepsTheLink)
@@ -338,7 +345,7 @@ TEST_F(TradeSocketTest, SilenceTimesOutAndKeepsTheLink)
     const DWORD dwElapsed = GetTickCount() - dwStart;
     EXPECT_GE(dwElapsed, 350u);
     EXPECT_LT(dwElapsed, 5000u);
-    EXPECT_EQ(std::vector<std::string>{ std::string("网络数据接收超时") }, m_host.m_messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{std::string("网络数据接收超时")}, m_host.m_messageBoxes);
     EXPECT_EQ(0, m_session.m_bReloginPending);
     EXPECT_EQ(1, m_session.m_bLoggedIn);
     // Still usable.
@@ -347,13 +354,15 @@ TEST_F(TradeSocketTest, SilenceTimesOutAndKeepsTheLink)
 
 TEST_F(TradeSocketTest, FramingErrorsDropTheLink)
 {
-    const char* const options[] = { "textlen=257", "bodylen=5121" };
-    for (const char* pszOption : options) {
+    const char* const options[] = {"textlen=257", "bodylen=5121"};
+    for (const char* pszOption : options)
+    {
         SCOPED_TRACE(pszOption);
         TempFolder folder;
         Simulator sim(folder);
         ASSERT_NO_FATAL_FAILURE(sim.Start("--account", std::string("ignore 57\nrecv 50\nrecv 57\nsend 185 ") +
-                                                           pszOption + " body=" + Hex(CustomerRecord("800001")) + "\n"));
+                                                           pszOption + " body=" + Hex(CustomerRecord("800001")) +
+                                                           "\n"));
         CRecordingHost host;
         CRecordingDispatcher dispatcher;
         CTradeSession session;
@@ -364,7 +373,7 @@ TEST_F(TradeSocketTest, FramingErrorsDropTheLink)
         CString strRights, strOrderNo;
         ASSERT_TRUE(session.Login('*', 1, "cantrel", ACCOUNT, "888888", strRights, strOrderNo, 0, "5.1"));
         EXPECT_FALSE(session.QueryCustomers(TRUE));
-        EXPECT_EQ(std::vector<std::string>{ std::string("数据包格式错误") }, host.m_messageBoxes);
+        EXPECT_EQ(std::vector<std::string>{std::string("数据包格式错误")}, host.m_messageBoxes);
         EXPECT_TRUE(host.HasStatus(std::string("数据包格式错误")));
         EXPECT_EQ(0, dispatcher.Count(TRADE_QUERY_CUSTOMERS_ANS));
         EXPECT_EQ(1, session.m_bReloginPending);
@@ -375,8 +384,8 @@ TEST_F(TradeSocketTest, FramingErrorsDropTheLink)
 TEST_F(TradeSocketTest, LargestTextAndBodyAreAccepted)
 {
     const std::string strText(256, 'T');
-    ASSERT_NO_FATAL_FAILURE(StartAndConnect(
-        "--account --encrypt on", "ignore 57\nrecv 50\nrecv 57\nsend 185 text=\"" + strText + "\" bodyfill=5120:0x41\n"));
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on", "ignore 57\nrecv 50\nrecv 57\nsend 185 text=\"" +
+                                                                          strText + "\" bodyfill=5120:0x41\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(m_session.QueryCustomers(TRUE));
     ASSERT_EQ(1, m_dispatcher.Count(TRADE_QUERY_CUSTOMERS_ANS));
@@ -390,13 +399,16 @@ TEST_F(TradeSocketTest, LargestTextAndBodyAreAccepted)
 TEST_F(TradeSocketTest, BadChecksumDropsOnePacketAndKeepsTheKeyChain)
 {
     const std::string strScript = "ignore 57\nrecv 50\nrecv 57\n"
-                                  "send 185 flags=3 badcrc body=" + Hex(CustomerRecord("800009")) + "\n"
-                                  "send 185 flags=3 body=" + Hex(CustomerRecord("800001")) + Hex(CustomerRecord("800002")) + "\n";
+                                  "send 185 flags=3 badcrc body=" +
+                                  Hex(CustomerRecord("800009")) +
+                                  "\n"
+                                  "send 185 flags=3 body=" +
+                                  Hex(CustomerRecord("800001")) + Hex(CustomerRecord("800002")) + "\n";
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on", strScript));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(1, m_session.m_bEncrypt);
     EXPECT_FALSE(m_session.QueryCustomers(TRUE));
-    EXPECT_EQ(std::vector<std::string>{ std::string("数据包校验错") }, m_host.m_messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{std::string("数据包校验错")}, m_host.m_messageBoxes);
     EXPECT_TRUE(m_host.HasStatus(std::string("数据包校验错")));
     EXPECT_EQ(0, m_session.m_bReloginPending);
     // The next packet opens under the key the damaged one brought.
@@ -413,20 +425,21 @@ TEST_F(TradeSocketTest, HeartbeatsCountLostAnswersAndDeclareTheLinkLost)
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", "ignore 127\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     CFixedClockSource clock;
-    clock.SetUnixTime(1710466205);   // 2024-03-15 01:30:05 UTC
+    clock.SetUnixTime(1710466205); // 2024-03-15 01:30:05 UTC
     clock.SetTickCount(100000);
     ClockScope scope(&clock);
     m_session.m_nPingInterval = 20;
     m_session.m_nPingTimeout = 2500;
     m_host.m_statusTexts.clear();
 
-    EXPECT_EQ(0, m_session.SendPing());     // the first call only starts the clock
+    EXPECT_EQ(0, m_session.SendPing()); // the first call only starts the clock
     clock.Advance(2499);
     EXPECT_EQ(0, m_session.SendPing());
     clock.Advance(1);
-    EXPECT_EQ(1, m_session.SendPing());     // first heartbeat, 2.5 s after the start
+    EXPECT_EQ(1, m_session.SendPing()); // first heartbeat, 2.5 s after the start
     EXPECT_TRUE(m_host.m_statusTexts.empty());
-    for (int k = 1; k <= 6; k++) {
+    for (int k = 1; k <= 6; k++)
+    {
         clock.Advance(19999);
         EXPECT_EQ(0, m_session.SendPing()) << k;
         clock.Advance(1);
@@ -446,7 +459,7 @@ TEST_F(TradeSocketTest, HeartbeatsCountLostAnswersAndDeclareTheLinkLost)
     EXPECT_EQ(0, m_session.m_bLoggedIn);
     EXPECT_EQ(1, m_session.m_bReloginPending);
     EXPECT_EQ(1, m_host.m_nTimerStarts);
-    EXPECT_EQ(std::vector<bool>{ false }, m_host.m_reconnectCommand);
+    EXPECT_EQ(std::vector<bool>{false}, m_host.m_reconnectCommand);
     EXPECT_EQ(0, m_session.m_bEncrypt);
     // Not logged in: nothing more is sent.
     clock.Advance(60000);
@@ -454,7 +467,8 @@ TEST_F(TradeSocketTest, HeartbeatsCountLostAnswersAndDeclareTheLinkLost)
 
     const std::vector<std::string> pings = m_sim.WaitForLines("RECV type=127 ", 7);
     ASSERT_EQ(7u, pings.size());
-    for (size_t i = 0; i < pings.size(); i++) {
+    for (size_t i = 0; i < pings.size(); i++)
+    {
         const std::vector<BYTE> body = FromHex(Field(pings[i], "body"));
         ASSERT_EQ(static_cast<size_t>(TRADE_PING_SIZE), body.size());
         EXPECT_EQ(std::vector<BYTE>(20, 0), std::vector<BYTE>(body.begin(), body.begin() + 20));
@@ -497,7 +511,8 @@ TEST_F(TradeSocketTest, NoHeartbeatWhileNotLoggedIn)
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account"));
     CFixedClockSource clock;
     ClockScope scope(&clock);
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < 20; i++)
+    {
         EXPECT_EQ(0, m_session.SendPing());
         clock.Advance(10000);
     }
@@ -543,12 +558,16 @@ TEST_F(TradeSocketTest, SocketDispatchCallsTheRecordHandlers)
     message[25] = 0x82;
     const std::string strScript = "recv 50\n"
                                   "send 185 flags=2\n"
-                                  "send 186 flags=3 body=" + Hex(contract) + Hex(contract) + "\n"
+                                  "send 186 flags=3 body=" +
+                                  Hex(contract) + Hex(contract) +
+                                  "\n"
                                   "send 139 lead=S body=0002\n"
                                   "send 254 state=P\n"
                                   "send 254 state=X\n"
                                   "send 146 flags=3\n"
-                                  "send 140 body=" + Hex(message) + "\n"
+                                  "send 140 body=" +
+                                  Hex(message) +
+                                  "\n"
                                   "send 140 body=00\n";
     ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account", strScript));
     CHandlerSession session;
@@ -640,7 +659,7 @@ TEST_F(TradeSocketTest, CloseDuringAWaitIsToldOnce)
     ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt on", "ignore 57\nrecv 50\nrecv 57\nclose\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_FALSE(m_session.QueryCustomers(TRUE));
-    EXPECT_EQ(std::vector<std::string>{ std::string("网络连接中断") }, m_host.m_messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{std::string("网络连接中断")}, m_host.m_messageBoxes);
     EXPECT_TRUE(m_host.HasStatus(std::string("网络连接中断")));
     EXPECT_EQ(0, m_session.m_bLoggedIn);
     EXPECT_EQ(0, m_session.m_bLinkUp);
@@ -674,5 +693,5 @@ TEST_F(TradeSocketTest, CloseWithoutMainWindowStartsNoTimer)
     m_host.m_bMainWindow = FALSE;
     ASSERT_TRUE(PumpUntil([&] { return m_session.m_bReloginPending == 1; }));
     EXPECT_EQ(0, m_host.m_nTimerStarts);
-    EXPECT_EQ(std::vector<std::string>{ std::string("网络连接中断") }, m_host.m_messageBoxes);
+    EXPECT_EQ(std::vector<std::string>{std::string("网络连接中断")}, m_host.m_messageBoxes);
 }

@@ -14,7 +14,8 @@ namespace
 
 bool RecvAll(SOCKET s, BYTE* p, int n)
 {
-    while (n > 0) {
+    while (n > 0)
+    {
         const int r = recv(s, reinterpret_cast<char*>(p), n, 0);
         if (r <= 0)
             return false;
@@ -26,7 +27,8 @@ bool RecvAll(SOCKET s, BYTE* p, int n)
 
 bool SendAll(SOCKET s, const BYTE* p, int n)
 {
-    while (n > 0) {
+    while (n > 0)
+    {
         const int r = send(s, reinterpret_cast<const char*>(p), n, 0);
         if (r <= 0)
             return false;
@@ -51,7 +53,8 @@ std::string Hex(const BYTE* p, size_t n)
 {
     static const char s_szDigits[] = "0123456789ABCDEF";
     std::string str;
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         str += s_szDigits[p[i] >> 4];
         str += s_szDigits[p[i] & 15];
     }
@@ -96,9 +99,11 @@ void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
 {
     const DWORD dwStart = GetTickCount();
-    for (;;) {
+    for (;;)
+    {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -111,9 +116,7 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
     }
 }
 
-TempFolder::TempFolder() : m_strPath(clienttest::NewTempFolder(L"tradesession-"))
-{
-}
+TempFolder::TempFolder() : m_strPath(clienttest::NewTempFolder(L"tradesession-")) {}
 
 TempFolder::~TempFolder()
 {
@@ -128,7 +131,8 @@ void Simulator::Start(const std::string& strOptions, const std::string& strScrip
     std::string strArgs = " --idle-timeout 30";
     strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
     strArgs += strOptions;
-    if (!strScript.empty()) {
+    if (!strScript.empty())
+    {
         const std::wstring strScriptFile = m_folder.File(L"script.txt");
         WriteWholeFile(strScriptFile, strScript);
         strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
@@ -165,7 +169,8 @@ std::vector<std::string> Simulator::WaitForLines(const char* pszPrefix, size_t n
 {
     const DWORD dwStart = GetTickCount();
     std::vector<std::string> lines = Lines(pszPrefix);
-    while (lines.size() < n && GetTickCount() - dwStart < dwTimeoutMs) {
+    while (lines.size() < n && GetTickCount() - dwStart < dwTimeoutMs)
+    {
         Sleep(10);
         lines = Lines(pszPrefix);
     }
@@ -174,7 +179,8 @@ std::vector<std::string> Simulator::WaitForLines(const char* pszPrefix, size_t n
 
 std::vector<std::string> Simulator::FinalLog() const
 {
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 300; i++)
+    {
         if (ReadWholeFile(m_strLog).find("EXIT ") != std::string::npos)
             break;
         Sleep(20);
@@ -216,7 +222,7 @@ BOOL CRecordingDispatcher::OnPacket(CTradeSession& session)
 
 void CRecordingDispatcher::OnFileEntry(CTradeSession&, LPCTSTR pszText, BYTE byKind, int nEntry)
 {
-    m_fileEntries.push_back({ pszText, byKind, nEntry });
+    m_fileEntries.push_back({pszText, byKind, nEntry});
 }
 
 int CRecordingDispatcher::Count(BYTE byType) const
@@ -245,9 +251,7 @@ std::vector<DispatchedPacket> CRecordingDispatcher::OfType(BYTE byType) const
     return packets;
 }
 
-CScaledClockSource::CScaledClockSource(int nScale) : m_nScale(nScale), m_dwStart(::GetTickCount())
-{
-}
+CScaledClockSource::CScaledClockSource(int nScale) : m_nScale(nScale), m_dwStart(::GetTickCount()) {}
 
 void CScaledClockSource::GetSystemTimeAsFileTime(FILETIME* pFileTime)
 {
@@ -323,7 +327,7 @@ void Socks5Proxy::Run()
     fd_set set;
     FD_ZERO(&set);
     FD_SET(m_listener, &set);
-    timeval tv = { 20, 0 };
+    timeval tv = {20, 0};
     if (select(0, &set, nullptr, nullptr, &tv) <= 0 || m_bStop)
         return;
     SOCKET client = accept(m_listener, nullptr, nullptr);
@@ -332,18 +336,21 @@ void Socks5Proxy::Run()
     DWORD dwTimeout = 10000;
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&dwTimeout), sizeof(dwTimeout));
     SOCKET target = INVALID_SOCKET;
-    auto finish = [&] {
+    auto finish = [&]
+    {
         if (target != INVALID_SOCKET)
             closesocket(target);
         closesocket(client);
     };
     BYTE byHead[2];
-    if (!RecvAll(client, byHead, 2) || byHead[0] != 5) {
+    if (!RecvAll(client, byHead, 2) || byHead[0] != 5)
+    {
         finish();
         return;
     }
     std::vector<BYTE> methods(byHead[1]);
-    if (!methods.empty() && !RecvAll(client, methods.data(), static_cast<int>(methods.size()))) {
+    if (!methods.empty() && !RecvAll(client, methods.data(), static_cast<int>(methods.size())))
+    {
         finish();
         return;
     }
@@ -352,29 +359,35 @@ void Socks5Proxy::Run()
         m_methods = methods;
     }
     const BYTE byMethod = m_options.bNoAcceptableMethod ? 0xFF : (m_options.bRequireUser ? 2 : 0);
-    const BYTE byChoice[2] = { m_options.byVersion, byMethod };
+    const BYTE byChoice[2] = {m_options.byVersion, byMethod};
     SendAll(client, byChoice, 2);
-    if (byMethod == 0xFF || m_options.byVersion != 5) {
+    if (byMethod == 0xFF || m_options.byVersion != 5)
+    {
         finish();
         return;
     }
-    if (byMethod == 2) {
+    if (byMethod == 2)
+    {
         BYTE byVersion = 0, byLength = 0;
-        if (!RecvAll(client, &byVersion, 1) || !RecvAll(client, &byLength, 1)) {
+        if (!RecvAll(client, &byVersion, 1) || !RecvAll(client, &byLength, 1))
+        {
             finish();
             return;
         }
         std::string strUser(byLength, '\0');
-        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strUser[0]), byLength)) {
+        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strUser[0]), byLength))
+        {
             finish();
             return;
         }
-        if (!RecvAll(client, &byLength, 1)) {
+        if (!RecvAll(client, &byLength, 1))
+        {
             finish();
             return;
         }
         std::string strPassword(byLength, '\0');
-        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strPassword[0]), byLength)) {
+        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strPassword[0]), byLength))
+        {
             finish();
             return;
         }
@@ -384,42 +397,51 @@ void Socks5Proxy::Run()
             m_strPassword = strPassword;
         }
         const bool bGood = strUser == m_options.strUser && strPassword == m_options.strPassword;
-        const BYTE byStatus[2] = { 1, static_cast<BYTE>(bGood ? 0 : 1) };
+        const BYTE byStatus[2] = {1, static_cast<BYTE>(bGood ? 0 : 1)};
         SendAll(client, byStatus, 2);
-        if (!bGood) {
+        if (!bGood)
+        {
             finish();
             return;
         }
     }
     BYTE byRequest[4];
-    if (!RecvAll(client, byRequest, 4)) {
+    if (!RecvAll(client, byRequest, 4))
+    {
         finish();
         return;
     }
     std::string strAddress;
-    if (byRequest[3] == 1) {
+    if (byRequest[3] == 1)
+    {
         BYTE byAddress[4];
-        if (!RecvAll(client, byAddress, 4)) {
+        if (!RecvAll(client, byAddress, 4))
+        {
             finish();
             return;
         }
         char sz[32];
         snprintf(sz, sizeof(sz), "%d.%d.%d.%d", byAddress[0], byAddress[1], byAddress[2], byAddress[3]);
         strAddress = sz;
-    } else if (byRequest[3] == 3) {
+    }
+    else if (byRequest[3] == 3)
+    {
         BYTE byLength = 0;
-        if (!RecvAll(client, &byLength, 1)) {
+        if (!RecvAll(client, &byLength, 1))
+        {
             finish();
             return;
         }
         strAddress.assign(byLength, '\0');
-        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strAddress[0]), byLength)) {
+        if (byLength > 0 && !RecvAll(client, reinterpret_cast<BYTE*>(&strAddress[0]), byLength))
+        {
             finish();
             return;
         }
     }
     BYTE byPort[2];
-    if (!RecvAll(client, byPort, 2)) {
+    if (!RecvAll(client, byPort, 2))
+    {
         finish();
         return;
     }
@@ -430,20 +452,26 @@ void Socks5Proxy::Run()
         m_nRequestedPort = (byPort[0] << 8) | byPort[1];
     }
     // The reply, with a bound address of the asked type.
-    std::vector<BYTE> reply = { m_options.byVersion, m_options.byReply, 0, m_options.byBoundType };
-    if (m_options.byBoundType == 1) {
-        reply.insert(reply.end(), { 127, 0, 0, 1 });
-    } else if (m_options.byBoundType == 3) {
+    std::vector<BYTE> reply = {m_options.byVersion, m_options.byReply, 0, m_options.byBoundType};
+    if (m_options.byBoundType == 1)
+    {
+        reply.insert(reply.end(), {127, 0, 0, 1});
+    }
+    else if (m_options.byBoundType == 3)
+    {
         const char szName[] = "proxy.local";
         reply.push_back(static_cast<BYTE>(strlen(szName)));
         reply.insert(reply.end(), szName, szName + strlen(szName));
-    } else if (m_options.byBoundType == 4) {
+    }
+    else if (m_options.byBoundType == 4)
+    {
         reply.insert(reply.end(), 16, 0);
         reply.back() = 1;
     }
     reply.push_back(0x12);
     reply.push_back(0x34);
-    if (m_options.byReply != 0) {
+    if (m_options.byReply != 0)
+    {
         SendAll(client, reply.data(), static_cast<int>(reply.size()));
         finish();
         return;
@@ -453,7 +481,8 @@ void Socks5Proxy::Run()
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = inet_addr("127.0.0.1");
     sa.sin_port = htons(static_cast<u_short>(m_options.nTargetPort));
-    if (connect(target, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+    if (connect(target, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0)
+    {
         finish();
         return;
     }
@@ -461,23 +490,26 @@ void Socks5Proxy::Run()
     m_bRelayed = true;
     // Relay both ways until one side closes.
     BYTE buf[8192];
-    for (;;) {
+    for (;;)
+    {
         fd_set readSet;
         FD_ZERO(&readSet);
         FD_SET(client, &readSet);
         FD_SET(target, &readSet);
-        timeval tvRelay = { 0, 200000 };
+        timeval tvRelay = {0, 200000};
         const int n = select(0, &readSet, nullptr, nullptr, &tvRelay);
         if (m_bStop || n < 0)
             break;
         if (n == 0)
             continue;
-        if (FD_ISSET(client, &readSet)) {
+        if (FD_ISSET(client, &readSet))
+        {
             const int r = recv(client, reinterpret_cast<char*>(buf), sizeof(buf), 0);
             if (r <= 0 || !SendAll(target, buf, r))
                 break;
         }
-        if (FD_ISSET(target, &readSet)) {
+        if (FD_ISSET(target, &readSet))
+        {
             const int r = recv(target, reinterpret_cast<char*>(buf), sizeof(buf), 0);
             if (r <= 0 || !SendAll(client, buf, r))
                 break;
@@ -527,7 +559,7 @@ TradeOrder TestOrder(const char* pszCustomer, const char* pszContract, DWORD dwV
 
 int TwoAdapters(BYTE (*pAddresses)[6], int nMax)
 {
-    static const BYTE s_by[2][6] = { { 0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e }, { 0x52, 0x54, 0x00, 0xab, 0xcd, 0xef } };
+    static const BYTE s_by[2][6] = {{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, {0x52, 0x54, 0x00, 0xab, 0xcd, 0xef}};
     const int n = nMax < 2 ? nMax : 2;
     memcpy(pAddresses, s_by, sizeof(s_by[0]) * n);
     return n;
@@ -568,8 +600,7 @@ void SessionFixture::StartAndConnect(const std::string& strOptions, const std::s
 void SessionFixture::LogIn(BYTE byMode, const char* pszAccount, const char* pszPassword)
 {
     CString strRights, strOrderNo;
-    ASSERT_TRUE(m_session.Login('*', byMode, "cantrel", pszAccount, pszPassword, strRights, strOrderNo, 0,
-                                "5.1.2.3"))
+    ASSERT_TRUE(m_session.Login('*', byMode, "cantrel", pszAccount, pszPassword, strRights, strOrderNo, 0, "5.1.2.3"))
         << "status " << m_session.m_szText;
     ASSERT_TRUE(m_session.m_bLoggedIn);
 }

@@ -20,7 +20,10 @@ namespace tradetest
 std::string UnixPath(const std::wstring& strDosPath);
 std::wstring DosPath(const std::string& strUnixPath);
 std::string Hex(const BYTE* p, size_t n);
-inline std::string Hex(const std::vector<BYTE>& v) { return Hex(v.data(), v.size()); }
+inline std::string Hex(const std::vector<BYTE>& v)
+{
+    return Hex(v.data(), v.size());
+}
 // The value of name=... in a simulator log line (up to the next blank).
 std::string Field(const std::string& strLine, const std::string& strName);
 std::string ReadWholeFile(const std::wstring& strPath);
@@ -116,7 +119,7 @@ struct DispatchedPacket
     BYTE byFlags = 0;
     BYTE byResult = 0;
     std::string strText;
-    std::vector<BYTE> body;     // as the socket left it (records in host order)
+    std::vector<BYTE> body; // as the socket left it (records in host order)
 };
 
 class CRecordingDispatcher : public ITradeDispatcher
@@ -168,14 +171,14 @@ class Socks5Proxy
 public:
     struct Options
     {
-        bool bRequireUser = false;      // choose method 2
+        bool bRequireUser = false; // choose method 2
         std::string strUser;
         std::string strPassword;
-        BYTE byReply = 0;               // reply code to the connect request
-        BYTE byBoundType = 1;           // address type of the reply's bound address
-        BYTE byVersion = 5;             // version byte of the replies
+        BYTE byReply = 0;     // reply code to the connect request
+        BYTE byBoundType = 1; // address type of the reply's bound address
+        BYTE byVersion = 5;   // version byte of the replies
         bool bNoAcceptableMethod = false;
-        int nTargetPort = 0;            // where "connect" really goes (the simulator)
+        int nTargetPort = 0; // where "connect" really goes (the simulator)
     };
     explicit Socks5Proxy(const Options& options);
     ~Socks5Proxy();
@@ -185,7 +188,7 @@ public:
     std::string User() const;
     std::string Password() const;
     BYTE AddressType() const;
-    std::string Address() const;    // dotted or the name
+    std::string Address() const; // dotted or the name
     int RequestedPort() const;
     bool Relayed() const { return m_bRelayed; }
 
@@ -200,14 +203,14 @@ private:
     std::string m_strUser, m_strPassword, m_strAddress;
     BYTE m_byAddressType = 0;
     int m_nRequestedPort = 0;
-    std::atomic<bool> m_bRelayed{ false };
-    std::atomic<bool> m_bStop{ false };
+    std::atomic<bool> m_bRelayed{false};
+    std::atomic<bool> m_bStop{false};
 };
 
 // Expected records: writes into a byte vector by offset.
 void PutText(std::vector<BYTE>& record, size_t nOffset, const char* pszText);
-void PutU16(std::vector<BYTE>& record, size_t nOffset, WORD w);      // big-endian
-void PutU32(std::vector<BYTE>& record, size_t nOffset, DWORD dw);    // big-endian
+void PutU16(std::vector<BYTE>& record, size_t nOffset, WORD w);   // big-endian
+void PutU32(std::vector<BYTE>& record, size_t nOffset, DWORD dw); // big-endian
 // An order of the simulator's trader "80001234" at price 3500, local number
 // "0001", as the client fills it before sending (numbers in host order).
 TradeOrder TestOrder(const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags,
@@ -227,7 +230,7 @@ protected:
     void LogIn(BYTE byMode = 1, const char* pszAccount = "80001234", const char* pszPassword = "888888");
 
     TempFolder m_folder;
-    Simulator m_sim{ m_folder };
+    Simulator m_sim{m_folder};
     CRecordingHost m_host;
     CRecordingDispatcher m_dispatcher;
     CTradeSession m_session;

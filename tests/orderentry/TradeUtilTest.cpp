@@ -25,11 +25,17 @@ TEST(TradeUtil, FindNthChar)
         int m_nExpected;
     };
     const Case cases[] = {
-        { "|1001|a|", '|', 1, 0 }, { "|1001|a|", '|', 2, 5 },  { "|1001|a|", '|', 3, 7 },
-        { "|1001|a|", '|', 4, -1 }, { "|1001|a|", '|', 0, -1 }, { "|1001|a|", '|', -2, -1 },
-        { "", '|', 1, -1 },         { "abc", '|', 1, -1 },
+        {"|1001|a|", '|', 1, 0},
+        {"|1001|a|", '|', 2, 5},
+        {"|1001|a|", '|', 3, 7},
+        {"|1001|a|", '|', 4, -1},
+        {"|1001|a|", '|', 0, -1},
+        {"|1001|a|", '|', -2, -1},
+        {"", '|', 1, -1},
+        {"abc", '|', 1, -1},
         // The second byte of 亅 is '|': it is no separator.
-        { "亅|x|", '|', 1, 2 },     { "亅|x|", '|', 2, 4 },
+        {"亅|x|", '|', 1, 2},
+        {"亅|x|", '|', 2, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.m_nExpected, Gf_FindNthChar(c.m_pszText, c.m_ch, c.m_n)) << c.m_pszText << " n=" << c.m_n;
@@ -45,11 +51,19 @@ TEST(TradeUtil, GetSepField)
         const char* m_pszExpected;
     };
     const Case cases[] = {
-        { "|1001|a|", 1, "" },          { "|1001|a|", 2, "1001" },    { "|1001|a|", 3, "a" },
-        { "|1001|a|", 4, "" },          // no separator closes it
-        { "x|y", 1, "x" },              { "x|y", 2, "" },              { "x|y", 0, "" },
-        { "x|y", -1, "" },              { "", 1, "" },                 { "a||b|", 2, "" },
-        { "a||b|", 3, "b" },            { "客户亅|合约|", 1, "客户亅" }, { "客户亅|合约|", 2, "合约" },
+        {"|1001|a|", 1, ""},
+        {"|1001|a|", 2, "1001"},
+        {"|1001|a|", 3, "a"},
+        {"|1001|a|", 4, ""}, // no separator closes it
+        {"x|y", 1, "x"},
+        {"x|y", 2, ""},
+        {"x|y", 0, ""},
+        {"x|y", -1, ""},
+        {"", 1, ""},
+        {"a||b|", 2, ""},
+        {"a||b|", 3, "b"},
+        {"客户亅|合约|", 1, "客户亅"},
+        {"客户亅|合约|", 2, "合约"},
     };
     for (const Case& c : cases)
     {
@@ -76,8 +90,8 @@ TEST(TradeUtil, PadLeftAndTrim)
         const char* m_pszExpected;
     };
     const PadCase pads[] = {
-        { "12", 5, '0', "00012" },  { "123456", 5, '0', "12345" }, { "12345", 5, '0', "12345" },
-        { "", 3, ' ', "   " },      { "ab", 0, '0', "" },
+        {"12", 5, '0', "00012"}, {"123456", 5, '0', "12345"}, {"12345", 5, '0', "12345"},
+        {"", 3, ' ', "   "},     {"ab", 0, '0', ""},
     };
     for (const PadCase& c : pads)
     {
@@ -94,11 +108,8 @@ TEST(TradeUtil, PadLeftAndTrim)
         const char* m_pszField;
     };
     const TrimCase trims[] = {
-        { "  a b \t", "a b \t", "  a b", "a b" },
-        { "\t \t", "", "", "" },
-        { "", "", "", "" },
-        { "x", "x", "x", "x" },
-        { " 中 ", "中 ", " 中", "中" },
+        {"  a b \t", "a b \t", "  a b", "a b"}, {"\t \t", "", "", ""}, {"", "", "", ""}, {"x", "x", "x", "x"},
+        {" 中 ", "中 ", " 中", "中"},
     };
     for (const TrimCase& c : trims)
     {
@@ -120,14 +131,32 @@ TEST(TradeUtil, KeyNames)
         const char* m_pszName;
     };
     const Case cases[] = {
-        { 48, "0" },          { 57, "9" },                 { 65, "A" },                  { 90, "Z" },
-        { 112, "F1" },        { 123, "F12" },              { 3, " (Cancel) " },          { 13, " (Return) " },
-        { 34, " (Page Dawn) " }, { 37, " (Left Arrow) " }, { 40, " (Down Arrow) " },     { 96, " ([Extended]0) " },
-        { 105, " ([Extended]9) " }, { 106, " ([Extended]*) " }, { 111, " ([Extended]/) " }, { 144, " (Num Lock) " },
-        { 186, ";" },         { 192, "`" },                { 220, "\\" },                { 222, "'" },
-        { 255, " (WakeUp/ShutDown) " },
+        {48, "0"},
+        {57, "9"},
+        {65, "A"},
+        {90, "Z"},
+        {112, "F1"},
+        {123, "F12"},
+        {3, " (Cancel) "},
+        {13, " (Return) "},
+        {34, " (Page Dawn) "},
+        {37, " (Left Arrow) "},
+        {40, " (Down Arrow) "},
+        {96, " ([Extended]0) "},
+        {105, " ([Extended]9) "},
+        {106, " ([Extended]*) "},
+        {111, " ([Extended]/) "},
+        {144, " (Num Lock) "},
+        {186, ";"},
+        {192, "`"},
+        {220, "\\"},
+        {222, "'"},
+        {255, " (WakeUp/ShutDown) "},
         // No name: the keypad separator and codes outside the table.
-        { 108, "" },          { 0, "" },                   { 124, "" },                  { 58, "" },
+        {108, ""},
+        {0, ""},
+        {124, ""},
+        {58, ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.m_pszName, Gf_KeyName(c.m_nKey)) << c.m_nKey;
@@ -139,16 +168,16 @@ TEST(TradeUtil, PackClientNo)
     {
         const char* m_pszNumber;
         int m_nResult;
-        std::vector<unsigned char> m_expected;     // the 9 packed bytes (or the copy)
+        std::vector<unsigned char> m_expected; // the 9 packed bytes (or the copy)
     };
     const Case cases[] = {
-        { "123456789", 0, { '1', '2', '3', '4', '5', '6', '7', '8', '9' } },
-        { "abc", 0, { 'a', 'b', 'c' } },
-        { "1234567890", 0, { 0x85, 0x23, 0x45, 0x67, 0x89, 0xA1, '+', '+', '+' } },
-        { "12345678901", 0, { 0xC6, 0x23, 0x45, 0x67, 0x89, 0xA1, 0x20, '+', '+' } },
-        { "9999999999999999", 0, { 0x88, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA } },
-        { "1234a67890", -1, {} },
-        { "12345678901234567", -2, {} },
+        {"123456789", 0, {'1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        {"abc", 0, {'a', 'b', 'c'}},
+        {"1234567890", 0, {0x85, 0x23, 0x45, 0x67, 0x89, 0xA1, '+', '+', '+'}},
+        {"12345678901", 0, {0xC6, 0x23, 0x45, 0x67, 0x89, 0xA1, 0x20, '+', '+'}},
+        {"9999999999999999", 0, {0x88, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {"1234a67890", -1, {}},
+        {"12345678901234567", -2, {}},
     };
     for (const Case& c : cases)
     {
@@ -181,7 +210,8 @@ TradeCustomer Customer(const char* pszNumber)
 
 TradeCustomerWalk WalkOf(std::vector<TradeCustomer>& customers, int* pnVisited = nullptr)
 {
-    return [&customers, pnVisited](const std::function<BOOL(TradeCustomer&)>& visit) {
+    return [&customers, pnVisited](const std::function<BOOL(TradeCustomer&)>& visit)
+    {
         for (TradeCustomer& customer : customers)
         {
             if (pnVisited != nullptr)
@@ -196,7 +226,7 @@ TradeCustomerWalk WalkOf(std::vector<TradeCustomer>& customers, int* pnVisited =
 
 TEST(TradeUtil, IsKnownCustomer)
 {
-    std::vector<TradeCustomer> customers = { Customer("  c001    "), Customer("C002"), Customer("1234567890") };
+    std::vector<TradeCustomer> customers = {Customer("  c001    "), Customer("C002"), Customer("1234567890")};
     std::vector<TradeCustomer> none;
     struct Case
     {
@@ -206,15 +236,13 @@ TEST(TradeUtil, IsKnownCustomer)
         bool m_bBox;
     };
     const Case cases[] = {
-        { "", false, FALSE, false },         // empty number
-        { "*", true, TRUE, false },          // all customers, even without a list
-        { "*xyz", false, TRUE, false },
-        { "c001", true, FALSE, false },      // empty list: no message
-        { "c001", false, TRUE, false },      // blanks around the record's number
-        { "C002", false, TRUE, false },
-        { "c002", false, FALSE, true },      // case counts
-        { "1234567890", false, TRUE, false },// the record fills all 10 bytes
-        { "c00", false, FALSE, true },
+        {"", false, FALSE, false},                                        // empty number
+        {"*", true, TRUE, false},                                         // all customers, even without a list
+        {"*xyz", false, TRUE, false},       {"c001", true, FALSE, false}, // empty list: no message
+        {"c001", false, TRUE, false},                                     // blanks around the record's number
+        {"C002", false, TRUE, false},       {"c002", false, FALSE, true}, // case counts
+        {"1234567890", false, TRUE, false},                               // the record fills all 10 bytes
+        {"c00", false, FALSE, true},
     };
     for (const Case& c : cases)
     {
@@ -239,7 +267,6 @@ TEST(TradeUtil, IsKnownCustomer)
     int nVisited = 0;
     EXPECT_TRUE(Gf_IsKnownCustomer("C002", WalkOf(customers, &nVisited)));
     EXPECT_EQ(2, nVisited);
-
 }
 
 TEST(TradeUtil, IsKnownCustomerChecksTheSharedCustomerList)
@@ -272,10 +299,11 @@ TEST(TradeUtil, RegistryValueWrittenAndReadBack)
     {
         std::wstring m_strKey;
         ~KeyCleanup() { RegDeleteTreeW(HKEY_CURRENT_USER, m_strKey.c_str()); }
-    } cleanup{ std::wstring(strKey.begin(), strKey.end()) };
+    } cleanup{std::wstring(strKey.begin(), strKey.end())};
 
     const DWORD dwHandle = 0x00123456;
-    ASSERT_TRUE(Gf_WriteRegValue(HKEY_CURRENT_USER, strKey.c_str(), "hMainWnd", &dwHandle, REG_DWORD, sizeof(dwHandle)));
+    ASSERT_TRUE(
+        Gf_WriteRegValue(HKEY_CURRENT_USER, strKey.c_str(), "hMainWnd", &dwHandle, REG_DWORD, sizeof(dwHandle)));
     DWORD dwRead = 0, dwType = 0, cbData = sizeof(dwRead);
     ASSERT_TRUE(Gf_ReadRegValue(HKEY_CURRENT_USER, strKey.c_str(), "hMainWnd", &dwRead, &dwType, &cbData));
     EXPECT_EQ(dwHandle, dwRead);
@@ -284,7 +312,8 @@ TEST(TradeUtil, RegistryValueWrittenAndReadBack)
 
     // A Chinese text comes back as the same GBK bytes.
     const char* pszText = "期货交易";
-    ASSERT_TRUE(Gf_WriteRegValue(HKEY_CURRENT_USER, strKey.c_str(), "名称", pszText, REG_SZ, (DWORD)strlen(pszText) + 1));
+    ASSERT_TRUE(
+        Gf_WriteRegValue(HKEY_CURRENT_USER, strKey.c_str(), "名称", pszText, REG_SZ, (DWORD)strlen(pszText) + 1));
     char szText[32];
     cbData = sizeof(szText);
     ASSERT_TRUE(Gf_ReadRegValue(HKEY_CURRENT_USER, strKey.c_str(), "名称", szText, &dwType, &cbData));
@@ -292,7 +321,7 @@ TEST(TradeUtil, RegistryValueWrittenAndReadBack)
     EXPECT_EQ((DWORD)REG_SZ, dwType);
 
     // A missing value, or one larger than the buffer, leaves the buffer as it was.
-    char szBuffer[4] = { 'k', 'e', 'e', 'p' };
+    char szBuffer[4] = {'k', 'e', 'e', 'p'};
     cbData = sizeof(szBuffer);
     EXPECT_FALSE(Gf_ReadRegValue(HKEY_CURRENT_USER, strKey.c_str(), "missing", szBuffer, nullptr, &cbData));
     EXPECT_EQ(0, memcmp(szBuffer, "keep", 4));

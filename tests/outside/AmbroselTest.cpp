@@ -50,7 +50,8 @@ protected:
     void SaveGoods(int n)
     {
         auto store = Open();
-        for (int i = 1; i <= n; i++) {
+        for (int i = 1; i <= n; i++)
+        {
             CGoodsPriceItem item = MakeItem(static_cast<WORD>(i), 1000 + i);
             CGoodsMainInfo goods = MakeGoods(static_cast<WORD>(i), "600000", 12);
             store->AddToOffLineQtList(&item, &goods);
@@ -61,7 +62,8 @@ protected:
     std::set<WORD> LoadedIds(CAmbrosel& store, int nMax)
     {
         std::set<WORD> ids;
-        for (int i = 1; i <= nMax; i++) {
+        for (int i = 1; i <= nMax; i++)
+        {
             if (store.GetGoodsPriceItem(static_cast<WORD>(i)) != nullptr)
                 ids.insert(static_cast<WORD>(i));
         }
@@ -88,7 +90,7 @@ TEST_F(AmbroselTest, LastQuotesSurviveARestart)
         store->AddToOffLineQtList(&a, &goodsA);
         CGoodsPriceItem older = MakeItem(300, 50000);
         store->AddToOffLineQtList(&older, &goodsB);
-        store->AddToOffLineQtList(&b, nullptr);     // a newer quote keeps the goods record
+        store->AddToOffLineQtList(&b, nullptr); // a newer quote keeps the goods record
         store->AddToOffLineQtList(&c, nullptr);
         store->AddToOffLineQtList(nullptr, &goodsA);
         ASSERT_TRUE(store->WriteQuoteToDataFile());
@@ -101,16 +103,20 @@ TEST_F(AmbroselTest, LastQuotesSurviveARestart)
         const CGoodsPriceItem* pItem;
         const CGoodsMainInfo* pGoods;
         short nRise;
-    } cases[] = { { &a, &goodsA, 1 }, { &b, &goodsB, 1 }, { &c, nullptr, 0 } };
-    for (const auto& k : cases) {
+    } cases[] = {{&a, &goodsA, 1}, {&b, &goodsB, 1}, {&c, nullptr, 0}};
+    for (const auto& k : cases)
+    {
         SCOPED_TRACE(k.pItem->m_wGoodsId);
         const CGoodsPriceItem* pItem = store->GetGoodsPriceItem(k.pItem->m_wGoodsId);
         ASSERT_NE(nullptr, pItem);
         EXPECT_EQ(0, memcmp(pItem, k.pItem, sizeof(CGoodsPriceItem)));
         const CGoodsMainInfo* pGoods = store->GetGoodsMainInfo(k.pItem->m_wGoodsId);
-        if (k.pGoods == nullptr) {
+        if (k.pGoods == nullptr)
+        {
             EXPECT_EQ(nullptr, pGoods);
-        } else {
+        }
+        else
+        {
             ASSERT_NE(nullptr, pGoods);
             EXPECT_EQ(0, memcmp(pGoods, k.pGoods, sizeof(CGoodsMainInfo)));
         }
@@ -122,7 +128,8 @@ TEST_F(AmbroselTest, LastQuotesSurviveARestart)
     }
     // The records stay where they are while other goods come.
     const CGoodsPriceItem* pBefore = store->GetGoodsPriceItem(7);
-    for (WORD id = 1000; id < 1200; id++) {
+    for (WORD id = 1000; id < 1200; id++)
+    {
         CGoodsPriceItem item = MakeItem(id, id);
         store->AddToOffLineQtList(&item, nullptr);
     }
@@ -146,19 +153,32 @@ TEST_F(AmbroselTest, ADamagedFileCostsOnlyTheDamagedEntries)
         std::set<WORD> expected;
         int nDamaged;
     } cases[] = {
-        { "a byte of entry 2", [&](std::string& s) { s[header + entry + 100] ^= 0x40; }, { 1, 3, 4, 5 }, 1 },
-        { "the mark of entry 5", [&](std::string& s) { s[header + 4 * entry] = 'X'; }, { 1, 2, 3, 4 }, 1 },
-        { "the check sum of entry 1", [&](std::string& s) { s[header + 320] ^= 1; }, { 2, 3, 4, 5 }, 1 },
-        { "the header", [&](std::string& s) { memset(&s[0], 0x55, header); }, { 1, 2, 3, 4, 5 }, 0 },
-        { "cut in the last entry", [&](std::string& s) { s.resize(header + 4 * entry + 100); }, { 1, 2, 3, 4 }, 1 },
-        { "two entries", [&](std::string& s) { s[header + 2 * entry + 20] ^= 1; s[header + 3 * entry + 300] ^= 1; },
-          { 1, 2, 5 }, 2 },
-        { "garbage", [&](std::string& s) { for (size_t i = 0; i < s.size(); i++) s[i] = static_cast<char>(i * 37); },
-          {}, 5 },
-        { "empty", [&](std::string& s) { s.clear(); }, {}, 0 },
-        { "shorter than a header", [&](std::string& s) { s.resize(5); }, {}, 0 },
+        {"a byte of entry 2", [&](std::string& s) { s[header + entry + 100] ^= 0x40; }, {1, 3, 4, 5}, 1},
+        {"the mark of entry 5", [&](std::string& s) { s[header + 4 * entry] = 'X'; }, {1, 2, 3, 4}, 1},
+        {"the check sum of entry 1", [&](std::string& s) { s[header + 320] ^= 1; }, {2, 3, 4, 5}, 1},
+        {"the header", [&](std::string& s) { memset(&s[0], 0x55, header); }, {1, 2, 3, 4, 5}, 0},
+        {"cut in the last entry", [&](std::string& s) { s.resize(header + 4 * entry + 100); }, {1, 2, 3, 4}, 1},
+        {"two entries",
+         [&](std::string& s)
+         {
+             s[header + 2 * entry + 20] ^= 1;
+             s[header + 3 * entry + 300] ^= 1;
+         },
+         {1, 2, 5},
+         2},
+        {"garbage",
+         [&](std::string& s)
+         {
+             for (size_t i = 0; i < s.size(); i++)
+                 s[i] = static_cast<char>(i * 37);
+         },
+         {},
+         5},
+        {"empty", [&](std::string& s) { s.clear(); }, {}, 0},
+        {"shorter than a header", [&](std::string& s) { s.resize(5); }, {}, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszName);
         SaveGoods(5);
         std::string data = ReadWholeFile(DataFile());
@@ -168,7 +188,8 @@ TEST_F(AmbroselTest, ADamagedFileCostsOnlyTheDamagedEntries)
         auto store = Open();
         EXPECT_EQ(c.expected, LoadedIds(*store, 10));
         EXPECT_EQ(c.nDamaged, store->GetDamagedCount());
-        for (WORD id : c.expected) {
+        for (WORD id : c.expected)
+        {
             ASSERT_NE(nullptr, store->GetGoodsPriceItem(id));
             EXPECT_EQ(1000 + id, store->GetGoodsPriceItem(id)->m_Tick.m_nPrice);
             ASSERT_NE(nullptr, store->GetGoodsMainInfo(id));
@@ -189,19 +210,19 @@ TEST_F(AmbroselTest, AnInterruptedSaveLeavesThePreviousFile)
     ASSERT_TRUE(WriteWholeFile(DataFile() + ".tmp", strSaved.substr(0, 200) + "garbage"));
     {
         auto store = Open();
-        EXPECT_EQ((std::set<WORD>{ 1, 2 }), LoadedIds(*store, 5));
+        EXPECT_EQ((std::set<WORD>{1, 2}), LoadedIds(*store, 5));
         CGoodsPriceItem item = MakeItem(3, 3333);
         store->AddToOffLineQtList(&item, nullptr);
         ASSERT_TRUE(store->WriteQuoteToDataFile());
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((DataFile() + ".tmp").c_str()));
-    EXPECT_EQ((std::set<WORD>{ 1, 2, 3 }), LoadedIds(*Open(), 5));
+    EXPECT_EQ((std::set<WORD>{1, 2, 3}), LoadedIds(*Open(), 5));
 
     // A crash between the new file and the move: the new file is taken.
     const std::string strThree = ReadWholeFile(DataFile());
     ASSERT_TRUE(DeleteFileA(DataFile().c_str()));
     ASSERT_TRUE(WriteWholeFile(DataFile() + ".tmp", strThree));
-    EXPECT_EQ((std::set<WORD>{ 1, 2, 3 }), LoadedIds(*Open(), 5));
+    EXPECT_EQ((std::set<WORD>{1, 2, 3}), LoadedIds(*Open(), 5));
     DeleteFileA((DataFile() + ".tmp").c_str());
 
     // A save that cannot write keeps the old file as it was.
@@ -221,7 +242,7 @@ TEST_F(AmbroselTest, TitleValuesFollowTheLiveRules)
 {
     CGoodsPriceItem item;
     item.m_wGoodsId = 42;
-    item.m_Tick.m_time = 1718158272;    // 2024-06-12 10:11:12 Beijing time
+    item.m_Tick.m_time = 1718158272; // 2024-06-12 10:11:12 Beijing time
     item.m_Tick.m_nPrice = 1500;
     item.m_Tick.m_nSettlePrice = 1490;
     item.m_Tick.m_nVolume = 80000;
@@ -244,7 +265,8 @@ TEST_F(AmbroselTest, TitleValuesFollowTheLiveRules)
     item.m_nNetAssets = -4;
     item.m_byPriceUnit = 10;
     item.m_byDecimals = 2;
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++)
+    {
         item.m_nBidPrice[i] = 1500 - i;
         item.m_nBidVolume[i] = 10 + i;
         item.m_nAskPrice[i] = 1501 + i;
@@ -256,19 +278,33 @@ TEST_F(AmbroselTest, TitleValuesFollowTheLiveRules)
         BYTE byTitle;
         long nValue;
     } cases[] = {
-        { 1, 0 },       { 5, 12 + 11 * 256 + 10 * 65536 },
-        { 6, 1500 },    { 7, 1480 },    { 8, 1520 },    { 9, 1470 },    { 10, 1475 },
-        { 12, 1000 },   { 13, 80000 },  { 14, -500 },   { 15, 9000 },   { 16, -500 },   { 17, 9000 },
-        { 18, 1477 },   { 19, 1490 },   { 24, 50000 },  { 25, 30000 },
-        { 31, 26 },     { 32, 1764 },   { 33, 0 },      { 34, 85 },     { 35, 300000 }, { 36, 500000 }, { 37, 0 },
-        { 38, 1500 },   { 42, 1496 },   { 43, 10 },     { 47, 14 },     { 48, 1501 },   { 52, 1505 },
-        { 53, 20 },     { 57, 24 },     { 58, 1400 },   { 62, 1404 },   { 63, 0 },      { 64, 300 },
-        { 65, 0 },      { 66, 0 },      { 245, 333 },   { 246, 10 },    { 247, 2 },     { 99, 0 },
+        {1, 0},       {5, 12 + 11 * 256 + 10 * 65536},
+        {6, 1500},    {7, 1480},
+        {8, 1520},    {9, 1470},
+        {10, 1475},   {12, 1000},
+        {13, 80000},  {14, -500},
+        {15, 9000},   {16, -500},
+        {17, 9000},   {18, 1477},
+        {19, 1490},   {24, 50000},
+        {25, 30000},  {31, 26},
+        {32, 1764},   {33, 0},
+        {34, 85},     {35, 300000},
+        {36, 500000}, {37, 0},
+        {38, 1500},   {42, 1496},
+        {43, 10},     {47, 14},
+        {48, 1501},   {52, 1505},
+        {53, 20},     {57, 24},
+        {58, 1400},   {62, 1404},
+        {63, 0},      {64, 300},
+        {65, 0},      {66, 0},
+        {245, 333},   {246, 10},
+        {247, 2},     {99, 0},
     };
     auto store = Open();
     store->AddToOffLineQtList(&item, nullptr);
     CByteArray titles;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(c.nValue, CAmbrosel::TitleValue(item, c.byTitle)) << int(c.byTitle);
         long nValue = -12345;
         EXPECT_TRUE(store->GetCommodityQuote(42, c.byTitle, &nValue));
@@ -278,7 +314,8 @@ TEST_F(AmbroselTest, TitleValuesFollowTheLiveRules)
     }
     std::vector<long> values(titles.GetSize(), -1);
     EXPECT_TRUE(store->GetSingleCommodityQuote(42, &titles, values.data()));
-    for (size_t i = 0; i < values.size(); i++) {
+    for (size_t i = 0; i < values.size(); i++)
+    {
         EXPECT_EQ(cases[i].nValue, values[i]) << int(cases[i].byTitle);
     }
 
@@ -295,17 +332,16 @@ TEST_F(AmbroselTest, TheTrendFollowsTheLastPriceChange)
     const struct
     {
         INT32 nPrice;
-        INT32 nPrevious;    // the record's own previous trade price
+        INT32 nPrevious; // the record's own previous trade price
         short nRise;
     } steps[] = {
-        { 1000, 990, 1 },   // a new goods: its record's previous trade price tells
-        { 1000, 1000, 1 },  // unchanged: the last change still counts
-        { 995, 1000, -1 },
-        { 995, 1000, -1 },
-        { 0, 0, -1 },       // no price: nothing to compare
-        { 1001, 0, 1 },
+        {1000, 990, 1},                               // a new goods: its record's previous trade price tells
+        {1000, 1000, 1},                              // unchanged: the last change still counts
+        {995, 1000, -1}, {995, 1000, -1}, {0, 0, -1}, // no price: nothing to compare
+        {1001, 0, 1},
     };
-    for (const auto& s : steps) {
+    for (const auto& s : steps)
+    {
         CGoodsPriceItem item = MakeItem(5, s.nPrice, s.nPrevious);
         store->AddToOffLineQtList(&item, nullptr);
         EXPECT_EQ(s.nRise, store->GetLastPriceRise(5)) << s.nPrice;
@@ -329,7 +365,7 @@ TEST_F(AmbroselTest, AGoodsTheStoreDoesNotKnowGivesNothing)
     EXPECT_EQ(77, nValue);
     CByteArray titles;
     titles.Add(6);
-    long values[1] = { 88 };
+    long values[1] = {88};
     EXPECT_FALSE(store->GetSingleCommodityQuote(6, &titles, values));
     EXPECT_EQ(88, values[0]);
     EXPECT_EQ(0, store->GetPrice(6, 6));

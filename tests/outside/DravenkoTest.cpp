@@ -45,7 +45,8 @@ public:
     {
         std::vector<BYTE> bytes(n);
         size_t got = 0;
-        while (got < n) {
+        while (got < n)
+        {
             const int r = recv(peer, reinterpret_cast<char*>(bytes.data() + got), static_cast<int>(n - got), 0);
             if (r <= 0)
                 break;
@@ -67,21 +68,29 @@ private:
 TEST(DravenkoTest, FramesGoOutWithTheirHeader)
 {
     LinkPair pair;
-    const char payload[] = { 'e', 1, 2, 3 };
+    const char payload[] = {'e', 1, 2, 3};
     ASSERT_EQ(1, pair.link.SendFrame(LINK_FRAME_REQUEST, 7, 0x01020304, payload, sizeof(payload)));
-    EXPECT_EQ("514C020704030201" "04000000" "65010203", Hex(pair.PeerReceive(16).data(), 16));
+    EXPECT_EQ("514C020704030201"
+              "04000000"
+              "65010203",
+              Hex(pair.PeerReceive(16).data(), 16));
     // A payload larger than one segment, and a hello with its channel and block.
     std::vector<char> big(100000, 'x');
     ASSERT_EQ(1, pair.link.SendFrame(LINK_FRAME_PUSH, 0, 0, big.data(), static_cast<DWORD>(big.size())));
     const std::vector<BYTE> received = pair.PeerReceive(12 + big.size());
     ASSERT_EQ(12 + big.size(), received.size());
-    EXPECT_EQ("514C1000000000" "00A0860100", Hex(received.data(), 12));
+    EXPECT_EQ("514C1000000000"
+              "00A0860100",
+              Hex(received.data(), 12));
     EXPECT_EQ('x', received.back());
     std::vector<char> block = LoginBlock("li", "pw");
     ASSERT_EQ(1, pair.link.SendHello(LINK_CHANNEL_PUSH, block.data(), static_cast<DWORD>(block.size())));
     const std::vector<BYTE> hello = pair.PeerReceive(12 + 4 + 180);
     ASSERT_EQ(196u, hello.size());
-    EXPECT_EQ("514C010000000000B8000000" "02010000" "6C69", Hex(hello.data(), 18));
+    EXPECT_EQ("514C010000000000B8000000"
+              "02010000"
+              "6C69",
+              Hex(hello.data(), 18));
     EXPECT_EQ(1, hello[12 + 4 + 107]);
     // Refused: too long a payload, or a missing one.
     EXPECT_EQ(0, pair.link.SendFrame(LINK_FRAME_PUSH, 0, 0, nullptr, 5));
@@ -92,15 +101,17 @@ TEST(DravenkoTest, FramesArriveWholeWhateverTheirPieces)
 {
     LinkPair pair;
     std::vector<BYTE> stream;
-    for (int i = 0; i < 3; i++) {
-        const std::vector<BYTE> frame = { 'Q', 'L', 0x82, 0, static_cast<BYTE>(i), 0, 0, 0, 3, 0, 0, 0,
-                                          static_cast<BYTE>(0xA0 + i), 0xBB, 0xCC };
+    for (int i = 0; i < 3; i++)
+    {
+        const std::vector<BYTE> frame = {'Q', 'L', 0x82, 0, static_cast<BYTE>(i),        0,    0,   0,
+                                         3,   0,   0,    0, static_cast<BYTE>(0xA0 + i), 0xBB, 0xCC};
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     // Byte by byte: the link gives nothing before a frame is whole.
     LINK_FRAME frame;
-    for (size_t i = 0; i < 14; i++) {
-        pair.PeerSend({ stream[i] });
+    for (size_t i = 0; i < 14; i++)
+    {
+        pair.PeerSend({stream[i]});
         EXPECT_EQ(0, pair.link.ReceiveFrame(frame, 30)) << i;
     }
     DWORD dwSequence = 99, dwExpected = 0, dwReceived = 0;
@@ -109,7 +120,8 @@ TEST(DravenkoTest, FramesArriveWholeWhateverTheirPieces)
     EXPECT_EQ(3u, dwExpected);
     EXPECT_EQ(2u, dwReceived);
     pair.PeerSend(std::vector<BYTE>(stream.begin() + 14, stream.end()));
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         ASSERT_EQ(1, pair.link.ReceiveFrame(frame, 2000)) << i;
         EXPECT_EQ(LINK_FRAME_REPLY, frame.byType);
         EXPECT_EQ(static_cast<DWORD>(i), frame.dwSequence);
@@ -119,7 +131,7 @@ TEST(DravenkoTest, FramesArriveWholeWhateverTheirPieces)
     EXPECT_FALSE(pair.link.GetPartialFrame(dwSequence, dwExpected, dwReceived));
     EXPECT_EQ(0, pair.link.ReceiveFrame(frame, 50));
     // The blocking form: one frame per call, then the peer closes between frames.
-    pair.PeerSend({ 'Q', 'L', 5, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+    pair.PeerSend({'Q', 'L', 5, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(1, pair.link.ReceiveChunk(frame));
     EXPECT_EQ(LINK_FRAME_HEARTBEAT, frame.byType);
     shutdown(pair.peer, SD_SEND);
@@ -134,12 +146,13 @@ TEST(DravenkoTest, ABrokenStreamIsReported)
         std::vector<BYTE> bytes;
         bool bClose;
     } cases[] = {
-        { "bad magic", { 'Q', 'X', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, false },
-        { "too long", { 'Q', 'L', 2, 0, 0, 0, 0, 0, 1, 0, 0, 1 }, false },
-        { "cut inside the payload", { 'Q', 'L', 2, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1, 2 }, true },
-        { "cut inside the header", { 'Q', 'L', 2, 0, 0 }, true },
+        {"bad magic", {'Q', 'X', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"too long", {'Q', 'L', 2, 0, 0, 0, 0, 0, 1, 0, 0, 1}, false},
+        {"cut inside the payload", {'Q', 'L', 2, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1, 2}, true},
+        {"cut inside the header", {'Q', 'L', 2, 0, 0}, true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszName);
         LinkPair pair;
         pair.PeerSend(c.bytes);

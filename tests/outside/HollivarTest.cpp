@@ -15,7 +15,7 @@ struct ReceivedPacket
 {
     WPARAM wParam;
     LPARAM lParam;
-    std::vector<BYTE> bytes;    // header and body as GetData gave them
+    std::vector<BYTE> bytes; // header and body as GetData gave them
 };
 
 DWORD ReadU32(const BYTE* p)
@@ -31,7 +31,8 @@ WORD ReadU16(const BYTE* p)
 // Body sizes of the class-10 record types that the generator sends.
 int RecordSize(BYTE type)
 {
-    switch (type) {
+    switch (type)
+    {
     case 13:
         return 94;
     case 39:
@@ -43,9 +44,10 @@ int RecordSize(BYTE type)
     default:
         break;
     }
-    const BYTE fourBytes[] = { 1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 14, 15, 16, 17, 18, 19, 20, 21,
-                               22, 23, 24, 25, 28, 53, 54, 55, 56, 57, 58, 59, 60 };
-    for (BYTE t : fourBytes) {
+    const BYTE fourBytes[] = {1,  2,  3,  4,  6,  7,  8,  9,  10, 11, 14, 15, 16, 17, 18, 19,
+                              20, 21, 22, 23, 24, 25, 28, 53, 54, 55, 56, 57, 58, 59, 60};
+    for (BYTE t : fourBytes)
+    {
         if (t == type)
             return 4;
     }
@@ -63,7 +65,8 @@ std::vector<BYTE> WalkQuotePacket(const std::vector<BYTE>& packet)
     if (dwBody < 5 || wEnd > dwBody || body[2] != 10)
         return {};
     DWORD p = 5;
-    while (p < wEnd) {
+    while (p < wEnd)
+    {
         const int n = RecordSize(body[p]);
         if (n < 0)
             return {};
@@ -100,12 +103,18 @@ protected:
     // The window takes packets and events as the main frame does.
     void Attach(TestWindow& w)
     {
-        w.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam) {
-            if (nMessage == WM_RECV_SOCKET) {
-                socketResults.push_back(receiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam)));
+        w.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam)
+        {
+            if (nMessage == WM_RECV_SOCKET)
+            {
+                socketResults.push_back(
+                    receiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam)));
                 events.push_back(static_cast<int>(wParam & 0xFF) * 100 + static_cast<int>(lParam));
-            } else if (nMessage == WM_RECV_DATA) {
-                if (!fetch) {
+            }
+            else if (nMessage == WM_RECV_DATA)
+            {
+                if (!fetch)
+                {
                     pending.push_back(wParam);
                     return;
                 }
@@ -117,11 +126,12 @@ protected:
     void Take(WPARAM wParam, LPARAM lParam)
     {
         const BYTE* p = reinterpret_cast<const BYTE*>(receiver->GetData(static_cast<unsigned char>(wParam >> 16)));
-        if (p == nullptr) {
+        if (p == nullptr)
+        {
             nullFetches++;
             return;
         }
-        ReceivedPacket packet{ wParam, lParam, {} };
+        ReceivedPacket packet{wParam, lParam, {}};
         packet.bytes.assign(p, p + 10 + ReadU32(p + 4));
         packets.push_back(packet);
     }
@@ -163,7 +173,7 @@ protected:
     std::vector<ReceivedPacket> packets;
     std::vector<WPARAM> pending;
     std::vector<long> socketResults;
-    std::vector<int> events;        // event * 100 + detail
+    std::vector<int> events; // event * 100 + detail
     bool fetch = true;
     int nullFetches = 0;
 };
@@ -189,9 +199,10 @@ TEST_P(HollivarTest, PacketsOfTheThreeClassesArriveInOrderWithTheirSlots)
     {
         BYTE byClass;
         BYTE byType;
-    } expected[] = { { 11, 6 }, { 12, 1 }, { 10, 0 }, { 10, 0 }, { 11, 14 } };
+    } expected[] = {{11, 6}, {12, 1}, {10, 0}, {10, 0}, {11, 14}};
     std::set<int> slots;
-    for (size_t i = 0; i < 5; i++) {
+    for (size_t i = 0; i < 5; i++)
+    {
         SCOPED_TRACE(i);
         const ReceivedPacket& p = packets[i];
         EXPECT_EQ(expected[i].byClass, p.wParam & 0xFF);
@@ -205,7 +216,8 @@ TEST_P(HollivarTest, PacketsOfTheThreeClassesArriveInOrderWithTheirSlots)
     EXPECT_EQ(5u, slots.size()) << "each waiting packet has a slot of its own";
     EXPECT_EQ(strNotice, Hex(packets[0].bytes.data() + 10, packets[0].bytes.size() - 10));
     EXPECT_EQ("0102030405", Hex(packets[1].bytes.data() + 10, 5));
-    for (size_t i = 2; i < 4; i++) {
+    for (size_t i = 2; i < 4; i++)
+    {
         const std::vector<BYTE> types = WalkQuotePacket(packets[i].bytes);
         ASSERT_FALSE(types.empty()) << "quote packet " << i << " does not walk to its end offset";
         EXPECT_EQ(13, types.front());
@@ -233,7 +245,8 @@ TEST_P(HollivarTest, PauseHoldsPacketsBackAndResumeReleasesThemInOrder)
     EXPECT_TRUE(packets.empty()) << "pauses nest";
     receiver->ResumeNetReceive();
     ASSERT_TRUE(WaitPackets(3));
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         EXPECT_EQ(i + 1, packets[i].bytes[10]);
     }
     // A resume too many does no harm and delivery goes on.
@@ -251,9 +264,12 @@ TEST_P(HollivarTest, StopAndFreeThenInitAndStartAgain)
     ASSERT_TRUE(WaitPackets(1));
     const unsigned char bySlot = static_cast<unsigned char>(packets[0].wParam >> 16);
     // Posted one by one, a packet lives until the next GetData; in a batch, while its message is handled.
-    if (GetParam() == HOLLIVAR_DELIVER_POST) {
+    if (GetParam() == HOLLIVAR_DELIVER_POST)
+    {
         EXPECT_NE(nullptr, receiver->GetData(bySlot));
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(nullptr, receiver->GetData(bySlot));
     }
 
@@ -285,7 +301,8 @@ TEST_P(HollivarTest, AServerThatClosesThePushConnectionIsNoticed)
     ASSERT_TRUE(PumpUntil([&] { return CountEvents(HOLLIVAR_EVENT_CLOSED) == 1; }, 5000));
     EXPECT_EQ(HOLLIVAR_EVENT_CLOSED, receiver->m_nLastEvent);
     EXPECT_EQ(HOLLIVAR_CLOSED_BY_SERVER, receiver->m_nLastDetail);
-    for (long r : socketResults) {
+    for (long r : socketResults)
+    {
         EXPECT_EQ(1, r);
     }
     // Reconnected after the retry delay.
@@ -310,9 +327,10 @@ TEST_P(HollivarTest, ARefusedLoginIsNotRetried)
         const char* pszUser;
         const char* pszPassword;
         bool bBreakBlock;
-    } cases[] = { { "zhang", "wrong", false }, { "nobody", "secret", false }, { "zhang", "secret", true } };
+    } cases[] = {{"zhang", "wrong", false}, {"nobody", "secret", false}, {"zhang", "secret", true}};
     sim.Start("--user zhang:secret");
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(std::string(c.pszUser) + "/" + c.pszPassword);
         receiver = NewReceiver();
         events.clear();
@@ -342,12 +360,14 @@ TEST_P(HollivarTest, UnreadablePacketsAreRefusedAndCounted)
     StartReceiver();
     ASSERT_TRUE(WaitConnected());
     const char* const bad[] = {
-        "0B06000064000000000041",           // body length 100, one byte present
-        "0B0600",                           // shorter than its header
-        "0A0000000800000000003000" "0A05000D0000", // quote body whose end offset 0x30 runs past its 8 bytes
-        "0A00000003000000000005000A",       // quote body shorter than 5 bytes
+        "0B06000064000000000041", // body length 100, one byte present
+        "0B0600",                 // shorter than its header
+        "0A0000000800000000003000"
+        "0A05000D0000",               // quote body whose end offset 0x30 runs past its 8 bytes
+        "0A00000003000000000005000A", // quote body shorter than 5 bytes
     };
-    for (const char* psz : bad) {
+    for (const char* psz : bad)
+    {
         EXPECT_EQ("OK 1", sim.Control(std::string("push zhang ") + psz));
     }
     sim.Control("push-body zhang 11 6 4F4B00");
@@ -367,18 +387,20 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
         const char* pszRaw;
         bool bCloseAfter;
     } cases[] = {
-        { "bad magic", "585810000000000004000000AABBCCDD", false },
-        { "length beyond the limit", "514C100000000000FFFFFF7F", false },
-        { "truncated frame", "514C10000000000040000000AABB", true },
+        {"bad magic", "585810000000000004000000AABBCCDD", false},
+        {"length beyond the limit", "514C100000000000FFFFFF7F", false},
+        {"truncated frame", "514C10000000000040000000AABB", true},
     };
     sim.Start();
     StartReceiver();
     ASSERT_TRUE(WaitConnected());
     int nClosed = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszName);
         sim.Control(std::string("push-raw zhang ") + c.pszRaw);
-        if (c.bCloseAfter) {
+        if (c.bCloseAfter)
+        {
             PumpFor(200);
             sim.Control("close push zhang");
         }
@@ -433,7 +455,8 @@ TEST_P(HollivarPostTest, PostedPacketsWaitInTheirSlotsUntilTaken)
         Take(wParam, 0);
     ASSERT_TRUE(WaitPackets(300));
     ASSERT_EQ(300u, packets.size());
-    for (size_t i = 1; i < packets.size(); i++) {
+    for (size_t i = 1; i < packets.size(); i++)
+    {
         const WORD wBefore = ReadU16(packets[i - 1].bytes.data() + 10 + 6 + 92);
         ASSERT_EQ(static_cast<WORD>(wBefore + 1), ReadU16(packets[i].bytes.data() + 10 + 6 + 92)) << i;
     }
@@ -451,7 +474,8 @@ TEST_P(HollivarTest, PacketsWaitWhileTheWindowIsBusy)
     EXPECT_EQ(static_cast<DWORD>(HOLLIVAR_SLOTS), receiver->m_dwPackets);
     ASSERT_TRUE(WaitPackets(400, 10000));
     ASSERT_EQ(400u, packets.size());
-    for (size_t i = 1; i < packets.size(); i++) {
+    for (size_t i = 1; i < packets.size(); i++)
+    {
         const WORD wBefore = ReadU16(packets[i - 1].bytes.data() + 10 + 6 + 92);
         ASSERT_EQ(static_cast<WORD>(wBefore + 1), ReadU16(packets[i].bytes.data() + 10 + 6 + 92)) << i;
     }
@@ -465,7 +489,7 @@ TEST_P(HollivarTest, MovingPricesReachTheRegisteredGoodsOnly)
     CNetRequestManager requests;
     requests.SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
     requests.SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-    char registerBoth[] = { 'e', 2, 0, 0, 2, 0, 10, 0, 11, 0 };
+    char registerBoth[] = {'e', 2, 0, 0, 2, 0, 10, 0, 11, 0};
     char* pReply = nullptr;
     unsigned long nLength = 0;
     ASSERT_EQ(KELVORA_OK, requests.SendReq(nullptr, registerBoth, sizeof(registerBoth), pReply, nLength, 20, 1));
@@ -476,20 +500,22 @@ TEST_P(HollivarTest, MovingPricesReachTheRegisteredGoodsOnly)
     sim.Control("rate 3000");
     ASSERT_TRUE(WaitPackets(20));
     std::set<WORD> goods;
-    for (const ReceivedPacket& p : packets) {
+    for (const ReceivedPacket& p : packets)
+    {
         ASSERT_EQ(10u, p.wParam & 0xFF);
         ASSERT_FALSE(WalkQuotePacket(p.bytes).empty());
         goods.insert(ReadU16(p.bytes.data() + 13));
     }
-    EXPECT_EQ((std::set<WORD>{ 10, 11 }), goods);
+    EXPECT_EQ((std::set<WORD>{10, 11}), goods);
 
-    char release10[] = { 'e', 2, 1, 0, 10, 0, 0, 0 };
+    char release10[] = {'e', 2, 1, 0, 10, 0, 0, 0};
     ASSERT_EQ(KELVORA_OK, requests.SendReq(nullptr, release10, sizeof(release10), pReply, nLength, 20, 1));
     EXPECT_EQ(10u, nLength);
     PumpFor(200);
     const size_t nBefore = packets.size();
     ASSERT_TRUE(WaitPackets(nBefore + 20));
-    for (size_t i = nBefore; i < packets.size(); i++) {
+    for (size_t i = nBefore; i < packets.size(); i++)
+    {
         EXPECT_EQ(11, ReadU16(packets[i].bytes.data() + 13));
     }
     sim.Control("rate 0");
@@ -534,7 +560,8 @@ TEST_P(HollivarTest, EventsOfAnEarlierRunAreRefused)
     ASSERT_FALSE(events.empty());
     const std::vector<RecordedMessage> first = window.messages;
     WPARAM wOld = 0;
-    for (const RecordedMessage& m : first) {
+    for (const RecordedMessage& m : first)
+    {
         if (m.nMessage == WM_RECV_SOCKET)
             wOld = m.wParam;
     }
@@ -549,8 +576,7 @@ TEST_P(HollivarTest, EventsOfAnEarlierRunAreRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, HollivarTest, ::testing::Values(HOLLIVAR_DELIVER_BATCH, HOLLIVAR_DELIVER_POST),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == HOLLIVAR_DELIVER_BATCH ? std::string("Batch") : std::string("Post");
-                         });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return info.param == HOLLIVAR_DELIVER_BATCH ? std::string("Batch") : std::string("Post"); });
 INSTANTIATE_TEST_SUITE_P(Delivery, HollivarPostTest, ::testing::Values(HOLLIVAR_DELIVER_POST),
                          [](const ::testing::TestParamInfo<int>&) { return std::string("Post"); });

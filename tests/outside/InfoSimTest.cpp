@@ -38,7 +38,8 @@ std::vector<T> Records(const std::string& strAnswer)
     if (strAnswer.compare(0, 3, "OK ") != 0)
         return records;
     const std::vector<BYTE> bytes = FromHex(strAnswer.substr(3));
-    for (size_t i = 0; i + sizeof(T) <= bytes.size(); i += sizeof(T)) {
+    for (size_t i = 0; i + sizeof(T) <= bytes.size(); i += sizeof(T))
+    {
         T record;
         memcpy(&record, bytes.data() + i, sizeof(T));
         records.push_back(record);
@@ -90,7 +91,7 @@ protected:
 
     std::vector<CGoodsPriceItem> Register(const std::vector<WORD>& add, const std::vector<WORD>& release = {})
     {
-        std::vector<BYTE> r = { 'e', 2 };
+        std::vector<BYTE> r = {'e', 2};
         PutU16(r, static_cast<unsigned>(release.size()));
         for (WORD id : release)
             PutU16(r, id);
@@ -100,7 +101,8 @@ protected:
         const std::vector<BYTE> reply = Request(r);
         std::vector<CGoodsPriceItem> items;
         EXPECT_GE(reply.size(), 10u);
-        for (size_t i = 10; i + 264 <= reply.size(); i += 264) {
+        for (size_t i = 10; i + 264 <= reply.size(); i += 264)
+        {
             CGoodsPriceItem item;
             memcpy(&item, reply.data() + i, 264);
             items.push_back(item);
@@ -119,7 +121,7 @@ protected:
 
     HistoryAnswer History(WORD wGoods, INT32 nPeriod, INT32 nPosition, WORD wCount)
     {
-        std::vector<BYTE> r = { 'e', 3, 0xFF, 0xFF };
+        std::vector<BYTE> r = {'e', 3, 0xFF, 0xFF};
         PutU16(r, wGoods);
         PutU32(r, static_cast<DWORD>(nPeriod));
         PutU32(r, static_cast<DWORD>(nPosition));
@@ -136,7 +138,8 @@ protected:
         memcpy(&answer.nPosition, answer.reply.data() + 14, 4);
         memcpy(&answer.wCount, answer.reply.data() + 18, 2);
         EXPECT_EQ(20u + 36u * answer.wCount, answer.reply.size());
-        for (size_t i = 20; i + 36 <= answer.reply.size(); i += 36) {
+        for (size_t i = 20; i + 36 <= answer.reply.size(); i += 36)
+        {
             CWebPeriodRecord record;
             memcpy(&record, answer.reply.data() + i, 36);
             answer.records.push_back(record);
@@ -154,7 +157,8 @@ protected:
     // The first futures goods of an exchange in the goods table.
     WORD FirstOfExchange(BYTE byExchange)
     {
-        for (const CGoodsMainInfo& g : Records<CGoodsMainInfo>(sim.Control("table goods"))) {
+        for (const CGoodsMainInfo& g : Records<CGoodsMainInfo>(sim.Control("table goods")))
+        {
             if (g.m_byExchange == byExchange)
                 return g.m_wGoodsId;
         }
@@ -171,7 +175,8 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
     const std::vector<CExchangeItem> exchanges = Records<CExchangeItem>(sim.Control("table exchanges"));
     ASSERT_GE(exchanges.size(), 6u);
     std::map<BYTE, CExchangeItem> byCode;
-    for (const CExchangeItem& e : exchanges) {
+    for (const CExchangeItem& e : exchanges)
+    {
         SCOPED_TRACE(int(e.m_byCode));
         EXPECT_LT(e.m_byCode, 64);
         EXPECT_TRUE(byCode.emplace(e.m_byCode, e).second) << "code twice";
@@ -179,11 +184,13 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
         EXPECT_LT(strnlen(e.m_szName, sizeof(e.m_szName)), sizeof(e.m_szName));
         EXPECT_TRUE(e.m_byKind == 10 || e.m_byKind == 18);
         EXPECT_EQ(e.m_byKind == 18, e.m_byFutures == 'F');
-        const WORD times[] = { e.m_wOpen1, e.m_wClose1, e.m_wOpen2, e.m_wClose2 };
-        for (int i = 0; i < 4; i++) {
+        const WORD times[] = {e.m_wOpen1, e.m_wClose1, e.m_wOpen2, e.m_wClose2};
+        for (int i = 0; i < 4; i++)
+        {
             EXPECT_LT(times[i] % 100, 60);
             EXPECT_LT(times[i], 2400);
-            if (i > 0) {
+            if (i > 0)
+            {
                 EXPECT_LE(times[i - 1], times[i]);
             }
         }
@@ -197,7 +204,8 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
     ASSERT_LT(goods.size(), 1000u);
     std::set<std::string> codes;
     std::map<BYTE, int> perExchange;
-    for (size_t i = 0; i < goods.size(); i++) {
+    for (size_t i = 0; i < goods.size(); i++)
+    {
         const CGoodsMainInfo& g = goods[i];
         SCOPED_TRACE(g.m_wGoodsId);
         EXPECT_EQ(i + 1, g.m_wGoodsId);
@@ -207,10 +215,12 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
         char szCode[10];
         g.GetCode(szCode);
         EXPECT_TRUE(codes.insert(szCode).second) << "code " << szCode << " twice";
-        if (byCode[g.m_byExchange].m_byFutures == 'F') {
+        if (byCode[g.m_byExchange].m_byFutures == 'F')
+        {
             EXPECT_EQ(0, g.m_byStockFlag) << szCode;
         }
-        if (g.m_byExchange == 12 || g.m_byExchange == 13) {
+        if (g.m_byExchange == 12 || g.m_byExchange == 13)
+        {
             EXPECT_EQ(1, g.m_byStockFlag) << szCode;
         }
         EXPECT_EQ(0, g.m_byReserved);
@@ -226,7 +236,8 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
 
     const std::vector<CTitleItem> titles = Records<CTitleItem>(sim.Control("table titles"));
     ASSERT_EQ(66u, titles.size());
-    for (size_t i = 0; i < titles.size(); i++) {
+    for (size_t i = 0; i < titles.size(); i++)
+    {
         EXPECT_EQ(i + 1, titles[i].m_byTitleId);
         EXPECT_GT(strnlen(titles[i].m_szName, sizeof(titles[i].m_szName)), 0u) << i + 1;
         EXPECT_GT(titles[i].m_fWidth, 0.0f);
@@ -240,10 +251,11 @@ TEST_F(InfoSimTest, PriceRegistrationAnswersPriceRecords)
 {
     const WORD wFutures = FirstOfExchange(1);
     ASSERT_NE(0, wFutures);
-    const std::vector<WORD> asked = { 1, 200, wFutures, 60000 };
+    const std::vector<WORD> asked = {1, 200, wFutures, 60000};
     const std::vector<CGoodsPriceItem> items = Register(asked);
     ASSERT_EQ(3u, items.size()) << "the unknown goods is left out";
-    for (size_t i = 0; i < items.size(); i++) {
+    for (size_t i = 0; i < items.size(); i++)
+    {
         const CGoodsPriceItem& item = items[i];
         SCOPED_TRACE(item.m_wGoodsId);
         EXPECT_EQ(asked[i], item.m_wGoodsId);
@@ -265,7 +277,8 @@ TEST_F(InfoSimTest, PriceRegistrationAnswersPriceRecords)
     // A stock has a spread, shares and levels that fall on the bid side.
     const CGoodsPriceItem& stock = items[1];
     EXPECT_LT(stock.m_nBidPrice[0], stock.m_nAskPrice[0]);
-    for (int k = 1; k < 5; k++) {
+    for (int k = 1; k < 5; k++)
+    {
         EXPECT_LT(stock.m_nBidPrice[k], stock.m_nBidPrice[k - 1]);
         EXPECT_GT(stock.m_nAskPrice[k], stock.m_nAskPrice[k - 1]);
     }
@@ -276,7 +289,7 @@ TEST_F(InfoSimTest, PriceRegistrationAnswersPriceRecords)
     EXPECT_EQ("OK 1 200 " + std::to_string(wFutures), sim.Control("registered zhang"));
 
     // Releasing, and the page's goods after the verify text.
-    std::vector<BYTE> r = { 'e', 2 };
+    std::vector<BYTE> r = {'e', 2};
     PutU16(r, 1);
     PutU16(r, 200);
     PutU16(r, 1);
@@ -293,27 +306,28 @@ TEST_F(InfoSimTest, PriceRegistrationAnswersPriceRecords)
     EXPECT_EQ("OK 1 5 " + std::to_string(wFutures), sim.Control("registered zhang"));
 
     // Counts longer than the request: an empty answer, nothing registered.
-    const std::vector<BYTE> bad = Request({ 'e', 2, 0, 0, 50, 0, 1, 0 });
+    const std::vector<BYTE> bad = Request({'e', 2, 0, 0, 50, 0, 1, 0});
     ASSERT_EQ(10u, bad.size());
     EXPECT_EQ("OK 1 5 " + std::to_string(wFutures), sim.Control("registered zhang"));
 }
 
 TEST_F(InfoSimTest, TitleValuesAgreeWithThePriceRecords)
 {
-    const std::vector<CGoodsPriceItem> items = Register({ 1, 200 });
+    const std::vector<CGoodsPriceItem> items = Register({1, 200});
     ASSERT_EQ(2u, items.size());
-    std::vector<BYTE> r = { 'e', 1 };
+    std::vector<BYTE> r = {'e', 1};
     PutU16(r, 3);
     PutU16(r, 1);
     PutU16(r, 9999);
     PutU16(r, 200);
-    const std::vector<BYTE> titles = { 6, 246, 247, 245, 10, 13, 48, 58 };
+    const std::vector<BYTE> titles = {6, 246, 247, 245, 10, 13, 48, 58};
     r.push_back(static_cast<BYTE>(titles.size()));
     r.insert(r.end(), titles.begin(), titles.end());
     const std::vector<BYTE> reply = Request(r);
     const size_t record = 2 + 4 + 1 + 1 + 4 * 5;
     ASSERT_EQ(10 + 2 * record, reply.size());
-    for (size_t i = 0; i < 2; i++) {
+    for (size_t i = 0; i < 2; i++)
+    {
         const BYTE* p = reply.data() + 10 + i * record;
         const CGoodsPriceItem& item = items[i];
         SCOPED_TRACE(item.m_wGoodsId);
@@ -336,37 +350,42 @@ TEST_F(InfoSimTest, TitleValuesAgreeWithThePriceRecords)
 TEST_F(InfoSimTest, HistoryOfBarsAndTicksFollowsTheSessions)
 {
     const WORD wStock = Find("600000");
-    const WORD wNight = FirstOfExchange(1);     // night session to 01:00
+    const WORD wNight = FirstOfExchange(1); // night session to 01:00
     ASSERT_NE(0, wNight);
     const struct
     {
         WORD wGoods;
         INT32 nPeriod;
-        std::set<int> sessions;     // hours of day the bars may start in
+        std::set<int> sessions; // hours of day the bars may start in
     } cases[] = {
-        { wStock, 1, { 9, 10, 11, 13, 14 } },
-        { wStock, 15, { 9, 10, 11, 13, 14 } },
-        { wNight, 1, { 21, 22, 23, 0, 9, 10, 11, 13, 14 } },
-        { wNight, 15, { 21, 22, 23, 0, 9, 10, 11, 13, 14 } },
-        { wStock, 1440, {} },
-        { wStock, 0, { 9 } },
+        {wStock, 1, {9, 10, 11, 13, 14}},
+        {wStock, 15, {9, 10, 11, 13, 14}},
+        {wNight, 1, {21, 22, 23, 0, 9, 10, 11, 13, 14}},
+        {wNight, 15, {21, 22, 23, 0, 9, 10, 11, 13, 14}},
+        {wStock, 1440, {}},
+        {wStock, 0, {9}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(std::to_string(c.wGoods) + "/" + std::to_string(c.nPeriod));
         const HistoryAnswer all = History(c.wGoods, c.nPeriod, -1, 3000);
         ASSERT_GT(all.wCount, 20);
         EXPECT_EQ(-1, all.nPosition);
         std::set<int> hours;
-        for (size_t i = 0; i < all.records.size(); i++) {
+        for (size_t i = 0; i < all.records.size(); i++)
+        {
             const CWebPeriodRecord& r = all.records[i];
             EXPECT_EQ(0, r.m_byInvalid);
             EXPECT_LE(r.m_time, NOW);
-            if (i > 0) {
+            if (i > 0)
+            {
                 ASSERT_GT(r.m_time, all.records[i - 1].m_time) << i;
             }
-            if (c.nPeriod == 0) {
-                EXPECT_GT(r.m_nValues[0], 0);   // price
-                if (i > 0) {
+            if (c.nPeriod == 0)
+            {
+                EXPECT_GT(r.m_nValues[0], 0); // price
+                if (i > 0)
+                {
                     EXPECT_GE(r.m_nValues[2], all.records[i - 1].m_nValues[2]) << "volume runs up";
                 }
                 hours.insert(Hhmm(r.m_time) / 100);
@@ -379,20 +398,25 @@ TEST_F(InfoSimTest, HistoryOfBarsAndTicksFollowsTheSessions)
             ASSERT_GE(high, close);
             ASSERT_GT(low, 0);
             ASSERT_GT(r.m_nValues[4], 0) << "volume";
-            if (c.nPeriod == 1440) {
+            if (c.nPeriod == 1440)
+            {
                 EXPECT_EQ(0, Hhmm(r.m_time)) << "a day bar starts at midnight";
                 EXPECT_TRUE(Weekday(r.m_time) >= 1 && Weekday(r.m_time) <= 5);
-            } else {
+            }
+            else
+            {
                 hours.insert(Hhmm(r.m_time) / 100);
                 const int hhmm = Hhmm(r.m_time);
                 EXPECT_FALSE(hhmm >= 1130 && hhmm < 1300) << hhmm;
                 EXPECT_FALSE(hhmm >= 1500 && hhmm < 2100) << hhmm;
             }
         }
-        for (int h : hours) {
+        for (int h : hours)
+        {
             EXPECT_EQ(1u, c.sessions.count(h)) << "a bar at hour " << h;
         }
-        if (c.nPeriod != 1440) {
+        if (c.nPeriod != 1440)
+        {
             EXPECT_EQ(c.sessions, hours);
         }
 
@@ -400,7 +424,8 @@ TEST_F(InfoSimTest, HistoryOfBarsAndTicksFollowsTheSessions)
         const HistoryAnswer back = History(c.wGoods, c.nPeriod, -5, 10);
         ASSERT_EQ(10, back.wCount);
         EXPECT_EQ(-5, back.nPosition);
-        for (size_t i = 0; i < 10; i++) {
+        for (size_t i = 0; i < 10; i++)
+        {
             EXPECT_EQ(0, memcmp(&back.records[i], &all.records[all.records.size() - 14 + i], 36));
         }
         // Beyond the oldest record, and positions that are no positions.
@@ -420,7 +445,7 @@ TEST_F(InfoSimTest, PeriodStatisticsSumTheDayBars)
     const WORD wStock = Find("600003");
     const HistoryAnswer days = History(wStock, 1440, -1, 12);
     ASSERT_EQ(12, days.wCount);
-    std::vector<BYTE> r = { 'e', 8 };
+    std::vector<BYTE> r = {'e', 8};
     PutU32(r, static_cast<DWORD>(days.records[2].m_time));
     PutU32(r, static_cast<DWORD>(days.records[11].m_time));
     PutU16(r, 2);
@@ -429,35 +454,38 @@ TEST_F(InfoSimTest, PeriodStatisticsSumTheDayBars)
     const std::vector<BYTE> reply = Request(r);
     ASSERT_EQ(10u + 80, reply.size());
     INT32 f[19];
-    memcpy(f, reply.data() + 10 + 4, sizeof(f));    // from offset 4: f[1] is offset 8
+    memcpy(f, reply.data() + 10 + 4, sizeof(f)); // from offset 4: f[1] is offset 8
     EXPECT_EQ(wStock, reply[10] | (reply[11] << 8));
     INT32 high = 0, low = INT32_MAX, volume = 0;
-    for (size_t i = 2; i < 12; i++) {
+    for (size_t i = 2; i < 12; i++)
+    {
         high = std::max(high, days.records[i].m_nValues[1]);
         low = std::min(low, days.records[i].m_nValues[2]);
         volume += days.records[i].m_nValues[4];
     }
-    EXPECT_EQ(days.records[2].m_nValues[0], f[1]);      // open, offset 8
+    EXPECT_EQ(days.records[2].m_nValues[0], f[1]); // open, offset 8
     EXPECT_EQ(high, f[2]);
     EXPECT_EQ(low, f[3]);
-    EXPECT_EQ(days.records[1].m_nValues[3], f[4]);      // the close before the period
-    EXPECT_EQ(days.records[11].m_nValues[3], f[7]);     // last price, offset 32
+    EXPECT_EQ(days.records[1].m_nValues[3], f[4]);  // the close before the period
+    EXPECT_EQ(days.records[11].m_nValues[3], f[7]); // last price, offset 32
     EXPECT_EQ(volume, f[8]);
 }
 
 TEST_F(InfoSimTest, PushedTicksMatchThePriceRecord)
 {
-    Register({ 30 });
+    Register({30});
     TestWindow window;
     CJxHollivar receiver;
     std::vector<std::vector<BYTE>> packets;
-    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
+    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam)
+    {
         if (nMessage == WM_RECV_SOCKET)
             receiver.NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
         if (nMessage != WM_RECV_DATA)
             return;
         const BYTE* p = reinterpret_cast<const BYTE*>(receiver.GetData(static_cast<unsigned char>(wParam >> 16)));
-        if (p != nullptr) {
+        if (p != nullptr)
+        {
             DWORD dwBody;
             memcpy(&dwBody, p + 4, 4);
             packets.emplace_back(p, p + 10 + dwBody);
@@ -489,14 +517,15 @@ TEST_F(InfoSimTest, PushedTicksMatchThePriceRecord)
     ASSERT_EQ(39, packet[16 + 94]);
     INT32 asks[3];
     memcpy(asks, packet.data() + 16 + 95, sizeof(asks));
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++)
+    {
         EXPECT_EQ(quote[0].m_nAskPrice[i], asks[i]);
     }
 }
 
 TEST_F(InfoSimTest, OtherRequestsGetAnEmptyReplyOfTheirKind)
 {
-    const std::vector<BYTE> reply = Request({ 'i', 7 });
+    const std::vector<BYTE> reply = Request({'i', 7});
     ASSERT_EQ(10u, reply.size());
     EXPECT_EQ('i', reply[0]);
     EXPECT_EQ(7, reply[1]);
@@ -506,6 +535,6 @@ TEST_F(InfoSimTest, OtherRequestsGetAnEmptyReplyOfTheirKind)
     EXPECT_EQ("OK 6907", sim.Control("last i 7"));
     // A rule answers with a body of the request's kind.
     sim.Control("on i 7 times=1 body 0A0B");
-    EXPECT_EQ((std::vector<BYTE>{ 'i', 7, 0, 0, 12, 0, 0, 0, 0, 0, 0x0A, 0x0B }), Request({ 'i', 7, 1 }));
-    EXPECT_EQ(10u, Request({ 'i', 7 }).size());
+    EXPECT_EQ((std::vector<BYTE>{'i', 7, 0, 0, 12, 0, 0, 0, 0, 0, 0x0A, 0x0B}), Request({'i', 7, 1}));
+    EXPECT_EQ(10u, Request({'i', 7}).size());
 }

@@ -13,8 +13,9 @@ namespace
 // 'e'/1: title values of goods.
 std::vector<char> TitleRequest(const std::vector<WORD>& goods, const std::vector<BYTE>& titles)
 {
-    std::vector<char> r = { 'e', 1, static_cast<char>(goods.size()), static_cast<char>(goods.size() >> 8) };
-    for (WORD id : goods) {
+    std::vector<char> r = {'e', 1, static_cast<char>(goods.size()), static_cast<char>(goods.size() >> 8)};
+    for (WORD id : goods)
+    {
         r.push_back(static_cast<char>(id));
         r.push_back(static_cast<char>(id >> 8));
     }
@@ -27,8 +28,9 @@ std::vector<char> TitleRequest(const std::vector<WORD>& goods, const std::vector
 // 'e'/2: release nothing, register the goods.
 std::vector<char> RegisterRequest(const std::vector<WORD>& goods)
 {
-    std::vector<char> r = { 'e', 2, 0, 0, static_cast<char>(goods.size()), static_cast<char>(goods.size() >> 8) };
-    for (WORD id : goods) {
+    std::vector<char> r = {'e', 2, 0, 0, static_cast<char>(goods.size()), static_cast<char>(goods.size() >> 8)};
+    for (WORD id : goods)
+    {
         r.push_back(static_cast<char>(id));
         r.push_back(static_cast<char>(id >> 8));
     }
@@ -86,8 +88,8 @@ protected:
     {
         char* p = static_cast<char*>(NetMemAlloc(static_cast<unsigned long>(request.size()), 1));
         memcpy(p, request.data(), request.size());
-        const int r = manager->SendReq(pNotify, p, static_cast<unsigned long>(request.size()), pReply, nLength,
-                                       nTimeout, 1);
+        const int r =
+            manager->SendReq(pNotify, p, static_cast<unsigned long>(request.size()), pReply, nLength, nTimeout, 1);
         NetMemFree(p);
         return r;
     }
@@ -112,7 +114,7 @@ TEST_F(KelvoraTest, SynchronousRoundTripGivesTheServersReply)
 {
     char* pReply = nullptr;
     unsigned long nLength = 0;
-    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({ 7, 1, 200 }), pReply, nLength));
+    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({7, 1, 200}), pReply, nLength));
     ASSERT_NE(nullptr, pReply);
     ASSERT_EQ(10u + 3 * 264, nLength);
     EXPECT_EQ('e', pReply[0]);
@@ -123,7 +125,8 @@ TEST_F(KelvoraTest, SynchronousRoundTripGivesTheServersReply)
     EXPECT_EQ(1, ReadU16(pReply + 10 + 264));
     EXPECT_EQ(200, ReadU16(pReply + 10 + 528));
     // The documented zero bytes after the reply.
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < 16; i++)
+    {
         EXPECT_EQ(0, pReply[nLength + i]) << i;
     }
     EXPECT_EQ(1, manager->IsConnected());
@@ -137,10 +140,9 @@ TEST_F(KelvoraTest, UserIdComesFromTheUserDirectory)
     {
         const char* pszDir;
         const char* pszUser;
-    } cases[] = { { "C:\\Quovex\\CFG\\li4\\", "li4" },
-                  { "C:\\Quovex\\CFG\\AnonymityGuest", "AnonymityGuest" },
-                  { "", "" } };
-    for (const auto& c : cases) {
+    } cases[] = {{"C:\\Quovex\\CFG\\li4\\", "li4"}, {"C:\\Quovex\\CFG\\AnonymityGuest", "AnonymityGuest"}, {"", ""}};
+    for (const auto& c : cases)
+    {
         manager->SetPath(c.pszDir, "x.ini");
         EXPECT_STREQ(c.pszUser, static_cast<LPCTSTR>(manager->GetUserId())) << c.pszDir;
         EXPECT_STREQ(c.pszDir, static_cast<LPCTSTR>(manager->GetUserDir()));
@@ -148,7 +150,7 @@ TEST_F(KelvoraTest, UserIdComesFromTheUserDirectory)
     manager->SetPath("C:\\Quovex\\CFG\\li4\\", "x.ini");
     char* pReply = nullptr;
     unsigned long nLength = 0;
-    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({ 9 }), pReply, nLength));
+    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({9}), pReply, nLength));
     EXPECT_EQ("OK 9", sim.Control("registered li4"));
     EXPECT_EQ(sim.PushPort(), static_cast<int>(manager->GetServerPort2()));
 }
@@ -156,8 +158,9 @@ TEST_F(KelvoraTest, UserIdComesFromTheUserDirectory)
 TEST_F(KelvoraTest, RequestBufferMayBeFreedRightAfterSendInBothModes)
 {
     TestWindow window;
-    const std::vector<char> request = TitleRequest({ 3, 4, 5 }, { 6, 7, 246, 247 });
-    for (int nMode = 2; nMode >= 1; nMode--) {
+    const std::vector<char> request = TitleRequest({3, 4, 5}, {6, 7, 246, 247});
+    for (int nMode = 2; nMode >= 1; nMode--)
+    {
         // The first request of a fresh manager waits for the connection: the copy matters most there.
         manager = std::make_unique<CNetRequestManager>();
         manager->SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
@@ -173,7 +176,8 @@ TEST_F(KelvoraTest, RequestBufferMayBeFreedRightAfterSendInBothModes)
         void* pOther = NetMemAlloc(static_cast<unsigned long>(request.size()), 1);
         memset(pOther, 0xDD, request.size());
         EXPECT_EQ(KELVORA_OK, r) << "mode " << nMode;
-        if (nMode == 2) {
+        if (nMode == 2)
+        {
             ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) > 0; }, 5000));
         }
         EXPECT_EQ("OK " + Hex(request.data(), request.size()), sim.Control("last e 1")) << "mode " << nMode;
@@ -187,18 +191,18 @@ TEST_F(KelvoraTest, SynchronousTimeOutAndALateReplyIsDropped)
     char* pReply = nullptr;
     unsigned long nLength = 0;
     const ULONGLONG ullStart = GetTickCount64();
-    EXPECT_EQ(KELVORA_TIMEOUT, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 1));
+    EXPECT_EQ(KELVORA_TIMEOUT, SendSync(TitleRequest({3}, {6}), pReply, nLength, 1));
     const ULONGLONG ullElapsed = GetTickCount64() - ullStart;
     EXPECT_GE(ullElapsed, 900u);
     EXPECT_LT(ullElapsed, 1400u);
     EXPECT_EQ(nullptr, pReply);
     EXPECT_EQ(0u, nLength);
     // The next request gets its own reply, not the late one of goods 3.
-    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 4 }, { 6 }), pReply, nLength, 5));
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({4}, {6}), pReply, nLength, 5));
     ASSERT_EQ(10u + 2 + 4, nLength);
     EXPECT_EQ(4, ReadU16(pReply + 10));
     Sleep(700);
-    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 5 }, { 6 }), pReply, nLength, 5));
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({5}, {6}), pReply, nLength, 5));
     EXPECT_EQ(5, ReadU16(pReply + 10));
 }
 
@@ -207,7 +211,7 @@ TEST_F(KelvoraTest, ZeroTimeOutInSynchronousModeWaitsTheDefault)
     sim.Control("on e 1 times=1 delay=1200 normal");
     char* pReply = nullptr;
     unsigned long nLength = 0;
-    EXPECT_EQ(KELVORA_OK, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 0));
+    EXPECT_EQ(KELVORA_OK, SendSync(TitleRequest({3}, {6}), pReply, nLength, 0));
     EXPECT_EQ(3, ReadU16(pReply + 10));
 }
 
@@ -225,7 +229,8 @@ TEST_F(KelvoraTest, ProgressMessagesReachTheNotifyWindow)
     unsigned long nLength = 0;
     ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest(goods, titles), pReply, nLength, 20, window.Wnd()));
     std::vector<LPARAM> progress;
-    for (const RecordedMessage& m : window.messages) {
+    for (const RecordedMessage& m : window.messages)
+    {
         if (m.nMessage == WM_NETREQ_PROGRESS)
             progress.push_back(m.lParam);
     }
@@ -233,7 +238,8 @@ TEST_F(KelvoraTest, ProgressMessagesReachTheNotifyWindow)
     EXPECT_EQ(0, progress.front());
     EXPECT_EQ(100, progress.back());
     bool bBetween = false;
-    for (size_t i = 1; i < progress.size(); i++) {
+    for (size_t i = 1; i < progress.size(); i++)
+    {
         EXPECT_GE(progress[i], progress[i - 1]);
         bBetween = bBetween || (progress[i] > 0 && progress[i] < 100);
     }
@@ -255,7 +261,7 @@ TEST_F(KelvoraTest, OtherMessagesWaitWhileASynchronousRequestRuns)
     const int nPaintsBefore = window.nPaints;
     char* pReply = nullptr;
     unsigned long nLength = 0;
-    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 5, window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({3}, {6}), pReply, nLength, 5, window.Wnd()));
     // Painting went on; the posted message and the timer waited.
     EXPECT_GT(window.nPaints, nPaintsBefore);
     EXPECT_EQ(0, window.Count(WM_USER + 50));
@@ -272,7 +278,7 @@ TEST_F(KelvoraTest, AsynchronousResultIsPostedAndFetchedWithBothForms)
     EXPECT_EQ(KELVORA_NO_RESULT, manager->GetResult(window.Wnd(), static_cast<char*>(nullptr), 0u, 2));
     const ULONGLONG ullStart = GetTickCount64();
     sim.Control("on e 1 times=2 delay=300 normal");
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 3 }, { 6, 7 }), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6, 7}), window.Wnd()));
     EXPECT_LT(GetTickCount64() - ullStart, 200u) << "the asynchronous send waited";
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 1; }, 5000));
     const RecordedMessage& m = window.messages.back();
@@ -293,7 +299,7 @@ TEST_F(KelvoraTest, AsynchronousResultIsPostedAndFetchedWithBothForms)
     EXPECT_EQ(0, manager->GetWaitingResults(window.Wnd()));
 
     // The pointer form.
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 4 }, { 6, 7 }), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({4}, {6, 7}), window.Wnd()));
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 2; }, 5000));
     char* pReply = nullptr;
     unsigned long nLength = 0;
@@ -310,12 +316,12 @@ TEST_F(KelvoraTest, RepliesInAnotherOrderReachTheirRequests)
 {
     TestWindow window;
     sim.Control("on e 1 times=1 delay=400 normal");
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 3 }, { 6 }), window.Wnd()));
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 4 }, { 6 }), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({4}, {6}), window.Wnd()));
     // A synchronous request meanwhile is answered at once.
     char* pReply = nullptr;
     unsigned long nLength = 0;
-    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 5 }, { 6 }), pReply, nLength, 5));
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({5}, {6}), pReply, nLength, 5));
     EXPECT_EQ(5, ReadU16(pReply + 10));
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 2; }, 5000));
     char buffer[64];
@@ -332,23 +338,26 @@ TEST_F(KelvoraTest, LostPacketGivesMinusFour)
         const char* pszRule;
         int nSyncResult;
     } cases[] = {
-        { "lost", KELVORA_LOST },
-        { "close", KELVORA_LOST },
-        { "reply 65010000FF0000000000", KELVORA_LOST },     // total length 255 > 10 bytes received
-        { "reply 650100000400000000000000", KELVORA_LOST },  // total length 4 < 10
-        { "reply 6501", KELVORA_LOST },                      // no header
-        { "drop", KELVORA_TIMEOUT },
+        {"lost", KELVORA_LOST},
+        {"close", KELVORA_LOST},
+        {"reply 65010000FF0000000000", KELVORA_LOST},     // total length 255 > 10 bytes received
+        {"reply 650100000400000000000000", KELVORA_LOST}, // total length 4 < 10
+        {"reply 6501", KELVORA_LOST},                     // no header
+        {"drop", KELVORA_TIMEOUT},
     };
     manager->m_nAsyncWait = 1;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszRule);
         TestWindow window;
         sim.Control("clear-rules");
         sim.Control(std::string("on e 1 times=2 ") + c.pszRule);
-        ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 3 }, { 6 }), window.Wnd()));
+        ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
         ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 1; }, 5000));
-        for (const RecordedMessage& m : window.messages) {
-            if (m.nMessage == WM_NETREQ_RESULT) {
+        for (const RecordedMessage& m : window.messages)
+        {
+            if (m.nMessage == WM_NETREQ_RESULT)
+            {
                 EXPECT_EQ(1u, m.wParam);
                 EXPECT_EQ(0, m.lParam);
             }
@@ -357,10 +366,10 @@ TEST_F(KelvoraTest, LostPacketGivesMinusFour)
         EXPECT_EQ(KELVORA_LOST, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
         char* pReply = nullptr;
         unsigned long nLength = 0;
-        EXPECT_EQ(c.nSyncResult, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 1));
+        EXPECT_EQ(c.nSyncResult, SendSync(TitleRequest({3}, {6}), pReply, nLength, 1));
         EXPECT_EQ(nullptr, pReply);
         // The manager goes on.
-        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 4 }, { 6 }), pReply, nLength, 5));
+        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({4}, {6}), pReply, nLength, 5));
         EXPECT_EQ(4, ReadU16(pReply + 10));
     }
 }
@@ -372,20 +381,21 @@ TEST_F(KelvoraTest, MalformedFramesAreRefusedAndTheLinkRecovers)
         const char* pszName;
         const char* pszRule;
     } cases[] = {
-        { "bad magic", "raw 585882020100000010000000650100001000000000000000" },
-        { "length beyond the limit", "raw 514C820201000000FFFFFF7F6501" },
-        { "truncated frame", "rawclose 514C82020100000064000000650100006400" },
-        { "header cut short", "rawclose 514C8202010000" },
+        {"bad magic", "raw 585882020100000010000000650100001000000000000000"},
+        {"length beyond the limit", "raw 514C820201000000FFFFFF7F6501"},
+        {"truncated frame", "rawclose 514C82020100000064000000650100006400"},
+        {"header cut short", "rawclose 514C8202010000"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.pszName);
         sim.Control("clear-rules");
         sim.Control(std::string("on e 1 times=1 ") + c.pszRule);
         char* pReply = nullptr;
         unsigned long nLength = 0;
-        EXPECT_EQ(KELVORA_LOST, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 5));
+        EXPECT_EQ(KELVORA_LOST, SendSync(TitleRequest({3}, {6}), pReply, nLength, 5));
         EXPECT_EQ(nullptr, pReply);
-        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ 4 }, { 6 }), pReply, nLength, 5));
+        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({4}, {6}), pReply, nLength, 5));
         EXPECT_EQ(4, ReadU16(pReply + 10));
     }
 }
@@ -397,14 +407,15 @@ TEST_F(KelvoraTest, NoServerGivesNotSentAndAStatusText)
     char* pReply = nullptr;
     unsigned long nLength = 0;
     ULONGLONG ullStart = GetTickCount64();
-    EXPECT_EQ(KELVORA_NOT_SENT, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 5));
+    EXPECT_EQ(KELVORA_NOT_SENT, SendSync(TitleRequest({3}, {6}), pReply, nLength, 5));
     const ULONGLONG ullOneTry = GetTickCount64() - ullStart;
     EXPECT_LT(ullOneTry, 2000u);
 
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 3 }, { 6 }), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 1; }, 5000));
     bool bFailedText = false;
-    for (const RecordedMessage& m : window.messages) {
+    for (const RecordedMessage& m : window.messages)
+    {
         if (m.nMessage == WM_NETREQ_STATUS && m.wParam != 0)
             bFailedText = bFailedText || strcmp(reinterpret_cast<const char*>(m.wParam), "连接服务器失败") == 0;
     }
@@ -415,7 +426,7 @@ TEST_F(KelvoraTest, NoServerGivesNotSentAndAStatusText)
     // More attempts take longer (a pause between attempts).
     manager->m_nConnectTries = 3;
     ullStart = GetTickCount64();
-    EXPECT_EQ(KELVORA_NOT_SENT, SendSync(TitleRequest({ 3 }, { 6 }), pReply, nLength, 5));
+    EXPECT_EQ(KELVORA_NOT_SENT, SendSync(TitleRequest({3}, {6}), pReply, nLength, 5));
     EXPECT_GE(GetTickCount64() - ullStart, 550u);
 
     // Without a server at all nothing is tried.
@@ -426,7 +437,7 @@ TEST_F(KelvoraTest, NoServerGivesNotSentAndAStatusText)
 TEST_F(KelvoraTest, BadArgumentsAreRefused)
 {
     TestWindow window;
-    char request[4] = { 'e', 1, 0, 0 };
+    char request[4] = {'e', 1, 0, 0};
     char* pReply = nullptr;
     unsigned long nLength = 0;
     EXPECT_EQ(KELVORA_BAD_ARGUMENT, manager->SendReq(nullptr, nullptr, 4, pReply, nLength, 1, 1));
@@ -440,12 +451,13 @@ TEST_F(KelvoraTest, SynchronousRepliesStayValidForTheNextRequests)
 {
     char* pFirst = nullptr;
     unsigned long nFirst = 0;
-    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({ 11, 12 }), pFirst, nFirst));
+    ASSERT_EQ(KELVORA_OK, SendSync(RegisterRequest({11, 12}), pFirst, nFirst));
     const std::string strCopy(pFirst, nFirst);
-    for (int i = 1; i < KELVORA_KEPT_REPLIES; i++) {
+    for (int i = 1; i < KELVORA_KEPT_REPLIES; i++)
+    {
         char* pReply = nullptr;
         unsigned long nLength = 0;
-        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({ static_cast<WORD>(20 + i) }, { 6 }), pReply, nLength));
+        ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({static_cast<WORD>(20 + i)}, {6}), pReply, nLength));
         EXPECT_NE(pFirst, pReply);
     }
     EXPECT_EQ(strCopy, std::string(pFirst, nFirst));
@@ -454,7 +466,7 @@ TEST_F(KelvoraTest, SynchronousRepliesStayValidForTheNextRequests)
 TEST_F(KelvoraTest, DeletingTheManagerWithdrawsItsAnnouncements)
 {
     TestWindow window;
-    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({ 3 }, { 6 }), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
     MSG msg;
     const ULONGLONG ullEnd = GetTickCount64() + 5000;
     while (!PeekMessage(&msg, window.Handle(), WM_NETREQ_RESULT, WM_NETREQ_RESULT, PM_NOREMOVE) &&
@@ -470,12 +482,14 @@ TEST_F(KelvoraTest, DeletingTheManagerWithdrawsItsAnnouncements)
 TEST(KelvoraMemoryTest, BlocksComeZeroFilledFromThePrivateHeap)
 {
     ASSERT_NE(nullptr, hKelvoraMemory);
-    const unsigned long sizes[] = { 0, 1, 100, 70000 };
-    for (unsigned long nSize : sizes) {
+    const unsigned long sizes[] = {0, 1, 100, 70000};
+    for (unsigned long nSize : sizes)
+    {
         char* p = static_cast<char*>(NetMemAlloc(nSize, 1));
         ASSERT_NE(nullptr, p) << nSize;
         EXPECT_GE(HeapSize(hKelvoraMemory, 0, p), static_cast<SIZE_T>(nSize == 0 ? 1 : nSize));
-        for (unsigned long i = 0; i < nSize; i++) {
+        for (unsigned long i = 0; i < nSize; i++)
+        {
             ASSERT_EQ(0, p[i]) << nSize << " at " << i;
         }
         NetMemFree(p);
@@ -516,16 +530,18 @@ TEST(KelvoraSilentServerTest, DeletingTheManagerDoesNotWaitForTheServer)
     int n = sizeof(sa);
     getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &n);
     SOCKET peer = INVALID_SOCKET;
-    std::thread server([&] {
-        peer = accept(listener, nullptr, nullptr);
-        char hello[12 + 4 + 32];
-        recv(peer, hello, sizeof(hello), MSG_WAITALL);
-        const char welcome[12] = { 'Q', 'L', static_cast<char>(0x81), 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-        send(peer, welcome, sizeof(welcome), 0);
-    });
+    std::thread server(
+        [&]
+        {
+            peer = accept(listener, nullptr, nullptr);
+            char hello[12 + 4 + 32];
+            recv(peer, hello, sizeof(hello), MSG_WAITALL);
+            const char welcome[12] = {'Q', 'L', static_cast<char>(0x81), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            send(peer, welcome, sizeof(welcome), 0);
+        });
     auto manager = std::make_unique<CNetRequestManager>();
     manager->SetServerPara("127.0.0.1", ntohs(sa.sin_port), 0);
-    char request[] = { 'e', 1, 0, 0, 0 };
+    char request[] = {'e', 1, 0, 0, 0};
     char* pReply = nullptr;
     unsigned long nLength = 0;
     EXPECT_EQ(KELVORA_TIMEOUT, manager->SendReq(nullptr, request, sizeof(request), pReply, nLength, 1, 1));

@@ -15,8 +15,10 @@ void RemoveTree(const std::string& strPath)
 {
     WIN32_FIND_DATAA fd;
     HANDLE hFind = FindFirstFileA((strPath + "*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
             const std::string strName = fd.cFileName;
             if (strName == "." || strName == "..")
                 continue;
@@ -77,7 +79,8 @@ bool WriteWholeFile(const std::string& strPath, const std::string& strData)
 TestWindow::TestWindow(bool bShow)
 {
     static bool s_bRegistered = false;
-    if (!s_bRegistered) {
+    if (!s_bRegistered)
+    {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = WndProc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -88,7 +91,8 @@ TestWindow::TestWindow(bool bShow)
     }
     m_hWnd = CreateWindowExA(0, WINDOW_CLASS, "outside test", WS_OVERLAPPEDWINDOW, 10, 10, 200, 120, nullptr, nullptr,
                              GetModuleHandleA(nullptr), this);
-    if (bShow) {
+    if (bShow)
+    {
         ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
         UpdateWindow(m_hWnd);
     }
@@ -113,18 +117,23 @@ int TestWindow::Count(UINT nMessage) const
 
 LRESULT CALLBACK TestWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (nMessage == WM_NCCREATE) {
+    if (nMessage == WM_NCCREATE)
+    {
         const CREATESTRUCTA* pCreate = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pCreate->lpCreateParams));
     }
     TestWindow* pThis = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-    if (pThis != nullptr) {
-        if (nMessage == WM_PAINT) {
+    if (pThis != nullptr)
+    {
+        if (nMessage == WM_PAINT)
+        {
             pThis->nPaints++;
             if (pThis->handler)
                 pThis->handler(nMessage, wParam, lParam);
-        } else if ((nMessage >= WM_USER && nMessage < 0x8000) || nMessage == WM_TIMER) {
-            pThis->messages.push_back(RecordedMessage{ nMessage, wParam, lParam });
+        }
+        else if ((nMessage >= WM_USER && nMessage < 0x8000) || nMessage == WM_TIMER)
+        {
+            pThis->messages.push_back(RecordedMessage{nMessage, wParam, lParam});
             if (pThis->handler)
                 pThis->handler(nMessage, wParam, lParam);
             return 0;
@@ -136,9 +145,11 @@ LRESULT CALLBACK TestWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
 bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs)
 {
     const ULONGLONG ullEnd = GetTickCount64() + nTimeoutMs;
-    for (;;) {
+    for (;;)
+    {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
             if (done())
@@ -184,7 +195,8 @@ void InfoSimulator::Start(const std::string& strOptions, const std::string& strS
     std::string strArgs = " --quiet --idle-timeout 20 --rate 0";
     strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
     strArgs += strOptions;
-    if (!strScript.empty()) {
+    if (!strScript.empty())
+    {
         const std::string strScriptFile = m_folder.File("script.txt");
         ASSERT_TRUE(WriteWholeFile(strScriptFile, strScript));
         strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
@@ -207,7 +219,8 @@ std::string InfoSimulator::Control(const std::string& strCommand)
                              static_cast<DWORD>(strCommand.size())))
         return "ERR control link";
     LINK_FRAME frame;
-    for (;;) {
+    for (;;)
+    {
         const int r = m_control.ReceiveFrame(frame, 10000);
         if (r != 1)
             return "ERR no answer";
@@ -224,7 +237,8 @@ std::string InfoSimulator::Log() const
 bool InfoSimulator::WaitForAnswer(const std::string& strCommand, const std::string& strExpected, int nTimeoutMs)
 {
     const ULONGLONG ullEnd = GetTickCount64() + nTimeoutMs;
-    for (;;) {
+    for (;;)
+    {
         if (Control(strCommand).compare(0, strExpected.size(), strExpected) == 0)
             return true;
         if (GetTickCount64() >= ullEnd)
@@ -238,7 +252,8 @@ std::string Hex(const void* p, size_t n)
     static const char s_szDigits[] = "0123456789ABCDEF";
     const BYTE* pb = static_cast<const BYTE*>(p);
     std::string str;
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < n; i++)
+    {
         str += s_szDigits[pb[i] >> 4];
         str += s_szDigits[pb[i] & 15];
     }

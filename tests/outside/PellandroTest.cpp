@@ -188,14 +188,13 @@ TEST(PellandroTest, PageBarSampleBuildsItsStructure)
     {
         // The page bar hands over the part up to and including the first ";".
         const size_t nSemicolon = strLine.find(';');
-        const std::string strItem =
-            nSemicolon == std::string::npos ? strLine : strLine.substr(0, nSemicolon + 1);
+        const std::string strItem = nSemicolon == std::string::npos ? strLine : strLine.substr(0, nSemicolon + 1);
         char szText[PAGEBAR_TEXT_SIZE];
         builder.CreatePageBarMenu(strItem.c_str(), szText);
         texts.push_back(szText);
     }
-    EXPECT_EQ((std::vector<std::string>{"上证A股", "深证A股", "*", "财经新闻", "期货", "大商所", "", "国际",
-                                        "伦敦", "", "我的页面(1)"}),
+    EXPECT_EQ((std::vector<std::string>{"上证A股", "深证A股", "*", "财经新闻", "期货", "大商所", "", "国际", "伦敦", "",
+                                        "我的页面(1)"}),
               texts);
     ASSERT_EQ(6u, menu.GetMenuItemCount());
     EXPECT_EQ(30000u, menu.GetMenuItemID(0));
@@ -333,8 +332,7 @@ TEST(PellandroTest, NewsSampleBuildsMenusWithConsecutiveIds)
         {
             nMenu++;
             ASSERT_LT(nMenu, 2);
-            pBuilder.reset(
-                new CCreateDynamicMenu(&menus[nMenu], s_byNews, static_cast<WORD>(19999 + nCount)));
+            pBuilder.reset(new CCreateDynamicMenu(&menus[nMenu], s_byNews, static_cast<WORD>(19999 + nCount)));
             continue;
         }
         char szCaption[NEWS_TEXT_SIZE];

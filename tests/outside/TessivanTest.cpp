@@ -89,8 +89,12 @@ TEST_P(TimerTableTest, MessagesMatch)
         case REGISTER:
             EXPECT_TRUE(manager.RegisterUnit(windows[step.nWindow].Wnd(), step.nUnitId, step.nTicks));
             break;
-        case DELETE_ONE: manager.DeleteUnit(hWnd, step.nUnitId); break;
-        case DELETE_ALL: manager.DeleteUnit(windows[step.nWindow].Wnd()); break;
+        case DELETE_ONE:
+            manager.DeleteUnit(hWnd, step.nUnitId);
+            break;
+        case DELETE_ALL:
+            manager.DeleteUnit(windows[step.nWindow].Wnd());
+            break;
         case TICK:
             nTick++;
             manager.AlternateTest();

@@ -230,8 +230,7 @@ TEST_F(ZorvanicTest, StockFieldsAreDrawnInTheColourOfTheirSign)
     pBar->Draw(&dc);
     ::GdiFlush();
     const DWORD* pBits = static_cast<const DWORD*>(pvBits);
-    const COLORREF crRise = pBar->GetRiseColor(), crFall = pBar->GetFallColor(),
-                   crText = pBar->GetTextColor();
+    const COLORREF crRise = pBar->GetRiseColor(), crFall = pBar->GetFallColor(), crText = pBar->GetTextColor();
     ASSERT_NE(crRise, crFall);
     const CRect rc0 = pBar->GetFieldRect(0), rc1 = pBar->GetFieldRect(1), rc5 = pBar->GetFieldRect(5);
     EXPECT_GT(CountColor(pBits, cx, rc1, crRise), 20);
@@ -362,8 +361,7 @@ TEST_F(ZorvanicTest, PromptStyleFileWrittenReadAndDamaged)
     std::string strStyle9 = strData;
     strStyle9[6] = 9;
     const Damage damages[] = {
-        {"flipped", strFlipped}, {"short", strData.substr(0, 27)},
-        {"long", strData + "X"}, {"empty", std::string()},
+        {"flipped", strFlipped}, {"short", strData.substr(0, 27)}, {"long", strData + "X"}, {"empty", std::string()},
         {"style9", strStyle9},
     };
     for (const Damage& d : damages)
@@ -437,10 +435,9 @@ TEST_F(ZorvanicTest, ColourDialogSetsTheThreeColours)
         for (int i = 0; i < 3; i++)
         {
             pContext->crShown[i] = pColors->m_crColors[i];
-            ::SendMessageA(pColors->m_hWnd, WM_COMMAND,
-                           MAKEWPARAM(CZorvanicColorDlg::IDC_CHOOSE_FIRST + i, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(
-                               ::GetDlgItem(pColors->m_hWnd, CZorvanicColorDlg::IDC_CHOOSE_FIRST + i)));
+            ::SendMessageA(
+                pColors->m_hWnd, WM_COMMAND, MAKEWPARAM(CZorvanicColorDlg::IDC_CHOOSE_FIRST + i, BN_CLICKED),
+                reinterpret_cast<LPARAM>(::GetDlgItem(pColors->m_hWnd, CZorvanicColorDlg::IDC_CHOOSE_FIRST + i)));
         }
         *pnResult = pContext->nOuterAnswer;
         return TRUE;
@@ -479,10 +476,8 @@ TEST_F(ZorvanicTest, ToolBarSettingsRoundTrip)
     m_pMgr->SaveToolBarSet();
     m_pMgr->SaveStatusBarSet();
     EXPECT_STREQ("1,L", AfxGetProfileStringFromFile(m_strIni.c_str(), "ZorvanicBars", "MainBar").GetString());
-    EXPECT_STREQ("0,T",
-                 AfxGetProfileStringFromFile(m_strIni.c_str(), "ZorvanicBars", "KLineBar").GetString());
-    EXPECT_STREQ("1,B",
-                 AfxGetProfileStringFromFile(m_strIni.c_str(), "ZorvanicBars", "AnalysisBar").GetString());
+    EXPECT_STREQ("0,T", AfxGetProfileStringFromFile(m_strIni.c_str(), "ZorvanicBars", "KLineBar").GetString());
+    EXPECT_STREQ("1,B", AfxGetProfileStringFromFile(m_strIni.c_str(), "ZorvanicBars", "AnalysisBar").GetString());
     EXPECT_EQ(0u, AfxGetProfileIntFromFile(m_strIni.c_str(), "ZorvanicBars", "StatusBar", 1));
     // No section the frame owns is touched.
     EXPECT_STREQ("", AfxGetProfileStringFromFile(m_strIni.c_str(), "ToolBarDisp", "TabBar").GetString());

@@ -16,13 +16,10 @@
 using namespace portvaletest;
 
 // The login and the logout come with the login protocol; their forms are fixed here.
-static_assert(
-    std::is_same<decltype(&CPortvale::LoginServer), int (CPortvale::*)(int&, char*, char*, int)>::value,
-    "LoginServer (mode, user directory, user settings file, splash)");
-static_assert(std::is_same<decltype(&CPortvale::Logout), void (CPortvale::*)(CWnd*)>::value,
-              "Logout (window)");
-static_assert(std::has_virtual_destructor<CPortvale>::value,
-              "the terminal deletes the session through its pointer");
+static_assert(std::is_same<decltype(&CPortvale::LoginServer), int (CPortvale::*)(int&, char*, char*, int)>::value,
+              "LoginServer (mode, user directory, user settings file, splash)");
+static_assert(std::is_same<decltype(&CPortvale::Logout), void (CPortvale::*)(CWnd*)>::value, "Logout (window)");
+static_assert(std::has_virtual_destructor<CPortvale>::value, "the terminal deletes the session through its pointer");
 
 TEST(Exports, SessionAsTheTerminalUsesIt)
 {

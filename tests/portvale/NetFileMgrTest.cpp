@@ -123,8 +123,8 @@ std::vector<BYTE> ExpectedImage(const Tables& tables)
     for (int nCode = 0; nCode < 64; ++nCode)
     {
         const size_t nAt = 96 + 12 * nCode;
-        const bool bEmpty = std::find(tables.emptyGroups.begin(), tables.emptyGroups.end(), nCode) !=
-                            tables.emptyGroups.end();
+        const bool bEmpty =
+            std::find(tables.emptyGroups.begin(), tables.emptyGroups.end(), nCode) != tables.emptyGroups.end();
         if (groups[nCode].empty() && !bEmpty)
         {
             image[nAt] = 255;
@@ -165,15 +165,14 @@ void Fill(CNetFileMgr& manager, Tables& tables)
 
 bool IsEmpty(CNetFileMgr& manager)
 {
-    bool bEmpty = manager.GetAllGoodsNum() == 0 && manager.GetAllGoods() == NULL &&
-                  manager.GetTitle() == NULL && manager.GetTitleNum() == 0 && manager.GetExchange() == NULL &&
-                  manager.GetExchangeNum() == 0 && manager.GetClntInfo() == NULL &&
-                  manager.GetAllGoodsChecksum() == 0;
+    bool bEmpty = manager.GetAllGoodsNum() == 0 && manager.GetAllGoods() == NULL && manager.GetTitle() == NULL &&
+                  manager.GetTitleNum() == 0 && manager.GetExchange() == NULL && manager.GetExchangeNum() == 0 &&
+                  manager.GetClntInfo() == NULL && manager.GetAllGoodsChecksum() == 0;
     for (int nCode = 0; nCode < 64; ++nCode)
     {
         const LOGIN_FILE_GOODS_INDEX& entry = manager.GetGoodsIndex()[nCode];
-        bEmpty = bEmpty && manager.GetGoods(BYTE(nCode)) == NULL && entry.m_byExchange == 255 &&
-                 entry.m_wCount == 0 && entry.m_wChecksum == 0 && entry.m_dwOffset == 0;
+        bEmpty = bEmpty && manager.GetGoods(BYTE(nCode)) == NULL && entry.m_byExchange == 255 && entry.m_wCount == 0 &&
+                 entry.m_wChecksum == 0 && entry.m_dwOffset == 0;
     }
     return bEmpty;
 }
@@ -305,8 +304,7 @@ TEST_F(NetFileTest, LoginReplyMergesChangedGroups)
     EXPECT_EQ(5, m_manager.GetGoodsIndex()[5].m_byExchange);
     EXPECT_EQ(0, m_manager.GetGoodsIndex()[5].m_wChecksum);
     EXPECT_EQ(wCached63, m_manager.GetGoodsIndex()[63].m_wChecksum);
-    EXPECT_EQ(Checksum(reinterpret_cast<BYTE*>(&records[0]), 2 * 38),
-              m_manager.GetGoodsIndex()[3].m_wChecksum);
+    EXPECT_EQ(Checksum(reinterpret_cast<BYTE*>(&records[0]), 2 * 38), m_manager.GetGoodsIndex()[3].m_wChecksum);
 
     // t = 0 and e = 0 keep the cached titles and exchanges.
     const WORD wTitleChecksum = m_manager.GetTitleChecksum();
@@ -403,8 +401,8 @@ TEST_F(NetFileTest, UpdateGoodsRefusesWhatDoesNotAddUp)
 
 TEST_F(NetFileTest, UpdateAllGoodsGroupsInAscendingCodeKeepingTheOrder)
 {
-    std::vector<CGoodsMainInfo> records = {Goods(1, 9, "a"), Goods(2, 2, "b"), Goods(3, 9, "c"),
-                                           Goods(4, 0, "d"), Goods(5, 2, "e")};
+    std::vector<CGoodsMainInfo> records = {Goods(1, 9, "a"), Goods(2, 2, "b"), Goods(3, 9, "c"), Goods(4, 0, "d"),
+                                           Goods(5, 2, "e")};
     ASSERT_EQ(1, m_manager.UpdateAllGoods(records.data(), WORD(records.size())));
     ASSERT_EQ(5, m_manager.GetAllGoodsNum());
     std::string strOrder;
@@ -416,8 +414,7 @@ TEST_F(NetFileTest, UpdateAllGoodsGroupsInAscendingCodeKeepingTheOrder)
     EXPECT_EQ(2, m_manager.GetGoodsNum(9));
     EXPECT_EQ(m_manager.GetAllGoods() + 3, m_manager.GetGoods(9));
     EXPECT_EQ(255, m_manager.GetGoodsIndex()[1].m_byExchange);
-    EXPECT_EQ(Checksum(reinterpret_cast<BYTE*>(m_manager.GetGoods(2)), 2 * 38),
-              m_manager.GetGoodsChecksum(2));
+    EXPECT_EQ(Checksum(reinterpret_cast<BYTE*>(m_manager.GetGoods(2)), 2 * 38), m_manager.GetGoodsChecksum(2));
 
     // A code without a group is refused; nothing changes.
     std::vector<CGoodsMainInfo> bad = {Goods(6, 1, "f"), Goods(7, 64, "g")};

@@ -29,10 +29,7 @@ protected:
     }
     void TearDown() override { m_session.SetQuovexSysIniPath(""); }
 
-    CString SavePwd() const
-    {
-        return AfxGetProfileStringFromFile(m_strIni.c_str(), "login", "SavePwd", "missing");
-    }
+    CString SavePwd() const { return AfxGetProfileStringFromFile(m_strIni.c_str(), "login", "SavePwd", "missing"); }
     std::vector<BYTE> StoredFile() const { return ReadWholeFile(m_program / L"quovex.bin"); }
 
     ProgramFolder m_program;
@@ -83,8 +80,7 @@ TEST_F(PasswordStoreTest, RoundTripsAreProtected)
         EXPECT_GT(stored.size(), size_t(PORTVALE_MAX_STORED_PASSWORD));
         if (strPassword.size() >= 8)
         {
-            EXPECT_EQ(std::search(stored.begin(), stored.end(), strPassword.begin(), strPassword.end()),
-                      stored.end());
+            EXPECT_EQ(std::search(stored.begin(), stored.end(), strPassword.begin(), strPassword.end()), stored.end());
             const std::vector<BYTE> form = Complemented(strPassword);
             EXPECT_EQ(std::search(stored.begin(), stored.end(), form.begin(), form.end()), stored.end());
         }
@@ -156,8 +152,8 @@ TEST_F(PasswordStoreTest, MissingOrForeignFileLeavesTheTextAlone)
     DATA_BLOB input = {DWORD(strLong.size()), reinterpret_cast<BYTE*>(const_cast<char*>(strLong.data()))};
     DATA_BLOB output = {0, NULL};
     ASSERT_TRUE(CryptProtectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output));
-    ASSERT_TRUE(WriteWholeFile(m_program / L"quovex.bin",
-                               std::vector<BYTE>(output.pbData, output.pbData + output.cbData)));
+    ASSERT_TRUE(
+        WriteWholeFile(m_program / L"quovex.bin", std::vector<BYTE>(output.pbData, output.pbData + output.cbData)));
     LocalFree(output.pbData);
     EXPECT_EQ(0, Gf_ReadStoredPassword(strRead));
     EXPECT_STREQ("as given", strRead);

@@ -104,10 +104,8 @@ class ProgramFolder
 {
 public:
     ProgramFolder()
-        : m_folder(L"portvale")
-        , m_strPath(AfxWideToGbk(m_folder.Wide().c_str()))
-        , m_programDir(m_strPath.c_str())
-        , m_current(m_folder.Wide())
+        : m_folder(L"portvale"), m_strPath(AfxWideToGbk(m_folder.Wide().c_str())), m_programDir(m_strPath.c_str()),
+          m_current(m_folder.Wide())
     {
     }
     bool IsValid() const { return m_folder.IsValid() && m_current.IsSet(); }
@@ -169,10 +167,7 @@ public:
 class LoginWindowsScope
 {
 public:
-    explicit LoginWindowsScope(ILoginWindows* pWindows)
-        : m_pPrevious(Gf_SetLoginWindows(pWindows))
-    {
-    }
+    explicit LoginWindowsScope(ILoginWindows* pWindows) : m_pPrevious(Gf_SetLoginWindows(pWindows)) {}
     ~LoginWindowsScope() { Gf_SetLoginWindows(m_pPrevious); }
 
 private:

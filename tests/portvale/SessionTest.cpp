@@ -41,8 +41,7 @@ class ResourceModuleScope
 {
 public:
     explicit ResourceModuleScope(const wchar_t* pszLibrary)
-        : m_hLibrary(LoadLibraryW(BesideProgram(pszLibrary).c_str()))
-        , m_hOld(AfxGetResourceHandle())
+        : m_hLibrary(LoadLibraryW(BesideProgram(pszLibrary).c_str())), m_hOld(AfxGetResourceHandle())
     {
         if (m_hLibrary != NULL)
             AfxSetResourceHandle(m_hLibrary);
@@ -186,8 +185,7 @@ TEST(Session, DllVersionFillsExactlyFourBytes)
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     const DWORD dwPage = system.dwPageSize;
-    BYTE* pPages =
-        static_cast<BYTE*>(VirtualAlloc(NULL, dwPage * 2, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    BYTE* pPages = static_cast<BYTE*>(VirtualAlloc(NULL, dwPage * 2, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     ASSERT_NE(nullptr, pPages);
     DWORD dwOld = 0;
     // Any byte written past the four faults on the guard page.
@@ -236,10 +234,18 @@ TEST_P(RightsTest, TestsTheBitAndShowsTheRefusal)
     int nResult = -1;
     switch (c.kind)
     {
-    case EXCHANGE: nResult = session.IsValidExchange(BYTE(c.n)); break;
-    case NEWS_SOURCE: nResult = session.IsValidNewsSouce(BYTE(c.n)); break;
-    case FUNCTION: nResult = session.IsValidFunction(BYTE(c.n)); break;
-    case FIX_FORM: nResult = session.IsValidFixForm(BYTE(c.n)); break;
+    case EXCHANGE:
+        nResult = session.IsValidExchange(BYTE(c.n));
+        break;
+    case NEWS_SOURCE:
+        nResult = session.IsValidNewsSouce(BYTE(c.n));
+        break;
+    case FUNCTION:
+        nResult = session.IsValidFunction(BYTE(c.n));
+        break;
+    case FIX_FORM:
+        nResult = session.IsValidFixForm(BYTE(c.n));
+        break;
     }
     EXPECT_EQ(c.nExpected, nResult);
     if (c.pszBox == NULL)

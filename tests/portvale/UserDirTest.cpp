@@ -45,8 +45,7 @@ TEST_F(UserDirTest, FirstLoginMakesTheFoldersAndCopiesTheSystemData)
 
     for (const wchar_t* pszFile : {L"SelfIndex.dat", L"Fun.dat", L"Funclass.dat"})
     {
-        const std::vector<BYTE> content =
-            ReadWholeFile(m_program / (std::wstring(L"Data\\SelfFunc\\") + pszFile));
+        const std::vector<BYTE> content = ReadWholeFile(m_program / (std::wstring(L"Data\\SelfFunc\\") + pszFile));
         EXPECT_EQ(Bytes(AfxWideToGbk(pszFile)), content);
     }
     ASSERT_EQ(1u, m_windows.m_copies.size());
@@ -87,8 +86,7 @@ TEST_F(UserDirTest, AnonymousLoginUsesTheGuestFolderWhateverTheId)
 
 TEST_F(UserDirTest, InvalidIdsMakeNothing)
 {
-    const char* const ids[] = {"",   ".",    "..", "a\\b", "a/b", "c:",   "a*",
-                               "a?", "a\"b", "<a", "a>",   "a|b", "..\\x"};
+    const char* const ids[] = {"", ".", "..", "a\\b", "a/b", "c:", "a*", "a?", "a\"b", "<a", "a>", "a|b", "..\\x"};
     for (const char* pszId : ids)
     {
         SCOPED_TRACE(pszId);

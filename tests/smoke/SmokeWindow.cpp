@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const char kGreeting[] = "行情终端 - 窗口测试";
 
 LRESULT CALLBACK SmokeWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    switch (uMsg) {
-    case WM_PAINT: {
+    switch (uMsg)
+    {
+    case WM_PAINT:
+    {
         PAINTSTRUCT ps;
         HDC hDC = BeginPaint(hWnd, &ps);
         RECT rc;
@@ -48,15 +51,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow
     wc.lpszClassName = "QuovexSmokeWindow";
     if (!RegisterClassA(&wc))
         return 1;
-    HWND hWnd = CreateWindowA(wc.lpszClassName, kGreeting, WS_OVERLAPPEDWINDOW,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 480, 200, nullptr, nullptr, hInstance, nullptr);
+    HWND hWnd = CreateWindowA(wc.lpszClassName, kGreeting, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 480, 200,
+                              nullptr, nullptr, hInstance, nullptr);
     if (!hWnd)
         return 2;
     ShowWindow(hWnd, nCmdShow);
     UpdateWindow(hWnd);
     SetTimer(hWnd, 1, nSeconds * 1000, nullptr);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+    {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

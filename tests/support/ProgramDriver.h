@@ -69,9 +69,8 @@ inline std::wstring MessageBoxText(HWND hBox)
 // folder, and drives it until it ends or dwTimeoutMs has passed. Boxes are
 // answered with their default button; a program still running at the end is
 // ended. onIdle runs between waits (may return false to stop waiting).
-inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArguments,
-                      const std::wstring& strFolder, DWORD dwTimeoutMs,
-                      const std::function<bool()>& onIdle = nullptr)
+inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArguments, const std::wstring& strFolder,
+                      DWORD dwTimeoutMs, const std::function<bool()>& onIdle = nullptr)
 {
     Run run;
     std::wstring strCommandLine = L"\"" + strProgram + L"\"";
@@ -81,8 +80,8 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
     buffer.push_back(0);
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(strProgram.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        strFolder.c_str(), &si, &pi))
+    if (!CreateProcessW(strProgram.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, strFolder.c_str(), &si,
+                        &pi))
         return run;
     run.bStarted = true;
     CloseHandle(pi.hThread);

@@ -61,16 +61,19 @@ inline std::string UnixPath(const std::string& strDosPath)
 inline std::wstring SimulatorPath(const char* pszName, std::string& strError)
 {
     const char* pszDir = getenv("QUOVEX_SIM_DIR");
-    if (pszDir == nullptr) {
+    if (pszDir == nullptr)
+    {
         strError = "QUOVEX_SIM_DIR is not set";
         return std::wstring();
     }
     const std::wstring strExe = DosPath(std::string(pszDir) + "/" + pszName);
-    if (strExe.empty()) {
+    if (strExe.empty())
+    {
         strError = std::string("cannot map ") + pszDir;
         return std::wstring();
     }
-    if (GetFileAttributesW(strExe.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(strExe.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
         strError = std::string("no ") + pszName + " in " + pszDir + ": build the simulators (sim/) first";
         return std::wstring();
     }
@@ -107,12 +110,14 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
     std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
     buf.push_back(0);
 
-    SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE hNull = INVALID_HANDLE_VALUE;
-    STARTUPINFOW si = { sizeof(si) };
-    if (bQuiet) {
+    STARTUPINFOW si = {sizeof(si)};
+    if (bQuiet)
+    {
         hNull = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-        if (hNull != INVALID_HANDLE_VALUE) {
+        if (hNull != INVALID_HANDLE_VALUE)
+        {
             si.dwFlags = STARTF_USESTDHANDLES;
             si.hStdOutput = hNull;
             si.hStdError = hNull;
@@ -125,7 +130,8 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
     const DWORD dwError = GetLastError();
     if (hNull != INVALID_HANDLE_VALUE)
         CloseHandle(hNull);
-    if (!bStarted) {
+    if (!bStarted)
+    {
         strError = "CreateProcess failed: " + std::to_string(dwError);
         return 0;
     }
@@ -133,7 +139,8 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
         CloseHandle(pi.hThread);
     if (pi.hProcess != nullptr)
         CloseHandle(pi.hProcess);
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 300; i++)
+    {
         const std::string strPort = ReadPortFile(strPortFile);
         if (!strPort.empty())
             return atoi(strPort.c_str());

@@ -12,8 +12,8 @@ namespace wholefile
 inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
 {
     std::vector<BYTE> bytes;
-    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                           OPEN_EXISTING, 0, NULL);
+    HANDLE h =
+        CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (pbExists != nullptr)
         *pbExists = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE)
@@ -29,8 +29,7 @@ inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExis
 // Creates or replaces the file with the bytes.
 inline bool WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& bytes)
 {
-    HANDLE h =
-        CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD nWritten = 0;

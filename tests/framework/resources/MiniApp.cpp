@@ -54,8 +54,8 @@ public:
     int ExitInstance() override
     {
         std::string strText = std::string(m_pszAppName) + "\n" + m_strArguments + "\n";
-        HANDLE hFile = ::CreateFileW(AfxGbkToWide(m_strOutput.c_str()).c_str(), GENERIC_WRITE, 0, NULL,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE hFile = ::CreateFileW(AfxGbkToWide(m_strOutput.c_str()).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
         {
             DWORD dwWritten = 0;

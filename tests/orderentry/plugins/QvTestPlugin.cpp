@@ -52,8 +52,8 @@ void Log(const char* pszLine)
     char szPath[MAX_PATH];
     if (*Env("QVTEST_LOG", szPath, sizeof(szPath)) == '\0')
         return;
-    HANDLE hFile = CreateFileA(szPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE hFile = CreateFileA(szPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
         return;
     char szModule[MAX_PATH] = {};
@@ -116,13 +116,12 @@ extern "C"
     }
 
     __declspec(dllexport) int WINAPI
-        IdendifyArgument(const char* pszServer, int nPort, const char* pszAccount, const char* pszPassword,
-                         int bProxy, const char* pszProxyAddress, int nProxyPort, char* pszMessage,
-                         int nMessageSize)
+        IdendifyArgument(const char* pszServer, int nPort, const char* pszAccount, const char* pszPassword, int bProxy,
+                         const char* pszProxyAddress, int nProxyPort, char* pszMessage, int nMessageSize)
     {
         char szLine[1024];
-        snprintf(szLine, sizeof(szLine), "IdendifyArgument|%s|%d|%s|%s|%d|%s|%d|%d", pszServer, nPort,
-                 pszAccount, pszPassword, bProxy, pszProxyAddress, nProxyPort, nMessageSize);
+        snprintf(szLine, sizeof(szLine), "IdendifyArgument|%s|%d|%s|%s|%d|%s|%d|%d", pszServer, nPort, pszAccount,
+                 pszPassword, bProxy, pszProxyAddress, nProxyPort, nMessageSize);
         Log(szLine);
         const int nResult = EnvNumber("QVTEST_IDENTIFY");
         char sz[512];
@@ -153,9 +152,8 @@ extern "C"
                        char* pszMessage, int nMessageSize)
     {
         char szLine[1024];
-        snprintf(szLine, sizeof(szLine), "ChangePassword|%s|%d|%s|%s|%s|%d|%s|%d|%d", pszServer, nPort,
-                 pszAccount, pszOldPassword, pszNewPassword, bProxy, pszProxyAddress, nProxyPort,
-                 nMessageSize);
+        snprintf(szLine, sizeof(szLine), "ChangePassword|%s|%d|%s|%s|%s|%d|%s|%d|%d", pszServer, nPort, pszAccount,
+                 pszOldPassword, pszNewPassword, bProxy, pszProxyAddress, nProxyPort, nMessageSize);
         Log(szLine);
         const int nResult = EnvNumber("QVTEST_CHANGE");
         char sz[512];
