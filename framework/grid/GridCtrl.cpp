@@ -126,6 +126,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     m_nPrintFooter = 0;
     m_nScreenDpiX = m_nScreenDpiY = m_nPrinterDpiX = m_nPrinterDpiY = 96;
     m_hPaintBitmap = NULL;
+    m_nPaintDepth = 0;
 
     // Called here, the kit's own registration runs (a derived grid registers again in its constructor).
     RegisterWindowClass();
@@ -1525,6 +1526,9 @@ void CGridCtrl::OnDraw(CDC* pDC)
 // beside the rows of a scrollable block, and the block's cells.
 void CGridCtrl::PaintBlock(CDC* pDC, int nMinRow, int nMaxRow, int nMinCol, int nMaxCol)
 {
+    UINT nOldAlign = ::GetTextAlign(pDC->m_hDC);
+    HGDIOBJ hOldFont = ::GetCurrentObject(pDC->m_hDC, OBJ_FONT);
+    m_nPaintDepth++;
     int nFixedWidth = GetFixedColumnWidth();
     int nFixedHeight = GetFixedRowHeight();
     int y = 0;
@@ -1564,6 +1568,9 @@ void CGridCtrl::PaintBlock(CDC* pDC, int nMinRow, int nMaxRow, int nMinCol, int 
         }
         y += nHeight;
     }
+    m_nPaintDepth--;
+    ::SetTextAlign(pDC->m_hDC, nOldAlign);
+    ::SelectObject(pDC->m_hDC, hOldFont);
 }
 
 void CGridCtrl::DrawGridLines(CDC* pDC)
@@ -1609,37 +1616,42 @@ void CGridCtrl::DrawBlockLines(CDC* pDC, int nMinRow, int nMaxRow, int nMinCol, 
 void CGridCtrl::DrawCellText(CDC* pDC, const CGridCell& cell, CRect rect, COLORREF crText, COLORREF crBk,
                              BOOL bOpaque)
 {
+    // Plain calls on the DC: a paint makes thousands of them.
+    HDC hDC = pDC->m_hDC;
     const FontEntry* pEntry = cell.m_plfFont != NULL ? FindFont(cell.m_plfFont) : m_pFontEntry;
-    if (pEntry != NULL && pEntry->hFont != NULL)
-        pDC->SelectObject((HGDIOBJ)pEntry->hFont);
-    pDC->SetTextColor(crText);
-    pDC->SetBkColor(crBk);
+    if (pEntry != NULL && pEntry->hFont != NULL && ::GetCurrentObject(hDC, OBJ_FONT) != pEntry->hFont)
+        ::SelectObject(hDC, pEntry->hFont);
+    ::SetTextColor(hDC, crText);
+    ::SetBkColor(hDC, crBk);
     UINT nFormat = cell.m_nFormat;
     if (IsSingleLineFormat(nFormat))
     {
         // One call paints the background and the aligned text.
         int nTextHeight = pEntry != NULL ? pEntry->nHeight : 12;
-        CRect textRect(rect.left + m_nMargin, rect.top, rect.right - m_nMargin, rect.bottom);
         UINT nAlign = TA_TOP | TA_NOUPDATECP;
-        int x = textRect.left;
+        int x = rect.left + m_nMargin;
         if (nFormat & DT_CENTER)
         {
             nAlign |= TA_CENTER;
-            x = (textRect.left + textRect.right) / 2;
+            x = (rect.left + rect.right) / 2;
         }
         else if (nFormat & DT_RIGHT)
         {
             nAlign |= TA_RIGHT;
-            x = textRect.right;
+            x = rect.right - m_nMargin;
         }
         int y = rect.top;
         if (nFormat & DT_VCENTER)
             y = rect.top + (rect.Height() - nTextHeight) / 2;
         else if (nFormat & DT_BOTTOM)
             y = rect.bottom - nTextHeight;
-        ::SetTextAlign(pDC->m_hDC, nAlign);
+        UINT nOldAlign = ::GetTextAlign(hDC);
+        if (nOldAlign != nAlign)
+            ::SetTextAlign(hDC, nAlign);
         pDC->ExtTextOut(x, y, ETO_CLIPPED | (bOpaque ? ETO_OPAQUE : 0), &rect, cell.m_strText, NULL);
-        ::SetTextAlign(pDC->m_hDC, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+        // Inside a whole paint the alignment is put back once at its end.
+        if (nOldAlign != nAlign && m_nPaintDepth == 0)
+            ::SetTextAlign(hDC, nOldAlign);
         return;
     }
     if (bOpaque)

@@ -436,6 +436,7 @@ protected:
     int m_nPrinterDpiY;
     CPoint m_ptPrintOrigin; // top-left margin in printer pixels
 
+    int m_nPaintDepth;      // inside PaintBlock: the DC state is put back once at its end
     HBITMAP m_hPaintBitmap; // the off-screen bitmap of OnPaint
     CSize m_sizePaintBitmap;
 
