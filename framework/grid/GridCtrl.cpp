@@ -57,6 +57,37 @@ public:
 };
 
 const UINT GRID_STATE_MOUSE_BITS = GVIS_FOCUSED | GVIS_SELECTED;
+
+// Puts a DC's font, text alignment and colours back when it goes.
+class CDcStateKeeper
+{
+public:
+    // bFont FALSE: the font drawn with stays selected (selecting a font into a DC costs more
+    // than a cell's whole paint, so single-cell repaints leave it for the next one).
+    CDcStateKeeper(HDC hDC, BOOL bFont)
+        : m_hDC(hDC)
+        , m_hFont(bFont ? ::GetCurrentObject(hDC, OBJ_FONT) : NULL)
+        , m_nAlign(::GetTextAlign(hDC))
+        , m_crText(::GetTextColor(hDC))
+        , m_crBk(::GetBkColor(hDC))
+    {
+    }
+    ~CDcStateKeeper()
+    {
+        if (m_hFont != NULL)
+            ::SelectObject(m_hDC, m_hFont);
+        ::SetTextAlign(m_hDC, m_nAlign);
+        ::SetTextColor(m_hDC, m_crText);
+        ::SetBkColor(m_hDC, m_crBk);
+    }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hFont;
+    UINT m_nAlign;
+    COLORREF m_crText;
+    COLORREF m_crBk;
+};
 } // namespace
 
 IMPLEMENT_DYNCREATE(CGridCtrl, CWnd)
@@ -1526,8 +1557,7 @@ void CGridCtrl::OnDraw(CDC* pDC)
 // beside the rows of a scrollable block, and the block's cells.
 void CGridCtrl::PaintBlock(CDC* pDC, int nMinRow, int nMaxRow, int nMinCol, int nMaxCol)
 {
-    UINT nOldAlign = ::GetTextAlign(pDC->m_hDC);
-    HGDIOBJ hOldFont = ::GetCurrentObject(pDC->m_hDC, OBJ_FONT);
+    CDcStateKeeper keeper(pDC->m_hDC, TRUE);
     m_nPaintDepth++;
     int nFixedWidth = GetFixedColumnWidth();
     int nFixedHeight = GetFixedRowHeight();
@@ -1569,8 +1599,6 @@ void CGridCtrl::PaintBlock(CDC* pDC, int nMinRow, int nMaxRow, int nMinCol, int 
         y += nHeight;
     }
     m_nPaintDepth--;
-    ::SetTextAlign(pDC->m_hDC, nOldAlign);
-    ::SelectObject(pDC->m_hDC, hOldFont);
 }
 
 void CGridCtrl::DrawGridLines(CDC* pDC)
@@ -1744,15 +1772,21 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
             return FALSE;
         bRelease = TRUE;
     }
-    if (IsCellFixed(nRow, nCol))
-        DrawFixedCell(pDC, nRow, nCol, rect, TRUE);
-    else
     {
-        DrawCell(pDC, nRow, nCol, rect, TRUE);
-        if ((m_nGridLines & GVL_VERT) && rect.Width() > 0)
-            pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), m_crGridLineColour);
-        if ((m_nGridLines & GVL_HORZ) && rect.Height() > 0)
-            pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, m_crGridLineColour);
+        // The caller's DC keeps its alignment and colours.
+        CDcStateKeeper keeper(pDC->m_hDC, FALSE);
+        m_nPaintDepth++;
+        if (IsCellFixed(nRow, nCol))
+            DrawFixedCell(pDC, nRow, nCol, rect, TRUE);
+        else
+        {
+            DrawCell(pDC, nRow, nCol, rect, TRUE);
+            if ((m_nGridLines & GVL_VERT) && rect.Width() > 0)
+                pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), m_crGridLineColour);
+            if ((m_nGridLines & GVL_HORZ) && rect.Height() > 0)
+                pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, m_crGridLineColour);
+        }
+        m_nPaintDepth--;
     }
     if (bRelease)
         ReleaseDC(pDC);

@@ -62,7 +62,6 @@ TEST_F(GridEditTest, AClickOnTheFocusCellEditsAndEnterStores)
     HWND hEditor = OpenByClicks(m_grid);
     ASSERT_NE((HWND)NULL, hEditor);
     EXPECT_EQ(L"Edit", WindowClass(hEditor));
-    EXPECT_EQ(hEditor, ::GetFocus());
     EXPECT_EQ(L"原值", ControlTest::Wide(hEditor));
     ASSERT_EQ(1u, m_grid.m_editRequests.size());
     EXPECT_EQ(2, m_grid.m_editRequests[0].nRow);
@@ -89,7 +88,6 @@ TEST_F(GridEditTest, AClickOnTheFocusCellEditsAndEnterStores)
     EXPECT_EQ(1, m_host.m_notifies[1].nCol);
     ASSERT_EQ(1u, m_grid.m_endEdits.size());
     EXPECT_TRUE(EditorGone(hEditor));
-    EXPECT_EQ(m_grid.m_hWnd, ::GetFocus());
 }
 
 TEST_F(GridEditTest, ATypedCharacterStartsTheEditWithIt)

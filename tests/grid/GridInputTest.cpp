@@ -261,3 +261,47 @@ TEST_F(GridInputTest, WheelScrollsThreeRowsANotch)
     EXPECT_EQ(1, m_grid.GetTopleftNonFixedCell().row);
 }
 } // namespace
+
+namespace
+{
+// A program grid whose focus hook selects the focus row (the quote list's way).
+class CRowGrid : public CRecordingGrid
+{
+public:
+    CCellID SetFocusCell(CCellID cell) override
+    {
+        CCellID prev = CGridCtrl::SetFocusCell(cell);
+        if (IsValid(cell))
+        {
+            EnableSelection(TRUE);
+            SetSelectionStartCell(cell);
+            SetSelectedRange(cell.row, GetFixedColumnCount(), cell.row, GetColumnCount() - 1);
+        }
+        return prev;
+    }
+};
+
+class GridFocusHookTest : public GridHostedTest
+{
+};
+
+TEST_F(GridFocusHookTest, AFocusHooksSelectionOutlastsTheKitsOwn)
+{
+    CRowGrid grid;
+    CreateGrid(grid);
+    grid.SetRowCount(10);
+    grid.SetColumnCount(5);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetFocus();
+    Click(grid, CellCenter(grid, 3, 2));
+    EXPECT_EQ(CCellID(3, 2), grid.GetFocusCell());
+    EXPECT_EQ(CCellRange(3, 1, 3, 4), grid.GetSelectedCellRange());
+    KeyDown(grid.m_hWnd, VK_DOWN);
+    EXPECT_EQ(CCellID(4, 2), grid.GetFocusCell());
+    EXPECT_EQ(CCellRange(4, 1, 4, 4), grid.GetSelectedCellRange());
+    KeyDown(grid.m_hWnd, VK_END);
+    EXPECT_EQ(CCellRange(9, 1, 9, 4), grid.GetSelectedCellRange());
+    EXPECT_EQ(4, grid.GetSelectedCount());
+}
+} // namespace
