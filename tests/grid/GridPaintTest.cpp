@@ -292,7 +292,7 @@ TEST_F(GridPaintTest, TextAlignmentFollowsTheFormat)
 TEST_F(GridPaintTest, NothingIsPaintedWhileDrawingIsSuspended)
 {
     m_grid.UpdateWindow();
-    WindowTest::PumpUntil([] { return false; }, 100);
+    WindowTest::DrainMessages();
     m_grid.m_nDraws = 0;
     m_grid.m_nCellDraws = 0;
     m_grid.SetRedraw(FALSE);
@@ -305,15 +305,18 @@ TEST_F(GridPaintTest, NothingIsPaintedWhileDrawingIsSuspended)
     m_grid.SetFocusCell(1, 1);
     m_grid.SetSelectedRange(1, 1, 3, 2);
     m_grid.SetColumnWidth(2, 80);
+    m_grid.Refresh();
     m_grid.Invalidate();
-    m_grid.UpdateWindow();
-    WindowTest::PumpUntil([] { return false; }, 100);
+    m_grid.UpdateWindow(); // a pending paint is handled here, at once
+    WindowTest::DrainMessages();
     EXPECT_EQ(0, m_grid.m_nDraws);
     EXPECT_EQ(0, m_grid.m_nCellDraws);
 
     m_grid.SetRedraw(TRUE, TRUE);
-    EXPECT_TRUE(WindowTest::PumpUntil([this] { return m_grid.m_nDraws > 0; }));
-    WindowTest::PumpUntil([] { return false; }, 200);
+    m_grid.UpdateWindow();
+    EXPECT_EQ(1, m_grid.m_nDraws);
+    WindowTest::DrainMessages();
+    m_grid.UpdateWindow();
     EXPECT_EQ(1, m_grid.m_nDraws);
     // Once drawing again, a cell repaints at once.
     int nCells = m_grid.m_nCellDraws;
@@ -372,5 +375,31 @@ TEST_F(GridPaintTest, ATitleTipShowsOnlyACutText)
     MouseMove(m_grid, CellCenter(m_grid, 3, 1), 0);
     MouseMove(m_grid, CellCenter(m_grid, 2, 1), 0);
     EXPECT_FALSE(pTip->IsShown());
+}
+} // namespace
+
+namespace
+{
+TEST_F(GridPaintTest, EmptyAndHeaderOnlyGridsPaintTheirBackground)
+{
+    CDibCanvas canvas(300, 200);
+    m_grid.DeleteAllItems();
+    EXPECT_EQ(0, m_grid.GetRowCount());
+    Draw(canvas, m_grid);
+    EXPECT_EQ(300 * 200, canvas.CountColor(kGridBk));
+    // A header row and nothing under it.
+    m_grid.SetColumnCount(3);
+    m_grid.SetFixedRowCount(1);
+    m_grid.SetRowHeight(0, 30);
+    for (int c = 0; c < 3; c++)
+        m_grid.SetColumnWidth(c, 60);
+    Draw(canvas, m_grid);
+    EXPECT_EQ(kFixedBk, canvas.Pixel(70, 10));
+    EXPECT_EQ(kGridBk, canvas.Pixel(70, 40));
+    EXPECT_EQ(kGridBk, canvas.Pixel(250, 10));
+    EXPECT_FALSE(m_grid.GetCellFromPt(CPoint(70, 40)).IsValid());
+    KeyDown(m_grid.m_hWnd, VK_DOWN);
+    m_grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(0, m_grid.GetScrollPos32(SB_VERT));
 }
 } // namespace
