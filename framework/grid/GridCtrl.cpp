@@ -892,8 +892,24 @@ int CGridCtrl::GetColumnOffset(int nCol) const
     return nOffset;
 }
 
+void CGridCtrl::SyncScrollPositions() const
+{
+    if (m_hWnd == NULL)
+        return;
+    SCROLLINFO si;
+    memset(&si, 0, sizeof(si));
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_POS;
+    if (::GetScrollInfo(m_hWnd, SB_VERT, &si))
+        m_nVScrollPos = std::max(0, si.nPos);
+    si.nPos = 0;
+    if (::GetScrollInfo(m_hWnd, SB_HORZ, &si))
+        m_nHScrollPos = std::max(0, si.nPos);
+}
+
 CCellID CGridCtrl::GetTopleftNonFixedCell() const
 {
+    SyncScrollPositions();
     // The first row (column) that starts at or after the scroll offset.
     int nRow = m_nFixedRows, nOffset = 0;
     while (nRow < GetRowCount() - 1 && nOffset < m_nVScrollPos)
@@ -1226,6 +1242,7 @@ void CGridCtrl::ResetScrollBars()
     int nContentWidth = GetVirtualWidth() - GetFixedColumnWidth();
     int nContentHeight = GetVirtualHeight() - GetFixedRowHeight();
 
+    SyncScrollPositions();
     m_nVScrollMax = nVisibleHeight > 0 ? std::max(0, nContentHeight - nVisibleHeight) : 0;
     m_nHScrollMax = nVisibleWidth > 0 ? std::max(0, nContentWidth - nVisibleWidth) : 0;
     m_nVScrollPos = std::min(m_nVScrollPos, m_nVScrollMax);
@@ -1926,8 +1943,18 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     CCellID cell = GetCellFromPt(point, TRUE);
-    if (!IsValid(cell) || IsCellFixed(cell.row, cell.col))
+    if (!IsValid(cell))
         return;
+    if (IsCellFixed(cell.row, cell.col))
+    {
+        // The corner selects everything (as far as the grid selects at all).
+        if (cell.row < m_nFixedRows && cell.col < m_nFixedCols && m_bEnableSelection)
+        {
+            SelectAllCells();
+            OnSelecting(m_idCurrentCell);
+        }
+        return;
+    }
     m_idMouseDownCell = cell;
     m_idLastMouseCell = cell;
     if (cell == m_idCurrentCell && IsCellEditable(cell))
@@ -2149,6 +2176,12 @@ CCellID CGridCtrl::GetNextFocusCell(UINT nChar, BOOL bControl) const
 
 void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    if (nChar == 'A' && ::GetKeyState(VK_CONTROL) < 0 && m_bEnableSelection)
+    {
+        SelectAllCells();
+        OnSelecting(m_idCurrentCell);
+        return;
+    }
     if (!IsValid(m_idCurrentCell))
     {
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);

@@ -232,8 +232,16 @@ public:
     int GetScrollPos32(int nBar, BOOL bGetTrackPos = FALSE);
     BOOL SetScrollPos32(int nBar, int nPos, BOOL bRedraw = TRUE);
     // The grid's own scroll offsets (pixels of scrollable content above / left of the view).
-    int GetVScrollOffset() const { return m_nVScrollPos; }
-    int GetHScrollOffset() const { return m_nHScrollPos; }
+    int GetVScrollOffset() const
+    {
+        SyncScrollPositions();
+        return m_nVScrollPos;
+    }
+    int GetHScrollOffset() const
+    {
+        SyncScrollPositions();
+        return m_nHScrollPos;
+    }
     int GetVScrollMax() const { return m_nVScrollMax; }
     int GetHScrollMax() const { return m_nHScrollMax; }
     // Suspends (FALSE) or resumes (TRUE) drawing; resuming repaints once.
@@ -324,6 +332,7 @@ protected:
     void ResetDefaultSizes();
     void InvalidateAll();
     CRect GetGridClientRect() const;
+    void SyncScrollPositions() const;
     void ClearFixedStates();
     void RecountSelection();
     int GetThumbPosition(int nBar, UINT nPos);
@@ -402,8 +411,10 @@ protected:
     BOOL m_bAllowColumnResize;
     int m_nResizeCaptureRange;
 
-    int m_nVScrollPos;
-    int m_nHScrollPos;
+    // The scroll offsets; the window's bars hold them too and win when a derived grid or
+    // the system moved a bar directly (SyncScrollPositions).
+    mutable int m_nVScrollPos;
+    mutable int m_nHScrollPos;
     int m_nVScrollMax;
     int m_nHScrollMax;
     BOOL m_bAllowDraw;

@@ -201,3 +201,20 @@ TEST_F(GridGeometryTest, ScrollPositionsStayInRangeWhenTheGridShrinks)
     EXPECT_EQ(1, m_grid.GetTopleftNonFixedCell().row);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GridGeometryTest, ABarMovedDirectlyScrollsTheCells)
+{
+    ShapeScrollingGrid(30, 12);
+    // A program grid sets its bar itself (the quote list's own scroll position setter).
+    m_grid.CWnd::SetScrollPos(SB_VERT, 60);
+    EXPECT_EQ(CCellID(4, 1), m_grid.GetTopleftNonFixedCell());
+    EXPECT_EQ(60, m_grid.GetVScrollOffset());
+    CRect rect;
+    ASSERT_TRUE(m_grid.GetCellRect(4, 1, &rect));
+    EXPECT_EQ(CRect(50, 20, 100, 40), rect);
+    m_grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(CCellID(5, 1), m_grid.GetTopleftNonFixedCell());
+}
+} // namespace

@@ -305,3 +305,35 @@ TEST_F(GridFocusHookTest, AFocusHooksSelectionOutlastsTheKitsOwn)
     EXPECT_EQ(4, grid.GetSelectedCount());
 }
 } // namespace
+
+namespace
+{
+class CNoSelectAllGrid : public CRecordingGrid
+{
+public:
+    void SelectAllCells() override {}
+};
+
+TEST_F(GridInputTest, TheCornerAndCtrlASelectAllThroughTheHook)
+{
+    Click(m_grid, CPoint(10, 10));
+    EXPECT_EQ(CCellRange(1, 1, 29, 7), m_grid.GetSelectedCellRange());
+    EXPECT_EQ(1, m_grid.m_nSelecting);
+    m_grid.ResetSelectedRange();
+    {
+        CKeyHeld control(VK_CONTROL);
+        KeyDown(m_grid.m_hWnd, 'A');
+    }
+    EXPECT_EQ(29 * 7, m_grid.GetSelectedCount());
+
+    // A program grid whose select-all does nothing.
+    CNoSelectAllGrid grid;
+    CreateGrid(grid, 200, 100, 101);
+    grid.SetRowCount(5);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    Click(grid, CPoint(5, 5));
+    EXPECT_FALSE(grid.GetSelectedCellRange().IsValid());
+}
+} // namespace
