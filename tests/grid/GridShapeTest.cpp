@@ -319,3 +319,26 @@ TEST(GridShapeTest, CellAttributesKeepWhatWasSet)
     EXPECT_EQ(0x1234, grid.GetItemData(2, 1));
 }
 } // namespace
+
+namespace
+{
+TEST(GridShapeTest, AnotherFontResizesTheRowsAtTheDefaultHeight)
+{
+    CGridCtrl grid(4, 2, 1, 0);
+    int nDefault = grid.GetRowHeight(0);
+    ASSERT_TRUE(grid.SetRowHeight(2, 40));
+    LOGFONT lf = *grid.GetFont();
+    lf.lfHeight = -24;
+    grid.SetFont(&lf);
+    EXPECT_EQ(-24, grid.GetFont()->lfHeight);
+    EXPECT_GT(grid.GetRowHeight(0), nDefault);
+    EXPECT_EQ(grid.GetRowHeight(0), grid.GetRowHeight(3));
+    EXPECT_EQ(40, grid.GetRowHeight(2));
+    // Rows added later take the new height.
+    EXPECT_EQ(4, grid.InsertRow("x"));
+    EXPECT_EQ(grid.GetRowHeight(0), grid.GetRowHeight(4));
+    // A cell given the grid's LOGFONT draws with the same cached font handle.
+    grid.SetItemFont(1, 0, &lf);
+    EXPECT_EQ(grid.GetFontHandle(grid.GetFont()), grid.GetFontHandle(grid.GetItemFont(1, 0)));
+}
+} // namespace
