@@ -209,7 +209,8 @@ BOOL CGridCtrl::RegisterWindowClass()
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
-    if (!CWnd::Create(GRIDCTRL_CLASSNAME, NULL, dwStyle, rect, pParentWnd, nID))
+    // The in-place editor is a child: the grid's paint leaves it alone.
+    if (!CWnd::Create(GRIDCTRL_CLASSNAME, NULL, dwStyle | WS_CLIPCHILDREN, rect, pParentWnd, nID))
         return FALSE;
     ResetScrollBars();
     return TRUE;
@@ -218,6 +219,7 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwSty
 void CGridCtrl::PreSubclassWindow()
 {
     CWnd::PreSubclassWindow();
+    ModifyStyle(0, WS_CLIPCHILDREN);
     // A grid of a dialog template: the dialog's font is not taken, the grid keeps its own.
     ResetScrollBars();
 }

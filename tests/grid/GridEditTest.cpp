@@ -347,3 +347,19 @@ TEST_F(GridEditTest, AGridDestroyedWithAnOpenEditorFreesItOnce)
     EXPECT_EQ(0, m_host.CountNotifies(GVN_ENDLABELEDIT));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GridEditTest, TheGridsPaintLeavesItsEditorAlone)
+{
+    EXPECT_TRUE(m_grid.GetStyle() & WS_CLIPCHILDREN);
+    HWND hEditor = OpenByClicks(m_grid);
+    ASSERT_NE((HWND)NULL, hEditor);
+    m_grid.Invalidate();
+    m_grid.UpdateWindow();
+    EXPECT_TRUE(::IsWindowVisible(hEditor));
+    EXPECT_TRUE(m_grid.IsEditing());
+    KeyDown(hEditor, VK_ESCAPE);
+    EXPECT_TRUE(EditorGone(hEditor));
+}
+} // namespace

@@ -367,6 +367,15 @@ TEST_F(GridPaintTest, ATitleTipShowsOnlyACutText)
     EXPECT_FALSE(pTip->IsShown());
     MouseMove(m_grid, CellCenter(m_grid, 2, 1), 0);
     EXPECT_TRUE(pTip->IsShown());
+    // A click on the tip goes to the cell beneath.
+    CPoint ptTip(3, 3);
+    ::SendMessageW(pTip->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptTip.x, ptTip.y));
+    EXPECT_FALSE(pTip->IsShown());
+    EXPECT_TRUE(WindowTest::PumpUntil([this] { return m_grid.GetFocusCell() == CCellID(2, 1); }));
+    MouseUp(m_grid, CellCenter(m_grid, 2, 1));
+    MouseMove(m_grid, CellCenter(m_grid, 3, 1), 0);
+    MouseMove(m_grid, CellCenter(m_grid, 2, 1), 0);
+    EXPECT_TRUE(pTip->IsShown());
     // A key put it away; switched off, no tip.
     MSG msg = {m_grid.m_hWnd, WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
     m_grid.PreTranslateMessage(&msg);
