@@ -1990,8 +1990,11 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
     {
         if (m_nMouseMode != MOUSE_NOTHING && ::GetCapture() != m_hWnd)
             m_nMouseMode = MOUSE_NOTHING;
-        if (m_nMouseMode == MOUSE_NOTHING)
+        // No tip while a button is down (a derived grid's header drag, say).
+        if (m_nMouseMode == MOUSE_NOTHING && !(nFlags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
             UpdateTitleTip(point);
+        else if (m_nMouseMode == MOUSE_NOTHING)
+            HideTitleTip();
         return;
     }
     if (m_nMouseMode == MOUSE_PREPARE_EDIT)

@@ -376,6 +376,12 @@ TEST_F(GridPaintTest, ATitleTipShowsOnlyACutText)
     MouseMove(m_grid, CellCenter(m_grid, 3, 1), 0);
     MouseMove(m_grid, CellCenter(m_grid, 2, 1), 0);
     EXPECT_TRUE(pTip->IsShown());
+    // Not while a button is down.
+    MouseMove(m_grid, CellCenter(m_grid, 3, 1), 0);
+    MouseMove(m_grid, CellCenter(m_grid, 2, 1), MK_LBUTTON);
+    EXPECT_FALSE(pTip->IsShown());
+    MouseMove(m_grid, CellCenter(m_grid, 2, 1), 0);
+    EXPECT_TRUE(pTip->IsShown());
     // A key put it away; switched off, no tip.
     MSG msg = {m_grid.m_hWnd, WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
     m_grid.PreTranslateMessage(&msg);
