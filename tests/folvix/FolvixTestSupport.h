@@ -55,8 +55,8 @@ inline std::string Summary(const CBCGFolvix& wnd)
             if (j > 0)
                 strResult += ",";
             UINT nId = pTab->m_pMenu != nullptr ? pTab->m_pMenu->GetMenuItemID(j) : 0;
-            strResult += std::string((LPCTSTR)pTab->m_arMenuText[j]) + "=" + (LPCTSTR)pTab->m_arMenuPage[j] + "=" +
-                         (LPCTSTR)pTab->m_arMenuLine[j] + "#" + std::to_string(nId);
+            strResult += std::string((LPCTSTR)pTab->m_arMenuText[j]) + "=" + (LPCTSTR)pTab->m_arMenuPage[j] +
+                         "=" + (LPCTSTR)pTab->m_arMenuLine[j] + "#" + std::to_string(nId);
         }
         strResult += "]";
     }
@@ -80,7 +80,8 @@ class LanguageScope
 {
 public:
     explicit LanguageScope(const char* pszLibrary = "QuovexChinese.dll")
-        : m_hLibrary(LoadLibraryA((ProgramDir() + pszLibrary).c_str())), m_hOld(AfxGetResourceHandle())
+        : m_hLibrary(LoadLibraryA((ProgramDir() + pszLibrary).c_str()))
+        , m_hOld(AfxGetResourceHandle())
     {
         if (m_hLibrary != nullptr)
             AfxSetResourceHandle(m_hLibrary);
@@ -104,7 +105,10 @@ private:
 class BarHost
 {
 public:
-    BarHost() : m_bar(nullptr) {}
+    BarHost()
+        : m_bar(nullptr)
+    {
+    }
     bool Create(const BarFolder& folder, const BYTE* pbyExchange, int bNewsRight = 0, int nWidth = 600)
     {
         m_bar.m_pOwner = m_window.Wnd();

@@ -15,7 +15,7 @@ struct ReadCase
 {
     const char* pszName;
     const char* pszFile;
-    BYTE byExchange0;   // first byte of the exchange rights
+    BYTE byExchange0; // first byte of the exchange rights
     int bNewsRight;
     const char* pszTabs;
     int nMyPage;
@@ -25,8 +25,8 @@ struct ReadCase
 const ReadCase s_readCases[] = {
     {"HeaderOnly", "[PageBar Ver:1.0]\r\n", 0, 0, "", -1},
     {"NoMenuSection", "H\r\nA{E:-1}\r\nB{E:-1,M:5}\r\n", 0, 0, "A//-1[] | B//5[]", -1},
-    {"LowerCaseMenuLine", "H\nA{E:-1}\n[menu]\n{A}\n[1]x(E:-1);p1\n", 0, 0,
-     "A//-1[X=P1=[1]X(E:-1);P1#30000]", -1},
+    {"LowerCaseMenuLine", "H\nA{E:-1}\n[menu]\n{A}\n[1]x(E:-1);p1\n", 0, 0, "A//-1[X=P1=[1]X(E:-1);P1#30000]",
+     -1},
     {"EveryUser", "H\r\nAll{E:-1,M:7}\r\n", 0, 0, "ALL//7[]", -1},
     {"NewsSwitchOff", "H\r\nA{N:3}\r\n", 0, 0, "", -1},
     {"NewsSwitchOn", "H\r\nA{N:3}\r\n", 0, 1, "A//-1[]", -1},
@@ -45,15 +45,17 @@ const ReadCase s_readCases[] = {
     {"MyPageHeaderOfAnotherTab", "H\r\nA{E:-1}\r\nB{E:-1}\r\n[MENU]\r\n{B:MYPAGE}\r\n[1]X(E:-1);P\r\n", 0, 0,
      "A//-1[] | B/MYPAGE/-1[X=P=[1]X(E:-1);P#30000]", 1},
     {"RefusedTabConsumesBlockAndIds",
-     "H\r\nA{E:7}\r\nB{E:-1}\r\n[MENU]\r\n{A}\r\n[1]X(E:-1);P1\r\n[1]Y(E:-1);P2\r\n{B}\r\n[1]Z(E:-1);P3\r\n", 0, 0,
-     "B//-1[Z=P3=[1]Z(E:-1);P3#30002]", -1},
+     "H\r\nA{E:7}\r\nB{E:-1}\r\n[MENU]\r\n{A}\r\n[1]X(E:-1);P1\r\n[1]Y(E:-1);P2\r\n{B}\r\n[1]Z(E:-1);P3\r\n",
+     0, 0, "B//-1[Z=P3=[1]Z(E:-1);P3#30002]", -1},
     {"MarkerIsNotShown", "H\r\n我的页面*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{我的页面:MYPAGE}\r\n[1]*;\r\n", 0, 0,
      "我的页面/MYPAGE/60[*==[1]*;#0]", 0},
     {"TrailByteInLowerCaseRange", "H\r\n癮a{E:-1}\r\n", 0, 0, "癮A//-1[]", -1},
     {"TrimmedAndBlankLinesDropped", "odd header\n\n   \n  a{e:-1 , m:9}  \n\n", 0, 0, "A//9[]", -1},
-    {"BlockEndsAtNextHeader", "H\r\nA{E:-1}\r\nB{E:-1}\r\n[MENU]\r\n{B}\r\n[1]Y(E:-1);P2\r\n{A}\r\n[1]X(E:-1);P1\r\n",
-     0, 0, "A//-1[X=P1=[1]X(E:-1);P1#30000] | B//-1[Y=P2=[1]Y(E:-1);P2#30001]", -1},
-    {"ItemWithoutPage", "H\r\nA{E:-1}\r\n[MENU]\r\n{A}\r\n[1]X(E:-1)\r\n", 0, 0, "A//-1[X==[1]X(E:-1)#30000]", -1},
+    {"BlockEndsAtNextHeader",
+     "H\r\nA{E:-1}\r\nB{E:-1}\r\n[MENU]\r\n{B}\r\n[1]Y(E:-1);P2\r\n{A}\r\n[1]X(E:-1);P1\r\n", 0, 0,
+     "A//-1[X=P1=[1]X(E:-1);P1#30000] | B//-1[Y=P2=[1]Y(E:-1);P2#30001]", -1},
+    {"ItemWithoutPage", "H\r\nA{E:-1}\r\n[MENU]\r\n{A}\r\n[1]X(E:-1)\r\n", 0, 0, "A//-1[X==[1]X(E:-1)#30000]",
+     -1},
 };
 
 class PageBarReadTest : public ::testing::TestWithParam<ReadCase>
@@ -143,9 +145,9 @@ struct RightCase
 };
 
 const RightCase s_rightCases[] = {
-    {-1, false, {0, 0, 0, 0, 0, 0, 0, 0}},     {0, false, {0, 0, 0, 0, 0, 0, 0, 0}},
-    {3, false, {1, 2, 3, 0, 0, 0, 0, 0}},      {8, false, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {12, false, {1, 2, 3, 4, 5, 6, 7, 8}},     {8, true, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+    {-1, false, {0, 0, 0, 0, 0, 0, 0, 0}}, {0, false, {0, 0, 0, 0, 0, 0, 0, 0}},
+    {3, false, {1, 2, 3, 0, 0, 0, 0, 0}},  {8, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {12, false, {1, 2, 3, 4, 5, 6, 7, 8}}, {8, true, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
 };
 
 TEST(PageBarRead, SetRightCopiesAtMostTheSetAndNothingForABadLength)

@@ -52,9 +52,9 @@ TEST(PageBarWrite, UnchangedFileComesBackStandardised)
     ASSERT_EQ(1, bar.CreateTabFromFile());
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
     EXPECT_EQ(Rewritten("MY PAGE*MYPAGE{E:-1,M:60}", "{MY PAGE:MYPAGE}\r\n"
-                                                      "[1]OLD(E:-1);OLD\r\n"
-                                                      "[1]*;\r\n"
-                                                      "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
+                                                     "[1]OLD(E:-1);OLD\r\n"
+                                                     "[1]*;\r\n"
+                                                     "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
               folder.Read("PageBar.txt"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.System("PageBarTemp.txt").c_str()));
 
@@ -89,10 +89,10 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
     EXPECT_EQ("page bytes", outsidetest::ReadWholeFile(folder.DataFile("NEW.pag")));
     EXPECT_STREQ("NEW", tabs.GetTab(1)->m_strShown);
     EXPECT_EQ(Rewritten("NEW*MYPAGE{E:-1,M:60}", "{NEW:MYPAGE}\r\n"
-                                                  "[1]NEW(E:-1);NEW\r\n"
-                                                  "[1]OLD(E:-1);OLD\r\n"
-                                                  "[1]*;\r\n"
-                                                  "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
+                                                 "[1]NEW(E:-1);NEW\r\n"
+                                                 "[1]OLD(E:-1);OLD\r\n"
+                                                 "[1]*;\r\n"
+                                                 "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
               folder.Read("PageBar.txt"));
 
     // Adding it again changes no entry; the file is still written.
@@ -116,8 +116,9 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
 TEST(PageBarWrite, WithoutMyPageTabItsBlockIsLeftOut)
 {
     BarFolder folder;
-    folder.Write("PageBar.txt", "H\r\nA{E:-1}\r\nM*MYPAGE{E:5}\r\n[MENU]\r\n{M:MYPAGE}\r\n[1]P(E:-1);P\r\n{A}\r\n"
-                                "[1]Q(E:-1);Q\r\n");
+    folder.Write("PageBar.txt",
+                 "H\r\nA{E:-1}\r\nM*MYPAGE{E:5}\r\n[MENU]\r\n{M:MYPAGE}\r\n[1]P(E:-1);P\r\n{A}\r\n"
+                 "[1]Q(E:-1);Q\r\n");
     CTabBar bar;
     bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
     ASSERT_EQ(1, bar.CreateTabFromFile());
@@ -139,9 +140,10 @@ TEST(PageBarWrite, CaptionTheGrammarCannotHoldIsWrittenAsTheTabsName)
     ASSERT_EQ(0, bar.GetTabWindow().GetTabByString("A;B"));
     EXPECT_STREQ("A;B", bar.GetTabWindow().GetTab(0)->m_strCaption);
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n"
-              "[1]X(E:-1);A;B\r\n[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n",
-              folder.Read("PageBar.txt"));
+    EXPECT_EQ(
+        "[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n"
+        "[1]X(E:-1);A;B\r\n[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n",
+        folder.Read("PageBar.txt"));
 
     // A saved page of such a name is copied but made no entry.
     CreateDirectoryA((folder.Dir() + "Data").c_str(), nullptr);
@@ -166,7 +168,8 @@ TEST(PageBarWrite, LanguageTypeOneTouchesOnlyItsFile)
     ASSERT_EQ(1, bar.GetLanguageType());
     ASSERT_EQ(1, bar.CreateTabFromFile());
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nB{E:-1}\r\n[MENU]\r\n", folder.Read("PageBarTW.txt"));
+    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nB{E:-1}\r\n[MENU]\r\n",
+              folder.Read("PageBarTW.txt"));
     EXPECT_EQ("zero\r\nA{E:-1}\r\n", folder.Read("PageBar.txt"));
     EXPECT_EQ("two\r\nC{E:-1}\r\n", folder.Read("PageBarEN.txt"));
     DeleteFileA(folder.System("PageBarEN.txt").c_str());
@@ -177,8 +180,9 @@ TEST(PageBarWrite, LanguageTypeOneTouchesOnlyItsFile)
 TEST(PageBarWrite, TwoLanguageSwitchesRepeatNothing)
 {
     BarFolder folder;
-    const char* pszFile = "[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nA{E:-1}\r\nB{E:-1}\r\n[MENU]\r\n{B}\r\n"
-                          "[1]X(E:-1);P\r\n{ORPHAN}\r\n[1]Y(E:-1);Q\r\n";
+    const char* pszFile =
+        "[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nA{E:-1}\r\nB{E:-1}\r\n[MENU]\r\n{B}\r\n"
+        "[1]X(E:-1);P\r\n{ORPHAN}\r\n[1]Y(E:-1);Q\r\n";
     folder.Write("PageBar.txt", pszFile);
     folder.Write("PageBarTW.txt", "H\r\nT{E:-1}\r\n");
     BarHost host;
@@ -204,8 +208,8 @@ TEST(PageBarWrite, LockedTargetReturnsZeroAndKeepsTheOldFile)
     CTabBar bar;
     bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
     ASSERT_EQ(1, bar.CreateTabFromFile());
-    HANDLE hLock = CreateFileA(folder.System("PageBar.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE hLock = CreateFileA(folder.System("PageBar.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
     EXPECT_EQ(0, bar.WriteAddMenuItemToFile());
     CloseHandle(hLock);
@@ -236,8 +240,8 @@ struct Colours
 
 Colours Read(CTabBar& bar)
 {
-    return Colours{bar.GetActiveTabTextColor(), bar.GetTabTextColor(), bar.GetTabColor(), bar.GetTrigonColor(),
-                   bar.GetActiveTrigonColor()};
+    return Colours{bar.GetActiveTabTextColor(), bar.GetTabTextColor(), bar.GetTabColor(),
+                   bar.GetTrigonColor(), bar.GetActiveTrigonColor()};
 }
 
 void ExpectColours(const Colours& expected, CTabBar& bar)
@@ -257,7 +261,8 @@ TEST(PageBarColours, SavedFileIsVersionTwoAndFiveColours)
     bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
     bar.SetTabColor(0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F);
     bar.SavePageBarColorToFile();
-    EXPECT_EQ(ColourBytes(2, {0x010203, 0x070809, 0x040506, 0x0A0B0C, 0x0D0E0F}), folder.Read("PageBarStyle.dat"));
+    EXPECT_EQ(ColourBytes(2, {0x010203, 0x070809, 0x040506, 0x0A0B0C, 0x0D0E0F}),
+              folder.Read("PageBarStyle.dat"));
 }
 
 struct ColourFileCase
@@ -301,8 +306,8 @@ TEST(PageBarColours, MissingOrLockedFileChangesNothing)
     ExpectColours({1, 2, 3, 4, 5}, bar);
 
     folder.Write("PageBarStyle1.dat", ColourBytes(2, {10, 11, 12, 13, 14}));
-    HANDLE hLock = CreateFileA(folder.System("PageBarStyle1.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               0, nullptr);
+    HANDLE hLock = CreateFileA(folder.System("PageBarStyle1.dat").c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
     bar.SetPageBarStyle(2);
     ExpectColours({1, 2, 3, 4, 5}, bar);
