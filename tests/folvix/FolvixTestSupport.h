@@ -109,11 +109,14 @@ public:
         : m_bar(nullptr)
     {
     }
-    bool Create(const BarFolder& folder, const BYTE* pbyExchange, int bNewsRight = 0, int nWidth = 600)
+    bool Create(const BarFolder& folder, const BYTE* pbyExchange, int bNewsRight = 0, int nWidth = 600,
+                UINT nToolBar = 0)
     {
         m_bar.m_pOwner = m_window.Wnd();
         SetWindowPos(m_window.Handle(), nullptr, 0, 0, nWidth + 40, 200, SWP_NOZORDER | SWP_NOACTIVATE);
         if (!m_bar.Create(m_window.Wnd(), WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE805))
+            return false;
+        if (nToolBar != 0 && !m_bar.LoadToolBar(nToolBar))
             return false;
         m_bar.SetWindowPos(nullptr, 0, 100, nWidth, GetSystemMetrics(SM_CYHSCROLL) + 8,
                            SWP_NOZORDER | SWP_NOACTIVATE);
