@@ -1,6 +1,9 @@
 // Writing the definition file back, adding saved pages to My Page, and the
 // colour style files.
+#include "FolvixIds.h"
 #include "FolvixTestSupport.h"
+#include "ModalAnswerer.h"
+#include "MyPageDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,34 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
                                                  "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
               folder.Read("PageBar.txt"));
 
+    // Moved in the organiser: the entries are written in their new order.
+    {
+        folvixtest::LanguageScope language;
+        ASSERT_TRUE(language.Loaded());
+        CModalRecorder recorder;
+        recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL
+        {
+            CMyPageDlg* pDlg = (CMyPageDlg*)pDialog;
+            pDlg->m_lstPages.SetSel(0);
+            pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MYPAGE_MOVEDOWN, BN_CLICKED),
+                              (LPARAM)::GetDlgItem(pDlg->GetSafeHwnd(), IDC_MYPAGE_MOVEDOWN));
+            *pnResult = IDCANCEL;
+            return TRUE;
+        };
+        CModalAnswerScope scope(&recorder);
+        int nCount = 0;
+        CMyPageDlg dlg(tabs.GetTab(1), &nCount, &tabs.m_nLastMenuId, nullptr);
+        dlg.DoModal();
+        EXPECT_EQ(2, nCount);
+    }
+    ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
+    EXPECT_EQ(Rewritten("NEW*MYPAGE{E:-1,M:60}", "{NEW:MYPAGE}\r\n"
+                                                 "[1]OLD(E:-1);OLD\r\n"
+                                                 "[1]NEW(E:-1);NEW\r\n"
+                                                 "[1]*;\r\n"
+                                                 "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
+              folder.Read("PageBar.txt"));
+
     // Adding it again changes no entry; the file is still written.
     DeleteFileA(folder.System("PageBar.txt").c_str());
     bar.AddToMyPageTab(folder.DataFile("new.pag").c_str());
@@ -109,7 +140,7 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
     CBCGTabInfo* pMyPage = again.GetTabWindow().GetTab(1);
     EXPECT_STREQ("NEW", pMyPage->m_strCaption);
     ASSERT_EQ(4, pMyPage->m_arMenuPage.GetSize());
-    EXPECT_STREQ("NEW", pMyPage->m_arMenuPage[0]);
+    EXPECT_STREQ("OLD", pMyPage->m_arMenuPage[0]);
     EXPECT_STREQ("*MAINTENANCE*", pMyPage->m_arMenuPage[3]);
 }
 

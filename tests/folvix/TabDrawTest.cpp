@@ -306,3 +306,66 @@ TEST(TruncateText, WholeCharactersOnly)
     ReleaseDC(nullptr, hScreen);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TabDrawTest, SharedScrollBarAndItsSplitter)
+{
+    int h = GetSystemMetrics(SM_CYHSCROLL) + 2;
+    Make(CBCGFolvix::TAB_STYLE_FLAT_SHARED_SCROLL, 600, h, {"ONE", "TWO"});
+    ASSERT_NE(nullptr, m_tabs.GetScrollBar());
+    int nArrow = GetSystemMetrics(SM_CXHSCROLL);
+    int w = 600 - 4 * GetSystemMetrics(SM_CXVSCROLL);
+    int nShared = (w / 2 > 2 * nArrow) ? w / 2 : w;
+    int nSharedRight = 600 - GetSystemMetrics(SM_CXVSCROLL);
+    CRect splitter = m_tabs.GetSplitterRect();
+    EXPECT_EQ(nSharedRight - nShared, splitter.right);
+    EXPECT_EQ(5, splitter.Width());
+    EXPECT_EQ(splitter.left, m_tabs.GetTabBand().right);
+    CRect rcBar;
+    m_tabs.GetScrollBar()->GetWindowRect(&rcBar);
+    m_tabs.ScreenToClient(&rcBar);
+    EXPECT_EQ(nShared, rcBar.Width());
+
+    // Dragging the splitter right narrows the shared bar, never below two arrows.
+    CPoint start = splitter.CenterPoint();
+    m_tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    m_tabs.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start.x + 50, start.y));
+    EXPECT_EQ(nSharedRight - (start.x + 50), m_tabs.m_nSharedBarWidth);
+    m_tabs.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(599, start.y));
+    EXPECT_EQ(2 * nArrow, m_tabs.m_nSharedBarWidth);
+    m_tabs.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(599, start.y));
+    EXPECT_FALSE(m_tabs.m_bDragSplitter);
+    EXPECT_EQ(nullptr, CWnd::GetCapture());
+}
+
+WNDPROC s_pfnParentProc = nullptr;
+std::vector<POINT> s_parentClicks;
+
+LRESULT CALLBACK ParentSpy(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_LBUTTONDOWN)
+        s_parentClicks.push_back(POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+    return CallWindowProcA(s_pfnParentProc, hWnd, nMessage, wParam, lParam);
+}
+
+TEST(TabWindowClicks, ClickBelowTheTabHeightAndOffTheTabsGoesToTheParent)
+{
+    outsidetest::TestWindow window;
+    CBCGFolvix tabs;
+    ASSERT_TRUE(tabs.Create(CBCGFolvix::TAB_STYLE_3D, CRect(10, 20, 310, 80), window.Wnd(), 7));
+    tabs.AddTab(window.Wnd(), "ONE");
+    s_parentClicks.clear();
+    s_pfnParentProc = (WNDPROC)SetWindowLongPtrA(window.Handle(), GWLP_WNDPROC, (LONG_PTR)ParentSpy);
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 5));
+    EXPECT_TRUE(s_parentClicks.empty());
+    int y = tabs.GetTabHeight() + 1;
+    ASSERT_LT(y, tabs.GetTabBand().top);
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, y));
+    SetWindowLongPtrA(window.Handle(), GWLP_WNDPROC, (LONG_PTR)s_pfnParentProc);
+    ASSERT_EQ(1u, s_parentClicks.size());
+    EXPECT_EQ(160, s_parentClicks[0].x);
+    EXPECT_EQ(20 + y, s_parentClicks[0].y);
+    EXPECT_EQ(-1, tabs.GetActiveTab());
+}
+} // namespace
