@@ -1,0 +1,760 @@
+#include "TabBar.h"
+
+#include "CreateDynamicMenu.h"
+#include "File.h"
+#include "FrameWnd.h"
+#include "Profile.h"
+#include "SafeFile.h"
+#include "WinThread.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+char g_szBarProgramDir[260] = {0};
+char g_szBarUserIni[260] = {0};
+
+namespace
+{
+const char* const DEFINITION_HEADER = "[PageBar Ver:1.0 E:Exchange N:News M:Message]";
+const char* const MYPAGE_TAB_FIELDS = "*MYPAGE{E:-1,M:60}";
+const char* const TEMP_DEFINITION_FILE = "data\\system\\PageBarTemp.txt";
+const char* const STYLE_FILE = "Data\\SYSTEM\\PageBarStyle.dat";
+
+// Copies at most 259 bytes of lpszText, cut at a character boundary.
+void CopyPath(char* pszTarget, LPCTSTR lpszText)
+{
+    Gf_CopyPageString(pszTarget, lpszText);
+}
+
+CString BarPath(LPCTSTR lpszRelative)
+{
+    return CString(g_szBarProgramDir) + lpszRelative;
+}
+
+LPCTSTR StyleFileName(int nStyle)
+{
+    static const char* const s_names[] = {"Data\\SYSTEM\\PageBarStyle1.dat", "Data\\SYSTEM\\PageBarStyle2.dat",
+                                          "Data\\SYSTEM\\PageBarStyle3.dat", "Data\\SYSTEM\\PageBarStyle4.dat"};
+    if (nStyle < 2 || nStyle > 5)
+        return NULL;
+    return s_names[nStyle - 2];
+}
+
+// A decimal integer read from the start of the text (after blanks); 0 when
+// there is none; clamped to the int range.
+int ReadInteger(const CString& strText)
+{
+    CString strValue = strText;
+    strValue.Trim();
+    long long nValue = strtoll(strValue, NULL, 10);
+    if (nValue > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (nValue < -0x7FFFFFFFLL - 1)
+        return (int)(-0x7FFFFFFFLL - 1);
+    return (int)nValue;
+}
+
+// "{" stands before the first "}" (a block header of the menu section).
+BOOL IsHeaderLine(const CString& strLine)
+{
+    int nOpen = strLine.Find('{');
+    int nClose = strLine.Find('}');
+    return nOpen >= 0 && (nClose < 0 || nOpen < nClose);
+}
+
+// The text between the first "{" and the first "}" of a header line.
+CString HeaderText(const CString& strLine)
+{
+    int nOpen = strLine.Find('{');
+    int nClose = strLine.Find('}');
+    if (nClose < 0)
+        return strLine.Mid(nOpen + 1);
+    return strLine.Mid(nOpen + 1, nClose - nOpen - 1);
+}
+
+// The text of an item line before its first ";" holds a "{": it ends a block.
+BOOL EndsBlock(const CString& strLine)
+{
+    int nSemicolon = strLine.Find(';');
+    CString strItem = nSemicolon >= 0 ? strLine.Left(nSemicolon) : strLine;
+    return strItem.Find('{') >= 0;
+}
+
+BOOL IsMyPageHeader(const CString& strLine)
+{
+    if (!IsHeaderLine(strLine))
+        return FALSE;
+    CString strText = HeaderText(strLine);
+    strText.Trim();
+    int nColon = strText.Find(':');
+    if (nColon < 0)
+        return FALSE;
+    return strText.Mid(nColon + 1).CompareNoCase("MYPAGE") == 0;
+}
+
+// The caption part of a tab line: the text before the first "{", trimmed.
+CString CaptionPart(const CString& strLine)
+{
+    int nOpen = strLine.Find('{');
+    CString strCaption = nOpen >= 0 ? strLine.Left(nOpen) : strLine;
+    strCaption.Trim();
+    return strCaption;
+}
+
+BOOL IsMyPageTabLine(const CString& strLine)
+{
+    CString strCaption = CaptionPart(strLine);
+    int nStar = strCaption.Find('*');
+    return nStar >= 0 && strCaption.Mid(nStar + 1).CompareNoCase("MYPAGE") == 0;
+}
+} // namespace
+
+BOOL Gf_IsWritablePageName(LPCTSTR lpszName)
+{
+    if (lpszName == NULL)
+        return FALSE;
+    int nDepth = 0;
+    for (LPCTSTR p = lpszName; *p != 0;)
+    {
+        int n = AfxGbkCharLength(p);
+        if (n == 1)
+        {
+            if (*p == '{' || *p == '}' || *p == ';')
+                return FALSE;
+            if (*p == '(')
+                ++nDepth;
+            else if (*p == ')' && --nDepth < 0)
+                return FALSE;
+        }
+        p += n;
+    }
+    return nDepth == 0;
+}
+
+BOOL Gf_IsPlainFileName(LPCTSTR lpszName)
+{
+    if (lpszName == NULL || lpszName[0] == 0)
+        return FALSE;
+    if (strcmp(lpszName, ".") == 0 || strcmp(lpszName, "..") == 0)
+        return FALSE;
+    for (LPCTSTR p = lpszName; *p != 0;)
+    {
+        int n = AfxGbkCharLength(p);
+        if (n == 1)
+        {
+            BYTE by = (BYTE)*p;
+            if (by < 0x20 || by == 0x7F || by == '\\' || by == '/' || by == ':')
+                return FALSE;
+        }
+        p += n;
+    }
+    return TRUE;
+}
+
+CString Gf_GetBarDataDir()
+{
+    CString strDir = g_szBarProgramDir;
+    if (!strDir.IsEmpty() && strDir.Right(1) == "\\")
+        strDir = strDir.Left(strDir.GetLength() - 1);
+    return strDir + "\\Data";
+}
+
+IMPLEMENT_DYNAMIC(CTabBar, CToolBar)
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CTabBar, CToolBar)
+    ON_WM_SIZE()
+    ON_WM_MOVE()
+END_MESSAGE_MAP()
+// clang-format on
+
+CTabBar::CTabBar(CWnd* pOwner)
+    : m_pOwner(pOwner), m_bCreated(0), m_nLanguageType(0), m_byFunctionRight(0), m_bNewsRight(0),
+      m_wNextMenuId(FOLVIX_FIRST_MENU_ID)
+{
+    memset(m_byExchangeRight, 0, sizeof(m_byExchangeRight));
+    memset(m_byNewsRight, 0, sizeof(m_byNewsRight));
+}
+
+CTabBar::~CTabBar() {}
+
+void CTabBar::GetVersion(char* pszBuffer)
+{
+    if (pszBuffer != NULL)
+        memcpy(pszBuffer, "2.9", 4);
+}
+
+void CTabBar::SetPath(LPCTSTR lpszProgramDir, LPCTSTR lpszUserIni)
+{
+    CopyPath(g_szBarProgramDir, lpszProgramDir);
+    CopyPath(g_szBarUserIni, lpszUserIni);
+}
+
+void CTabBar::SetRight(const BYTE* pbyExchange, int nExchangeLength, const BYTE* pbyNews, int nNewsLength,
+                       const BYTE* pbyFunction, int nFunctionLength, int bNewsRight)
+{
+    if (pbyExchange != NULL)
+    {
+        memset(m_byExchangeRight, 0, sizeof(m_byExchangeRight));
+        if (nExchangeLength > 0)
+            memcpy(m_byExchangeRight, pbyExchange, nExchangeLength < 8 ? nExchangeLength : 8);
+    }
+    if (pbyNews != NULL)
+    {
+        memset(m_byNewsRight, 0, sizeof(m_byNewsRight));
+        if (nNewsLength > 0)
+            memcpy(m_byNewsRight, pbyNews, nNewsLength < 8 ? nNewsLength : 8);
+    }
+    if (pbyFunction != NULL)
+    {
+        m_byFunctionRight = 0;
+        if (nFunctionLength > 0)
+            m_byFunctionRight = pbyFunction[0];
+    }
+    m_bNewsRight = bNewsRight;
+}
+
+LPCTSTR CTabBar::GetDefinitionFile(int nType)
+{
+    switch (nType)
+    {
+    case 0:
+        return "data\\system\\PageBar.txt";
+    case 1:
+        return "data\\system\\PageBarTW.txt";
+    case 2:
+        return "data\\system\\PageBarEN.txt";
+    default:
+        return NULL;
+    }
+}
+
+void CTabBar::SizeBar()
+{
+    int nWidth = m_wndTab.GetAllTabsWidth();
+    int nMax = ::GetSystemMetrics(SM_CXMAXIMIZED);
+    if (nWidth > nMax)
+        nWidth = nMax;
+    SetSizes(CSize(nWidth, ::GetSystemMetrics(SM_CYHSCROLL) + 2), CSize(1, 1));
+}
+
+void CTabBar::CreateFolvix(UINT nID)
+{
+    CRect rcClient(0, 0, 0, 0);
+    if (GetSafeHwnd() != NULL)
+        GetClientRect(&rcClient);
+    if (!m_wndTab.Create(CBCGFolvix::TAB_STYLE_FLAT, rcClient, this, nID, CBCGFolvix::TAB_BOTTOM))
+        return;
+    m_bCreated = 1;
+    m_nLanguageType = (int)AfxGetProfileIntFromFile(g_szBarUserIni, "login", "QuovexLang", 0);
+    CreateTabFromFile();
+    m_wndTab.GetDefaultSetting();
+    SizeBar();
+    m_wndTab.LoadOrSaveTabColor(TRUE, BarPath(STYLE_FILE));
+}
+
+int CTabBar::GetActiveTab() const
+{
+    return m_wndTab.GetActiveTabMessage();
+}
+
+void CTabBar::AddTab(CWnd* pTarget, LPCTSTR lpszCaption, UINT nImage)
+{
+    m_wndTab.AddTab(pTarget, lpszCaption, nImage);
+}
+
+int CTabBar::SetActiveByName(LPCTSTR lpszName)
+{
+    int nTab = m_wndTab.GetTabByString(lpszName);
+    if (nTab < 0)
+        return 0;
+    m_wndTab.SetActiveTab(nTab);
+    return nTab == m_wndTab.GetMyPageTab() ? 2 : 1;
+}
+
+void CTabBar::SetTabColor(COLORREF crActiveText, COLORREF crText, COLORREF crTab, COLORREF crTrigon,
+                          COLORREF crActiveTrigon)
+{
+    m_wndTab.SetActiveTabTextColor(crActiveText);
+    m_wndTab.SetTabTextColor(crText);
+    m_wndTab.SetTabColor(crTab);
+    m_wndTab.SetTabTrigonColor(crTrigon);
+    m_wndTab.SetActiveTrigonColor(crActiveTrigon);
+    m_wndTab.SetColorInure();
+}
+
+void CTabBar::SetPageBarStyle(int nStyle)
+{
+    LPCTSTR lpszFile = StyleFileName(nStyle);
+    if (lpszFile == NULL)
+        return;
+    m_wndTab.LoadOrSaveTabColor(TRUE, BarPath(lpszFile));
+    m_wndTab.SetColorInure();
+}
+
+void CTabBar::SavePageBarStyle(int nStyle)
+{
+    LPCTSTR lpszFile = StyleFileName(nStyle);
+    if (lpszFile == NULL)
+        return;
+    CString strSource = BarPath(lpszFile);
+    if (!Gf_FileExists(strSource))
+        return;
+    Gf_CopyFileOver(strSource, BarPath(STYLE_FILE));
+}
+
+void CTabBar::SavePageBarColorToFile()
+{
+    m_wndTab.LoadOrSaveTabColor(FALSE, BarPath(STYLE_FILE));
+}
+
+// ---------------------------------------------------------------------------
+// Reading the definitions
+
+int CTabBar::CreateTabFromFile()
+{
+    LPCTSTR lpszFile = GetDefinitionFile(m_nLanguageType);
+    if (lpszFile == NULL)
+        return 0;
+    CFile file;
+    if (!file.Open(BarPath(lpszFile), CFile::modeRead | CFile::shareDenyWrite))
+        return 0;
+    std::vector<char> bytes;
+    try
+    {
+        ULONGLONG nLength = file.GetLength();
+        if (nLength > 16 * 1024 * 1024)
+        {
+            file.Abort();
+            return 0;
+        }
+        bytes.resize((size_t)nLength);
+        if (nLength > 0 && file.Read(bytes.data(), (UINT)nLength) != (UINT)nLength)
+        {
+            file.Abort();
+            return 0;
+        }
+        file.Close();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        file.Abort();
+        return 0;
+    }
+
+    // Lines end in LF or CR LF; the first is the header.
+    std::vector<CString> lines;
+    size_t nStart = 0;
+    BOOL bFirst = TRUE;
+    for (size_t i = 0; i <= bytes.size(); ++i)
+    {
+        if (i < bytes.size() && bytes[i] != '\n')
+            continue;
+        size_t nEnd = i;
+        if (nEnd > nStart && bytes[nEnd - 1] == '\r')
+            --nEnd;
+        if (!bFirst)
+        {
+            CString strLine(bytes.data() + nStart, (int)(nEnd - nStart));
+            strLine.Trim();
+            strLine.MakeUpper();
+            if (!strLine.IsEmpty())
+                lines.push_back(strLine);
+        }
+        bFirst = FALSE;
+        nStart = i + 1;
+    }
+
+    m_vecTabLines.clear();
+    m_vecMenuLines.clear();
+    size_t nMenu = 0;
+    for (; nMenu < lines.size(); ++nMenu)
+    {
+        if (lines[nMenu] == "[MENU]")
+            break;
+    }
+    m_vecTabLines.assign(lines.begin(), lines.begin() + nMenu);
+    if (nMenu < lines.size())
+        m_vecMenuLines.assign(lines.begin() + nMenu + 1, lines.end());
+    m_vecAllMenuLines = m_vecMenuLines;
+    m_wNextMenuId = FOLVIX_FIRST_MENU_ID;
+
+    for (size_t i = 0; i < m_vecTabLines.size(); ++i)
+    {
+        CString strLine = m_vecTabLines[i];
+        CString strCaption = CaptionPart(strLine);
+        int nStar = strCaption.Find('*');
+        if (nStar >= 0)
+        {
+            int nOpen = strLine.Find('{');
+            strLine = strCaption.Left(nStar) + (nOpen >= 0 ? strLine.Mid(nOpen) : CString());
+        }
+        CreateTabInfo(strLine, m_wNextMenuId);
+    }
+    m_wndTab.SetLastMenuItem(m_wNextMenuId - 1);
+    return 1;
+}
+
+void CTabBar::ExtractString(CString& strList, CString& strValue)
+{
+    int nComma = strList.Find(',');
+    if (nComma >= 0)
+    {
+        strValue = strList.Mid(2, nComma - 2);
+        strList = strList.Mid(nComma + 1);
+    }
+    else
+    {
+        strValue = strList.Mid(2);
+        strList.Empty();
+    }
+}
+
+void CTabBar::ParseString(const CString& strLine, CString& strItem, CString& strPage)
+{
+    int nSemicolon = strLine.Find(';');
+    if (nSemicolon >= 0)
+    {
+        strItem = strLine.Left(nSemicolon + 1);
+        strPage = strLine.Mid(nSemicolon + 1);
+        strPage.Trim();
+    }
+    else
+    {
+        strItem = strLine;
+        strPage.Empty();
+    }
+}
+
+int CTabBar::HaveRights(int nKind, const CString& strList) const
+{
+    CString strRest = strList;
+    for (;;)
+    {
+        strRest.TrimRight();
+        if (strRest.IsEmpty())
+            return 0;
+        strRest.TrimLeft();
+        if (strRest[0] == '+')
+        {
+            strRest = strRest.Mid(1);
+            continue;
+        }
+        CString strEntry;
+        int nPlus = strRest.Find('+');
+        if (nPlus >= 0)
+        {
+            strEntry = strRest.Left(nPlus);
+            strRest = strRest.Mid(nPlus + 1);
+        }
+        else
+        {
+            strEntry = strRest;
+            strRest.Empty();
+        }
+        int n = ReadInteger(strEntry);
+        switch (nKind)
+        {
+        case 0:
+            if (n == -1)
+                return 1;
+            if (n >= 0 && n <= 63 && (m_byExchangeRight[n / 8] & (1 << (n % 8))) != 0)
+                return 1;
+            break;
+        case 1:
+            if (n >= 0 && n <= 63 && m_bNewsRight != 0 && (m_byNewsRight[n / 8] & (1 << (n % 8))) != 0)
+                return 1;
+            break;
+        case 2:
+            if (n >= 0 && n <= 7 && (m_byFunctionRight & (1 << n)) != 0)
+                return 1;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CTabBar::CreateTabInfo(CString& strLine, WORD wFirstId)
+{
+    strLine.Trim();
+    strLine.MakeUpper();
+    int nOpen = strLine.Find('{');
+    if (nOpen < 0)
+        return;
+    CString strCaption = strLine.Left(nOpen);
+    strCaption.Trim();
+
+    CBCGTabInfo* pTab = new CBCGTabInfo(strCaption, (UINT)-1, m_pOwner);
+    pTab->m_strName = strCaption;
+    pTab->m_pMenu = new CMenu;
+
+    int nClose = strLine.Find('}');
+    if (nClose < 0 || nClose < nOpen)
+    {
+        delete pTab->m_pMenu;
+        delete pTab;
+        return;
+    }
+
+    CString strFields = strLine.Mid(nOpen + 1, nClose - nOpen - 1);
+    BOOL bGranted = FALSE;
+    for (;;)
+    {
+        strFields.Trim();
+        if (strFields.IsEmpty())
+            break;
+        CString strValue;
+        if (strFields.Left(2).CompareNoCase("E:") == 0)
+        {
+            ExtractString(strFields, strValue);
+            if (!bGranted)
+                bGranted = HaveRights(0, strValue);
+        }
+        else if (strFields.Left(2).CompareNoCase("N:") == 0)
+        {
+            ExtractString(strFields, strValue);
+            if (!bGranted)
+                bGranted = HaveRights(1, strValue);
+        }
+        else if (strFields.Left(2).CompareNoCase("M:") == 0)
+        {
+            ExtractString(strFields, strValue);
+            pTab->m_nMessage = ReadInteger(strValue);
+        }
+        else
+        {
+            bGranted = FALSE;
+            break;
+        }
+    }
+
+    // The tab's own block, whether or not the tab is shown: it is consumed and
+    // its ids are used either way.
+    for (size_t i = 0; i + 1 < m_vecMenuLines.size(); ++i)
+    {
+        const CString& strHeader = m_vecMenuLines[i];
+        if (!IsHeaderLine(strHeader))
+            continue;
+        CString strText = HeaderText(strHeader);
+        CString strKey = strText;
+        CString strValue;
+        int nColon = strText.Find(':');
+        if (nColon >= 0)
+        {
+            strKey = strText.Left(nColon);
+            strValue = strText.Mid(nColon + 1);
+        }
+        if (strKey != strCaption)
+            continue;
+        if (strValue.CompareNoCase("MYPAGE") == 0)
+            pTab->m_strKind = "MYPAGE";
+        size_t nEnd = i + 1;
+        {
+            CCreateDynamicMenu menuMaker(pTab->m_pMenu, m_byExchangeRight, m_byNewsRight, m_bNewsRight, wFirstId);
+            for (; nEnd < m_vecMenuLines.size() && !EndsBlock(m_vecMenuLines[nEnd]); ++nEnd)
+            {
+                CString strItem;
+                CString strPage;
+                ParseString(m_vecMenuLines[nEnd], strItem, strPage);
+                pTab->m_arMenuLine.Add(strItem + strPage);
+                char szText[PAGEBAR_TEXT_SIZE];
+                memset(szText, 0, sizeof(szText));
+                menuMaker.CreatePageBarMenu(strItem, szText);
+                szText[PAGEBAR_TEXT_SIZE - 1] = 0;
+                pTab->m_arMenuText.Add(CString(szText));
+                pTab->m_arMenuPage.Add(strPage);
+                ++m_wNextMenuId;
+            }
+        }
+        m_vecMenuLines.erase(m_vecMenuLines.begin() + i, m_vecMenuLines.begin() + nEnd);
+        break;
+    }
+
+    if (bGranted)
+        m_wndTab.AddTab(pTab);
+    else
+    {
+        if (pTab->m_pMenu != NULL)
+        {
+            pTab->m_pMenu->DestroyMenu();
+            delete pTab->m_pMenu;
+        }
+        delete pTab;
+    }
+}
+
+void CTabBar::SetLanguageType(int nType)
+{
+    LPCTSTR lpszFile = GetDefinitionFile(nType);
+    if (lpszFile == NULL || !Gf_FileExists(BarPath(lpszFile)))
+        return;
+    m_nLanguageType = nType;
+    if (!m_bCreated || m_wndTab.GetSafeHwnd() == NULL)
+        return;
+    int nActive = m_wndTab.GetActiveTab();
+    m_wndTab.RemoveAllTabs();
+    CreateTabFromFile();
+    m_wndTab.SetActiveTab(nActive);
+    SizeBar();
+}
+
+// ---------------------------------------------------------------------------
+// Writing the definitions back
+
+CString CTabBar::BuildDefinitionText()
+{
+    CBCGTabInfo* pMyPage = m_wndTab.GetTab(m_wndTab.GetMyPageTab());
+    // The caption My Page is written under: the one the user left it with,
+    // unless the file's grammar cannot hold it (then the tab's own name).
+    CString strMyCaption;
+    BOOL bNewCaption = FALSE;
+    if (pMyPage != NULL)
+    {
+        strMyCaption = pMyPage->m_strShown;
+        bNewCaption = strMyCaption.CompareNoCase(pMyPage->m_strName) != 0;
+        if (strMyCaption.IsEmpty() || !Gf_IsWritablePageName(strMyCaption) || strMyCaption.Find('*') >= 0 ||
+            strMyCaption.Find(':') >= 0)
+        {
+            strMyCaption = pMyPage->m_strName;
+            bNewCaption = FALSE;
+        }
+    }
+
+    CString strText = CString(DEFINITION_HEADER) + "\r\n";
+    for (size_t i = 0; i < m_vecTabLines.size(); ++i)
+    {
+        if (pMyPage != NULL && bNewCaption && IsMyPageTabLine(m_vecTabLines[i]))
+            strText += strMyCaption + MYPAGE_TAB_FIELDS + "\r\n";
+        else
+            strText += m_vecTabLines[i] + "\r\n";
+    }
+    strText += "[MENU]\r\n";
+    for (size_t i = 0; i < m_vecAllMenuLines.size(); ++i)
+    {
+        const CString& strLine = m_vecAllMenuLines[i];
+        if (!IsMyPageHeader(strLine))
+        {
+            strText += strLine + "\r\n";
+            continue;
+        }
+        if (pMyPage != NULL)
+        {
+            strText += "{" + strMyCaption + ":" + pMyPage->m_strKind + "}\r\n";
+            for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); ++j)
+                strText += pMyPage->m_arMenuLine.GetAt(j) + "\r\n";
+        }
+        // The old block runs to the next line holding "{" or "}"; that line
+        // is written as it stands.
+        size_t j = i + 1;
+        while (j < m_vecAllMenuLines.size() && m_vecAllMenuLines[j].Find('{') < 0 && m_vecAllMenuLines[j].Find('}') < 0)
+            ++j;
+        if (j < m_vecAllMenuLines.size())
+            strText += m_vecAllMenuLines[j] + "\r\n";
+        i = j;
+    }
+    return strText;
+}
+
+int CTabBar::WriteAddMenuItemToFile()
+{
+    LPCTSTR lpszFile = GetDefinitionFile(m_nLanguageType);
+    if (lpszFile == NULL)
+        return 0;
+    CString strTarget = BarPath(lpszFile);
+    CString strTemp = BarPath(TEMP_DEFINITION_FILE);
+    try
+    {
+        CString strText = BuildDefinitionText();
+        CFile file;
+        if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+            return 0;
+        BOOL bWritten = FALSE;
+        try
+        {
+            file.Write((LPCTSTR)strText, strText.GetLength());
+            file.Flush();
+            file.Close();
+            bWritten = TRUE;
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+        }
+        if (!bWritten)
+        {
+            file.Abort();
+            Gf_RemoveFile(strTemp);
+            return 0;
+        }
+        // One move replaces the file: the old one stays when it fails.
+        return Gf_ReplaceWithWorkFile(strTemp, strTarget) ? 1 : 0;
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
+    catch (...)
+    {
+    }
+    Gf_RemoveFile(strTemp);
+    return 0;
+}
+
+void CTabBar::AddToMyPageTab(CString strPath)
+{
+    CString strDataDir = Gf_GetBarDataDir();
+    int nSlash = strPath.ReverseFind('\\');
+    CString strDir = nSlash >= 0 ? strPath.Left(nSlash) : CString();
+    CString strFile = nSlash >= 0 ? strPath.Mid(nSlash + 1) : strPath;
+    int nDot = strFile.Find('.');
+    CString strPage = nDot >= 0 ? strFile.Left(nDot) : strFile;
+    strPage.Trim();
+    if (strPage.IsEmpty() || !Gf_IsPlainFileName(strPage))
+        return;
+    if (strDir.CompareNoCase(strDataDir) != 0)
+        Gf_CopyFileOver(strPath, strDataDir + "\\" + strPage + ".pag");
+    // A name the definition file cannot hold is copied but made no entry.
+    m_wndTab.AddSavePageToMyPageTab(strPage);
+    WriteAddMenuItemToFile();
+}
+
+// ---------------------------------------------------------------------------
+// Keeping the tab window over the bar
+
+void CTabBar::OnSize(UINT nType, int cx, int cy)
+{
+    CToolBar::OnSize(nType, cx, cy);
+    if (m_wndTab.GetSafeHwnd() == NULL || IsFloating() || cx <= 0 || cy <= 0)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    int nWidth = m_wndTab.GetAllTabsWidth();
+    if (nWidth > cx)
+        nWidth = cx;
+    m_wndTab.SetWindowPos(NULL, rcClient.left, rcClient.top, nWidth, rcClient.Height(),
+                          SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
+void CTabBar::OnMove(int x, int y)
+{
+    CToolBar::OnMove(x, y);
+    if (m_wndTab.GetSafeHwnd() == NULL)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    int nWidth = rcClient.Width();
+    if (!IsFloating())
+    {
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain != NULL && pMain->GetSafeHwnd() != NULL)
+        {
+            CRect rcMain;
+            pMain->GetClientRect(&rcMain);
+            if (rcMain.Width() < nWidth)
+                nWidth = rcMain.Width();
+        }
+    }
+    m_wndTab.SetWindowPos(NULL, 0, 0, nWidth, rcClient.Height(), SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The page bar: a tool bar holding the page tab window, filled from the page
+// definition file of the current language (data\system\PageBar.txt,
+// PageBarTW.txt, PageBarEN.txt) and the user's rights, with the colour style
+// files and the My Page tab's saved pages.
+#include "BCGFolvix.h"
+#include "FolvixDefs.h"
+#include "ToolBar.h"
+
+#include <vector>
+
+// The directory handed to SetPath (ending with a backslash) and the user
+// settings file; every path of the library starts from the first.
+extern FOLVIX_API char g_szBarProgramDir[260];
+extern FOLVIX_API char g_szBarUserIni[260];
+
+// Names the definition file can hold as a My Page entry or caption: no "{",
+// "}" or ";" (they would end the line's item part or look like a block
+// header), and parentheses balanced (the menu grammar reads the last group as
+// attributes). Checked character by character, so GBK trail bytes never count.
+FOLVIX_API BOOL Gf_IsWritablePageName(LPCTSTR lpszName);
+// A plain file name: not empty, no "\", "/", ":", control characters, and not
+// "." or ".." (trail bytes of double-byte characters are not separators).
+FOLVIX_API BOOL Gf_IsPlainFileName(LPCTSTR lpszName);
+// g_szBarProgramDir with its final backslash replaced by "\Data".
+FOLVIX_API CString Gf_GetBarDataDir();
+
+class FOLVIX_API CTabBar : public CToolBar
+{
+    DECLARE_DYNAMIC(CTabBar)
+
+public:
+    explicit CTabBar(CWnd* pOwner = NULL);
+    virtual ~CTabBar();
+
+    void CreateFolvix(UINT nID);
+    int IsCreated() const { return m_bCreated; }
+    static void GetVersion(char* pszBuffer);
+    void SetPath(LPCTSTR lpszProgramDir, LPCTSTR lpszUserIni);
+    void SetRight(const BYTE* pbyExchange, int nExchangeLength, const BYTE* pbyNews, int nNewsLength,
+                  const BYTE* pbyFunction, int nFunctionLength, int bNewsRight);
+    void SetLanguageType(int nType);
+    int GetLanguageType() const { return m_nLanguageType; }
+    int GetActiveTab() const; // the active tab's message number, not an index
+    void AddTab(CWnd* pTarget, LPCTSTR lpszCaption, UINT nImage = (UINT)-1);
+    int SetActiveByName(LPCTSTR lpszName);
+
+    void SetPageBarStyle(int nStyle);
+    void SavePageBarStyle(int nStyle);
+    void SavePageBarColorToFile();
+    COLORREF GetActiveTabTextColor() const { return m_wndTab.GetActiveTabTextColor(); }
+    COLORREF GetTabTextColor() const { return m_wndTab.GetTabTextColor(); }
+    COLORREF GetTabColor() const { return m_wndTab.GetTabColor(); }
+    COLORREF GetTrigonColor() const { return m_wndTab.GetTrigonColor(); }
+    COLORREF GetActiveTrigonColor() const { return m_wndTab.GetActiveTrigonColor(); }
+    void SetTabColor(COLORREF crActiveText, COLORREF crText, COLORREF crTab, COLORREF crTrigon,
+                     COLORREF crActiveTrigon);
+
+    void AddToMyPageTab(CString strPath);
+    int WriteAddMenuItemToFile();
+    int CreateTabFromFile();
+    void CreateTabInfo(CString& strLine, WORD wFirstId);
+    void ExtractString(CString& strList, CString& strValue);
+    void ParseString(const CString& strLine, CString& strItem, CString& strPage);
+
+    // The definition file of a language type, NULL for another type.
+    static LPCTSTR GetDefinitionFile(int nType);
+    CBCGFolvix& GetTabWindow() { return m_wndTab; }
+
+public:
+    CWnd* m_pOwner;
+    int m_bCreated;
+    CBCGFolvix m_wndTab;
+    int m_nLanguageType;
+    BYTE m_byExchangeRight[8];
+    BYTE m_byNewsRight[8];
+    BYTE m_byFunctionRight;
+    int m_bNewsRight;
+    std::vector<CString> m_vecTabLines;
+    std::vector<CString> m_vecMenuLines;
+    std::vector<CString> m_vecAllMenuLines;
+    WORD m_wNextMenuId;
+
+protected:
+    int HaveRights(int nKind, const CString& strList) const;
+    void SizeBar();
+    CString BuildDefinitionText();
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
+    DECLARE_MESSAGE_MAP()
+};
