@@ -7,5 +7,4 @@
 #include "TickRecord.h"
 #include "PeriodRecord.h"
 #include "GoodsPriceItem.h"
-#include "GoodsPriceExItem.h"
 #include "VersionInfo.h"

@@ -1,6 +1,7 @@
-// CGoodsPriceManager::ReceiveQuoteRecord: one record of a pushed class-10
-// packet applied to the goods' live item. Every price change on the screen
-// passes here, so the plain field records go through a table by type.
+// CGoodsPriceManager, pushed records: ReceiveQuoteRecord applies one record of a
+// class-10 packet to the goods' live item, ReceiveQuotePacket a whole packet.
+// Every price change on the screen passes here, so the plain field records go
+// through a table by type.
 #include "GoodsPriceManager.h"
 
 #include "BoundedReader.h"
