@@ -99,6 +99,14 @@ struct RecordTable
 
 const RecordTable s_table;
 
+// Record types applied without the goods' live item (ApplyItemlessRecord).
+inline bool IsItemlessRecord(BYTE byType)
+{
+    RecordAction action = s_table.m_rules[byType].m_action;
+    return action == ACTION_GOODSADDED || action == ACTION_GOODSREMOVED || action == ACTION_MARKETCLEAR ||
+           action == ACTION_MARKETCLOSE;
+}
+
 inline void CheckAlarms(CGoodsPriceExItem* pItem)
 {
     if (GpAlarmCheckService != NULL)
@@ -312,14 +320,13 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
     int nApplied = 0;
     CBoundedReader records(pPacket, size_t(nEnd));
     records.Seek(QUOTE_PACKET_HEADER);
-    while (!records.IsAtEnd())
+    BYTE byType;
+    while (records.ReadU8(byType))
     {
-        BYTE byType;
-        records.ReadU8(byType);
         const BYTE* pBody = records.GetCurrent();
         int nBodyLength = int(records.GetRemaining());
         int nSize = 0;
-        if (ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
+        if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
             break;
         if (pGoodsItem == NULL)
         {
