@@ -7,7 +7,6 @@
 #include "TickRecord.h"
 #include "PeriodRecord.h"
 #include "GoodsPriceItem.h"
-#include "GoodsPriceExItem.h"
 #include "VersionInfo.h"
 #include "ClientInfo.h"
 #include "LoginUserInfo.h"

@@ -33,8 +33,8 @@ public:
     // Deletes the DC it holds (DeleteDC); window DCs release theirs instead.
     virtual ~CDC();
 
-    operator HDC() const { return AfxGdiIsNull(this) ? NULL : m_hDC; }
-    HDC GetSafeHdc() const { return AfxGdiIsNull(this) ? NULL : m_hDC; }
+    operator HDC() const { return AfxIsNullObject(this) ? NULL : m_hDC; }
+    HDC GetSafeHdc() const { return AfxIsNullObject(this) ? NULL : m_hDC; }
     // The window the output DC belongs to (NULL for a memory or printer DC).
     CWnd* GetWindow() const;
 

@@ -1,5 +1,6 @@
 #include "Dialog.h"
 #include "ControlHelpers.h"
+#include "DialogTemplateReader.h"
 #include "Exception.h"
 #include "GdiObject.h"
 #include "ModalAnswerer.h"
@@ -13,73 +14,8 @@ namespace
 
 // ---- Template walking (which control classes a template needs) ----------------------------
 
-// Reads a dialog template within its size (cbTemplate 0: the size is not
-// known and the template is trusted to be well formed).
-class CTemplateReader
-{
-public:
-    CTemplateReader(const void* pTemplate, DWORD cbTemplate)
-        : m_pBase(static_cast<const BYTE*>(pTemplate)), m_cb(cbTemplate != 0 ? cbTemplate : 0x100000), m_nPos(0)
-    {
-    }
-
-    bool Skip(size_t nBytes)
-    {
-        if (nBytes > m_cb - m_nPos)
-            return false;
-        m_nPos += nBytes;
-        return true;
-    }
-    bool ReadWord(WORD& w)
-    {
-        if (m_cb - m_nPos < 2)
-            return false;
-        memcpy(&w, m_pBase + m_nPos, 2);
-        m_nPos += 2;
-        return true;
-    }
-    bool ReadDword(DWORD& dw)
-    {
-        if (m_cb - m_nPos < 4)
-            return false;
-        memcpy(&dw, m_pBase + m_nPos, 4);
-        m_nPos += 4;
-        return true;
-    }
-    bool AlignDword() { return Skip((4 - (m_nPos & 3)) & 3); }
-    // Zero-terminated UTF-16 text.
-    bool ReadText(std::wstring* pstrText)
-    {
-        for (;;)
-        {
-            WORD w;
-            if (!ReadWord(w))
-                return false;
-            if (w == 0)
-                return true;
-            if (pstrText != nullptr)
-                pstrText->push_back((wchar_t)w);
-        }
-    }
-    // 0x0000 (nothing), 0xFFFF + ordinal, or a text.
-    bool ReadTextOrOrdinal(std::wstring* pstrText)
-    {
-        WORD w;
-        if (!ReadWord(w))
-            return false;
-        if (w == 0)
-            return true;
-        if (w == 0xFFFF)
-            return ReadWord(w);
-        m_nPos -= 2;
-        return ReadText(pstrText);
-    }
-
-private:
-    const BYTE* m_pBase;
-    size_t m_cb;
-    size_t m_nPos;
-};
+// The bytes a template of unknown size (cbTemplate 0) is trusted to hold.
+const size_t TRUSTED_TEMPLATE_SIZE = 0x100000;
 
 enum RichEditKind
 {
@@ -92,9 +28,9 @@ enum RichEditKind
 // registered only when the library is loaded).
 int TemplateRichEditKinds(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplate)
 {
-    CTemplateReader reader(lpTemplate, cbTemplate);
+    CBoundedReader reader = AfxDialogTemplateReader(lpTemplate, cbTemplate, TRUSTED_TEMPLATE_SIZE);
     WORD wVersion = 0, wSignature = 0;
-    if (!reader.ReadWord(wVersion) || !reader.ReadWord(wSignature))
+    if (!reader.ReadU16(wVersion) || !reader.ReadU16(wSignature))
         return richEditNone;
     bool bExtended = wVersion == 1 && wSignature == 0xFFFF;
     DWORD dwStyle = 0;
@@ -102,33 +38,34 @@ int TemplateRichEditKinds(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplate)
     if (bExtended)
     {
         DWORD dwHelpId, dwExStyle;
-        if (!reader.ReadDword(dwHelpId) || !reader.ReadDword(dwExStyle) || !reader.ReadDword(dwStyle) ||
-            !reader.ReadWord(nItems) || !reader.Skip(8))
+        if (!reader.ReadU32(dwHelpId) || !reader.ReadU32(dwExStyle) || !reader.ReadU32(dwStyle) ||
+            !reader.ReadU16(nItems) || !reader.Skip(8))
             return richEditNone;
     }
     else
     {
-        reader = CTemplateReader(lpTemplate, cbTemplate);
+        reader.Seek(0);
         DWORD dwExStyle;
-        if (!reader.ReadDword(dwStyle) || !reader.ReadDword(dwExStyle) || !reader.ReadWord(nItems) || !reader.Skip(8))
+        if (!reader.ReadU32(dwStyle) || !reader.ReadU32(dwExStyle) || !reader.ReadU16(nItems) || !reader.Skip(8))
             return richEditNone;
     }
-    if (!reader.ReadTextOrOrdinal(nullptr) || !reader.ReadTextOrOrdinal(nullptr) || !reader.ReadText(nullptr))
+    if (!AfxReadTextOrOrdinal(reader, nullptr) || !AfxReadTextOrOrdinal(reader, nullptr) ||
+        !reader.ReadWideText(nullptr))
         return richEditNone;
     if (dwStyle & DS_SETFONT)
     {
-        if (!reader.Skip(bExtended ? 6 : 2) || !reader.ReadText(nullptr))
+        if (!reader.Skip(bExtended ? 6 : 2) || !reader.ReadWideText(nullptr))
             return richEditNone;
     }
     int nKinds = richEditNone;
     for (WORD i = 0; i < nItems; ++i)
     {
-        if (!reader.AlignDword() || !reader.Skip(bExtended ? 24 : 18))
+        if (!reader.Align(4) || !reader.Skip(bExtended ? 24 : 18))
             break;
         std::wstring strClass;
         WORD cbExtra = 0;
-        if (!reader.ReadTextOrOrdinal(&strClass) || !reader.ReadTextOrOrdinal(nullptr) || !reader.ReadWord(cbExtra) ||
-            !reader.Skip(cbExtra))
+        if (!AfxReadTextOrOrdinal(reader, &strClass) || !AfxReadTextOrOrdinal(reader, nullptr) ||
+            !reader.ReadU16(cbExtra) || !reader.Skip(cbExtra))
             break;
         if (strClass.size() >= 8 && _wcsnicmp(strClass.c_str(), L"RichEdit", 8) == 0)
             nKinds |= strClass.size() == 8 ? richEdit1 : richEdit2;

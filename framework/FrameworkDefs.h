@@ -24,6 +24,16 @@
 #define TRACE(...) ((void)0)
 #endif
 
+// Safe-handle getters (GetSafeHwnd, GetSafeHandle, GetSafeHdc, GetSafeHmenu,
+// ...) may be called through a NULL object pointer (a missing window, font,
+// DC or menu). The compiler takes 'this' as never NULL and would drop a plain
+// test, so the pointer goes through an empty asm first.
+inline bool AfxIsNullObject(const void* p)
+{
+    __asm__("" : "+r"(p));
+    return p == nullptr;
+}
+
 // Iteration position of the framework's lists and maps.
 struct __POSITION
 {

@@ -19,15 +19,6 @@
 class CDC;
 class CBitmap;
 
-// Safe-handle getters may be called through a NULL object pointer (a missing
-// font, a missing DC). The compiler takes 'this' as never NULL and would drop
-// a plain test, so the pointer goes through an empty asm first.
-inline bool AfxGdiIsNull(const void* p)
-{
-    __asm__("" : "+r"(p));
-    return p == nullptr;
-}
-
 class FWAPI CGdiObject : public CObject
 {
     DECLARE_DYNCREATE(CGdiObject)
@@ -37,8 +28,8 @@ public:
     CGdiObject();
     virtual ~CGdiObject();
 
-    operator HGDIOBJ() const { return AfxGdiIsNull(this) ? NULL : m_hObject; }
-    HGDIOBJ GetSafeHandle() const { return AfxGdiIsNull(this) ? NULL : m_hObject; }
+    operator HGDIOBJ() const { return AfxIsNullObject(this) ? NULL : m_hObject; }
+    HGDIOBJ GetSafeHandle() const { return AfxIsNullObject(this) ? NULL : m_hObject; }
 
     // The permanent object of the handle, else a temporary wrapper of the
     // class that matches the handle's type; NULL for a NULL handle.
@@ -88,7 +79,7 @@ public:
         return CreatePen(nPenStyle, nWidth, pLogBrush, nStyleCount, lpStyle);
     }
 
-    operator HPEN() const { return (HPEN)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HPEN() const { return (HPEN)(AfxIsNullObject(this) ? NULL : m_hObject); }
     int GetLogPen(LOGPEN* pLogPen);
     int GetExtLogPen(EXTLOGPEN* pLogPen);
 };
@@ -114,7 +105,7 @@ public:
     // The system's shared brush of a system colour (deleting it is harmless).
     BOOL CreateSysColorBrush(int nIndex);
 
-    operator HBRUSH() const { return (HBRUSH)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HBRUSH() const { return (HBRUSH)(AfxIsNullObject(this) ? NULL : m_hObject); }
     int GetLogBrush(LOGBRUSH* pLogBrush);
 };
 
@@ -137,7 +128,7 @@ public:
     // lfHeight in tenths of a point.
     BOOL CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC = NULL);
 
-    operator HFONT() const { return (HFONT)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HFONT() const { return (HFONT)(AfxIsNullObject(this) ? NULL : m_hObject); }
     // Face name in GBK.
     int GetLogFont(LOGFONT* pLogFont);
 };
@@ -169,7 +160,7 @@ public:
     // DWORD-aligned. pDC may be NULL.
     BOOL CreateDIBSection(CDC* pDC, int nWidth, int nHeight, int nBitCount, void** ppBits = NULL, BOOL bTopDown = TRUE);
 
-    operator HBITMAP() const { return (HBITMAP)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HBITMAP() const { return (HBITMAP)(AfxIsNullObject(this) ? NULL : m_hObject); }
     int GetBitmap(BITMAP* pBitMap);
     DWORD SetBitmapBits(DWORD dwCount, const void* lpBits);
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const;
@@ -210,7 +201,7 @@ public:
     BOOL RectInRegion(LPCRECT lpRect) const;
     int GetRegionData(LPRGNDATA lpRgnData, int nCount) const;
 
-    operator HRGN() const { return (HRGN)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HRGN() const { return (HRGN)(AfxIsNullObject(this) ? NULL : m_hObject); }
 };
 
 class FWAPI CPalette : public CGdiObject
@@ -224,7 +215,7 @@ public:
     BOOL CreatePalette(LPLOGPALETTE lpLogPalette);
     BOOL CreateHalftonePalette(CDC* pDC);
 
-    operator HPALETTE() const { return (HPALETTE)(AfxGdiIsNull(this) ? NULL : m_hObject); }
+    operator HPALETTE() const { return (HPALETTE)(AfxIsNullObject(this) ? NULL : m_hObject); }
     int GetEntryCount();
     UINT GetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors) const;
     UINT SetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors);

@@ -29,12 +29,7 @@ public:
 
     operator HIMAGELIST() const { return GetSafeHandle(); }
     // May be called through a NULL pointer.
-    HIMAGELIST GetSafeHandle() const
-    {
-        const void* p = this;
-        __asm__("" : "+r"(p));
-        return p == nullptr ? NULL : m_hImageList;
-    }
+    HIMAGELIST GetSafeHandle() const { return AfxIsNullObject(this) ? NULL : m_hImageList; }
 
     static CImageList* PASCAL FromHandle(HIMAGELIST hImageList);
     static CImageList* PASCAL FromHandlePermanent(HIMAGELIST hImageList);

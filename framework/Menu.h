@@ -37,8 +37,8 @@ public:
     BOOL LoadMenuIndirect(const void* lpMenuTemplate);
     BOOL DestroyMenu();
 
-    operator HMENU() const { return AfxMenuIsNull(this) ? NULL : m_hMenu; }
-    HMENU GetSafeHmenu() const { return AfxMenuIsNull(this) ? NULL : m_hMenu; }
+    operator HMENU() const { return AfxIsNullObject(this) ? NULL : m_hMenu; }
+    HMENU GetSafeHmenu() const { return AfxIsNullObject(this) ? NULL : m_hMenu; }
 
     static CMenu* PASCAL FromHandle(HMENU hMenu);
     // The owning CMenu of the handle, NULL when none.
@@ -106,12 +106,6 @@ public:
     static CMenu* PASCAL FindPopupMenuFromID(HMENU hMenu, UINT nID);
     // The popup menu the window is tracking on this thread, NULL when none.
     static HMENU PASCAL GetTrackingMenu(HWND hWnd);
-
-    static bool AfxMenuIsNull(const void* p)
-    {
-        __asm__("" : "+r"(p));
-        return p == nullptr;
-    }
 };
 
 // One item of a popup menu as an answerer sees it (a snapshot taken when the

@@ -1,5 +1,6 @@
 #include "PropertyPage.h"
 #include "PropertySheet.h"
+#include "DialogTemplateReader.h"
 #include "TextConvert.h"
 #include <cstring>
 #include <string>
@@ -8,61 +9,8 @@
 namespace
 {
 
-// Reads a template within its size.
-class CHeaderReader
-{
-public:
-    CHeaderReader(const void* p, DWORD cb) : m_p(static_cast<const BYTE*>(p)), m_cb(cb != 0 ? cb : 0x10000), m_nPos(0)
-    {
-    }
-
-    bool Skip(size_t n)
-    {
-        if (n > m_cb - m_nPos)
-            return false;
-        m_nPos += n;
-        return true;
-    }
-    template <class T>
-    bool Read(T& value)
-    {
-        if (m_cb - m_nPos < sizeof(T))
-            return false;
-        memcpy(&value, m_p + m_nPos, sizeof(T));
-        m_nPos += sizeof(T);
-        return true;
-    }
-    bool ReadText(std::wstring* pstr)
-    {
-        for (;;)
-        {
-            WORD w;
-            if (!Read(w))
-                return false;
-            if (w == 0)
-                return true;
-            if (pstr != nullptr)
-                pstr->push_back((wchar_t)w);
-        }
-    }
-    bool SkipTextOrOrdinal()
-    {
-        WORD w;
-        if (!Read(w))
-            return false;
-        if (w == 0)
-            return true;
-        if (w == 0xFFFF)
-            return Read(w);
-        m_nPos -= 2;
-        return ReadText(nullptr);
-    }
-
-private:
-    const BYTE* m_p;
-    size_t m_cb;
-    size_t m_nPos;
-};
+// The bytes a template of unknown size (cbTemplate 0) is trusted to hold.
+const size_t TRUSTED_HEADER_SIZE = 0x10000;
 
 INT_PTR CALLBACK MeasureDlgProc(HWND, UINT nMsg, WPARAM, LPARAM)
 {
@@ -94,9 +42,9 @@ BOOL AFXAPI AfxReadDialogTemplateInfo(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplat
     pInfo->bCharSet = DEFAULT_CHARSET;
     pInfo->strFaceName.Empty();
 
-    CHeaderReader reader(lpTemplate, cbTemplate);
+    CBoundedReader reader = AfxDialogTemplateReader(lpTemplate, cbTemplate, TRUSTED_HEADER_SIZE);
     WORD wVersion = 0, wSignature = 0;
-    if (!reader.Read(wVersion) || !reader.Read(wSignature))
+    if (!reader.ReadU16(wVersion) || !reader.ReadU16(wSignature))
         return FALSE;
     bool bExtended = wVersion == 1 && wSignature == 0xFFFF;
     WORD nItems;
@@ -104,33 +52,34 @@ BOOL AFXAPI AfxReadDialogTemplateInfo(LPCDLGTEMPLATE lpTemplate, DWORD cbTemplat
     if (bExtended)
     {
         DWORD dwHelpId;
-        if (!reader.Read(dwHelpId) || !reader.Read(pInfo->dwExStyle) || !reader.Read(pInfo->dwStyle))
+        if (!reader.ReadU32(dwHelpId) || !reader.ReadU32(pInfo->dwExStyle) || !reader.ReadU32(pInfo->dwStyle))
             return FALSE;
     }
     else
     {
-        reader = CHeaderReader(lpTemplate, cbTemplate);
-        if (!reader.Read(pInfo->dwStyle) || !reader.Read(pInfo->dwExStyle))
+        reader.Seek(0);
+        if (!reader.ReadU32(pInfo->dwStyle) || !reader.ReadU32(pInfo->dwExStyle))
             return FALSE;
     }
-    if (!reader.Read(nItems) || !reader.Read(x) || !reader.Read(y) || !reader.Read(pInfo->cx) ||
-        !reader.Read(pInfo->cy))
+    if (!reader.ReadU16(nItems) || !reader.ReadI16(x) || !reader.ReadI16(y) || !reader.ReadI16(pInfo->cx) ||
+        !reader.ReadI16(pInfo->cy))
         return FALSE;
     std::wstring strCaption;
-    if (!reader.SkipTextOrOrdinal() || !reader.SkipTextOrOrdinal() || !reader.ReadText(&strCaption))
+    if (!AfxReadTextOrOrdinal(reader, nullptr) || !AfxReadTextOrOrdinal(reader, nullptr) ||
+        !reader.ReadWideText(&strCaption))
         return FALSE;
     pInfo->strCaption = AfxWideToGbk(strCaption.c_str(), (int)strCaption.size()).c_str();
     if (pInfo->dwStyle & DS_SETFONT)
     {
-        if (!reader.Read(pInfo->wPointSize))
+        if (!reader.ReadU16(pInfo->wPointSize))
             return FALSE;
         if (bExtended)
         {
-            if (!reader.Read(pInfo->wWeight) || !reader.Read(pInfo->bItalic) || !reader.Read(pInfo->bCharSet))
+            if (!reader.ReadU16(pInfo->wWeight) || !reader.ReadU8(pInfo->bItalic) || !reader.ReadU8(pInfo->bCharSet))
                 return FALSE;
         }
         std::wstring strFace;
-        if (!reader.ReadText(&strFace))
+        if (!reader.ReadWideText(&strFace))
             return FALSE;
         pInfo->bHasFont = TRUE;
         pInfo->strFaceName = AfxWideToGbk(strFace.c_str(), (int)strFace.size()).c_str();

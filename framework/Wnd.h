@@ -75,12 +75,7 @@ public:
     // ---- Handles and maps ----------------------------------------------------------------
     operator HWND() const { return GetSafeHwnd(); }
     // May be called through a NULL pointer (a missing window).
-    HWND GetSafeHwnd() const
-    {
-        const void* p = this;
-        __asm__("" : "+r"(p));
-        return p == nullptr ? NULL : m_hWnd;
-    }
+    HWND GetSafeHwnd() const { return AfxIsNullObject(this) ? NULL : m_hWnd; }
     BOOL operator==(const CWnd& wnd) const { return wnd.m_hWnd == m_hWnd; }
     BOOL operator!=(const CWnd& wnd) const { return wnd.m_hWnd != m_hWnd; }
 

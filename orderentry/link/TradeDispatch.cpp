@@ -355,7 +355,7 @@ void CTradeDispatcher::WriteLog(LPCTSTR pszText)
 
 BOOL CTradeDispatcher::IsCustomerMode(ReceivedPacket& packet)
 {
-    return packet.pSession->GetHost()->GetClientMode() == 7;
+    return packet.pSession->GetHost()->GetClientMode() == TRADE_CLIENT_MODE_CUSTOMER;
 }
 
 void CTradeDispatcher::ShowOrderError(LPCTSTR pszKind, LPCTSTR pszText)

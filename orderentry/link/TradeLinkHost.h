@@ -13,6 +13,10 @@
 
 class CTradeSession;
 
+// The client modes (g_ClientMode, sent in the login request).
+const int TRADE_CLIENT_MODE_TRADER = 1;   // a broker's trader acting for customers
+const int TRADE_CLIENT_MODE_CUSTOMER = 7; // customer self-service: the login's own account
+
 class ITradeLinkHost
 {
 public:
@@ -42,7 +46,7 @@ public:
     virtual void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit) = 0;
 
     // Settings and client-wide values.
-    // g_ClientMode: 1 trader, 7 customer self-service.
+    // g_ClientMode: TRADE_CLIENT_MODE_TRADER or TRADE_CLIENT_MODE_CUSTOMER.
     virtual int GetClientMode() = 0;
     // [Config] "Net Mask" as dotted text (default "255.255.255.0").
     virtual CString GetNetMask() = 0;
@@ -71,7 +75,7 @@ public:
     void EnableReconnectCommand(BOOL) override {}
     void SetTransferLocalInfo(LPCTSTR) override {}
     void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>&) override {}
-    int GetClientMode() override { return 1; }
+    int GetClientMode() override { return TRADE_CLIENT_MODE_TRADER; }
     CString GetNetMask() override { return CString("255.255.255.0"); }
     BOOL IsProxyInUse() override { return FALSE; }
     DWORD GetTransferWaitTime() override { return 8000; }

@@ -109,7 +109,7 @@ const TradeRequestRule& Gf_TradeRequestRule(TradeRequestKind nKind)
 }
 
 void Gf_PrepareRequestHeader(TradePacketHeader& hdrTemplate, TradeRequestKind nKind, BYTE byLead, WORD wBodyLength,
-                             BYTE byByte47, BYTE byType)
+                             BYTE byReserved47, BYTE byType)
 {
     const TradeRequestRule& rule = Gf_TradeRequestRule(nKind);
     hdrTemplate.m_byType = (nKind == TRADE_REQ_SEND_QUERY && byType != 0) ? byType : rule.m_byType;
@@ -121,7 +121,7 @@ void Gf_PrepareRequestHeader(TradePacketHeader& hdrTemplate, TradeRequestKind nK
     if (rule.m_bSetsResult)
         hdrTemplate.m_byResult = 0;
     if (rule.m_bSetsByte47)
-        hdrTemplate.m_byReserved47 = byByte47;
+        hdrTemplate.m_byReserved47 = byReserved47;
 }
 
 int Gf_FrameTradeRequest(const TradePacketHeader& hdrTemplate, const void* pBody, int nBodyLength, BYTE* pSendBuf,

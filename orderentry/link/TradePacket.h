@@ -212,7 +212,7 @@ const TradeRequestRule& Gf_TradeRequestRule(TradeRequestKind nKind);
 // template stays in host order; the caller copies it into the send buffer
 // (Gf_FrameTradeRequest). byType 0 takes the rule's type.
 void Gf_PrepareRequestHeader(TradePacketHeader& hdrTemplate, TradeRequestKind nKind, BYTE byLead, WORD wBodyLength,
-                             BYTE byByte47 = 0, BYTE byType = 0);
+                             BYTE byReserved47 = 0, BYTE byType = 0);
 
 // Copies the template (host order) and the body into the send buffer with the
 // header in network order; the result is the packet length, 0 when it does

@@ -428,7 +428,7 @@ struct TradeLQuery
     BYTE m_byZero187;       // 187
 };
 
-// A result of a stored-procedure query (216).
+// A result of a stored-procedure query (TRADE_LQUERY_ANS).
 struct TradeLQueryResult
 {
     char m_szUnread0[10];     // 0

@@ -95,7 +95,7 @@ void CTradeSession::SetDispatcher(ITradeDispatcher* pDispatcher)
 
 BOOL CTradeSession::IsCustomerMode()
 {
-    return GetHost()->GetClientMode() == 7;
+    return GetHost()->GetClientMode() == TRADE_CLIENT_MODE_CUSTOMER;
 }
 
 CString CTradeSession::CustomerSlot(LPCTSTR pszCustomer)
@@ -455,7 +455,7 @@ BOOL CTradeSession::QueryTradeCodes(BYTE byExchange, LPCTSTR pszCustomer)
     return WaitForReply(TRADE_QUERY_TRADE_CODES_ANS, FALSE);
 }
 
-BOOL CTradeSession::SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byByte47)
+BOOL CTradeSession::SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byReserved47)
 {
     TradeQuery query;
     PrepareQuery(query, 0);
@@ -466,7 +466,7 @@ BOOL CTradeSession::SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText,
         Gf_SetTradeText(query.m_szText, pszText);
         Gf_SetTradeText(query.m_szText2, pszText);
     }
-    return SendRequest(TRADE_REQ_SEND_QUERY, 0, &query, sizeof(query), byByte47, byType);
+    return SendRequest(TRADE_REQ_SEND_QUERY, 0, &query, sizeof(query), byReserved47, byType);
 }
 
 BOOL CTradeSession::SaveBatchGroups(int nGroup)

@@ -83,13 +83,14 @@ public:
     BOOL QueryQuote(LPCTSTR pszContract);
     BOOL QueryClosable(LPCTSTR pszCustomer, LPCTSTR pszContract, BYTE byDirection, LPCTSTR pszTradeCode);
     BOOL QueryTradeCodes(BYTE byExchange, LPCTSTR pszCustomer);
-    BOOL SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byByte47);
+    BOOL SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byReserved47);
     BOOL SaveBatchGroups(int nGroup);
     BOOL SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
                           LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind);
 
     // Stored-procedure queries, one per query code.
-    BOOL QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszText3, LPCTSTR pszText4);
+    // pszArgument3, pszArgument4: the procedure's third and fourth texts (the dispatcher sends them empty).
+    BOOL QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszArgument3, LPCTSTR pszArgument4);
     BOOL QueryBankAccounts(LPCTSTR pszCustomer);
     BOOL QueryTransfers(LPCTSTR pszSelector, LPCTSTR pszCustomer, LPCTSTR pszBeginDate, LPCTSTR pszEndDate);
     BOOL QueryCustomerDetail();
@@ -97,10 +98,12 @@ public:
     BOOL QuerySettlementStatement(LPCTSTR pszCustomer, LPCTSTR pszDate);
     BOOL QuerySettleConfirm(LPCTSTR pszCustomer);
     BOOL ConfirmSettlement(LPCTSTR pszCustomer);
-    BOOL QueryWithdrawableFunds(LPCTSTR pszCustomer, LPCTSTR pszText2, char chLetter);
+    // chPurpose: 'y' from the reserved-withdrawal request, anything else sends 'z' (the transfer dialogs).
+    BOOL QueryWithdrawableFunds(LPCTSTR pszCustomer, LPCTSTR pszBankCode, char chPurpose);
     BOOL QueryPositions();
     BOOL QueryFunds();
-    BOOL QueryReservedWithdrawals(LPCTSTR pszText1, LPCTSTR pszCustomer, LPCTSTR pszDate, char chLetter);
+    // chSelector '1' asks TRADE_LQ_RESERVED_REQUESTS, else TRADE_LQ_RESERVED_QUERY (sent in the kind byte).
+    BOOL QueryReservedWithdrawals(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszDate, char chSelector);
     BOOL QueryReservedBankAccounts(LPCTSTR pszCustomer);
     BOOL ApplyReservedWithdrawal(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszFundPassword,
                                  LPCTSTR pszAmount);
@@ -132,7 +135,7 @@ protected:
     // A '*' list query, narrowed to the own account in customer mode.
     BOOL SendListQuery(TradeRequestKind nKind);
     void PrepareLQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, BYTE byKind);
-    // Sends a stored-procedure query; nWait -1 none, else WaitForReply(216, nWait).
+    // Sends a stored-procedure query; nWait -1 none, else WaitForReply(TRADE_LQUERY_ANS, nWait).
     BOOL SendLQueryRequest(const TradeLQuery& query, int nWait);
     // The adapter addresses into arguments 2 and 3.
     void PutAdapterAddresses(TradeLQuery& query);

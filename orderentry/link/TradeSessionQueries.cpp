@@ -54,15 +54,16 @@ void CTradeSession::PutAdapterAddresses(TradeLQuery& query)
         Gf_PutTradeText(&query, LQ_ARG3, LQ_ARG_WIDTH, CString(szAdapters + 12, 12));
 }
 
-BOOL CTradeSession::QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszText3, LPCTSTR pszText4)
+BOOL CTradeSession::QueryTransferState(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszArgument3,
+                                       LPCTSTR pszArgument4)
 {
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_TRANSFER_STATE, "yq_getkhzzforjy", 'D');
     PutArg(query, LQ_CUSTOMER, CustomerSlot(pszCustomer));
     PutArg(query, LQ_ARG1, pszSerial);
     PutArg(query, LQ_ARG2, pszCustomer);
-    PutArg(query, LQ_ARG3, pszText3);
-    PutArg(query, LQ_ARG4, pszText4);
+    PutArg(query, LQ_ARG3, pszArgument3);
+    PutArg(query, LQ_ARG4, pszArgument4);
     if (!IsCustomerMode())
         PutArg(query, LQ_ARG5, m_strAccount);
     return SendLQueryRequest(query, -1);
@@ -148,15 +149,15 @@ BOOL CTradeSession::ConfirmSettlement(LPCTSTR pszCustomer)
     return SendLQueryRequest(query, TRUE);
 }
 
-BOOL CTradeSession::QueryWithdrawableFunds(LPCTSTR pszCustomer, LPCTSTR pszText2, char chLetter)
+BOOL CTradeSession::QueryWithdrawableFunds(LPCTSTR pszCustomer, LPCTSTR pszBankCode, char chPurpose)
 {
     TradeLQuery query;
     PrepareLQuery(query, TRADE_LQ_WITHDRAWABLE, "LQueryCommonKtj", 0);
     const CString strSlot = CustomerSlot(pszCustomer);
     PutArg(query, LQ_CUSTOMER, strSlot);
     PutArg(query, LQ_ARG1, strSlot);
-    PutArg(query, LQ_ARG2, pszText2);
-    PutArg(query, LQ_ARG3, chLetter == 'y' ? "y" : "z");
+    PutArg(query, LQ_ARG2, pszBankCode);
+    PutArg(query, LQ_ARG3, chPurpose == 'y' ? "y" : "z");
     return SendLQueryRequest(query, -1);
 }
 
@@ -192,17 +193,17 @@ BOOL CTradeSession::QueryFunds()
     return SendLQueryRequest(query, -1);
 }
 
-BOOL CTradeSession::QueryReservedWithdrawals(LPCTSTR pszText1, LPCTSTR pszCustomer, LPCTSTR pszDate, char chLetter)
+BOOL CTradeSession::QueryReservedWithdrawals(LPCTSTR pszSerial, LPCTSTR pszCustomer, LPCTSTR pszDate, char chSelector)
 {
     TradeLQuery query;
-    const BYTE byCode = chLetter == '1' ? TRADE_LQ_RESERVED_REQUESTS : TRADE_LQ_RESERVED_QUERY;
-    PrepareLQuery(query, byCode, "yyzz_kh_query", static_cast<BYTE>(chLetter));
+    const BYTE byCode = chSelector == '1' ? TRADE_LQ_RESERVED_REQUESTS : TRADE_LQ_RESERVED_QUERY;
+    PrepareLQuery(query, byCode, "yyzz_kh_query", static_cast<BYTE>(chSelector));
     const CString strSlot = CustomerSlot(pszCustomer);
     PutArg(query, LQ_CUSTOMER, strSlot);
     PutArg(query, LQ_ARG1, strSlot);
     PutArg(query, LQ_ARG2, pszDate);
     PutArg(query, LQ_ARG3, pszDate);
-    PutArg(query, LQ_ARG4, pszText1);
+    PutArg(query, LQ_ARG4, pszSerial);
     return SendLQueryRequest(query, -1);
 }
 

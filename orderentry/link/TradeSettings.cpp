@@ -712,7 +712,7 @@ BOOL Gf_WriteProxyPassword(LPCTSTR pszPassword)
 
 int CTradeSettings::GetClientMode()
 {
-    return Gf_ReadIniKeyInt("Config", "Client Mode") != 0 ? 7 : 1;
+    return Gf_ReadIniKeyInt("Config", "Client Mode") != 0 ? TRADE_CLIENT_MODE_CUSTOMER : TRADE_CLIENT_MODE_TRADER;
 }
 
 CString CTradeSettings::GetNetMask()

@@ -476,12 +476,12 @@ BOOL CTradeSocket::SendPacket(BYTE* pPacket, int nLength)
     return SendBytes(pPacket, nLength);
 }
 
-BOOL CTradeSocket::SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength, BYTE byByte47,
-                               BYTE byType)
+BOOL CTradeSocket::SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength,
+                               BYTE byReserved47, BYTE byType)
 {
     if (nBodyLength < 0 || nBodyLength > TRADE_MAX_SEND_BODY)
         return FALSE;
-    Gf_PrepareRequestHeader(m_hdrOut, nKind, byLead, static_cast<WORD>(nBodyLength), byByte47, byType);
+    Gf_PrepareRequestHeader(m_hdrOut, nKind, byLead, static_cast<WORD>(nBodyLength), byReserved47, byType);
     const int nLength = Gf_FrameTradeRequest(m_hdrOut, pBody, nBodyLength, m_SendBuf, sizeof(m_SendBuf));
     if (nLength == 0)
         return FALSE;

@@ -161,7 +161,7 @@ protected:
     // Sends all bytes as they are (no seal).
     BOOL SendBytes(const BYTE* pData, int nLength);
     // Frames a request from the template and sends it from the send buffer.
-    BOOL SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength, BYTE byByte47 = 0,
+    BOOL SendRequest(TradeRequestKind nKind, BYTE byLead, const void* pBody, int nBodyLength, BYTE byReserved47 = 0,
                      BYTE byType = 0);
     // The 99-byte login body both logins send.
     void BuildLoginRequest(TradeLoginRequest& request, BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod,

@@ -34,12 +34,12 @@ public:
 
     TradeMessage m_Message;
     int m_nStayTime;
-    CString m_strSubject; // 1121
-    CString m_strSender;  // 1118
-    CString m_strTime;    // 1120
-    CString m_strType;    // 1119
-    CString m_strLevel;   // 1123
-    CString m_strText;    // 1250
+    CString m_strSubject; // IDC_MESSAGE_SUBJECT
+    CString m_strSender;  // IDC_MESSAGE_SENDER
+    CString m_strTime;    // IDC_MESSAGE_TIME
+    CString m_strType;    // IDC_MESSAGE_TYPE
+    CString m_strLevel;   // IDC_MESSAGE_LEVEL
+    CString m_strText;    // IDC_MESSAGE_TEXT
 
     // Number of message windows alive (tests and leak checks).
     static int s_nAlive;

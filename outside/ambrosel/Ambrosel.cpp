@@ -1,4 +1,5 @@
 #include "Ambrosel.h"
+#include "BoundedReader.h"
 
 #include <map>
 #include <memory>
@@ -54,16 +55,6 @@ void PutU32(BYTE* p, DWORD dw)
 {
     for (int i = 0; i < 4; i++)
         p[i] = BYTE(dw >> (8 * i));
-}
-
-WORD GetU16(const BYTE* p)
-{
-    return WORD(p[0] | (p[1] << 8));
-}
-
-DWORD GetU32(const BYTE* p)
-{
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
 }
 
 // a * 100 / b in floating point, truncated toward zero.
@@ -136,21 +127,39 @@ bool CAmbroselStore::Load(const std::vector<BYTE>& data)
     for (size_t nOffset = HEADER_SIZE; nOffset + ENTRY_SIZE <= data.size(); nOffset += ENTRY_SIZE)
     {
         const BYTE* p = data.data() + nOffset;
+        CBoundedReader reader(p, ENTRY_SIZE);
+        char magic[4];
+        WORD wGoodsId;
+        short nRise;
+        BYTE byFlags;
         CGoodsPriceItem price;
-        memcpy(&price, p + ENTRY_PRICE, sizeof(price));
-        if (memcmp(p, ENTRY_MAGIC, 4) != 0 || GetU32(p + ENTRY_CRC) != Crc32(p, ENTRY_CRC) ||
-            GetU16(p + 4) != price.m_wGoodsId)
+        CGoodsMainInfo goods;
+        INT32 nLastPrice;
+        DWORD dwCrc;
+        reader.ReadBytes(magic, sizeof(magic));
+        reader.ReadU16(wGoodsId);
+        reader.ReadI16(nRise);
+        reader.ReadU8(byFlags);
+        reader.Seek(ENTRY_PRICE);
+        reader.ReadRecord(price);
+        reader.Seek(ENTRY_GOODS);
+        reader.ReadRecord(goods);
+        reader.Seek(ENTRY_LAST_PRICE);
+        reader.ReadI32(nLastPrice);
+        reader.ReadU32(dwCrc);
+        if (reader.HasFailed() || memcmp(magic, ENTRY_MAGIC, 4) != 0 || dwCrc != Crc32(p, ENTRY_CRC) ||
+            wGoodsId != price.m_wGoodsId)
         {
             nDamaged++;
             continue;
         }
         auto entry = std::make_unique<CAmbroselEntry>();
         entry->price = price;
-        entry->nRise = static_cast<short>(GetU16(p + 6));
-        entry->bHasGoods = (p[8] & FLAG_GOODS_RECORD) != 0;
-        entry->nLastPrice = static_cast<INT32>(GetU32(p + ENTRY_LAST_PRICE));
+        entry->nRise = nRise;
+        entry->bHasGoods = (byFlags & FLAG_GOODS_RECORD) != 0;
+        entry->nLastPrice = nLastPrice;
         if (entry->bHasGoods)
-            memcpy(&entry->goods, p + ENTRY_GOODS, sizeof(entry->goods));
+            entry->goods = goods;
         entries[price.m_wGoodsId] = std::move(entry);
     }
     if ((data.size() - HEADER_SIZE) % ENTRY_SIZE != 0)

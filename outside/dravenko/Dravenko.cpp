@@ -247,18 +247,15 @@ int CDravenko::TakeBufferedFrame(LINK_FRAME& frame, DWORD& dwNeeded)
     dwNeeded = LINK_HEADER_SIZE;
     if (dwAvailable < LINK_HEADER_SIZE)
         return 0;
-    const BYTE* p = m_pBuffer + m_dwStart;
-    const DWORD dwLength = LinkReadU32(p + 8);
-    if (p[0] != LINK_MAGIC_0 || p[1] != LINK_MAGIC_1 || dwLength > LINK_MAX_PAYLOAD)
+    CBoundedReader reader(m_pBuffer + m_dwStart, dwAvailable);
+    LINK_FRAME header;
+    if (!LinkReadHeader(reader, header) || header.dwLength > LINK_MAX_PAYLOAD)
         return -2;
-    dwNeeded = LINK_HEADER_SIZE + dwLength;
-    if (dwAvailable < dwNeeded)
+    dwNeeded = LINK_HEADER_SIZE + header.dwLength;
+    if (!reader.CanRead(header.dwLength))
         return 0;
-    frame.byType = p[2];
-    frame.byFlags = p[3];
-    frame.dwSequence = LinkReadU32(p + 4);
-    frame.dwLength = dwLength;
-    frame.pPayload = p + LINK_HEADER_SIZE;
+    header.pPayload = reader.GetCurrent();
+    frame = header;
     m_dwConsumed = dwNeeded;
     return 1;
 }
@@ -343,9 +340,9 @@ BOOL CDravenko::GetPartialFrame(DWORD& dwSequence, DWORD& dwExpected, DWORD& dwR
     const DWORD dwAvailable = m_dwEnd - m_dwStart - m_dwConsumed;
     if (dwAvailable < LINK_HEADER_SIZE)
         return FALSE;
-    const BYTE* p = m_pBuffer + m_dwStart + m_dwConsumed;
-    dwSequence = LinkReadU32(p + 4);
-    dwExpected = LinkReadU32(p + 8);
+    CBoundedReader header(m_pBuffer + m_dwStart + m_dwConsumed, dwAvailable);
+    header.ReadU32At(4, dwSequence);
+    header.ReadU32At(8, dwExpected);
     dwReceived = dwAvailable - LINK_HEADER_SIZE;
     if (dwReceived > dwExpected)
         dwReceived = dwExpected;

@@ -33,6 +33,7 @@
 // then for the request channel the user id (32 bytes, zero-padded), for the push
 // channel the 180-byte login block, for the control channel nothing.
 #include "FrameworkDefs.h"
+#include "BoundedReader.h"
 
 const BYTE LINK_MAGIC_0 = 'Q';
 const BYTE LINK_MAGIC_1 = 'L';
@@ -85,12 +86,25 @@ inline void LinkWriteHeader(BYTE* pHeader, BYTE byType, BYTE byFlags, DWORD dwSe
     }
 }
 
-inline DWORD LinkReadU32(const BYTE* p)
+// Reads the 12-byte header at the reader's position into frame (all but the
+// payload pointer) and moves past it; FALSE, the position unchanged, when fewer
+// than 12 bytes remain or the magic is not ours.
+inline BOOL LinkReadHeader(CBoundedReader& reader, LINK_FRAME& frame)
 {
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
-}
-
-inline WORD LinkReadU16(const BYTE* p)
-{
-    return WORD(p[0] | (p[1] << 8));
+    if (!reader.CanRead(LINK_HEADER_SIZE))
+        return FALSE;
+    const size_t nStart = reader.GetPosition();
+    BYTE byMagic0, byMagic1;
+    reader.ReadU8(byMagic0);
+    reader.ReadU8(byMagic1);
+    reader.ReadU8(frame.byType);
+    reader.ReadU8(frame.byFlags);
+    reader.ReadU32(frame.dwSequence);
+    reader.ReadU32(frame.dwLength);
+    if (byMagic0 != LINK_MAGIC_0 || byMagic1 != LINK_MAGIC_1)
+    {
+        reader.Seek(nStart);
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -34,17 +34,21 @@ ULONGLONG Now()
 // TRUE when a pushed packet can be read for every length it states.
 bool IsReadablePacket(const BYTE* p, DWORD dwLength)
 {
-    if (dwLength < 10)
+    // u8 class, u8 type, 2 bytes, u32 body length, 2 bytes, body.
+    CBoundedReader packet(p, dwLength);
+    BYTE byClass;
+    DWORD dwBody;
+    if (!packet.ReadU8(byClass) || !packet.Skip(3) || !packet.ReadU32(dwBody) || !packet.Skip(2))
         return false;
-    const DWORD dwBody = LinkReadU32(p + 4);
-    if (dwBody > dwLength - 10)
+    if (dwBody > packet.GetRemaining())
         return false;
-    if (p[0] == 10)
+    if (byClass == 10)
     {
         // Quote records are walked up to the end offset in the body's first word.
-        if (dwBody < 5)
+        WORD wEnd;
+        if (dwBody < 5 || !packet.ReadU16(wEnd))
             return false;
-        if (LinkReadU16(p + 10) > dwBody)
+        if (wEnd > dwBody)
             return false;
     }
     return true;

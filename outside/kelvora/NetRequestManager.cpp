@@ -356,8 +356,9 @@ void CNetRequestState::HandleFrame(const LINK_FRAME& frame)
         return;
     }
     // The reply must carry its header and a total length that the frame holds.
-    const DWORD dwTotal = frame.dwLength >= 10 ? LinkReadU32(frame.pPayload + 4) : 0;
-    if (frame.dwLength < 10 || dwTotal < 10 || dwTotal > frame.dwLength)
+    CBoundedReader reply(frame.pPayload, frame.dwLength);
+    DWORD dwTotal = 0;
+    if (frame.dwLength < 10 || !reply.ReadU32At(4, dwTotal) || dwTotal < 10 || dwTotal > frame.dwLength)
     {
         Complete(request, KELVORA_LOST, nullptr, 0);
         return;

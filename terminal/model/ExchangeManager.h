@@ -36,7 +36,7 @@ public:
     void SetTradeTime(BYTE byCode, WORD wOpen1, WORD wClose1, WORD wOpen2, WORD wClose2);
     // A known code gets the new name and flag; an unknown one a new record with
     // kind 10 and the sessions 900-1130 and 1300-1530. The record, or NULL for a
-    // code of 64 or more and when memory is exhausted (message 61220 then).
+    // code of 64 or more and when memory is exhausted (message IDS_MODEL_NOMEMORY then).
     CExchangeItem* AddExchange(BYTE byCode, LPCTSTR lpszName, BYTE byFutures);
 
 protected:

@@ -53,11 +53,11 @@ public:
     // block, indexes every record (the first record of an id wins; records of id
     // 0xFFFF are free entries and are not indexed), then reads usrcode.dat.
     // Everything indexed before is dropped first. FALSE, the table as it was,
-    // when the records cannot be committed (message 61220).
+    // when the records cannot be committed (message IDS_MODEL_NOMEMORY).
     BOOL SetAllGoods(const CGoodsMainInfo* pRecords, WORD wCount);
     // A goods listed at run time: 1 when added; 0 when its id is already indexed
     // (or 0xFFFF), the table is full, or 200 more records cannot be committed
-    // (message 61220, the table as it was).
+    // (message IDS_MODEL_NOMEMORY, the table as it was).
     int AddGoods(const CGoodsMainInfo* pRecord);
     // Drops the goods from the id and code indexes; its record stays. Always 0.
     int RemoveGoods(WORD wGoodsId);
@@ -197,7 +197,7 @@ protected:
     BOOL m_bSpellIndexValid;
     void BuildSpellIndex();
 
-    // Commits the first nRecords records; FALSE (message 61220) when it cannot.
+    // Commits the first nRecords records; FALSE (message IDS_MODEL_NOMEMORY) when it cannot.
     BOOL CommitRecords(int nRecords);
     // The first goods of id nId or above, nId then past it; NULL after the last.
     CGoodsMainInfo* FindFromId(int& nId) const;

@@ -3,6 +3,7 @@
 #include "ModalAnswerer.h"
 #include "Clock.h"
 #include "AppMode.h"
+#include "BoundedReader.h"
 #include "DataManagers.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
@@ -59,12 +60,6 @@ void PutWordList(char*& p, const CWordArray& arIds)
         PutWord(p, arIds[i]);
 }
 
-DWORD ReadDword(const char* p)
-{
-    const BYTE* pb = reinterpret_cast<const BYTE*>(p);
-    return DWORD(pb[0]) | (DWORD(pb[1]) << 8) | (DWORD(pb[2]) << 16) | (DWORD(pb[3]) << 24);
-}
-
 // The total length of a reply of kind 'e' and the sub-kind, read through the
 // nLength bytes received: 0 when the reply is missing, short, of another kind
 // or claims more bytes than came.
@@ -72,9 +67,14 @@ DWORD CheckedReplyLength(const char* pReply, unsigned long nLength, BYTE bySubKi
 {
     if (pReply == NULL || nLength < (unsigned long)PRICE_REPLY_HEADER)
         return 0;
-    if (BYTE(pReply[0]) != PRICE_REQUEST_KIND || BYTE(pReply[1]) != bySubKind)
+    CBoundedReader reply(pReply, nLength);
+    BYTE byKind, byReplySubKind;
+    DWORD dwTotal;
+    reply.ReadU8(byKind);
+    reply.ReadU8(byReplySubKind);
+    reply.ReadU32At(4, dwTotal);
+    if (reply.HasFailed() || byKind != PRICE_REQUEST_KIND || byReplySubKind != bySubKind)
         return 0;
-    const DWORD dwTotal = ReadDword(pReply + 4);
     if (dwTotal < DWORD(PRICE_REPLY_HEADER) || dwTotal > nLength)
         return 0;
     return dwTotal;

@@ -5,7 +5,7 @@
 // stop sending. It answers quote title values, the volume ratio and the period
 // statistics ('e'/8) of a list of goods; offline it answers from the offline
 // quote store. Pushed class-10 records are applied by ReceiveQuoteRecord
-// (QuoteRecordDecoder.cpp). User-interface thread only; no locks.
+// (GoodsPriceManagerDecoder.cpp). User-interface thread only; no locks.
 //
 // The item (CGoodsPriceExItem) is the 264-byte price record followed by the
 // changed-field code, the level index, the registration count, the goods
@@ -177,7 +177,7 @@ public:
     BOOL GetMarketBreadth(BYTE byEntry, WORD* pwRising, WORD* pwFalling, WORD* pwUnchanged) const;
     BYTE GetLastChangeCode() const { return m_byLastChangeCode; }
 
-    // --- Pushed records (QuoteRecordDecoder.cpp) ---
+    // --- Pushed records (GoodsPriceManagerDecoder.cpp) ---
 
     // Applies one record of a pushed packet: the updated item, or NULL (which
     // ends the caller's walk). *pnSize gets the body size to step over. The

@@ -5,6 +5,7 @@
 
 #include "Wnd.h"
 #include "AppMode.h"
+#include "BoundedReader.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "GraphDataMgr.h"
@@ -31,15 +32,9 @@ const int WEB_RECORD_SIZE = 36;
 // Server requests in the sizing rules: spare bars on each side of a window.
 const int SPARE_BARS = 20;
 
-WORD ReadU16(const BYTE* p)
-{
-    return WORD(p[0] | (p[1] << 8));
-}
-
-INT32 ReadI32(const BYTE* p)
-{
-    return INT32(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24));
-}
+// The parameter block of a history request (m_RequestBlock): u16 goods id,
+// i32 base period, i32 position, u16 count, u32 window, i32 the entry's period.
+const size_t REQUEST_BLOCK_READ = 20;
 
 void PutU16(BYTE* p, unsigned n)
 {
@@ -168,14 +163,25 @@ const BYTE* CGraphData::CheckHisReply(const BYTE* pReply, int nLength, int* pnPo
         *pnCount = 0;
     if (pReply == NULL || nLength < HIS_REPLY_HEADER_SIZE)
         return NULL;
-    if (pReply[0] != 'e' || pReply[1] != 3)
+    // u8 kind, u8 sub-kind, 2 bytes, u32 total length, 6 bytes, i32 position, u16 count.
+    CBoundedReader reply(pReply, size_t(nLength));
+    BYTE byKind, bySubKind;
+    DWORD dwTotal;
+    INT32 nPos;
+    WORD wCount;
+    reply.ReadU8(byKind);
+    reply.ReadU8(bySubKind);
+    reply.Skip(2);
+    reply.ReadU32(dwTotal);
+    reply.Skip(6);
+    reply.ReadI32(nPos);
+    reply.ReadU16(wCount);
+    if (reply.HasFailed() || byKind != 'e' || bySubKind != 3)
         return NULL;
     // The reply's own length may not claim more than was received.
-    const DWORD dwTotal = DWORD(ReadI32(pReply + 4));
     if (dwTotal < DWORD(HIS_REPLY_HEADER_SIZE) || dwTotal > DWORD(nLength))
         return NULL;
-    const INT32 nPos = ReadI32(pReply + 14);
-    const int nCount = ReadU16(pReply + 18);
+    const int nCount = wCount;
     if (nPos >= 0)
         return NULL;
     if (ULONGLONG(HIS_REPLY_HEADER_SIZE) + ULONGLONG(nCount) * WEB_RECORD_SIZE > dwTotal)
@@ -668,12 +674,18 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
 {
     if (pBlock == NULL || GpKelvora == NULL)
         return;
-    const WORD wGoodsId = ReadU16(pBlock);
-    const int nBasePeriod = ReadI32(pBlock + 2);
-    const int nAskedPos = ReadI32(pBlock + 6);
-    const int nAskedCount = ReadU16(pBlock + 10);
-    const HWND hWnd = HWND(UINT_PTR(DWORD(ReadI32(pBlock + 12))));
-    const int nOwnPeriod = ReadI32(pBlock + 16);
+    CBoundedReader block(pBlock, REQUEST_BLOCK_READ);
+    WORD wGoodsId, wAskedCount;
+    INT32 nBasePeriod, nAskedPos, nOwnPeriod;
+    DWORD dwWnd;
+    block.ReadU16(wGoodsId);
+    block.ReadI32(nBasePeriod);
+    block.ReadI32(nAskedPos);
+    block.ReadU16(wAskedCount);
+    block.ReadU32(dwWnd);
+    block.ReadI32(nOwnPeriod);
+    const int nAskedCount = wAskedCount;
+    const HWND hWnd = HWND(UINT_PTR(dwWnd));
 
     BYTE request[16];
     PutHisRequestHead(request);

@@ -2,6 +2,7 @@
 // headers), one golden byte image per record built field by field, zeroing
 // constructors, copies and the history conversions.
 #include "Records.h"
+#include "GoodsPriceExItem.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>

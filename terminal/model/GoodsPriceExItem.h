@@ -25,7 +25,7 @@ struct CGoodsPriceExItem
 
     CGoodsPriceExItem() { m_PriceItem.m_wGoodsId = 0xFFFF; }
 
-    // Operations of the terminal's market data model (GoodsPriceExItem.cpp there).
+    // Operations of the market data model (GoodsPriceExItem.cpp).
     // The title's value into *pnValue (0 for titles the item does not give).
     void GetTitleValue(BYTE byTitleId, int* pnValue) const;
     // Market clear: the day's figures go, the last price becomes the previous close.

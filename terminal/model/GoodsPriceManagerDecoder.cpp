@@ -1,8 +1,10 @@
-// CGoodsPriceManager::ReceiveQuoteRecord: one record of a pushed class-10
-// packet applied to the goods' live item. Every price change on the screen
-// passes here, so the plain field records go through a table by type.
+// CGoodsPriceManager, pushed records: ReceiveQuoteRecord applies one record of a
+// class-10 packet to the goods' live item, ReceiveQuotePacket a whole packet.
+// Every price change on the screen passes here, so the plain field records go
+// through a table by type.
 #include "GoodsPriceManager.h"
 
+#include "BoundedReader.h"
 #include "GoodsManager.h"
 #include "GroupManager.h"
 #include "PackedCode.h"
@@ -98,29 +100,18 @@ struct RecordTable
 
 const RecordTable s_table;
 
-inline INT32 ReadInt(const BYTE* p)
+// Record types applied without the goods' live item (ApplyItemlessRecord).
+inline bool IsItemlessRecord(BYTE byType)
 {
-    INT32 n;
-    memcpy(&n, p, sizeof(n));
-    return n;
-}
-
-inline WORD ReadWord(const BYTE* p)
-{
-    return WORD(p[0] | (p[1] << 8));
+    RecordAction action = s_table.m_rules[byType].m_action;
+    return action == ACTION_GOODSADDED || action == ACTION_GOODSREMOVED || action == ACTION_MARKETCLEAR ||
+           action == ACTION_MARKETCLOSE;
 }
 
 inline void CheckAlarms(CGoodsPriceExItem* pItem)
 {
     if (GpAlarmCheckService != NULL)
         GpAlarmCheckService->CheckAlarms(pItem);
-}
-
-// Length of a terminated text within nAvailable bytes; -1 when no terminator.
-int TextLength(const BYTE* p, int nAvailable)
-{
-    const void* pEnd = memchr(p, 0, size_t(nAvailable));
-    return pEnd != NULL ? int(static_cast<const BYTE*>(pEnd) - p) : -1;
 }
 
 // The bytes of a GBK text that fit nLimit bytes without splitting a
@@ -141,24 +132,23 @@ int WholeCharacterLength(const BYTE* p, int nLength, int nLimit)
 }
 
 // The goods-added record: u32 attribute word, name, code (both terminated).
-void ApplyGoodsAdded(WORD wGoodsId, const BYTE* pBody, int nBodyLength)
+void ApplyGoodsAdded(WORD wGoodsId, CBoundedReader& body)
 {
-    if (nBodyLength < 4)
-        return;
-    int nNameLength = TextLength(pBody + 4, nBodyLength - 4);
-    if (nNameLength < 0)
-        return;
-    int nCodeStart = 4 + nNameLength + 1;
-    int nCodeLength = TextLength(pBody + nCodeStart, nBodyLength - nCodeStart);
-    if (nCodeLength < 0 || GpGoodsManager == NULL)
+    DWORD dwCode;
+    const char* pszName;
+    const char* pszCode;
+    size_t nNameLength, nCodeLength;
+    if (!body.ReadU32(dwCode) || !body.ReadText(pszName, nNameLength) || !body.ReadText(pszCode, nCodeLength) ||
+        GpGoodsManager == NULL)
         return;
     CGoodsMainInfo info;
     info.m_wGoodsId = wGoodsId;
-    int nName = WholeCharacterLength(pBody + 4, nNameLength, int(sizeof(info.m_szName)) - 1);
-    memcpy(info.m_szName, pBody + 4, size_t(nName));
-    int nCode = nCodeLength < int(sizeof(info.m_szCode)) ? nCodeLength : int(sizeof(info.m_szCode));
-    memcpy(info.m_szCode, pBody + nCodeStart, size_t(nCode));
-    CPackedCode code(DWORD(ReadInt(pBody)));
+    const BYTE* pName = reinterpret_cast<const BYTE*>(pszName);
+    int nName = WholeCharacterLength(pName, int(nNameLength), int(sizeof(info.m_szName)) - 1);
+    memcpy(info.m_szName, pName, size_t(nName));
+    size_t nCode = nCodeLength < sizeof(info.m_szCode) ? nCodeLength : sizeof(info.m_szCode);
+    memcpy(info.m_szCode, pszCode, nCode);
+    CPackedCode code(dwCode);
     code.FillGoodsInfo(info);
     info.m_byReserved = 0;
     GpGoodsManager->AddGoods(&info);
@@ -194,32 +184,36 @@ BOOL CGoodsPriceManager::ApplyItemlessRecord(BYTE byType, WORD wGoodsId, const B
                                              int* pnSize)
 {
     const RecordRule& rule = s_table.m_rules[byType];
+    CBoundedReader body(pBody, size_t(nBodyLength));
     switch (rule.m_action)
     {
     case ACTION_GOODSADDED:
         *pnSize = 0;
-        ApplyGoodsAdded(wGoodsId, pBody, nBodyLength);
+        ApplyGoodsAdded(wGoodsId, body);
         return TRUE;
     case ACTION_GOODSREMOVED:
+    {
         *pnSize = 0;
-        if (nBodyLength >= 2)
+        WORD wRemoved;
+        if (body.ReadU16(wRemoved))
         {
-            WORD wRemoved = ReadWord(pBody);
             if (GpGoodsManager != NULL)
                 GpGoodsManager->RemoveGoods(wRemoved);
             if (GpUserGoodsGroups != NULL)
                 GpUserGoodsGroups->RemoveGoodsFromGroups(wRemoved);
         }
         return TRUE;
+    }
     case ACTION_MARKETCLEAR:
     case ACTION_MARKETCLOSE:
         *pnSize = 8;
-        if (nBodyLength >= 8)
+        // The 8-byte exchange mask.
+        if (body.CanRead(8))
         {
             if (rule.m_action == ACTION_MARKETCLEAR)
-                OnMarketClear(pBody);
+                OnMarketClear(body.GetCurrent());
             else
-                OnMarketClose(pBody);
+                OnMarketClose(body.GetCurrent());
         }
         return TRUE;
     default:
@@ -232,13 +226,13 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
 {
     const RecordRule& rule = s_table.m_rules[byType];
     CGoodsPriceItem& price = pItem->m_PriceItem;
+    CBoundedReader body(pBody, size_t(nBodyLength));
     switch (rule.m_action)
     {
     case ACTION_FIELD:
         *pnSize = 4;
-        if (nBodyLength < 4)
+        if (!body.ReadBytes(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, 4))
             return NULL;
-        memcpy(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, pBody, 4);
         pItem->m_byChangeCode = rule.m_byChangeCode;
         pItem->m_byLevel = rule.m_byLevel;
         if (rule.m_bAlarm)
@@ -246,9 +240,8 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
         return pItem;
     case ACTION_THREE:
         *pnSize = 12;
-        if (nBodyLength < 12)
+        if (!body.ReadBytes(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, 12))
             return NULL;
-        memcpy(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, pBody, 12);
         pItem->m_byChangeCode = rule.m_byChangeCode;
         pItem->m_byLevel = 0;
         CheckAlarms(pItem);
@@ -256,10 +249,12 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
     case ACTION_FULLTICK:
     {
         *pnSize = FULL_TICK_BODY;
-        if (nBodyLength < FULL_TICK_BODY)
+        if (!body.CanRead(FULL_TICK_BODY))
             return NULL;
         CTickRecord tick;
-        memcpy(&tick, pBody, sizeof(tick));
+        WORD wTickExtra;
+        body.ReadRecord(tick);
+        body.ReadU16(wTickExtra);
         if (tick.m_nPrice == 0)
             return NULL;
         pItem->m_byChangeCode = PRICE_CHANGE_FULLTICK;
@@ -289,7 +284,7 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
         else
             price.m_nOuterVolume += nDelta;
         CheckAlarms(pItem);
-        price.m_wTickExtra = ReadWord(pBody + sizeof(CTickRecord));
+        price.m_wTickExtra = wTickExtra;
         price.m_byCleared = 0;
         return pItem;
     }
@@ -305,25 +300,34 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
 int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem,
                                            void* pContext)
 {
-    if (pPacket == NULL || nLength < QUOTE_PACKET_HEADER)
+    if (nLength < QUOTE_PACKET_HEADER)
         return 0;
-    int nEnd = ReadWord(pPacket);
+    // Header: u16 end offset of the records, u8 class, u16 goods id.
+    CBoundedReader header(pPacket, size_t(nLength));
+    WORD wEnd, wGoodsId;
+    BYTE byClass;
+    header.ReadU16(wEnd);
+    header.ReadU8(byClass);
+    header.ReadU16(wGoodsId);
+    if (header.HasFailed())
+        return 0;
+    int nEnd = wEnd;
     if (nEnd > nLength)
         nEnd = nLength;
-    if (nEnd < QUOTE_PACKET_HEADER || pPacket[2] != QUOTE_PACKET_CLASS)
+    if (nEnd < QUOTE_PACKET_HEADER || byClass != QUOTE_PACKET_CLASS)
         return 0;
-    WORD wGoodsId = ReadWord(pPacket + 3);
     // Every record of the packet is of one goods: its item is looked up once.
     CGoodsPriceExItem* pGoodsItem = NULL;
     int nApplied = 0;
-    int nOffset = QUOTE_PACKET_HEADER;
-    while (nOffset < nEnd)
+    CBoundedReader records(pPacket, size_t(nEnd));
+    records.Seek(QUOTE_PACKET_HEADER);
+    BYTE byType;
+    while (records.ReadU8(byType))
     {
-        BYTE byType = pPacket[nOffset];
-        const BYTE* pBody = pPacket + nOffset + 1;
-        int nBodyLength = nEnd - nOffset - 1;
+        const BYTE* pBody = records.GetCurrent();
+        int nBodyLength = int(records.GetRemaining());
         int nSize = 0;
-        if (ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
+        if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
             break;
         if (pGoodsItem == NULL)
         {
@@ -341,7 +345,9 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
             // The handler may have changed the table (a registration that grew it).
             pGoodsItem = NULL;
         }
-        nOffset += 1 + nSize;
+        // An applied record lies within the packet.
+        if (!records.Skip(size_t(nSize)))
+            break;
     }
     return nApplied;
 }
