@@ -33,7 +33,7 @@ Names g_names;
 bool g_bSocketsStarted = false;
 bool g_bRunning = false;
 bool g_bStop = false;
-std::thread g_worker;
+bool g_bWorkerDone = true;
 
 bool StartSockets()
 {
@@ -160,7 +160,10 @@ void AcceptLoop()
         {
             std::lock_guard<std::mutex> guard(g_lock);
             if (g_bStop)
+            {
+                g_bWorkerDone = true;
                 return;
+            }
             for (const auto& entry : g_listeners)
                 FD_SET(entry.second.m_socket, &read);
         }
@@ -370,7 +373,9 @@ extern "C"
         if (!g_bRunning)
         {
             g_bStop = false;
-            g_worker = std::thread(AcceptLoop);
+            g_bWorkerDone = false;
+            // Detached: the library may be unloaded while the worker waits.
+            std::thread(AcceptLoop).detach();
             g_bRunning = true;
         }
         return 1;
@@ -382,8 +387,16 @@ extern "C"
             std::lock_guard<std::mutex> guard(g_lock);
             g_bStop = true;
         }
-        if (g_worker.joinable())
-            g_worker.join();
+        // The worker looks at the flag at least every 100 ms.
+        for (int i = 0; i < 50; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> guard(g_lock);
+                if (g_bWorkerDone)
+                    break;
+            }
+            ::Sleep(20);
+        }
         std::lock_guard<std::mutex> guard(g_lock);
         for (auto& entry : g_listeners)
             ::closesocket(entry.second.m_socket);

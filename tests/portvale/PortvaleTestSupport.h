@@ -4,6 +4,7 @@
 // for the login windows, and the folder checks the tests make.
 #include "LoginWindows.h"
 #include "ProgramDirectory.h"
+#include "ResourceHandle.h"
 #include "TextConvert.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -256,4 +257,28 @@ inline std::wstring BesideProgram(const wchar_t* pszName)
     std::wstring strPath(szPath, nLength);
     return strPath.substr(0, strPath.find_last_of(L"\\/") + 1) + pszName;
 }
+
+// A library loaded for a scope and made the current resource module.
+class ResourceModuleScope
+{
+public:
+    explicit ResourceModuleScope(const wchar_t* pszLibrary)
+        : m_hLibrary(LoadLibraryW(BesideProgram(pszLibrary).c_str()))
+        , m_hOld(AfxGetResourceHandle())
+    {
+        if (m_hLibrary != NULL)
+            AfxSetResourceHandle(m_hLibrary);
+    }
+    ~ResourceModuleScope()
+    {
+        AfxSetResourceHandle(m_hOld);
+        if (m_hLibrary != NULL)
+            FreeLibrary(m_hLibrary);
+    }
+    HINSTANCE Get() const { return m_hLibrary; }
+
+private:
+    HINSTANCE m_hLibrary;
+    HINSTANCE m_hOld;
+};
 }
