@@ -11,6 +11,10 @@ bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
 source "$root/scripts/wine-env.sh" "$build"
 trap wine_env_stop EXIT
 
+# The login's local proxy relay listens on this address only (proxy.dll and the
+# login library read it): never on an address other machines can reach.
+export QUOVEX_LOCAL_IP=127.0.0.1
+
 cd "$build/bin"
 wine SmokeWindow.exe "$@"
 echo "run: the window program ended with code $?"

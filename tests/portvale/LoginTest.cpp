@@ -112,6 +112,17 @@ TEST_F(LoginSimTest, SecondLoginGetsOnlyTheChangedGroupAndSavesTheCache)
     EXPECT_EQ(SimTable("titles"), TableHex(cache.GetTitle(), cache.GetTitleNum() * 28u));
     EXPECT_EQ(SimTable("exchanges"), TableHex(cache.GetExchange(), cache.GetExchangeNum() * 22u));
 
+    // Changed titles and exchanges come whole; the goods stay.
+    Control("login titles-change");
+    Control("login exchanges-change");
+    ASSERT_EQ(1, Login(nMode)) << m_sim.Log();
+    ASSERT_EQ(1, cache.Load());
+    const std::string strChanged = m_sim.Control("login last");
+    EXPECT_NE(std::string::npos, strChanged.find(" sent=none titles-sent=66 exchanges-sent=")) << strChanged;
+    EXPECT_EQ(std::string::npos, strChanged.find(" exchanges-sent=0 ")) << strChanged;
+    EXPECT_EQ(SimTable("titles"), TableHex(cache.GetTitle(), cache.GetTitleNum() * 28u));
+    EXPECT_EQ(SimTable("exchanges"), TableHex(cache.GetExchange(), cache.GetExchangeNum() * 22u));
+
     // An exchange gone: its group is sent with count 0 and emptied.
     Control("login goods-remove " + std::to_string(nCode));
     ASSERT_EQ(1, Login(nMode)) << m_sim.Log();
@@ -150,6 +161,16 @@ TEST_F(LoginSimTest, RequestsHaveTheirGoldenBytes)
     ASSERT_EQ(970u, expected.size());
     EXPECT_EQ(expected, LastRequest(m_sim, "i 5"));
     EXPECT_GT(GpNetFileMgr->GetTitleNum(), 0);
+
+    // 'i'/7: the server's 12-byte version, two bytes after it.
+    Control("login server-version 2.18.12.5");
+    char szVersionRequest[2] = {'i', 7};
+    char* pReply = nullptr;
+    unsigned long nReplyLength = 0;
+    ASSERT_EQ(1, GpKelvora->SendReq(NULL, szVersionRequest, 2, pReply, nReplyLength, 20, 1));
+    ASSERT_EQ(24u, nReplyLength);
+    EXPECT_EQ(Golden("6907 0000 18000000 0000 0200 1200 0C00 0500 0000 0000 0000"),
+              std::vector<BYTE>(pReply, pReply + nReplyLength));
 
     // 'i'/6, and the status it leaves.
     m_pSession->Logout(NULL);
