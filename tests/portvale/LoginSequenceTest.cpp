@@ -96,9 +96,14 @@ TEST_F(LoginSimTest, ReconnectModeLogsInWithoutDialog)
 
     // A later call reuses the request manager, replaces the cache manager and
     // finds the progress window made.
+    // The terminal deletes the cache manager once it has copied the tables.
     CNetRequestManager* pManager = GpKelvora;
+    delete GpNetFileMgr;
+    EXPECT_EQ(nullptr, GpNetFileMgr);
     ASSERT_EQ(1, Login(nMode, 0));
     EXPECT_EQ(pManager, GpKelvora);
+    ASSERT_NE(nullptr, GpNetFileMgr);
+    EXPECT_GT(GpNetFileMgr->GetAllGoodsNum(), 0);
     EXPECT_EQ(1, m_windows.Count("progress-create"));
 }
 
