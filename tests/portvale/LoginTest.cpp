@@ -513,3 +513,31 @@ TEST_F(LoginSimTest, ServerInformationFailuresCountAsNoConnection)
         m_windows.m_answers.clear();
     }
 }
+
+TEST_F(LoginSimTest, UpdateProgramThatCannotBeReplaced)
+{
+    // A folder where the update program should be: the new one cannot take its name.
+    m_program.MakeDirs(L"Renvola.exe");
+    ASSERT_TRUE(m_program.Write(L"RenvolaNew.exe", "new"));
+    const struct
+    {
+        int nAction;
+        int nResult;
+    } cases[] = {{2, 0}, {1, 1}};
+    for (const auto& c : cases)
+    {
+        Control("login info action=" + std::to_string(c.nAction) + " version=2.20.3");
+        m_modal.m_boxes.clear();
+        m_modal.m_boxAnswers = {IDYES};
+        m_pSession->m_bUpdateStarted = 0;
+        AnswerDialog(LOGIN_DIALOG_OK);
+        int nMode = -1;
+        EXPECT_EQ(c.nResult, Login(nMode)) << c.nAction;
+        ASSERT_EQ(3u, m_modal.m_boxes.size());
+        EXPECT_STREQ("重命名 RenvolaNew.exe 失败!!!", m_modal.m_boxes[1].m_strText);
+        EXPECT_STREQ("升级 Renvola.exe 失败 !!!", m_modal.m_boxes[2].m_strText);
+        EXPECT_TRUE(m_launcher.m_calls.empty());
+        EXPECT_TRUE(PathExists(m_program / L"RenvolaNew.exe"));
+        m_windows.m_answers.clear();
+    }
+}
