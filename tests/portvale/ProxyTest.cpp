@@ -293,3 +293,94 @@ TEST(Proxy, LocalAddressIsNeverTheAnyAddress)
     EXPECT_EQ(0, AddLocalPort(47123, 0));
     EXPECT_STREQ("", GetLocalIpText());
 }
+
+namespace
+{
+// Answers each connection with what it receives.
+class EchoServer
+{
+public:
+    EchoServer()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = ListenOn("127.0.0.1", 0);
+        m_thread = std::thread(
+            [this]
+            {
+                for (;;)
+                {
+                    SOCKET s = accept(m_listener, nullptr, nullptr);
+                    if (s == INVALID_SOCKET)
+                        return;
+                    char buffer[256];
+                    int n = 0;
+                    while ((n = recv(s, buffer, sizeof(buffer), 0)) > 0)
+                        send(s, buffer, n, 0);
+                    closesocket(s);
+                }
+            });
+    }
+    ~EchoServer()
+    {
+        closesocket(m_listener);
+        m_thread.join();
+        WSACleanup();
+    }
+    unsigned int Port() const { return PortOf(m_listener); }
+
+private:
+    SOCKET m_listener;
+    std::thread m_thread;
+};
+
+// Sends a text through the relay's local port and gives back what returns.
+std::string RoundTrip(const char* pszAddress, unsigned int nPort, const std::string& strText)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(u_short(nPort));
+    inet_pton(AF_INET, pszAddress, &address.sin_addr);
+    DWORD dwTimeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&dwTimeout), sizeof(dwTimeout));
+    std::string strBack;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        send(s, strText.data(), int(strText.size()), 0) == int(strText.size()))
+    {
+        char buffer[256];
+        while (strBack.size() < strText.size())
+        {
+            const int n = recv(s, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            strBack.append(buffer, size_t(n));
+        }
+    }
+    closesocket(s);
+    return strBack;
+}
+} // namespace
+
+TEST(Proxy, RelaysStraightAndThroughTheProxyNamedLast)
+{
+    LocalAddressScope local("127.0.0.5");
+    EchoServer echo;
+    ASSERT_EQ(1, AddLocalPort(echo.Port(), 0));
+    ASSERT_EQ(0, SetSecondeProxyByName("", 0, 0));
+    ASSERT_EQ(0, SetProxyServerByName("127.0.0.1", 9));
+    ASSERT_EQ(0, SetTrueServerByName("quote.example", 13));
+    StartProxy();
+    EXPECT_EQ("straight", RoundTrip("127.0.0.5", echo.Port(), "straight"));
+
+    // A second start takes the names now set: the next connection goes through the HTTP proxy.
+    ConnectProxy proxy;
+    ASSERT_EQ(0, SetSecondeProxyByName("127.0.0.1", 9, proxy.Port()));
+    StartProxy();
+    EXPECT_EQ("tunnel", RoundTrip("127.0.0.5", echo.Port(), "tunnel"));
+    EXPECT_EQ((std::vector<std::string>{"CONNECT 127.0.0.1:" + std::to_string(echo.Port()) + " HTTP/1.0"}),
+              proxy.Requests());
+    StopProxy();
+    // Stopped: the local port is closed.
+    EXPECT_EQ("", RoundTrip("127.0.0.5", echo.Port(), "closed"));
+}
