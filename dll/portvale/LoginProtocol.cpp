@@ -14,6 +14,7 @@
 #include "ModalAnswerer.h"
 #include "Profile.h"
 #include "ProgramDirectory.h"
+#include "SafeFile.h"
 #include "TextConvert.h"
 #include "NetRequestManager.h"
 
@@ -601,14 +602,21 @@ void CPortvale::NetNotice(unsigned char* pPayload, unsigned long& nPos)
     }
     if (bShow)
     {
-        hFile = ::CreateFileW(strFile.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        // Written beside the old notice and moved over it: never half a notice.
+        const CString strTarget = CString(m_szUserDir) + "Data\\System\\NetNotice.txt";
+        const CString strWork = Gf_WorkFilePath(strTarget);
+        hFile = ::CreateFileW(AfxGbkToWide(strWork).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
         {
             std::string strData(pNotice, nLength);
             strData.push_back('\0');
             DWORD dwWritten = 0;
-            ::WriteFile(hFile, strData.data(), (DWORD)strData.size(), &dwWritten, NULL);
+            const BOOL bWritten =
+                ::WriteFile(hFile, strData.data(), (DWORD)strData.size(), &dwWritten, NULL) &&
+                dwWritten == strData.size();
             ::CloseHandle(hFile);
+            if (!bWritten || !Gf_ReplaceWithWorkFile(strWork, strTarget))
+                Gf_RemoveFile(strWork);
         }
     }
     const CString strRepeat =
