@@ -364,7 +364,7 @@ int CPortvale::ConnectServer(char*& pReply)
             AfxWriteProfileStringToFile(g_szSysIniPath, "Login", "UpdateClientServ", strServer);
             AfxWriteProfileStringToFile(g_szSysIniPath, "Login", "UpdateClientVersion", strVersion);
             AfxWriteProfileStringToFile(g_szSysIniPath, "Login", "UpdateClientPort", strPort);
-            BOOL bGoOn = TRUE;
+            // A failed refresh or start ends a required update; an offered one goes on to the login.
             if (!Renvola())
             {
                 AfxMessageBox("升级 Renvola.exe 失败 !!!");
@@ -379,10 +379,8 @@ int CPortvale::ConnectServer(char*& pReply)
             }
             else
             {
-                bGoOn = FALSE;
-            }
-            if (!bGoOn)
                 return 2;
+            }
         }
         else if (bRequired)
         {
