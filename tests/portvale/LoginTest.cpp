@@ -541,3 +541,28 @@ TEST_F(LoginSimTest, UpdateProgramThatCannotBeReplaced)
         m_windows.m_answers.clear();
     }
 }
+
+namespace
+{
+// An account with its own rights: exchanges 1 and 3, user level 2, no news.
+class LoginRightsTest : public LoginSimTest
+{
+protected:
+    std::string SimOptions() const override { return "--user zhang:secret:1,3:2:0"; }
+};
+} // namespace
+
+TEST_F(LoginRightsTest, ClientInformationCarriesTheAccountsRights)
+{
+    EnableAutoLogin();
+    int nMode = -1;
+    ASSERT_EQ(1, Login(nMode)) << m_sim.Log();
+    const CClientInfo* pInfo = GpNetFileMgr->GetClntInfo();
+    ASSERT_NE(nullptr, pInfo);
+    EXPECT_STREQ("zhang", pInfo->m_szUserName);
+    EXPECT_EQ(0x0A, pInfo->m_ExchangeRight[0]);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(0, pInfo->m_ExchangeRight[i]);
+    EXPECT_EQ(USER_LEVEL_SUPER, pInfo->GetUserLevel());
+    EXPECT_EQ(0, pInfo->m_nNewsRight);
+}
