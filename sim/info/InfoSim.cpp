@@ -8,8 +8,9 @@
 // Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
 // price records), 'e'/3 history (36-byte bar and tick records), 'e'/8 period
 // statistics; every other request gets an empty reply of its kind (logged
-// UNHANDLED) unless a rule says otherwise. Push sessions log in with the 180-byte
-// login block; goods that a user registered get class-10 packets of moving
+// UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
+// 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
+// sessions log in with the 180-byte login block; goods that a user registered get class-10 packets of moving
 // prices at --rate records a second (300 unless given; 0 stops them), shared by
 // every push session of that user.
 //
