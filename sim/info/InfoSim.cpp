@@ -10,9 +10,9 @@
 // statistics; every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
-// sessions log in with the 180-byte login block; goods that a user registered get class-10 packets of moving
-// prices at --rate records a second (300 unless given; 0 stops them), shared by
-// every push session of that user.
+// sessions log in with the 180-byte login block; goods that a user
+// registered get class-10 packets of moving prices at --rate records a second
+// (300 unless given; 0 stops them), shared by every push session of that user.
 //
 // Every request is logged as one line (REQ conn=.. kind=.. sub=.. len=.. hex=..).
 // The server ends after --idle-timeout seconds without any connection, or on
