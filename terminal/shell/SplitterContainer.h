@@ -55,6 +55,8 @@ public:
     virtual void ActivateNextSplitter(int nIndex, BOOL bPrevious);
 
     // ---- Overrides taking (child index, pane index) --------------------------------------------
+    // A child index outside the page gives FALSE and leaves the new object the caller's;
+    // while zoomed the (new) active pane is zoomed again afterwards.
     virtual BOOL ReplaceView(int nChild, int nPane, CWnd* pWnd, DWORD dwStyle) override;
     virtual BOOL ReplaceViewAndSize(int nChild, int nPane, CWnd* pWnd, DWORD dwStyle) override;
     virtual void ResetView(int nChild, int nPane) override;

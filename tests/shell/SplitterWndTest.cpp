@@ -539,3 +539,53 @@ TEST_F(SplitterWndTest, DeletingAPaneOnlyWithDeletionAllowed)
     pSplit->DeleteRowCol(0, 1);
     EXPECT_EQ(CStubPane::s_nLive, 1);
 }
+
+TEST_F(SplitterWndTest, WindowClassAndCreateContextRecord)
+{
+    CTestSplitter* pSplit = Make(2, 2, 300, 200);
+    ASSERT_NE(pSplit, nullptr);
+    // Redrawn whole on sizing, no cursor of its own, a light grey background.
+    const UINT nClassStyle = ::GetClassLongW(pSplit->m_hWnd, GCL_STYLE);
+    EXPECT_EQ(nClassStyle & (CS_HREDRAW | CS_VREDRAW), (UINT)(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(::GetClassLongPtrW(pSplit->m_hWnd, GCLP_HCURSOR), 0);
+    EXPECT_EQ((HGDIOBJ)::GetClassLongPtrW(pSplit->m_hWnd, GCLP_HBRBACKGROUND),
+              ::GetStockObject(LTGRAY_BRUSH));
+    EXPECT_EQ(::GetClassLongPtrW(pSplit->m_hWnd, GCLP_HICON), 0);
+
+    // One record for the run, filled from the frame's active view.
+    CCreateContext* pFirst = pSplit->GetActiveViewInfo(NULL);
+    EXPECT_EQ(pFirst->m_pNewViewClass, RUNTIME_CLASS(CStubPane));
+    EXPECT_EQ(pFirst->m_pCurrentDoc, m_pDoc);
+    EXPECT_EQ(pFirst->m_pLastView, ActiveView());
+    EXPECT_EQ(pFirst->m_pCurrentFrame, nullptr);
+    CStubPlainWnd plain;
+    CCreateContext* pSecond = pSplit->GetActiveViewInfo(&plain);
+    EXPECT_EQ(pSecond, pFirst);
+    EXPECT_EQ(pSecond->m_pNewViewClass, RUNTIME_CLASS(CStubPlainWnd));
+    // Without an active view the record stays as it was.
+    m_pFrame->SetActiveView(NULL);
+    pSplit->GetActiveViewInfo(NULL);
+    EXPECT_EQ(pFirst->m_pNewViewClass, RUNTIME_CLASS(CStubPlainWnd));
+}
+
+TEST(SplitShellServiceTest, AnswersWithoutAService)
+{
+    ASSERT_EQ(GpSplitShellService, nullptr);
+    EXPECT_EQ(Gf_GetSplitPageKind(), PAGE_KIND_ORDINARY);
+    EXPECT_FALSE(Gf_IsSplitPageMode());
+    EXPECT_FALSE(Gf_IsSplitPaneView(NULL));
+    CStubPlainWnd plain;
+    EXPECT_FALSE(Gf_IsSplitPaneView(&plain));
+    CStubPane* pPane = new CStubPane; // a view: a pane without a service
+    EXPECT_TRUE(Gf_IsSplitPaneView(pPane));
+    delete pPane;
+
+    CFakeSplitShell shell;
+    shell.m_nPageKind = PAGE_KIND_MULTICHART;
+    shell.m_bPageMode = TRUE;
+    GpSplitShellService = &shell;
+    EXPECT_EQ(Gf_GetSplitPageKind(), PAGE_KIND_MULTICHART);
+    EXPECT_TRUE(Gf_IsSplitPageMode());
+    EXPECT_FALSE(Gf_IsSplitPaneView(&plain));
+    GpSplitShellService = NULL;
+}
