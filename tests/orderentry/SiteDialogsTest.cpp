@@ -5,6 +5,7 @@
 #include "CommSetDlg.h"
 #include "DialogScript.h"
 #include "IdentityPlugin.h"
+#include "LoginDlg.h"
 #include "ServerSetDlg.h"
 #include "SimLaunch.h"
 #include "TestServerDlg.h"
@@ -660,5 +661,68 @@ TEST_F(SiteDialogsTest, CommSetPasswordThatCannotBeReadOrProtected)
     EXPECT_EQ(std::vector<std::string>({COMMSET_TEXT_PASSWORD_UNSAVED}), m_script.BoxTexts());
     EXPECT_EQ("<none>", Value("Login", "ProxyInuse"));
     EXPECT_EQ("<none>", Value("Login", "ProxyIP"));
+}
+}
+
+namespace
+{
+// The captions and labels of the five dialogs as the user sees them.
+TEST_F(SiteDialogsTest, CaptionsAndLabels)
+{
+    WriteIni(Sites(1, 1));
+    struct Label
+    {
+        int nID;
+        const char* pszText;
+    };
+    auto Check = [&](CDialog* p, const char* pszCaption, std::vector<Label> labels)
+    {
+        EXPECT_EQ(pszCaption, AfxWideToGbk(DialogTestSupport::WindowTextW(p->m_hWnd).c_str()));
+        for (const Label& label : labels)
+            EXPECT_EQ(label.pszText, Text(p, label.nID)) << pszCaption << " " << label.nID;
+    };
+    CLoginDlg login;
+    m_script.m_scripts[IDD_PASSWORD_PAD] = [&](CDialog* p)
+    {
+        Check(p, "输入密码",
+              {{IDC_PAD_CLEAR, "清除"}, {IDC_PAD_BACK, "←　退格"}, {IDCANCEL, "取消"}, {IDOK, "确认"}});
+    };
+    Run(login, IDD_LOGIN_DLG,
+        [&](CDialog* p)
+        {
+            Check(p, "登录",
+                  {{IDC_LOGIN_COMMSET, "通讯设置"},
+                   {IDC_LOGIN_SAVENAME, "记住用户名"},
+                   {IDC_LOGIN_IDENTITY_LABEL, "认证密码"},
+                   {IDOK, "确定"},
+                   {IDCANCEL, "取消"}});
+            Click(p, IDC_LOGIN_PASSWORD_PAD);
+        });
+    CServerSetDlg setup;
+    Run(setup, IDD_SERVER_SET,
+        [&](CDialog* p)
+        {
+            Check(p, "设置服务器",
+                  {{IDC_SERVER_USE_VALIDATE, "使用身份认证"}, {IDC_SERVER_USE2, "启用"}, {IDOK, "确定"}});
+        });
+    CTestServerDlg test;
+    Run(test, IDD_TEST_SERVER,
+        [&](CDialog* p) {
+            Check(p, "测试服务器", {{IDOK, "测试"}, {IDCANCEL, "取消"}});
+        });
+    CCommSetDlg comm;
+    Run(comm, IDD_COMM_SET,
+        [&](CDialog* p)
+        {
+            Check(p, "通讯设置",
+                  {{IDC_COMM_ADD, "增加"},
+                   {IDC_COMM_MODIFY, "修改"},
+                   {IDC_COMM_DELETE, "删除"},
+                   {IDC_COMM_PROXY_INUSE, "使用代理服务器"},
+                   {IDC_COMM_FIRST3, "服务器3"},
+                   {IDC_COMM_USABLE2, "可用"}});
+        });
+    // Each was left open by its script and cancelled by the driver.
+    EXPECT_EQ(5, m_script.m_nLeftOpen);
 }
 }
