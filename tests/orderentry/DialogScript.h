@@ -16,14 +16,18 @@
 
 namespace dialogscript
 {
-// A modal dialog still running: ending it hides its window.
-inline bool IsOpen(HWND hWnd)
+// A modal dialog whose loop still runs (EndDialog not called yet). Its
+// window may not be shown yet when the first timer comes.
+struct CModalState : public CWnd
 {
-    return ::IsWindow(hWnd) && ::IsWindowVisible(hWnd);
-}
+    static bool Continues(CWnd* pDialog)
+    {
+        return (static_cast<CModalState*>(pDialog)->m_nFlags & WF_CONTINUEMODAL) != 0;
+    }
+};
 inline bool IsOpen(CWnd* pDialog)
 {
-    return IsOpen(pDialog->m_hWnd);
+    return pDialog->m_hWnd != nullptr && ::IsWindow(pDialog->m_hWnd) && CModalState::Continues(pDialog);
 }
 
 class CDialogScript : public IModalAnswerer
@@ -109,7 +113,7 @@ private:
             Entry entry = Pending()[i];
             Pending().erase(Pending().begin() + (long)i);
             entry.script(entry.pDialog);
-            if (IsOpen(hWnd))
+            if (IsOpen(entry.pDialog))
             {
                 entry.pOwner->m_nLeftOpen++;
                 entry.pDialog->EndDialog(IDCANCEL);
