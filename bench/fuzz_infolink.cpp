@@ -3,12 +3,16 @@
 // seed) of damaged replies and pushes through the model's parsers and of
 // damaged frame streams through the link's frame reader over loopback, against
 // a guard page, each followed by a sound exchange. Prints rounds per second
-// and the failed rounds (each with its seed, so it can be run again).
+// and the failed rounds (each with its seed, so it can be run again). With
+// QUOVEX_SIM_DIR set, the request library's rounds against the information
+// simulator follow (a tenth of the rounds: each takes a connection).
 #include "AppMode.h"
 #include "FuzzSupport.h"
 #include "GoodsManager.h"
 #include "InfoLinkFuzz.h"
 #include "ModalAnswerer.h"
+#include "SimLaunch.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +53,48 @@ void RunRounds(TFuzz& fuzz, const char* pszName, uint32_t nFirst, uint32_t nRoun
     printf("fuzz_infolink_%s_rate: %.0f rounds/s\n", pszName, fSeconds > 0 ? nRounds / fSeconds : 0.0);
     printf("fuzz_infolink_%s_failures: %d rounds\n", pszName, nFailures);
 }
+// The request rounds against a simulator of their own, steered over its control channel.
+void RunRequestRounds(infofuzz::CPayloadFuzz& payloads, uint32_t nFirst, uint32_t nRounds)
+{
+    tempfolder::TempFolder folder(L"fuzz_infolink");
+    std::string strError;
+    const int nPort =
+        simlaunch::StartSimulator("InfoSim", folder.Wide() + L"\\port.txt",
+                                  "--quiet --idle-timeout 20 --rate 0 --log /dev/null", true, strError);
+    CDravenko control;
+    LINK_FRAME frame;
+    if (nPort == 0 || !control.Connect("127.0.0.1", nPort, 5000) ||
+        !control.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0) || control.ReceiveFrame(frame, 5000) != 1 ||
+        frame.byType != LINK_FRAME_WELCOME)
+    {
+        printf("simulator: %s\n", strError.empty() ? "no control channel" : strError.c_str());
+        return;
+    }
+    DWORD dwSequence = 1;
+    auto command = [&](const std::string& strCommand)
+    {
+        const DWORD dw = dwSequence++;
+        if (!control.SendFrame(LINK_FRAME_CONTROL, 0, dw, strCommand.data(),
+                               static_cast<DWORD>(strCommand.size())))
+            return std::string("ERR control link");
+        for (;;)
+        {
+            LINK_FRAME answer;
+            if (control.ReceiveFrame(answer, 10000) != 1)
+                return std::string("ERR no answer");
+            if (answer.byType == LINK_FRAME_CONTROL_ANSWER && answer.dwSequence == dw)
+                return std::string(reinterpret_cast<const char*>(answer.pPayload), answer.dwLength);
+        }
+    };
+    {
+        CNetRequestManager manager;
+        manager.SetServerPara("127.0.0.1", nPort, nPort + 1);
+        manager.SetPath("C:\\Quovex\\CFG\\fuzz\\", "C:\\Quovex\\CFG\\fuzz\\Data\\Quovex.ini");
+        infofuzz::CRequestFuzz fuzz(manager, payloads, command);
+        RunRounds(fuzz, "request", nFirst, nRounds);
+    }
+    command("quit");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +132,8 @@ int main(int argc, char** argv)
         fuzzsupport::CFaultReport report;
         RunRounds(payloads, "reply", nFirst, nRounds);
         RunRounds(frames, "frame", nFirst, nRounds);
+        if (getenv("QUOVEX_SIM_DIR") != nullptr)
+            RunRequestRounds(payloads, nFirst, nRounds / 10 > 0 ? nRounds / 10 : 1);
     }
     delete GpGoodsManager;
     GpGoodsManager = nullptr;

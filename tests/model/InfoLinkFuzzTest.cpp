@@ -5,6 +5,8 @@
 // (bench/fuzz_infolink.cpp runs the same loops as long as asked).
 #include "FuzzSupport.h"
 #include "InfoLinkFuzz.h"
+#include "NetRequestManager.h"
+#include "OutsideTestSupport.h"
 #include "PriceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ namespace
 {
 const uint32_t PAYLOAD_ROUNDS = 4000;
 const uint32_t FRAME_ROUNDS = 1000;
+const uint32_t REQUEST_ROUNDS = 250;
 const int GOODS = 20;
 
 template <class TFuzz>
@@ -66,6 +69,31 @@ TEST(InfoLinkFuzzTest, DamagedFrameStreamsEndAndTheLinkRecovers)
         infofuzz::CFrameFuzz fuzz(payloads);
         ASSERT_TRUE(fuzz.IsListening());
         RunRounds(fuzz, "frame", FRAME_ROUNDS);
+    }
+    WSACleanup();
+}
+
+TEST(InfoLinkFuzzTest, DamagedRepliesEndTheirRequestAndTheManagerGoesOn)
+{
+    if (getenv("QUOVEX_SIM_DIR") == nullptr)
+        GTEST_SKIP() << "QUOVEX_SIM_DIR is not set";
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    {
+        outsidetest::InfoSimulator sim;
+        ASSERT_NO_FATAL_FAILURE(sim.Start());
+        PriceWorld world(GOODS);
+        std::vector<CGoodsPriceItem> records;
+        for (WORD w = 1; w <= GOODS; ++w)
+            records.push_back(MakePrice(w, 1000 + w));
+        world.Load(records);
+        CNetRequestManager manager;
+        manager.SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
+        manager.SetPath("C:\\Quovex\\CFG\\fuzz\\", "C:\\Quovex\\CFG\\fuzz\\Data\\Quovex.ini");
+        infofuzz::CPayloadFuzz payloads(world.Prices(), GOODS);
+        infofuzz::CRequestFuzz fuzz(manager, payloads,
+                                    [&](const std::string& str) { return sim.Control(str); });
+        RunRounds(fuzz, "request", REQUEST_ROUNDS);
     }
     WSACleanup();
 }

@@ -15,6 +15,12 @@
 // stream or the close) without a hang, and a new connection must carry a
 // sound frame.
 //
+// Requests: the request library against the information simulator, whose
+// answer to the next request is a damaged reply (framed by the simulator) or
+// a damaged reply frame (raw bytes, then the connection closes). The request
+// must end at once, with its reply or as lost, never by its time-out; a reply
+// goes to the parser of its kind; a sound request must then be answered.
+//
 // Shared by the model tests (a few thousand rounds) and bench/fuzz_infolink.cpp.
 #include "GuardPage.h"
 #include "Mutation.h"
@@ -22,9 +28,11 @@
 #include "Dravenko.h"
 #include "GoodsPriceManager.h"
 #include "GraphData.h"
+#include "NetRequestManager.h"
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -406,6 +414,118 @@ private:
     CDravenko m_link;
     SOCKET m_listener = INVALID_SOCKET;
     int m_nPort = 0;
+    std::string m_strWhat;
+};
+
+inline std::string HexText(const Bytes& b)
+{
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    std::string str;
+    for (BYTE by : b)
+    {
+        str += s_szDigits[by >> 4];
+        str += s_szDigits[by & 15];
+    }
+    return str;
+}
+
+// The request library against the simulator (see above); control sends a
+// command to the simulator and gives its answer.
+class CRequestFuzz
+{
+public:
+    CRequestFuzz(CNetRequestManager& manager, CPayloadFuzz& payloads,
+                 std::function<std::string(const std::string&)> control)
+        : m_manager(manager)
+        , m_payloads(payloads)
+        , m_control(control)
+    {
+    }
+
+    bool Round(uint32_t nSeed, std::string& strError)
+    {
+        mutation::Random random(nSeed);
+        static const PayloadKind s_kinds[] = {KIND_TITLES, KIND_PRICES, KIND_STATISTICS};
+        const PayloadKind nKind = s_kinds[random.Below(3)];
+        const BYTE bySub = nKind == KIND_TITLES ? 1 : (nKind == KIND_PRICES ? 2 : 8);
+        mutation::Layout layout;
+        Bytes payload = MakePayload(random, nKind, 20, layout);
+        std::string strRule;
+        if (random.OneIn(2))
+        {
+            mutation::Mutate(random, payload, layout, m_strWhat);
+            if (payload.empty())
+                payload.push_back('e');
+            strRule = "reply " + HexText(payload);
+            m_strWhat = "reply " + m_strWhat;
+        }
+        else
+        {
+            Bytes frame(LINK_HEADER_SIZE + payload.size());
+            LinkWriteHeader(frame.data(), LINK_FRAME_REPLY, 0, m_dwNextSequence, DWORD(payload.size()));
+            memcpy(frame.data() + LINK_HEADER_SIZE, payload.data(), payload.size());
+            mutation::Layout frameLayout;
+            frameLayout.nTypeOffset = 2;
+            frameLayout.types = {LINK_FRAME_REPLY, LINK_FRAME_HEARTBEAT, LINK_FRAME_PUSH};
+            frameLayout.lengths = {{8, 4, false}};
+            frameLayout.nHeaderSize = LINK_HEADER_SIZE;
+            mutation::Mutate(random, frame, frameLayout, m_strWhat);
+            if (frame.empty())
+                frame.push_back('Q');
+            strRule = "rawclose " + HexText(frame);
+            m_strWhat = "frame " + m_strWhat;
+        }
+        char szRule[32];
+        snprintf(szRule, sizeof(szRule), "on e %u times=1 ", bySub);
+        m_control("clear-rules");
+        if (m_control(szRule + strRule).compare(0, 2, "OK") != 0)
+        {
+            strError = "the simulator refused the rule";
+            return false;
+        }
+        char byRequest[4] = {'e', static_cast<char>(bySub), 0, 0};
+        char* pReply = nullptr;
+        unsigned long nLength = 0;
+        const int r = Send(byRequest, sizeof(byRequest), pReply, nLength);
+        if (r == KELVORA_OK)
+            m_payloads.Parse(reinterpret_cast<const BYTE*>(pReply), nLength, random.Next());
+        else if (r != KELVORA_LOST)
+        {
+            strError = "the request ended with " + std::to_string(r);
+            return false;
+        }
+        // A sound registration of goods 1. Sent while the damaged connection
+        // is still closing it may be lost with it (as documented); the one
+        // after it must be answered.
+        m_control("clear-rules");
+        char byRegister[8] = { 'e', 2, 0, 0, 1, 0, 1, 0 };
+        int nSound = Send(byRegister, sizeof(byRegister), pReply, nLength);
+        if (nSound == KELVORA_LOST)
+            nSound = Send(byRegister, sizeof(byRegister), pReply, nLength);
+        if (nSound != KELVORA_OK || nLength < 12 || pReply[10] != 1 || pReply[11] != 0) {
+            strError = "a sound request was not answered (" + std::to_string(nSound) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    const std::string& What() const { return m_strWhat; }
+
+private:
+    int Send(char* pRequest, unsigned long nLength, char*& pReply, unsigned long& nReplyLength)
+    {
+        char* p = static_cast<char*>(NetMemAlloc(nLength, 1));
+        memcpy(p, pRequest, nLength);
+        m_dwNextSequence++;
+        const int r = m_manager.SendReq(nullptr, p, nLength, pReply, nReplyLength, 3, 1);
+        NetMemFree(p);
+        return r;
+    }
+
+    CNetRequestManager& m_manager;
+    CPayloadFuzz& m_payloads;
+    std::function<std::string(const std::string&)> m_control;
+    DWORD m_dwNextSequence = 1; // the manager numbers its requests from 1
     std::string m_strWhat;
 };
 }
