@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         return 1;
     }
     int nFailures = 0;
+    long long nDispatched = 0;
     LARGE_INTEGER liFrequency, liStart, liEnd;
     QueryPerformanceFrequency(&liFrequency);
     {
@@ -49,12 +50,14 @@ int main(int argc, char** argv)
             }
         }
         QueryPerformanceCounter(&liEnd);
+        nDispatched = fuzz.Dispatched();
     }
     Gf_EmptyTradeLists();
     const double fSeconds = double(liEnd.QuadPart - liStart.QuadPart) / double(liFrequency.QuadPart);
     printf("fuzz_tradelink_rounds: %u rounds\n", nRounds);
     printf("fuzz_tradelink_rate: %.0f rounds/s\n", fSeconds > 0 ? nRounds / fSeconds : 0.0);
     printf("fuzz_tradelink_failures: %d rounds\n", nFailures);
+    printf("fuzz_tradelink_dispatched: %lld packets\n", nDispatched);
     WSACleanup();
     return nFailures == 0 ? 0 : 2;
 }

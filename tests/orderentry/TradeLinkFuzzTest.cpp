@@ -39,6 +39,9 @@ TEST(TradeLinkFuzzTest, DamagedPacketsNeitherCrashNorHangAndTheLinkRecovers)
                 nFailures++;
             }
         }
+        // Damaged packets did get past the reader: more were dispatched than
+        // the sound answers alone.
+        EXPECT_GT(fuzz.Dispatched(), 3LL * ROUNDS / 2);
     }
     tradetest::ResetTradeGlobals();
 }

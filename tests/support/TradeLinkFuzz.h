@@ -69,6 +69,11 @@ public:
         return static_cast<int>(n);
     }
     int Send(const void*, int nLength, int) override { return nLength; }
+    BOOL OnPacket() override
+    {
+        m_nDispatched++;
+        return CTradeSession::OnPacket();
+    }
     BOOL PumpPaintMessages() override { return FALSE; }
 
     // A new connection reading these bytes in these pieces.
@@ -99,6 +104,7 @@ public:
     std::vector<size_t> m_pieces;
     size_t m_nPiece = 0, m_nPieceUsed = 0, m_nPosition = 0;
     bool m_bEnded = false;
+    long long m_nDispatched = 0; // packets that reached the dispatcher
 };
 
 struct Template
@@ -351,6 +357,8 @@ public:
 
     // What the last round did, for a report.
     const std::string& What() const { return m_strWhat; }
+    // Packets of all rounds so far that passed the reader and were dispatched.
+    long long Dispatched() const { return m_session.m_nDispatched; }
 
 private:
     static int Adapters(BYTE (*pAddresses)[6], int nMax)
