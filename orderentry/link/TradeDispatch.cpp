@@ -223,6 +223,7 @@ BOOL CTradeDispatcher::OnPacket(CTradeSession& session)
 {
     ReceivedPacket packet;
     packet.pSession = &session;
+    packet.dwConnection = session.GetConnectionNumber();
     packet.hdr = session.m_hdrIn;
     if (session.m_hdrIn.m_wTextLength > 0)
         packet.strText = CString(session.m_szText, static_cast<int>(strnlen(session.m_szText, TRADE_MAX_TEXT)));
@@ -262,8 +263,17 @@ BOOL CTradeDispatcher::IsWaitDecider(const ReceivedPacket& packet)
            byCode == TRADE_LQ_SETTLE_CONFIRM_QUERY || byCode == TRADE_LQ_SETTLE_CONFIRM;
 }
 
+BOOL CTradeDispatcher::IsFromDroppedConnection(const ReceivedPacket& packet)
+{
+    return packet.dwConnection != packet.pSession->GetConnectionNumber();
+}
+
 BOOL CTradeDispatcher::Dispatch(ReceivedPacket& packet)
 {
+    // Kept packets of a connection dropped meanwhile: its stream was declared
+    // unreadable, so nothing of it counts any more.
+    if (IsFromDroppedConnection(packet))
+        return TRUE;
     switch (packet.hdr.m_byType)
     {
     case TRADE_HANDSHAKE_ANS:
@@ -372,6 +382,9 @@ void CTradeDispatcher::ShowOrderError(LPCTSTR pszKind, LPCTSTR pszText)
 void CTradeDispatcher::OnHandshakeAnswer(ReceivedPacket& packet)
 {
     CTradeSession& session = *packet.pSession;
+    // Only the connection's own stream may bring the link up or log in again.
+    if (IsFromDroppedConnection(packet))
+        return;
     if (packet.IsRefused())
     {
         if (!packet.strText.IsEmpty())
@@ -389,6 +402,8 @@ void CTradeDispatcher::OnLoginAnswer(ReceivedPacket& packet)
 {
     CTradeSession& session = *packet.pSession;
     ITradeLinkHost* pHost = session.GetHost();
+    if (IsFromDroppedConnection(packet))
+        return;
     if (!packet.IsRefused())
     {
         session.m_bLoggedIn = 1;

@@ -97,6 +97,7 @@ protected:
     struct ReceivedPacket
     {
         CTradeSession* pSession = nullptr;
+        DWORD dwConnection = 0; // the session's connection it was read from
         TradePacketHeader hdr;  // host order
         CString strText;        // the status text, empty when none came
         std::vector<BYTE> body; // records in host order where the socket converts them
@@ -112,6 +113,8 @@ protected:
     virtual BOOL Dispatch(ReceivedPacket& packet);
     // Handled at once even inside a running dispatch.
     static BOOL IsWaitDecider(const ReceivedPacket& packet);
+    // Read from a connection that has been dropped since: not acted on.
+    static BOOL IsFromDroppedConnection(const ReceivedPacket& packet);
 
     // Link, login, messages and states.
     void OnHandshakeAnswer(ReceivedPacket& packet);

@@ -196,7 +196,8 @@ CTradeSocket::CTradeSocket()
     : m_nHeaderSize(TRADE_HEADER_SIZE), m_byLoginMode(0), m_bLoggedIn(0), m_bPwdAnswered(0), m_bLinkUp(0),
       m_nPingTimeout(5000), m_nPingInterval(20), m_nLostReplies(0), m_byType(0), m_bCloseHandled(FALSE),
       m_pHost(nullptr), m_bPingStarted(FALSE), m_dwLastPingAttempt(0), m_dwLastPingSent(0), m_bPingSent(FALSE),
-      m_dwPingSequence(0), m_nFileEntry(0), m_nReceiveDepth(0), m_nLastRead(TRADE_READ_OK), m_bBlocking(FALSE)
+      m_dwPingSequence(0), m_nFileEntry(0), m_nReceiveDepth(0), m_nLastRead(TRADE_READ_OK), m_bBlocking(FALSE),
+      m_dwConnection(0)
 {
     memset(m_szText, 0, sizeof(m_szText));
     memset(&m_hdrOut, 0, sizeof(m_hdrOut));
@@ -257,6 +258,17 @@ BOOL CTradeSocket::SetBlocking(BOOL bBlocking)
 void CTradeSocket::StartConnection()
 {
     m_bCloseHandled = FALSE;
+    m_dwConnection++;
+}
+
+void CTradeSocket::DropConnection()
+{
+    // The loss has been told: a close of this connection is not told again.
+    m_bCloseHandled = TRUE;
+    m_dwConnection++;
+    m_bBlocking = FALSE;
+    if (m_hSocket != INVALID_SOCKET)
+        CAsyncSocket::Close();
 }
 
 void CTradeSocket::ShowMessage(LPCTSTR pszText)
@@ -440,6 +452,7 @@ void CTradeSocket::OnStreamBroken()
     // connection can be read again, so the link counts as lost.
     m_bLinkUp = 0;
     OnLinkLost();
+    DropConnection();
 }
 
 BOOL CTradeSocket::SendBytes(const BYTE* pData, int nLength)
@@ -529,7 +542,10 @@ void CTradeSocket::OnReceive(int nErrorCode)
     if (m_nReceiveDepth > 0)
         return;
     m_nReceiveDepth++;
-    while (m_hSocket != INVALID_SOCKET && ReceivePacket(FALSE))
+    // Reading stops when the connection is dropped, even when a new one has
+    // been made meanwhile: its data comes with its own read event.
+    const DWORD dwConnection = m_dwConnection;
+    while (m_hSocket != INVALID_SOCKET && m_dwConnection == dwConnection && ReceivePacket(FALSE))
         OnPacket();
     m_nReceiveDepth--;
 }
@@ -785,6 +801,7 @@ void CTradeSocket::OnPingTimeout()
     m_bLinkUp = 0;
     ShowStatusText(TRADE_TEXT_PING_TIMEOUT);
     OnLinkLost();
+    DropConnection();
 }
 
 BOOL CTradeSocket::IsSameSubnet()

@@ -77,6 +77,10 @@ public:
     // holds at least 25 bytes.
     void GetMacAddresses(char* pszText, int& nCount);
     BOOL CheckLoggedIn();
+    // Number of the current connection: it changes when a connection starts
+    // and when one is dropped, so that what was read from a dropped one can be
+    // told apart.
+    DWORD GetConnectionNumber() const { return m_dwConnection; }
 
     // Replaces the adapter source (tests); nullptr goes back to the system's.
     static void SetAdapterSource(PFN_TRADE_ADAPTER_SOURCE pfnSource);
@@ -172,9 +176,13 @@ protected:
     void ShowMessage(LPCTSTR pszText);
     void SetText(LPCTSTR pszText);
     // A framing error or half a packet: the stream cannot be read on, the
-    // link counts as lost.
+    // link counts as lost and the connection is dropped.
     void OnFramingError();
     void OnStreamBroken();
+    // Closes a connection that has been declared lost: no further read event
+    // of it is handled, its loss is not told again, and only a new connection
+    // (with its own handshake) is read from.
+    void DropConnection();
     // A new connection: its close is told once again.
     void StartConnection();
     // The first steps of a close: FALSE when this connection's close was
@@ -209,6 +217,8 @@ private:
     int m_nLastRead;
     // The socket is in blocking mode (while connecting through a proxy).
     BOOL m_bBlocking;
+    // See GetConnectionNumber.
+    DWORD m_dwConnection;
 };
 
 // A strict dotted IPv4 address (four numbers 0 to 255) into network order.

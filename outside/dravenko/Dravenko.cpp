@@ -17,7 +17,7 @@ ULONGLONG Now()
 
 CDravenko::CDravenko()
     : m_socket(INVALID_SOCKET), m_pBuffer(nullptr), m_dwCapacity(0), m_dwStart(0), m_dwEnd(0), m_dwConsumed(0),
-      m_nLastError(0)
+      m_nLastError(0), m_bShutdown(FALSE)
 {
     // Winsock counts its users; every link holds one reference.
     WSADATA wsa;
@@ -123,6 +123,7 @@ int CDravenko::Connect(DWORD dwAddress, unsigned int nPort, int nTimeoutMs)
 
     EnterCriticalSection(&m_csSend);
     m_socket = s;
+    m_bShutdown = FALSE;
     LeaveCriticalSection(&m_csSend);
     m_dwStart = m_dwEnd = m_dwConsumed = 0;
     m_nLastError = 0;
@@ -147,6 +148,7 @@ void CDravenko::Shutdown()
 {
     // No lock: a sender blocked inside the lock is what this call must wake.
     const SOCKET s = *static_cast<volatile SOCKET*>(&m_socket);
+    InterlockedExchange(&m_bShutdown, TRUE);
     if (s != INVALID_SOCKET)
     {
         shutdown(s, SD_BOTH);
@@ -309,7 +311,7 @@ int CDravenko::ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs)
     }
 }
 
-int CDravenko::ReceiveChunk(LINK_FRAME& frame)
+int CDravenko::ReceiveChunk(LINK_FRAME& frame, int nFrameLimitMs)
 {
     m_dwStart += m_dwConsumed;
     m_dwConsumed = 0;
@@ -323,6 +325,41 @@ int CDravenko::ReceiveChunk(LINK_FRAME& frame)
         return -1;
     if (!MakeRoom(dwNeeded))
         return -2;
+    // Inside a frame the rest must come within its limit: a peer that stops
+    // half way would otherwise hold the stream for good.
+    // The wait goes in slices: a shutdown from another thread need not wake
+    // a select.
+    if (nFrameLimitMs >= 0 && m_dwEnd > m_dwStart)
+    {
+        const ULONGLONG ullEnd = Now() + nFrameLimitMs;
+        for (;;)
+        {
+            if (m_bShutdown)
+            {
+                m_nLastError = WSAESHUTDOWN;
+                return -2;
+            }
+            const ULONGLONG ullNow = Now();
+            if (ullNow >= ullEnd)
+            {
+                m_nLastError = WSAETIMEDOUT;
+                return -2;
+            }
+            const ULONGLONG ullSlice = ullEnd - ullNow < 100 ? ullEnd - ullNow : 100;
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(m_socket, &readable);
+            timeval tv = {0, static_cast<long>(ullSlice * 1000)};
+            const int nReady = select(0, &readable, nullptr, nullptr, &tv);
+            if (nReady > 0)
+                break;
+            if (nReady < 0)
+            {
+                m_nLastError = WSAGetLastError();
+                return -2;
+            }
+        }
+    }
     // One blocking receive: a wait in select would cost a second trip.
     const int n =
         recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd), static_cast<int>(m_dwCapacity - m_dwEnd), 0);

@@ -39,11 +39,14 @@ public:
     // -2: a broken stream (bad magic, a payload above LINK_MAX_PAYLOAD, or the
     // stream ended inside a frame). After -1 or -2 the caller closes.
     int ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs);
-    // Without a time limit and without waiting twice: 1 when a whole frame is
-    // there (received now or before), 0 after one receive that left the frame
-    // unfinished (see GetPartialFrame), -1 and -2 as ReceiveFrame. Shutdown from
-    // another thread ends the wait.
-    int ReceiveChunk(LINK_FRAME& frame);
+    // Without waiting twice: 1 when a whole frame is there (received now or
+    // before), 0 after one receive that left the frame unfinished (see
+    // GetPartialFrame), -1 and -2 as ReceiveFrame. Between frames the wait has
+    // no limit; while a frame is under way, nFrameLimitMs (negative: none)
+    // limits the wait for its next bytes, and a stream that stays silent that
+    // long inside a frame is a broken stream (-2). Shutdown from another
+    // thread ends the wait.
+    int ReceiveChunk(LINK_FRAME& frame, int nFrameLimitMs = -1);
     // While a frame is half received: its sequence, its payload length and the
     // payload bytes received so far. FALSE when no frame is under way.
     BOOL GetPartialFrame(DWORD& dwSequence, DWORD& dwExpected, DWORD& dwReceived) const;
@@ -66,4 +69,7 @@ private:
     DWORD m_dwEnd;
     DWORD m_dwConsumed; // bytes of the frame handed out last, dropped at the next call
     int m_nLastError;
+    // Shutdown was called for the current connection (a wait inside a frame
+    // looks at it between its slices).
+    volatile LONG m_bShutdown;
 };

@@ -27,6 +27,9 @@ const int WELCOME_TIMEOUT_MS = 5000;
 const int RECEIVE_SLICE_MS = 50;
 const size_t MAX_RESULTS_PER_WINDOW = 256;
 const LONGLONG SPIN_MICROSECONDS = 1500;
+// A reply frame that stops half way: its next bytes must come within a
+// synchronous request's default time-out, or the connection is dropped.
+const int FRAME_LIMIT_MS = KELVORA_DEFAULT_WAIT * 1000;
 
 // Status texts posted with WM_NETREQ_STATUS: static, so the pointer outlives the message.
 const char* const STATUS_CONNECTING = "正在连接服务器...";
@@ -87,6 +90,7 @@ struct CNetRequest
     BYTE* pReply = nullptr;
     DWORD dwReplyLength = 0;
     std::atomic<int> nProgress{0};
+    std::atomic<bool> bReplyStarted{false}; // bytes of its reply frame have come
 };
 
 struct CNetResult
@@ -107,6 +111,9 @@ struct CNetRequestState
 
     CDravenko* pLink = nullptr;
     std::atomic<bool> bConnected{false};
+    // The connection is to be dropped (a reply stopped half way): no request
+    // is sent on it any more; the worker drops it and connects afresh.
+    bool bResetPending = false;
     DWORD dwNextSequence = 1;
     std::map<DWORD, std::shared_ptr<CNetRequest>> requests; // every request not done
     std::deque<std::shared_ptr<CNetRequest>> queue;         // waiting for the connection
@@ -129,6 +136,8 @@ struct CNetRequestState
     void Run();
     bool Connect();
     void Disconnect();
+    // Drops the connection from the caller's thread (call with the mutex held).
+    void ResetConnection();
     void SendQueued();
     void HandleFrame(const LINK_FRAME& frame);
     void Complete(const std::shared_ptr<CNetRequest>& request, int nResult, BYTE* pReply, DWORD dwLength);
@@ -293,6 +302,7 @@ void CNetRequestState::Disconnect()
     {
         std::lock_guard<std::mutex> lock(mutex);
         bConnected = false;
+        bResetPending = false;
     }
     pLink->Close();
     std::lock_guard<std::mutex> lock(mutex);
@@ -306,6 +316,15 @@ void CNetRequestState::Disconnect()
         PostStatus(STATUS_LOST);
     for (const std::shared_ptr<CNetRequest>& r : victims)
         Complete(r, KELVORA_LOST, nullptr, 0);
+}
+
+void CNetRequestState::ResetConnection()
+{
+    if (!bConnected || bResetPending)
+        return;
+    bResetPending = true;
+    // Wakes the worker out of its receive; it drops the connection.
+    pLink->Shutdown();
 }
 
 void CNetRequestState::SendQueued()
@@ -389,7 +408,10 @@ void CNetRequestState::UpdateProgress()
     std::lock_guard<std::mutex> lock(mutex);
     auto it = requests.find(dwSequence);
     if (it != requests.end())
+    {
+        it->second->bReplyStarted = true;
         it->second->nProgress = static_cast<int>(static_cast<ULONGLONG>(dwReceived) * 99 / dwExpected);
+    }
 }
 
 void CNetRequestState::Run()
@@ -411,10 +433,15 @@ void CNetRequestState::Run()
         }
         // One blocking receive per turn: a reply wakes this thread at once.
         LINK_FRAME frame;
-        const int r = pLink->ReceiveChunk(frame);
-        if (r == 1)
+        const int r = pLink->ReceiveChunk(frame, FRAME_LIMIT_MS);
+        bool bReset;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            bReset = bResetPending;
+        }
+        if (r == 1 && !bReset)
             HandleFrame(frame);
-        else if (r == 0)
+        else if (r == 0 && !bReset)
             UpdateProgress();
         else if (!bStop)
             Disconnect();
@@ -560,7 +587,7 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         }
         request->dwSequence = m_pState->NewSequence();
         m_pState->requests[request->dwSequence] = request;
-        bSendNow = m_pState->bConnected;
+        bSendNow = m_pState->bConnected && !m_pState->bResetPending;
         if (bSendNow)
             request->state = CNetRequest::Sending;
         else
@@ -648,7 +675,11 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         std::lock_guard<std::mutex> lock(m_pState->mutex);
         if (request->state != CNetRequest::Done)
         {
-            // Time-out: forget the request; a late reply is dropped.
+            // Time-out: forget the request; a late reply is dropped. A reply
+            // that stopped half way blocks every later one on this stream:
+            // the next request goes out on a new connection.
+            if (request->bReplyStarted && request->state == CNetRequest::Sent)
+                m_pState->ResetConnection();
             request->state = CNetRequest::Done;
             m_pState->requests.erase(request->dwSequence);
             for (auto it = m_pState->queue.begin(); it != m_pState->queue.end(); ++it)

@@ -32,6 +32,11 @@
 //     m_nAsyncWait seconds counts as lost.
 //   Replies lost: the connection broke before the reply came, the server reported
 //     it lost, or the reply was malformed.
+//   A reply that stops half way holds every later reply behind it: when a
+//     synchronous request times out with its reply partly received, the request
+//     connection is dropped and the next request goes out on a new one; and a
+//     reply frame whose next bytes do not come within KELVORA_DEFAULT_WAIT
+//     seconds breaks the connection as well (its requests are lost).
 //
 // Reply buffers stay the library's; callers never free them:
 //   - a synchronous reply stays valid until KELVORA_KEPT_REPLIES further

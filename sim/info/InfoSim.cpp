@@ -165,6 +165,7 @@ struct Connection
     int trickles = 0;
     bool closeAfterFlush = false;
     bool dead = false;
+    bool stalled = false; // a reply stopped half way: nothing more is sent
     uint64_t lastOutput = 0;
     size_t nextGoods = 0;
 };
@@ -371,7 +372,7 @@ void Server::Flush(Connection& c)
 
 void Server::Send(Connection& c, const Bytes& bytes)
 {
-    if (c.dead)
+    if (c.dead || c.stalled)
         return;
     if (c.trickles > 0)
     {
@@ -582,6 +583,22 @@ void Server::HandleRequest(Connection& c, const Frame& frame)
     case Rule::Close:
         Close(c, "rule");
         return;
+    case Rule::Stall:
+    {
+        // The header tells the whole length; only the start follows.
+        Bytes payload = BuiltIn(c, request);
+        payload.resize(static_cast<size_t>(rule->stallSent), 0);
+        Bytes wire;
+        AppendFrame(wire, kReply, 0, frame.sequence, payload);
+        const uint32_t length = static_cast<uint32_t>(rule->stallLength);
+        for (int k = 0; k < 4; k++)
+            wire[8 + k] = static_cast<uint8_t>(length >> (8 * k));
+        LogLine("STALL conn=" + std::to_string(c.id) + " seq=" + std::to_string(frame.sequence) +
+                " len=" + std::to_string(length) + " sent=" + std::to_string(payload.size()));
+        Send(c, wire);
+        c.stalled = true;
+        return;
+    }
     case Rule::Reply:
         Answer(c, frame.sequence, rule, rule->data);
         return;

@@ -186,6 +186,16 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
             rule.action = action == "raw" ? Rule::Raw : Rule::RawClose;
             return hex(w[i + 1], rule.data);
         }
+        else if (action == "stall")
+        {
+            rule.action = Rule::Stall;
+            if (i + 2 >= w.size() || !Number(w[i + 1], 0, 16 * 1024 * 1024, rule.stallLength) ||
+                !Number(w[i + 2], 0, rule.stallLength, rule.stallSent))
+            {
+                error = "stall needs the announced and the sent length";
+                return false;
+            }
+        }
         else if (action == "drop")
         {
             rule.action = Rule::Drop;

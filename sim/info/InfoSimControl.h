@@ -14,6 +14,9 @@
 //          close           close the request connection
 //          raw HEX         these bytes on the stream instead of a frame
 //          rawclose HEX    these bytes, then the connection closes
+//          stall N M       a REPLY header announcing N payload bytes and the
+//                          first M of them (the built-in answer, zero-padded),
+//                          then nothing more on that connection, kept open
 //        delay: the answer leaves MS later; trickle: the answer frame leaves in ten
 //        pieces spread over MS. The newest matching rule wins.
 //   clear-rules
@@ -59,9 +62,12 @@ struct Rule
         Lost,
         Close,
         Raw,
-        RawClose
+        RawClose,
+        Stall
     } action = Normal;
     Bytes data;
+    long stallLength = 0; // Stall: payload length announced
+    long stallSent = 0;   // Stall: payload bytes sent
 };
 
 struct Command

@@ -293,7 +293,8 @@ public:
     }
 
     // 0 done (peer closed or script closed), 1 idle time-out, 2 protocol failure.
-    int Run(const std::vector<Command>& script);
+    // The script's commands of other connections than `number` are skipped.
+    int Run(const std::vector<Command>& script, int number);
 
 private:
     bool ReadExact(uint8_t* buffer, size_t n);
@@ -582,15 +583,38 @@ bool Connection::Handle(const Packet& packet)
     return true;
 }
 
-int Connection::Run(const std::vector<Command>& script)
+int Connection::Run(const std::vector<Command>& script, int number)
 {
     m_chain.Reset();
     if (m_options.serverStarts && !SendServerHandshake(m_options.serverFlag))
         return 0;
     for (const Command& command : script)
     {
+        if (command.connection != 0 && command.connection != number)
+            continue;
         switch (command.kind)
         {
+        case Command::Garbage:
+        {
+            // Noise from a small seeded generator: the same bytes on every run.
+            Bytes noise(static_cast<size_t>(command.value));
+            uint32_t state = static_cast<uint32_t>(command.type) * 2654435761u + 1;
+            for (uint8_t& b : noise)
+            {
+                state = state * 1664525u + 1013904223u;
+                b = static_cast<uint8_t>(state >> 24);
+            }
+            size_t sent = 0;
+            while (sent < noise.size())
+            {
+                const ssize_t r = send(m_fd, noise.data() + sent, noise.size() - sent, MSG_NOSIGNAL);
+                if (r <= 0)
+                    return 0;
+                sent += static_cast<size_t>(r);
+            }
+            LogLine("SENT garbage len=" + std::to_string(noise.size()));
+            break;
+        }
         case Command::Send:
             if (!Send(command.spec))
                 return 0;
@@ -732,7 +756,7 @@ int main(int argc, char** argv)
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
         LogLine("ACCEPT connection=" + std::to_string(served + 1));
         Connection connection(fd, options, account.get());
-        const int result = connection.Run(script);
+        const int result = connection.Run(script, served + 1);
         close(fd);
         LogLine("DISCONNECT result=" + std::to_string(result));
         if (result == 2)

@@ -188,6 +188,7 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    int connection = 0;
     while (std::getline(lines, line))
     {
         number++;
@@ -196,6 +197,7 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
             continue;
         Command command;
         command.line = number;
+        command.connection = connection;
         const std::string& verb = words[0];
         long n = 0;
         std::string problem;
@@ -245,6 +247,25 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
         else if (verb == "close")
         {
             command.kind = Command::Close;
+        }
+        else if (verb == "garbage")
+        {
+            command.kind = Command::Garbage;
+            command.type = 1;
+            ok = words.size() >= 2 && ParseNumber(words[1], 1, 1 << 24, n);
+            command.value = static_cast<int>(n);
+            for (size_t i = 2; ok && i < words.size(); i++)
+            {
+                ok = words[i].rfind("seed=", 0) == 0 && ParseNumber(words[i].substr(5), 0, 0x7FFFFFFF, n);
+                command.type = static_cast<int>(n);
+            }
+        }
+        else if (verb == "connection")
+        {
+            ok = words.size() == 2 && (words[1] == "*" || ParseNumber(words[1], 1, 1000000, n));
+            if (ok)
+                connection = words[1] == "*" ? 0 : static_cast<int>(n);
+            continue;
         }
         else
         {

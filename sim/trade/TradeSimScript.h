@@ -9,6 +9,9 @@
 //   sleep MS
 //   close                          close the connection
 //   ignore TYPE                    from now on, answer nothing to packets of TYPE
+//   garbage N [seed=S]             send N bytes of seeded noise, no packet
+//   connection N|*                 the commands that follow run on the N-th
+//                                  connection only (*: on every one, the default)
 // Packet options:
 //   lead=C | lead=0xNN   flags=N   result=N   state=C (header byte 38)   b47=N (header byte 47)
 //   text="GBK text" | texthex=HEX   body=HEX | bodyfile=PATH | bodyfill=N:BYTE   badcrc
@@ -43,11 +46,13 @@ struct Command
         Handshake,
         Sleep,
         Close,
-        Ignore
+        Ignore,
+        Garbage
     } kind = Send;
-    int type = -1;   // Send, On, Recv (-1: any), Ignore
-    int value = 0;   // Sleep: milliseconds; Handshake: the flag byte
-    PacketSpec spec; // Send, On
+    int type = -1;      // Send, On, Recv (-1: any), Ignore; Garbage: the seed
+    int value = 0;      // Sleep: milliseconds; Handshake: the flag byte; Garbage: the length
+    int connection = 0; // runs on this connection only (1 the first); 0: on every one
+    PacketSpec spec;    // Send, On
     int line = 0;
 };
 

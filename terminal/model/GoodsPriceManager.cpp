@@ -674,7 +674,15 @@ int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGood
     unsigned long nReplyLength = 0;
     int nResult = GpKelvora->SendReq(pTarget, pRequest, nLength, pReply, nReplyLength, 50, 1);
     NetMemFree(pRequest);
-    const DWORD dwTotal = nResult == KELVORA_OK ? CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_TITLES) : 0;
+    if (nResult != KELVORA_OK)
+        return 0;
+    return TakeTitleReply(pReply, nReplyLength, pBuffer, nCapacity);
+}
+
+int CGoodsPriceManager::TakeTitleReply(const char* pReply, unsigned long nReplyLength, char* pBuffer,
+                                       unsigned long nCapacity)
+{
+    const DWORD dwTotal = CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_TITLES);
     if (dwTotal == 0)
         return 0;
     unsigned long nPayload = dwTotal - PRICE_REPLY_HEADER;
@@ -713,8 +721,21 @@ int CGoodsPriceManager::RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32
     unsigned long nReplyLength = 0;
     int nResult = GpKelvora->SendReq(pTarget, pRequest, nLength, pReply, nReplyLength, 20, 1);
     NetMemFree(pRequest);
-    const DWORD dwTotal =
-        nResult == KELVORA_OK ? CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_PERIODSTAT) : 0;
+    if (nResult != KELVORA_OK)
+        return 0;
+    return TakePeriodStatReply(pReply, nReplyLength, nCount);
+}
+
+int CGoodsPriceManager::TakePeriodStatReply(const char* pReply, unsigned long nReplyLength, int nCount)
+{
+    // The statistics hold nCount records, filled by the reply alone.
+    FreePeriodStat();
+    if (nCount < 0)
+        nCount = 0;
+    m_pPeriodStats = static_cast<PeriodStatRecord*>(calloc(size_t(nCount > 0 ? nCount : 1), sizeof(PeriodStatRecord)));
+    if (m_pPeriodStats == NULL)
+        return 0;
+    const DWORD dwTotal = CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_PERIODSTAT);
     if (dwTotal == 0)
         return 0;
     // Only whole records that came are kept: a zero-filled record would pass

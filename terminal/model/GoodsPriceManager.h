@@ -137,8 +137,15 @@ public:
     // nCapacity bytes (cut to it). 1, or 0.
     int RequestTitleData(CWnd* pTarget, const CWordArray& arGoodsIds, const CByteArray& arTitleIds, char* pBuffer,
                          unsigned long nCapacity);
+    // The reply part of RequestTitleData: a reply 'e'/1 of nLength readable
+    // bytes into the buffer. 1, or 0 when it is short or not such a reply.
+    static int TakeTitleReply(const char* pReply, unsigned long nLength, char* pBuffer, unsigned long nCapacity);
     // 'e'/8 for the goods between the two times (32-bit seconds).
     int RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32 nEndTime, const CWordArray& arGoodsIds);
+    // The reply part of RequestPeriodStat: the records of a reply 'e'/8 of
+    // nLength readable bytes, at most nCount of them, into new statistics of
+    // nCount records. 1, or 0 when it is short or not such a reply.
+    int TakePeriodStatReply(const char* pReply, unsigned long nLength, int nCount);
     void FreePeriodStat();
     PeriodStatRecord* FindPeriodStat(WORD wGoodsId) const;
     // nPosition 1-based; NULL outside.

@@ -329,6 +329,8 @@ TEST_F(TradeSocketTest, GapBeyondTheLimitTimesOutAndDropsTheLink)
     EXPECT_EQ(0, m_session.m_bLoggedIn);
     EXPECT_EQ(1, m_host.m_nTimerStarts);
     EXPECT_EQ(std::vector<bool>{false}, m_host.m_reconnectCommand);
+    // Nothing more is read from that stream: the connection is closed.
+    EXPECT_EQ(INVALID_SOCKET, m_session.m_hSocket);
 }
 
 TEST_F(TradeSocketTest, SilenceTimesOutAndKeepsTheLink)
@@ -461,6 +463,7 @@ TEST_F(TradeSocketTest, HeartbeatsCountLostAnswersAndDeclareTheLinkLost)
     EXPECT_EQ(1, m_host.m_nTimerStarts);
     EXPECT_EQ(std::vector<bool>{false}, m_host.m_reconnectCommand);
     EXPECT_EQ(0, m_session.m_bEncrypt);
+    EXPECT_EQ(INVALID_SOCKET, m_session.m_hSocket);
     // Not logged in: nothing more is sent.
     clock.Advance(60000);
     EXPECT_EQ(0, m_session.SendPing());

@@ -194,3 +194,55 @@ TEST(DravenkoTest, ConnectFailsCleanly)
     link.GetVersion(szVersion);
     EXPECT_GT(strlen(szVersion), 0u);
 }
+
+TEST(DravenkoTest, AFrameThatStopsHalfWayEndsAtItsLimit)
+{
+    LinkPair pair;
+    // A reply header announcing 1 MiB and 100 bytes of it, then silence.
+    std::vector<BYTE> bytes = {'Q', 'L', LINK_FRAME_REPLY, 0, 7, 0, 0, 0, 0, 0, 0x10, 0};
+    bytes.resize(bytes.size() + 100, 0x55);
+    pair.PeerSend(bytes);
+    LINK_FRAME frame;
+    ASSERT_EQ(0, pair.link.ReceiveChunk(frame, 300));
+    DWORD dwSequence = 0, dwExpected = 0, dwReceived = 0;
+    ASSERT_TRUE(pair.link.GetPartialFrame(dwSequence, dwExpected, dwReceived));
+    EXPECT_EQ(7u, dwSequence);
+    EXPECT_EQ(0x100000u, dwExpected);
+    const ULONGLONG ullStart = GetTickCount64();
+    EXPECT_EQ(-2, pair.link.ReceiveChunk(frame, 300));
+    const ULONGLONG ullElapsed = GetTickCount64() - ullStart;
+    EXPECT_GE(ullElapsed, 250u);
+    EXPECT_LT(ullElapsed, 2000u);
+}
+
+TEST(DravenkoTest, TheFrameLimitLeavesTheWaitBetweenFramesAlone)
+{
+    LinkPair pair;
+    LINK_FRAME frame;
+    int nResult = 99;
+    // Nothing under way: the receive waits past the limit for the next frame.
+    std::thread reader([&] { nResult = pair.link.ReceiveChunk(frame, 100); });
+    Sleep(400);
+    pair.PeerSend({'Q', 'L', LINK_FRAME_HEARTBEAT, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    reader.join();
+    EXPECT_EQ(1, nResult);
+    // Bytes that keep coming within the limit finish the frame.
+    const std::vector<BYTE> header = {'Q', 'L', LINK_FRAME_REPLY, 0, 1, 0, 0, 0, 3, 0, 0, 0};
+    pair.PeerSend(header);
+    std::thread writer(
+        [&]
+        {
+            for (BYTE by = 1; by <= 3; by++)
+            {
+                Sleep(60);
+                pair.PeerSend({by});
+            }
+        });
+    int r = 0;
+    for (int i = 0; i < 10 && r == 0; i++)
+        r = pair.link.ReceiveChunk(frame, 300);
+    writer.join();
+    ASSERT_EQ(1, r);
+    EXPECT_EQ(3u, frame.dwLength);
+    EXPECT_EQ(3, frame.pPayload[2]);
+}

@@ -400,6 +400,43 @@ TEST_F(KelvoraTest, MalformedFramesAreRefusedAndTheLinkRecovers)
     }
 }
 
+// The connection (by its id in the simulator's log) a line of the log names.
+static std::string ConnectionOf(const std::string& strLog, const std::string& strPrefix)
+{
+    const size_t nAt = strLog.rfind(strPrefix);
+    if (nAt == std::string::npos)
+        return std::string();
+    const size_t nConn = strLog.find("conn=", nAt);
+    const size_t nEnd = strLog.find(' ', nConn);
+    return strLog.substr(nConn + 5, nEnd - nConn - 5);
+}
+
+TEST_F(KelvoraTest, ReplyThatStopsHalfWayResetsTheConnection)
+{
+    // A reply header announcing 1 MiB, 100 bytes of it, then nothing more on
+    // that connection.
+    sim.Control("on e 1 times=1 stall 1048576 100");
+    char* pReply = nullptr;
+    unsigned long nLength = 0;
+    ULONGLONG ullStart = GetTickCount64();
+    EXPECT_EQ(KELVORA_TIMEOUT, SendSync(TitleRequest({3}, {6}), pReply, nLength, 1));
+    EXPECT_LT(GetTickCount64() - ullStart, 1600u);
+    EXPECT_EQ(nullptr, pReply);
+    // The server answers normally again: the next request is answered at
+    // once, on a new connection.
+    ullStart = GetTickCount64();
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({4}, {6}), pReply, nLength, 5));
+    EXPECT_LT(GetTickCount64() - ullStart, 1000u);
+    ASSERT_EQ(10u + 2 + 4, nLength);
+    EXPECT_EQ(4, ReadU16(pReply + 10));
+    const std::string strLog = sim.Log();
+    const std::string strStalled = ConnectionOf(strLog, "STALL ");
+    ASSERT_FALSE(strStalled.empty());
+    EXPECT_NE(strStalled, ConnectionOf(strLog, "REPLY "));
+    ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({5}, {6}), pReply, nLength, 5));
+    EXPECT_EQ(5, ReadU16(pReply + 10));
+}
+
 TEST_F(KelvoraTest, NoServerGivesNotSentAndAStatusText)
 {
     manager->SetServerPara("127.0.0.1", DeadPort(), 0);
