@@ -16,7 +16,7 @@ target_include_directories(gmock SYSTEM PUBLIC ${GTEST_SOURCE_DIR}/googlemock/in
 target_link_libraries(gmock PUBLIC gtest)
 target_compile_options(gmock PRIVATE -w)
 
-# add_framework_test(<name> <sources...>): one test EXE per area, run once by CTest under Wine.
+# add_wine_test(<name> <sources...>): one test EXE per area, run once by CTest under Wine.
 function(add_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE gtest)
