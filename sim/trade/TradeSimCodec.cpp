@@ -134,45 +134,4 @@ bool KeyChain::Open(const uint8_t* header, const Bytes& text, Bytes body, Packet
     packet.body = std::move(body);
     return good;
 }
-
-std::string ToHex(const uint8_t* data, size_t length)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (size_t i = 0; i < length; i++) {
-        hex += digits[data[i] >> 4];
-        hex += digits[data[i] & 15];
-    }
-    return hex;
-}
-
-bool FromHex(const std::string& hex, Bytes& out)
-{
-    out.clear();
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    int high = -1;
-    for (char c : hex) {
-        if (c == ' ' || c == ':' || c == '-')
-            continue;
-        const int v = value(c);
-        if (v < 0)
-            return false;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<uint8_t>(high * 16 + v));
-            high = -1;
-        }
-    }
-    return high < 0;
-}
 }
