@@ -1,6 +1,7 @@
 #include "JxHollivar.h"
 
 #include "Dravenko.h"
+#include "TimerSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -263,6 +264,8 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         pOwner->m_dwConnects++;
         PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECTED, 0);
         ULONGLONG ullLastFrame = Now();
+        const ULONGLONG ullIdle =
+            nIdleTimeout > 0 ? AfxGetTimerPeriod(HOLLIVAR_TIMER_IDLE, static_cast<DWORD>(nIdleTimeout)) : 0;
         int nReason = -1;
         while (!bStop) {
             r = link.ReceiveFrame(frame, RECEIVE_SLICE_MS);
@@ -273,7 +276,7 @@ void CJxHollivarState::Run(DWORD dwThisRun)
                 continue;
             }
             if (r == 0) {
-                if (nIdleTimeout > 0 && Now() - ullLastFrame > static_cast<ULONGLONG>(nIdleTimeout)) {
+                if (ullIdle > 0 && Now() - ullLastFrame > ullIdle) {
                     nReason = HOLLIVAR_CLOSED_IDLE;
                     break;
                 }

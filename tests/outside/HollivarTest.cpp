@@ -2,6 +2,7 @@
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
+#include "TimerSource.h"
 
 #include <memory>
 #include <set>
@@ -403,11 +404,15 @@ TEST_P(HollivarTest, ASilentConnectionCountsAsDeadAfterTheIdleTime)
     receiver->StopNetReceive();
     receiver->FreeReceive();
 
-    // Heartbeats keep a connection alive.
+    // Heartbeats (every second) keep a connection alive past its idle time:
+    // 25 s asked of the timer source, waited a twelfth of that.
+    CScaledTimerSource timer(12);
+    CTimerSourceScope timerScope(&timer);
     events.clear();
-    StartReceiver("zhang", "pw", 2500, 3000);
+    StartReceiver("zhang", "pw", 25000, 3000);
     ASSERT_TRUE(WaitConnected());
-    PumpFor(3500);
+    PumpFor(2500);
+    EXPECT_EQ(25000u, timer.LastPeriod(HOLLIVAR_TIMER_IDLE));
     EXPECT_EQ(0, CountEvents(HOLLIVAR_EVENT_CLOSED));
     EXPECT_EQ(1, receiver->m_nConnectState);
 }
