@@ -46,11 +46,7 @@ CString Caption(HWND hWnd)
     return CString(szText);
 }
 
-// Pumps messages for a while.
-void PumpFor(DWORD dwMs)
-{
-    tradetest::PumpUntil([] { return false; }, dwMs);
-}
+using testsupport::PumpFor;
 
 // The window goes by itself: still there after dwStillOpenMs (when not 0),
 // gone within dwWaitMs more, and not before dwAtLeastMs since dwStart.
