@@ -221,7 +221,7 @@ bool CJxHollivarState::WaitRetry(int nMs)
 {
     if (bStop)
         return false;
-    WaitForSingleObject(hStopEvent, static_cast<DWORD>(nMs < 100 ? 100 : nMs));
+    WaitForSingleObject(hStopEvent, AfxGetTimerPeriod(HOLLIVAR_TIMER_RETRY, static_cast<DWORD>(nMs < 100 ? 100 : nMs)));
     return !bStop;
 }
 

@@ -372,6 +372,9 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
         { "length beyond the limit", "514C100000000000FFFFFF7F", false },
         { "truncated frame", "514C10000000000040000000AABB", true },
     };
+    // The pause before coming back is asked of the timer source, waited a quarter of that.
+    CScaledTimerSource timer(4);
+    CTimerSourceScope timerScope(&timer);
     sim.Start();
     StartReceiver();
     ASSERT_TRUE(WaitConnected());
@@ -393,6 +396,8 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
         EXPECT_EQ(nClosed, packets.back().bytes[10]);
     }
     EXPECT_TRUE(packets.size() == 3u);
+    EXPECT_EQ(3, timer.RequestCount(HOLLIVAR_TIMER_RETRY));
+    EXPECT_EQ(200u, timer.LastPeriod(HOLLIVAR_TIMER_RETRY));
 }
 
 TEST_P(HollivarTest, ASilentConnectionCountsAsDeadAfterTheIdleTime)
