@@ -32,6 +32,11 @@ private:
 
 using tempfolder::RemoveTree;
 using testsupport::ReadWholeFile;
+// The former name of ReadWholeFile, for tests written against it.
+inline std::string ReadFileBytes(const std::wstring& strPath)
+{
+    return testsupport::ReadWholeFile(strPath);
+}
 // Writes the whole file; a failure fails the test.
 void WriteFileBytes(const std::wstring& strPath, const std::string& strBytes);
 bool FileExists(const std::wstring& strPath);

@@ -28,6 +28,11 @@ inline std::string Hex(const std::vector<BYTE>& v) { return Hex(v.data(), v.size
 std::string Field(const std::string& strLine, const std::string& strName);
 using testsupport::PumpUntil;
 using testsupport::ReadWholeFile;
+// Writes the whole file; a failure fails the test.
+inline void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
+{
+    ASSERT_TRUE(testsupport::WriteWholeFile(strPath, strText)) << "cannot write the file";
+}
 
 // The temporary folder of a session test.
 class TempFolder : public tempfolder::TempFolder
