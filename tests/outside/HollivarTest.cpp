@@ -142,7 +142,13 @@ protected:
     bool WaitConnected(int nSessions = 1)
     {
         const bool bServer = sim.WaitForAnswer("pushers *", "OK " + std::to_string(nSessions), 5000);
-        return bServer && PumpUntil([&] { return receiver->m_nConnectState == 1; }, 5000);
+        // The state is set before the connected event is posted: wait for both.
+        return bServer && PumpUntil(
+                              [&] {
+                                  return receiver->m_nConnectState == 1 &&
+                                         receiver->m_nLastEvent == HOLLIVAR_EVENT_CONNECTED;
+                              },
+                              5000);
     }
 
     bool WaitPackets(size_t n, int nTimeoutMs = 5000)
