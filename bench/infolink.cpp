@@ -6,6 +6,7 @@
 // the push figures once more for posting every packet by itself.
 #include "Dravenko.h"
 #include "JxHollivar.h"
+#include "MessagePump.h"
 #include "NetRequestManager.h"
 #include "SimLaunch.h"
 
@@ -97,18 +98,6 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProcA(hWnd, nMessage, wParam, lParam);
-}
-
-void Pump(DWORD dwMs)
-{
-    const ULONGLONG ullEnd = GetTickCount64() + dwMs;
-    while (GetTickCount64() < ullEnd)
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
 }
 
 double Percentile(std::vector<double> values, double fraction)
@@ -213,18 +202,18 @@ int main()
         receiver.InitReceive(hWnd);
         receiver.StartNetReceive();
         for (int i = 0; i < 200 && !g_bConnected; i++)
-            Pump(25);
+            testsupport::PumpFor(25);
         if (!g_bConnected)
         {
             printf("error: no push connection\n");
             return 1;
         }
         control.Command("rate 100000000");
-        Pump(500);
+        testsupport::PumpFor(500);
         const long long nRecords0 = g_nRecords, nPackets0 = g_nPackets;
         const std::string strStats0 = control.Command("stats");
         QueryPerformanceCounter(&t0);
-        Pump(3000);
+        testsupport::PumpFor(3000);
         QueryPerformanceCounter(&t1);
         const std::string strStats1 = control.Command("stats");
         control.Command("rate 0");
@@ -240,7 +229,7 @@ int main()
                (serverRecords(strStats1) - serverRecords(strStats0)) / seconds);
         receiver.StopNetReceive();
         receiver.FreeReceive();
-        Pump(200);
+        testsupport::PumpFor(200);
     }
     control.Command("quit");
     DestroyWindow(hWnd);

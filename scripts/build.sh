@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the programs (cross build) and the simulators (native build).
+# Configures and builds the programs (cross build) and, as a step of the same
+# build, the simulators (native build, into <build-folder>/sim).
 #   scripts/build.sh [build-folder] [Release|Debug]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,8 +11,3 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE="$type" >/dev/null
 cmake --build "$build" -j"$jobs"
-
-if [ -f "$root/sim/CMakeLists.txt" ]; then
-  cmake -S "$root/sim" -B "$build/sim" -DCMAKE_BUILD_TYPE="$type" >/dev/null
-  cmake --build "$build/sim" -j"$jobs"
-fi

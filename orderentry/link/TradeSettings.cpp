@@ -167,7 +167,7 @@ const TradeIniKey s_keys[] = {
     {"Config", "Ping TimeOut", TRUE, 2500, nullptr, FALSE},
     {"Config", "Warn", TRUE, 6000, nullptr, TRUE},
     {"Config", "Net Mask", FALSE, 0, "255.255.255.0", TRUE},
-    // Keys of this client beyond the original table: the built-in keys and
+    // Keys this client adds to the settings file: the built-in keys and
     // whether a login answer may set the clock.
     {"Config", "Log Key", FALSE, 0, TRADE_DEFAULT_LOG_KEY, FALSE},
     {"Config", "Link Key", FALSE, 0, TRADE_DEFAULT_LINK_KEY, FALSE},

@@ -1,5 +1,6 @@
 #include "SelfClosingDlg.h"
 
+#include "TimerSource.h"
 #include "UiHelpers.h"
 
 namespace
@@ -30,7 +31,7 @@ BOOL CSelfClosingDlg::CreateAndShow()
 
 void CSelfClosingDlg::CloseAfter(UINT nMilliseconds)
 {
-    SetTimer(TIMER_CLOSE, nMilliseconds, nullptr);
+    SetTimer(TIMER_CLOSE, AfxGetTimerPeriod(TIMER_NAME, nMilliseconds), nullptr);
 }
 
 BOOL CSelfClosingDlg::OnInitDialog()

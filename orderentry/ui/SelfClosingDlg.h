@@ -6,6 +6,10 @@
 
 class CSelfClosingDlg : public CDialog
 {
+public:
+    // The name the closing time is asked of the timer source by (TimerSource.h).
+    static constexpr const char* TIMER_NAME = "SelfClosingDlg.Close";
+
 protected:
     CSelfClosingDlg(UINT nIDTemplate, CWnd* pParent);
 

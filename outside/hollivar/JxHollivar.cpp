@@ -1,6 +1,7 @@
 #include "JxHollivar.h"
 
 #include "Dravenko.h"
+#include "TimerSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -243,7 +244,7 @@ bool CJxHollivarState::WaitRetry(int nMs)
 {
     if (bStop)
         return false;
-    WaitForSingleObject(hStopEvent, static_cast<DWORD>(nMs < 100 ? 100 : nMs));
+    WaitForSingleObject(hStopEvent, AfxGetTimerPeriod(HOLLIVAR_TIMER_RETRY, static_cast<DWORD>(nMs < 100 ? 100 : nMs)));
     return !bStop;
 }
 
@@ -292,6 +293,8 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         pOwner->m_dwConnects++;
         PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECTED, 0);
         ULONGLONG ullLastFrame = Now();
+        const ULONGLONG ullIdle =
+            nIdleTimeout > 0 ? AfxGetTimerPeriod(HOLLIVAR_TIMER_IDLE, static_cast<DWORD>(nIdleTimeout)) : 0;
         int nReason = -1;
         while (!bStop)
         {
@@ -305,7 +308,7 @@ void CJxHollivarState::Run(DWORD dwThisRun)
             }
             if (r == 0)
             {
-                if (nIdleTimeout > 0 && Now() - ullLastFrame > static_cast<ULONGLONG>(nIdleTimeout))
+                if (ullIdle > 0 && Now() - ullLastFrame > ullIdle)
                 {
                     nReason = HOLLIVAR_CLOSED_IDLE;
                     break;

@@ -72,6 +72,11 @@ const int HOLLIVAR_CLOSED_ERROR = 1;
 const int HOLLIVAR_CLOSED_IDLE = 2;
 const int HOLLIVAR_CLOSED_BROKEN_STREAM = 3;
 
+// The names the idle time-out and the pause between connection attempts are
+// asked of the timer source by (TimerSource.h).
+const char* const HOLLIVAR_TIMER_IDLE = "Hollivar.IdleTimeout";
+const char* const HOLLIVAR_TIMER_RETRY = "Hollivar.RetryDelay";
+
 class HOLLIVAR_API CJxHollivar
 {
 public:

@@ -1,6 +1,7 @@
 #include "NetRequestManager.h"
 
 #include "Dravenko.h"
+#include "TimerSource.h"
 #include "Wnd.h"
 
 #include <algorithm>
@@ -39,6 +40,13 @@ const char* const STATUS_LOST = "数据包丢失";
 ULONGLONG Now()
 {
     return GetTickCount64();
+}
+
+// A reply time-out of nSeconds, in milliseconds as the timer source gives it.
+ULONGLONG ReplyPeriod(int nSeconds)
+{
+    const ULONGLONG ullMs = static_cast<ULONGLONG>(nSeconds) * 1000;
+    return ullMs <= MAXDWORD ? AfxGetTimerPeriod(KELVORA_TIMER_REPLY, static_cast<DWORD>(ullMs)) : ullMs;
 }
 
 // A reply buffer of the library: the bytes and 16 zero bytes after them.
@@ -564,7 +572,7 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     request->hWnd = hNotify;
     request->request.assign(reinterpret_cast<BYTE*>(pRequest), reinterpret_cast<BYTE*>(pRequest) + nLength);
     if (!request->bSync)
-        request->ullDeadline = Now() + static_cast<ULONGLONG>(m_nAsyncWait < 1 ? 1 : m_nAsyncWait) * 1000;
+        request->ullDeadline = Now() + ReplyPeriod(m_nAsyncWait < 1 ? 1 : m_nAsyncWait);
     // The waiter spins a little before it blocks: on a near server the reply is there by then.
     request->bSpinning = request->bSync;
 
@@ -622,7 +630,7 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         return KELVORA_OK;
 
     // Synchronous: wait, keeping windows painted, reporting progress.
-    const ULONGLONG ullDeadline = Now() + static_cast<ULONGLONG>(nTimeout > 0 ? nTimeout : KELVORA_DEFAULT_WAIT) * 1000;
+    const ULONGLONG ullDeadline = Now() + ReplyPeriod(nTimeout > 0 ? nTimeout : KELVORA_DEFAULT_WAIT);
     const bool bOwnThread = hNotify != NULL && GetWindowThreadProcessId(hNotify, nullptr) == GetCurrentThreadId();
     auto report = [&](int nPercent)
     {

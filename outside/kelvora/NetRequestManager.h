@@ -77,6 +77,8 @@ const int KELVORA_TOO_LONG = -5; // GetResult: the caller's buffer is too small
 
 const int KELVORA_KEPT_REPLIES = 8;  // synchronous replies kept alive
 const int KELVORA_DEFAULT_WAIT = 20; // seconds, for a synchronous time-out of 0
+// The name the reply time-outs are asked of the timer source by (TimerSource.h).
+const char* const KELVORA_TIMER_REPLY = "Kelvora.ReplyTimeout";
 
 class KELVORA_API CNetRequestManager
 {

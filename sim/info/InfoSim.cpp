@@ -46,14 +46,9 @@ using namespace infosim;
 
 namespace
 {
-struct Options
+// --port, --bind, --port-file, --log, --script and --idle-timeout: CommonOptions.
+struct Options : simcommon::CommonOptions
 {
-    int port = 0;
-    std::string bind = "127.0.0.1";
-    std::string portFile;
-    std::string logFile;
-    std::string scriptFile;
-    int idleSeconds = 30;
     int heartbeatSeconds = 10;
     bool quiet = false; // no LISTEN line on the standard output besides the log
     uint64_t seed = 1;
@@ -63,14 +58,7 @@ struct Options
     std::map<std::string, Account> accounts;  // the same users with their client information
 };
 
-FILE* g_log = nullptr;
-
-void LogLine(const std::string& line)
-{
-    FILE* out = g_log != nullptr ? g_log : stdout;
-    fprintf(out, "%s\n", line.c_str());
-    fflush(out);
-}
+using simcommon::LogLine;
 
 void Usage()
 {
@@ -97,19 +85,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
         const std::string value = argv[++i];
-        if (arg == "--port")
-            options.port = atoi(value.c_str());
-        else if (arg == "--bind")
-            options.bind = value;
-        else if (arg == "--port-file")
-            options.portFile = value;
-        else if (arg == "--log")
-            options.logFile = value;
-        else if (arg == "--script")
-            options.scriptFile = value;
-        else if (arg == "--idle-timeout")
-            options.idleSeconds = atoi(value.c_str());
-        else if (arg == "--heartbeat")
+        if (simcommon::TakeCommonOption(arg, value, options))
+            continue;
+        if (arg == "--heartbeat")
             options.heartbeatSeconds = atoi(value.c_str());
         else if (arg == "--seed")
             options.seed = strtoull(value.c_str(), nullptr, 0);
@@ -132,14 +110,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    in_addr address;
-    // Loopback only: the simulator never listens where other machines can reach it.
-    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127)
-    {
-        fprintf(stderr, "InfoSim: --bind must be a loopback address\n");
-        return false;
-    }
-    return options.port >= 0 && options.port <= 65534 && options.idleSeconds > 0 && options.heartbeatSeconds > 0 &&
+    // The push port is the next one: the request port stops one short of the end.
+    return simcommon::CheckCommonOptions("InfoSim", options, 65534) && options.heartbeatSeconds > 0 &&
            options.rate >= 0;
 }
 
@@ -1189,47 +1161,15 @@ int Server::Run(const std::vector<Command>& script)
     LogLine("EXIT quit");
     return 0;
 }
-
-bool WritePortFile(const std::string& path, int port)
-{
-    const std::string temp = path + ".tmp";
-    FILE* file = fopen(temp.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    fprintf(file, "%d %d\n", port, port + 1);
-    fclose(file);
-    return rename(temp.c_str(), path.c_str()) == 0;
-}
 }
 
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options))
-    {
-        Usage();
-        return 64;
-    }
-    signal(SIGPIPE, SIG_IGN);
-    if (!options.logFile.empty())
-    {
-        g_log = fopen(options.logFile.c_str(), "a");
-        if (g_log == nullptr)
-        {
-            fprintf(stderr, "InfoSim: cannot open %s\n", options.logFile.c_str());
-            return 66;
-        }
-    }
     std::vector<Command> script;
-    if (!options.scriptFile.empty())
-    {
-        std::string error;
-        if (!LoadScript(options.scriptFile, script, error))
-        {
-            LogLine("ERROR script " + error);
-            return 65;
-        }
-    }
+    const int start = simcommon::Start("InfoSim", argc, argv, options, ParseOptions, Usage, LoadScript, script);
+    if (start != 0)
+        return start;
     Server server(options);
     if (!server.Listen())
     {
@@ -1239,19 +1179,9 @@ int main(int argc, char** argv)
     const int port = server.Port();
     const std::string listening = "LISTEN port=" + std::to_string(port) + " push=" + std::to_string(port + 1) +
                                   " pid=" + std::to_string(getpid());
-    LogLine(listening);
-    if (g_log != nullptr && !options.quiet)
-    {
-        printf("%s\n", listening.c_str());
-        fflush(stdout);
-    }
-    if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
-    {
-        LogLine("ERROR cannot write " + options.portFile);
-        return 73;
-    }
-    const int status = server.Run(script);
-    if (g_log != nullptr)
-        fclose(g_log);
-    return status;
+    const int announced = simcommon::Announce(listening, !options.quiet, options.portFile,
+                                              std::to_string(port) + " " + std::to_string(port + 1));
+    if (announced != 0)
+        return announced;
+    return simcommon::Finish(server.Run(script));
 }

@@ -3,6 +3,8 @@
 // type, flags, u32 sequence, u32 payload length; little-endian) and the little
 // writers and readers of the records it sends. Written on its own from the
 // protocol: it shares no code with the client libraries.
+#include "SimCommon.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -114,10 +116,6 @@ Bytes MakeReply(uint8_t kind, uint8_t sub, const Bytes& payload, uint8_t b2 = 0,
 Bytes MakePacket(uint8_t packetClass, uint8_t type, const Bytes& body);
 
 // Hex, upper case without separators; and back (false on bad input).
-std::string ToHex(const uint8_t* data, size_t length);
-inline std::string ToHex(const Bytes& bytes)
-{
-    return ToHex(bytes.data(), bytes.size());
-}
-bool FromHex(const std::string& hex, Bytes& out);
+using simcommon::FromHex;
+using simcommon::ToHex;
 }

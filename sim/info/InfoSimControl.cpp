@@ -7,14 +7,7 @@ namespace infosim
 {
 namespace
 {
-bool Number(const std::string& text, long low, long high, long& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    value = strtol(text.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' && value >= low && value <= high;
-}
+bool (&Number)(const std::string&, long, long, long&) = simcommon::ParseNumber;
 
 // A kind or sub-kind: a number, a single letter (its code) or * (any).
 bool KindValue(const std::string& text, int& value)
@@ -36,49 +29,7 @@ bool KindValue(const std::string& text, int& value)
     return true;
 }
 
-bool ReadFile(const std::string& path, Bytes& out)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    bool any = false;
-    for (char c : line)
-    {
-        if (c == '"')
-        {
-            quoted = !quoted;
-            any = true;
-        }
-        else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-        {
-            if (any)
-                words.push_back(word);
-            word.clear();
-            any = false;
-        }
-        else if (!quoted && c == '#')
-        {
-            break;
-        }
-        else
-        {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words.push_back(word);
-    return words;
+using simcommon::ReadFile;
 }
 
 bool ParseCommand(const std::string& line, Command& command, std::string& error)
@@ -379,28 +330,6 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
 
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file)
-    {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line))
-    {
-        number++;
-        if (Words(line).empty())
-            continue;
-        Command command;
-        std::string message;
-        if (!ParseCommand(line, command, message))
-        {
-            error = "line " + std::to_string(number) + ": " + message;
-            return false;
-        }
-        commands.push_back(command);
-    }
-    return true;
+    return simcommon::LoadScript(path, commands, error, ParseCommand);
 }
 }

@@ -105,5 +105,5 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
 // A script: false with the line's number in the message on the first bad line.
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error);
 // Splits a line into words; a double-quoted part keeps its blanks.
-std::vector<std::string> Words(const std::string& line);
+using simcommon::Words;
 }

@@ -38,13 +38,9 @@ using namespace tradesim;
 
 namespace
 {
-struct Options
+// --port, --bind, --port-file, --log, --script and --idle-timeout: CommonOptions.
+struct Options : simcommon::CommonOptions
 {
-    int port = 0;
-    std::string bind = "127.0.0.1";
-    std::string portFile;
-    std::string logFile;
-    std::string scriptFile;
     bool serverStarts = false; // --handshake server
     enum
     {
@@ -56,7 +52,6 @@ struct Options
     Key key{{'P', 'L', 'O', 'W', 'M', 'E', 'D', 'U'}};
     bool echo = false;
     int connections = 1;
-    int idleSeconds = 30;
     int serverFlag = 1;
     bool refuse = false;
     std::string refuseText;
@@ -65,15 +60,8 @@ struct Options
     bool quiet = false; // no line per packet (for timing runs)
 };
 
-FILE* g_log = nullptr;
-
 // Lines go to the log file when one is given, else to the standard output.
-void LogLine(const std::string& line)
-{
-    FILE* out = g_log != nullptr ? g_log : stdout;
-    fprintf(out, "%s\n", line.c_str());
-    fflush(out);
-}
+using simcommon::LogLine;
 
 void Usage()
 {
@@ -123,25 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             fprintf(stderr, "TradeSim: %s needs a value\n", arg.c_str());
             return false;
         }
-        else if (arg == "--port")
+        else if (simcommon::TakeCommonOption(arg, value, options))
         {
-            options.port = atoi(value.c_str());
-        }
-        else if (arg == "--bind")
-        {
-            options.bind = value;
-        }
-        else if (arg == "--port-file")
-        {
-            options.portFile = value;
-        }
-        else if (arg == "--log")
-        {
-            options.logFile = value;
-        }
-        else if (arg == "--script")
-        {
-            options.scriptFile = value;
         }
         else if (arg == "--handshake")
         {
@@ -176,10 +147,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--connections")
         {
             options.connections = atoi(value.c_str());
-        }
-        else if (arg == "--idle-timeout")
-        {
-            options.idleSeconds = atoi(value.c_str());
         }
         else if (arg == "--server-flag")
         {
@@ -272,14 +239,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    in_addr address;
-    // Loopback only: the simulator never listens where other machines can reach it.
-    if (inet_pton(AF_INET, options.bind.c_str(), &address) != 1 || (ntohl(address.s_addr) >> 24) != 127)
-    {
-        fprintf(stderr, "TradeSim: --bind must be a loopback address\n");
-        return false;
-    }
-    return options.port >= 0 && options.port <= 65535 && options.connections > 0 && options.idleSeconds > 0;
+    return simcommon::CheckCommonOptions("TradeSim", options, 65535) && options.connections > 0;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -664,47 +624,15 @@ int Connection::Run(const std::vector<Command>& script, int number)
             return 0;
     }
 }
-
-bool WritePortFile(const std::string& path, int port)
-{
-    const std::string temp = path + ".tmp";
-    FILE* file = fopen(temp.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    fprintf(file, "%d\n", port);
-    fclose(file);
-    return rename(temp.c_str(), path.c_str()) == 0;
-}
 }
 
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options))
-    {
-        Usage();
-        return 64;
-    }
-    signal(SIGPIPE, SIG_IGN);
-    if (!options.logFile.empty())
-    {
-        g_log = fopen(options.logFile.c_str(), "a");
-        if (g_log == nullptr)
-        {
-            fprintf(stderr, "TradeSim: cannot open %s\n", options.logFile.c_str());
-            return 66;
-        }
-    }
     std::vector<Command> script;
-    if (!options.scriptFile.empty())
-    {
-        std::string error;
-        if (!LoadScript(options.scriptFile, script, error))
-        {
-            LogLine("ERROR script " + error);
-            return 65;
-        }
-    }
+    const int start = simcommon::Start("TradeSim", argc, argv, options, ParseOptions, Usage, LoadScript, script);
+    if (start != 0)
+        return start;
 
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
@@ -722,17 +650,9 @@ int main(int argc, char** argv)
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     const int port = ntohs(address.sin_port);
     const std::string listening = "LISTEN port=" + std::to_string(port) + " pid=" + std::to_string(getpid());
-    LogLine(listening);
-    if (g_log != nullptr)
-    {
-        printf("%s\n", listening.c_str());
-        fflush(stdout);
-    }
-    if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
-    {
-        LogLine("ERROR cannot write " + options.portFile);
-        return 73;
-    }
+    const int announced = simcommon::Announce(listening, true, options.portFile, std::to_string(port));
+    if (announced != 0)
+        return announced;
 
     // The account lives as long as the simulator: its orders outlast a reconnect.
     std::unique_ptr<Account> account;
@@ -764,7 +684,5 @@ int main(int argc, char** argv)
     }
     close(listener);
     LogLine("EXIT status=" + std::to_string(status));
-    if (g_log != nullptr)
-        fclose(g_log);
-    return status;
+    return simcommon::Finish(status);
 }

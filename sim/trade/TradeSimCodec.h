@@ -3,6 +3,8 @@
 // DES key chains. Written on its own from the protocol (it shares no code with
 // the client) and enciphering with the system's OpenSSL, so that a misread
 // rule shows up as a failing exchange instead of two matching mistakes.
+#include "SimCommon.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -69,10 +71,6 @@ private:
 };
 
 // Hex of bytes, upper case without separators; and back (false on bad input).
-std::string ToHex(const uint8_t* data, size_t length);
-inline std::string ToHex(const Bytes& bytes)
-{
-    return ToHex(bytes.data(), bytes.size());
-}
-bool FromHex(const std::string& hex, Bytes& out);
+using simcommon::FromHex;
+using simcommon::ToHex;
 }

@@ -8,50 +8,9 @@ namespace tradesim
 {
 namespace
 {
-// Splits a line into words; a double-quoted part keeps its blanks (quotes dropped).
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    bool any = false;
-    for (char c : line)
-    {
-        if (c == '"')
-        {
-            quoted = !quoted;
-            any = true;
-        }
-        else if (!quoted && (c == ' ' || c == '\t' || c == '\r'))
-        {
-            if (any)
-                words.push_back(word);
-            word.clear();
-            any = false;
-        }
-        else if (!quoted && c == '#')
-        {
-            break;
-        }
-        else
-        {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words.push_back(word);
-    return words;
-}
-
-bool ParseNumber(const std::string& text, long low, long high, long& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    value = strtol(text.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' && value >= low && value <= high;
-}
+using simcommon::ParseNumber;
+using simcommon::ReadFile;
+using simcommon::Words;
 
 bool ParseByte(const std::string& text, uint8_t& value)
 {
@@ -64,15 +23,6 @@ bool ParseByte(const std::string& text, uint8_t& value)
     if (!ParseNumber(text, 0, 255, n))
         return false;
     value = static_cast<uint8_t>(n);
-    return true;
-}
-
-bool ReadFile(const std::string& path, Bytes& out)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -284,12 +234,12 @@ bool ParseScript(const std::string& text, std::vector<Command>& commands, std::s
 
 bool LoadScript(const std::string& path, std::vector<Command>& commands, std::string& error)
 {
-    Bytes bytes;
-    if (!ReadFile(path, bytes))
+    std::string text;
+    if (!simcommon::ReadTextFile(path, text))
     {
         error = "cannot read " + path;
         return false;
     }
-    return ParseScript(std::string(bytes.begin(), bytes.end()), commands, error);
+    return ParseScript(text, commands, error);
 }
 }

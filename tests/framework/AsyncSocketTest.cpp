@@ -1,6 +1,7 @@
 // CAsyncSocket on loopback: notifications arrive through the thread's
 // message loop, which the tests pump themselves.
 #include "AsyncSocket.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +12,8 @@
 
 namespace
 {
-// Pumps this thread's messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs = 5000)
-{
-    const DWORD dwStart = GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (dwElapsed >= dwTimeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, dwTimeoutMs - dwElapsed, QS_ALLINPUT);
-    }
-}
-
-// Pumps for a while and lets nothing stop it: for checking that nothing arrives.
-void PumpFor(DWORD dwMs)
-{
-    PumpUntil([] { return false; }, dwMs);
-}
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 // A socket that records its notifications.
 class CRecordingSocket : public CAsyncSocket

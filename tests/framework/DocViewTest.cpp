@@ -879,7 +879,7 @@ TEST_F(DocViewFixture, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(strData, CString("第一版"));
     EXPECT_EQ(lValue, 1);
     WIN32_FIND_DATAW data;
-    HANDLE hFind = ::FindFirstFileW((folder.strPath + L"\\*").c_str(), &data);
+    HANDLE hFind = ::FindFirstFileW((folder.Wide() + L"\\*").c_str(), &data);
     int nFiles = 0;
     if (hFind != INVALID_HANDLE_VALUE)
     {

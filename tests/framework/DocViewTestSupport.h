@@ -13,6 +13,7 @@
 #include "View.h"
 #include "WinApp.h"
 #include "TextConvert.h"
+#include "TempFolder.h"
 #include "DocViewTestIds.h"
 #include <string>
 #include <vector>
@@ -55,39 +56,11 @@ struct FrameOptions
 };
 FrameOptions& Options();
 
-// A temporary folder of the test, removed with its files.
-struct TempFolder
+// A temporary folder of the test, removed with its files; paths in GBK.
+struct TempFolder : public tempfolder::TempFolder
 {
-    std::wstring strPath;
-    TempFolder()
-    {
-        wchar_t szBase[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, szBase);
-        static int s_nFolders = 0;
-        strPath = std::wstring(szBase) + L"DocViewTest" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                  std::to_wstring(::GetTickCount()) + L"_" + std::to_wstring(++s_nFolders);
-        ::CreateDirectoryW(strPath.c_str(), NULL);
-    }
-    ~TempFolder()
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE hFind = ::FindFirstFileW((strPath + L"\\*").c_str(), &data);
-        if (hFind != INVALID_HANDLE_VALUE)
-        {
-            do
-            {
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                {
-                    std::wstring strFile = strPath + L"\\" + data.cFileName;
-                    ::SetFileAttributesW(strFile.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    ::DeleteFileW(strFile.c_str());
-                }
-            } while (::FindNextFileW(hFind, &data));
-            ::FindClose(hFind);
-        }
-        ::RemoveDirectoryW(strPath.c_str());
-    }
-    CString File(LPCTSTR lpszName) const { return CString(AfxWideToGbk(strPath.c_str()).c_str()) + "\\" + lpszName; }
+    TempFolder() : tempfolder::TempFolder(L"DocViewTest") {}
+    CString File(LPCTSTR lpszName) const { return CString(AfxWideToGbk(Wide().c_str()).c_str()) + "\\" + lpszName; }
 };
 
 } // namespace DocViewTest

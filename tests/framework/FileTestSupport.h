@@ -7,6 +7,7 @@
 #include "TextConvert.h"
 
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <string>
 
@@ -42,28 +43,12 @@ private:
 // Whole content of a file through the Win32 API; false when it cannot be read.
 inline bool ReadRaw(LPCTSTR lpszPath, std::string& strContent)
 {
-    HANDLE hFile = CreateFileW(Wide(lpszPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                               OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    strContent.clear();
-    char buffer[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, NULL) && dwRead > 0)
-        strContent.append(buffer, dwRead);
-    CloseHandle(hFile);
-    return true;
+    return testsupport::ReadWholeFile(Wide(lpszPath), strContent);
 }
 
 inline bool WriteRaw(LPCTSTR lpszPath, const std::string& strContent)
 {
-    HANDLE hFile = CreateFileW(Wide(lpszPath).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    BOOL bOk = strContent.empty() || WriteFile(hFile, strContent.data(), (DWORD)strContent.size(), &dwWritten, NULL);
-    CloseHandle(hFile);
-    return bOk && dwWritten == strContent.size();
+    return testsupport::WriteWholeFile(Wide(lpszPath), strContent);
 }
 
 inline bool Exists(LPCTSTR lpszPath)

@@ -99,7 +99,7 @@ TEST(RecentFileList, NewestFirstWithoutRepeats)
     EXPECT_EQ(list[3], CString());
     // A relative name is kept as a full path.
     DocViewTest::TempFolder folder;
-    CurrentFolderScope current(folder.strPath);
+    CurrentFolderScope current(folder.Wide());
     list.Add("相对.pag");
     EXPECT_EQ(list[0], folder.File("相对.pag"));
 }
@@ -167,7 +167,7 @@ TEST(RecentFileList, LongPathsAreShortenedByWholeFolders)
 TEST(RecentFileList, FillsTheMenuInPlaceOfItsItem)
 {
     DocViewTest::TempFolder folder;
-    CurrentFolderScope current(folder.strPath);
+    CurrentFolderScope current(folder.Wide());
     CRecentFileList list(0, "Recent File List", "File%d", 4, 30);
     CRecentMenuTarget target(&list);
 

@@ -1,35 +1,15 @@
 #pragma once
 // Helpers of the window tests: pumping the test thread's messages and making
 // plain windows to talk to.
+#include "MessagePump.h"
 #include "Wnd.h"
 #include <functional>
 #include <string>
 
 namespace WindowTest
 {
-// Dispatches this thread's messages until bDone() or nTimeoutMs pass; true when done.
-inline bool PumpUntil(const std::function<bool()>& bDone, DWORD nTimeoutMs = 5000)
-{
-    DWORD dwStart = ::GetTickCount();
-    for (;;)
-    {
-        if (bDone())
-            return true;
-        MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-            if (bDone())
-                return true;
-        }
-        if (::GetTickCount() - dwStart > nTimeoutMs)
-            return bDone();
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
-}
+// Dispatches this thread's messages until done() or the time is up; true when done.
+using testsupport::PumpUntil;
 
 // Throws away whatever is queued (a WM_QUIT left by a destroyed main window too).
 inline void DrainMessages()

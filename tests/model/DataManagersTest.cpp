@@ -71,7 +71,8 @@ bool OfflineFileWrittenAtDestroy(const UserDirScope& userDir, int nMode)
 TEST(DataManagers, CreateAndDestroy)
 {
     UserDirScope userDir;
-    ASSERT_TRUE(userDir.Dir().WriteFile(L"Data\\System\\ChangeTitle.txt", "{3}\r\n6:Last;\r\n"));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(userDir.WidePathOf(L"Data\\System\\ChangeTitle.txt"), "{3}\r\n6:Last;\r\n"));
     ExpectNoManagers();
 
     Gf_CreateDataManagers();
@@ -85,7 +86,7 @@ TEST(DataManagers, CreateAndDestroy)
     EXPECT_EQ(GpDataHeap, Gf_GetDataHeap());
     EXPECT_TRUE(GpTitleManager->HasExchangeTitles(3)) << "the rename file is read at once";
     EXPECT_EQ(0, GpAmbrosel->GetCount());
-    EXPECT_EQ(0, AfxGbkToWide(GpAmbrosel->GetDataFileName()).find(userDir.Dir().Wide()))
+    EXPECT_EQ(0, AfxGbkToWide(GpAmbrosel->GetDataFileName()).find(userDir.Wide()))
         << "the offline store lies under the user directory";
 
     // The managers work together: goods, their exchange, the user's codes.
@@ -176,7 +177,7 @@ TEST(TitleColorTable, ReadFromTheUserDirectory)
         PutU32(image, size_t(i) * 20 + 16, 7u);
     }
     std::string strFile(image.begin(), image.end());
-    ASSERT_TRUE(userDir.Dir().WriteFile(L"Data\\Quote\\TitleColor.dat", strFile));
+    ASSERT_TRUE(testsupport::WriteWholeFile(userDir.WidePathOf(L"Data\\Quote\\TitleColor.dat"), strFile));
     CTitleColorTable table;
     ASSERT_TRUE(table.IsLoaded());
     EXPECT_EQ(66u, table.GetEntry(0)->m_dwTitleId);
@@ -186,7 +187,8 @@ TEST(TitleColorTable, ReadFromTheUserDirectory)
     EXPECT_EQ(7u, table.GetEntry(9)->m_dwValue);
 
     // A short file is not half read: the defaults.
-    ASSERT_TRUE(userDir.Dir().WriteFile(L"Data\\Quote\\TitleColor.dat", strFile.substr(0, 1319)));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(userDir.WidePathOf(L"Data\\Quote\\TitleColor.dat"), strFile.substr(0, 1319)));
     CTitleColorTable shortTable;
     EXPECT_FALSE(shortTable.IsLoaded());
     EXPECT_EQ(1u, shortTable.GetEntry(0)->m_dwTitleId);

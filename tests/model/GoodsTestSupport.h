@@ -3,7 +3,8 @@
 // test's own, and reading a whole file.
 #include "ModelTestSupport.h"
 #include "GoodsMainInfo.h"
-#include "UserDir.h"
+#include "UserDirScope.h"
+#include "WholeFile.h"
 
 #include <string.h>
 
@@ -27,48 +28,12 @@ inline CGoodsMainInfo MakeGoods(WORD wId, const char* pszName, const char* pszCo
     return info;
 }
 
-// A temporary user directory (with Data\Quote and Data\System) in g_szUserDir
-// while it lives.
-class UserDirScope
-{
-public:
-    UserDirScope()
-    {
-        memcpy(m_szOld, g_szUserDir, sizeof(m_szOld));
-        m_dir.MakeDirs(L"Data\\Quote");
-        m_dir.MakeDirs(L"Data\\System");
-        std::string strDir = m_dir.Path() + "\\";
-        strncpy(g_szUserDir, strDir.c_str(), sizeof(g_szUserDir) - 1);
-        g_szUserDir[sizeof(g_szUserDir) - 1] = '\0';
-    }
-    ~UserDirScope() { memcpy(g_szUserDir, m_szOld, sizeof(m_szOld)); }
-
-    const modeltest::TempDir& Dir() const { return m_dir; }
-    // The GBK path of a file under the user directory.
-    std::string PathOf(const char* pszRelative) const { return m_dir.Path() + "\\" + pszRelative; }
-    std::wstring WidePathOf(const wchar_t* pszRelative) const { return m_dir.Wide() + L"\\" + pszRelative; }
-
-private:
-    modeltest::TempDir m_dir;
-    char m_szOld[MAX_PATH];
-};
+// A user directory of the test's own (with Data\Quote and Data\System) in
+// g_szUserDir while it lives.
+using testsupport::UserDirScope;
 
 // The whole file, or an empty vector with bExists false when it cannot be read.
-inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
-{
-    std::vector<BYTE> bytes;
-    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (pbExists != nullptr)
-        *pbExists = h != INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    BYTE buffer[4096];
-    DWORD nRead = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &nRead, NULL) && nRead > 0)
-        bytes.insert(bytes.end(), buffer, buffer + nRead);
-    CloseHandle(h);
-    return bytes;
-}
+using testsupport::ReadWholeFileBytes;
 
 inline bool FileExists(const std::wstring& strPath)
 {

@@ -313,7 +313,7 @@ TEST_F(GraphDataAssemblyTest, OfflineAnswersFromTheFileAlone)
     CGraphData* pEntry = Cache().FindData(GOODS, 1);
     EXPECT_EQ(1, pEntry->m_bServerDone);
     // The file is as it was.
-    EXPECT_EQ(BarFileBytes(minutes), ReadWholeFile(FileOf(L"1234AB01M.dat")));
+    EXPECT_EQ(BarFileBytes(minutes), ReadWholeFileBytes(FileOf(L"1234AB01M.dat")));
 }
 
 // Offline a tick chart is answered from the goods' tick file alone: windows
@@ -372,10 +372,10 @@ TEST_F(GraphDataAssemblyTest, OfflineTicksComeFromTheTickFileAlone)
         EXPECT_EQ(nullptr, none.pData);
         EXPECT_EQ(0, none.nCount);
         EXPECT_TRUE(FileExists(FileOf(L"9600000T.dat")));
-        EXPECT_TRUE(ReadWholeFile(FileOf(L"9600000T.dat")).empty());
+        EXPECT_TRUE(ReadWholeFileBytes(FileOf(L"9600000T.dat")).empty());
     }
     // Offline the cache does not write ticks back when it goes.
-    EXPECT_EQ(fileBytes, ReadWholeFile(FileOf(L"1234AB01T.dat")));
+    EXPECT_EQ(fileBytes, ReadWholeFileBytes(FileOf(L"1234AB01T.dat")));
 }
 
 // With the local-buffer switch off, a fresh load first drops a file that this
@@ -497,7 +497,7 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     CGraphDataMgr& cache = Cache();
     ASSERT_NE(nullptr, Ask(cache, GOODS, 5, 3).pData);
     CGraphData* pEntry = cache.FindData(GOODS, 5);
-    const std::vector<BYTE> fileBefore = ReadWholeFile(FileOf(L"1234AB01M.dat"));
+    const std::vector<BYTE> fileBefore = ReadWholeFileBytes(FileOf(L"1234AB01M.dat"));
     const std::vector<BYTE> heldBefore(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56);
 
     // 9:02 again (replacing the stored bar) and 9:03 with its flag, 9:04 invalid.
@@ -512,7 +512,7 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     for (const std::vector<BYTE>* pReply : {&bad, &foreign})
     {
         EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, pReply->data(), int(pReply->size())));
-        EXPECT_EQ(fileBefore, ReadWholeFile(FileOf(L"1234AB01M.dat")));
+        EXPECT_EQ(fileBefore, ReadWholeFileBytes(FileOf(L"1234AB01M.dat")));
         EXPECT_EQ(heldBefore, std::vector<BYTE>(pEntry->m_pRecords, pEntry->m_pRecords + pEntry->m_wCount * 56));
         EXPECT_EQ(0, pEntry->m_bServerDone);
     }
@@ -520,12 +520,12 @@ TEST_F(GraphDataAssemblyTest, AsynchronousReplyIsStoredOnlyWhenWellFormed)
     // An empty answer: the server has nothing more.
     EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 5, empty.data(), int(empty.size())));
     EXPECT_EQ(1, pEntry->m_bServerDone);
-    EXPECT_EQ(fileBefore, ReadWholeFile(FileOf(L"1234AB01M.dat")));
+    EXPECT_EQ(fileBefore, ReadWholeFileBytes(FileOf(L"1234AB01M.dat")));
 
     // No entry of that key: nothing.
     EXPECT_EQ(0, Gf_DeliverHisDataReply(GOODS, 15, good.data(), int(good.size())));
     ASSERT_EQ(1, Gf_DeliverHisDataReply(GOODS, 5, good.data(), int(good.size())));
-    const std::vector<CPeriodRecord> stored = BarsOfFile(ReadWholeFile(FileOf(L"1234AB01M.dat")));
+    const std::vector<CPeriodRecord> stored = BarsOfFile(ReadWholeFileBytes(FileOf(L"1234AB01M.dat")));
     ASSERT_EQ(4u, stored.size());
     EXPECT_EQ(minutes[1].m_time, stored[1].m_time);
     const CPeriodRecord& converted = stored[3];

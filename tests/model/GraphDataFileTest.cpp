@@ -185,10 +185,10 @@ TEST_F(GraphDataFileTest, AppendWritesHeaderAndRecords)
     ASSERT_EQ(1, data.AppendToFile(bars.data(), GOODS_AB01, 1, 3));
     EXPECT_EQ(1, data.m_bFileWritten);
     EXPECT_EQ(ExpectedFile(std::vector<CPeriodRecord>(bars.begin(), bars.begin() + 3)),
-              ReadWholeFile(DataPath(L"1234AB01M.dat")));
+              ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 
     ASSERT_EQ(1, data.AppendToFile(bars.data() + 3, GOODS_AB01, 1, 2));
-    EXPECT_EQ(ExpectedFile(bars), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(bars), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
     // The header counts as one unit.
     EXPECT_EQ(6u, data.GetFileRecordCount(GOODS_AB01, 1));
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), Closes(ReadBars(data, GOODS_AB01, 1, 10, -1)));
@@ -200,7 +200,7 @@ TEST_F(GraphDataFileTest, AppendWritesHeaderAndRecords)
     EXPECT_EQ(0, data.AppendToFile(bars.data(), GOODS_AB01, 0, 1));
     EXPECT_EQ(0, data.AppendToFile(NULL, GOODS_AB01, 1, 1));
     EXPECT_EQ(0, data.AppendToFile(bars.data(), GOODS_AB01, 1, -1));
-    EXPECT_EQ(ExpectedFile(bars), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(bars), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 }
 
 TEST_F(GraphDataFileTest, ReadWindowsByPosition)
@@ -241,7 +241,7 @@ TEST_F(GraphDataFileTest, ReadWindowsByPosition)
         EXPECT_EQ(c.expected.empty() ? 0 : 1, nResult) << c.nPos << " " << c.nCount;
     }
     // Reads never change the file.
-    EXPECT_EQ(ExpectedFile(bars), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(bars), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 
     // No file, or a file of no records.
     EXPECT_TRUE(ReadBars(data, GOODS_AB01, 15, 5, -1).empty());
@@ -302,7 +302,7 @@ TEST_F(GraphDataFileTest, AppendToDamagedFileReportsAndDeletes)
     // The next append starts a new file.
     EXPECT_EQ(1, data.AppendToFile(bars.data(), GOODS_AB01, 1, 2));
     EXPECT_EQ(ExpectedFile(std::vector<CPeriodRecord>(bars.begin(), bars.begin() + 2)),
-              ReadWholeFile(DataPath(L"1234AB01M.dat")));
+              ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 }
 
 // A file whose write fails once, after a budget of bytes: the bytes within the
@@ -355,7 +355,7 @@ TEST_F(GraphDataFileTest, FailedAppendLeavesTheFileAsItWas)
     CGraphData data(GOODS_AB01, 1);
     std::vector<CPeriodRecord> bars = MakeMinuteBars(10);
     ASSERT_EQ(1, data.AppendToFile(bars.data(), GOODS_AB01, 1, 5));
-    const std::vector<BYTE> before = ReadWholeFile(DataPath(L"1234AB01M.dat"));
+    const std::vector<BYTE> before = ReadWholeFileBytes(DataPath(L"1234AB01M.dat"));
 
     // Writing fails part way through the records, after the records while the
     // header is written, and before anything is written.
@@ -366,7 +366,7 @@ TEST_F(GraphDataFileTest, FailedAppendLeavesTheFileAsItWas)
             FailingFileScope failing(nBudget);
             EXPECT_EQ(0, data.AppendToFile(bars.data() + 5, GOODS_AB01, 1, 5)) << nBudget;
         }
-        EXPECT_EQ(before, ReadWholeFile(DataPath(L"1234AB01M.dat"))) << nBudget;
+        EXPECT_EQ(before, ReadWholeFileBytes(DataPath(L"1234AB01M.dat"))) << nBudget;
         // Still valid: the next read finds its records and keeps the file.
         EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), Closes(ReadBars(data, GOODS_AB01, 1, 10, -1))) << nBudget;
     }
@@ -384,11 +384,11 @@ TEST_F(GraphDataFileTest, FailedAppendLeavesTheFileAsItWas)
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     EXPECT_EQ(0, data.AppendToFile(bars.data() + 5, GOODS_AB01, 1, 5));
     CloseHandle(hOther);
-    EXPECT_EQ(before, ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(before, ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 
     // With room the same append succeeds.
     EXPECT_EQ(1, data.AppendToFile(bars.data() + 5, GOODS_AB01, 1, 5));
-    EXPECT_EQ(ExpectedFile(bars), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(bars), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 }
 
 TEST_F(GraphDataFileTest, FailedMergeKeepsTheStoredFile)
@@ -396,7 +396,7 @@ TEST_F(GraphDataFileTest, FailedMergeKeepsTheStoredFile)
     CGraphData data(GOODS_AB01, 1);
     std::vector<CPeriodRecord> bars = MakeMinuteBars(10);
     ASSERT_EQ(1, data.AppendToFile(bars.data(), GOODS_AB01, 1, 10));
-    const std::vector<BYTE> before = ReadWholeFile(DataPath(L"1234AB01M.dat"));
+    const std::vector<BYTE> before = ReadWholeFileBytes(DataPath(L"1234AB01M.dat"));
     std::vector<CPeriodRecord> block = MakeMinuteBars(3, 100, BASE_TIME + 9 * 60);
     int nOut = -1;
     {
@@ -404,7 +404,7 @@ TEST_F(GraphDataFileTest, FailedMergeKeepsTheStoredFile)
         data.ReconstructData(NULL, &nOut, block.data(), 3, 1, GOODS_AB01);
     }
     EXPECT_EQ(0, nOut);
-    EXPECT_EQ(before, ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(before, ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
     EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat.tmp")));
 }
 
@@ -422,7 +422,7 @@ TEST_F(GraphDataFileTest, MergeReplacesAnEqualMinute)
     EXPECT_EQ(12, nOut);
     std::vector<CPeriodRecord> expected(stored.begin(), stored.begin() + 9);
     expected.insert(expected.end(), block.begin(), block.end());
-    EXPECT_EQ(ExpectedFile(expected), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(expected), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 
     // Interleaving: older, equal and between.
     std::vector<CPeriodRecord> block2 = {MakeBar(BASE_TIME - 120, 200), MakeBar(BASE_TIME + 2 * 60 + 59, 202),
@@ -431,7 +431,7 @@ TEST_F(GraphDataFileTest, MergeReplacesAnEqualMinute)
     EXPECT_EQ(13, nOut);
     EXPECT_EQ((std::vector<int>{200, 0, 1, 202, 3, 4, 205, 6, 7, 8, 109, 110, 111}),
               Closes(ReadBars(data, GOODS_AB01, 1, 100, -1)));
-    std::vector<BYTE> file = ReadWholeFile(DataPath(L"1234AB01M.dat"));
+    std::vector<BYTE> file = ReadWholeFileBytes(DataPath(L"1234AB01M.dat"));
     EXPECT_EQ(56u + 13 * 56, file.size());
     EXPECT_EQ(BYTE(56 + 13 * 56), file[4]);
     EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat.tmp")));
@@ -454,7 +454,7 @@ TEST_F(GraphDataFileTest, MergeWhileAnotherProcessHoldsTheFile)
     EXPECT_EQ(5, nOut);
     std::vector<CPeriodRecord> expected(stored.begin(), stored.begin() + 3);
     expected.insert(expected.end(), block.begin(), block.end());
-    EXPECT_EQ(ExpectedFile(expected), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(expected), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
     EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat.tmp")));
 }
 
@@ -495,14 +495,14 @@ TEST_F(GraphDataFileTest, MergeIntoDamagedOrMissingFile)
     ASSERT_EQ(1u, recorder.m_boxes.size());
     EXPECT_STREQ("文件损坏!再试一次", recorder.m_boxes[0].m_strText);
     EXPECT_EQ(2, nOut);
-    EXPECT_EQ(ExpectedFile(block), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(block), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
     EXPECT_EQ(1, data.m_bFileWritten);
 
     // A period of 0 does nothing.
     recorder.m_boxes.clear();
     data.ReconstructData(NULL, &nOut, stored.data(), 5, 0, GOODS_AB01);
     EXPECT_EQ(0, nOut);
-    EXPECT_EQ(ExpectedFile(block), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(block), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 
     // No code, no file name: the messages before reading, nothing written.
     data.ReconstructData(NULL, &nOut, stored.data(), 5, 1, 4321);
@@ -515,7 +515,7 @@ TEST_F(GraphDataFileTest, MergeIntoDamagedOrMissingFile)
     EXPECT_STREQ("CodeIsExist() return 0", recorder.m_boxes[0].m_strText);
     EXPECT_STREQ("CreateFileName() return 0", recorder.m_boxes[1].m_strText);
     EXPECT_STREQ("CreateFileName() return 0", recorder.m_boxes[2].m_strText);
-    EXPECT_EQ(ExpectedFile(block), ReadWholeFile(DataPath(L"1234AB01M.dat")));
+    EXPECT_EQ(ExpectedFile(block), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
 }
 
 TEST_F(GraphDataFileTest, StoreHistoryBlockCreatesOrMerges)
@@ -523,7 +523,7 @@ TEST_F(GraphDataFileTest, StoreHistoryBlockCreatesOrMerges)
     CGraphData store;
     std::vector<CPeriodRecord> first = MakeMinuteBars(3);
     store.StoreHistoryBlock(first.data(), 3, 15, GOODS_CU);
-    EXPECT_EQ(ExpectedFile(first), ReadWholeFile(DataPath(L"7CU050115M.dat")));
+    EXPECT_EQ(ExpectedFile(first), ReadWholeFileBytes(DataPath(L"7CU050115M.dat")));
 
     std::vector<CPeriodRecord> second = MakeMinuteBars(3, 100, BASE_TIME + 120);
     store.StoreHistoryBlock(second.data(), 3, 15, GOODS_CU);
@@ -567,7 +567,7 @@ TEST_F(GraphDataFileTest, StoreAtTheNewestEndEqualsAFullMerge)
                 store.StoreHistoryBlock(block.data(), int(block.size()), 1, GOODS_AB01);
             else
                 store.ReconstructData(NULL, &nOut, block.data(), int(block.size()), 1, GOODS_AB01);
-            results.push_back(ReadWholeFile(DataPath(L"1234AB01M.dat")));
+            results.push_back(ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
         }
         EXPECT_EQ(results[1], results[0]);
         ASSERT_GE(results[0].size(), 56u);
@@ -635,7 +635,7 @@ TEST_F(GraphDataFileTest, FilesPastSixteenBitCounts)
     int nOut = 0;
     data.ReconstructData(NULL, &nOut, block.data(), 2, 1, GOODS_CU);
     EXPECT_EQ(nRecords + 1, nOut);
-    std::vector<BYTE> file = ReadWholeFile(DataPath(L"7CU0501M.dat"));
+    std::vector<BYTE> file = ReadWholeFileBytes(DataPath(L"7CU0501M.dat"));
     ASSERT_EQ(size_t(56 + 56 * (nRecords + 1)), file.size());
     EXPECT_EQ(ULONG(file.size()), ULONG(file[4]) | ULONG(file[5]) << 8 | ULONG(file[6]) << 16 | ULONG(file[7]) << 24);
     EXPECT_EQ((std::vector<int>{nRecords - 2, 1000000, 1000001}), Closes(ReadBars(data, GOODS_CU, 1, 3, -1)));
@@ -679,7 +679,7 @@ TEST_F(GraphDataFileTest, TickFileOfATickEntry)
         memcpy(entry.m_pRecords, ticks.data(), 600 * sizeof(CTickRecord));
         entry.m_wCount = 600;
     }
-    std::vector<BYTE> file = ReadWholeFile(DataPath(L"7CU0501T.dat"));
+    std::vector<BYTE> file = ReadWholeFileBytes(DataPath(L"7CU0501T.dat"));
     ASSERT_EQ(600u * 92, file.size());
     EXPECT_EQ(0, memcmp(file.data(), ticks.data(), file.size()));
 
@@ -695,7 +695,7 @@ TEST_F(GraphDataFileTest, TickFileOfATickEntry)
         CGraphData bars(GOODS_CU, 1);
         bars.m_wCount = 3;
     }
-    EXPECT_EQ(file, ReadWholeFile(DataPath(L"7CU0501T.dat")));
+    EXPECT_EQ(file, ReadWholeFileBytes(DataPath(L"7CU0501T.dat")));
     EXPECT_FALSE(FileExists(DataPath(L"7CU0501M.dat")));
 
     // Read back, the buffer growing beyond its first 500 records.

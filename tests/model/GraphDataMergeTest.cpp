@@ -131,7 +131,7 @@ TEST_F(GraphDataMergeTest, FiveMinuteBarAcrossTheLunchBreak)
 
     // The minute file: 11:27 finished by 11:29, 11:29 finished by 13:01,
     // 13:01 finished by 13:02, and 13:02 as it opened.
-    const std::vector<CPeriodRecord> stored = BarsOfFile(ReadWholeFile(FileOf(L"1234AB01M.dat")));
+    const std::vector<CPeriodRecord> stored = BarsOfFile(ReadWholeFileBytes(FileOf(L"1234AB01M.dat")));
     ASSERT_EQ(4u, stored.size());
     EXPECT_EQ(T(2026, 12, 9, 11, 27), stored[0].m_time);
     EXPECT_EQ(101, stored[0].m_nClose);
@@ -209,7 +209,7 @@ TEST_F(GraphDataMergeTest, SharedFinishedBaseBarIsStoredOnce)
             EXPECT_EQ(bMinuteBase ? T(2026, 12, 9, 10, 5) : T(2026, 12, 9, 10, 0), pEntry->m_LastBaseBar.m_time)
                 << pEntry->m_nPeriod;
         }
-        return Run{written.Get(), ReadWholeFile(FileOf(L"1234AB01M.dat"))};
+        return Run{written.Get(), ReadWholeFileBytes(FileOf(L"1234AB01M.dat"))};
     };
 
     const Run one = merge({{1, false}});

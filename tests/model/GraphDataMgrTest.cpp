@@ -296,7 +296,7 @@ TEST_F(GraphDataMgrTest, DestructionDeletesEveryEntry)
         pTicks->m_wCount = 1;
     }
     // The tick entry wrote its file on the way out.
-    std::vector<BYTE> file = ReadWholeFile(m_pScope->WidePathOf(L"Data\\7CU0501T.dat"));
+    std::vector<BYTE> file = ReadWholeFileBytes(m_pScope->WidePathOf(L"Data\\7CU0501T.dat"));
     ASSERT_EQ(92u, file.size());
     EXPECT_EQ(4321, int(file[4]) | int(file[5]) << 8);
 }

@@ -130,7 +130,7 @@ TEST_F(GraphDataSimTest, SynchronousFetchThenTheFileAnswers)
                   m_sim.Control("last e 3"));
         EXPECT_EQ(1, Requests());
         // The base file holds what came.
-        EXPECT_EQ(700u, BarsOfFile(ReadWholeFile(MinuteFile(wGoods, L"M.dat"))).size());
+        EXPECT_EQ(700u, BarsOfFile(ReadWholeFileBytes(MinuteFile(wGoods, L"M.dat"))).size());
         // Bars rise in time and end at the simulator's current minute.
         for (size_t i = 1; i < fetched.size(); ++i)
             ASSERT_LT(fetched[i - 1].m_time, fetched[i].m_time);
@@ -203,7 +203,7 @@ TEST_F(GraphDataSimTest, TimeRangeOlderThanTheFileIsToppedUpFromTheServer)
     ChartWnd chart(wGoods, 15);
     ASSERT_NE(nullptr, Ask(*cache, wGoods, 15, 20, &chart).pData);
     const std::wstring strFile = MinuteFile(wGoods, L"15M.dat");
-    const std::vector<CPeriodRecord> before = BarsOfFile(ReadWholeFile(strFile));
+    const std::vector<CPeriodRecord> before = BarsOfFile(ReadWholeFileBytes(strFile));
     ASSERT_EQ(60u, before.size());
     const long nRequestsBefore = Requests();
 
@@ -217,7 +217,7 @@ TEST_F(GraphDataSimTest, TimeRangeOlderThanTheFileIsToppedUpFromTheServer)
     EXPECT_GT(Requests(), nRequestsBefore);
 
     // The file reaches back past the range now and holds what was there.
-    const std::vector<CPeriodRecord> after = BarsOfFile(ReadWholeFile(strFile));
+    const std::vector<CPeriodRecord> after = BarsOfFile(ReadWholeFileBytes(strFile));
     ASSERT_LE(after.front().m_time, timeFrom.GetTime32());
     ASSERT_GE(after.size(), before.size());
     EXPECT_EQ(
@@ -283,7 +283,7 @@ TEST_F(GraphDataSimTest, MalformedRepliesChangeNothing)
     const Answer answer = Ask(*cache, wGoods, 1440, 20, &chart);
     EXPECT_NE(nullptr, answer.pData);
     EXPECT_EQ(20, answer.nCount);
-    EXPECT_EQ(60u, BarsOfFile(ReadWholeFile(MinuteFile(wGoods, L"D.dat"))).size());
+    EXPECT_EQ(60u, BarsOfFile(ReadWholeFileBytes(MinuteFile(wGoods, L"D.dat"))).size());
 }
 
 // A synchronous fetch holds the push receive back while it waits and lets it

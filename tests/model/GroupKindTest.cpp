@@ -25,9 +25,9 @@ protected:
     {
         m_pScope.reset(new ModelScope);
         m_pModal.reset(new CModalAnswerScope(&m_modal));
-        ASSERT_TRUE(
-            WriteWholeFile(m_pScope->WidePathOf(L"Data\\System\\TitleGrp.dat"),
-                           {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00}));
+        ASSERT_TRUE(WriteWholeFile(
+            m_pScope->WidePathOf(L"Data\\System\\TitleGrp.dat"),
+            std::vector<BYTE>{0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00}));
         m_pTitles.reset(new CGroupManager(GROUP_KIND_TITLE));
         m_pGoods.reset(new CGroupManager(GROUP_KIND_USER_GOODS));
         GpTitleGroups = m_pTitles.get();

@@ -155,7 +155,7 @@ protected:
     }
     std::vector<BYTE> ReadSystemFile(const wchar_t* pszName, bool* pbExists = nullptr) const
     {
-        return ReadWholeFile(SystemPath(pszName), pbExists);
+        return ReadWholeFileBytes(SystemPath(pszName), pbExists);
     }
 
     static CTitleGroupItem* NewTitleGroup(const char* pszName, const std::vector<WORD>& ids, BYTE byKey = 0)

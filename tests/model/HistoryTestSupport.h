@@ -8,7 +8,8 @@
 #include "GoodsManager.h"
 #include "PeriodRecord.h"
 #include "TickRecord.h"
-#include "UserDir.h"
+#include "UserDirScope.h"
+#include "WholeFile.h"
 #include "ZoneTime.h"
 
 #include <string.h>
@@ -46,19 +47,13 @@ inline std::vector<CGoodsMainInfo> StandardGoods()
     };
 }
 
-// A temporary user directory (Data, Data\Quote, Data\System) in g_szUserDir and
-// a goods manager with the standard goods in GpGoodsManager while it lives.
+// A user directory of the test's own (Data\Quote, Data\System) in g_szUserDir
+// and a goods manager with the standard goods in GpGoodsManager while it lives.
 class ModelScope
 {
 public:
     ModelScope()
     {
-        memcpy(m_szOldUserDir, g_szUserDir, sizeof(m_szOldUserDir));
-        m_dir.MakeDirs(L"Data\\Quote");
-        m_dir.MakeDirs(L"Data\\System");
-        std::string strDir = m_dir.Path() + "\\";
-        strncpy(g_szUserDir, strDir.c_str(), sizeof(g_szUserDir) - 1);
-        g_szUserDir[sizeof(g_szUserDir) - 1] = '\0';
         m_pOldGoods = GpGoodsManager;
         m_pGoods.reset(new CGoodsManager);
         std::vector<CGoodsMainInfo> goods = StandardGoods();
@@ -69,17 +64,15 @@ public:
     {
         GpGoodsManager = m_pOldGoods;
         m_pGoods.reset();
-        memcpy(g_szUserDir, m_szOldUserDir, sizeof(m_szOldUserDir));
     }
 
     CGoodsManager* Goods() { return m_pGoods.get(); }
-    const modeltest::TempDir& Dir() const { return m_dir; }
-    std::string PathOf(const char* pszRelative) const { return m_dir.Path() + "\\" + pszRelative; }
-    std::wstring WidePathOf(const std::wstring& strRelative) const { return m_dir.Wide() + L"\\" + strRelative; }
+    const testsupport::UserDirScope& Dir() const { return m_userDir; }
+    std::string PathOf(const char* pszRelative) const { return m_userDir.PathOf(pszRelative); }
+    std::wstring WidePathOf(const std::wstring& strRelative) const { return m_userDir.WidePathOf(strRelative); }
 
 private:
-    modeltest::TempDir m_dir;
-    char m_szOldUserDir[MAX_PATH];
+    testsupport::UserDirScope m_userDir{L"model"};
     CGoodsManager* m_pOldGoods;
     std::unique_ptr<CGoodsManager> m_pGoods;
 };
@@ -90,33 +83,8 @@ inline CTime Beijing(int nYear, int nMonth, int nDay, int nHour, int nMinute, in
     return CTime(__time64_t(CZoneTime::MakeTime(nYear, nMonth, nDay, nHour, nMinute, nSecond)));
 }
 
-inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
-{
-    std::vector<BYTE> bytes;
-    HANDLE h =
-        CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-    if (pbExists != nullptr)
-        *pbExists = h != INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    BYTE buffer[65536];
-    DWORD nRead = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &nRead, NULL) && nRead > 0)
-        bytes.insert(bytes.end(), buffer, buffer + nRead);
-    CloseHandle(h);
-    return bytes;
-}
-
-inline bool WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& bytes)
-{
-    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD nWritten = 0;
-    BOOL bOk = bytes.empty() || WriteFile(h, bytes.data(), DWORD(bytes.size()), &nWritten, NULL);
-    CloseHandle(h);
-    return bOk && nWritten == bytes.size();
-}
+using testsupport::ReadWholeFileBytes;
+using testsupport::WriteWholeFile;
 
 inline bool FileExists(const std::wstring& strPath)
 {

@@ -7,6 +7,7 @@
 #include "DataHeap.h"
 #include "ModelMessage.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <string>
 #include <utility>
@@ -24,33 +25,10 @@ public:
     TempDir() : TempFolder(L"model") {}
     std::string Path() const { return AfxWideToGbk(Wide().c_str()); }
 
-    // Makes the folders of a relative path ("Data\System").
-    void MakeDirs(const std::wstring& strRelative) const
-    {
-        std::wstring strPath = Wide();
-        size_t nStart = 0;
-        while (nStart <= strRelative.size())
-        {
-            size_t nEnd = strRelative.find(L'\\', nStart);
-            if (nEnd == std::wstring::npos)
-                nEnd = strRelative.size();
-            strPath += L"\\" + strRelative.substr(nStart, nEnd - nStart);
-            CreateDirectoryW(strPath.c_str(), NULL);
-            nStart = nEnd + 1;
-        }
-    }
-
     // Writes the bytes as the whole file (relative path).
     bool WriteFile(const std::wstring& strRelative, const std::string& strBytes) const
     {
-        HANDLE h = CreateFileW((Wide() + L"\\" + strRelative).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        if (h == INVALID_HANDLE_VALUE)
-            return false;
-        DWORD nWritten = 0;
-        BOOL bOk = ::WriteFile(h, strBytes.data(), DWORD(strBytes.size()), &nWritten, NULL);
-        CloseHandle(h);
-        return bOk && nWritten == strBytes.size();
+        return testsupport::WriteWholeFile(File(strRelative.c_str()), strBytes);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "TitleManager.h"
 #include "TitleRename.h"
 #include "UserDir.h"
+#include "UserDirScope.h"
+#include "WholeFile.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,20 +46,17 @@ class TitleManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.IsValid());
-        m_dir.MakeDirs(L"Data\\System");
-        memcpy(m_szOldUserDir, g_szUserDir, sizeof(g_szUserDir));
-        std::string strUserDir = m_dir.Path() + "\\";
+        ASSERT_TRUE(m_userDir.IsValid());
+        std::string strUserDir = m_userDir.Path() + "\\";
         ASSERT_LT(strUserDir.size(), sizeof(g_szUserDir));
-        strcpy(g_szUserDir, strUserDir.c_str());
+        ASSERT_STREQ(strUserDir.c_str(), g_szUserDir);
     }
-    void TearDown() override { memcpy(g_szUserDir, m_szOldUserDir, sizeof(g_szUserDir)); }
 
     void WriteChangeTitle(const std::string& strText)
     {
-        ASSERT_TRUE(m_dir.WriteFile(L"Data\\System\\ChangeTitle.txt", strText));
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_userDir.WidePathOf(L"Data\\System\\ChangeTitle.txt"), strText));
     }
-    std::string ChangeTitlePath() const { return m_dir.Path() + "\\Data\\System\\ChangeTitle.txt"; }
+    std::string ChangeTitlePath() const { return m_userDir.PathOf("Data\\System\\ChangeTitle.txt"); }
 
     static std::string ExchangeTitle(const CTitleManager& manager, int nExchange, int nTitleId, int nBufSize = 64)
     {
@@ -74,8 +73,7 @@ protected:
         return std::to_string(nResult) + ":" + strBuffer.c_str();
     }
 
-    TempDir m_dir;
-    char m_szOldUserDir[MAX_PATH];
+    testsupport::UserDirScope m_userDir{L"model", {L"Data\\System"}};
 };
 }
 
@@ -353,7 +351,7 @@ TEST_F(TitleManagerTest, MissingOrUnreadableFile)
     }
     {
         // A folder in the file's place cannot be read as a file.
-        m_dir.MakeDirs(L"Data\\System\\ChangeTitle.txt");
+        m_userDir.Folder().MakeDirs(L"Data\\System\\ChangeTitle.txt");
         CTitleManager manager;
         EXPECT_EQ(nullptr, manager.GetRenameList());
     }
@@ -383,7 +381,7 @@ TEST_F(TitleManagerTest, ReloadReplacesTheRenames)
     EXPECT_TRUE(manager.HasExchangeTitles(4));
     EXPECT_FALSE(manager.HasGroupTitles("G1"));
 
-    EXPECT_FALSE(manager.LoadChangeTitle((m_dir.Path() + "\\nothing.txt").c_str()));
+    EXPECT_FALSE(manager.LoadChangeTitle((m_userDir.Path() + "\\nothing.txt").c_str()));
     EXPECT_EQ(nullptr, manager.GetRenameList());
     EXPECT_FALSE(manager.HasExchangeTitles(4));
 }

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(m_manager.SetAllGoods(table.data(), WORD(table.size())));
     }
     std::wstring FilePath() const { return m_userDir.WidePathOf(USRCODE_PATH); }
-    std::vector<BYTE> FileBytes() const { return ReadWholeFile(FilePath()); }
+    std::vector<BYTE> FileBytes() const { return ReadWholeFileBytes(FilePath()); }
     std::vector<UINT> MessageIds() const
     {
         std::vector<UINT> ids;
@@ -398,7 +398,7 @@ TEST_F(UserCodeTest, DamagedFiles)
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(m_userDir.Dir().WriteFile(USRCODE_PATH, c.strFile)) << c.pszWhat;
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_userDir.WidePathOf(USRCODE_PATH), c.strFile)) << c.pszWhat;
         size_t nBefore = m_messages.Get().size();
         BOOL bLoaded = m_manager.LoadUserCode();
         EXPECT_EQ(!c.bWarned, bool(bLoaded)) << c.pszWhat;
@@ -435,7 +435,7 @@ TEST_F(UserCodeTest, UnusableRecordsAreSkipped)
     image.AddIndex(1, "", 0, 0.0f);               // no formula
     image.AddIndex(2, "ABCDEFGHIJKLMN", 0, 0.0f); // 14 characters, no terminating zero
     image.AddIndex(2, "RSI", 0, 0.0f);            // the later record of a goods wins
-    ASSERT_TRUE(m_userDir.Dir().WriteFile(USRCODE_PATH, image.Text()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(m_userDir.WidePathOf(USRCODE_PATH), image.Text()));
 
     EXPECT_TRUE(m_manager.LoadUserCode());
     EXPECT_EQ(1, m_manager.GetUserCodeCount());
@@ -473,12 +473,12 @@ TEST_F(UserCodeTest, SaveThatCannotCompleteKeepsTheOldFile)
     ASSERT_TRUE(RemoveDirectoryW(FilePath().c_str()));
 
     // No folder at all.
-    RemoveTree(m_userDir.Dir().Wide() + L"\\Data\\Quote");
+    RemoveTree(m_userDir.Wide() + L"\\Data\\Quote");
     EXPECT_FALSE(m_manager.SaveUserCode());
     EXPECT_EQ(3u, m_messages.Get().size());
 
     // Once it can be written, the whole new state is there.
-    m_userDir.Dir().MakeDirs(L"Data\\Quote");
+    m_userDir.Folder().MakeDirs(L"Data\\Quote");
     EXPECT_TRUE(m_manager.SaveUserCode());
     CGoodsManager reread;
     std::vector<CGoodsMainInfo> table = SampleTable();

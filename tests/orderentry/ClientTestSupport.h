@@ -3,6 +3,8 @@
 // current directory while it lives, the fixture folder, and a fixed clock.
 #include "Clock.h"
 #include "String.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <string>
 
@@ -18,23 +20,24 @@ public:
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-    const std::wstring& Path() const { return m_strPath; }
-    std::wstring File(const wchar_t* pszName) const { return m_strPath + L"\\" + pszName; }
+    const std::wstring& Path() const { return m_folder.Wide(); }
+    std::wstring File(const wchar_t* pszName) const { return m_folder.File(pszName); }
     // The same as a GBK text.
     CString FileText(const wchar_t* pszName) const;
 
 private:
-    std::wstring m_strPath;
+    tempfolder::TempFolder m_folder;
     std::wstring m_strPrevious;
 };
 
-// A fresh, empty folder in the temporary folder, named after the prefix, the
-// process and a running number.
-std::wstring NewTempFolder(const wchar_t* pszPrefix);
-// Removes a folder and everything below it.
-void RemoveTree(const std::wstring& strPath);
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFileBytes(const std::wstring& strPath);
+using tempfolder::RemoveTree;
+using testsupport::ReadWholeFile;
+// The former name of ReadWholeFile, for tests written against it.
+inline std::string ReadFileBytes(const std::wstring& strPath)
+{
+    return testsupport::ReadWholeFile(strPath);
+}
+// Writes the whole file; a failure fails the test.
 void WriteFileBytes(const std::wstring& strPath, const std::string& strBytes);
 bool FileExists(const std::wstring& strPath);
 // A fixture of tests/orderentry/data.

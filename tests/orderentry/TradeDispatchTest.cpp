@@ -1115,7 +1115,7 @@ TEST_F(TradeDispatchFilesTest, UnsafeNamesWriteNothing)
 {
     // A file beside the statements' folder that the names below point at.
     const std::wstring strBeside = m_strRoot + L"\\evil.rar";
-    WriteWholeFile(strBeside, "keep");
+    ASSERT_TRUE(testsupport::WriteWholeFile(strBeside, "keep"));
     const char* const names[] = {"../evil", "..\\evil", "a/b", "a\\b", "C:evil", "CON", ""};
     for (const char* pszName : names)
     {

@@ -114,7 +114,7 @@ TEST_F(TradeLogTest, LinesAreEncipheredAndDecipherBackToTheirText)
     EXPECT_EQ(1, log.WriteLineFormat("%s:%d", "登录成功", 7));
     log.Close();
 
-    const std::string strFile = ReadFileBytes(m_folder.File(L"Log\\Cantrel1215.Log"));
+    const std::string strFile = ReadWholeFile(m_folder.File(L"Log\\Cantrel1215.Log"));
     const int nLogin = 9 + (int)strlen("登录成功:7");
     const std::string strPlain = std::string("09:05:07-A    \r\n") + "09:05:08-" + pszOrder +
                                  std::string(CTradeLog::PaddedLength(9 + nOrder) - 9 - nOrder - 2, ' ') + "\r\n" +
@@ -143,7 +143,7 @@ TEST_F(TradeLogTest, LineWithoutEncipherIsPlainAndEncipherLineWorksInPlace)
     ASSERT_TRUE(log.Open("plain.Log"));
     log.WriteLine("12345", FALSE);
     log.Close();
-    EXPECT_EQ("10:00:00-12345\r\n", ReadFileBytes(m_folder.File(L"Log\\plain.Log")));
+    EXPECT_EQ("10:00:00-12345\r\n", ReadWholeFile(m_folder.File(L"Log\\plain.Log")));
 
     char szLine[TRADE_LOG_MAX_LINE + 1];
     const int nLength = CTradeLog::FormatLine(szLine, LocalTime(10, 0, 0), "12345");
@@ -159,7 +159,7 @@ TEST_F(TradeLogTest, LogKeyIsASetting)
     ASSERT_TRUE(log.Open("key.Log"));
     log.WriteLine("1234567");
     log.Close();
-    const std::string strFile = ReadFileBytes(m_folder.File(L"Log\\key.Log"));
+    const std::string strFile = ReadWholeFile(m_folder.File(L"Log\\key.Log"));
     EXPECT_EQ("08:00:00-1234567      \r\n", Decipher(strFile, "k1k2k3k4"));
     EXPECT_NE("08:00:00-1234567      \r\n", Decipher(strFile, "wobnelty"));
     // A short key is padded with zero bytes, a long one cut to 8.
@@ -186,7 +186,7 @@ TEST_F(TradeLogTest, OpenMakesTheLogFolderOrUsesTheOneThereAndAppends)
         ASSERT_TRUE(log.Open("a.Log"));
         log.WriteLine("second");
     }
-    EXPECT_EQ("x", ReadFileBytes(m_folder.File(L"Log\\other.txt")));
+    EXPECT_EQ("x", ReadWholeFile(m_folder.File(L"Log\\other.txt")));
     std::vector<CString> lines;
     ASSERT_TRUE(CTradeLog::ReadLogFile(m_folder.FileText(L"Log\\a.Log"), lines));
     ASSERT_EQ(2u, lines.size());
@@ -201,7 +201,7 @@ TEST_F(TradeLogTest, LogThatCannotBeOpenedIsSkippedQuietly)
     CTradeLog log;
     EXPECT_FALSE(log.Open("b.Log"));
     EXPECT_EQ(1, log.WriteLine("lost line"));
-    EXPECT_EQ("not a folder", ReadFileBytes(m_folder.File(L"Log")));
+    EXPECT_EQ("not a folder", ReadWholeFile(m_folder.File(L"Log")));
 }
 
 TEST_F(TradeLogTest, EachDayHasItsOwnFileAndARunKeepsItsFirstDay)

@@ -8,6 +8,7 @@
 #include "TradeSettings.h"
 #include "TradeTestSupport.h"
 #include "TextConvert.h"
+#include "TimerSource.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,7 @@ CString Caption(HWND hWnd)
     return CString(szText);
 }
 
-// Pumps messages for a while.
-void PumpFor(DWORD dwMs)
-{
-    tradetest::PumpUntil([] { return false; }, dwMs);
-}
+using testsupport::PumpFor;
 
 // The window goes by itself: still there after dwStillOpenMs (when not 0),
 // gone within dwWaitMs more, and not before dwAtLeastMs since dwStart.
@@ -244,12 +241,18 @@ TEST(TradeNoticeDlg, TextGivenToShowNoticeReplacesTheOneOfConstruction)
     EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, 5000));
 }
 
+// Six seconds asked of the timer source, waited a twentieth of that (the stay
+// time of the message window above is the real-time case).
 TEST(TradeNoticeDlg, WithoutAWarnKeyTheTimeIsSixSeconds)
 {
     NoticeTimeScope warn(nullptr);
     EXPECT_EQ(6000, CTradeSettings::GetNoticeTime());
+    CScaledTimerSource timer(20);
+    CTimerSourceScope timerScope(&timer);
+    const DWORD dwStart = GetTickCount();
     CNoticeDlg* pDlg = new CNoticeDlg("六秒");
     ASSERT_TRUE(pDlg->ShowNotice());
     HWND hWnd = pDlg->GetSafeHwnd();
-    ExpectClosesByItself(hWnd, GetTickCount(), 4000, 6000, 5800);
+    EXPECT_EQ(6000u, timer.LastPeriod(CSelfClosingDlg::TIMER_NAME));
+    ExpectClosesByItself(hWnd, dwStart, 4000 / 20, 6000, 5800 / 20);
 }

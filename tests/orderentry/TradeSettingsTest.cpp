@@ -35,7 +35,7 @@ protected:
     void WriteIni(const std::string& strText) { WriteFileBytes(m_folder.File(L"Cantrel.ini"), strText); }
     void CopyFixture(const char* pszName)
     {
-        const std::string strFixture = ReadFileBytes(DataFile(pszName));
+        const std::string strFixture = ReadWholeFile(DataFile(pszName));
         ASSERT_FALSE(strFixture.empty()) << pszName;
         WriteIni(strFixture);
     }
@@ -216,7 +216,7 @@ TEST_F(TradeSettingsTest, MissingKeysReadTheirDefaults)
     for (const Case& c : cases)
         EXPECT_STREQ(c.m_pszExpected, Gf_ReadIniKey(c.m_pszSection, c.m_pszKey)) << c.m_pszSection << "/" << c.m_pszKey;
     // Reads never write: the file stays as it was.
-    EXPECT_EQ("[Config]\r\n", ReadFileBytes(m_folder.File(L"Cantrel.ini")));
+    EXPECT_EQ("[Config]\r\n", ReadWholeFile(m_folder.File(L"Cantrel.ini")));
 }
 
 TEST_F(TradeSettingsTest, PageColumnSectionsAndVarietyShortcutsHaveTheirDefaults)
@@ -464,9 +464,9 @@ TEST_F(TradeSettingsTest, ServerSectionsBecomeServerGroupsKeyByKey)
 {
     CopyFixture("Cantrel-layout2.ini");
     const std::string strGroup3Before = Value("ServerGroup3", "Server1IP").GetString();
-    const std::string strBefore = ReadFileBytes(m_folder.File(L"Cantrel.ini"));
+    const std::string strBefore = ReadWholeFile(m_folder.File(L"Cantrel.ini"));
     Gf_MigrateOldConfig(); // no [Config] ServerSelect: nothing to do
-    EXPECT_EQ(strBefore, ReadFileBytes(m_folder.File(L"Cantrel.ini")));
+    EXPECT_EQ(strBefore, ReadWholeFile(m_folder.File(L"Cantrel.ini")));
     Gf_MigrateServerSections();
 
     struct Expect
@@ -526,10 +526,10 @@ TEST_F(TradeSettingsTest, MigratedFileIsNotMigratedAgain)
     CopyFixture("Cantrel-layout2.ini");
     Gf_MigrateOldConfig();
     Gf_MigrateServerSections();
-    const std::string strOnce = ReadFileBytes(m_folder.File(L"Cantrel.ini"));
+    const std::string strOnce = ReadWholeFile(m_folder.File(L"Cantrel.ini"));
     Gf_MigrateOldConfig();
     Gf_MigrateServerSections();
-    EXPECT_EQ(strOnce, ReadFileBytes(m_folder.File(L"Cantrel.ini")));
+    EXPECT_EQ(strOnce, ReadWholeFile(m_folder.File(L"Cantrel.ini")));
 
     // A file that has ProxyInuse keeps even a [Server<n>] section.
     WriteIni("[Login]\r\nProxyInuse=0\r\nServerCount=1\r\n[Server1]\r\nServerIP=1.2.3.4\r\n"
@@ -593,7 +593,7 @@ TEST_F(TradeSettingsTest, ProxyPasswordIsStoredProtectedAndReadBack)
     ASSERT_TRUE(Gf_WriteProxyPassword("s3cret密码"));
     const CString strStored = Value("Login", "ProxyPassword");
     EXPECT_TRUE(Gf_IsProtectedText(strStored)) << (LPCTSTR)strStored;
-    EXPECT_EQ(std::string::npos, ReadFileBytes(m_folder.File(L"Cantrel.ini")).find("s3cret"));
+    EXPECT_EQ(std::string::npos, ReadWholeFile(m_folder.File(L"Cantrel.ini")).find("s3cret"));
 
     CString strPassword, strError;
     EXPECT_EQ(1, Gf_ReadProxyPassword(strPassword, &strError));

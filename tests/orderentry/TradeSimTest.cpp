@@ -5,6 +5,7 @@
 #include "TradePacket.h"
 #include "TradeRecords.h"
 #include "SimLaunch.h"
+#include "TradeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,145 +21,10 @@ namespace
 {
 using simlaunch::UnixPath;
 
-std::string Hex(const BYTE* p, size_t n)
-{
-    static const char s_szDigits[] = "0123456789ABCDEF";
-    std::string str;
-    for (size_t i = 0; i < n; i++)
-    {
-        str += s_szDigits[p[i] >> 4];
-        str += s_szDigits[p[i] & 15];
-    }
-    return str;
-}
-
-std::string Hex(const std::vector<BYTE>& v)
-{
-    return Hex(v.data(), v.size());
-}
-
-// The value of name=... in a log line.
-std::string Field(const std::string& strLine, const std::string& strName)
-{
-    const std::string strKey = " " + strName + "=";
-    const size_t nPos = strLine.find(strKey);
-    if (nPos == std::string::npos)
-        return std::string();
-    const size_t nStart = nPos + strKey.size();
-    const size_t nEnd = strLine.find(' ', nStart);
-    return strLine.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
-}
-
-// A temporary folder of the test, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        WCHAR szTemp[MAX_PATH];
-        GetTempPathW(MAX_PATH, szTemp);
-        static int s_nCount = 0;
-        m_strPath = std::wstring(szTemp) + L"tradesim-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++s_nCount);
-        CreateDirectoryW(m_strPath.c_str(), nullptr);
-    }
-    ~TempFolder()
-    {
-        WIN32_FIND_DATAW fd;
-        HANDLE hFind = FindFirstFileW((m_strPath + L"\\*").c_str(), &fd);
-        if (hFind != INVALID_HANDLE_VALUE)
-        {
-            do
-            {
-                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileW((m_strPath + L"\\" + fd.cFileName).c_str());
-            } while (FindNextFileW(hFind, &fd));
-            FindClose(hFind);
-        }
-        RemoveDirectoryW(m_strPath.c_str());
-    }
-    std::wstring File(const wchar_t* pszName) const { return m_strPath + L"\\" + pszName; }
-
-private:
-    std::wstring m_strPath;
-};
-
-std::string ReadWholeFile(const std::wstring& strPath)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string str;
-    char buf[65536];
-    DWORD n = 0;
-    while (ReadFile(hFile, buf, sizeof(buf), &n, nullptr) && n > 0)
-        str.append(buf, n);
-    CloseHandle(hFile);
-    return str;
-}
-
-void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
-    DWORD n = 0;
-    WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &n, nullptr);
-    CloseHandle(hFile);
-}
-
-// One run of the simulator. It serves one connection and ends by itself (and
-// after an idle time-out should a test fail half-way).
-class Simulator
-{
-public:
-    explicit Simulator(const TempFolder& folder) : m_folder(folder) {}
-
-    // Starts it with the options; fills m_nPort. Fails the test when it cannot.
-    void Start(const std::string& strOptions, const std::string& strScript = std::string())
-    {
-        const std::wstring strPortFile = m_folder.File(L"port.txt");
-        m_strLog = m_folder.File(L"sim.log");
-        DeleteFileW(m_strLog.c_str());
-        std::string strArgs = " --idle-timeout 20";
-        strArgs += " --log \"" + UnixPath(m_strLog) + "\" ";
-        strArgs += strOptions;
-        if (!strScript.empty())
-        {
-            const std::wstring strScriptFile = m_folder.File(L"script.txt");
-            WriteWholeFile(strScriptFile, strScript);
-            strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
-        }
-        std::string strError;
-        m_nPort = simlaunch::StartSimulator("TradeSim", strPortFile, strArgs, false, strError);
-        ASSERT_NE(0, m_nPort) << strError << "; the simulator's log:\n" << ReadWholeFile(m_strLog);
-    }
-
-    // The log once the simulator has ended (after the connection closed).
-    std::vector<std::string> FinalLog()
-    {
-        std::string strText;
-        for (int i = 0; i < 200; i++)
-        {
-            strText = ReadWholeFile(m_strLog);
-            if (strText.find("EXIT ") != std::string::npos)
-                break;
-            Sleep(50);
-        }
-        std::vector<std::string> lines;
-        std::istringstream in(strText);
-        std::string strLine;
-        while (std::getline(in, strLine))
-            lines.push_back(strLine);
-        return lines;
-    }
-
-    int m_nPort = 0;
-
-private:
-    const TempFolder& m_folder;
-    std::wstring m_strLog;
-};
+using tradetest::Field;
+using tradetest::Hex;
+using tradetest::Simulator;
+using tradetest::TempFolder;
 
 // A received packet as the client sees it.
 struct Received

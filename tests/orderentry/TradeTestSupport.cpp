@@ -72,57 +72,6 @@ std::string Field(const std::string& strLine, const std::string& strName)
     return strLine.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
 }
 
-std::string ReadWholeFile(const std::wstring& strPath)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string str;
-    char buf[65536];
-    DWORD n = 0;
-    while (ReadFile(hFile, buf, sizeof(buf), &n, nullptr) && n > 0)
-        str.append(buf, n);
-    CloseHandle(hFile);
-    return str;
-}
-
-void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
-    DWORD n = 0;
-    WriteFile(hFile, strText.data(), static_cast<DWORD>(strText.size()), &n, nullptr);
-    CloseHandle(hFile);
-}
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
-{
-    const DWORD dwStart = GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (condition())
-            return true;
-        const DWORD dwElapsed = GetTickCount() - dwStart;
-        if (dwElapsed >= dwTimeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, dwTimeoutMs - dwElapsed, QS_ALLINPUT);
-    }
-}
-
-TempFolder::TempFolder() : m_strPath(clienttest::NewTempFolder(L"tradesession-")) {}
-
-TempFolder::~TempFolder()
-{
-    clienttest::RemoveTree(m_strPath);
-}
-
 void Simulator::Start(const std::string& strOptions, const std::string& strScript)
 {
     const std::wstring strPortFile = m_folder.File(L"port.txt");
@@ -134,7 +83,7 @@ void Simulator::Start(const std::string& strOptions, const std::string& strScrip
     if (!strScript.empty())
     {
         const std::wstring strScriptFile = m_folder.File(L"script.txt");
-        WriteWholeFile(strScriptFile, strScript);
+        ASSERT_TRUE(testsupport::WriteWholeFile(strScriptFile, strScript));
         strArgs += " --script \"" + UnixPath(strScriptFile) + "\"";
     }
     std::string strError;

@@ -4,7 +4,10 @@
 // the session, clocks for the time limits, a small SOCKS5 proxy, and helpers
 // to write expected records byte by byte.
 #include "Clock.h"
+#include "MessagePump.h"
+#include "TempFolder.h"
 #include "TradeSession.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +29,19 @@ inline std::string Hex(const std::vector<BYTE>& v)
 }
 // The value of name=... in a simulator log line (up to the next blank).
 std::string Field(const std::string& strLine, const std::string& strName);
-std::string ReadWholeFile(const std::wstring& strPath);
-void WriteWholeFile(const std::wstring& strPath, const std::string& strText);
+using testsupport::PumpUntil;
+using testsupport::ReadWholeFile;
+// Writes the whole file; a failure fails the test.
+inline void WriteWholeFile(const std::wstring& strPath, const std::string& strText)
+{
+    ASSERT_TRUE(testsupport::WriteWholeFile(strPath, strText)) << "cannot write the file";
+}
 
-// Pumps this thread's messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs = 5000);
-
-class TempFolder
+// The temporary folder of a session test.
+class TempFolder : public tempfolder::TempFolder
 {
 public:
-    TempFolder();
-    ~TempFolder();
-    std::wstring File(const wchar_t* pszName) const { return m_strPath + L"\\" + pszName; }
-
-private:
-    std::wstring m_strPath;
+    TempFolder() : tempfolder::TempFolder(L"tradesession") {}
 };
 
 // One run of the simulator: it serves the connections it is told to and ends

@@ -2,6 +2,7 @@
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
+#include "TimerSource.h"
 
 #include <memory>
 #include <set>
@@ -151,7 +152,11 @@ protected:
     bool WaitConnected(int nSessions = 1)
     {
         const bool bServer = sim.WaitForAnswer("pushers *", "OK " + std::to_string(nSessions), 5000);
-        return bServer && PumpUntil([&] { return receiver->m_nConnectState == 1; }, 5000);
+        // The state is set before the connected event is posted: wait for both.
+        return bServer &&
+               PumpUntil(
+                   [&] { return receiver->m_nConnectState == 1 && receiver->m_nLastEvent == HOLLIVAR_EVENT_CONNECTED; },
+                   5000);
     }
 
     bool WaitPackets(size_t n, int nTimeoutMs = 5000)
@@ -391,6 +396,9 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
         {"length beyond the limit", "514C100000000000FFFFFF7F", false},
         {"truncated frame", "514C10000000000040000000AABB", true},
     };
+    // The pause before coming back is asked of the timer source, waited a quarter of that.
+    CScaledTimerSource timer(4);
+    CTimerSourceScope timerScope(&timer);
     sim.Start();
     StartReceiver();
     ASSERT_TRUE(WaitConnected());
@@ -414,6 +422,8 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
         EXPECT_EQ(nClosed, packets.back().bytes[10]);
     }
     EXPECT_TRUE(packets.size() == 3u);
+    EXPECT_EQ(3, timer.RequestCount(HOLLIVAR_TIMER_RETRY));
+    EXPECT_EQ(200u, timer.LastPeriod(HOLLIVAR_TIMER_RETRY));
 }
 
 TEST_P(HollivarTest, ASilentConnectionCountsAsDeadAfterTheIdleTime)
@@ -425,11 +435,15 @@ TEST_P(HollivarTest, ASilentConnectionCountsAsDeadAfterTheIdleTime)
     receiver->StopNetReceive();
     receiver->FreeReceive();
 
-    // Heartbeats keep a connection alive.
+    // Heartbeats (every second) keep a connection alive past its idle time:
+    // 25 s asked of the timer source, waited a twelfth of that.
+    CScaledTimerSource timer(12);
+    CTimerSourceScope timerScope(&timer);
     events.clear();
-    StartReceiver("zhang", "pw", 2500, 3000);
+    StartReceiver("zhang", "pw", 25000, 3000);
     ASSERT_TRUE(WaitConnected());
-    PumpFor(3500);
+    PumpFor(2500);
+    EXPECT_EQ(25000u, timer.LastPeriod(HOLLIVAR_TIMER_IDLE));
     EXPECT_EQ(0, CountEvents(HOLLIVAR_EVENT_CLOSED));
     EXPECT_EQ(1, receiver->m_nConnectState);
 }

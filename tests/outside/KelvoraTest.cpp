@@ -1,6 +1,7 @@
 // The request library against the information-server simulator.
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
+#include "TimerSource.h"
 
 #include <memory>
 #include <thread>
@@ -346,6 +347,10 @@ TEST_F(KelvoraTest, LostPacketGivesMinusFour)
         {"drop", KELVORA_TIMEOUT},
     };
     manager->m_nAsyncWait = 1;
+    // The time-outs are asked of the timer source and waited a fifth of that
+    // (SynchronousTimeOutAndALateReplyIsDropped waits them in real time).
+    CScaledTimerSource timer(5);
+    CTimerSourceScope timerScope(&timer);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszRule);
@@ -353,6 +358,7 @@ TEST_F(KelvoraTest, LostPacketGivesMinusFour)
         sim.Control("clear-rules");
         sim.Control(std::string("on e 1 times=2 ") + c.pszRule);
         ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
+        EXPECT_EQ(1000u, timer.LastPeriod(KELVORA_TIMER_REPLY));
         ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 1; }, 5000));
         for (const RecordedMessage& m : window.messages)
         {
@@ -367,6 +373,7 @@ TEST_F(KelvoraTest, LostPacketGivesMinusFour)
         char* pReply = nullptr;
         unsigned long nLength = 0;
         EXPECT_EQ(c.nSyncResult, SendSync(TitleRequest({3}, {6}), pReply, nLength, 1));
+        EXPECT_EQ(1000u, timer.LastPeriod(KELVORA_TIMER_REPLY));
         EXPECT_EQ(nullptr, pReply);
         // The manager goes on.
         ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({4}, {6}), pReply, nLength, 5));

@@ -11,69 +11,15 @@ namespace
 {
 using simlaunch::UnixPath;
 
-void RemoveTree(const std::string& strPath)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA((strPath + "*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            const std::string strName = fd.cFileName;
-            if (strName == "." || strName == "..")
-                continue;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(strPath + strName + "\\");
-            else
-                DeleteFileA((strPath + strName).c_str());
-        } while (FindNextFileA(hFind, &fd));
-        FindClose(hFind);
-    }
-    RemoveDirectoryA(strPath.substr(0, strPath.size() - 1).c_str());
-}
-
 const char* const WINDOW_CLASS = "OutsideTestWindow";
 }
 
-TempFolder::TempFolder()
+TempFolder::TempFolder() : m_folder(L"outside")
 {
-    char szTemp[MAX_PATH];
-    GetTempPathA(MAX_PATH, szTemp);
-    static LONG s_nCount = 0;
-    m_strPath = std::string(szTemp) + "outside-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(InterlockedIncrement(&s_nCount)) + "\\";
-    CreateDirectoryA(m_strPath.substr(0, m_strPath.size() - 1).c_str(), nullptr);
-}
-
-TempFolder::~TempFolder()
-{
-    RemoveTree(m_strPath);
-}
-
-std::string ReadWholeFile(const std::string& strPath)
-{
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string str;
-    char buf[65536];
-    DWORD n = 0;
-    while (ReadFile(hFile, buf, sizeof(buf), &n, nullptr) && n > 0)
-        str.append(buf, n);
-    CloseHandle(hFile);
-    return str;
-}
-
-bool WriteWholeFile(const std::string& strPath, const std::string& strData)
-{
-    HANDLE hFile = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD n = 0;
-    const BOOL bOk = WriteFile(hFile, strData.data(), static_cast<DWORD>(strData.size()), &n, nullptr);
-    CloseHandle(hFile);
-    return bOk && n == strData.size();
+    // The narrow form, as the A functions read it.
+    char szPath[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, m_folder.Wide().c_str(), -1, szPath, sizeof(szPath) - 1, nullptr, nullptr);
+    m_strPath = std::string(szPath) + "\\";
 }
 
 TestWindow::TestWindow(bool bShow)
@@ -140,34 +86,6 @@ LRESULT CALLBACK TestWindow::WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LP
         }
     }
     return DefWindowProcA(hWnd, nMessage, wParam, lParam);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs)
-{
-    const ULONGLONG ullEnd = GetTickCount64() + nTimeoutMs;
-    for (;;)
-    {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (done())
-                return true;
-        }
-        if (done())
-            return true;
-        const ULONGLONG ullNow = GetTickCount64();
-        if (ullNow >= ullEnd)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(10, ullEnd - ullNow)),
-                                  QS_ALLINPUT);
-    }
-}
-
-void PumpFor(int nMs)
-{
-    PumpUntil([] { return false; }, nMs);
 }
 
 std::vector<char> LoginBlock(const char* pszUser, const char* pszPassword, WORD wVersion)

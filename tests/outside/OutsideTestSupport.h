@@ -4,6 +4,9 @@
 // information-server simulator (a native program started from QUOVEX_SIM_DIR)
 // with its control connection.
 #include "Dravenko.h"
+#include "MessagePump.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
 #include "Wnd.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +23,17 @@ class TempFolder
 {
 public:
     TempFolder();
-    ~TempFolder();
     // The folder's path with a closing backslash (narrow, ASCII).
     const std::string& Path() const { return m_strPath; }
     std::string File(const char* pszName) const { return m_strPath + pszName; }
 
 private:
+    tempfolder::TempFolder m_folder;
     std::string m_strPath;
 };
 
-std::string ReadWholeFile(const std::string& strPath);
-bool WriteWholeFile(const std::string& strPath, const std::string& strData);
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
 
 struct RecordedMessage
 {
@@ -64,10 +67,8 @@ private:
     CWnd m_wnd;
 };
 
-// Dispatches this thread's messages until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs);
-// Dispatches for a while.
-void PumpFor(int nMs);
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 // The 180-byte login block of a user, in its restored form.
 std::vector<char> LoginBlock(const char* pszUser, const char* pszPassword, WORD wVersion = 219);

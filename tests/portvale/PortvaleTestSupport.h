@@ -14,8 +14,15 @@
 
 namespace portvaletest
 {
-using wholefile::ReadWholeFile;
-using wholefile::WriteWholeFile;
+// The tests compare and write files as bytes.
+inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
+{
+    return testsupport::ReadWholeFileBytes(strPath, pbExists);
+}
+inline bool WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& bytes)
+{
+    return testsupport::WriteWholeFile(strPath, bytes);
+}
 
 inline bool PathExists(const std::wstring& strPath)
 {

@@ -7,6 +7,8 @@
 // and ends by itself after an idle time, so nobody ever has to kill it.
 #include <windows.h>
 
+#include "WholeFile.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,16 +84,7 @@ inline std::wstring SimulatorPath(const char* pszName, std::string& strError)
 
 inline std::string ReadPortFile(const std::wstring& strPath)
 {
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return std::string();
-    char buf[64];
-    DWORD n = 0;
-    if (!ReadFile(hFile, buf, sizeof(buf) - 1, &n, nullptr))
-        n = 0;
-    CloseHandle(hFile);
-    return std::string(buf, n);
+    return testsupport::ReadWholeFile(strPath);
 }
 
 // Starts simulator pszName from QUOVEX_SIM_DIR with the given ASCII options

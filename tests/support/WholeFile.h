@@ -1,40 +1,23 @@
 #pragma once
-// Whole files as bytes, through the wide Win32 functions, for tests and
-// benchmarks that check what a program wrote or hand it a file.
+// Whole files through the plain Win32 functions (so that checks do not go
+// through the classes under test). Narrow paths are in the ANSI code page.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-namespace wholefile
+namespace testsupport
 {
-// The file's bytes; empty (and *pbExists false) when it cannot be opened.
-inline std::vector<BYTE> ReadWholeFile(const std::wstring& strPath, bool* pbExists = nullptr)
-{
-    std::vector<BYTE> bytes;
-    HANDLE h =
-        CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-    if (pbExists != nullptr)
-        *pbExists = h != INVALID_HANDLE_VALUE;
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    BYTE buffer[65536];
-    DWORD nRead = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &nRead, NULL) && nRead > 0)
-        bytes.insert(bytes.end(), buffer, buffer + nRead);
-    CloseHandle(h);
-    return bytes;
-}
+// The whole content; false (and strContent empty) when the file cannot be opened.
+bool ReadWholeFile(const std::wstring& strPath, std::string& strContent);
+// The whole content, "" when the file cannot be read.
+std::string ReadWholeFile(const std::wstring& strPath);
+std::string ReadWholeFile(const std::string& strPath);
+// The whole content as bytes; *pbExists tells whether the file could be opened.
+std::vector<BYTE> ReadWholeFileBytes(const std::wstring& strPath, bool* pbExists = nullptr);
 
-// Creates or replaces the file with the bytes.
-inline bool WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& bytes)
-{
-    HANDLE h = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD nWritten = 0;
-    BOOL bOk = bytes.empty() || WriteFile(h, bytes.data(), DWORD(bytes.size()), &nWritten, NULL);
-    CloseHandle(h);
-    return bOk && nWritten == bytes.size();
-}
+// Writes the whole file anew; true when every byte was written.
+bool WriteWholeFile(const std::wstring& strPath, const std::string& strContent);
+bool WriteWholeFile(const std::string& strPath, const std::string& strContent);
+bool WriteWholeFile(const std::wstring& strPath, const std::vector<BYTE>& bytes);
 }

@@ -1,0 +1,50 @@
+// The timer seam: real periods by default, scaled and recorded periods while a
+// test's source is installed, and the real ones again once it goes.
+#include "TimerSource.h"
+
+#include <gtest/gtest.h>
+
+TEST(TimerSourceTest, WithoutASourceThePeriodIsTheOneAskedFor)
+{
+    AfxSetTimerSource(nullptr);
+    EXPECT_EQ(6000u, AfxGetTimerPeriod("Test.Close", 6000));
+    EXPECT_EQ(0u, AfxGetTimerPeriod("Test.Close", 0));
+    EXPECT_EQ(MAXDWORD, AfxGetTimerPeriod("Test.Close", MAXDWORD));
+    EXPECT_NE(nullptr, AfxGetTimerSource());
+}
+
+TEST(TimerSourceTest, ScaledSourceDividesAndRecordsEachName)
+{
+    CScaledTimerSource timer(20);
+    {
+        CTimerSourceScope scope(&timer);
+        EXPECT_EQ(&timer, AfxGetTimerSource());
+        struct Case
+        {
+            DWORD dwAsked;
+            DWORD dwWaited;
+        };
+        const Case cases[] = {{6000, 300}, {25, 1}, {19, 1}, {1, 1}, {0, 0}, {20000, 1000}};
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(c.dwWaited, AfxGetTimerPeriod("Test.Idle", c.dwAsked)) << c.dwAsked;
+            EXPECT_EQ(c.dwAsked, timer.LastPeriod("Test.Idle"));
+        }
+        EXPECT_EQ(6, timer.RequestCount("Test.Idle"));
+        EXPECT_EQ(200u, AfxGetTimerPeriod("Test.Reply", 4000));
+    }
+    EXPECT_EQ(4000u, timer.LastPeriod("Test.Reply"));
+    EXPECT_EQ(20000u, timer.LastPeriod("Test.Idle"));
+    EXPECT_EQ(0u, timer.LastPeriod("Test.Never"));
+    EXPECT_EQ(0, timer.RequestCount("Test.Never"));
+    // The scope put the real periods back.
+    EXPECT_EQ(4000u, AfxGetTimerPeriod("Test.Reply", 4000));
+    EXPECT_EQ(1, timer.RequestCount("Test.Reply"));
+}
+
+TEST(TimerSourceTest, ADivisorOfZeroWaitsThePeriodAskedFor)
+{
+    CScaledTimerSource timer(0);
+    EXPECT_EQ(700u, timer.GetPeriod("Test.Close", 700));
+    EXPECT_EQ(700u, timer.LastPeriod("Test.Close"));
+}

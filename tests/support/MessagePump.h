@@ -1,0 +1,17 @@
+#pragma once
+// Pumping the test thread's messages while waiting for a state: a window test
+// waits for a message or a state, never a fixed sleep.
+#include <windows.h>
+
+#include <functional>
+
+namespace testsupport
+{
+// Dispatches this thread's messages until done() holds or the time is up:
+// what is queued goes first (a message posted before the state it announces
+// is handled), then done() is asked after each message and whenever the queue
+// is empty. A WM_QUIT in the queue is thrown away. True when done.
+bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000);
+// Dispatches this thread's messages for a while.
+void PumpFor(DWORD dwMs);
+}
