@@ -9,7 +9,7 @@ packages=(
   libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-utils fonts-wqy-zenhei
   googletest locales opencc libssl-dev
-  dpkg-dev
+  dpkg-dev clang-format
 )
 
 missing=()
