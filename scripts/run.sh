@@ -15,6 +15,10 @@ if [ -n "${_wine_started_xvfb:-}" ]; then
   export RUN_SECONDS=${RUN_SECONDS:-20}
 fi
 
+# The login's local proxy relay listens on this address only (proxy.dll and the
+# login library read it): never on an address other machines can reach.
+export QUOVEX_LOCAL_IP=127.0.0.1
+
 (cd "$build/bin" && wine SmokeWindow.exe "$@")
 echo "run: the window program ended with code $?"
 

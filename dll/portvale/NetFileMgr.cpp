@@ -86,6 +86,9 @@ CNetFileMgr::CNetFileMgr(const CNetFileMgr& other)
 CNetFileMgr::~CNetFileMgr()
 {
     Clear();
+    // The terminal deletes the login's manager; the next login must not delete it again.
+    if (GpNetFileMgr == this)
+        GpNetFileMgr = NULL;
 }
 
 CNetFileMgr& CNetFileMgr::operator=(const CNetFileMgr& other)

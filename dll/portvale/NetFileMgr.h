@@ -84,6 +84,7 @@ public:
     CNetFileMgr();
     // Its own blocks, copied from the other manager's.
     CNetFileMgr(const CNetFileMgr& other);
+    // Clears GpNetFileMgr when it points to this manager.
     ~CNetFileMgr();
     CNetFileMgr& operator=(const CNetFileMgr& other);
 

@@ -1,5 +1,6 @@
 #include "Portvale.h"
 
+#include "LoginProtocol.h"
 #include "LoginWindows.h"
 #include "PortvaleFiles.h"
 #include "PortvaleIds.h"
@@ -48,28 +49,6 @@ BOOL IsValidUserFolderName(const char* pszUserId)
             return FALSE;
     }
     return TRUE;
-}
-
-// The first IPv4 address of a host name or dotted address; FALSE when it does not resolve.
-BOOL ResolveIpv4(const char* pszName, in_addr& address)
-{
-    addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    addrinfo* pResult = NULL;
-    if (pszName == NULL || *pszName == '\0' || ::getaddrinfo(pszName, NULL, &hints, &pResult) != 0)
-        return FALSE;
-    BOOL bFound = FALSE;
-    for (addrinfo* p = pResult; p != NULL && !bFound; p = p->ai_next)
-    {
-        if (p->ai_family == AF_INET && p->ai_addr != NULL && p->ai_addrlen >= sizeof(sockaddr_in))
-        {
-            address = reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr;
-            bFound = TRUE;
-        }
-    }
-    ::freeaddrinfo(pResult);
-    return bFound;
 }
 
 void ShowRightRefusal(UINT nStringId)
@@ -268,8 +247,8 @@ int CPortvale::IsSameNetSection()
     char szHostName[256] = "";
     in_addr ownAddress;
     in_addr serverAddress;
-    if (::gethostname(szHostName, sizeof(szHostName) - 1) == 0 && ResolveIpv4(szHostName, ownAddress) &&
-        ResolveIpv4(m_strServer, serverAddress))
+    if (::gethostname(szHostName, sizeof(szHostName) - 1) == 0 && Gf_ResolveIpv4(szHostName, ownAddress) &&
+        Gf_ResolveIpv4(m_strServer, serverAddress))
     {
         const BYTE* pOwn = reinterpret_cast<const BYTE*>(&ownAddress);
         const BYTE* pServer = reinterpret_cast<const BYTE*>(&serverAddress);

@@ -123,6 +123,7 @@ private:
     void SelfStudy(unsigned char* pPayload, unsigned long& nPos);
     void GetLoginMode();
     int IsAutoLogin();
+    int IsAutoLoginKeepingAttempt();
     void InitLoginInfo(CString strUserId);
     int LoginServInit(int bShowSplash);
     void DisplayEmpetyDlg();

@@ -8,16 +8,18 @@
 // Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
 // price records), 'e'/3 history (36-byte bar and tick records), 'e'/8 period
 // statistics; every other request gets an empty reply of its kind (logged
-// UNHANDLED) unless a rule says otherwise. Push sessions log in with the 180-byte
-// login block; goods that a user registered get class-10 packets of moving
-// prices at --rate records a second (300 unless given; 0 stops them), shared by
-// every push session of that user.
+// UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
+// 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
+// sessions log in with the 180-byte login block; goods that a user
+// registered get class-10 packets of moving prices at --rate records a second
+// (300 unless given; 0 stops them), shared by every push session of that user.
 //
 // Every request is logged as one line (REQ conn=.. kind=.. sub=.. len=.. hex=..).
 // The server ends after --idle-timeout seconds without any connection, or on
 // the control command quit.
 #include "InfoSimControl.h"
 #include "InfoSimHistory.h"
+#include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
 
 #include <arpa/inet.h>
@@ -58,6 +60,7 @@ struct Options
     int64_t now = 0;                          // 0: the real clock
     long rate = 300;                          // class-10 records a second: prices that visibly move
     std::map<std::string, std::string> users; // user id -> password; empty: anyone
+    std::map<std::string, Account> accounts;  // the same users with their client information
 };
 
 FILE* g_log = nullptr;
@@ -73,7 +76,8 @@ void Usage()
 {
     fprintf(stderr, "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
                     "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
-                    "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD]... [--quiet]\n"
+                    "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD[:EXCHANGES[:LEVEL[:NEWS]]]]...\n"
+                    "               [--quiet]\n"
                     "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");
 }
 
@@ -115,10 +119,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.rate = atol(value.c_str());
         else if (arg == "--user")
         {
-            const size_t colon = value.find(':');
-            if (colon == std::string::npos)
+            std::string name;
+            Account account;
+            if (!ParseAccount(value, name, account))
                 return false;
-            options.users[value.substr(0, colon)] = value.substr(colon + 1);
+            options.users[name] = account.password;
+            options.accounts[name] = account;
         }
         else
         {
@@ -168,9 +174,11 @@ class Server
 public:
     Server(const Options& options)
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
-          m_rate(static_cast<double>(options.rate))
+          m_rate(static_cast<double>(options.rate)), m_login(m_market, LogLine)
     {
         m_startMs = MonotonicMs();
+        for (const auto& entry : options.accounts)
+            m_login.AddAccount(entry.first, entry.second);
     }
 
     bool Listen();
@@ -226,6 +234,7 @@ private:
     bool m_quit = false;
     long m_pushedRecords = 0;
     long m_pushedPackets = 0;
+    LoginSide m_login;
 };
 
 int64_t Server::Now() const
@@ -447,10 +456,13 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         Command command;
         std::string error;
         std::string answer;
-        if (!ParseCommand(line, command, error))
-            answer = "ERR " + error;
-        else
-            answer = Execute(command);
+        if (!m_login.Control(line, answer))
+        {
+            if (!ParseCommand(line, command, error))
+                answer = "ERR " + error;
+            else
+                answer = Execute(command);
+        }
         LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
                 answer.substr(0, 60) + "\"");
         SendFrame(c, kControlAnswer, 0, frame.sequence, Bytes(answer.begin(), answer.end()));
@@ -653,6 +665,9 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
 {
     if (request.size() < 2)
         return MakeReply(request.empty() ? 0 : request[0], 0, Bytes());
+    Bytes loginReply;
+    if (request[0] == 'i' && m_login.Answer(c.user, request, loginReply))
+        return loginReply;
     if (request[0] == 'e')
     {
         switch (request[1])

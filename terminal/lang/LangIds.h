@@ -4,6 +4,7 @@
 // own header, included here; the three libraries carry every id.
 // Only #defines: the resource scripts include this file too.
 #include "ShellIds.h"
+#include "LoginIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC

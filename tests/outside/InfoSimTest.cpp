@@ -525,16 +525,16 @@ TEST_F(InfoSimTest, PushedTicksMatchThePriceRecord)
 
 TEST_F(InfoSimTest, OtherRequestsGetAnEmptyReplyOfTheirKind)
 {
-    const std::vector<BYTE> reply = Request({'i', 7});
+    const std::vector<BYTE> reply = Request({'i', 99});
     ASSERT_EQ(10u, reply.size());
     EXPECT_EQ('i', reply[0]);
-    EXPECT_EQ(7, reply[1]);
+    EXPECT_EQ(99, reply[1]);
     EXPECT_EQ(10, reply[4]);
-    EXPECT_NE(std::string::npos, sim.Log().find("UNHANDLED kind=105 sub=7"));
-    EXPECT_EQ("OK 1", sim.Control("count i 7"));
-    EXPECT_EQ("OK 6907", sim.Control("last i 7"));
+    EXPECT_NE(std::string::npos, sim.Log().find("UNHANDLED kind=105 sub=99"));
+    EXPECT_EQ("OK 1", sim.Control("count i 99"));
+    EXPECT_EQ("OK 6963", sim.Control("last i 99"));
     // A rule answers with a body of the request's kind.
-    sim.Control("on i 7 times=1 body 0A0B");
-    EXPECT_EQ((std::vector<BYTE>{'i', 7, 0, 0, 12, 0, 0, 0, 0, 0, 0x0A, 0x0B}), Request({'i', 7, 1}));
-    EXPECT_EQ(10u, Request({'i', 7}).size());
+    sim.Control("on i 99 times=1 body 0A0B");
+    EXPECT_EQ((std::vector<BYTE>{'i', 99, 0, 0, 12, 0, 0, 0, 0, 0, 0x0A, 0x0B}), Request({'i', 99, 1}));
+    EXPECT_EQ(10u, Request({'i', 99}).size());
 }

@@ -3,6 +3,7 @@
 // program links the library's import library only, so a name missing from the
 // exports fails this build.
 #include "LoginWindows.h"
+#include "NetRequestManager.h"
 #include "NetFileMgr.h"
 #include "PasswordStore.h"
 #include "Portvale.h"
@@ -15,10 +16,6 @@
 
 using namespace portvaletest;
 
-// The login and the logout come with the login protocol; their forms are fixed here.
-static_assert(std::is_same<decltype(&CPortvale::LoginServer), int (CPortvale::*)(int&, char*, char*, int)>::value,
-              "LoginServer (mode, user directory, user settings file, splash)");
-static_assert(std::is_same<decltype(&CPortvale::Logout), void (CPortvale::*)(CWnd*)>::value, "Logout (window)");
 static_assert(std::has_virtual_destructor<CPortvale>::value, "the terminal deletes the session through its pointer");
 
 TEST(Exports, SessionAsTheTerminalUsesIt)
@@ -69,6 +66,24 @@ TEST(Exports, SessionAsTheTerminalUsesIt)
     EXPECT_EQ(0, block.m_byFlag);
     EXPECT_EQ(0, GpPortvale->m_szProxyVersion[0]);
     EXPECT_EQ(1, GpPortvale->InitQuovexSysFilePath("zhang"));
+
+    // The login as the terminal calls it: without login windows the dialog
+    // counts as cancelled, so the mode stays as given.
+    LoginWindowsScope noWindows(NULL);
+    int nMode = -1;
+    char szUserDir[260] = {};
+    char szUserIniFile[260] = {};
+    EXPECT_EQ(0, GpPortvale->LoginServer(nMode, szUserDir, szUserIniFile, 1));
+    EXPECT_EQ(-1, nMode);
+    EXPECT_NE(nullptr, GpKelvora);
+    EXPECT_NE(nullptr, GpNetFileMgr);
+    GpPortvale->SetConnectStatus(1);
+    GpPortvale->Logout(NULL);
+    EXPECT_EQ(0, GpPortvale->GetConnectStatus());
+    delete GpKelvora;
+    GpKelvora = NULL;
+    delete GpNetFileMgr;
+    GpNetFileMgr = NULL;
 
     delete GpPortvale;
     GpPortvale = NULL;

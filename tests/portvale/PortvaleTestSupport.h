@@ -4,6 +4,7 @@
 // for the login windows, and the folder checks the tests make.
 #include "LoginWindows.h"
 #include "ProgramDirectory.h"
+#include "ResourceHandle.h"
 #include "TextConvert.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -142,7 +143,9 @@ private:
 };
 
 // The login windows as a recorder: every user-data copy asked for, answered
-// with m_nResult (really copying the tree for 1).
+// with m_nResult (really copying the tree for 1); every call on the login
+// dialog, the progress window and the notice, in order, in m_events; the
+// dialog answered from m_answers (front to back; cancel when none is left).
 class RecordingLoginWindows : public ILoginWindows
 {
 public:
@@ -151,8 +154,24 @@ public:
         std::string m_strDest;
         std::string m_strSource;
     };
+    struct Answer
+    {
+        int m_nResult;
+        LOGIN_DIALOG_ANSWER m_answer;
+    };
     std::vector<Copy> m_copies;
     int m_nResult = 1;
+    std::vector<std::string> m_events;
+    std::vector<Answer> m_answers;
+    std::vector<std::string> m_messagesShown; // the message set when each dialog ran ("" none)
+    std::vector<std::string> m_progressTexts;
+    std::vector<std::string> m_notices;
+    VERSION_INFO m_dialogVersion;
+    int m_bDialogAnonymous = -1;
+    int m_nExpanded = 0;
+    bool m_bProgressWindow = false;
+    std::string m_strMessage;
+    CWnd* m_pProgressWindow = nullptr;
 
     int CopyUserData(const CString& strDestDir, const CString& strSourceDir) override
     {
@@ -160,6 +179,57 @@ public:
         if (m_nResult == 1 && !CopyTree(AfxGbkToWide(strDestDir), AfxGbkToWide(strSourceDir)))
             return 2;
         return m_nResult;
+    }
+    void CreateLoginDialog(const VERSION_INFO& version, int bAnonymous) override
+    {
+        m_dialogVersion = version;
+        m_bDialogAnonymous = bAnonymous;
+        m_events.push_back("dialog-create");
+    }
+    void SetLoginDialogMessage(const CString& strMessage) override
+    {
+        m_strMessage = std::string(strMessage);
+        m_events.push_back("dialog-message");
+    }
+    int RunLoginDialog(LOGIN_DIALOG_ANSWER& answer) override
+    {
+        m_nExpanded = -1;
+        m_events.push_back("dialog-run");
+        m_messagesShown.push_back(m_strMessage);
+        m_strMessage.clear();
+        if (m_answers.empty())
+            return LOGIN_DIALOG_CANCEL;
+        Answer next = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        answer = next.m_answer;
+        return next.m_nResult;
+    }
+    void DestroyLoginDialog() override { m_events.push_back("dialog-destroy"); }
+    int HasProgressWindow() override { return m_bProgressWindow ? 1 : 0; }
+    void CreateProgressWindow() override
+    {
+        m_bProgressWindow = true;
+        m_events.push_back("progress-create");
+    }
+    void ShowProgressWindow(const CString& strText) override
+    {
+        m_events.push_back("progress-show");
+        m_progressTexts.push_back(std::string(strText));
+    }
+    void SetProgressText(const CString& strText) override { m_progressTexts.push_back(std::string(strText)); }
+    void HideProgressWindow() override { m_events.push_back("progress-hide"); }
+    CWnd* GetProgressWindow() override { return m_pProgressWindow; }
+    void ShowNotice(const CString& strIniFile, const CString& strNotice) override
+    {
+        (void)strIniFile;
+        m_notices.push_back(std::string(strNotice));
+    }
+    int Count(const std::string& strEvent) const
+    {
+        int n = 0;
+        for (const std::string& str : m_events)
+            n += str == strEvent ? 1 : 0;
+        return n;
     }
 };
 
@@ -182,4 +252,27 @@ inline std::wstring BesideProgram(const wchar_t* pszName)
     std::wstring strPath(szPath, nLength);
     return strPath.substr(0, strPath.find_last_of(L"\\/") + 1) + pszName;
 }
+
+// A library loaded for a scope and made the current resource module.
+class ResourceModuleScope
+{
+public:
+    explicit ResourceModuleScope(const wchar_t* pszLibrary)
+        : m_hLibrary(LoadLibraryW(BesideProgram(pszLibrary).c_str())), m_hOld(AfxGetResourceHandle())
+    {
+        if (m_hLibrary != NULL)
+            AfxSetResourceHandle(m_hLibrary);
+    }
+    ~ResourceModuleScope()
+    {
+        AfxSetResourceHandle(m_hOld);
+        if (m_hLibrary != NULL)
+            FreeLibrary(m_hLibrary);
+    }
+    HINSTANCE Get() const { return m_hLibrary; }
+
+private:
+    HINSTANCE m_hLibrary;
+    HINSTANCE m_hOld;
+};
 }

@@ -36,28 +36,6 @@ void SetBit(BYTE* pSet, int nBit)
     pSet[nBit / 8] |= BYTE(1 << (nBit % 8));
 }
 
-// A library loaded for a scope and made the current resource module.
-class ResourceModuleScope
-{
-public:
-    explicit ResourceModuleScope(const wchar_t* pszLibrary)
-        : m_hLibrary(LoadLibraryW(BesideProgram(pszLibrary).c_str())), m_hOld(AfxGetResourceHandle())
-    {
-        if (m_hLibrary != NULL)
-            AfxSetResourceHandle(m_hLibrary);
-    }
-    ~ResourceModuleScope()
-    {
-        AfxSetResourceHandle(m_hOld);
-        if (m_hLibrary != NULL)
-            FreeLibrary(m_hLibrary);
-    }
-    HINSTANCE Get() const { return m_hLibrary; }
-
-private:
-    HINSTANCE m_hLibrary;
-    HINSTANCE m_hOld;
-};
 
 class SocketsScope
 {

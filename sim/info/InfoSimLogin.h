@@ -1,0 +1,99 @@
+#pragma once
+// The information server's login side: accounts with their client
+// information, the server-information request 'i'/1, the login request 'i'/5
+// (the login block decoded with the server's copy of the wire amounts; the
+// cached tables' counts and checksums compared with the market's, so only
+// changed goods groups, titles and exchanges are sent), the logout 'i'/6 and
+// the server version 'i'/7. Its replies carry two bytes after their content,
+// as the server's list replies do.
+//
+// Controls (a control line beginning with "login"):
+//   login info [action=N] [version=A.B.C] [category=N] [update-name=TEXT]
+//              [update-address=A.B.C.D] [update-port=N] [anonymous-id=TEXT]
+//   login result N|accounts       the result code of every login (accounts: by the accounts)
+//   login notice TEXT | login notice-hex HEX | login notice-size N   (N bytes of text)
+//   login study TEXT | login study-hex HEX
+//   login server-version A.B.C.D  the 12-byte version of 'i'/7
+//   login goods-change CODE       renames the first goods of an exchange
+//   login goods-remove CODE       the exchange's goods are gone
+//   login titles-change | login exchanges-change
+//   login table goods|titles|exchanges   -> hex of the records as a login sends
+//                                           them (goods in ascending exchange code)
+//   login client USER             -> hex of the user's 1108-byte client information
+//   login last                    -> the last login request's decoded line
+#include "InfoSimCodec.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace infosim
+{
+class Market;
+
+// --user NAME:PASSWORD[:EXCHANGES[:LEVEL[:NEWS]]]; EXCHANGES a comma list of
+// exchange codes or "all" (the default: every exchange of the market).
+struct Account
+{
+    std::string password;
+    bool allExchanges = true;
+    std::vector<int> exchanges;
+    int level = 0;
+    int news = 1;
+};
+
+bool ParseAccount(const std::string& spec, std::string& name, Account& account);
+
+class LoginSide
+{
+public:
+    LoginSide(Market& market, std::function<void(const std::string&)> log);
+
+    void AddAccount(const std::string& name, const Account& account) { m_accounts[name] = account; }
+    // Answers an 'i' request; false for the sub-kinds it does not know.
+    bool Answer(const std::string& connectionUser, const Bytes& request, Bytes& reply);
+    // A control line; false when it is not one of the login side's.
+    bool Control(const std::string& line, std::string& answer);
+
+private:
+    struct Group
+    {
+        Bytes records; // 38 bytes each
+    };
+    void Load();
+    Bytes ServerInfo(const Bytes& request);
+    Bytes Login(const Bytes& request);
+    Bytes ClientInfo(const std::string& user) const;
+    Bytes AllGoods() const;
+    Bytes Reply(uint8_t sub, const Bytes& content) const;
+
+    Market& m_market;
+    std::function<void(const std::string&)> m_log;
+    bool m_loaded = false;
+    std::map<int, Group> m_groups; // by exchange code
+    Bytes m_titles;
+    Bytes m_exchanges;
+    std::map<std::string, Account> m_accounts;
+
+    int m_action = 0;
+    uint16_t m_version[3] = {2, 19, 9};
+    uint32_t m_category = 1;
+    std::string m_updateName;
+    uint32_t m_updateAddress = 0x0100007F; // 127.0.0.1 in network order
+    uint16_t m_updatePort = 0;
+    std::string m_anonymousId;
+    int m_result = -1; // -1: by the accounts
+    Bytes m_notice;
+    Bytes m_study;
+    uint16_t m_serverVersion[6] = {2, 19, 9, 100, 0, 0};
+    int m_renames = 0;
+    std::string m_lastLogin;
+};
+
+// The login block's wire amounts, the server's own copy.
+uint8_t LoginWireAmount(size_t offset);
+// Checksum of a block: the little-endian 16-bit words added (an odd last byte
+// as a signed byte), negated.
+uint16_t WordChecksum(const uint8_t* data, size_t length);
+}
