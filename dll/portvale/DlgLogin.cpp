@@ -14,6 +14,7 @@
 #include "TextConvert.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -392,7 +393,12 @@ void CDlgLogin::OnPaint()
     {
         CRect rcArea;
         pArea->GetWindowRect(&rcArea);
-        HBITMAP hBitmap = (HBITMAP)::LoadImageA(NULL, LOGIN_PICTURE_FILE, IMAGE_BITMAP, 0, 0,
+        // The picture of the current directory (a bare name would be searched
+        // for beside the program first).
+        wchar_t szDirectory[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, szDirectory);
+        std::wstring strPicture = std::wstring(szDirectory) + L"\\" + AfxGbkToWide(LOGIN_PICTURE_FILE);
+        HBITMAP hBitmap = (HBITMAP)::LoadImageW(NULL, strPicture.c_str(), IMAGE_BITMAP, 0, 0,
                                                 LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
         if (hBitmap == NULL)
             return;

@@ -67,7 +67,7 @@ void CXPEdit::DrawBorder()
     CRect r;
     GetWindowRect(&r);
     ScreenToClient(&r);
-    HDC hDC = ::GetDCEx(m_hWnd, NULL, DCX_WINDOW | DCX_PARENTCLIP | DCX_CACHE);
+    HDC hDC = ::GetWindowDC(m_hWnd);
     if (hDC == NULL)
         return;
     // The window DC's origin is the window's corner: move r there.

@@ -25,12 +25,7 @@ namespace portvaletest
 class LoginSimTest : public ::testing::Test
 {
 protected:
-    LoginSimTest()
-        : m_windowsScope(&m_windows)
-        , m_modalScope(&m_modal)
-        , m_launcherScope(&m_launcher)
-    {
-    }
+    LoginSimTest() : m_windowsScope(&m_windows), m_modalScope(&m_modal), m_launcherScope(&m_launcher) {}
 
     void SetUp() override
     {
@@ -113,10 +108,7 @@ protected:
         return strAnswer.size() > 3 ? atol(strAnswer.c_str() + 3) : -1;
     }
     // The hex of the login side's table, as "OK <hex>".
-    std::string SimTable(const char* pszTable)
-    {
-        return m_sim.Control(std::string("login table ") + pszTable);
-    }
+    std::string SimTable(const char* pszTable) { return m_sim.Control(std::string("login table ") + pszTable); }
 
     // Texts of the message boxes shown so far.
     std::vector<std::string> Boxes() const
