@@ -563,3 +563,36 @@ TEST(IconButton, FaceCaptionCaptureAndSettings)
     EXPECT_EQ((HCURSOR)NULL, button.m_hPointer);
     EXPECT_FALSE(button.SetPointerShape(59999));
 }
+
+TEST(MyButton, FlatButtonLightsUpAndDims)
+{
+    ButtonFixture f;
+    CMyButton button;
+    f.Make(button, "hover", BS_PUSHBUTTON);
+    button.SetStateColor(0, RGB(0, 0, 200), FALSE);
+    button.SetStateColor(2, RGB(0, 200, 0), FALSE);
+    EXPECT_EQ(RGB(0, 200, 0), f.Shot(button).At(3, 3));
+    struct Ending
+    {
+        const char* m_pszName;
+        UINT m_nMessage;
+        WPARAM m_wParam;
+    };
+    const Ending endings[] = {{"leave", WM_MOUSELEAVE, 0},
+                              {"kill focus", WM_KILLFOCUS, 0},
+                              {"deactivation", WM_ACTIVATE, WA_INACTIVE},
+                              {"cancel mode", WM_CANCELMODE, 0}};
+    for (const Ending& e : endings)
+    {
+        button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        EXPECT_TRUE(button.m_bHot) << e.m_pszName;
+        EXPECT_EQ(RGB(0, 0, 200), f.Shot(button).At(3, 3)) << e.m_pszName;
+        button.SendMessage(e.m_nMessage, e.m_wParam, 0);
+        EXPECT_FALSE(button.m_bHot) << e.m_pszName;
+        EXPECT_EQ(RGB(0, 200, 0), f.Shot(button).At(3, 3)) << e.m_pszName;
+    }
+    // The standard look has no hover.
+    button.SetFlatLook(FALSE);
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(button.m_bHot);
+}
