@@ -251,9 +251,9 @@ LRESULT CDlgCopyUserData::OnFileDone(WPARAM, LPARAM)
     return 0;
 }
 
-CString CDlgCopyUserData::GetUserDirToRemove() const
+CString CDlgCopyUserData::UserDirToRemove(const CString& strDestDir)
 {
-    CString strUserDir = ParentOf(m_strDestDir);
+    CString strUserDir = ParentOf(strDestDir);
     CString strCfg = ParentOf(strUserDir);
     CString strUser = LastPart(strUserDir);
     if (strUserDir.IsEmpty() || strCfg.IsEmpty() || LastPart(strCfg).CompareNoCase("CFG") != 0 || strUser.IsEmpty() ||
@@ -271,7 +271,7 @@ LRESULT CDlgCopyUserData::OnCopyFinished(WPARAM wParam, LPARAM)
         EndDialog(IDOK);
         return 0;
     }
-    CString strUserDir = GetUserDirToRemove();
+    CString strUserDir = UserDirToRemove(m_strDestDir);
     if (!strUserDir.IsEmpty())
         DeleteDirectory(strUserDir);
     EndDialog(IDCANCEL);

@@ -41,6 +41,10 @@ public:
     static int CountFiles(LPCTSTR lpszDir);
     // Removes the tree; reparse points are removed without entering them.
     static void DeleteDirectory(LPCTSTR lpszDir);
+    // The user's directory of a destination (its parent) when that is a folder
+    // right under a CFG folder: the only directory a failed copy removes.
+    // Empty otherwise.
+    static CString UserDirToRemove(const CString& strDestDir);
 
     CTextProgressCtrl m_progress;
     CBrush m_brWhite;
@@ -55,9 +59,6 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX) override;
     virtual BOOL OnInitDialog() override;
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
-    // The user's directory (the parent of m_strDestDir) when it is a folder
-    // right under a CFG folder; empty otherwise.
-    CString GetUserDirToRemove() const;
 
     afx_msg LRESULT OnFileDone(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCopyFinished(WPARAM wParam, LPARAM lParam);

@@ -53,16 +53,9 @@ int CLoginWindows::CopyUserData(const CString& strDestDir, const CString& strSou
     // No window could be made: the copy runs without one.
     if (Gf_CopyDirectory(NULL, strDestDir, strSourceDir) == 1)
         return IDOK;
-    CString strUserDir = strDestDir;
-    strUserDir.TrimRight("\\/");
-    int nSlash = strUserDir.ReverseFind('\\');
-    if (nSlash > 0)
-    {
-        strUserDir = strUserDir.Left(nSlash);
-        CString strCfg = strUserDir.Left(strUserDir.ReverseFind('\\') > 0 ? strUserDir.ReverseFind('\\') : 0);
-        if (strCfg.GetLength() >= 3 && strCfg.Right(3).CompareNoCase("CFG") == 0)
-            CDlgCopyUserData::DeleteDirectory(strUserDir);
-    }
+    CString strUserDir = CDlgCopyUserData::UserDirToRemove(strDestDir);
+    if (!strUserDir.IsEmpty())
+        CDlgCopyUserData::DeleteDirectory(strUserDir);
     return IDCANCEL;
 }
 

@@ -13,8 +13,8 @@
 
 using namespace PortvaleWindows;
 using namespace portvaletest;
-using wholefile::WriteWholeFile;
 using wholefile::ReadWholeFile;
+using wholefile::WriteWholeFile;
 
 namespace
 {
@@ -368,4 +368,25 @@ TEST(CopyUserData, ParameterBlockLayout)
     static_assert(offsetof(COPY_THREAD_PARAM, m_szDestDir) == 4, "window handle first, 4 bytes");
     static_assert(offsetof(COPY_THREAD_PARAM, m_szSrcDir) == 264, "then the destination");
     EXPECT_EQ(524u, sizeof(COPY_THREAD_PARAM));
+}
+
+TEST(CopyUserData, OnlyAUserDirectoryUnderCfgIsEverRemoved)
+{
+    struct Case
+    {
+        const char* m_pszDest;
+        const char* m_pszRemoved;
+    };
+    const Case cases[] = {
+        {"C:\\Quovex\\CFG\\zhang\\Data", "C:\\Quovex\\CFG\\zhang"},
+        {"C:\\Quovex\\cfg\\张三\\Data\\", "C:\\Quovex\\cfg\\张三"},
+        {"C:\\Quovex\\Other\\Data", ""},
+        {"C:\\Quovex\\xCFG\\zhang\\Data", ""},
+        {"C:\\Quovex\\CFG\\..\\Data", ""},
+        {"C:\\Quovex\\CFG\\Data", ""},
+        {"Data", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CString(c.m_pszRemoved), CDlgCopyUserData::UserDirToRemove(c.m_pszDest)) << c.m_pszDest;
 }
