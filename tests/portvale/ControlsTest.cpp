@@ -596,3 +596,74 @@ TEST(MyButton, FlatButtonLightsUpAndDims)
     button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     EXPECT_FALSE(button.m_bHot);
 }
+
+namespace
+{
+// A 16 x 16 colour bitmap: left half cr1, right half cr2.
+HBITMAP TwoColourBitmap(COLORREF cr1, COLORREF cr2)
+{
+    HDC hScreen = ::GetDC(NULL);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, 16, 16);
+    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    RECT rcLeft = {0, 0, 8, 16}, rcRight = {8, 0, 16, 16};
+    HBRUSH h1 = ::CreateSolidBrush(cr1), h2 = ::CreateSolidBrush(cr2);
+    ::FillRect(hMem, &rcLeft, h1);
+    ::FillRect(hMem, &rcRight, h2);
+    ::DeleteObject(h1);
+    ::DeleteObject(h2);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(NULL, hScreen);
+    return hBitmap;
+}
+} // namespace
+
+TEST(MyButton, TransparentBitmapGreyIconAndTooltip)
+{
+    ButtonFixture f;
+    CMyButton button;
+    f.Make(button, "", BS_PUSHBUTTON);
+    button.SetStateColor(2, RGB(0, 200, 0), FALSE);
+    // The bitmap's magenta half is transparent: the face shows through.
+    ASSERT_EQ(0, button.UseBitmaps(TwoColourBitmap(RGB(255, 0, 255), RGB(0, 0, 150)), RGB(255, 0, 255), NULL, 0));
+    Capture shot = f.Shot(button);
+    // Without a caption the image is centred: 120 x 30 gives (52, 7).
+    EXPECT_EQ(RGB(0, 200, 0), shot.At(52 + 3, 7 + 8));
+    EXPECT_EQ(RGB(0, 0, 150), shot.At(52 + 12, 7 + 8));
+
+    // A grey copy of an icon for the rest state: every non-black pixel grey.
+    HBITMAP hColor = TwoColourBitmap(RGB(200, 0, 0), RGB(0, 0, 0));
+    HBITMAP hMask = ::CreateBitmap(16, 16, 1, 1, NULL);
+    HDC hMem = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hMem, hMask);
+    ::PatBlt(hMem, 0, 0, 16, 16, BLACKNESS);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ICONINFO info = {TRUE, 8, 8, hMask, hColor};
+    HICON hIcon = ::CreateIconIndirect(&info);
+    ::DeleteObject(hColor);
+    ::DeleteObject(hMask);
+    ASSERT_EQ(0, button.UseIcons(hIcon, MYBUTTON_GREY_ICON));
+    ASSERT_NE((HICON)NULL, button.m_iconPair[1].m_hIcon);
+    EXPECT_EQ(16u, button.m_iconPair[0].m_dwWidth);
+    Capture rest = f.Shot(button);
+    BYTE grey = (BYTE)(0.299 * 200);
+    EXPECT_EQ(RGB(grey, grey, grey), rest.At(52 + 3, 7 + 8));
+    EXPECT_EQ(RGB(0, 0, 0), rest.At(52 + 12, 7 + 8));
+    // Hot: the coloured icon.
+    button.m_bHot = TRUE;
+    EXPECT_EQ(RGB(200, 0, 0), f.Shot(button).At(52 + 3, 7 + 8));
+
+    // The tooltip is made on first need with one tool.
+    EXPECT_EQ(0, button.SetTipText(""));
+    EXPECT_EQ((HWND)NULL, button.m_tip.GetSafeHwnd());
+    EXPECT_EQ(0, button.SetTipText("tip text"));
+    ASSERT_NE((HWND)NULL, button.m_tip.GetSafeHwnd());
+    EXPECT_EQ(1, button.m_tip.GetToolCount());
+    button.SetTipText("other text");
+    EXPECT_EQ(1, button.m_tip.GetToolCount());
+    CString strTip;
+    button.m_tip.GetText(strTip, &button, 1);
+    EXPECT_EQ(CString("other text"), strTip);
+}
