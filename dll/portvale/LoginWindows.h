@@ -65,3 +65,37 @@ public:
 // Installs the windows (not owned; NULL: none) and returns the previous ones.
 PORTVALE_API ILoginWindows* Gf_SetLoginWindows(ILoginWindows* pWindows);
 PORTVALE_API ILoginWindows* Gf_GetLoginWindows();
+
+class CDlgLogin;
+
+// The library's own windows behind ILoginWindows: the login dialog, the
+// progress window g_EmpetyDlg, the notice and the user-data copy. Installed
+// when the library loads.
+class PORTVALE_API CLoginWindows : public ILoginWindows
+{
+public:
+    CLoginWindows();
+    virtual ~CLoginWindows();
+
+    int CopyUserData(const CString& strDestDir, const CString& strSourceDir) override;
+    void CreateLoginDialog(const VERSION_INFO& version, int bAnonymous) override;
+    void SetLoginDialogMessage(const CString& strMessage) override;
+    int RunLoginDialog(LOGIN_DIALOG_ANSWER& answer) override;
+    void DestroyLoginDialog() override;
+    int HasProgressWindow() override;
+    void CreateProgressWindow() override;
+    void ShowProgressWindow(const CString& strText) override;
+    void SetProgressText(const CString& strText) override;
+    void HideProgressWindow() override;
+    CWnd* GetProgressWindow() override;
+    void ShowNotice(const CString& strIniFile, const CString& strNotice) override;
+
+    // The dialog of the running login call (NULL outside one).
+    CDlgLogin* GetLoginDialog() const { return m_pLoginDialog; }
+
+private:
+    CDlgLogin* m_pLoginDialog;
+};
+
+// The instance installed at load.
+PORTVALE_API CLoginWindows* Gf_GetLibraryLoginWindows();

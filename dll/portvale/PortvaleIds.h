@@ -15,3 +15,40 @@
 #define IDS_LOGIN_BAD_USER       342 // code 2
 #define IDS_LOGIN_BAD_PASSWORD   343 // code 3
 #define IDS_LOGIN_USERS_FULL     344 // code 4
+
+// Dialog templates, controls, bitmap and animation of the library's windows.
+#define IDD_LOGIN_DIALOG         5001
+#define IDD_WARNING_DIALOG       5003
+#define IDD_EMPETY_DIALOG        5005
+#define IDD_COPY_USERDATA        5007
+#define IDD_SHOW_NOTICE          5011
+#define IDC_LOGIN_USER           5000
+#define IDC_LOGIN_PASSWORD       5002
+#define IDC_LOGIN_SAVEPWD        5004
+#define IDC_LOGIN_SERVER         5006
+#define IDC_LOGIN_OK             5008
+#define IDC_LOGIN_OFFLINE        5013
+#define IDC_LOGIN_WARNING        5014
+#define IDC_LOGIN_USER_LABEL     5015
+#define IDC_LOGIN_PASSWORD_LABEL 5017
+#define IDC_LOGIN_SERVER_LABEL   5018
+#define IDC_LOGIN_VERSION_LABEL  5019
+#define IDC_LOGIN_VERSION        5020
+#define IDC_WARNING_TEXT         5021
+#define IDC_EMPETY_PROGRESS      5022
+#define IDC_NOTICE_NOREPEAT      5023
+#define IDC_COPY_PROGRESS        5024
+#define IDC_NOTICE_OK            5025
+#define IDR_COPY_ANIMATION       5026
+#define IDC_NOTICE_TEXT          5027
+#define IDB_CHECK_STRIP          5028
+#define IDC_COPY_PICTURE         5028
+#define IDC_LOGIN_EXPAND         5033
+#define IDC_LOGIN_PROXY_SERVER   5034
+#define IDC_LOGIN_COLLAPSED      5035
+#define IDC_LOGIN_USE_PROXY      5037
+#define IDC_COPY_GROUP           5038
+#define IDC_LOGIN_PICTURE        5039
+#define IDC_LOGIN_PROXY_PORT     5042
+#define IDC_LOGIN_PORT_LABEL     5043
+#define IDC_LOGIN_CANCEL         5044

@@ -1,6 +1,7 @@
 #include "PortvaleModule.h"
 
 #include "ControlHelpers.h"
+#include "LoginWindows.h"
 #include "PortvaleIds.h"
 #include "ResourceChain.h"
 
@@ -35,6 +36,9 @@ BOOL Gf_AttachPortvaleModule(HINSTANCE hInstance)
     AfxInitRichEdit();
     // Looked up after the host's current resource module (its language library).
     AfxRegisterResourceModule(hInstance);
+    // The library's own windows serve the login unless a caller installs others.
+    if (Gf_GetLoginWindows() == NULL)
+        Gf_SetLoginWindows(Gf_GetLibraryLoginWindows());
     return TRUE;
 }
 
@@ -42,6 +46,8 @@ void Gf_DetachPortvaleModule()
 {
     if (!g_module.m_bInitialized)
         return;
+    if (Gf_GetLoginWindows() == Gf_GetLibraryLoginWindows())
+        Gf_SetLoginWindows(NULL);
     AfxUnregisterResourceModule(g_module.m_hModule);
     g_module.m_bInitialized = FALSE;
     g_module.m_hModule = NULL;

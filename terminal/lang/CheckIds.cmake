@@ -2,7 +2,8 @@
 # resources: every string, dialog (with its controls), menu (with its items
 # and popups), toolbar and accelerator table of a subsystem script of one
 # language must be in that script of the others; and no script may give a
-# string id that the login library keeps for its own texts. Run as
+# string id that the login library keeps for its own texts, nor a dialog,
+# bitmap or GIF id that the library keeps for its own windows. Run as
 #   cmake -DLANG_DIR=<terminal/lang> [-DSTAMP=<file>] -P CheckIds.cmake
 if(NOT LANG_DIR)
   message(FATAL_ERROR "CheckIds: LANG_DIR is not set")
@@ -48,7 +49,7 @@ function(collect_keys script out_var)
     if(depth EQUAL 0)
       if(line MATCHES "^STRINGTABLE")
         set(kind STRINGTABLE)
-      elseif(line MATCHES "^([A-Za-z0-9_]+)[ \t]+(DIALOGEX|DIALOG|MENUEX|MENU|TOOLBAR|ACCELERATORS|BITMAP|ICON|CURSOR|RCDATA|VERSIONINFO)([ \t,]|$)")
+      elseif(line MATCHES "^([A-Za-z0-9_]+)[ \t]+(DIALOGEX|DIALOG|MENUEX|MENU|TOOLBAR|ACCELERATORS|BITMAP|ICON|CURSOR|RCDATA|GIF|VERSIONINFO)([ \t,]|$)")
         set(name "${CMAKE_MATCH_1}")
         set(kind "${CMAKE_MATCH_2}")
         if(kind STREQUAL "DIALOGEX")
@@ -185,6 +186,35 @@ foreach(language IN LISTS languages)
       if(NOT index EQUAL -1)
         get_filename_component(script_name "${script_path}" NAME)
         list(APPEND problems "${language}/${script_name} gives string ${number} (${name}), which the login library owns")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The login library's templates, check box strip and animation are found
+# through the language library first as well.
+set(login_library_resources DIALOG:5001 DIALOG:5003 DIALOG:5005 DIALOG:5007 DIALOG:5011 BITMAP:5028 GIF:5026)
+foreach(language IN LISTS languages)
+  file(GLOB language_scripts "${LANG_DIR}/${language}/*.rc")
+  foreach(script_path IN LISTS language_scripts)
+    collect_keys("${script_path}" script_keys)
+    foreach(key IN LISTS script_keys)
+      if(NOT key MATCHES "^(DIALOG|BITMAP|GIF):([A-Za-z0-9_]+)$")
+        continue()
+      endif()
+      set(kind "${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_2}")
+      if(name MATCHES "^[0-9]+$")
+        set(number ${name})
+      elseif(DEFINED id_value_${name})
+        set(number ${id_value_${name}})
+      else()
+        continue()
+      endif()
+      list(FIND login_library_resources "${kind}:${number}" index)
+      if(NOT index EQUAL -1)
+        get_filename_component(script_name "${script_path}" NAME)
+        list(APPEND problems "${language}/${script_name} gives ${kind} ${number} (${name}), which the login library owns")
       endif()
     endforeach()
   endforeach()
