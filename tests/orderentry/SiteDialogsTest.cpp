@@ -8,6 +8,7 @@
 #include "LoginDlg.h"
 #include "ServerSetDlg.h"
 #include "SimLaunch.h"
+#include "TempFolder.h"
 #include "TestServerDlg.h"
 #include "TradeSession.h"
 #include "TradeSettings.h"
@@ -261,7 +262,8 @@ TEST_F(SiteDialogsTest, ServerSetPluginKindsAndVanishedPlugin)
 TEST_F(SiteDialogsTest, ServerSetWithoutPluginsAndPlacement)
 {
     // A folder without plug-ins.
-    const std::wstring strEmpty = clienttest::NewTempFolder(L"noplugins");
+    tempfolder::TempFolder emptyFolder(L"noplugins");
+    const std::wstring strEmpty = emptyFolder.Wide();
     Gf_SetPluginFolder(CString(AfxWideToGbk(strEmpty.c_str()).c_str()));
     WriteIni(Sites(1, 1));
     // A parent window: the dialog's bottom-right corner goes on the parent's.

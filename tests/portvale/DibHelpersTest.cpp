@@ -9,8 +9,6 @@
 
 using namespace PortvaleWindows;
 using namespace portvaletest;
-using wholefile::ReadWholeFile;
-using wholefile::WriteWholeFile;
 
 namespace
 {

@@ -13,8 +13,6 @@
 
 using namespace PortvaleWindows;
 using namespace portvaletest;
-using wholefile::ReadWholeFile;
-using wholefile::WriteWholeFile;
 
 namespace
 {
