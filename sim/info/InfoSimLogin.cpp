@@ -189,6 +189,15 @@ bool LoginSide::Answer(const std::string& connectionUser, const Bytes& request, 
         m_log("LOGOUT user=" + connectionUser + " len=" + std::to_string(request.size()));
         reply = Reply(6, Bytes());
         return true;
+    case 15:
+        reply = Reply(15, NewsSources());
+        return true;
+    case 16:
+        reply = Reply(16, AccountTable());
+        return true;
+    case 17:
+        reply = Reply(17, ChangeUser(request));
+        return true;
     case 7:
     {
         Bytes version;
@@ -236,6 +245,9 @@ Bytes LoginSide::ServerInfo(const Bytes& request)
 
 Bytes LoginSide::ClientInfo(const std::string& user) const
 {
+    auto edited = m_records.find(user);
+    if (edited != m_records.end())
+        return edited->second;
     Bytes record(kClientInfoSize, 0);
     for (size_t i = 0; i < user.size() && i < 30; i++)
         record[i] = static_cast<uint8_t>(user[i]);
@@ -440,6 +452,8 @@ bool LoginSide::Control(const std::string& text, std::string& answer)
     };
     if (w.size() < 2)
         return bad("login what");
+    if (AdminControl(w, answer))
+        return true;
     const std::string& verb = w[1];
     const std::string arg = w.size() > 2 ? w[2] : std::string();
     long n = 0;

@@ -21,6 +21,17 @@
 //                                           them (goods in ascending exchange code)
 //   login client USER             -> hex of the user's 1108-byte client information
 //   login last                    -> the last login request's decoded line
+// The user administration's requests and controls: InfoSimAdmin.cpp.
+//   'i'/15 the news-source keys (51-byte records: key, 50-byte name)
+//   'i'/16 the account table (1108-byte record and int32 logged-in flag per
+//          account, in name order, then the int32 maximum number of users)
+//   'i'/17 a whole 1108-byte record adds or edits that user; a name with its
+//          zero deletes one; reply byte 10: 1 done, 0 unknown or empty name
+//   login news-source KEY NAME | login news-clear
+//   login logged-in USER 0|1      the user's logged-in flag in the table
+//   login max-users N
+//   login users                   -> "N name,name,..." of the table
+//   login user-record USER        -> hex of the record the table holds
 #include "InfoSimCodec.h"
 
 #include <functional>
@@ -55,6 +66,8 @@ public:
     bool Answer(const std::string& connectionUser, const Bytes& request, Bytes& reply);
     // A control line; false when it is not one of the login side's.
     bool Control(const std::string& line, std::string& answer);
+    // The user administration's part of Control; false when not one of its verbs.
+    bool AdminControl(const std::vector<std::string>& words, std::string& answer);
 
 private:
     struct Group
@@ -67,6 +80,9 @@ private:
     Bytes ClientInfo(const std::string& user) const;
     Bytes AllGoods() const;
     Bytes Reply(uint8_t sub, const Bytes& content) const;
+    Bytes NewsSources() const;
+    Bytes AccountTable() const;
+    Bytes ChangeUser(const Bytes& request);
 
     Market& m_market;
     std::function<void(const std::string&)> m_log;
@@ -89,6 +105,14 @@ private:
     uint16_t m_serverVersion[6] = {2, 19, 9, 100, 0, 0};
     int m_renames = 0;
     std::string m_lastLogin;
+
+    // The user administration's state: records edited through 'i'/17 replace
+    // the generated ones, by user name.
+    std::map<std::string, Bytes> m_records;
+    std::map<std::string, int> m_loggedIn;
+    std::vector<std::pair<uint8_t, std::string>> m_newsSources;
+    bool m_newsSourcesSet = false;
+    int32_t m_maxUsers = 1000;
 };
 
 // The login block's wire amounts, the server's own copy.

@@ -1,0 +1,167 @@
+// The user administration's side of the login server: the news-source keys
+// ('i'/15), the account table ('i'/16) and user changes ('i'/17), decoded
+// from the byte layouts on their own.
+#include "InfoSimLogin.h"
+
+#include "InfoSimControl.h"
+
+#include <cstdlib>
+
+namespace infosim
+{
+namespace
+{
+constexpr size_t kRecordSize = 1108;
+constexpr size_t kNameWidth = 31;
+constexpr size_t kPasswordOffset = 31;
+constexpr size_t kPasswordWidth = 21;
+constexpr size_t kKeyRecordSize = 51;
+constexpr size_t kKeyNameWidth = 50;
+
+std::string Field(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n] != 0)
+        n++;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+const std::vector<std::pair<uint8_t, std::string>>& DefaultNewsSources()
+{
+    static const std::vector<std::pair<uint8_t, std::string>> sources = {
+        {0, "财经要闻"}, {1, "交易所公告"}, {2, "期货快讯"}, {5, "研究报告"}};
+    return sources;
+}
+}
+
+Bytes LoginSide::NewsSources() const
+{
+    const auto& sources = m_newsSourcesSet ? m_newsSources : DefaultNewsSources();
+    Bytes content;
+    Writer w(content);
+    for (const auto& source : sources)
+    {
+        w.U8(source.first);
+        w.Text(source.second, kKeyNameWidth);
+    }
+    m_log("NEWS-SOURCES count=" + std::to_string(sources.size()));
+    return content;
+}
+
+Bytes LoginSide::AccountTable() const
+{
+    Bytes content;
+    Writer w(content);
+    for (const auto& account : m_accounts)
+    {
+        const Bytes record = ClientInfo(account.first);
+        w.Raw(record.data(), record.size());
+        auto flag = m_loggedIn.find(account.first);
+        w.I32(flag != m_loggedIn.end() ? flag->second : 0);
+    }
+    w.I32(m_maxUsers);
+    m_log("USER-LIST count=" + std::to_string(m_accounts.size()));
+    return content;
+}
+
+Bytes LoginSide::ChangeUser(const Bytes& request)
+{
+    const uint8_t* body = request.data() + 2;
+    const size_t length = request.size() - 2;
+    uint8_t result = 0;
+    std::string line;
+    if (length == kRecordSize)
+    {
+        const std::string name = Field(body, kNameWidth);
+        line = "USER-CHANGE edit user=" + name;
+        if (!name.empty())
+        {
+            Account& account = m_accounts[name];
+            account.password = Field(body + kPasswordOffset, kPasswordWidth);
+            m_records[name] = Bytes(body, body + kRecordSize);
+            result = 1;
+        }
+    }
+    else
+    {
+        // A name and its terminating zero.
+        const std::string name = Field(body, length < kNameWidth ? length : kNameWidth);
+        line = "USER-CHANGE delete user=" + name;
+        if (!name.empty() && m_accounts.erase(name) > 0)
+        {
+            m_records.erase(name);
+            m_loggedIn.erase(name);
+            result = 1;
+        }
+    }
+    line += " len=" + std::to_string(length) + " result=" + std::to_string(result);
+    m_log(line);
+    return Bytes(1, result);
+}
+
+bool LoginSide::AdminControl(const std::vector<std::string>& w, std::string& answer)
+{
+    const std::string& verb = w[1];
+    auto bad = [&](const std::string& why)
+    {
+        answer = "ERR " + why;
+        return true;
+    };
+    auto number = [](const std::string& text, long low, long high, long& value)
+    {
+        char* end = nullptr;
+        value = strtol(text.c_str(), &end, 0);
+        return !text.empty() && end != nullptr && *end == '\0' && value >= low && value <= high;
+    };
+    long n = 0;
+    if (verb == "news-source")
+    {
+        if (w.size() < 4 || !number(w[2], 0, 255, n))
+            return bad("news-source KEY NAME");
+        if (!m_newsSourcesSet)
+            m_newsSources.clear();
+        m_newsSourcesSet = true;
+        m_newsSources.emplace_back(static_cast<uint8_t>(n), w[3]);
+    }
+    else if (verb == "news-clear")
+    {
+        m_newsSources.clear();
+        m_newsSourcesSet = true;
+    }
+    else if (verb == "logged-in")
+    {
+        if (w.size() < 4 || !number(w[3], 0, 1, n))
+            return bad("logged-in USER 0|1");
+        if (m_accounts.find(w[2]) == m_accounts.end())
+            return bad("no user " + w[2]);
+        m_loggedIn[w[2]] = static_cast<int>(n);
+    }
+    else if (verb == "max-users")
+    {
+        if (w.size() < 3 || !number(w[2], 0, 0x7FFFFFFF, n))
+            return bad("max-users N");
+        m_maxUsers = static_cast<int32_t>(n);
+    }
+    else if (verb == "users")
+    {
+        std::string names;
+        for (const auto& account : m_accounts)
+            names += (names.empty() ? "" : ",") + account.first;
+        answer = "OK " + std::to_string(m_accounts.size()) + " " + names;
+        return true;
+    }
+    else if (verb == "user-record")
+    {
+        if (w.size() < 3 || m_accounts.find(w[2]) == m_accounts.end())
+            return bad("user-record USER");
+        answer = "OK " + ToHex(ClientInfo(w[2]));
+        return true;
+    }
+    else
+    {
+        return false;
+    }
+    answer = "OK";
+    return true;
+}
+}
