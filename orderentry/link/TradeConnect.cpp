@@ -1,6 +1,7 @@
 #include "TradeConnect.h"
 
 #include "TradeSettings.h"
+#include "TradeUtil.h"
 
 TradeConnectSettings::TradeConnectSettings()
     : m_nProxyInUse(0), m_nProxyPort(1080), m_nUseValidate(0), m_nValidatePort(0)
@@ -12,25 +13,11 @@ TradeConnectSettings::TradeConnectSettings()
     }
 }
 
-namespace
-{
-void Forget(CString& strSecret)
-{
-    if (!strSecret.IsEmpty())
-    {
-        LPTSTR p = strSecret.GetBuffer(strSecret.GetLength());
-        SecureZeroMemory(p, (SIZE_T)strSecret.GetLength());
-        strSecret.ReleaseBuffer(0);
-    }
-    strSecret.Empty();
-}
-}
-
 void TradeConnectSettings::ClearSecrets()
 {
-    Forget(m_strPassword);
-    Forget(m_strIdentityPassword);
-    Forget(m_strProxyPassword);
+    Gf_ForgetSecret(m_strPassword);
+    Gf_ForgetSecret(m_strIdentityPassword);
+    Gf_ForgetSecret(m_strProxyPassword);
 }
 
 void Gf_ServerOrder(int nFirstServer, int anOrder[3])

@@ -456,3 +456,14 @@ BOOL Gf_IsKnownCustomer(LPCTSTR pszNumber, const TradeCustomerWalk& walk)
     AfxMessageBox("客户不存在", MB_OK);
     return FALSE;
 }
+
+void Gf_ForgetSecret(CString& strSecret)
+{
+    if (!strSecret.IsEmpty())
+    {
+        LPTSTR p = strSecret.GetBuffer(strSecret.GetLength());
+        SecureZeroMemory(p, (SIZE_T)strSecret.GetLength());
+        strSecret.ReleaseBuffer(0);
+    }
+    strSecret.Empty();
+}

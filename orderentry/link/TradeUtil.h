@@ -39,6 +39,10 @@ LPTSTR Gf_TrimRight(LPTSTR pszText);
 // Gf_TrimRight, then Gf_TrimLeft.
 LPTSTR Gf_TrimField(LPTSTR pszText);
 
+// Overwrites a password or other secret before emptying it, so that it does not
+// stay behind in freed memory.
+void Gf_ForgetSecret(CString& strSecret);
+
 // One value under a key below hRoot (key created when missing, all access).
 // Key path and value name are GBK. TRUE when the value was written.
 BOOL Gf_WriteRegValue(HKEY hRoot, LPCTSTR pszKeyPath, LPCTSTR pszValueName, const void* pData, DWORD dwType,

@@ -4,6 +4,8 @@
 #include "ServerSetDlg.h"
 #include "SiteList.h"
 #include "TradeSettings.h"
+#include "TradeUtil.h"
+#include "UiHelpers.h"
 
 namespace
 {
@@ -12,17 +14,6 @@ const char* const s_siteKeys[17] = {
     "ServerName",  "UseValidate", "ValidateUsePassword", "ValidateDefaultIP", "ValidateIP",  "ValidatePort",
     "ValidateDll", "FirstServer", "UseServer1",          "Server1IP",         "Server1Port", "UseServer2",
     "Server2IP",   "Server2Port", "UseServer3",          "Server3IP",         "Server3Port"};
-
-void Forget(CString& strSecret)
-{
-    if (!strSecret.IsEmpty())
-    {
-        LPTSTR p = strSecret.GetBuffer(strSecret.GetLength());
-        SecureZeroMemory(p, (SIZE_T)strSecret.GetLength());
-        strSecret.ReleaseBuffer(0);
-    }
-    strSecret.Empty();
-}
 }
 
 BOOL (*CCommSetDlg::s_pfnWriteProxyPassword)(LPCTSTR pszPassword) = &Gf_WriteProxyPassword;
@@ -42,7 +33,7 @@ CCommSetDlg::CCommSetDlg(CWnd* pParent) : CDialog(IDD, pParent), m_nFirstServer(
 
 CCommSetDlg::~CCommSetDlg()
 {
-    Forget(m_strProxyPassword);
+    Gf_ForgetSecret(m_strProxyPassword);
 }
 
 void CCommSetDlg::DoDataExchange(CDataExchange* pDX)
@@ -93,14 +84,7 @@ BOOL CCommSetDlg::OnInitDialog()
 {
     // 1.
     CDialog::OnInitDialog();
-    if (m_pParentWnd != nullptr && m_pParentWnd->GetSafeHwnd() != nullptr)
-    {
-        CRect parent, own;
-        m_pParentWnd->GetWindowRect(&parent);
-        GetWindowRect(&own);
-        SetWindowPos(nullptr, parent.right - own.Width(), parent.bottom - own.Height(), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    CantrelPlaceAtParentCorner(this, m_pParentWnd);
     // 2.
     m_strProxyAddress = Gf_ReadIniString("Login", "ProxyIP", "");
     m_strProxyPort = Gf_ReadIniString("Login", "ProxyPort", "1080");
@@ -326,6 +310,6 @@ void CCommSetDlg::OnOK()
     Gf_WriteIniString("Login", "ProxyIP", m_strProxyAddress);
     Gf_WriteIniString("Login", "ProxyPort", m_strProxyPort);
     Gf_WriteIniString("Login", "ProxyUserName", m_strProxyUserName);
-    Forget(m_strProxyPassword);
+    Gf_ForgetSecret(m_strProxyPassword);
     EndDialog(IDOK);
 }

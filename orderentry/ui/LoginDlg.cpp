@@ -5,20 +5,8 @@
 #include "ModalAnswerer.h"
 #include "SiteList.h"
 #include "TradeSettings.h"
+#include "TradeUtil.h"
 
-namespace
-{
-void Forget(CString& strSecret)
-{
-    if (!strSecret.IsEmpty())
-    {
-        LPTSTR p = strSecret.GetBuffer(strSecret.GetLength());
-        SecureZeroMemory(p, (SIZE_T)strSecret.GetLength());
-        strSecret.ReleaseBuffer(0);
-    }
-    strSecret.Empty();
-}
-}
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
@@ -38,8 +26,8 @@ CLoginDlg::~CLoginDlg()
 
 void CLoginDlg::ForgetPasswords()
 {
-    Forget(m_strPassword);
-    Forget(m_strIdentityPassword);
+    Gf_ForgetSecret(m_strPassword);
+    Gf_ForgetSecret(m_strIdentityPassword);
 }
 
 void CLoginDlg::DoDataExchange(CDataExchange* pDX)

@@ -3,6 +3,7 @@
 #include "CantrelGlobals.h"
 #include "ResourceChain.h"
 #include "ResourceHandle.h"
+#include "TradeUtil.h"
 
 #include <bcrypt.h>
 
@@ -136,13 +137,7 @@ void CPasswordPadDlg::ShowTyped()
 
 void CPasswordPadDlg::Forget()
 {
-    if (!m_strTyped.IsEmpty())
-    {
-        LPTSTR p = m_strTyped.GetBuffer(m_strTyped.GetLength());
-        SecureZeroMemory(p, (SIZE_T)m_strTyped.GetLength());
-        m_strTyped.ReleaseBuffer(0);
-    }
-    m_strTyped.Empty();
+    Gf_ForgetSecret(m_strTyped);
 }
 
 BOOL CPasswordPadDlg::OnInitDialog()

@@ -3,6 +3,7 @@
 #include "ModalAnswerer.h"
 #include "SiteList.h"
 #include "TradeSettings.h"
+#include "UiHelpers.h"
 
 #include <string.h>
 
@@ -93,14 +94,7 @@ BOOL CServerSetDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     // 1. Bottom-right corner on the parent's.
-    if (m_pParentWnd != nullptr && m_pParentWnd->GetSafeHwnd() != nullptr)
-    {
-        CRect parent, own;
-        m_pParentWnd->GetWindowRect(&parent);
-        GetWindowRect(&own);
-        SetWindowPos(nullptr, parent.right - own.Width(), parent.bottom - own.Height(), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    CantrelPlaceAtParentCorner(this, m_pParentWnd);
     // 2.
     FindPlugins();
     for (const PluginInfo& plugin : m_plugins)

@@ -48,3 +48,14 @@ void CantrelCenterOnScreen(CWnd* pWnd)
     const int y = rcWork.top + (rcWork.bottom - rcWork.top - cy) / 2;
     ::SetWindowPos(pWnd->GetSafeHwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void CantrelPlaceAtParentCorner(CWnd* pDialog, CWnd* pParent)
+{
+    if (pParent == nullptr || pParent->GetSafeHwnd() == nullptr)
+        return;
+    CRect parent, own;
+    pParent->GetWindowRect(&parent);
+    pDialog->GetWindowRect(&own);
+    pDialog->SetWindowPos(nullptr, parent.right - own.Width(), parent.bottom - own.Height(), 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

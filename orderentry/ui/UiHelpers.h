@@ -7,3 +7,5 @@
 BOOL CantrelCreateOwnerless(CWnd* pDialog, UINT nIDTemplate);
 // Centres a window on the work area of the screen.
 void CantrelCenterOnScreen(CWnd* pWnd);
+// Puts a dialog's bottom-right corner on its parent's (nothing without a parent window).
+void CantrelPlaceAtParentCorner(CWnd* pDialog, CWnd* pParent);
