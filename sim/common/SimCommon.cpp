@@ -62,6 +62,14 @@ bool FromHex(const std::string& hex, Bytes& out)
     return high < 0;
 }
 
+std::string FieldText(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n] != 0)
+        n++;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
 bool ParseNumber(const std::string& text, long low, long high, long& value)
 {
     if (text.empty())

@@ -23,6 +23,8 @@ inline std::string ToHex(const Bytes& bytes)
 // skipped); false on another character or an odd number of digits.
 bool FromHex(const std::string& hex, Bytes& out);
 
+// The text of a fixed-width field: up to its first zero byte or its width.
+std::string FieldText(const uint8_t* p, size_t width);
 // A whole number (decimal, 0x hex or 0 octal) within [low, high], nothing after it.
 bool ParseNumber(const std::string& text, long low, long high, long& value);
 // Splits a line into words; a double-quoted part keeps its blanks (quotes

@@ -18,14 +18,6 @@ constexpr size_t kPasswordWidth = 21;
 constexpr size_t kKeyRecordSize = 51;
 constexpr size_t kKeyNameWidth = 50;
 
-std::string Field(const uint8_t* p, size_t width)
-{
-    size_t n = 0;
-    while (n < width && p[n] != 0)
-        n++;
-    return std::string(reinterpret_cast<const char*>(p), n);
-}
-
 const std::vector<std::pair<uint8_t, std::string>>& DefaultNewsSources()
 {
     static const std::vector<std::pair<uint8_t, std::string>> sources = {
@@ -72,12 +64,12 @@ Bytes LoginSide::ChangeUser(const Bytes& request)
     std::string line;
     if (length == kRecordSize)
     {
-        const std::string name = Field(body, kNameWidth);
+        const std::string name = simcommon::FieldText(body, kNameWidth);
         line = "USER-CHANGE edit user=" + name;
         if (!name.empty())
         {
             Account& account = m_accounts[name];
-            account.password = Field(body + kPasswordOffset, kPasswordWidth);
+            account.password = simcommon::FieldText(body + kPasswordOffset, kPasswordWidth);
             m_records[name] = Bytes(body, body + kRecordSize);
             result = 1;
         }
@@ -85,7 +77,7 @@ Bytes LoginSide::ChangeUser(const Bytes& request)
     else
     {
         // A name and its terminating zero.
-        const std::string name = Field(body, length < kNameWidth ? length : kNameWidth);
+        const std::string name = simcommon::FieldText(body, length < kNameWidth ? length : kNameWidth);
         line = "USER-CHANGE delete user=" + name;
         if (!name.empty() && m_accounts.erase(name) > 0)
         {

@@ -22,14 +22,6 @@ constexpr size_t kStudySize = 104;
 constexpr int kGroups = 64;
 constexpr uint8_t kAccepted = 8;
 
-std::string FieldText(const uint8_t* p, size_t width)
-{
-    size_t n = 0;
-    while (n < width && p[n] != 0)
-        n++;
-    return std::string(reinterpret_cast<const char*>(p), n);
-}
-
 bool Number(const std::string& text, long low, long high, long& value)
 {
     if (text.empty())
@@ -220,8 +212,8 @@ Bytes LoginSide::ServerInfo(const Bytes& request)
         return Reply(1, Bytes());
     }
     const uint8_t* info = request.data() + 2;
-    m_log("SERVER-INFO user=" + FieldText(info + 28, 30) + " version=" + std::to_string(ReadU16(info + 16)) + "." +
-          std::to_string(ReadU16(info + 18)) + "." + std::to_string(ReadU16(info + 20)) +
+    m_log("SERVER-INFO user=" + simcommon::FieldText(info + 28, 30) + " version=" + std::to_string(ReadU16(info + 16)) +
+          "." + std::to_string(ReadU16(info + 18)) + "." + std::to_string(ReadU16(info + 20)) +
           " category=" + std::to_string(ReadU32(info + 60)));
     Bytes content;
     Writer w(content);
@@ -290,8 +282,8 @@ Bytes LoginSide::Login(const Bytes& request)
     uint8_t block[180];
     for (size_t i = 0; i < sizeof(block); i++)
         block[i] = static_cast<uint8_t>(request[2 + i] + LoginWireAmount(i));
-    const std::string user = FieldText(block, 32);
-    const std::string password = FieldText(block + 32, 32);
+    const std::string user = simcommon::FieldText(block, 32);
+    const std::string password = simcommon::FieldText(block + 32, 32);
     const uint8_t* p = request.data();
     const uint16_t clientExchanges = ReadU16(p + 194);
     const uint16_t clientExchangeSum = ReadU16(p + 196);
