@@ -113,6 +113,12 @@
 #define AFX_IDW_SIZE_BOX         0xEA20
 #define AFX_IDW_PANE_SAVE        0xEA21
 
+// ---- Cursors of the framework's own resources -------------------------------------------
+// Split windows: at a crossing of bars, over a column bar, over a row bar.
+#define AFX_IDC_SMALLARROWS 30979
+#define AFX_IDC_HSPLITBAR   30980
+#define AFX_IDC_VSPLITBAR   30981
+
 // ---- Strings -----------------------------------------------------------------------------
 // Application strings: the resource chain's string of the id wins over the built-in text.
 #define AFX_IDS_APP_TITLE           0xE000

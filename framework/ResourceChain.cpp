@@ -18,6 +18,20 @@ ModuleRegistry& GetModuleRegistry()
     return *pRegistry;
 }
 
+// The module this code lives in: the framework DLL.
+HINSTANCE FrameworkModule()
+{
+    static HINSTANCE s_hModule = NULL;
+    if (s_hModule == NULL)
+    {
+        HMODULE hModule = NULL;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(&FrameworkModule), &hModule);
+        s_hModule = hModule;
+    }
+    return s_hModule;
+}
+
 std::vector<HINSTANCE> BuildChain()
 {
     std::vector<HINSTANCE> chain;
@@ -39,6 +53,8 @@ std::vector<HINSTANCE> BuildChain()
         add(hInst);
     ::ReleaseSRWLockShared(&registry.lock);
     add(AfxGetInstanceHandle());
+    // Last the framework's own module (the split cursors and other shared resources).
+    add(FrameworkModule());
     return chain;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where resources are looked up: the current resource module (a language DLL
 // set with AfxSetResourceHandle), then each module that registered itself
-// (in registration order), then the program's module.
+// (in registration order), then the program's module, last the framework
+// DLL itself (its own cursors).
 #include "FrameworkDefs.h"
 
 #ifndef AFXAPI

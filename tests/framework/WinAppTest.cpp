@@ -4,6 +4,7 @@
 #include "WinApp.h"
 #include "Launcher.h"
 #include "ModalAnswerer.h"
+#include "FrameworkIds.h"
 #include "ResourceChain.h"
 #include "TextConvert.h"
 #include "WindowTestIds.h"
@@ -415,21 +416,25 @@ protected:
 TEST_F(ResourceChainTest, LanguageThenRegisteredModulesThenProgram)
 {
     HINSTANCE hExe = ::GetModuleHandleW(NULL);
+    HINSTANCE hFramework = ::GetModuleHandleW(L"Framework.dll");
+    ASSERT_NE(hFramework, (HINSTANCE)NULL);
     HINSTANCE chain[8] = {};
 
-    // Only the program.
-    ASSERT_EQ(AfxGetResourceChain(chain, 8), 1);
+    // Only the program, and the framework last.
+    ASSERT_EQ(AfxGetResourceChain(chain, 8), 2);
     EXPECT_EQ(chain[0], hExe);
+    EXPECT_EQ(chain[1], hFramework);
     EXPECT_EQ(AfxFindStringResourceHandle(IDS_CHAIN_EXE_ONLY), hExe);
     EXPECT_EQ(AfxFindStringResourceHandle(IDS_CHAIN_LANG_ONLY), (HINSTANCE)NULL);
 
     AfxSetResourceHandle(m_hLang);
     AfxRegisterResourceModule(m_hExt);
     AfxRegisterResourceModule(m_hExt); // twice is once
-    ASSERT_EQ(AfxGetResourceChain(chain, 8), 3);
+    ASSERT_EQ(AfxGetResourceChain(chain, 8), 4);
     EXPECT_EQ(chain[0], m_hLang);
     EXPECT_EQ(chain[1], m_hExt);
     EXPECT_EQ(chain[2], hExe);
+    EXPECT_EQ(chain[3], hFramework);
 
     struct
     {
@@ -455,8 +460,11 @@ TEST_F(ResourceChainTest, LanguageThenRegisteredModulesThenProgram)
     // Missing everywhere: the current resource module.
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(12345), RT_DIALOG), m_hLang);
 
+    // The framework's own cursors are found after everything else.
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCEA(AFX_IDC_VSPLITBAR), RT_GROUP_CURSOR), hFramework);
+
     AfxUnregisterResourceModule(m_hExt);
-    EXPECT_EQ(AfxGetResourceChain(NULL, 0), 2);
+    EXPECT_EQ(AfxGetResourceChain(NULL, 0), 3);
     EXPECT_EQ(AfxFindStringResourceHandle(IDS_CHAIN_EXT_AND_EXE), hExe);
     EXPECT_EQ(Load(IDS_CHAIN_EXT_AND_EXE), "程序：扩展和程序");
 }
