@@ -549,7 +549,10 @@ BOOL CPage::LoadPageFile(LPCTSTR lpszPath)
     CFile file;
     if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
     {
-        AfxMessageBox(FormatPath(kNotFound, lpszPath), MB_OK);
+        char szFull[MAX_PATH] = "";
+        if (::GetFullPathNameA(lpszPath, MAX_PATH, szFull, NULL) == 0)
+            lstrcpynA(szFull, lpszPath, MAX_PATH);
+        AfxMessageBox(FormatPath(kNotFound, szFull), MB_OK);
         return FALSE;
     }
     CString strPath = file.GetFilePath().IsEmpty() ? CString(lpszPath) : file.GetFilePath();
