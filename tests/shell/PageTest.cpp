@@ -507,3 +507,26 @@ TEST_F(PageTest, FilesWithPaneClassesNotBuiltYetAreReadInPart)
     EXPECT_TRUE(m_pPage->SavePageFile(strPath));
     EXPECT_TRUE(m_recorder.m_boxes.empty());
 }
+
+TEST_F(PageTest, NullObjectKeepsTheEmptyPaneAndANewPageClearsThePartialMark)
+{
+    ASSERT_NE(MakePage(1), nullptr);
+    Bytes b = Head();
+    b.U32(1).U32(1).U32(1).U32(0).U32(0);
+    b.U32(m_pPage->GetSplitterStyle(0)).U32(2).U32(300).U32(100).U32(100);
+    b.U16(2).U16(0).Class("CMarketStatPane"); // a null element, then a class not built yet
+    CString strPath = UserPath("null.pag");
+    WriteBytes(strPath, b.v);
+    ASSERT_TRUE(m_pPage->LoadPageFile(strPath));
+    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
+    m_recorder.m_boxes.clear();
+    ASSERT_EQ(m_pPage->GetPaneCount(0), 2);
+    EXPECT_TRUE(m_pPage->GetPane(0, 0)->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    EXPECT_TRUE(m_pPage->GetPane(0, 1)->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    EXPECT_EQ(m_pPage->GetPartialPath(), strPath);
+    m_pPage->NewPage(0);
+    EXPECT_TRUE(m_pPage->GetPartialPath().IsEmpty());
+    EXPECT_EQ(m_pPage->GetOrientation(), 0);
+    EXPECT_TRUE(m_pPage->SavePageFile(strPath));
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+}
