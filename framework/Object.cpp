@@ -1,6 +1,7 @@
 #include "Object.h"
 #include "Archive.h"
 #include "Exception.h"
+#include "ArchiveClassError.h"
 
 #include <string.h>
 
@@ -13,6 +14,8 @@ CRuntimeClass* g_pFirstClass = NULL;
 
 // Longest class name an archive may name (longer records are refused).
 const UINT nMaxClassNameLength = 255;
+// The class name of the last class record read on this thread that named no known class.
+thread_local char t_szUnknownClass[nMaxClassNameLength + 1] = "";
 }
 
 // CRuntimeClass
@@ -75,7 +78,10 @@ CRuntimeClass* PASCAL CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum)
     szClassName[nLen] = '\0';
     if (pwSchemaNum != NULL)
         *pwSchemaNum = wSchema;
-    return FromName(szClassName);
+    CRuntimeClass* pClass = FromName(szClassName);
+    // The reader can ask which class it could not create.
+    lstrcpynA(t_szUnknownClass, pClass == NULL ? szClassName : "", sizeof(t_szUnknownClass));
+    return pClass;
 }
 
 void CRuntimeClass::Store(CArchive& ar) const
@@ -160,4 +166,14 @@ CObject* AFXAPI AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject)
     if (pObject != NULL && pObject->IsKindOf(pClass))
         return pObject;
     return NULL;
+}
+
+CString AFXAPI AfxGetArchiveUnknownClass()
+{
+    return CString(t_szUnknownClass);
+}
+
+void AFXAPI AfxClearArchiveUnknownClass()
+{
+    t_szUnknownClass[0] = '\0';
 }

@@ -5,6 +5,7 @@
 // Only #defines: the resource scripts include this file too.
 #include "ShellIds.h"
 #include "LoginIds.h"
+#include "PagesIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC

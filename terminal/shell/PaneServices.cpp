@@ -1,0 +1,40 @@
+#include "PaneServices.h"
+
+CPaneFrameService* GpPaneFrameService = NULL;
+CCodeInputService* GpCodeInputService = NULL;
+CWnd* GpCodeInputDlg = NULL;
+CTimerManager* GpTimerManager = NULL;
+
+PFN_STYLE_PRESET Gf_SetQuoteColorStyle = NULL;
+PFN_STYLE_PRESET ApplyNewsStylePreset = NULL;
+PFN_STYLE_PRESET Gf_SetGraphSysStyle = NULL;
+PFN_NEWS_TITLE OnNewsTitlePushed = NULL;
+
+static BOOL TrackWithSystem(HMENU hSubMenu, UINT nFlags, int x, int y, HWND hWndOwner)
+{
+    return ::TrackPopupMenu(hSubMenu, nFlags, x, y, 0, hWndOwner, NULL);
+}
+
+PFN_TRACK_PANE_MENU Gf_TrackPaneMenu = TrackWithSystem;
+
+BOOL Gf_GetStatusBarFlag()
+{
+    return GpPaneFrameService != NULL ? GpPaneFrameService->GetStatusBarFlag() : TRUE;
+}
+
+void Gf_SetStatusBarFlag(BOOL bShown)
+{
+    if (GpPaneFrameService != NULL)
+        GpPaneFrameService->SetStatusBarFlag(bShown);
+}
+
+void Gf_ShowProgress(int nPercent, LPCTSTR lpszText)
+{
+    if (GpPaneFrameService != NULL)
+        GpPaneFrameService->ShowProgress(nPercent, lpszText);
+}
+
+int Gf_GetPageDialogMode()
+{
+    return GpPaneFrameService != NULL ? GpPaneFrameService->GetPageDialogMode() : 0;
+}
