@@ -77,6 +77,8 @@ public:
     // holds at least 25 bytes.
     void GetMacAddresses(char* pszText, int& nCount);
     BOOL CheckLoggedIn();
+    // Packets are being read or dispatched (a wait, a read event, a poll).
+    BOOL IsReceiving() const { return m_nReceiveDepth > 0; }
 
     // Replaces the adapter source (tests); nullptr goes back to the system's.
     static void SetAdapterSource(PFN_TRADE_ADAPTER_SOURCE pfnSource);
