@@ -4,6 +4,7 @@
 #include "CantrelDlg.h"
 #include "CantrelTestApp.h"
 
+#include "BmpBtn.h"
 #include "Dc.h"
 #include "HyperLinkLabel.h"
 #include "Launcher.h"
@@ -848,5 +849,354 @@ TEST(HyperLinkLabel, ErrorTexts)
     EXPECT_STREQ("Unable to open hyperlink:\n\nA sharing violation occurred. ", CHyperLinkLabel::OpenErrorText(26));
     EXPECT_STREQ("Unable to open hyperlink:\n\nUnknown Error (4) occurred.", CHyperLinkLabel::OpenErrorText(4));
     EXPECT_STREQ("Unable to open hyperlink:\n\nThe specified file was not found.", CHyperLinkLabel::OpenErrorText(2));
+}
+
+// ---- Reconnect ticks and the menu reconnect's failure ---------------------------------------------
+
+class ReconnectTest : public SheetTest
+{
+protected:
+    // The link as lost: not logged in, a re-login pending, no link.
+    void LoseLink()
+    {
+        g_TradeSession.Close();
+        g_TradeSession.m_bLoggedIn = 0;
+        g_TradeSession.m_bLinkUp = 0;
+        g_TradeSession.m_bReloginPending = 1;
+        g_TradeSession.m_bServerClosed = 0;
+        Sheet()->StartReconnectTimer();
+    }
+    void Tick()
+    {
+        Sheet()->PostMessage(WM_TIMER, CANTREL_RECONNECT_TIMER, 0);
+        Pump();
+    }
+    void ServersAt(int nPort)
+    {
+        for (auto& slot : g_ConnectSettings.m_slots)
+            if (slot.m_nPort != 0)
+                slot.m_nPort = (WORD)nPort;
+    }
+};
+
+TEST_F(ReconnectTest, AttemptOnEverySecondTickThenGatewayTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    const int nSimPort = m_sim.m_nPort;
+    LoseLink();
+    ASSERT_NE(0u, pSheet->GetReconnectTimerId());
+    ServersAt(ClosedPort());
+    const size_t nLogins = SimLines("LOGIN");
+    // Failure, skipped, failure, skipped.
+    const int skips[] = {1, 0, 1, 0};
+    for (int nSkip : skips)
+    {
+        Tick();
+        EXPECT_EQ(nSkip, pSheet->GetReconnectSkip());
+    }
+    EXPECT_EQ(nLogins, SimLines("LOGIN"));
+    // The server back: the next attempt logs in, the timer stops, the title names the gateway.
+    ServersAt(nSimPort);
+    Tick();
+    m_sim.WaitForLines("LOGIN", nLogins + 1);
+    EXPECT_EQ(nLogins + 1, SimLines("LOGIN"));
+    EXPECT_TRUE(g_TradeSession.m_bLoggedIn);
+    EXPECT_EQ(0u, pSheet->GetReconnectTimerId());
+    EXPECT_STREQ(pSheet->GetTitleBase() + "[网关IP：127.0.0.1]", Title());
+}
+
+TEST_F(ReconnectTest, ServerEndedSessionIsNotRetried)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LoseLink();
+    g_TradeSession.m_bServerClosed = 1;
+    const size_t nLogins = SimLines("LOGIN");
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(nLogins, SimLines("LOGIN"));
+    EXPECT_EQ(0, Sheet()->GetReconnectSkip());
+    EXPECT_FALSE(g_TradeSession.m_bLoggedIn);
+    g_TradeSession.m_bServerClosed = 0;
+}
+
+TEST_F(ReconnectTest, MenuReconnectFailureIsLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ServersAt(ClosedPort());
+    ::SetWindowTextA(StatusButton(), "x");
+    Sheet()->SendMessage(WM_SYSCOMMAND, CANTREL_CMD_RECONNECT, 0);
+    const auto lines = LogLines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "正在进行重连"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "重连失败"));
+    EXPECT_STREQ("x", Text(StatusButton()));
+    EXPECT_EQ(0, Sheet()->m_batchPage.CountCalls("ApplyRights"));
+}
+
+TEST_F(SheetTest, CustomerTitleWithAndWithoutTheName)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Client Mode=1\r\nViewCustName=0\r\n"));
+    EXPECT_STREQ(g_AppTitle, Sheet()->GetTitleBase());
+    g_ViewCustName = 1;
+    Sheet()->UpdateTitle();
+    const CString strTitle = Sheet()->GetTitleBase();
+    EXPECT_EQ(0, strTitle.Find(g_AppTitle + "--"));
+    EXPECT_EQ(strTitle.GetLength() - 4, strTitle.Find("客户"));
+    EXPECT_EQ(g_AppTitle.GetLength() + 2 + g_CustomerName.GetLength() + 4, strTitle.GetLength());
+}
+
+TEST_F(SheetTest, FailingLinkOpenBeepsAndShowsTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    CLaunchRecorder launcher;
+    launcher.m_hShellResult = (HINSTANCE)(INT_PTR)26;
+    ILauncher* pOld = AfxSetLauncher(&launcher);
+    // No association of its own for ".htm" to fall back on.
+    char szOldClass[260] = {};
+    LONG cbOld = sizeof(szOldClass);
+    const bool bHadClass = RegQueryValueA(HKEY_CLASSES_ROOT, ".htm", szOldClass, &cbOld) == ERROR_SUCCESS;
+    RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, "CantrelNoSuchClass", 18);
+    const CRect rc = pSheet->GetLinkRect();
+    pSheet->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 2, rc.top + 2));
+    if (bHadClass)
+        RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, szOldClass, (DWORD)strlen(szOldClass));
+    AfxSetLauncher(pOld);
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("Unable to open hyperlink:\n\nA sharing violation occurred. ", m_recorder.m_boxes[0].m_strText);
+    EXPECT_EQ((UINT)MB_ICONEXCLAMATION, m_recorder.m_boxes[0].m_nType & MB_ICONMASK);
+}
+
+TEST_F(SheetTest, HandCursorOverTheLink)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    const CRect rc = pSheet->GetLinkRect();
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    pSheet->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc.left + 2, rc.top + 2));
+    EXPECT_EQ(::LoadCursor(nullptr, IDC_HAND), ::GetCursor());
+    pSheet->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc.right + 20, rc.top - 20));
+    EXPECT_EQ(::LoadCursor(nullptr, IDC_ARROW), ::GetCursor());
+}
+
+TEST_F(SheetTest, EnterOnTheSendButtonClicksIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    HWND hSend = ::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_SEND);
+    ::SetFocus(hSend);
+    // The click reaches the page as its command; the focus stays on the button.
+    pSheet->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(hSend, ::GetFocus());
+    // In customer mode Enter only moves the focus, even from the customer field.
+    HWND hCustomer = ::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CUSTOMER);
+    WriteIni(IniText(m_sim.m_nPort, "Client Mode=1\r\n"));
+    ::SetWindowTextA(hCustomer, "00123");
+    ::SetFocus(hCustomer);
+    pSheet->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    EXPECT_STREQ("00123", Text(hCustomer));
+    EXPECT_NE(hCustomer, ::GetFocus());
+}
+
+// ---- The options page ------------------------------------------------------------------------------
+
+class OptionsTest : public SheetTest
+{
+protected:
+    COtherPage& Page() { return Sheet()->m_otherPage; }
+    HWND Item(int nId) { return ::GetDlgItem(Page().m_hWnd, nId); }
+    void Show() { Sheet()->SetActivePage(12); }
+    void Click(int nId) { ::SendMessage(Item(nId), BM_CLICK, 0, 0); }
+    void Passwords(const char* pszOld, const char* pszNew, const char* pszConfirm)
+    {
+        ::SetWindowTextA(Item(IDC_OTHER_OLD_PASSWORD), pszOld);
+        ::SetWindowTextA(Item(IDC_OTHER_NEW_PASSWORD), pszNew);
+        ::SetWindowTextA(Item(IDC_OTHER_CONFIRM), pszConfirm);
+    }
+    void ExpectEmptyFields()
+    {
+        EXPECT_STREQ("", Text(Item(IDC_OTHER_OLD_PASSWORD)));
+        EXPECT_STREQ("", Text(Item(IDC_OTHER_NEW_PASSWORD)));
+        EXPECT_STREQ("", Text(Item(IDC_OTHER_CONFIRM)));
+    }
+};
+
+TEST_F(OptionsTest, FlagValuesAndEnabling)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Start("Client Mode=0\r\nInfoPopup=0\r\nSystemInfo=1\r\nManualInfo=2\r\nErrorInfo=1\r\nInfoWindowStay=7\r\n"));
+    // Read when the sheet is made: the session sees them before the page is shown.
+    TradeNoticeOptions options = Sheet()->GetNoticeOptions();
+    EXPECT_FALSE(options.m_bPopup);
+    EXPECT_TRUE(options.m_bSystem);
+    EXPECT_FALSE(options.m_bManual); // 2 reads as clear
+    EXPECT_TRUE(options.m_bError);
+    EXPECT_EQ(7, options.m_nStaySeconds);
+    Show();
+    const int followers[] = {IDC_OTHER_SYSTEM, IDC_OTHER_MANUAL,     IDC_OTHER_ERROR,
+                             IDC_OTHER_STAY,   IDC_OTHER_STAY_LABEL, IDC_OTHER_SECONDS_LABEL};
+    for (int nId : followers)
+        EXPECT_FALSE(::IsWindowEnabled(Item(nId))) << nId;
+    Click(IDC_OTHER_POPUP);
+    EXPECT_TRUE(Page().m_bPopup);
+    for (int nId : followers)
+        EXPECT_TRUE(::IsWindowEnabled(Item(nId))) << nId;
+    Click(IDC_OTHER_POPUP);
+    for (int nId : followers)
+        EXPECT_FALSE(::IsWindowEnabled(Item(nId))) << nId;
+    // Trader mode: no fund password.
+    EXPECT_FALSE(::IsWindowEnabled(Item(IDC_OTHER_FUND_PASSWORD)));
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_OTHER_COMM_PASSWORD)));
+    EXPECT_EQ(BST_CHECKED, ::SendMessage(Item(IDC_OTHER_TRADE_PASSWORD), BM_GETCHECK, 0, 0));
+    // Activation texts.
+    CString strHelp;
+    strHelp.Format("按 %s 隐藏，再按一次显示", (LPCTSTR)g_HotKeyText);
+    EXPECT_STREQ(strHelp, Text(Item(IDC_OTHER_HOTKEY_HELP)));
+    EXPECT_STREQ("本页可以修改密码", Text(StatusButton()));
+    // A stay time of 1000 is refused.
+    ::SetWindowTextA(Item(IDC_OTHER_STAY), "1000");
+    m_recorder.m_boxes.clear();
+    EXPECT_FALSE(Page().TakeValues());
+    EXPECT_FALSE(m_recorder.m_boxes.empty());
+    ::SetWindowTextA(Item(IDC_OTHER_STAY), "999");
+    EXPECT_TRUE(Page().TakeValues());
+    EXPECT_EQ(999, Page().m_nStaySeconds);
+}
+
+TEST_F(OptionsTest, CustomerModeOffersTheFundPassword)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Client Mode=1\r\n"));
+    Show();
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_OTHER_FUND_PASSWORD)));
+}
+
+TEST_F(OptionsTest, TopmostOnAndOff)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Sheet()->ShowWindow(SW_SHOW);
+    Show();
+    // Wine under Xvfb keeps no topmost state for the sheet's window, so the
+    // page's flag is what is checked here.
+    Click(IDC_OTHER_TOPMOST);
+    EXPECT_TRUE(Page().m_bTopmost);
+    Click(IDC_OTHER_TOPMOST);
+    EXPECT_FALSE(Page().m_bTopmost);
+    EXPECT_EQ(0, ::GetWindowLongA(Sheet()->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // Saved only at close.
+    EXPECT_FALSE(Gf_IniKeyExists("Config", "SysModal"));
+}
+
+TEST_F(OptionsTest, MismatchSendsNothingAndEmptiesTheFields)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Show();
+    Passwords("888888", "123456", "123457");
+    Click(IDC_OTHER_CHANGE);
+    EXPECT_STREQ("两次输入的密码不一致", Text(StatusButton()));
+    EXPECT_EQ(0u, SimLines("PASSWORD"));
+    ExpectEmptyFields();
+}
+
+TEST_F(OptionsTest, CommunicationPasswordWithoutIdentity)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Show();
+    Click(IDC_OTHER_COMM_PASSWORD);
+    Passwords("a", "b", "b");
+    Click(IDC_OTHER_CHANGE);
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("没有设置身份验证！", m_recorder.m_boxes[0].m_strText);
+    ExpectEmptyFields();
+}
+
+TEST_F(OptionsTest, TradePasswordChangeIsUsedByTheNextReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Show();
+    Passwords("888888", "654321", "654321");
+    Click(IDC_OTHER_CHANGE);
+    m_sim.WaitForLines("PASSWORD", 1);
+    const auto changes = m_sim.Lines("PASSWORD");
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_NE(std::string::npos, changes[0].find("result=0"));
+    EXPECT_STREQ("交易密码修改成功", Text(StatusButton()));
+    EXPECT_STREQ("654321", g_ConnectSettings.m_strPassword);
+    ExpectEmptyFields();
+    // A forced reconnect logs in once, with the new password.
+    const size_t nLogins = SimLines("LOGIN");
+    Sheet()->SendMessage(WM_SYSCOMMAND, CANTREL_CMD_RECONNECT, 0);
+    m_sim.WaitForLines("LOGIN", nLogins + 1);
+    const auto logins = m_sim.Lines("LOGIN");
+    ASSERT_EQ(nLogins + 1, logins.size());
+    EXPECT_NE(std::string::npos, logins.back().find("result=0")) << logins.back();
+    EXPECT_STREQ("重连成功", Text(StatusButton()));
+}
+
+TEST_F(OptionsTest, RefusedTradePasswordShowsTheServersText)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Show();
+    Passwords("000000", "654321", "654321");
+    Click(IDC_OTHER_CHANGE);
+    EXPECT_STREQ("原密码错误", Text(StatusButton()));
+    EXPECT_STREQ("888888", g_ConnectSettings.m_strPassword);
+}
+
+// ---- The link label and the control wrapper -------------------------------------------------------
+
+TEST_F(SheetTest, LinkLabelColoursUnderlineAndVisit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HWND hStatic = ::CreateWindowExA(0, "STATIC", "http://a.invalid/", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 300, 40,
+                                     Sheet()->m_hWnd, (HMENU)(UINT_PTR)4001, nullptr, nullptr);
+    ASSERT_NE(nullptr, hStatic);
+    CHyperLinkLabel label;
+    ASSERT_TRUE(label.SubclassWindow(hStatic));
+    EXPECT_STREQ("http://a.invalid/", label.GetAddress());
+    EXPECT_NE(0u, label.GetStyle() & SS_NOTIFY);
+    // Fitted to its text.
+    CRect rc;
+    label.GetWindowRect(&rc);
+    EXPECT_LT(rc.Width(), 300);
+    EXPECT_GT(rc.Width(), 0);
+    EXPECT_EQ(RGB(0, 0, 238), label.CurrentColour());
+    EXPECT_FALSE(label.IsUnderlinedNow());
+    // Hover: red and underlined.
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    EXPECT_TRUE(label.IsOver());
+    EXPECT_EQ(RGB(255, 0, 0), label.CurrentColour());
+    EXPECT_TRUE(label.IsUnderlinedNow());
+    // The cursor away: the timer puts it back.
+    ::SetCursorPos(rc.right + 200, rc.bottom + 200);
+    label.SendMessage(WM_TIMER, HYPERLINK_TIMER_ID, 0);
+    EXPECT_FALSE(label.IsOver());
+    EXPECT_FALSE(label.IsUnderlinedNow());
+    // A successful click: visited.
+    CLaunchRecorder launcher;
+    ILauncher* pOld = AfxSetLauncher(&launcher);
+    label.OnClicked();
+    AfxSetLauncher(pOld);
+    ASSERT_EQ(1u, launcher.m_calls.size());
+    EXPECT_STREQ("http://a.invalid/", launcher.m_calls[0].m_strFile);
+    EXPECT_TRUE(label.IsVisited());
+    EXPECT_EQ(RGB(85, 26, 139), label.CurrentColour());
+    // Underline always and never.
+    label.SetUnderline(1);
+    EXPECT_TRUE(label.IsUnderlinedNow());
+    label.SetUnderline(0);
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    EXPECT_FALSE(label.IsUnderlinedNow());
+    label.DestroyWindow();
+}
+
+TEST(BmpBtn, FailsCleanlyWithoutItsControl)
+{
+    CBmpBtn button;
+    HWND hParent = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(button.Create(nullptr, "pic", WS_CHILD, CRect(0, 0, 10, 10), CWnd::FromHandle(hParent), 5));
+    EXPECT_EQ(nullptr, button.m_hWnd);
+    EXPECT_TRUE(CBmpBtn::GetThisClass()->IsDerivedFrom(RUNTIME_CLASS(CWnd)));
+    ::DestroyWindow(hParent);
 }
 }
