@@ -29,7 +29,7 @@ mkdir -p "$demo"
 
 # The trading server: a generated account, on a free loopback port.
 "$build/sim/TradeSim" --account --port 0 --port-file "$demo/trade.port" --log "$demo/tradesim.log" \
-  --connections 1000 --idle-timeout 600 --quiet &
+  --connections 1000 --idle-timeout 600 &
 sim_pid=$!
 cleanup() {
   kill "$sim_pid" 2>/dev/null || true
@@ -49,9 +49,19 @@ printf '[Config]\r\nClient Mode=0\r\nSingleApp=1\r\n[Login]\r\nServerSelect=1\r\
 echo "run-demo: trading simulator on 127.0.0.1:$port (log $demo/tradesim.log)"
 echo "run-demo: starting Cantrel.exe in $demo (account 80001234, password 888888)"
 
-(cd "$demo" && exec wine "$build/bin/Cantrel.exe") &
+driven=""
+if [ "$RUN_SECONDS" -gt 0 ] && [ -e "$build/bin/CantrelDemoDriver.exe" ]; then
+  # Nobody at the screen: the driver types the account into the login
+  # dialog, answers the boxes and closes the client after RUN_SECONDS.
+  driven=1
+  (cd "$demo" && exec wine "$build/bin/CantrelDemoDriver.exe" "$build/bin/Cantrel.exe" "$RUN_SECONDS" 80001234 888888) &
+else
+  (cd "$demo" && exec wine "$build/bin/Cantrel.exe") &
+fi
 client_pid=$!
 waited=0
+# The driver closes the client itself; the script only steps in when it hangs.
+[ -n "$driven" ] && RUN_SECONDS=$((RUN_SECONDS + 30))
 while kill -0 "$client_pid" 2>/dev/null; do
   if [ "$RUN_SECONDS" -gt 0 ] && [ "$waited" -ge $((RUN_SECONDS * 10)) ]; then
     echo "run-demo: closing Cantrel.exe after $RUN_SECONDS s"
@@ -78,4 +88,9 @@ if ! ls "$demo"/Log/Cantrel*.Log >/dev/null 2>&1; then
   exit 1
 fi
 echo "run-demo: the client's daily log: $(ls "$demo"/Log/Cantrel*.Log)"
-echo "run-demo: logins the simulator saw: $(grep -c '^LOGIN ' "$demo/tradesim.log" || true)"
+logins=$(grep -c '^LOGIN ' "$demo/tradesim.log" || true)
+echo "run-demo: logins the simulator saw: $logins"
+if [ -n "$driven" ] && [ "${logins:-0}" -lt 1 ]; then
+  echo "run-demo: the driven client did not log in" >&2
+  exit 1
+fi

@@ -5,6 +5,7 @@
 #include "CantrelIds.h"
 #include "ControlHelpers.h"
 #include "IdentityPlugin.h"
+#include "LoginDlg.h"
 #include "ModalAnswerer.h"
 #include "TextConvert.h"
 #include "TradeCipher.h"
@@ -13,6 +14,7 @@
 #include "TradeSession.h"
 #include "TradeSettings.h"
 #include "TradeUtil.h"
+#include "TestServerDlg.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -350,13 +352,24 @@ int CCantrelApp::ExitInstance()
 
 // ---- Dialogs of the start ------------------------------------------------------------------------
 
-BOOL CCantrelApp::RunLoginDialog(CString&, CString&, CString&)
+BOOL CCantrelApp::RunLoginDialog(CString& strUserName, CString& strPassword, CString& strIdentityPassword)
 {
-    // The login dialog comes with the login window itself.
-    return FALSE;
+    CLoginDlg dlg(nullptr);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    strUserName = dlg.m_strUserName;
+    strPassword = dlg.m_strPassword;
+    strIdentityPassword = dlg.m_strIdentityPassword;
+    // The dialog keeps no password once handed over.
+    dlg.ForgetPasswords();
+    return TRUE;
 }
 
-void CCantrelApp::RunTestServerDialog() {}
+void CCantrelApp::RunTestServerDialog()
+{
+    CTestServerDlg dlg;
+    dlg.DoModal();
+}
 
 BOOL CCantrelApp::UnpackStatement(LPCTSTR, LPCTSTR)
 {

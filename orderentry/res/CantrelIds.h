@@ -78,3 +78,80 @@
 #define IDC_QORDER_CANCELLED 1241
 #define IDC_QORDER_ERRORS    1242
 #define IDC_QDEAL_MERGE      1243
+
+// Login dialog
+#define IDD_LOGIN_DLG                   129
+#define IDC_LOGIN_SITE                  1067
+#define IDC_LOGIN_COMMSET               1058
+#define IDC_LOGIN_USER                  1021
+#define IDC_LOGIN_SAVENAME              1142
+#define IDC_LOGIN_PASSWORD              1022
+#define IDC_LOGIN_PASSWORD_PAD          1175
+#define IDC_LOGIN_IDENTITY              1216
+#define IDC_LOGIN_IDENTITY_PAD          1217
+#define IDC_LOGIN_IDENTITY_LABEL        1218
+
+// Password keypad and its bitmaps (the digit each shows)
+#define IDD_PASSWORD_PAD                169
+#define IDC_PAD_KEY0                    1163    // 1163 to 1172: the ten key buttons
+#define IDC_PAD_KEY9                    1172
+#define IDC_PAD_CLEAR                   1173
+#define IDC_PAD_BACK                    1174
+#define IDB_DIGIT_1                     170
+#define IDB_DIGIT_9                     172
+#define IDB_DIGIT_2                     173
+#define IDB_DIGIT_3                     174
+#define IDB_DIGIT_4                     175
+#define IDB_DIGIT_5                     176
+#define IDB_DIGIT_6                     177
+#define IDB_DIGIT_7                     178
+#define IDB_DIGIT_8                     179
+#define IDB_DIGIT_0                     180
+#define IDB_KEYPAD                      181
+
+// Test-server dialog
+#define IDD_TEST_SERVER                 187
+#define IDC_TEST_ADDRESS                1225
+#define IDC_TEST_PORT                   1029
+#define IDC_TEST_RESULT                 1221
+
+// Communication settings dialog
+#define IDD_COMM_SET                    188
+#define IDC_COMM_SITE                   1057
+#define IDC_COMM_ADD                    1009
+#define IDC_COMM_MODIFY                 1062
+#define IDC_COMM_DELETE                 1061
+#define IDC_COMM_PROXY_INUSE            1059
+#define IDC_COMM_PROXY_ADDRESS          1203
+#define IDC_COMM_PROXY_PORT             1060
+#define IDC_COMM_PROXY_USER             1246
+#define IDC_COMM_PROXY_PASSWORD         1247
+#define IDC_COMM_FIRST1                 1236
+#define IDC_COMM_FIRST2                 1237
+#define IDC_COMM_FIRST3                 1238
+#define IDC_COMM_ADDRESS1               1204
+#define IDC_COMM_ADDRESS2               1205
+#define IDC_COMM_ADDRESS3               1206
+#define IDC_COMM_PORT1                  1232
+#define IDC_COMM_PORT2                  1234
+#define IDC_COMM_PORT3                  1235
+#define IDC_COMM_USABLE1                1242
+#define IDC_COMM_USABLE2                1240
+#define IDC_COMM_USABLE3                1244
+
+// Server setup dialog
+#define IDD_SERVER_SET                  189
+#define IDC_SERVER_NAME                 1222
+#define IDC_SERVER_USE_VALIDATE         1202
+#define IDC_SERVER_VALIDATE_ADDRESS     1234
+#define IDC_SERVER_VALIDATE_PORT        1235
+#define IDC_SERVER_PLUGIN               1193
+#define IDC_SERVER_USE1                 1225
+#define IDC_SERVER_ADDRESS1             1233
+#define IDC_SERVER_PORT1                1206
+#define IDC_SERVER_USE2                 1237
+#define IDC_SERVER_ADDRESS2             1231
+#define IDC_SERVER_PORT2                1236
+#define IDC_SERVER_USE3                 1243
+#define IDC_SERVER_ADDRESS3             1240
+#define IDC_SERVER_PORT3                1242

@@ -24,6 +24,8 @@ CTestCantrelApp::~CTestCantrelApp() {}
 BOOL CTestCantrelApp::RunLoginDialog(CString& strUser, CString& strPassword, CString& strIdentityPassword)
 {
     m_nLoginDialogs++;
+    if (m_bRealDialogs)
+        return CCantrelApp::RunLoginDialog(strUser, strPassword, strIdentityPassword);
     if (m_logins.empty())
         return FALSE;
     const LoginAnswer answer = m_logins.front();
@@ -37,6 +39,8 @@ BOOL CTestCantrelApp::RunLoginDialog(CString& strUser, CString& strPassword, CSt
 void CTestCantrelApp::RunTestServerDialog()
 {
     m_nTestServerDialogs++;
+    if (m_bRealDialogs)
+        CCantrelApp::RunTestServerDialog();
 }
 
 BOOL CTestCantrelApp::UnpackStatement(LPCTSTR pszArchivePath, LPCTSTR pszTextPath)

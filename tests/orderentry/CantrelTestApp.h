@@ -32,6 +32,8 @@ public:
     // Answers of the login dialog, front first; none left: cancel.
     std::deque<LoginAnswer> m_logins;
     int m_nLoginDialogs = 0;
+    // The real login and test-server dialogs (answered through the modal seam).
+    bool m_bRealDialogs = false;
     int m_nTestServerDialogs = 0;
     // UnpackStatement copies the archive to the text path when set.
     bool m_bUnpack = true;

@@ -58,6 +58,23 @@ inline std::vector<HWND> DialogWindows(DWORD dwProcessId)
     return search.found;
 }
 
+// A message box: a dialog window with the static text control (id 0xFFFF)
+// and no edit or list field (a program's own dialog may give its labels
+// the same id).
+inline bool IsMessageBox(HWND hWnd)
+{
+    if (GetDlgItem(hWnd, 0xFFFF) == nullptr)
+        return false;
+    for (HWND hChild = GetWindow(hWnd, GW_CHILD); hChild != nullptr; hChild = GetWindow(hChild, GW_HWNDNEXT))
+    {
+        WCHAR szClass[32] = {};
+        GetClassNameW(hChild, szClass, 32);
+        if (lstrcmpiW(szClass, L"Edit") == 0 || lstrcmpiW(szClass, L"ComboBox") == 0)
+            return false;
+    }
+    return true;
+}
+
 // A message box's text: its static text control (id 0xFFFF).
 inline std::wstring MessageBoxText(HWND hBox)
 {
@@ -106,7 +123,7 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
             bool bSeen = false;
             for (HWND h : answered)
                 bSeen = bSeen || h == hBox;
-            if (bSeen || GetDlgItem(hBox, 0xFFFF) == nullptr)
+            if (bSeen || !IsMessageBox(hBox))
                 continue;
             answered.push_back(hBox);
             run.boxes.push_back(Box{WindowText(hBox), MessageBoxText(hBox)});
