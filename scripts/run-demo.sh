@@ -24,8 +24,10 @@ for program in "$build/sim/TradeSim" "$build/bin/Cantrel.exe"; do
   [ -e "$program" ] || { echo "run-demo: $program is missing: build first (scripts/build.sh)" >&2; exit 1; }
 done
 
-rm -rf "$demo"
+# The run folder stays from run to run: the user's settings (the user name
+# remembered, window position, columns) are kept; only the server is set.
 mkdir -p "$demo"
+rm -f "$demo/trade.port" "$demo/tradesim.log"
 
 # The trading server: a generated account, on a free loopback port.
 "$build/sim/TradeSim" --account --port 0 --port-file "$demo/trade.port" --log "$demo/tradesim.log" \
@@ -43,9 +45,29 @@ done
 [ -s "$demo/trade.port" ] || { echo "run-demo: the trading simulator did not start" >&2; exit 1; }
 port=$(cat "$demo/trade.port")
 
-# The client's settings: one site whose first server is the simulator.
-printf '[Config]\r\nClient Mode=0\r\nSingleApp=1\r\n[Login]\r\nServerSelect=1\r\nServerCount=1\r\n[ServerGroup1]\r\nServerName=demo\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\nServer1Port=%s\r\n' \
-  "$port" > "$demo/Cantrel.ini"
+# The client's settings: one site whose first server is the simulator; the
+# other keys of an existing file are kept.
+set_key() { # file section key value
+  local file=$1 section=$2 key=$3 value=$4
+  [ -f "$file" ] || printf '' > "$file"
+  awk -v section="[$section]" -v key="$key" -v value="$value" '
+    BEGIN { ORS = "\r\n" }
+    { sub(/\r$/, "") }
+    /^\[/ { if (inside && !done) { print key "=" value; done = 1 } inside = ($0 == section) }
+    inside && index($0, key "=") == 1 { if (!done) print key "=" value; done = 1; next }
+    { print }
+    END { if (!done) { if (!inside) print section; print key "=" value } }
+  ' "$file" > "$file.new" && mv "$file.new" "$file"
+}
+ini="$demo/Cantrel.ini"
+set_key "$ini" Config "Client Mode" 0
+set_key "$ini" Config SingleApp 1
+set_key "$ini" Login ServerSelect 1
+set_key "$ini" Login ServerCount 1
+set_key "$ini" ServerGroup1 ServerName demo
+set_key "$ini" ServerGroup1 UseServer1 1
+set_key "$ini" ServerGroup1 Server1IP 127.0.0.1
+set_key "$ini" ServerGroup1 Server1Port "$port"
 echo "run-demo: trading simulator on 127.0.0.1:$port (log $demo/tradesim.log)"
 echo "run-demo: starting Cantrel.exe in $demo (account 80001234, password 888888)"
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the programs on this machine under Wine.
+#   scripts/run.sh           the window program, then the order-entry client
+#   scripts/run.sh cantrel   the order-entry client alone (simulator and Cantrel.exe)
 set -euo pipefail
+part=${1:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
@@ -19,8 +22,10 @@ fi
 # login library read it): never on an address other machines can reach.
 export QUOVEX_LOCAL_IP=127.0.0.1
 
-(cd "$build/bin" && wine SmokeWindow.exe "$@")
-echo "run: the window program ended with code $?"
+if [ "$part" != cantrel ]; then
+  (cd "$build/bin" && wine SmokeWindow.exe "$@")
+  echo "run: the window program ended with code $?"
+fi
 
 # The trading simulator and the order-entry client configured against it.
 export QUOVEX_SIM_DIR="$build/sim"

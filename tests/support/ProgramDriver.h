@@ -86,8 +86,11 @@ inline std::wstring MessageBoxText(HWND hBox)
 // folder, and drives it until it ends or dwTimeoutMs has passed. Boxes are
 // answered with their default button; a program still running at the end is
 // ended. onIdle runs between waits (may return false to stop waiting).
+// answerBox, when given, names the button a box is answered with (0: the
+// default button).
 inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArguments, const std::wstring& strFolder,
-                      DWORD dwTimeoutMs, const std::function<bool()>& onIdle = nullptr)
+                      DWORD dwTimeoutMs, const std::function<bool()>& onIdle = nullptr,
+                      const std::function<int(const Box&)>& answerBox = nullptr)
 {
     Run run;
     std::wstring strCommandLine = L"\"" + strProgram + L"\"";
@@ -127,6 +130,12 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
                 continue;
             answered.push_back(hBox);
             run.boxes.push_back(Box{WindowText(hBox), MessageBoxText(hBox)});
+            const int nAnswer = answerBox ? answerBox(run.boxes.back()) : 0;
+            if (nAnswer != 0)
+            {
+                PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);
+                continue;
+            }
             // Enter on the box: its default button.
             PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

@@ -87,7 +87,13 @@ int wmain(int argc, wchar_t** argv)
         }
         return true;
     };
-    const programdriver::Run run = programdriver::RunProgram(strProgram, L"", szFolder, dwRunMs + 15000, onIdle);
+    const programdriver::Run run =
+        programdriver::RunProgram(strProgram, L"", szFolder, dwRunMs + 15000, onIdle,
+                                  [&bClosing](const programdriver::Box& box)
+                                  {
+                                      // The closing's question: Yes, so the client saves and logs out.
+                                      return bClosing && box.strText == L"确定要关闭吗?" ? IDYES : 0;
+                                  });
     for (const programdriver::Box& box : run.boxes)
         wprintf(L"demo driver: box \"%ls\": %ls\n", box.strCaption.c_str(), box.strText.c_str());
     wprintf(L"demo driver: started %d, ended by itself %d, exit code %lu, login dialogs %d\n", run.bStarted ? 1 : 0,
