@@ -119,6 +119,8 @@ BOOL CCantrelApp::InitInstance()
     // 14. The main sheet; the link's host and dispatcher.
     AfxInitRichEdit();
     m_pMainDlg = new CCantrelDlg(g_AppTitle);
+    m_dispatcher.SetPages(m_pMainDlg);
+    m_linkHost.SetSheet(m_pMainDlg);
     g_TradeSession.SetHost(&m_linkHost);
     g_TradeSession.SetDispatcher(&m_dispatcher);
 
@@ -320,6 +322,8 @@ int CCantrelApp::ExitInstance()
     }
     if (m_pMainWnd == m_pMainDlg)
         m_pMainWnd = nullptr;
+    m_dispatcher.SetPages(nullptr);
+    m_linkHost.SetSheet(nullptr);
     delete m_pMainDlg;
     m_pMainDlg = nullptr;
     // The link goes with the program: its socket, host and dispatcher.

@@ -1,11 +1,58 @@
 #include "CantrelLinkHost.h"
 
+#include "CantrelDlg.h"
 #include "CantrelGlobals.h"
 #include "ModalAnswerer.h"
+#include "TradeLists.h"
+#include "WinThread.h"
+
+BOOL CCantrelLinkHost::HasMainWindow()
+{
+    return m_pSheet != nullptr && m_pSheet->m_hWnd != nullptr && AfxGetMainWnd() == m_pSheet;
+}
+
+void CCantrelLinkHost::ShowStatusText(LPCTSTR pszText)
+{
+    if (m_pSheet != nullptr)
+        m_pSheet->ShowStatusText(pszText);
+}
 
 void CCantrelLinkHost::ShowMessageBox(LPCTSTR pszText)
 {
     AfxMessageBox(pszText != nullptr ? pszText : "");
+}
+
+void CCantrelLinkHost::StartReconnectTimer()
+{
+    if (m_pSheet != nullptr)
+        m_pSheet->StartReconnectTimer();
+}
+
+void CCantrelLinkHost::StopReconnectTimer()
+{
+    if (m_pSheet != nullptr)
+        m_pSheet->StopReconnectTimer();
+}
+
+void CCantrelLinkHost::EnableReconnectCommand(BOOL bEnable)
+{
+    if (m_pSheet != nullptr)
+        m_pSheet->EnableReconnectCommand(bEnable);
+}
+
+void CCantrelLinkHost::SetTransferLocalInfo(LPCTSTR pszText)
+{
+    if (m_pSheet == nullptr)
+        return;
+    m_pSheet->BankTransferSetLocalInfo(pszText);
+    m_pSheet->SecuritiesTransferSetLocalInfo(pszText);
+}
+
+void CCantrelLinkHost::ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit)
+{
+    for (POSITION pos = g_BatchSaveList.GetHeadPosition(); pos != nullptr;)
+        if (!visit(g_BatchSaveList.GetNext(pos)))
+            return;
 }
 
 int CCantrelLinkHost::GetClientMode()
@@ -21,4 +68,9 @@ DWORD CCantrelLinkHost::GetTransferWaitTime()
 BOOL CCantrelLinkHost::IsProxyInUse()
 {
     return g_ConnectSettings.m_nProxyInUse != 0;
+}
+
+void CCantrelLinkHost::SetCustomerDetailPending(BOOL bPending)
+{
+    g_CustomerDetailPending = bPending;
 }

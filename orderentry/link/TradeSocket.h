@@ -81,6 +81,8 @@ public:
     // and when one is dropped, so that what was read from a dropped one can be
     // told apart.
     DWORD GetConnectionNumber() const { return m_dwConnection; }
+    // Packets are being read or dispatched (a wait, a read event, a poll).
+    BOOL IsReceiving() const { return m_nReceiveDepth > 0; }
 
     // Replaces the adapter source (tests); nullptr goes back to the system's.
     static void SetAdapterSource(PFN_TRADE_ADAPTER_SOURCE pfnSource);

@@ -52,10 +52,12 @@ BOOL ReadTextFile(const CString& strPath, int nChunk, CString& strText)
 }
 }
 
-IMPLEMENT_DYNCREATE(CQSettlePage, cdxCSizingPropPage)
+IMPLEMENT_DYNCREATE(CQSettlePage, CTradePage)
 
 // clang-format off
-BEGIN_MESSAGE_MAP(CQSettlePage, cdxCSizingPropPage)
+BEGIN_MESSAGE_MAP(CQSettlePage, CTradePage)
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
     ON_BN_CLICKED(IDC_SETTLE_PREVIEW, OnPreview)
     ON_BN_CLICKED(IDC_SETTLE_PRINT, OnPrint)
     ON_COMMAND(ID_FILE_PRINT, OnPrint)
@@ -64,7 +66,7 @@ END_MESSAGE_MAP()
 // clang-format on
 
 CQSettlePage::CQSettlePage()
-    : cdxCSizingPropPage(IDD), m_pPrintTemplate(NULL), m_pPrintFrame(NULL), m_pPrintView(NULL), m_hIcon(NULL)
+    : CTradePage(IDD, "&C查询帐单"), m_pPrintTemplate(NULL), m_pPrintFrame(NULL), m_pPrintView(NULL), m_hIcon(NULL)
 {
     m_hIcon = AfxGetApp() != NULL ? AfxGetApp()->LoadIcon(IDI_CANTREL) : NULL;
     if (m_hIcon == NULL)
@@ -76,7 +78,7 @@ CQSettlePage::~CQSettlePage() {}
 
 void CQSettlePage::DoDataExchange(CDataExchange* pDX)
 {
-    cdxCSizingPropPage::DoDataExchange(pDX);
+    CTradePage::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SETTLE_CUSTOMER, m_cbCustomer);
     DDX_CBString(pDX, IDC_SETTLE_FONT_SIZE, m_strFontSize);
     DDX_Text(pDX, IDC_SETTLE_BOX, m_strStatement);
@@ -85,7 +87,8 @@ void CQSettlePage::DoDataExchange(CDataExchange* pDX)
 
 BOOL CQSettlePage::OnInitDialog()
 {
-    cdxCSizingPropPage::OnInitDialog();
+    CTradePage::OnInitDialog();
+    DoInitWindow(*this, false);
     AddSzControl(IDC_SETTLE_BOX, mdResize, mdResize);
     CComboBox* pSizes = static_cast<CComboBox*>(GetDlgItem(IDC_SETTLE_FONT_SIZE));
     if (pSizes != NULL && pSizes->GetCount() == 0)
@@ -96,6 +99,18 @@ BOOL CQSettlePage::OnInitDialog()
     m_timeDate = CTime::GetCurrentTime();
     UpdateData(FALSE);
     return TRUE;
+}
+
+void CQSettlePage::OnSize(UINT nType, int cx, int cy)
+{
+    CTradePage::OnSize(nType, cx, cy);
+    DoOnSize(nType, cx, cy);
+}
+
+void CQSettlePage::OnDestroy()
+{
+    DoDestroyWindow();
+    CTradePage::OnDestroy();
 }
 
 CWnd* CQSettlePage::GetSheet() const
@@ -128,14 +143,14 @@ BOOL CQSettlePage::OnSetActive()
     if (g_ClientMode == 7)
         m_cbCustomer.EnableWindow(FALSE);
     SetPageHint(SETTLE_TEXT_HINT);
-    return cdxCSizingPropPage::OnSetActive();
+    return CTradePage::OnSetActive();
 }
 
 BOOL CQSettlePage::OnKillActive()
 {
     UpdateData(TRUE);
     Gf_WriteIniString("Config", "Print Font Size", m_strFontSize);
-    return cdxCSizingPropPage::OnKillActive();
+    return CTradePage::OnKillActive();
 }
 
 BOOL CQSettlePage::CheckCustomer(CString& strCustomer)

@@ -7,9 +7,10 @@
 // during one command.
 #include "CantrelIds.h"
 #include "ComboBox.h"
-#include "SizingPropSheet.h"
+#include "DynamicControlsManager.h"
 #include "String.h"
 #include "Time.h"
+#include "TradePage.h"
 
 class CFrameWnd;
 class CSingleDocTemplate;
@@ -27,7 +28,8 @@ class CViewPrintPreview;
 #define SETTLE_TEXT_PRINT_TITLE   "打印预览"
 #define SETTLE_TEXT_FILTER        "文本文件 (*.txt)|*.txt|全部文件 (*.*)|*.*||"
 
-class CQSettlePage : public cdxCSizingPropPage
+// A sizing page: the statement box follows the page.
+class CQSettlePage : public CTradePage, public cdxCDynamicControlsManager
 {
     DECLARE_DYNCREATE(CQSettlePage)
 
@@ -77,6 +79,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void DeleteTextFile();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
     BOOL TextFileExists() const;
     DECLARE_MESSAGE_MAP()
 };

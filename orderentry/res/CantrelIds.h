@@ -9,9 +9,6 @@
 #define IDS_SOCKETS_INIT_FAILED 103
 #define IDS_CIPHER_INIT_FAILED  109
 
-// Blank page of the main sheet
-#define IDD_BLANK_PAGE 199
-
 // Notice window
 #define IDD_NOTICE_DLG  155
 #define IDC_NOTICE_TEXT 1104
@@ -24,6 +21,63 @@
 #define IDC_MESSAGE_SUBJECT 1121
 #define IDC_MESSAGE_LEVEL   1123
 #define IDC_MESSAGE_TEXT    1250
+
+// ---- Main sheet, its pages and the About box -----------------------------------------------
+#define IDI_CANTREL 128
+
+#define IDD_ORDER_PAGE         102
+#define IDC_ORDER_QUANTITY     1004
+#define IDC_ORDER_PRICE        1005
+#define IDC_ORDER_SEND         1009
+#define IDC_ORDER_CUSTOMER     1011
+#define IDC_ORDER_CONTRACT     1012
+#define IDC_ORDER_OWN_ACCOUNT  1014
+#define IDC_ORDER_CONTRACT_TAG 1025
+#define IDC_ORDER_TRADE_CODE   1055
+#define IDC_ORDER_LIST         1107
+#define IDC_ORDER_BUY_SELL     1236
+#define IDC_ORDER_OPEN_CLOSE   1237
+#define IDC_ORDER_HEDGE        1238
+
+#define IDD_OTHER_PAGE           134
+#define IDC_OTHER_OLD_PASSWORD   1001
+#define IDC_OTHER_NEW_PASSWORD   1002
+#define IDC_OTHER_CONFIRM        1003
+#define IDC_OTHER_CHANGE         1010
+#define IDC_OTHER_HOTKEY_HELP    1051
+#define IDC_OTHER_POPUP          1124
+#define IDC_OTHER_SYSTEM         1125
+#define IDC_OTHER_MANUAL         1126
+#define IDC_OTHER_STAY           1128
+#define IDC_OTHER_STAY_LABEL     1129
+#define IDC_OTHER_SECONDS_LABEL  1130
+#define IDC_OTHER_TRADE_PASSWORD 1222
+#define IDC_OTHER_FUND_PASSWORD  1223
+#define IDC_OTHER_TOPMOST        1226
+#define IDC_OTHER_COMM_PASSWORD  1228
+#define IDC_OTHER_ERROR          1244
+
+#define IDD_ABOUTBOX    100
+#define IDC_ABOUT_TITLE 1144
+
+// Templates of the other pages
+#define IDD_QORDER_PAGE      130
+#define IDD_QDEAL_PAGE       131
+#define IDD_QPOSITION_PAGE   132
+#define IDD_QFUND_PAGE       133
+#define IDD_PREORDER_PAGE    135
+#define IDD_QCONTRACT_PAGE   136
+#define IDD_QSETTLE_PAGE     159
+#define IDD_PLSZ_PAGE        175
+#define IDD_CXZZ_PAGE        190
+#define IDD_ZZ_PAGE          193
+#define IDD_KJJ_PAGE         196
+#define IDD_YYCJ_PAGE        200
+#define IDC_PAGE_LIST        1004
+#define IDC_QORDER_DEALT     1240
+#define IDC_QORDER_CANCELLED 1241
+#define IDC_QORDER_ERRORS    1242
+#define IDC_QDEAL_MERGE      1243
 
 // Login dialog
 #define IDD_LOGIN_DLG            129
@@ -125,11 +179,26 @@
 #ifndef IDD_QSETTLE_PAGE
 #define IDD_QSETTLE_PAGE 159
 #endif
-#define IDC_SETTLE_CUSTOMER   1105
-#define IDC_SETTLE_BOX        1106
-#define IDC_SETTLE_PRINT      1115
-#define IDC_SETTLE_FONT_SIZE  1116
-#define IDC_SETTLE_PREVIEW    1132
-#define IDC_SETTLE_EXPORT     1143
-#define IDC_SETTLE_DATE       1148
-#define IDC_SETTLE_DATE_LABEL 1149
+#define IDC_SETTLE_CUSTOMER         1105
+#define IDC_SETTLE_BOX              1106
+#define IDC_SETTLE_PRINT            1115
+#define IDC_SETTLE_FONT_SIZE        1116
+#define IDC_SETTLE_PREVIEW          1132
+#define IDC_SETTLE_EXPORT           1143
+#define IDC_SETTLE_DATE             1148
+#define IDC_SETTLE_DATE_LABEL       1149
+#define IDD_SERVER_SET              189
+#define IDC_SERVER_NAME             1222
+#define IDC_SERVER_USE_VALIDATE     1202
+#define IDC_SERVER_VALIDATE_ADDRESS 1234
+#define IDC_SERVER_VALIDATE_PORT    1235
+#define IDC_SERVER_PLUGIN           1193
+#define IDC_SERVER_USE1             1225
+#define IDC_SERVER_ADDRESS1         1233
+#define IDC_SERVER_PORT1            1206
+#define IDC_SERVER_USE2             1237
+#define IDC_SERVER_ADDRESS2         1231
+#define IDC_SERVER_PORT2            1236
+#define IDC_SERVER_USE3             1243
+#define IDC_SERVER_ADDRESS3         1240
+#define IDC_SERVER_PORT3            1242

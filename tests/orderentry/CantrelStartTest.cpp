@@ -68,7 +68,8 @@ TEST_F(StartTest, TraderModeStartsAndStops)
     ASSERT_TRUE(IsWindow(hSheet));
     CString strTitle;
     m_pApp->m_pMainDlg->GetWindowText(strTitle);
-    EXPECT_STREQ(g_AppTitle, strTitle);
+    // The trader's title, with the gateway once the link has been painted.
+    EXPECT_EQ(0, strTitle.Find(g_AppTitle + "--80001234交易员")) << (LPCTSTR)strTitle;
     EXPECT_EQ(nullptr, GetParent(hSheet));
     // No settlement statement in trader mode.
     EXPECT_TRUE(m_sim.Lines("FILES").empty());
@@ -314,7 +315,8 @@ TEST_F(StartTest, CallingWindowHearsOfLoginAndStop)
     const std::string strHandle = std::to_string((DWORD)(ULONG_PTR)hCaller);
     // clang-format off
     const struct { std::string strNumbers; std::vector<UINT> expected; } cases[] = {
-        { "1280|1281|", { 1280, 1281 } },
+        // After the login, when the sheet is ready, and at the stop.
+        { "1280|1281|", { 1280, 1280, 1281 } },
         // The system's messages are never sent on a command line's word.
         { "16|256|", {} },
         { "0|49152|", {} },
@@ -330,7 +332,7 @@ TEST_F(StartTest, CallingWindowHearsOfLoginAndStop)
         EXPECT_EQ(c.expected, g_received) << c.strNumbers;
         if (!c.expected.empty())
         {
-            EXPECT_EQ(std::vector<UINT>{c.expected[0]}, afterLogin);
+            EXPECT_EQ(std::vector<UINT>(c.expected.begin(), c.expected.end() - 1), afterLogin);
         }
         NextApp();
     }
