@@ -8,7 +8,10 @@
 #include "QSettlePage.h"
 
 #include "Button.h"
+#include "CantrelDlg.h"
 #include "CantrelGlobals.h"
+#include "PrintDialog.h"
+#include "PrintPreview.h"
 #include "Clock.h"
 #include "FileDialog.h"
 #include "PropertySheet.h"
@@ -283,4 +286,57 @@ TEST_F(SettlePageTest, FontSizeIsKeptAndTheSelfServiceComboIsDisabled)
     EXPECT_EQ(std::string("12"), std::string(Gf_ReadIniKey("Config", "Print Font Size")));
     m_pPage->OnSetActive();
     EXPECT_EQ(std::string("12"), std::string(m_pPage->m_strFontSize));
+}
+
+TEST_F(SettlePageTest, InTheMainSheetTheStatementPageQueriesAndPreviews)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    CCantrelDlg* pSheet = m_pApp->m_pMainDlg;
+    ASSERT_NE(nullptr, pSheet);
+    ASSERT_TRUE(::IsWindow(pSheet->m_hWnd));
+    pSheet->SelectPage(11);
+    CQSettlePage& page = pSheet->m_settlePage;
+    ASSERT_TRUE(::IsWindow(page.m_hWnd));
+    CString strHint;
+    pSheet->GetDlgItemText(CANTREL_STATUS_BUTTON, strHint);
+    EXPECT_STREQ("本页可以查询帐单", strHint);
+    page.m_cbCustomer.SetWindowText(CUSTOMER);
+    page.OnOK();
+    CString strBox;
+    page.GetDlgItemText(IDC_SETTLE_BOX, strBox);
+    EXPECT_NE(-1, strBox.Find("客户号：800001"));
+    pSheet->GetDlgItemText(CANTREL_STATUS_BUTTON, strHint);
+    EXPECT_STREQ("接收结帐单成功", strHint);
+
+    // The preview: the print frame is the main window until the preview ends.
+    struct PrinterAnswer
+    {
+        static BOOL Answer(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
+        {
+            CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
+            if (pPrint == nullptr)
+                return FALSE;
+            pPrint->m_pd.hDC = ::CreateCompatibleDC(NULL);
+            *pnResult = IDOK;
+            return TRUE;
+        }
+    };
+    m_recorder.m_pfnDialog = &PrinterAnswer::Answer;
+    page.OnPreview();
+    EXPECT_NE(static_cast<CWnd*>(pSheet), m_pApp->m_pMainWnd);
+    HWND hPreview = ::FindWindowW(NULL, L"打印预览");
+    CPrintPreviewWnd* pPreview = nullptr;
+    while (hPreview != NULL && pPreview == nullptr)
+    {
+        pPreview = DYNAMIC_DOWNCAST(CPrintPreviewWnd, CWnd::FromHandlePermanent(hPreview));
+        hPreview = ::FindWindowExW(NULL, hPreview, NULL, L"打印预览");
+    }
+    ASSERT_NE(nullptr, pPreview);
+    EXPECT_GE(pPreview->GetPageCount(), 2u); // the statement's form feed
+    pPreview->ClosePreview();
+    EXPECT_EQ(static_cast<CWnd*>(pSheet), m_pApp->m_pMainWnd);
+    EXPECT_TRUE(pSheet->IsWindowVisible());
+    EXPECT_FALSE(::IsIconic(pSheet->m_hWnd));
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(2u, Queries());
 }
