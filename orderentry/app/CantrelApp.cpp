@@ -7,6 +7,7 @@
 #include "IdentityPlugin.h"
 #include "LoginDlg.h"
 #include "ModalAnswerer.h"
+#include "SettleConfirmDlg.h"
 #include "TextConvert.h"
 #include "TradeCipher.h"
 #include "TradeLists.h"
@@ -15,6 +16,7 @@
 #include "TradeSettings.h"
 #include "TradeUtil.h"
 #include "TestServerDlg.h"
+#include "Unzip.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -371,15 +373,18 @@ void CCantrelApp::RunTestServerDialog()
     dlg.DoModal();
 }
 
-BOOL CCantrelApp::UnpackStatement(LPCTSTR, LPCTSTR)
+BOOL CCantrelApp::UnpackStatement(LPCTSTR pszArchivePath, LPCTSTR pszTextPath)
 {
-    // No unpacker yet: nothing is unpacked.
-    return FALSE;
+    // The text file exists afterwards exactly when the archive unpacked.
+    CUnzip unzip(pszArchivePath);
+    return unzip.SwapSize(pszTextPath) == QUINTARC_OK;
 }
 
-INT_PTR CCantrelApp::RunSettleConfirmDialog(const CString&)
+INT_PTR CCantrelApp::RunSettleConfirmDialog(const CString& strStatement)
 {
-    return IDCANCEL;
+    CSettleConfirmDlg dlg(nullptr);
+    dlg.m_strStatement = strStatement;
+    return dlg.DoModal();
 }
 
 // ---- Plug-ins and the command line ---------------------------------------------------------------

@@ -155,3 +155,28 @@
 #define IDC_SERVER_USE3             1243
 #define IDC_SERVER_ADDRESS3         1240
 #define IDC_SERVER_PORT3            1242
+
+
+// Settlement statement confirmation
+#define IDD_SETTLE_CONFIRM  160
+#define IDC_SETTLE_TEXT     1150
+#define IDC_SETTLE_QUESTION 1113
+#define IDC_SETTLE_AGREE    1111
+#define IDC_SETTLE_DISAGREE 1112
+#define IDC_SETTLE_LINE     1114
+
+// The frame of a statement's print and preview (menu and title)
+#define IDR_PRINT_FRAME 166
+#ifndef ID_FILE_CLOSE
+#define ID_FILE_CLOSE 0xE102
+#endif
+
+// Settlement statement page
+#define IDC_SETTLE_CUSTOMER   1105
+#define IDC_SETTLE_BOX        1106
+#define IDC_SETTLE_PRINT      1115
+#define IDC_SETTLE_FONT_SIZE  1116
+#define IDC_SETTLE_PREVIEW    1132
+#define IDC_SETTLE_EXPORT     1143
+#define IDC_SETTLE_DATE       1148
+#define IDC_SETTLE_DATE_LABEL 1149

@@ -75,6 +75,7 @@ void Usage()
                     "                [--lquery-records N] [--positions N] [--settle-size N] [--settle-chunk N]\n"
                     "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
                     "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
+                    "                [--settle-format zip|raw] [--settle-damage on] [--settle-date YYYYMMDD]\n"
                     "                [--quiet]\n"
                     "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
@@ -228,6 +229,23 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--confirm-char")
         {
             account.confirmChar = value.empty() ? '1' : value[0];
+        }
+        else if (arg == "--settle-format")
+        {
+            if (value != "zip" && value != "raw")
+            {
+                fprintf(stderr, "TradeSim: --settle-format is zip or raw\n");
+                return false;
+            }
+            account.settleZip = value == "zip";
+        }
+        else if (arg == "--settle-damage")
+        {
+            account.settleDamage = value == "on";
+        }
+        else if (arg == "--settle-date")
+        {
+            account.settleDates.push_back(value);
         }
         else if (arg == "--settle-chunk")
         {

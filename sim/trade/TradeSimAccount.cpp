@@ -1,5 +1,7 @@
 #include "TradeSimAccount.h"
 
+#include "TradeSimStatement.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -869,13 +871,46 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         }
         // The statement travels in chunks, each record telling its length.
         std::string statement;
-        while (statement.size() < static_cast<size_t>(m_options.settleSize))
-            statement += Gbk(Format("结算单 %s 客户 %s 第%zu行\r\n", date.c_str(), who.c_str(), statement.size() / 40));
-        statement.resize(static_cast<size_t>(m_options.settleSize));
-        // The latest statement (no date) is named after the customer.
-        const std::string name = !m_options.settleName.empty() ? m_options.settleName
-                                 : date.empty()                ? Trim(who)
-                                                               : "S" + date.substr(0, 8);
+        std::string name;
+        if (m_options.settleZip)
+        {
+            // One statement per date, a zip archive named after the customer.
+            const bool known =
+                date.empty() || (m_options.settleDates.empty()
+                                     ? IsStatementDate(date)
+                                     : std::find(m_options.settleDates.begin(), m_options.settleDates.end(), date) !=
+                                           m_options.settleDates.end());
+            if (!known)
+            {
+                log.push_back("SETTLEMENT refused date=" + date);
+                refuse("无此日结算单");
+                return;
+            }
+            std::string error;
+            if (!ZipStatement(StatementText(Trim(who), date.empty() ? StatementToday() : date), Trim(who) + ".txt",
+                              statement, error))
+            {
+                log.push_back("SETTLEMENT zip failed: " + error);
+                refuse("结算单生成失败");
+                return;
+            }
+            // A damaged member: a byte of its packed data changes (the CRC no longer holds).
+            if (m_options.settleDamage && statement.size() > 64)
+                statement[30 + Trim(who).size() + 8] ^= 0x5A;
+            name = !m_options.settleName.empty() ? m_options.settleName : Trim(who);
+            log.push_back("SETTLEMENT date=" + date + " customer=" + Trim(who));
+        }
+        else
+        {
+            while (statement.size() < static_cast<size_t>(m_options.settleSize))
+                statement +=
+                    Gbk(Format("结算单 %s 客户 %s 第%zu行\r\n", date.c_str(), who.c_str(), statement.size() / 40));
+            statement.resize(static_cast<size_t>(m_options.settleSize));
+            // The latest statement (no date) is named after the customer.
+            name = !m_options.settleName.empty() ? m_options.settleName
+                   : date.empty()                ? Trim(who)
+                                                 : "S" + date.substr(0, 8);
+        }
         std::vector<Bytes> records;
         for (size_t first = 0; first < statement.size(); first += static_cast<size_t>(m_options.settleChunk))
         {

@@ -36,6 +36,9 @@ struct AccountOptions
     std::string settleFlag;                 // first character of the file list's T_SETTLE entry;
                                             // "none": no such entry; empty: the two standard entries
     char confirmChar = '1';                 // tenth character of the settlement-confirmation row
+    bool settleZip = false;                 // statements as zip archives named after the customer
+    bool settleDamage = false;              // a zip statement arrives with a damaged member
+    std::vector<std::string> settleDates;   // dates with a zip statement; empty: any date up to today
 };
 
 // A packet to send, at once or after a delay.

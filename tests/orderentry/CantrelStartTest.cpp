@@ -2,6 +2,8 @@
 // the dialogs, the trading simulator serves the login.
 #include "CantrelDlg.h"
 #include "CantrelTestApp.h"
+#include "SettleConfirmDlg.h"
+#include "TextConvert.h"
 
 #include "TradeLists.h"
 #include "TradeSession.h"
@@ -442,3 +444,95 @@ INSTANTIATE_TEST_SUITE_P(Table, StatementTest, ::testing::Values(
                    "", "结帐单文件打开失败" }));
 // clang-format on
 }
+
+// ---- The statement at login through the zip archive and the real dialog -----------------------------
+
+namespace
+{
+struct RealStatementCase
+{
+    const char* pszName;
+    const char* pszSimOptions;
+    int nButton; // IDOK "确认" or IDCANCEL "取消"
+    bool bStarts;
+    bool bConfirmed;
+    const char* pszLog;
+    const char* pszBox;
+};
+
+struct ConfirmWork
+{
+    int nButton;
+    int nDialogs = 0;
+    bool bOkEnabled = false;
+    std::wstring strText;
+};
+
+BOOL AnswerConfirm(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+{
+    CSettleConfirmDlg* pConfirm = dynamic_cast<CSettleConfirmDlg*>(pDialog);
+    if (pConfirm == nullptr)
+        return FALSE;
+    ConfirmWork* pWork = static_cast<ConfirmWork*>(pContext);
+    pWork->nDialogs++;
+    CString strText;
+    pConfirm->GetDlgItemText(IDC_SETTLE_TEXT, strText);
+    pWork->strText = AfxGbkToWide(strText);
+    pWork->bOkEnabled = ::IsWindowEnabled(pConfirm->GetDlgItem(IDOK)->m_hWnd) != FALSE;
+    pConfirm->SendMessage(WM_COMMAND, MAKEWPARAM(pWork->nButton, BN_CLICKED),
+                          (LPARAM)pConfirm->GetDlgItem(pWork->nButton)->m_hWnd);
+    *pnResult = pWork->nButton;
+    return TRUE;
+}
+
+class RealStatementTest : public StartTest, public ::testing::WithParamInterface<RealStatementCase>
+{
+};
+}
+
+TEST_P(RealStatementTest, StatementAtLoginUnpackedAndConfirmed)
+{
+    const RealStatementCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Serve(std::string("--settle-format zip --confirm-char 0 ") + c.pszSimOptions));
+    Config("Client Mode=1\r\n");
+    m_pApp->m_bRealSettle = true;
+    ConfirmWork work;
+    work.nButton = c.nButton;
+    m_recorder.m_pfnDialog = &AnswerConfirm;
+    m_recorder.m_pDialogContext = &work;
+    EXPECT_EQ(c.bStarts, Start()) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(c.bConfirmed, !m_sim.Lines("SETTLECONFIRM").empty());
+    if (*c.pszBox == '\0')
+    {
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(1, work.nDialogs);
+        // The unpacked statement, line ends CR LF.
+        EXPECT_NE(std::wstring::npos, work.strText.find(L"客户交易结算日报\r\n客户号：80001234"));
+        // Compulsory: "确认" only after "认可".
+        EXPECT_EQ(c.nButton == IDOK, work.bOkEnabled);
+    }
+    else
+    {
+        EXPECT_EQ(std::vector<std::string>{c.pszBox}, Boxes());
+        EXPECT_EQ(0, work.nDialogs);
+    }
+    if (c.bStarts)
+    {
+        // The main sheet opened.
+        ASSERT_NE(nullptr, m_pApp->m_pMainDlg);
+        EXPECT_EQ(m_pApp->m_pMainDlg, m_pApp->m_pMainWnd);
+        EXPECT_TRUE(::IsWindow(m_pApp->m_pMainDlg->m_hWnd));
+        Stop();
+    }
+    else
+        m_pApp->ExitInstance();
+    EXPECT_TRUE(Logged(c.pszLog)) << ::testing::PrintToString(LogLines());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, RealStatementTest, ::testing::Values(
+    RealStatementCase{ "compulsory cancelled", "--settle-flag 2", IDCANCEL, false, false, "没有确认结帐单", "" },
+    RealStatementCase{ "without choice confirmed", "--settle-flag 1", IDOK, true, true, "确认结帐单成功", "" },
+    RealStatementCase{ "damaged archive", "--settle-flag 2 --settle-damage on", IDOK, false, false,
+                       "退出应用程序。", "结帐单文件打开失败" }));
+// clang-format on

@@ -46,6 +46,8 @@ void CTestCantrelApp::RunTestServerDialog()
 BOOL CTestCantrelApp::UnpackStatement(LPCTSTR pszArchivePath, LPCTSTR pszTextPath)
 {
     m_unpackCalls.push_back(std::string(pszArchivePath) + ">" + pszTextPath);
+    if (m_bRealSettle)
+        return CCantrelApp::UnpackStatement(pszArchivePath, pszTextPath);
     if (!m_bUnpack)
         return FALSE;
     return CopyFileA(pszArchivePath, pszTextPath, FALSE);
@@ -55,6 +57,8 @@ INT_PTR CTestCantrelApp::RunSettleConfirmDialog(const CString& strStatement)
 {
     m_nConfirmDialogs++;
     m_strStatement.assign((LPCTSTR)strStatement, (size_t)strStatement.GetLength());
+    if (m_bRealSettle)
+        return CCantrelApp::RunSettleConfirmDialog(strStatement);
     return m_nConfirmAnswer;
 }
 

@@ -39,6 +39,8 @@ public:
     bool m_bUnpack = true;
     std::vector<std::string> m_unpackCalls; // "archive>text"
     INT_PTR m_nConfirmAnswer = IDCANCEL;
+    // The program's own unpacking and confirmation dialog (answered through the modal seam).
+    bool m_bRealSettle = false;
     int m_nConfirmDialogs = 0;
     std::string m_strStatement;
 
