@@ -152,7 +152,7 @@ TEST(CantrelEndToEnd, LoginSheetEscapeAndYes)
     EXPECT_TRUE(strBoxes.empty()) << strBoxes;
 
     // The saved keys.
-    const std::vector<BYTE> ini = wholefile::ReadWholeFile(program.File(L"Cantrel.ini"));
+    const std::vector<BYTE> ini = testsupport::ReadWholeFileBytes(program.File(L"Cantrel.ini"));
     const std::string strIni(ini.begin(), ini.end());
     const char* const keys[] = {
         "[QOrder Page]", "[QDeal Width]", "[Plsz Page]", "\r\nTop=", "\r\nInfoPopup=", "\r\nDealUnite=", "[Pre Order]"};

@@ -271,9 +271,9 @@ TEST_F(QuintarcTest, TableOfArchives)
         ASSERT_TRUE(CreateDirectoryW(strWork.c_str(), nullptr));
         const std::wstring strArchive = strWork + L"\\80001234.rar";
         const std::wstring strText = strWork + L"\\80001234.txt";
-        ASSERT_TRUE(wholefile::WriteWholeFile(strArchive, BuildZip(item.members)));
+        ASSERT_TRUE(testsupport::WriteWholeFile(strArchive, BuildZip(item.members)));
         // An old text is never taken for the new one.
-        ASSERT_TRUE(wholefile::WriteWholeFile(strText, Bytes{'o', 'l', 'd'}));
+        ASSERT_TRUE(testsupport::WriteWholeFile(strText, Bytes{'o', 'l', 'd'}));
         {
             CUnzip unzip(Narrow(strArchive).c_str());
             EXPECT_TRUE(unzip.IsOpen());
@@ -283,7 +283,7 @@ TEST_F(QuintarcTest, TableOfArchives)
             EXPECT_TRUE(DeleteFileW(strArchive.c_str()));
         }
         bool bExists = false;
-        const Bytes text = wholefile::ReadWholeFile(strText, &bExists);
+        const Bytes text = testsupport::ReadWholeFileBytes(strText, &bExists);
         EXPECT_EQ(item.nExpected == QUINTARC_OK, bExists);
         if (item.nExpected == QUINTARC_OK)
             EXPECT_EQ(item.strText, std::string(text.begin(), text.end()));
@@ -306,12 +306,12 @@ TEST_F(QuintarcTest, MissingOrForeignArchive)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strText.c_str()));
 
     const std::string strPlain = "这不是压缩文件\r\n";
-    ASSERT_TRUE(wholefile::WriteWholeFile(Path(L"plain.rar"), Bytes(strPlain.begin(), strPlain.end())));
+    ASSERT_TRUE(testsupport::WriteWholeFile(Path(L"plain.rar"), Bytes(strPlain.begin(), strPlain.end())));
     CUnzip plain(Narrow(Path(L"plain.rar")).c_str());
     EXPECT_EQ(QUINTARC_BAD_ARCHIVE, plain.SwapSize(Narrow(strText).c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strText.c_str()));
 
-    ASSERT_TRUE(wholefile::WriteWholeFile(Path(L"empty.rar"), Bytes()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(Path(L"empty.rar"), Bytes()));
     CUnzip empty(Narrow(Path(L"empty.rar")).c_str());
     EXPECT_EQ(QUINTARC_BAD_ARCHIVE, empty.SwapSize(Narrow(strText).c_str()));
 
@@ -377,7 +377,7 @@ TEST_F(QuintarcTest, MutationLoop)
         CUnzip unzip(p, bytes.size());
         const int nResult = unzip.SwapSize(strText.c_str());
         bool bExists = false;
-        const Bytes text = wholefile::ReadWholeFile(std::wstring(strText.begin(), strText.end()), &bExists);
+        const Bytes text = testsupport::ReadWholeFileBytes(std::wstring(strText.begin(), strText.end()), &bExists);
         ASSERT_EQ(nResult == QUINTARC_OK, bExists) << "round " << nRound << " " << strWhat;
         if (nResult == QUINTARC_OK)
         {
