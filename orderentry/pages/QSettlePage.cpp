@@ -290,17 +290,24 @@ BOOL CQSettlePage::PrepareView()
     return TRUE;
 }
 
-void CQSettlePage::OnPrint()
+BOOL CQSettlePage::FetchStatementText(CString& strCustomer)
 {
-    CString strCustomer;
     if (!CheckCustomer(strCustomer))
-        return;
+        return FALSE;
     LoadStatement();
     if (!TextFileExists())
     {
         AfxShowMessageBox(GetSheet()->GetSafeHwnd(), SETTLE_TEXT_NO_FILE, SETTLE_TEXT_ERROR, MB_OK | MB_ICONERROR);
-        return;
+        return FALSE;
     }
+    return TRUE;
+}
+
+void CQSettlePage::OnPrint()
+{
+    CString strCustomer;
+    if (!FetchStatementText(strCustomer))
+        return;
     if (PrepareView())
     {
         CWnd* pSheet = GetSheet();
@@ -317,14 +324,8 @@ void CQSettlePage::OnPrint()
 void CQSettlePage::OnPreview()
 {
     CString strCustomer;
-    if (!CheckCustomer(strCustomer))
+    if (!FetchStatementText(strCustomer))
         return;
-    LoadStatement();
-    if (!TextFileExists())
-    {
-        AfxShowMessageBox(GetSheet()->GetSafeHwnd(), SETTLE_TEXT_NO_FILE, SETTLE_TEXT_ERROR, MB_OK | MB_ICONERROR);
-        return;
-    }
     if (PrepareView())
     {
         GetSheet()->ShowWindow(SW_MINIMIZE);
@@ -343,14 +344,8 @@ void CQSettlePage::OnExport()
 {
     // 1.
     CString strCustomer;
-    if (!CheckCustomer(strCustomer))
+    if (!FetchStatementText(strCustomer))
         return;
-    LoadStatement();
-    if (!TextFileExists())
-    {
-        AfxShowMessageBox(GetSheet()->GetSafeHwnd(), SETTLE_TEXT_NO_FILE, SETTLE_TEXT_ERROR, MB_OK | MB_ICONERROR);
-        return;
-    }
     // 2. The proposed name.
     UpdateData(TRUE);
     CString strProposed = strCustomer + "_" + m_timeDate.Format("%Y%m%d");

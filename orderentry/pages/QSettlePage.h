@@ -82,5 +82,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
     BOOL TextFileExists() const;
+    // The customer checked and the statement fetched for print, preview or
+    // export; FALSE (after the message) when there is no text to use.
+    BOOL FetchStatementText(CString& strCustomer);
     DECLARE_MESSAGE_MAP()
 };

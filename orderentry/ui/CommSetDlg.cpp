@@ -279,9 +279,7 @@ void CCommSetDlg::OnProxyInUse()
 void CCommSetDlg::OnOK()
 {
     // Only the OK button itself: Enter in a field does nothing.
-    CWnd* pFocus = CWnd::GetFocus();
-    CWnd* pOk = GetDlgItem(IDOK);
-    if (pFocus == nullptr || pOk == nullptr || pFocus->m_hWnd != pOk->m_hWnd)
+    if (!CantrelIsOkFocused(this))
         return;
     // 1.
     if (!UpdateData(TRUE))

@@ -6,6 +6,7 @@
 #include "SiteList.h"
 #include "TradeSettings.h"
 #include "TradeUtil.h"
+#include "UiHelpers.h"
 
 
 // clang-format off
@@ -171,9 +172,7 @@ void CLoginDlg::WriteServerSelect()
 void CLoginDlg::OnOK()
 {
     // 1. Enter in a field moves on to the next one.
-    CWnd* pFocus = CWnd::GetFocus();
-    CWnd* pOk = GetDlgItem(IDOK);
-    if (pFocus == nullptr || pOk == nullptr || pFocus->m_hWnd != pOk->m_hWnd)
+    if (!CantrelIsOkFocused(this))
     {
         NextDlgCtrl();
         return;

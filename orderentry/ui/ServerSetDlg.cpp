@@ -201,9 +201,7 @@ BOOL CServerSetDlg::Refuse(LPCTSTR pszText)
 void CServerSetDlg::OnOK()
 {
     // 1.
-    CWnd* pFocus = CWnd::GetFocus();
-    CWnd* pOk = GetDlgItem(IDOK);
-    if (pFocus == nullptr || pOk == nullptr || pFocus->m_hWnd != pOk->m_hWnd)
+    if (!CantrelIsOkFocused(this))
     {
         NextDlgCtrl();
         return;

@@ -59,3 +59,10 @@ void CantrelPlaceAtParentCorner(CWnd* pDialog, CWnd* pParent)
     pDialog->SetWindowPos(nullptr, parent.right - own.Width(), parent.bottom - own.Height(), 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+BOOL CantrelIsOkFocused(CWnd* pDialog)
+{
+    CWnd* pFocus = CWnd::GetFocus();
+    CWnd* pOk = pDialog->GetDlgItem(IDOK);
+    return pFocus != nullptr && pOk != nullptr && pFocus->m_hWnd == pOk->m_hWnd;
+}

@@ -9,3 +9,5 @@ BOOL CantrelCreateOwnerless(CWnd* pDialog, UINT nIDTemplate);
 void CantrelCenterOnScreen(CWnd* pWnd);
 // Puts a dialog's bottom-right corner on its parent's (nothing without a parent window).
 void CantrelPlaceAtParentCorner(CWnd* pDialog, CWnd* pParent);
+// The dialog's OK button has the focus (Enter elsewhere means something else).
+BOOL CantrelIsOkFocused(CWnd* pDialog);

@@ -778,40 +778,35 @@ static int NextScrollPos(UINT nSBCode, UINT nPos, int nCurrent, int nLine, int n
     }
 }
 
-void CPane::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+void CPane::ScrollOwnBar(int nBar, UINT nSBCode, UINT nPos)
 {
-    if (pScrollBar == NULL || pScrollBar->m_hWnd != m_hHorzBar)
-    {
-        CFormView::OnHScroll(nSBCode, nPos, pScrollBar);
-        return;
-    }
     if (nSBCode == SB_ENDSCROLL)
         return;
     DrawActiveFrame(FALSE);
     m_bScrolling = TRUE;
-    int nNew = NextScrollPos(nSBCode, nPos, ::GetScrollPos(m_hHorzBar, SB_CTL), m_lineDev.cx, m_pageDev.cx);
-    ScrollContents(0, nNew);
+    const int nLine = nBar == 0 ? m_lineDev.cx : m_lineDev.cy;
+    const int nPage = nBar == 0 ? m_pageDev.cx : m_pageDev.cy;
+    const int nNew = NextScrollPos(nSBCode, nPos, ::GetScrollPos(GetOwnBar(nBar), SB_CTL), nLine, nPage);
+    ScrollContents(nBar, nNew);
     UpdateScrollBarLayout();
     m_bScrolling = FALSE;
     DrawActiveFrame(TRUE);
 }
 
+void CPane::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    if (pScrollBar == NULL || pScrollBar->m_hWnd != m_hHorzBar)
+        CFormView::OnHScroll(nSBCode, nPos, pScrollBar);
+    else
+        ScrollOwnBar(0, nSBCode, nPos);
+}
+
 void CPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     if (pScrollBar == NULL || pScrollBar->m_hWnd != m_hVertBar)
-    {
         CFormView::OnVScroll(nSBCode, nPos, pScrollBar);
-        return;
-    }
-    if (nSBCode == SB_ENDSCROLL)
-        return;
-    DrawActiveFrame(FALSE);
-    m_bScrolling = TRUE;
-    int nNew = NextScrollPos(nSBCode, nPos, ::GetScrollPos(m_hVertBar, SB_CTL), m_lineDev.cy, m_pageDev.cy);
-    ScrollContents(1, nNew);
-    UpdateScrollBarLayout();
-    m_bScrolling = FALSE;
-    DrawActiveFrame(TRUE);
+    else
+        ScrollOwnBar(1, nSBCode, nPos);
 }
 
 // ---- Code entry -------------------------------------------------------------------------------

@@ -131,6 +131,8 @@ protected:
     // Rebuilds the own bars after a change of size.
     void RebuildOwnBars();
     void ScrollContents(int nBar, int nNewPos);
+    // A scroll message of one of the pane's own bars (0 horizontal, 1 vertical).
+    void ScrollOwnBar(int nBar, UINT nSBCode, UINT nPos);
     void ShowContextMenu(CPoint point);
     void OnCodeCharacter(UINT nChar);
 
