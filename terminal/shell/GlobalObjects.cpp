@@ -1,7 +1,17 @@
 #include "GlobalObjects.h"
 
+#include "AlarmWnd.h"
+#include "AppMode.h"
 #include "ClientInfo.h"
 #include "DataManagers.h"
+#include "EmpetyDialog.h"
+#include "GlobalHooks.h"
+#include "GraphDataMgr.h"
+#include "NetRequestManager.h"
+#include "PaneServices.h"
+#include "TimerManager.h"
+#include "UserDir.h"
+#include "VersionInfo.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "ModalAnswerer.h"
@@ -10,6 +20,27 @@
 #include "TitleManager.h"
 
 #include <string.h>
+
+char g_szSysIniFile[260] = "";
+BOOL g_bLoginDone = FALSE;
+GLOBAL_OBJECT_HOOKS g_GlobalObjectHooks = {};
+
+namespace
+{
+void ShowProgressText(UINT nID)
+{
+    CString strText;
+    strText.LoadString(nID);
+    g_EmpetyDlg.SetProgressBarText(strText);
+}
+
+void ShowStringBox(UINT nID)
+{
+    CString strText;
+    strText.LoadString(nID);
+    AfxMessageBox(strText, MB_OK);
+}
+} // namespace
 
 void Gf_CopyUserRights(CPortvale* pSession, const CClientInfo* pClntInfo)
 {
@@ -55,4 +86,120 @@ BOOL Gf_LoadLoginTables(CClientInfo* pClntInfo)
     delete pNetFile;
     GpNetFileMgr = NULL;
     return TRUE;
+}
+
+void Gf_InstallNewsContentFile()
+{
+    CString strSource = CString(g_szUserDir) + "Data\\News\\Content\\zozaduve.a";
+    CString strTarget = CString(g_szUserDir) + "Data\\News\\Content\\zozaduve.kdf";
+    if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES)
+        ::CopyFileA(strSource, strTarget, FALSE);
+}
+
+void Gf_CopyNewsKeyFile()
+{
+    Gf_InstallNewsContentFile();
+}
+
+BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo)
+{
+    if (GpPortvale == NULL)
+        GpPortvale = new CPortvale;
+    GpPortvale->SetQuovexSysIniPath(g_szSysIniFile);
+    GpPortvale->SetQuovexVersion(Gf_GetQuovexVersion(), 1);
+    GpPortvale->SetOffset(PORTVALE_GOODS_RECORD_SIZE, PORTVALE_TITLE_RECORD_SIZE, PORTVALE_EXCHANGE_RECORD_SIZE,
+                          PORTVALE_CLIENT_INFO_RECORD_SIZE);
+
+    int nMode = Gf_GetAppMode();
+    char szUserDir[260] = "";
+    char szUserIniFile[260] = "";
+    int bLoggedIn = GpPortvale->LoginServer(nMode, szUserDir, szUserIniFile, 1);
+    if (nMode == APPMODE_NOT_LOGGED_IN)
+        return FALSE;
+    if (szUserDir[0] != '\0')
+        lstrcpynA(g_szUserDir, szUserDir, MAX_PATH);
+    if (bLoggedIn)
+    {
+        if (!Gf_LoadLoginTables(pClntInfo))
+            return FALSE;
+        Gf_InstallNewsContentFile();
+        Gf_SetAppMode(APPMODE_ONLINE);
+        Gf_SetOfflineStart(FALSE);
+        g_bLoginDone = TRUE;
+    }
+    else
+    {
+        Gf_SetAppMode(APPMODE_OFFLINE);
+        if (!Gf_LoadLoginTables(pClntInfo))
+            return FALSE;
+    }
+
+    const GLOBAL_OBJECT_HOOKS& hooks = g_GlobalObjectHooks;
+    if (hooks.pfnHasFormulaStore == NULL || !hooks.pfnHasFormulaStore())
+    {
+        ShowProgressText(IDS_GLOBALS_LOADING_FORMULAS);
+        if (hooks.pfnCreateFormulaStore != NULL && !hooks.pfnCreateFormulaStore())
+        {
+            ShowStringBox(IDS_GLOBALS_FORMULA_LOAD_FAILED);
+            return FALSE;
+        }
+    }
+    ShowProgressText(IDS_GLOBALS_OPENING_NEWS);
+    if (hooks.pfnCreateNewsManager != NULL)
+        hooks.pfnCreateNewsManager();
+    ShowProgressText(IDS_GLOBALS_STARTING_TIMERS);
+    if (GpTimerManager == NULL)
+        GpTimerManager = new CTimerManager;
+    ShowProgressText(IDS_GLOBALS_PREPARING_HISTORY);
+    if (GpGraphDataMgr == NULL)
+        GpGraphDataMgr = new CGraphDataMgr;
+    if (hooks.pfnCreateStockSelectRequester != NULL)
+        hooks.pfnCreateStockSelectRequester();
+
+    if (GpAlarmWnd == NULL)
+    {
+        CAlarmWnd* pAlarm = new CAlarmWnd;
+        if (!pAlarm->CreateAlarmWindow())
+        {
+            // Without a window it would never delete itself.
+            delete pAlarm;
+            ShowStringBox(IDS_GLOBALS_NO_ALARM_WINDOW);
+        }
+        else
+        {
+            GpAlarmWnd = pAlarm;
+            pAlarm->ShowWindow(SW_HIDE);
+        }
+    }
+    return TRUE;
+}
+
+BOOL Gf_LoginAndCreateManagers(CClientInfo* pClntInfo)
+{
+    return Gf_LoginAndCreateGlobals(pClntInfo);
+}
+
+void Gf_DeleteGlobalObjects()
+{
+    const GLOBAL_OBJECT_HOOKS& hooks = g_GlobalObjectHooks;
+    delete GpGraphDataMgr;
+    GpGraphDataMgr = NULL;
+    Gf_DestroyDataManagers();
+    if (hooks.pfnDeleteNewsManager != NULL)
+        hooks.pfnDeleteNewsManager();
+    delete GpTimerManager;
+    GpTimerManager = NULL;
+    if (hooks.pfnDeleteFormulaStore != NULL)
+        hooks.pfnDeleteFormulaStore();
+    if (hooks.pfnDeleteStockSelectRequester != NULL)
+        hooks.pfnDeleteStockSelectRequester();
+    delete GpPortvale;
+    GpPortvale = NULL;
+    delete GpKelvora;
+    GpKelvora = NULL;
+}
+
+void Gf_DestroyGlobalManagers()
+{
+    Gf_DeleteGlobalObjects();
 }

@@ -22,3 +22,37 @@ void Gf_SetSessionRights(const CClientInfo* pClntInfo);
 // are replaced. FALSE without a net-file manager or with a wrong cache header
 // ("文件错误，请重新登录", the manager kept).
 BOOL Gf_LoadLoginTables(CClientInfo* pClntInfo);
+
+// String resources of the language library used by the start-up.
+const UINT IDS_GLOBALS_NO_ALARM_WINDOW = 5;
+const UINT IDS_GLOBALS_LOADING_FORMULAS = 359;
+const UINT IDS_GLOBALS_OPENING_NEWS = 360;
+const UINT IDS_GLOBALS_STARTING_TIMERS = 361;
+const UINT IDS_GLOBALS_PREPARING_HISTORY = 362;
+const UINT IDS_GLOBALS_FORMULA_LOAD_FAILED = 365;
+
+// The system settings file: the program directory's "Data\Quovex.ini", filled by
+// the application before the start; the session is given it in full.
+extern char g_szSysIniFile[260];
+// Set when a login succeeded in this run.
+extern BOOL g_bLoginDone;
+
+// The login (the session object in GpPortvale, the login library's dialogs),
+// the master tables (online, or offline from the cache) and the global
+// managers. FALSE ends the start: a cancelled login, tables that cannot be
+// loaded, a formula store that cannot be loaded (string 365). A missing alarm
+// window is reported (string 5) and the start goes on.
+BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo);
+BOOL Gf_LoginAndCreateManagers(CClientInfo* pClntInfo);
+
+// Copies "Data\News\Content\zozaduve.a" of the user directory over
+// "Data\News\Content\zozaduve.kdf" when it exists.
+void Gf_InstallNewsContentFile();
+void Gf_CopyNewsKeyFile();
+
+// Deletes, each only when present and in this order: the history-data cache,
+// the data managers, the news database manager, the timer manager, the formula
+// store, the stock-selection requester, the session object and the request
+// library's manager; every pointer is NULL afterwards.
+void Gf_DeleteGlobalObjects();
+void Gf_DestroyGlobalManagers();

@@ -1,9 +1,17 @@
 // The start-up and shutdown of the terminal's globals: the session's rights,
-// the master tables from the login library's cache and their reload.
+// the master tables from the login library's cache and their reload, the
+// start against the information simulator and the deletion at exit.
+#include "AlarmWnd.h"
+#include "AppMode.h"
 #include "ClientInfo.h"
 #include "DataManagers.h"
 #include "ExchangeManager.h"
+#include "GlobalHooks.h"
 #include "GlobalObjects.h"
+#include "GraphDataMgr.h"
+#include "GroupManager.h"
+#include "LoginTestSupport.h"
+#include "PaneServices.h"
 #include "GoodsManager.h"
 #include "ModalAnswerer.h"
 #include "NetFileMgr.h"
@@ -12,6 +20,7 @@
 #include "TextConvert.h"
 #include "TitleManager.h"
 #include "UserDir.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +93,13 @@ CNetFileMgr* MakeCache(int nGoods, int nTitles, int nExchanges, const CClientInf
     return pManager;
 }
 
+// An empty title-group file, which the title-group manager reads when it is made.
+void WriteEmptyTitleGroups(const std::wstring& strSystemDir)
+{
+    const std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00};
+    ASSERT_TRUE(testsupport::WriteWholeFile(strSystemDir + L"\\TitleGrp.dat", bytes));
+}
+
 class GlobalObjectsTest : public ::testing::Test
 {
 protected:
@@ -96,6 +112,8 @@ protected:
         std::string strDir = AfxWideToGbk(m_folder.Wide().c_str()) + "\\";
         lstrcpynA(g_szUserDir, strDir.c_str(), MAX_PATH);
         ::CreateDirectoryW((m_folder.Wide() + L"\\Data").c_str(), NULL);
+        ::CreateDirectoryW((m_folder.Wide() + L"\\Data\\System").c_str(), NULL);
+        WriteEmptyTitleGroups(m_folder.Wide() + L"\\Data\\System");
         GpPortvale = new CPortvale;
     }
     void TearDown() override
@@ -134,7 +152,8 @@ TEST_F(GlobalObjectsTest, TablesGoToTheManagersAndTheRecordToTheCaller)
     CClientInfo out;
     memset(&out, 0, sizeof(out));
     ASSERT_TRUE(Gf_LoadLoginTables(&out));
-    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    EXPECT_TRUE(m_recorder.m_boxes.empty())
+        << (m_recorder.m_boxes.empty() ? CString() : m_recorder.m_boxes[0].m_strText);
     EXPECT_EQ(NULL, GpNetFileMgr);
     ASSERT_NE(nullptr, GpGoodsManager);
     EXPECT_EQ(3, GpGoodsManager->GetCount());
@@ -182,4 +201,170 @@ TEST_F(GlobalObjectsTest, NoCacheOrABadHeaderEndsTheStart)
     EXPECT_STREQ("文件错误，请重新登录", m_recorder.m_boxes[0].m_strText);
     EXPECT_EQ(pCache, GpNetFileMgr); // kept
     EXPECT_EQ(0, GpGoodsManager->GetCount());
+}
+
+namespace
+{
+// What the neighbours' hooks saw: each entry names the hook and which globals
+// existed at that moment.
+std::vector<std::string> g_events;
+
+std::string Existing()
+{
+    std::string str;
+    str += GpPortvale != NULL ? "P" : "-";
+    str += GpGoodsManager != NULL ? "M" : "-";
+    str += GpTimerManager != NULL ? "T" : "-";
+    str += GpGraphDataMgr != NULL ? "G" : "-";
+    str += GpKelvora != NULL ? "K" : "-";
+    return str;
+}
+
+bool g_bFormulaStore = false;
+bool g_bFormulaLoadFails = false;
+
+GLOBAL_OBJECT_HOOKS RecordingHooks()
+{
+    GLOBAL_OBJECT_HOOKS hooks = {};
+    hooks.pfnHasFormulaStore = []() -> BOOL { return g_bFormulaStore; };
+    hooks.pfnCreateFormulaStore = []() -> BOOL
+    {
+        g_events.push_back("formula+" + Existing());
+        g_bFormulaStore = !g_bFormulaLoadFails;
+        return !g_bFormulaLoadFails;
+    };
+    hooks.pfnDeleteFormulaStore = []()
+    {
+        g_events.push_back("formula-" + Existing());
+        g_bFormulaStore = false;
+    };
+    hooks.pfnCreateNewsManager = []() { g_events.push_back("news+" + Existing()); };
+    hooks.pfnDeleteNewsManager = []() { g_events.push_back("news-" + Existing()); };
+    hooks.pfnCreateStockSelectRequester = []() { g_events.push_back("select+" + Existing()); };
+    hooks.pfnDeleteStockSelectRequester = []() { g_events.push_back("select-" + Existing()); };
+    return hooks;
+}
+
+class GlobalLoginTest : public portvaletest::LoginSimTest
+{
+protected:
+    void SetUp() override
+    {
+        portvaletest::LoginSimTest::SetUp();
+        WriteEmptyTitleGroups(m_program.Wide() + L"\\Data\\System");
+        // The terminal's language library: the alarm window's toolbar and the start's texts.
+        char szPath[MAX_PATH] = {0};
+        ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+        std::string strDir(szPath);
+        strDir = strDir.substr(0, strDir.find_last_of('\\') + 1);
+        m_hLanguage = ::LoadLibraryA((strDir + "QuovexChinese.dll").c_str());
+        ASSERT_NE(nullptr, m_hLanguage);
+        m_hOldResource = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_hLanguage);
+        lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
+        g_events.clear();
+        g_bFormulaStore = false;
+        g_bFormulaLoadFails = false;
+        g_GlobalObjectHooks = RecordingHooks();
+        g_bLoginDone = FALSE;
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+    }
+    void TearDown() override
+    {
+        if (GpAlarmWnd != NULL)
+        {
+            GpAlarmWnd->SetClosing(TRUE);
+            GpAlarmWnd->DestroyWindow();
+        }
+        Gf_DeleteGlobalObjects();
+        m_pSession = nullptr; // deleted with the globals
+        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        Gf_SetOfflineStart(FALSE);
+        g_bLoginDone = FALSE;
+        g_szSysIniFile[0] = '\0';
+        g_szUserDir[0] = '\0';
+        if (m_hLanguage != nullptr)
+        {
+            AfxSetResourceHandle(m_hOldResource);
+            ::FreeLibrary(m_hLanguage);
+        }
+        portvaletest::LoginSimTest::TearDown();
+    }
+
+    HMODULE m_hLanguage = nullptr;
+    HINSTANCE m_hOldResource = nullptr;
+};
+} // namespace
+
+TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder)
+{
+    EnableAutoLogin();
+    Gf_SetOfflineStart(TRUE);
+    CClientInfo info;
+    memset(&info, 0, sizeof(info));
+    ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_TRUE(g_bLoginDone);
+    EXPECT_FALSE(Gf_IsOfflineStart());
+    EXPECT_STREQ(m_strSysIni.c_str(), g_szSysIniPath);
+    EXPECT_STREQ("zhang", info.m_szUserName);
+    ExpectRights(*GpPortvale, info);
+    EXPECT_GT(GpGoodsManager->GetCount(), 0);
+    EXPECT_NE(nullptr, GpTitleGroups);
+    EXPECT_EQ(NULL, GpNetFileMgr);
+    ASSERT_NE(nullptr, GpAlarmWnd);
+    EXPECT_FALSE(GpAlarmWnd->IsWindowVisible());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes()[0]);
+    // Each hook after the globals made before it.
+    EXPECT_EQ((std::vector<std::string>{"formula+PM--K", "news+PM--K", "select+PMTGK"}), g_events);
+
+    g_events.clear();
+    GpAlarmWnd->SetClosing(TRUE);
+    GpAlarmWnd->DestroyWindow();
+    Gf_DestroyGlobalManagers();
+    EXPECT_EQ((std::vector<std::string>{"news-P-T-K", "formula-P---K", "select-P---K"}), g_events);
+    EXPECT_EQ(NULL, GpPortvale);
+    EXPECT_EQ(NULL, GpKelvora);
+    EXPECT_EQ(NULL, GpGoodsManager);
+    EXPECT_EQ(NULL, GpTitleGroups);
+    EXPECT_EQ(NULL, GpTimerManager);
+    EXPECT_EQ(NULL, GpGraphDataMgr);
+}
+
+TEST_F(GlobalLoginTest, ACancelledLoginEndsTheStartAndDeletesNothing)
+{
+    AnswerDialog(IDCANCEL);
+    CPortvale* pSession = GpPortvale;
+    EXPECT_FALSE(Gf_LoginAndCreateManagers(NULL));
+    EXPECT_EQ(pSession, GpPortvale);
+    EXPECT_EQ(APPMODE_NOT_LOGGED_IN, Gf_GetAppMode());
+    EXPECT_FALSE(g_bLoginDone);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(NULL, GpTimerManager);
+}
+
+TEST_F(GlobalLoginTest, AFailingFormulaLoadEndsTheStart)
+{
+    EnableAutoLogin();
+    g_bFormulaLoadFails = true;
+    EXPECT_FALSE(Gf_LoginAndCreateGlobals(NULL));
+    ASSERT_EQ(1u, m_modal.m_boxes.size());
+    CString strExpected;
+    strExpected.LoadString(IDS_GLOBALS_FORMULA_LOAD_FAILED);
+    EXPECT_STREQ(strExpected, m_modal.m_boxes[0].m_strText);
+    EXPECT_EQ(NULL, GpTimerManager);
+}
+
+TEST_F(GlobalObjectsTest, TheNewsContentFileIsInstalledWhenThere)
+{
+    const std::wstring strDir = m_folder.Wide() + L"\\Data\\News\\Content";
+    ::CreateDirectoryW((m_folder.Wide() + L"\\Data\\News").c_str(), NULL);
+    ::CreateDirectoryW(strDir.c_str(), NULL);
+    testsupport::WriteWholeFile(strDir + L"\\zozaduve.kdf", "old");
+    Gf_InstallNewsContentFile();
+    EXPECT_EQ("old", testsupport::ReadWholeFile(strDir + L"\\zozaduve.kdf"));
+    testsupport::WriteWholeFile(strDir + L"\\zozaduve.a", "new");
+    Gf_CopyNewsKeyFile();
+    EXPECT_EQ("new", testsupport::ReadWholeFile(strDir + L"\\zozaduve.kdf"));
 }
