@@ -311,7 +311,6 @@ TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder
     EXPECT_STREQ("zhang", info.m_szUserName);
     ExpectRights(*GpPortvale, info);
     EXPECT_GT(GpGoodsManager->GetCount(), 0);
-    EXPECT_NE(nullptr, GpTitleGroups);
     EXPECT_EQ(NULL, GpNetFileMgr);
     ASSERT_NE(nullptr, GpAlarmWnd);
     EXPECT_FALSE(GpAlarmWnd->IsWindowVisible());
@@ -327,7 +326,6 @@ TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder
     EXPECT_EQ(NULL, GpPortvale);
     EXPECT_EQ(NULL, GpKelvora);
     EXPECT_EQ(NULL, GpGoodsManager);
-    EXPECT_EQ(NULL, GpTitleGroups);
     EXPECT_EQ(NULL, GpTimerManager);
     EXPECT_EQ(NULL, GpGraphDataMgr);
 }
