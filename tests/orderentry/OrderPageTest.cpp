@@ -785,10 +785,23 @@ TEST_F(OrderPageTest, BatchWithOneGroupAndARefusedCheck)
     Fill("*", "IF2406", 0, 0, 0, "9", "3500", nullptr);
     Command(IDC_ORDER_SEND);
     EXPECT_EQ(std::vector<std::string>{"你没有设置批量下单！"}, BoxTexts());
-    // One group is taken for "*" without asking; its second member's check
-    // is refused, so nothing is sent.
-    AddMember(0, "800001", 1);
-    AddMember(0, "800002", 2);
+    // A group saved through the link comes back with the group answer. One
+    // group is taken for "*" without asking; its second member's check is
+    // refused, so nothing is sent.
+    for (const auto& m : {std::make_pair("800001", 1), std::make_pair("800002", 2)})
+    {
+        BatchGroupMember member;
+        memset(&member, 0, sizeof(member));
+        Gf_SetTradeText(member.m_szTrader, "80001234");
+        Gf_SetTradeText(member.m_szCustomer, m.first);
+        member.m_wPriority = (WORD)m.second;
+        member.m_wLots = (WORD)m.second;
+        g_BatchSaveList.AddTail(member);
+    }
+    ASSERT_TRUE(g_TradeSession.SaveBatchGroups(0));
+    g_BatchSaveList.RemoveAll();
+    ASSERT_TRUE(
+        PumpUntil([] { return g_BatchGroupList.GetCount() == 1 && g_BatchGroupList.GetGroup(0)->GetCount() == 2; }));
     m_recorder.m_boxes.clear();
     Fill("*", "IF2406", 0, 0, 0, "9", "3500", nullptr);
     Command(IDC_ORDER_SEND);
