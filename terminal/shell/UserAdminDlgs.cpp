@@ -733,10 +733,8 @@ void CUserEditDlg::OnRevokeAll()
     }
 }
 
-BOOL CUserEditDlg::ReadDates(CTime* pStart, CTime* pEnd)
+BOOL CUserEditDlg::ReadDates()
 {
-    (void)pStart;
-    (void)pEnd;
     if (!UpdateData(TRUE))
         return FALSE;
     if (m_nStartDay > DaysInMonth(m_nStartYear, m_nStartMonth))
@@ -783,7 +781,7 @@ void CUserEditDlg::OnOK()
         return;
     }
     // The dates before anything changes: a refusal leaves the dialog as it was.
-    if (!ReadDates(NULL, NULL))
+    if (!ReadDates())
         return;
 
     // 3. The record, its name and password; the list learns what to send.

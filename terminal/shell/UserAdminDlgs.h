@@ -153,7 +153,10 @@ protected:
     void EnableRightControls();
     void RevokeAllNewsSources();
     void ReleaseHeldRights();
-    BOOL ReadDates(CTime* pStart, CTime* pEnd);
+    // Reads and checks the six date fields (ranges, a day the month has, a
+    // day the 32-bit time can hold); FALSE with the warning and the focus on
+    // the field.
+    BOOL ReadDates();
 
     CUserListDlg* m_pListDlg;
     CUserNode* m_pNode;
