@@ -6,8 +6,9 @@
 // control channel is a HELLO of channel 3 on the request port.
 //
 // Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
-// price records), 'e'/3 history (36-byte bar and tick records), 'e'/8 period
-// statistics; every other request gets an empty reply of its kind (logged
+// price records), 'e'/3 history (36-byte bar and tick records), 'e'/4 the
+// goods categories (14-byte records), 'e'/5 the goods kinds (8-byte records),
+// 'e'/8 period statistics; every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
 // sessions log in with the 180-byte login block; goods that a user
@@ -667,6 +668,12 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
             return Registration(c, request);
         case 3:
             return History(request);
+        case 4:
+            LogLine("CATEGORIES");
+            return MakeReply('e', 4, m_market.CategoryRecords());
+        case 5:
+            LogLine("KINDS");
+            return MakeReply('e', 5, m_market.KindRecords());
         case 8:
             return PeriodStats(request);
         default:

@@ -1,10 +1,12 @@
-// The user administration's side of the login server: the news-source keys
-// ('i'/15), the account table ('i'/16) and user changes ('i'/17), decoded
-// from the byte layouts on their own.
+// The user administration's side of the login server: the market list
+// ('i'/14), the news-source keys ('i'/15), the account table ('i'/16), user
+// changes ('i'/17) and password changes ('i'/20), decoded from the byte
+// layouts on their own.
 #include "InfoSimLogin.h"
 
 #include "InfoSimControl.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace infosim
@@ -91,6 +93,67 @@ Bytes LoginSide::ChangeUser(const Bytes& request)
     return Bytes(1, result);
 }
 
+Bytes LoginSide::MarketList()
+{
+    Load();
+    m_log("MARKET-LIST count=" + std::to_string(m_exchanges.size() / 22));
+    return m_exchanges;
+}
+
+// 'i', 20, then three fields (user, old password, new password), each a
+// 16-bit length, the text and its zero; the request is one byte longer.
+Bytes LoginSide::ChangePassword(const Bytes& request)
+{
+    std::string fields[3];
+    size_t at = 2;
+    bool whole = true;
+    for (std::string& field : fields)
+    {
+        if (at + 2 > request.size())
+        {
+            whole = false;
+            break;
+        }
+        const size_t length = ReadU16(request.data() + at);
+        at += 2;
+        if (at + length + 1 > request.size())
+        {
+            whole = false;
+            break;
+        }
+        field.assign(reinterpret_cast<const char*>(request.data() + at), length);
+        at += length + 1;
+    }
+    uint8_t result = 1;
+    if (m_passwordAnswer >= 0)
+        result = static_cast<uint8_t>(m_passwordAnswer);
+    else if (whole)
+    {
+        auto it = m_accounts.find(fields[0]);
+        if (it != m_accounts.end() && it->second.password == fields[1])
+        {
+            if (m_refuseOwnPassword)
+                result = 2;
+            else
+            {
+                it->second.password = fields[2];
+                auto edited = m_records.find(fields[0]);
+                if (edited != m_records.end())
+                {
+                    std::fill(edited->second.begin() + kPasswordOffset,
+                              edited->second.begin() + kPasswordOffset + kPasswordWidth, 0);
+                    for (size_t i = 0; i < fields[2].size() && i < kPasswordWidth - 1; i++)
+                        edited->second[kPasswordOffset + i] = static_cast<uint8_t>(fields[2][i]);
+                }
+                result = 0;
+            }
+        }
+    }
+    m_log("PASSWORD user=" + fields[0] + " old=" + fields[1] + " new=" + fields[2] +
+          " len=" + std::to_string(request.size()) + " hex=" + ToHex(request) + " result=" + std::to_string(result));
+    return Bytes(1, result);
+}
+
 bool LoginSide::AdminControl(const std::vector<std::string>& w, std::string& answer)
 {
     const std::string& verb = w[1];
@@ -133,6 +196,18 @@ bool LoginSide::AdminControl(const std::vector<std::string>& w, std::string& ans
         if (w.size() < 3 || !number(w[2], 0, 0x7FFFFFFF, n))
             return bad("max-users N");
         m_maxUsers = static_cast<int32_t>(n);
+    }
+    else if (verb == "password-refuse")
+    {
+        if (w.size() < 3 || !number(w[2], 0, 1, n))
+            return bad("password-refuse 0|1");
+        m_refuseOwnPassword = n != 0;
+    }
+    else if (verb == "password-answer")
+    {
+        if (w.size() < 3 || !number(w[2], -1, 255, n))
+            return bad("password-answer -1|N");
+        m_passwordAnswer = static_cast<int>(n);
     }
     else if (verb == "users")
     {

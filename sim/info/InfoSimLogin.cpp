@@ -190,6 +190,12 @@ bool LoginSide::Answer(const std::string& connectionUser, const Bytes& request, 
     case 17:
         reply = Reply(17, ChangeUser(request));
         return true;
+    case 14:
+        reply = Reply(14, MarketList());
+        return true;
+    case 20:
+        reply = Reply(20, ChangePassword(request));
+        return true;
     case 7:
     {
         Bytes version;

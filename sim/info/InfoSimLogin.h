@@ -22,11 +22,17 @@
 //   login client USER             -> hex of the user's 1108-byte client information
 //   login last                    -> the last login request's decoded line
 // The user administration's requests and controls: InfoSimAdmin.cpp.
+//   'i'/14 the market list: the 22-byte exchange records of the login tables
 //   'i'/15 the news-source keys (51-byte records: key, 50-byte name)
 //   'i'/16 the account table (1108-byte record and int32 logged-in flag per
 //          account, in name order, then the int32 maximum number of users)
 //   'i'/17 a whole 1108-byte record adds or edits that user; a name with its
 //          zero deletes one; reply byte 10: 1 done, 0 unknown or empty name
+//   'i'/20 a password change (user, old and new password, each a 16-bit
+//          length, the text and its zero): reply byte 10: 0 changed, 1 unknown
+//          user or wrong old password, 2 own changes refused
+//   login password-refuse 0|1     refuse own password changes (answer 2)
+//   login password-answer -1|N    answer N to every 'i'/20 (-1: by the accounts)
 //   login news-source KEY NAME | login news-clear
 //   login logged-in USER 0|1      the user's logged-in flag in the table
 //   login max-users N
@@ -83,6 +89,8 @@ private:
     Bytes NewsSources() const;
     Bytes AccountTable() const;
     Bytes ChangeUser(const Bytes& request);
+    Bytes MarketList();
+    Bytes ChangePassword(const Bytes& request);
 
     Market& m_market;
     std::function<void(const std::string&)> m_log;
@@ -113,6 +121,10 @@ private:
     std::vector<std::pair<uint8_t, std::string>> m_newsSources;
     bool m_newsSourcesSet = false;
     int32_t m_maxUsers = 1000;
+    // 'i'/20: refuse self-service password changes (answer 2); an answer forced
+    // by a control (-1: by the accounts).
+    bool m_refuseOwnPassword = false;
+    int m_passwordAnswer = -1;
 };
 
 // The login block's wire amounts, the server's own copy.

@@ -273,6 +273,7 @@ void Market::AddGoods(uint64_t seed)
     for (size_t p = 0; p < sizeof(products) / sizeof(products[0]); p++)
     {
         const Product& def = products[p];
+        m_categories.emplace_back(static_cast<int16_t>(p + 1), def.name);
         const int months = exchangeOf[p] == 4 ? 4 : 6;
         for (int k = 1; k <= months; k++)
         {
@@ -455,6 +456,32 @@ Bytes Market::GoodsRecord(const Goods& g) const
     w.U8(g.kind);
     w.U8(0);
     w.U16(static_cast<uint16_t>(g.category));
+    return out;
+}
+
+Bytes Market::KindRecords() const
+{
+    static const std::pair<uint8_t, const char*> kinds[] = {{0, "指数"}, {1, "金属"},  {2, "农产品"}, {3, "能化"},
+                                                            {4, "金融"}, {15, "沪A"}, {16, "深A"},    {30, "外汇"}};
+    Bytes out;
+    Writer w(out);
+    for (const auto& kind : kinds)
+    {
+        w.U8(kind.first);
+        w.Text(kind.second, 7);
+    }
+    return out;
+}
+
+Bytes Market::CategoryRecords() const
+{
+    Bytes out;
+    Writer w(out);
+    for (const auto& category : m_categories)
+    {
+        w.U16(static_cast<uint16_t>(category.first));
+        w.Text(category.second, 12);
+    }
     return out;
 }
 

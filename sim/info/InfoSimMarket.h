@@ -94,6 +94,11 @@ public:
     Bytes GoodsRecord(const Goods& goods) const;          // 38 bytes
     Bytes ExchangeRecord(const Exchange& exchange) const; // 22 bytes
     Bytes TitleRecord(int titleId) const;                 // 28 bytes, ids 1 to 66
+    // The goods kinds ('e'/5: 8-byte records, the kind (byte 34 of a goods
+    // record) and a 7-byte name) and categories ('e'/4: 14-byte records, the
+    // 16-bit category (byte 36) and a 12-byte name; the futures products).
+    Bytes KindRecords() const;
+    Bytes CategoryRecords() const;
     static constexpr int kTitleCount = 66;
 
     // A quote title's value in the live item's scale (pseudo titles 245 average
@@ -125,6 +130,7 @@ private:
 
     std::vector<Exchange> m_exchanges;
     std::vector<Goods> m_goods;
+    std::vector<std::pair<int16_t, std::string>> m_categories;
     int64_t m_start;
 };
 }

@@ -5,12 +5,19 @@
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
+#include "GroupManager.h"
 #include "TitleColorTable.h"
 #include "TitleManager.h"
 #include "UserDir.h"
 #include "Ambrosel.h"
 
 CAmbrosel* GpAmbrosel = NULL;
+
+namespace
+{
+// The title-group manager made here; one installed by someone else is left to its owner.
+CGroupManager* s_pOwnTitleGroups = NULL;
+} // namespace
 
 UINT Gf_GetHashTableSize(WORD wCount, WORD wPerBucket)
 {
@@ -50,6 +57,11 @@ void Gf_CreateDataManagers()
         if (GpLivePriceService == NULL)
             GpLivePriceService = GpGoodsPriceManager;
     }
+    if (GpTitleGroups == NULL)
+    {
+        s_pOwnTitleGroups = new CGroupManager(GROUP_KIND_TITLE);
+        GpTitleGroups = s_pOwnTitleGroups;
+    }
 }
 
 void Gf_DestroyDataManagers()
@@ -74,6 +86,13 @@ void Gf_DestroyDataManagers()
     GpTitleManager = NULL;
     delete GpTitleColorTable;
     GpTitleColorTable = NULL;
+    if (s_pOwnTitleGroups != NULL)
+    {
+        if (GpTitleGroups == s_pOwnTitleGroups)
+            GpTitleGroups = NULL;
+        delete s_pOwnTitleGroups;
+        s_pOwnTitleGroups = NULL;
+    }
     // Last: every manager above kept its blocks in it.
     delete GpDataHeap;
     GpDataHeap = NULL;

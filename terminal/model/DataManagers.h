@@ -7,7 +7,9 @@
 // title manager (GpTitleManager, which reads its rename file at once), the
 // offline quote store (GpAmbrosel: given the user directory, then Init) and the
 // quote title colour table (GpTitleColorTable) and the goods price manager
-// (GpGoodsPriceManager, also the live price service). Gf_DestroyDataManagers deletes
+// (GpGoodsPriceManager, also the live price service) and the title-group manager
+// (GpTitleGroups, unless one is installed already; it reads Data\System\TitleGrp.dat
+// of the user directory and says so when the file is missing). Gf_DestroyDataManagers deletes
 // them again, letting the offline store save the current quotes first while the
 // terminal is online, and destroys the heap last.
 #include "FrameworkDefs.h"

@@ -3,10 +3,12 @@
 #include "AlarmWnd.h"
 #include "AppMode.h"
 #include "ClientInfo.h"
+#include "ControlHelpers.h"
 #include "DataManagers.h"
 #include "EmpetyDialog.h"
 #include "GlobalHooks.h"
 #include "GraphDataMgr.h"
+#include "LoginAnimation.h"
 #include "NetRequestManager.h"
 #include "PaneServices.h"
 #include "TimerManager.h"
@@ -27,11 +29,15 @@ GLOBAL_OBJECT_HOOKS g_GlobalObjectHooks = {};
 
 namespace
 {
+PFN_START_PROGRESS s_pfnProgressObserver = NULL;
+
 void ShowProgressText(UINT nID)
 {
     CString strText;
     strText.LoadString(nID);
     g_EmpetyDlg.SetProgressBarText(strText);
+    if (s_pfnProgressObserver != NULL)
+        s_pfnProgressObserver(strText);
 }
 
 void ShowStringBox(UINT nID)
@@ -41,6 +47,13 @@ void ShowStringBox(UINT nID)
     AfxMessageBox(strText, MB_OK);
 }
 } // namespace
+
+PFN_START_PROGRESS Gf_SetStartProgressObserver(PFN_START_PROGRESS pfnObserver)
+{
+    PFN_START_PROGRESS pfnOld = s_pfnProgressObserver;
+    s_pfnProgressObserver = pfnObserver;
+    return pfnOld;
+}
 
 void Gf_CopyUserRights(CPortvale* pSession, const CClientInfo* pClntInfo)
 {
@@ -103,6 +116,8 @@ void Gf_CopyNewsKeyFile()
 
 BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo)
 {
+    AfxInitRichEdit();
+    Gf_CloseLoginAnimation();
     if (GpPortvale == NULL)
         GpPortvale = new CPortvale;
     GpPortvale->SetQuovexSysIniPath(g_szSysIniFile);

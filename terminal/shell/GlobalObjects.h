@@ -23,13 +23,13 @@ void Gf_SetSessionRights(const CClientInfo* pClntInfo);
 // ("文件错误，请重新登录", the manager kept).
 BOOL Gf_LoadLoginTables(CClientInfo* pClntInfo);
 
-// String resources of the language library used by the start-up.
-const UINT IDS_GLOBALS_NO_ALARM_WINDOW = 5;
-const UINT IDS_GLOBALS_LOADING_FORMULAS = 359;
-const UINT IDS_GLOBALS_OPENING_NEWS = 360;
-const UINT IDS_GLOBALS_STARTING_TIMERS = 361;
-const UINT IDS_GLOBALS_PREPARING_HISTORY = 362;
-const UINT IDS_GLOBALS_FORMULA_LOAD_FAILED = 365;
+// The start-up's texts: string resources of the language library.
+#include "StartIds.h"
+
+// Each progress text of the start, after it went to the login library's
+// progress window (NULL: none); returns the previous observer.
+typedef void (*PFN_START_PROGRESS)(LPCTSTR lpszText);
+PFN_START_PROGRESS Gf_SetStartProgressObserver(PFN_START_PROGRESS pfnObserver);
 
 // The system settings file: the program directory's "Data\Quovex.ini", filled by
 // the application before the start; the session is given it in full.
@@ -37,8 +37,16 @@ extern char g_szSysIniFile[260];
 // Set when a login succeeded in this run.
 extern BOOL g_bLoginDone;
 
-// The login (the session object in GpPortvale, the login library's dialogs),
-// the master tables (online, or offline from the cache) and the global
+// The login animation: when [login] LoginAVI of g_szSysIniFile (default 1) is
+// not 0 and "New.dll" lies in the current directory, a media window without a
+// play bar plays it centred and topmost (see LoginAnimation.h); the wait
+// returns once it ends, it stopped advancing or a few seconds past its length
+// went by. The login closes the window.
+void Gf_PlayLoginAnimation();
+void Gf_WaitLoginAnimation();
+
+// The login (the animation window closed, the session object in GpPortvale,
+// the login library's dialogs), the master tables (online, or offline from the cache) and the global
 // managers. FALSE ends the start: a cancelled login, tables that cannot be
 // loaded, a formula store that cannot be loaded (string 365). A missing alarm
 // window is reported (string 5) and the start goes on.

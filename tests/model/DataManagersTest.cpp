@@ -5,6 +5,8 @@
 #include "DataHeap.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
+#include "GroupManager.h"
+#include "ModalAnswerer.h"
 #include "TitleColorTable.h"
 #include "TitleManager.h"
 #include "GoodsTestSupport.h"
@@ -50,12 +52,14 @@ void ExpectNoManagers()
     EXPECT_EQ(NULL, GpTitleManager);
     EXPECT_EQ(NULL, GpAmbrosel);
     EXPECT_EQ(NULL, GpTitleColorTable);
+    EXPECT_EQ(NULL, GpTitleGroups);
 }
 
 // One stored quote in the offline store, then the managers go.
 bool OfflineFileWrittenAtDestroy(const UserDirScope& userDir, int nMode)
 {
     AppModeScope mode(nMode);
+    EXPECT_TRUE(userDir.AddEmptyTitleGroupFile());
     Gf_CreateDataManagers();
     CGoodsMainInfo info = MakeGoods(7, "豆一", "A1001");
     CGoodsPriceItem item;
@@ -73,9 +77,18 @@ TEST(DataManagers, CreateAndDestroy)
     UserDirScope userDir;
     ASSERT_TRUE(
         testsupport::WriteWholeFile(userDir.WidePathOf(L"Data\\System\\ChangeTitle.txt"), "{3}\r\n6:Last;\r\n"));
+    ASSERT_TRUE(userDir.AddEmptyTitleGroupFile());
     ExpectNoManagers();
 
+    CModalRecorder boxes;
+    CModalAnswerScope boxScope(&boxes);
     Gf_CreateDataManagers();
+    EXPECT_TRUE(boxes.m_boxes.empty());
+    ASSERT_NE(nullptr, GpTitleGroups);
+    CTitleGroupItem* pGroup = new CTitleGroupItem;
+    pGroup->m_strName = "抬头组合1";
+    pGroup->m_aIds.Add(6);
+    GpTitleGroups->AddGroup(pGroup);
     ASSERT_NE(nullptr, GpDataHeap);
     ASSERT_NE(nullptr, GpGoodsManager);
     ASSERT_NE(nullptr, GpExchangeManager);
@@ -110,13 +123,42 @@ TEST(DataManagers, CreateAndDestroy)
     ExpectNoManagers();
     EXPECT_TRUE(FileExists(userDir.WidePathOf(L"Data\\Quote\\usrcode.dat")));
 
-    // Made again, the user's codes come back with the goods.
+    // Made again, the user's codes come back with the goods, the title groups
+    // with their file.
     Gf_CreateDataManagers();
+    ASSERT_NE(nullptr, GpTitleGroups);
+    EXPECT_TRUE(GpTitleGroups->IsGroupExist("抬头组合1"));
     ASSERT_TRUE(GpGoodsManager->SetAllGoods(table.data(), 1));
     EXPECT_EQ(GpGoodsManager->GetGoodsMainInfo(7), GpGoodsManager->FindGoodsByUserCode("DY"));
     Gf_DestroyDataManagers();
     Gf_DestroyDataManagers(); // a second teardown has nothing to do
     ExpectNoManagers();
+}
+
+TEST(DataManagers, TitleGroupsWithoutTheirFileOrInstalledByAnOwner)
+{
+    UserDirScope userDir;
+    CModalRecorder boxes;
+    CModalAnswerScope boxScope(&boxes);
+    // A missing group file is said; the managers are made all the same and the
+    // file is not invented at the end.
+    Gf_CreateDataManagers();
+    ASSERT_EQ(1u, boxes.m_boxes.size());
+    EXPECT_STREQ("组合记录文件不存在,请您关闭该应用程序,然后再试!!", boxes.m_boxes[0].m_strText);
+    EXPECT_NE(nullptr, GpTitleGroups);
+    Gf_DestroyDataManagers();
+    ExpectNoManagers();
+    EXPECT_FALSE(FileExists(userDir.WidePathOf(L"Data\\System\\TitleGrp.dat")));
+
+    // One installed by someone else stays theirs.
+    ASSERT_TRUE(userDir.AddEmptyTitleGroupFile());
+    CGroupManager own(GROUP_KIND_TITLE);
+    GpTitleGroups = &own;
+    Gf_CreateDataManagers();
+    EXPECT_EQ(&own, GpTitleGroups);
+    Gf_DestroyDataManagers();
+    EXPECT_EQ(&own, GpTitleGroups);
+    GpTitleGroups = NULL;
 }
 
 TEST(DataManagers, OfflineQuotesSavedOnlyOnline)

@@ -68,6 +68,7 @@ std::vector<WORD> Range(WORD wFirst, int nCount)
 TEST(GoodsPriceManager, DataManagersMakeTheOneManagerAndItServesLivePrices)
 {
     goodstest::UserDirScope userDir;
+    ASSERT_TRUE(userDir.AddEmptyTitleGroupFile());
     CLivePriceService* pOld = GpLivePriceService;
     GpLivePriceService = NULL;
     Gf_CreateDataManagers();

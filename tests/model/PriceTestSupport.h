@@ -102,6 +102,7 @@ class PriceWorld
 public:
     explicit PriceWorld(int nGoods = 20) : m_mode(APPMODE_ONLINE)
     {
+        m_userDir.AddEmptyTitleGroupFile();
         Gf_CreateDataManagers();
         std::vector<CGoodsMainInfo> goods;
         for (int i = 1; i <= nGoods; ++i)

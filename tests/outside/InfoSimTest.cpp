@@ -538,3 +538,52 @@ TEST_F(InfoSimTest, OtherRequestsGetAnEmptyReplyOfTheirKind)
     EXPECT_EQ((std::vector<BYTE>{'i', 99, 0, 0, 12, 0, 0, 0, 0, 0, 0x0A, 0x0B}), Request({'i', 99, 1}));
     EXPECT_EQ(10u, Request({'i', 99}).size());
 }
+
+TEST_F(InfoSimTest, KindsAndCategoriesNameWhatTheGoodsRecordsCarry)
+{
+    const std::vector<BYTE> kinds = Request({'e', 5});
+    ASSERT_GE(kinds.size(), 12u);
+    EXPECT_EQ('e', kinds[0]);
+    EXPECT_EQ(5, kinds[1]);
+    DWORD dwLength = 0;
+    memcpy(&dwLength, &kinds[4], 4);
+    EXPECT_EQ(kinds.size(), size_t(dwLength));
+    EXPECT_EQ(0u, (kinds.size() - 10) % 8);
+    std::map<BYTE, std::string> kindNames;
+    for (size_t i = 10; i + 8 <= kinds.size(); i += 8)
+    {
+        const std::string strName(reinterpret_cast<const char*>(&kinds[i + 1]),
+                                  strnlen(reinterpret_cast<const char*>(&kinds[i + 1]), 7));
+        EXPECT_FALSE(strName.empty()) << int(kinds[i]);
+        EXPECT_TRUE(kindNames.emplace(kinds[i], strName).second) << "kind twice";
+    }
+    EXPECT_EQ("外汇", kindNames[30]);
+
+    const std::vector<BYTE> categories = Request({'e', 4});
+    ASSERT_GE(categories.size(), 24u);
+    EXPECT_EQ('e', categories[0]);
+    EXPECT_EQ(4, categories[1]);
+    EXPECT_EQ(0u, (categories.size() - 10) % 14);
+    std::map<short, std::string> categoryNames;
+    for (size_t i = 10; i + 14 <= categories.size(); i += 14)
+    {
+        short nId = 0;
+        memcpy(&nId, &categories[i], 2);
+        categoryNames[nId] = std::string(reinterpret_cast<const char*>(&categories[i + 2]),
+                                         strnlen(reinterpret_cast<const char*>(&categories[i + 2]), 12));
+    }
+    // Every goods' kind is named; every futures goods' category too.
+    const std::vector<CGoodsMainInfo> goods = Records<CGoodsMainInfo>(sim.Control("table goods"));
+    bool bCopper = false;
+    for (const CGoodsMainInfo& g : goods)
+    {
+        EXPECT_EQ(1u, kindNames.count(g.m_byKind)) << g.m_wGoodsId;
+        if (g.m_byStockFlag == 0 && g.m_nCategory != 0)
+        {
+            ASSERT_EQ(1u, categoryNames.count(g.m_nCategory)) << g.m_wGoodsId;
+            if (strncmp(g.m_szCode, "cu", 2) == 0)
+                bCopper = categoryNames[g.m_nCategory] == "沪铜";
+        }
+    }
+    EXPECT_TRUE(bCopper);
+}

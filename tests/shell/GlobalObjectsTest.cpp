@@ -20,6 +20,7 @@
 #include "TextConvert.h"
 #include "TitleManager.h"
 #include "UserDir.h"
+#include "UserDirScope.h"
 #include "WholeFile.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +94,6 @@ CNetFileMgr* MakeCache(int nGoods, int nTitles, int nExchanges, const CClientInf
     return pManager;
 }
 
-// An empty title-group file, which the title-group manager reads when it is made.
-void WriteEmptyTitleGroups(const std::wstring& strSystemDir)
-{
-    const std::vector<BYTE> bytes = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O', 'b', 'L', 'i', 's', 't', 0x00, 0x00};
-    ASSERT_TRUE(testsupport::WriteWholeFile(strSystemDir + L"\\TitleGrp.dat", bytes));
-}
-
 class GlobalObjectsTest : public ::testing::Test
 {
 protected:
@@ -111,9 +105,7 @@ protected:
     {
         std::string strDir = AfxWideToGbk(m_folder.Wide().c_str()) + "\\";
         lstrcpynA(g_szUserDir, strDir.c_str(), MAX_PATH);
-        ::CreateDirectoryW((m_folder.Wide() + L"\\Data").c_str(), NULL);
-        ::CreateDirectoryW((m_folder.Wide() + L"\\Data\\System").c_str(), NULL);
-        WriteEmptyTitleGroups(m_folder.Wide() + L"\\Data\\System");
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_folder.Wide()));
         GpPortvale = new CPortvale;
     }
     void TearDown() override
@@ -220,6 +212,13 @@ std::string Existing()
     return str;
 }
 
+// The progress texts of the start, in order.
+std::vector<std::string> g_progress;
+void RecordProgress(LPCTSTR lpszText)
+{
+    g_progress.push_back(lpszText);
+}
+
 bool g_bFormulaStore = false;
 bool g_bFormulaLoadFails = false;
 
@@ -251,7 +250,7 @@ protected:
     void SetUp() override
     {
         portvaletest::LoginSimTest::SetUp();
-        WriteEmptyTitleGroups(m_program.Wide() + L"\\Data\\System");
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
         // The terminal's language library: the alarm window's toolbar and the start's texts.
         char szPath[MAX_PATH] = {0};
         ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
@@ -266,6 +265,8 @@ protected:
         g_bFormulaStore = false;
         g_bFormulaLoadFails = false;
         g_GlobalObjectHooks = RecordingHooks();
+        g_progress.clear();
+        m_pfnOldProgress = Gf_SetStartProgressObserver(&RecordProgress);
         g_bLoginDone = FALSE;
         Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
     }
@@ -277,6 +278,7 @@ protected:
             GpAlarmWnd->DestroyWindow();
         }
         Gf_DeleteGlobalObjects();
+        Gf_SetStartProgressObserver(m_pfnOldProgress);
         m_pSession = nullptr; // deleted with the globals
         g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
         Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
@@ -294,7 +296,11 @@ protected:
 
     HMODULE m_hLanguage = nullptr;
     HINSTANCE m_hOldResource = nullptr;
+    PFN_START_PROGRESS m_pfnOldProgress = nullptr;
 };
+
+const std::vector<std::string> START_PROGRESS = {"正在装入公式……", "正在打开资讯数据库……", "正在启动定时器……",
+                                                 "正在准备历史数据……"};
 } // namespace
 
 TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder)
@@ -311,12 +317,14 @@ TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder
     EXPECT_STREQ("zhang", info.m_szUserName);
     ExpectRights(*GpPortvale, info);
     EXPECT_GT(GpGoodsManager->GetCount(), 0);
+    EXPECT_NE(nullptr, GpTitleGroups);
     EXPECT_EQ(NULL, GpNetFileMgr);
     ASSERT_NE(nullptr, GpAlarmWnd);
     EXPECT_FALSE(GpAlarmWnd->IsWindowVisible());
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes()[0]);
     // Each hook after the globals made before it.
     EXPECT_EQ((std::vector<std::string>{"formula+PM--K", "news+PM--K", "select+PMTGK"}), g_events);
+    EXPECT_EQ(START_PROGRESS, g_progress);
 
     g_events.clear();
     GpAlarmWnd->SetClosing(TRUE);
@@ -347,11 +355,23 @@ TEST_F(GlobalLoginTest, AFailingFormulaLoadEndsTheStart)
     EnableAutoLogin();
     g_bFormulaLoadFails = true;
     EXPECT_FALSE(Gf_LoginAndCreateGlobals(NULL));
-    ASSERT_EQ(1u, m_modal.m_boxes.size());
-    CString strExpected;
-    strExpected.LoadString(IDS_GLOBALS_FORMULA_LOAD_FAILED);
-    EXPECT_STREQ(strExpected, m_modal.m_boxes[0].m_strText);
+    EXPECT_EQ((std::vector<std::string>{"公式文件装入失败，程序将退出！"}), Boxes());
+    EXPECT_EQ(std::vector<std::string>(1, START_PROGRESS[0]), g_progress);
     EXPECT_EQ(NULL, GpTimerManager);
+    EXPECT_EQ(NULL, GpAlarmWnd);
+
+    // A formula store that exists already is not loaded again.
+    Gf_DeleteGlobalObjects();
+    GpPortvale = new CPortvale;
+    m_pSession = GpPortvale;
+    g_bFormulaLoadFails = false;
+    g_bFormulaStore = true;
+    g_events.clear();
+    g_progress.clear();
+    m_modal.m_boxes.clear();
+    ASSERT_TRUE(Gf_LoginAndCreateGlobals(NULL)) << m_sim.Log();
+    EXPECT_EQ((std::vector<std::string>{"news+PM--K", "select+PMTGK"}), g_events);
+    EXPECT_EQ(std::vector<std::string>(START_PROGRESS.begin() + 1, START_PROGRESS.end()), g_progress);
 }
 
 TEST_F(GlobalObjectsTest, TheNewsContentFileIsInstalledWhenThere)
@@ -365,4 +385,73 @@ TEST_F(GlobalObjectsTest, TheNewsContentFileIsInstalledWhenThere)
     testsupport::WriteWholeFile(strDir + L"\\zozaduve.a", "new");
     Gf_CopyNewsKeyFile();
     EXPECT_EQ("new", testsupport::ReadWholeFile(strDir + L"\\zozaduve.kdf"));
+}
+
+TEST_F(GlobalLoginTest, WithTheServerDownTheStartGoesOfflineOnTheCachedTables)
+{
+    // A first start online leaves the user's cache.
+    EnableAutoLogin();
+    CClientInfo online;
+    memset(&online, 0, sizeof(online));
+    ASSERT_TRUE(Gf_LoginAndCreateGlobals(&online)) << m_sim.Log();
+    const int nGoods = GpGoodsManager->GetCount();
+    ASSERT_GT(nGoods, 0);
+    GpAlarmWnd->SetClosing(TRUE);
+    GpAlarmWnd->DestroyWindow();
+    Gf_DeleteGlobalObjects();
+
+    // Then nothing answers: the login fails, the user goes on offline.
+    WriteSys("login", "AutoLogin", "0");
+    WriteSys("login", "Port", "1");
+    AfxWriteProfileStringToFile((m_program.Path() + "\\CFG\\zhang\\Data\\Quovex.ini").c_str(), "login",
+                                "AutoLogin", "0");
+    AnswerDialog(LOGIN_DIALOG_OFFLINE, "zhang", "");
+    GpPortvale = new CPortvale;
+    m_pSession = GpPortvale;
+    g_bLoginDone = FALSE;
+    Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+    g_events.clear();
+    CClientInfo offline;
+    memset(&offline, 0, sizeof(offline));
+    ASSERT_TRUE(Gf_LoginAndCreateGlobals(&offline));
+    EXPECT_EQ(APPMODE_OFFLINE, Gf_GetAppMode());
+    EXPECT_FALSE(g_bLoginDone);
+    EXPECT_EQ(nGoods, GpGoodsManager->GetCount());
+    EXPECT_EQ(0, memcmp(&online, &offline, sizeof(online)));
+    ExpectRights(*GpPortvale, offline);
+    EXPECT_EQ((std::vector<std::string>{"formula+PM--K", "news+PM--K", "select+PMTGK"}), g_events);
+    ASSERT_NE(nullptr, GpAlarmWnd);
+}
+
+namespace
+{
+// Refuses to make the alarm window, as a system out of window resources would.
+HHOOK g_hRefuseHook = NULL;
+LRESULT CALLBACK RefuseAlarmWindow(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND)
+    {
+        const CBT_CREATEWNDW* pCreate = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+        if (pCreate->lpcs->lpszName != NULL && !IS_INTRESOURCE(pCreate->lpcs->lpszName) &&
+            wcscmp(pCreate->lpcs->lpszName, L"Pelmar财讯报警窗口") == 0)
+            return 1;
+    }
+    return ::CallNextHookEx(g_hRefuseHook, nCode, wParam, lParam);
+}
+} // namespace
+
+TEST_F(GlobalLoginTest, WithoutAnAlarmWindowTheStartSaysSoAndGoesOn)
+{
+    EnableAutoLogin();
+    g_hRefuseHook = ::SetWindowsHookExW(WH_CBT, &RefuseAlarmWindow, NULL, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, g_hRefuseHook);
+    const BOOL bStarted = Gf_LoginAndCreateGlobals(NULL);
+    ::UnhookWindowsHookEx(g_hRefuseHook);
+    g_hRefuseHook = NULL;
+    EXPECT_TRUE(bStarted) << m_sim.Log();
+    EXPECT_EQ((std::vector<std::string>{"无法创建报警窗口，价格报警将不能显示！"}), Boxes());
+    EXPECT_EQ(NULL, GpAlarmWnd);
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_NE(nullptr, GpGraphDataMgr);
+    EXPECT_EQ(START_PROGRESS, g_progress);
 }

@@ -12,6 +12,7 @@
 #include "Profile.h"
 #include "TempFolder.h"
 #include "UserDir.h"
+#include "UserDirScope.h"
 #include "WinApp.h"
 #include "ZorvanicMgr.h"
 #include "FrameWnd.h"
@@ -72,6 +73,7 @@ protected:
         strcpy(g_szUserDir, (m_strIni.Left(m_strIni.GetLength() - 10)));
         m_pfnOldMode = Gf_SetAppModeReader(ReadAppMode);
         g_nAppMode = APPMODE_ONLINE;
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_folder.Wide()));
         Gf_CreateDataManagers();
         const CGoodsMainInfo goods[] = {Goods(ID_SH_INDEX, "上证指数", "1A0001", 12),
                                         Goods(ID_SZ_INDEX, "深证成指", "399001", 13),

@@ -5,6 +5,7 @@
 // the folder is removed at the end. For the tests and benchmarks of the
 // terminal's data (they link the model).
 #include "TempFolder.h"
+#include "WholeFile.h"
 #include "TextConvert.h"
 #include "UserDir.h"
 
@@ -15,6 +16,18 @@
 
 namespace testsupport
 {
+// Writes Data\System\TitleGrp.dat under the directory strUserDir (no closing
+// backslash): a list of no title groups, which the data managers read.
+inline bool WriteEmptyTitleGroupFile(const std::wstring& strUserDir)
+{
+    static const unsigned char EMPTY_LIST[] = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O',
+                                               'b',  'L',  'i',  's',  't',  0x00, 0x00};
+    ::CreateDirectoryW((strUserDir + L"\\Data").c_str(), NULL);
+    ::CreateDirectoryW((strUserDir + L"\\Data\\System").c_str(), NULL);
+    return WriteWholeFile(strUserDir + L"\\Data\\System\\TitleGrp.dat",
+                          std::string(reinterpret_cast<const char*>(EMPTY_LIST), sizeof(EMPTY_LIST)));
+}
+
 class UserDirScope
 {
 public:
@@ -41,6 +54,9 @@ public:
     // A path under the directory (relative, no leading backslash).
     std::string PathOf(const char* pszRelative) const { return Path() + "\\" + pszRelative; }
     std::wstring WidePathOf(const std::wstring& strRelative) const { return Wide() + L"\\" + strRelative; }
+    // An empty title-group file, as the installation brings it (see
+    // WriteEmptyTitleGroupFile).
+    bool AddEmptyTitleGroupFile() const { return WriteEmptyTitleGroupFile(m_folder.Wide()); }
 
 private:
     tempfolder::TempFolder m_folder;
