@@ -294,3 +294,7 @@ void Gf_ParseTitleAlignLine(const CString& strLine, int* pnTitleAlign);
 // Returns the rule of a line (TRUE) or FALSE when the line makes none; tracks
 // the comment state across lines.
 BOOL Gf_ParseTitleColorLine(const CString& strLine, BOOL& bInComment, TitleColorRule& rule);
+
+// The title-group choice of the group dialogs (NULL: no dialog, nothing chosen).
+typedef BOOL (*PFN_SELECT_TITLE_GROUP)(CWnd* pParent, CString& strGroupName);
+extern PFN_SELECT_TITLE_GROUP Gf_SelectTitleGroupByDialog;

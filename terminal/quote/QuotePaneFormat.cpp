@@ -432,7 +432,7 @@ BOOL CCommodityItemMgr::SaveOrder()
     POSITION pos = m_mapGoods.GetStartPosition();
     while (pos != NULL)
     {
-        WORD wKey;
+        WORD wKey = 0;
         void* pValue;
         m_mapGoods.GetNextAssoc(pos, wKey, pValue);
         m_mapSaved.SetAt(wKey, pValue);
@@ -451,7 +451,7 @@ void CCommodityItemMgr::RestoreSaved()
     POSITION pos = m_mapSaved.GetStartPosition();
     while (pos != NULL)
     {
-        WORD wKey;
+        WORD wKey = 0;
         void* pValue;
         m_mapSaved.GetNextAssoc(pos, wKey, pValue);
         m_mapGoods.SetAt(wKey, pValue);

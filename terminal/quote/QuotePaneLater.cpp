@@ -163,3 +163,9 @@ void CQuotePane::RegisterRowsAgain() {}
 void CQuotePane::WritePeriodStatChange(int nRow) {}
 void CQuotePane::OnPeriodStatistics() {}
 void CQuotePane::OnEndPeriodStatistics() {}
+
+// ---- Window end --------------------------------------------------------------------------------
+void CQuotePane::OnDestroy()
+{
+    CPane::OnDestroy();
+}
