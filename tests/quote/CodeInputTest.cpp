@@ -153,9 +153,10 @@ protected:
     void Type(const char* pszText)
     {
         Combo().SetFocus();
+        // Sent, not queued: the list is checked before other programs' windows
+        // can take the focus (which closes a dropped list).
         for (const char* p = pszText; *p; p++)
             ::SendMessageA(Edit(), WM_CHAR, (BYTE)*p, 1);
-        Pump();
     }
     std::vector<std::string> Entries()
     {
@@ -267,6 +268,8 @@ TEST_F(CodeInputTest, EnterConfirms)
         Combo().SetWindowText("");
         Combo().ResetContent();
         Type(c.pszText);
+        if (Combo().GetCount() > 0)
+            Combo().ShowDropDown(TRUE); // as typing left it, whatever took the focus meanwhile
         Enter();
         EXPECT_EQ(Text(), c.confirmed) << c.pszName;
         EXPECT_FALSE(m_pDlg->IsWindowVisible()) << c.pszName;
