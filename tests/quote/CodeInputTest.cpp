@@ -3,6 +3,7 @@
 // in-place editors.
 #include "CodeInput.h"
 #include "ConditionGrid.h"
+#include "QuotePane.h"
 #include "QuoteIds.h"
 #include "QuoteTestSupport.h"
 
@@ -401,4 +402,28 @@ TEST_F(ConditionGridTest, ResetCellsLeavesNoSelectionAndRowsOf18Pixels)
         for (int c = 1; c < 4; c++)
             EXPECT_EQ(grid.GetItemState(r, c), 0u) << r << "," << c;
     grid.DestroyWindow();
+}
+
+namespace
+{
+// A quote pane in the middle of an in-place cell edit.
+class CEditingQuotePane : public CQuotePane
+{
+public:
+    CEditingQuotePane() { m_bEditing = 1; }
+};
+} // namespace
+
+TEST_F(CodeInputTest, CharactersAreDiscardedWhileAQuoteCellIsEdited)
+{
+    CEditingQuotePane editing;
+    m_frame.m_pActive = &editing;
+    MSG msg = {};
+    msg.hwnd = Edit();
+    msg.message = WM_CHAR;
+    msg.wParam = '6';
+    EXPECT_TRUE(Combo().PreTranslateMessage(&msg));
+    editing.m_bEditing = 0;
+    EXPECT_FALSE(Combo().PreTranslateMessage(&msg));
+    m_frame.m_pActive = nullptr;
 }

@@ -729,3 +729,27 @@ TEST_F(QuotePaneTest, LanguageLibraryHoldsTheMenuMarksAndCursor)
          {IDS_QUOTE_RECORD_BAD, IDS_QUOTE_ROWS_RESET, IDS_QUOTE_ROWS_UNSAVED, IDS_QUOTE_NO_GOODS, IDS_QUOTE_NO_MEMORY})
         EXPECT_FALSE(LangString(nID).empty()) << nID;
 }
+
+TEST_F(QuotePageTest, AColumnListLongerThanTheByteCountIsCut)
+{
+    ByteWriter w;
+    w.U32(0).U32(0).U32(1).U32(QUOTEPANE_RECORD_TAG);
+    w.U16(0).U16(1).U8(0).U16(0).U16(60).U8(0).U16(10);
+    w.NewClass("CObArray").U16(300);
+    w.NewClass("CTitleInfo").U8(1).U32(8000).U16(0);
+    for (int i = 1; i < 300; i++)
+        w.U16(0x8000 | 5).U8(255).U32(8000).U16(0); // columns without a title
+    w.U16(1).U16(1);
+    w.NewClass("CQTPaneFormat").Append(DefaultFormatBytes());
+    w.U16(1).U16(1).U16(1).Str("g").Str("").U16(0);
+    w.NewClass("CCommodityItemMgr").Raw("RGMC", 4).U16(1).U16(100).U16(1).U16(0);
+    w.U8(1).U32(19);
+    ASSERT_TRUE(m_pPage->LoadPageFile(PageWith(w.m_bytes, "0002").c_str()));
+    CQuotePane* pPane = PagePane();
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(pPane->m_pTitles->GetSize(), 255);
+    EXPECT_EQ(pPane->m_nColumns, 255);
+    EXPECT_EQ(pPane->GetTitleColumn(1), 1);
+    EXPECT_EQ(pPane->m_grid.GetColumnCount(), 256);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
