@@ -753,3 +753,28 @@ TEST_F(QuotePageTest, AColumnListLongerThanTheByteCountIsCut)
     EXPECT_EQ(pPane->m_grid.GetColumnCount(), 256);
     EXPECT_TRUE(TakeBoxes().empty());
 }
+
+TEST_F(QuotePaneTest, CurrentRowMarksAndRowGoods)
+{
+    CQuotePane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    ShowTitles(pPane, {1, 6});
+    ShowRows(pPane, 100, 20);
+    Resize(pPane, 400, 200);
+    pPane->m_bRowMarker = 1;
+    pPane->SetCurrentRow(2);
+    pPane->SetCurrentRow(5);
+    EXPECT_EQ(pPane->m_grid.GetItemImage(2, 0), 2); // blank mark
+    EXPECT_EQ(pPane->m_grid.GetItemImage(5, 0), 3); // current row
+    pPane->SetCurrentRow(0);                        // ignored
+    EXPECT_EQ(pPane->m_nCurRow, 5);
+    WORD wGoods = 0, wRow = 0;
+    ASSERT_TRUE(pPane->GetRowGoods(0xFFFF, &wGoods, &wRow));
+    EXPECT_EQ(wGoods, 104);
+    EXPECT_EQ(wRow, 5);
+    ASSERT_TRUE(pPane->GetRowGoods(102, &wGoods, &wRow));
+    EXPECT_EQ(wRow, 3);
+    EXPECT_FALSE(pPane->GetRowGoods(119, &wGoods, &wRow)); // not among the visible rows
+    pPane->ClearRows(1, 2);
+    EXPECT_EQ(std::string((LPCTSTR)pPane->m_grid.GetItemText(1, 2)), "");
+}
