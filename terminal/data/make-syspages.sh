@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes the program folder's system pages: one copy of the empty page for
+# every name of SysPageNames.txt (UTF-8), under its GBK file name, the form
+# the terminal's file names take on disk here (the locale is zh_CN.GBK).
+#   make-syspages.sh <SysPageNames.txt> <EmptyPage.pag> <folder>
+set -euo pipefail
+names=$1 page=$2 folder=$3
+mkdir -p "$folder"
+while IFS= read -r name || [ -n "$name" ]; do
+  [ -n "$name" ] || continue
+  gbk=$(printf '%s' "$name" | iconv -f UTF-8 -t GBK)
+  cp "$page" "$folder/$gbk.pag"
+done < "$names"
