@@ -7,6 +7,7 @@
 #include "Dc.h"
 #include "Document.h"
 #include "FileFind.h"
+#include "FrameSeams.h"
 #include "GdiObject.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
@@ -200,6 +201,7 @@ int CCoordinator::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pOldSplitService = GpSplitShellService;
     GpSplitShellService = this;
     m_pOldStockBarHost = Gf_SetStockBarHost(this);
+    Gf_InstallFrameSeams(this);
 
     // 1. Asynchronous chart history.
     CString strGraph = Gf_ReadUserString("TransferModel", "Graph", "SYNC");
@@ -383,6 +385,7 @@ void CCoordinator::OnDestroy()
         GpSplitShellService = m_pOldSplitService;
     if (Gf_GetStockBarHost() == this)
         Gf_SetStockBarHost(m_pOldStockBarHost);
+    Gf_RemoveFrameSeams(this);
 }
 
 // ---- Timers and the notice marquee ----------------------------------------------------------

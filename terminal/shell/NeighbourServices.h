@@ -7,6 +7,7 @@
 
 class CWnd;
 class CWordArray;
+struct CGoodsPriceExItem;
 
 struct NEIGHBOUR_SERVICES
 {
@@ -14,6 +15,7 @@ struct NEIGHBOUR_SERVICES
     void (*pfnCreateAlarmManager)(CWnd* pMainFrame);   // makes it and loads its alarms
     void (*pfnShutdownAlarmManager)(CWnd* pMainFrame); // saves the alarms and deletes it
     BOOL (*pfnGetAlarmGoods)(CWordArray& arGoods);     // appends the goods that have alarms
+    void (*pfnCheckAlarms)(CGoodsPriceExItem* pItem);  // checks the alarms after a live change
     void (*pfnCreateAnalysisStore)();                  // makes the analysis-line store (loads its file)
     void (*pfnDeleteAnalysisStore)();                  // deletes it (writes its file)
     void (*pfnLoadNewsQueries)();

@@ -17,6 +17,11 @@ public:
     // The name of the goods group shown.
     virtual CString GetGoodsGroupName() { return CString(); }
     virtual void SetGoodsGroup(LPCTSTR) {}
+    // Reloads the goods group it shows (the group was changed).
+    virtual void ReloadGoodsGroup() {}
+    // Redraws its visible rows from the offline store / the live items.
+    virtual void RefreshOfflineQuotes() {}
+    virtual void RefreshQuotes() {}
 };
 
 // A chart pane.

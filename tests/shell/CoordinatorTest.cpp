@@ -7,6 +7,8 @@
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
 #include "GraphDataMgr.h"
+#include "GroupServices.h"
+#include "ModelServices.h"
 #include "LoginUserInfo.h"
 #include "MessagePump.h"
 #include "ModalAnswerer.h"
@@ -194,6 +196,10 @@ TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
     EXPECT_STRNE("<none>", UserKey("TitleBar", "Text"));
     // The frame's services and its window class.
     EXPECT_EQ(static_cast<CPaneFrameService*>(m_pFrame), GpPaneFrameService);
+    ASSERT_NE(nullptr, GpPriceShellService);
+    ASSERT_NE(nullptr, Gf_GetGroupServices());
+    EXPECT_FALSE(Gf_GetGroupServices()->IsValidExchange(1)) << "no session: no rights";
+    EXPECT_EQ(nullptr, GpAlarmCheckService) << "no alarm manager";
     char szClass[64] = "";
     ::GetClassNameA(m_pFrame->m_hWnd, szClass, sizeof(szClass));
     EXPECT_STREQ(QUOVEX_WINDOW_CLASS, szClass);
@@ -202,6 +208,8 @@ TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
     EXPECT_NE(nullptr, m_pFrame->GetActivePane()) << "the page holds one empty pane";
     DestroyFrame();
     EXPECT_EQ(nullptr, GpPaneFrameService);
+    EXPECT_EQ(nullptr, GpPriceShellService);
+    EXPECT_EQ(nullptr, Gf_GetGroupServices());
     // The lot sizes go back to the application's profile.
     EXPECT_EQ(600u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Stock_Day", -1));
     EXPECT_EQ(2400u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Future_Minute", -1));
