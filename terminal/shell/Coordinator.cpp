@@ -3,6 +3,7 @@
 #include "Ambrosel.h"
 #include "AppMode.h"
 #include "ClientLimit.h"
+#include "Clock.h"
 #include "Dc.h"
 #include "Document.h"
 #include "FileFind.h"
@@ -914,7 +915,7 @@ void CCoordinator::CleanNewsContent()
         return;
     CString strPattern = Gf_GetUserFilePath("Data\\News\\content\\*.ctt");
     FILETIME ftNow;
-    ::GetSystemTimeAsFileTime(&ftNow);
+    AfxGetClockUtcTime(&ftNow);
     ULONGLONG ullNow = ((ULONGLONG)ftNow.dwHighDateTime << 32) | ftNow.dwLowDateTime;
     const ULONGLONG ullFiveDays = 5ULL * 24 * 3600 * 10000000ULL;
     WIN32_FIND_DATAA data;
