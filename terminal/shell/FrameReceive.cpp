@@ -161,6 +161,9 @@ LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
         {
         case HOLLIVAR_EVENT_CONNECTED:
             SendMessage(WM_FRAME_HEARTBEAT, 0, 0);
+            // Back after a break: the server pushes only the goods asked for again.
+            if (pReceiver->m_dwConnects > 1)
+                PostMessage(WM_FRAME_AFTERLOGIN, 0, 0);
             break;
         case HOLLIVAR_EVENT_CLOSED:
         case HOLLIVAR_EVENT_REFUSED:
