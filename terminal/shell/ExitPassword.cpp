@@ -2,7 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "PasswordDlg.h"
-#include "WinApp.h"
+#include "ShellSettings.h"
 
 #include <bcrypt.h>
 #include <string.h>
@@ -15,6 +15,8 @@ const char* const SECTION_CLOSE = "CloseQuovex";
 const char* const SECTION_ENABLED = "Enabled";
 const ULONG SALT_BYTES = 16;
 const ULONG DIGEST_BYTES = 32;
+// The whole stored value is read, whatever its form.
+const int STORED_FORM_MAX = 1024;
 
 CString ToHex(const BYTE* p, ULONG n)
 {
@@ -125,17 +127,12 @@ BOOL Gf_MatchExitPassword(LPCTSTR lpszStored, LPCTSTR lpszEntry)
 
 BOOL Gf_ConfirmExitPassword(CWnd* pParent)
 {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == NULL)
-        return TRUE;
-    int nUsePass = pApp->GetProfileInt(SECTION_CLOSE, "UsePass", 0);
-    pApp->WriteProfileInt(SECTION_CLOSE, "UsePass", nUsePass);
-    int nSetLocalTime = pApp->GetProfileInt(SECTION_ENABLED, "SetLocalTime", 1);
-    pApp->WriteProfileInt(SECTION_ENABLED, "SetLocalTime", nSetLocalTime);
-    CString strStored = pApp->GetProfileString(SECTION_CLOSE, "PassWord", "");
+    int nUsePass = Gf_ReadUserIntBack(SECTION_CLOSE, "UsePass", 0);
+    Gf_ReadUserIntBack(SECTION_ENABLED, "SetLocalTime", 1);
+    CString strStored = Gf_ReadUserString(SECTION_CLOSE, "PassWord", "", STORED_FORM_MAX);
     if (nUsePass == 0)
     {
-        pApp->WriteProfileString(SECTION_CLOSE, "PassWord", strStored);
+        Gf_WriteUserString(SECTION_CLOSE, "PassWord", strStored);
         return TRUE;
     }
     for (;;)
@@ -145,7 +142,7 @@ BOOL Gf_ConfirmExitPassword(CWnd* pParent)
             return FALSE;
         if (Gf_MatchExitPassword(strStored, dlg.m_strPassword))
         {
-            // The stored form: a plain value becomes a hashed one; a hashed one stays.
+            // A plain value becomes a hashed one; a hashed one stays as it is.
             CString strKeep = strStored;
             if (!Gf_IsHashedExitPassword(strStored))
             {
@@ -153,7 +150,7 @@ BOOL Gf_ConfirmExitPassword(CWnd* pParent)
                 if (!strHashed.IsEmpty())
                     strKeep = strHashed;
             }
-            pApp->WriteProfileString(SECTION_CLOSE, "PassWord", strKeep);
+            Gf_WriteUserString(SECTION_CLOSE, "PassWord", strKeep);
             return TRUE;
         }
         AfxMessageBox(EXIT_PASSWORD_WRONG_TEXT, MB_OK | MB_ICONWARNING);

@@ -6,7 +6,7 @@
 #include "ModalAnswerer.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
-#include "WinApp.h"
+#include "GlobalObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ class ExitQuestionTest : public ::testing::Test
 protected:
     std::unique_ptr<tempfolder::TempFolder> m_folder;
     CString m_strIni;
-    CWinApp* m_pApp = nullptr;
+    char m_szOldUserIni[260] = "";
     CModalRecorder m_recorder;
     std::unique_ptr<CModalAnswerScope> m_scope;
     std::vector<std::string> m_entries; // typed into the dialogs in turn; none left: Cancel
@@ -72,9 +72,8 @@ protected:
         m_folder.reset(new tempfolder::TempFolder(L"ExitPassword"));
         ASSERT_TRUE(m_folder->IsValid());
         m_strIni = CString(AfxWideToGbk((m_folder->Wide() + L"\\Quovex.ini").c_str()).c_str());
-        m_pApp = new CWinApp("退出密码测试");
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup(m_strIni);
+        lstrcpynA(m_szOldUserIni, g_szUserIniFile, sizeof(m_szOldUserIni));
+        lstrcpynA(g_szUserIniFile, m_strIni, sizeof(g_szUserIniFile));
         m_recorder.m_pfnDialog = &ExitQuestionTest::Answer;
         m_recorder.m_pDialogContext = this;
         m_scope.reset(new CModalAnswerScope(&m_recorder));
@@ -82,7 +81,7 @@ protected:
     void TearDown() override
     {
         m_scope.reset();
-        delete m_pApp;
+        lstrcpynA(g_szUserIniFile, m_szOldUserIni, sizeof(g_szUserIniFile));
         m_folder.reset();
     }
 
