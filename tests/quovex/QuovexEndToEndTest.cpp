@@ -6,10 +6,14 @@
 #include "QuovexRun.h"
 #include "SimLaunch.h"
 #include "TempFolder.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,11 +52,37 @@ protected:
     std::wstring UserIni() const { return m_folder->Wide() + L"\\CFG\\demo\\Data\\Quovex.ini"; }
 };
 
-TEST_F(QuovexEndToEnd, LogsInShowsTheFrameAndEndsOnClose)
+// The stored last price of a goods in the offline store's file, -1 when it holds none.
+long StoredLastPrice(const std::wstring& strFile, WORD wGoodsId)
 {
-    HWND hMain = nullptr;
-    DWORD dwPid = 0;
-    bool bBox = false, bClosed = false;
+    const std::vector<BYTE> bytes = testsupport::ReadWholeFileBytes(strFile);
+    if (bytes.size() < 16)
+        return -1;
+    for (size_t p = 16; p + 324 <= bytes.size(); p += 324)
+    {
+        if (memcmp(&bytes[p], "AQE1", 4) != 0)
+            continue;
+        if ((WORD)(bytes[p + 4] | bytes[p + 5] << 8) != wGoodsId)
+            continue;
+        const BYTE* q = &bytes[p + 12 + 8];
+        return (long)(q[0] | q[1] << 8 | q[2] << 16 | (unsigned long)q[3] << 24);
+    }
+    return -1;
+}
+
+TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
+{
+    const std::string strFirstIndex = m_sim.Control("find 1A0001");
+    const std::string strSecondIndex = m_sim.Control("find 399106");
+    ASSERT_EQ("OK ", strFirstIndex.substr(0, 3));
+    ASSERT_EQ("OK ", strSecondIndex.substr(0, 3));
+    const WORD wFirstIndex = (WORD)std::stoi(strFirstIndex.substr(3));
+    const WORD wSecondIndex = (WORD)std::stoi(strSecondIndex.substr(3));
+
+    HWND hMain = nullptr, hTicker = nullptr;
+    bool bBox = false, bPushSession = false, bTickerMoved = false, bClosed = false;
+    std::vector<DWORD> baseline, lastSeen;
+    DWORD dwLastChange = 0;
     auto onIdle = [&]() -> bool
     {
         if (bBox)
@@ -60,14 +90,43 @@ TEST_F(QuovexEndToEnd, LogsInShowsTheFrameAndEndsOnClose)
         if (hMain == nullptr)
         {
             hMain = quovexrun::FindMainWindow(0);
-            if (hMain != nullptr)
-                GetWindowThreadProcessId(hMain, &dwPid);
             return true;
         }
-        if (!bClosed && m_sim.Log().find("port=push") != std::string::npos &&
-            m_sim.Log().find("user=demo version=219 edition=0 result=accepted") != std::string::npos)
+        if (bClosed)
+            return true;
+        if (!bPushSession)
         {
-            EXPECT_EQ("OK", m_sim.Control("rate 0").substr(0, 2));
+            const std::string strLog = m_sim.Log();
+            bPushSession = strLog.find("port=push") != std::string::npos &&
+                           strLog.find("user=demo version=219 edition=0 result=accepted") != std::string::npos;
+            if (bPushSession)
+            {
+                hTicker = GetDlgItem(hMain, 0xE804);
+                baseline = quovexrun::CapturePixels(hTicker);
+            }
+            return true;
+        }
+        const std::vector<DWORD> now = quovexrun::CapturePixels(hTicker);
+        if (!bTickerMoved)
+        {
+            if (!now.empty() && now != baseline)
+            {
+                // The indices moved: no more prices, then wait until the ticker stands still.
+                bTickerMoved = true;
+                EXPECT_EQ("OK", m_sim.Control("rate 0").substr(0, 2));
+                EXPECT_EQ("OK", m_sim.Control("breadth 0").substr(0, 2));
+                lastSeen = now;
+                dwLastChange = GetTickCount();
+            }
+            return true;
+        }
+        if (now != lastSeen)
+        {
+            lastSeen = now;
+            dwLastChange = GetTickCount();
+        }
+        else if (GetTickCount() - dwLastChange > 1500)
+        {
             PostMessageW(hMain, WM_CLOSE, 0, 0);
             bClosed = true;
         }
@@ -79,20 +138,38 @@ TEST_F(QuovexEndToEnd, LogsInShowsTheFrameAndEndsOnClose)
         return 0;
     };
     const programdriver::Run run =
-        programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 90000, onIdle, onBox);
+        programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 120000, onIdle, onBox);
     ASSERT_TRUE(run.bStarted);
     for (const auto& box : run.boxes)
         ADD_FAILURE() << "message box: " << Narrow(box.strText);
     ASSERT_NE(nullptr, hMain) << "no window of the class QuovexClassName";
-    EXPECT_TRUE(bClosed) << "no push session seen; the simulator's log:\n" << m_sim.Log();
+    EXPECT_TRUE(bPushSession) << "no push session; the simulator's log:\n" << m_sim.Log();
+    EXPECT_NE(nullptr, hTicker) << "no index ticker";
+    EXPECT_TRUE(bTickerMoved) << "the index ticker did not change";
+    EXPECT_TRUE(bClosed);
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode);
 
     const std::string strLog = m_sim.Log();
     EXPECT_NE(std::string::npos, strLog.find("LOGIN-REQUEST user=demo check=password-ok")) << strLog;
-    // The index goods registered at start (the ticker's three index slots).
-    EXPECT_NE(std::string::npos, strLog.find("REGISTER user=demo release=0 add=3")) << strLog;
+    // The index goods registered at start.
+    const std::string strRegistered = m_sim.Control("registered demo");
+    EXPECT_NE(std::string::npos, strRegistered.find(std::to_string(wFirstIndex))) << strRegistered;
+    EXPECT_NE(std::string::npos, strRegistered.find(std::to_string(wSecondIndex))) << strRegistered;
+    // The close logged out.
+    EXPECT_EQ("OK 1", m_sim.Control("count 105 6"));
     // A normal end: the next start may reopen the last page.
     EXPECT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
+    // The offline store keeps the index goods with the prices the registration
+    // brought (pushed records reach it through the quote panes that show them).
+    const std::wstring strStore = m_folder->Wide() + L"\\CFG\\demo\\Data\\System\\OffLineQt.dat";
+    for (WORD wIndex : {wFirstIndex, wSecondIndex})
+        EXPECT_GT(StoredLastPrice(strStore, wIndex), 0) << "goods " << wIndex;
+    // The tab bar's colours and My Page entries, and the bars' settings, were written.
+    const std::wstring strUserData = m_folder->Wide() + L"\\CFG\\demo\\Data\\";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((strUserData + L"System\\PageBarStyle.dat").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((strUserData + L"System\\PageBar.txt").c_str()));
+    EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"MainBar"));
+    EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"StatusBar"));
 }
 } // namespace

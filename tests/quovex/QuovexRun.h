@@ -81,7 +81,8 @@ inline HWND FindMainWindow(DWORD dwProcessId)
     return search.hFound;
 }
 
-// The pixels (0x00RRGGBB, row by row) of a window's client area as the screen shows it.
+// The pixels (0x00RRGGBB, row by row) of a window's client area as the screen
+// shows it (read from the screen: a window of another process is read there).
 inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy = nullptr)
 {
     std::vector<DWORD> pixels;
@@ -89,7 +90,9 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     if (hWnd == nullptr || !GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
         return pixels;
     const int cx = rc.right, cy = rc.bottom;
-    HDC hWindowDC = GetDC(hWnd);
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    HDC hWindowDC = GetDC(nullptr);
     HDC hMemDC = CreateCompatibleDC(hWindowDC);
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
@@ -102,7 +105,7 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     if (hBitmap != nullptr)
     {
         HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
-        BitBlt(hMemDC, 0, 0, cx, cy, hWindowDC, 0, 0, SRCCOPY);
+        BitBlt(hMemDC, 0, 0, cx, cy, hWindowDC, ptOrigin.x, ptOrigin.y, SRCCOPY);
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(pBits);
         pixels.assign(p, p + (size_t)cx * cy);
@@ -112,7 +115,7 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
         DeleteObject(hBitmap);
     }
     DeleteDC(hMemDC);
-    ReleaseDC(hWnd, hWindowDC);
+    ReleaseDC(nullptr, hWindowDC);
     if (pcx != nullptr)
         *pcx = cx;
     if (pcy != nullptr)
