@@ -172,4 +172,73 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
     EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"MainBar"));
     EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"StatusBar"));
 }
+// Leaf windows of the page with a pane's control id: the panes shown.
+int CountPanes(HWND hMain)
+{
+    struct Count
+    {
+        int n = 0;
+    } count;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            const int nId = GetDlgCtrlID(hWnd);
+            if (nId >= 0xE900 && nId <= 0xE9FF && GetWindow(hWnd, GW_CHILD) == nullptr && IsWindowVisible(hWnd))
+                reinterpret_cast<Count*>(lParam)->n++;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+// Runs the program until its main window shows nPanes panes, then closes it;
+// the panes seen last.
+int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run& run)
+{
+    HWND hMain = nullptr;
+    int nSeen = 0;
+    bool bClosed = false, bBox = false;
+    auto onIdle = [&]() -> bool
+    {
+        if (bBox)
+            return false;
+        if (hMain == nullptr)
+            hMain = quovexrun::FindMainWindow(0);
+        if (hMain == nullptr || bClosed)
+            return true;
+        nSeen = CountPanes(hMain);
+        if (nSeen == nPanes)
+        {
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            bClosed = true;
+        }
+        return true;
+    };
+    auto onBox = [&](const programdriver::Box&) -> int
+    {
+        bBox = true;
+        return 0;
+    };
+    run = programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, 60000, onIdle, onBox);
+    for (const auto& box : run.boxes)
+        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    return nSeen;
+}
+
+TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
+{
+    const std::wstring strPage = simlaunch::DosPath(QUOVEX_TEST_DATA "/TwoPanes.pag");
+    ASSERT_TRUE(CopyFileW(strPage.c_str(), m_folder->File(L"TwoPanes.pag").c_str(), FALSE));
+    // A first run ends normally and makes the user's folder.
+    programdriver::Run run;
+    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
+    ASSERT_TRUE(run.bEnded);
+    ASSERT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
+    // The next start reopens the page named in the settings (a file of the program folder).
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"TwoPanes.pag", UserIni().c_str()));
+    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
+    EXPECT_TRUE(run.bEnded);
+    EXPECT_EQ(0u, run.dwExitCode);
+}
 } // namespace
