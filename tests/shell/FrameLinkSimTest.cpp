@@ -454,3 +454,28 @@ TEST_F(FrameLinkSimTest, CloseLogsOutOnlyOnlineAndWithoutTheServersExit)
     }
 }
 }
+
+namespace
+{
+TEST_F(FrameLinkSimTest, ConnectWhileOfflineLogsInAndRegistersThePanesGoods)
+{
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    ASSERT_TRUE(WaitForSim("pushers zhang", "OK 0"));
+    m_pApp->SetAppMode(APPMODE_OFFLINE);
+    g_bLoginDone = FALSE;
+    m_pApp->m_bOfflineStart = 0;
+    m_pApp->m_pMainWnd = m_pFrame; // the application's log-in-again works on its main window
+    Control("clear-rules");
+    const long nLogins = Count("105 1");
+    const long nRegistrations = Count("101 2");
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+    EXPECT_EQ(nLogins + 1, Count("105 1"));
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_TRUE(g_bLoginDone);
+    EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1"));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+    m_pApp->m_pMainWnd = NULL;
+}
+}
