@@ -11,6 +11,8 @@
 #include "ModelServices.h"
 #include "LoginUserInfo.h"
 #include "MessagePump.h"
+#include "Pane.h"
+#include "PaneOperations.h"
 #include "ModalAnswerer.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -582,5 +584,92 @@ TEST(LoginBlock, RestoreUndoesTheWireFormOfTheLoginLibrary)
     EXPECT_NE(0, Gf_LoginWireAmount(0));
     EXPECT_NE(0, Gf_LoginWireAmount(105));
     EXPECT_EQ(0, Gf_LoginWireAmount(106));
+}
+} // namespace
+
+namespace
+{
+// A pane with a floating window that may dock; records what the tracker told it.
+class CFloatingTestPane : public CPane, public IFloatingWindowOperations
+{
+public:
+    BOOL m_bCanDock = TRUE;
+    int m_nHeightToSelection = 0;
+    std::vector<BOOL> m_docked;
+    BOOL CanDock() override { return m_bCanDock; }
+    void SetDocked(BOOL bDocked) override { m_docked.push_back(bDocked); }
+    int GetHeightToSelection() override { return m_nHeightToSelection; }
+};
+
+struct TrackerCase
+{
+    const char* pszName;
+    CRect rect; // the tracker's rectangle (main window client coordinates)
+    BOOL bCanDock;
+    int nHeightToSelection;
+    BOOL bDocked;  // what the pane is told
+    int nTopShift; // in twentieths of the window height: 11 down, -11 bottom up, 0 none
+};
+
+const TrackerCase kTrackerCases[] = {
+    {"near the left edge, short list", CRect(95, 150, 195, 250), TRUE, 0, TRUE, 11},
+    {"near the top edge, long list", CRect(300, 95, 400, 195), TRUE, 100000, TRUE, -11},
+    {"far from every edge", CRect(300, 250, 400, 300), TRUE, 0, FALSE, 0},
+    {"near an edge but no docking", CRect(95, 150, 195, 250), FALSE, 0, FALSE, 0},
+};
+
+class TrackerTest : public FrameFixture, public ::testing::WithParamInterface<TrackerCase>
+{
+};
+
+TEST_P(TrackerTest, DocksNearThePanesEdges)
+{
+    const TrackerCase& c = GetParam();
+    ASSERT_TRUE(CreateFrame());
+    m_pApp->m_pMainWnd = m_pFrame;
+    CFloatingTestPane* pPane = new CFloatingTestPane;
+    pPane->m_bCanDock = c.bCanDock;
+    pPane->m_nHeightToSelection = c.nHeightToSelection;
+    CRect rcPane(100, 100, 500, 400);
+    m_pFrame->ClientToScreen(&rcPane);
+    ASSERT_TRUE(pPane->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, rcPane, m_pFrame, 0));
+    CFrameTracker tracker;
+    tracker.m_pPane = pPane;
+    CFrameTracker::s_nDockAdjustments = 0;
+    tracker.m_rect = c.rect;
+    tracker.OnChangedRect(CRect(0, 0, 0, 0));
+    CRect rcWindow;
+    m_pFrame->GetWindowRect(&rcWindow);
+    const int nShift = rcWindow.Height() * 11 / 20;
+    ASSERT_EQ(1u, pPane->m_docked.size());
+    EXPECT_EQ(c.bDocked, pPane->m_docked[0]);
+    CRect rcExpected = c.rect;
+    if (c.nTopShift > 0)
+        rcExpected.top += nShift;
+    else if (c.nTopShift < 0)
+        rcExpected.bottom -= nShift;
+    EXPECT_EQ(rcExpected, tracker.m_rect);
+    EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
+    pPane->DestroyWindow();
+    m_pApp->m_pMainWnd = NULL;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases),
+                         [](const ::testing::TestParamInfo<TrackerCase>& info)
+                         {
+                             std::string str;
+                             for (const char* p = info.param.pszName; *p != '\0'; p++)
+                                 if (isalnum((unsigned char)*p))
+                                     str += *p;
+                             return str;
+                         });
+
+TEST(FrameTracker, CountsDockAdjustmentsAndRestartsAfterFive)
+{
+    // Without a pane the tracker never docks and the count restarts at 1.
+    CFrameTracker tracker;
+    CFrameTracker::s_nDockAdjustments = 4;
+    tracker.OnChangedRect(CRect(0, 0, 0, 0));
+    EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
 }
 } // namespace
