@@ -664,12 +664,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases),
                              return str;
                          });
 
-TEST(FrameTracker, CountsDockAdjustmentsAndRestartsAfterFive)
+TEST(FrameTracker, WithoutAPaneItNeverDocks)
 {
-    // Without a pane the tracker never docks and the count restarts at 1.
     CFrameTracker tracker;
     CFrameTracker::s_nDockAdjustments = 4;
     tracker.OnChangedRect(CRect(0, 0, 0, 0));
     EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
+}
+
+TEST_F(FrameFixture, DockAdjustmentsRestartAfterFive)
+{
+    ASSERT_TRUE(CreateFrame());
+    m_pApp->m_pMainWnd = m_pFrame;
+    CFloatingTestPane* pPane = new CFloatingTestPane;
+    CRect rcPane(100, 100, 500, 400);
+    m_pFrame->ClientToScreen(&rcPane);
+    ASSERT_TRUE(pPane->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, rcPane, m_pFrame, 0));
+    CFrameTracker tracker;
+    tracker.m_pPane = pPane;
+    CFrameTracker::s_nDockAdjustments = 0;
+    std::vector<int> counts;
+    for (int i = 0; i < 7; i++)
+    {
+        tracker.m_rect = CRect(95, 150, 195, 250);
+        tracker.OnChangedRect(CRect(0, 0, 0, 0));
+        counts.push_back(CFrameTracker::s_nDockAdjustments);
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 0, 1}), counts);
+    pPane->DestroyWindow();
+    m_pApp->m_pMainWnd = NULL;
 }
 } // namespace
