@@ -137,7 +137,6 @@ protected:
         m_paneGoods.m_wGoodsId = GoodsOf("1A0001");
         ASSERT_NE(0, m_paneGoods.m_wGoodsId);
         m_pOldPriceShell = GpPriceShellService;
-        GpPriceShellService = &m_paneGoods;
         ASSERT_TRUE(CreateFrame());
         ASSERT_TRUE(m_pApp->CreateReceiveManager(m_pFrame, TRUE));
         ASSERT_TRUE(WaitForSim("pushers zhang", "OK 1"));
@@ -193,6 +192,8 @@ protected:
         m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
         m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         WindowTest::DrainMessages();
+        // The page as the test shows it, in place of the frame's.
+        GpPriceShellService = &m_paneGoods;
         return true;
     }
 
@@ -477,5 +478,42 @@ TEST_F(FrameLinkSimTest, ConnectWhileOfflineLogsInAndRegistersThePanesGoods)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
     EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
     m_pApp->m_pMainWnd = NULL;
+}
+}
+
+namespace
+{
+TEST_F(FrameLinkSimTest, TheReceiveLibrarysLinkEventsShowInTheStatusArea)
+{
+    CZorvanicStatusBar* pBar = StatusBar();
+    ASSERT_NE(nullptr, pBar);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > 0; })) << "connected: a heartbeat";
+    const int nHearts = pBar->m_nHeartCount;
+    const long nRegistrations = Count("101 2");
+    Control("close push zhang");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return NetState() == ZORVANIC_NET_BROKEN; })) << "the link broke";
+    // The library connects again by itself; the goods are asked for again.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > nHearts; }, 15000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+}
+
+TEST_F(FrameLinkSimTest, HeadlinesGoToTheScrollingLineWhenSwitchedOn)
+{
+    struct Case
+    {
+        const char* pszSetting; // NULL: absent
+        bool bShown;
+    };
+    const Case cases[] = {{NULL, true}, {"0", false}, {"1", true}};
+    for (const Case& c : cases)
+    {
+        Gf_WriteUserString("ScrollBar", "IsShowNews", c.pszSetting);
+        m_pFrame->SetScrollText("before");
+        m_pFrame->SendMessage(WM_NEWS_HEADLINE, 0, LPARAM("09:30  早盘快讯"));
+        EXPECT_STREQ(c.bShown ? "09:30  早盘快讯" : "before", m_pFrame->GetScrollText());
+        EXPECT_STREQ(c.pszSetting != NULL ? c.pszSetting : "1", Gf_ReadUserString("ScrollBar", "IsShowNews", "<none>"))
+            << "written back";
+    }
 }
 }
