@@ -5,6 +5,7 @@
 
 #include "AppMode.h"
 #include "ClientInfo.h"
+#include "Clock.h"
 #include "CreateContext.h"
 #include "EmptyPane.h"
 #include "ExitPassword.h"
@@ -79,6 +80,16 @@ public:
     void RefreshQuotes(CWnd*) override {}
 };
 
+// The frame with its notice queue in view.
+class CNoticeFrame : public CCoordinator
+{
+public:
+    std::string LastNotice() const
+    {
+        return m_aNotices.GetSize() > 0 ? std::string(m_aNotices[m_aNotices.GetSize() - 1]) : std::string();
+    }
+};
+
 class FrameLinkSimTest : public portvaletest::LoginSimTest
 {
 protected:
@@ -138,7 +149,6 @@ protected:
         m_paneGoods.m_wGoodsId = GoodsOf("1A0001");
         ASSERT_NE(0, m_paneGoods.m_wGoodsId);
         m_pOldPriceShell = GpPriceShellService;
-        GpPriceShellService = &m_paneGoods;
         ASSERT_TRUE(CreateFrame());
         ASSERT_TRUE(m_pApp->CreateReceiveManager(m_pFrame, TRUE));
         ASSERT_TRUE(WaitForSim("pushers zhang", "OK 1"));
@@ -185,7 +195,7 @@ protected:
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
         context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
+        m_pFrame = new CNoticeFrame;
         if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
         {
             m_pFrame = nullptr;
@@ -194,6 +204,8 @@ protected:
         m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
         m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         WindowTest::DrainMessages();
+        // The page as the test shows it, in place of the frame's.
+        GpPriceShellService = &m_paneGoods;
         return true;
     }
 
@@ -493,5 +505,108 @@ TEST_F(FrameLinkSimTest, ConnectWhileOfflineLogsInAndRegistersThePanesGoods)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
     EXPECT_EQ(RegisteredPageGoods(m_pFrame), m_sim.Control("registered zhang"));
     m_pApp->m_pMainWnd = NULL;
+}
+}
+
+namespace
+{
+TEST_F(FrameLinkSimTest, TheReceiveLibrarysLinkEventsShowInTheStatusArea)
+{
+    CZorvanicStatusBar* pBar = StatusBar();
+    ASSERT_NE(nullptr, pBar);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > 0; })) << "connected: a heartbeat";
+    const int nHearts = pBar->m_nHeartCount;
+    const long nRegistrations = Count("101 2");
+    Control("close push zhang");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return NetState() == ZORVANIC_NET_BROKEN; })) << "the link broke";
+    // The library connects again by itself; the goods are asked for again.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > nHearts; }, 15000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+}
+
+TEST_F(FrameLinkSimTest, HeadlinesGoToTheScrollingLineWhenSwitchedOn)
+{
+    struct Case
+    {
+        const char* pszSetting; // NULL: absent
+        bool bShown;
+    };
+    const Case cases[] = {{NULL, true}, {"0", false}, {"1", true}};
+    for (const Case& c : cases)
+    {
+        Gf_WriteUserString("ScrollBar", "IsShowNews", c.pszSetting);
+        m_pFrame->SetScrollText("before");
+        m_pFrame->SendMessage(WM_NEWS_HEADLINE, 0, LPARAM("09:30  早盘快讯"));
+        EXPECT_STREQ(c.bShown ? "09:30  早盘快讯" : "before", m_pFrame->GetScrollText());
+        EXPECT_STREQ(c.pszSetting != NULL ? c.pszSetting : "1", Gf_ReadUserString("ScrollBar", "IsShowNews", "<none>"))
+            << "written back";
+    }
+}
+}
+
+namespace
+{
+std::vector<BYTE> ClockRecord(WORD wYear, WORD wMonth, WORD wDay, WORD wHour)
+{
+    std::vector<BYTE> v;
+    for (WORD w : {wYear, wMonth, WORD(2), wDay, wHour, WORD(15), WORD(30), WORD(0)})
+    {
+        v.push_back(BYTE(w & 0xFF));
+        v.push_back(BYTE(w >> 8));
+    }
+    return v;
+}
+
+std::vector<BYTE> CutShort(std::vector<BYTE> v, size_t n)
+{
+    v.resize(n);
+    return v;
+}
+
+TEST_F(FrameLinkSimTest, TheClockIsSetOnlyWhenSwitchedOnAndFromAValidTime)
+{
+    struct Case
+    {
+        const char* pszName;
+        const char* pszSetting; // NULL: absent
+        std::vector<BYTE> record;
+        bool bSet;
+    };
+    const Case cases[] = {
+        {"default on", NULL, ClockRecord(2026, 12, 16, 9), true},
+        {"switched on", "1", ClockRecord(2027, 1, 2, 23), true},
+        {"switched off", "0", ClockRecord(2026, 12, 16, 9), false},
+        {"31 November", "1", ClockRecord(2026, 11, 31, 9), false},
+        {"record cut short", "1", CutShort(ClockRecord(2026, 12, 16, 9), 15), false},
+    };
+    for (const Case& c : cases)
+    {
+        Gf_WriteUserString("Enabled", "SetLocalTime", c.pszSetting);
+        AfxResetClockRequests();
+        m_pFrame->HandleServiceMessage(SERVICE_CLOCK, c.record.data(), DWORD(c.record.size()));
+        SYSTEMTIME st = {};
+        BOOL bLocal = FALSE;
+        EXPECT_EQ(c.bSet ? TRUE : FALSE, AfxGetLastClockRequest(&st, &bLocal)) << c.pszName;
+        if (c.bSet)
+        {
+            EXPECT_TRUE(bLocal) << c.pszName;
+            EXPECT_EQ(c.record[0] | (c.record[1] << 8), st.wYear) << c.pszName;
+            EXPECT_EQ(c.record[8], st.wHour) << c.pszName;
+            EXPECT_EQ(15, st.wMinute) << c.pszName;
+        }
+    }
+    AfxResetClockRequests();
+}
+
+TEST_F(FrameLinkSimTest, NoticesJoinTheMarqueeWithTheLanguagesText)
+{
+    CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
+    const BYTE kinds[] = {'N', 'C', 'x'};
+    m_pFrame->HandleServiceMessage(SERVICE_RIGHTS, kinds, sizeof(kinds));
+    EXPECT_EQ("您的权限已经改变: <新闻来源><交易所>", pFrame->LastNotice());
+    EXPECT_NE(nullptr, m_pFrame->GetMarqueeWnd());
+    PushService(SERVICE_NOTICE, HexOf(std::string("今日提前收市") + '\0'));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == "今日提前收市"; }));
 }
 }
