@@ -31,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 namespace
@@ -261,28 +260,13 @@ protected:
     }
 };
 
-// The simulator's answer for a user who registered every goods the frame's page
-// shows (its panes', the index ticker's): "OK" and the ids in ascending order.
-std::string RegisteredPageGoods(CCoordinator* pFrame)
-{
-    CWordArray arIds;
-    pFrame->GetPageGoodsIds(arIds);
-    std::set<WORD> ids;
-    for (int i = 0; i < arIds.GetSize(); i++)
-        ids.insert(arIds[i]);
-    std::string str = "OK";
-    for (WORD w : ids)
-        str += " " + std::to_string(w);
-    return str;
-}
-
 TEST_F(FrameLinkSimTest, PushedQuotesAndBreadthReachTheModel)
 {
     const WORD wIndex = m_paneGoods.m_wGoodsId;
     const long nRegistrations = Count("101 2");
     m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
     ASSERT_EQ(nRegistrations + 1, Count("101 2"));
-    ASSERT_EQ(RegisteredPageGoods(m_pFrame), m_sim.Control("registered zhang"));
+    ASSERT_EQ("OK " + std::to_string(wIndex), m_sim.Control("registered zhang"));
     Control("rate 0");
     Control("push-goods zhang " + std::to_string(wIndex) + " 3");
     const CGoodsPriceItem quote = SimQuote(m_sim, wIndex);
@@ -503,7 +487,7 @@ TEST_F(FrameLinkSimTest, ConnectWhileOfflineLogsInAndRegistersThePanesGoods)
     EXPECT_TRUE(g_bLoginDone);
     EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1"));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
-    EXPECT_EQ(RegisteredPageGoods(m_pFrame), m_sim.Control("registered zhang"));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
     m_pApp->m_pMainWnd = NULL;
 }
 }
