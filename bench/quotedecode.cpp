@@ -7,6 +7,7 @@
 #include "AppMode.h"
 #include "GoodsManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <stdio.h>
@@ -128,29 +129,36 @@ int main()
         return 1;
     }
 
-    auto start = std::chrono::steady_clock::now();
-    for (int nRound = 0; nRound < ROUNDS; ++nRound)
-    {
-        for (int nOffset : packets.offsets)
-            nApplied += prices.ReceiveQuotePacket(&packets.bytes[nOffset], int(packets.bytes.size() - nOffset));
-    }
-    double fDecode = Seconds(start);
-
-    // The copy, packet by packet as the decoder sees them, into one buffer.
+    // Decoding and copying take turns, and each keeps its best trial: on a
+    // shared machine a slow moment then hurts neither figure.
+    const int TRIALS = 7;
+    double fDecode = 1e30, fCopy = 1e30;
     unsigned nCheck = 0;
-    start = std::chrono::steady_clock::now();
-    for (int nRound = 0; nRound < ROUNDS; ++nRound)
+    for (int nTrial = 0; nTrial < TRIALS; ++nTrial)
     {
-        size_t nCount = packets.offsets.size();
-        for (size_t i = 0; i < nCount; ++i)
+        auto start = std::chrono::steady_clock::now();
+        for (int nRound = 0; nRound < ROUNDS; ++nRound)
         {
-            size_t nBegin = size_t(packets.offsets[i]);
-            size_t nEnd = i + 1 < nCount ? size_t(packets.offsets[i + 1]) : packets.bytes.size();
-            memcpy(&copy[nBegin], &packets.bytes[nBegin], nEnd - nBegin);
+            for (int nOffset : packets.offsets)
+                nApplied += prices.ReceiveQuotePacket(&packets.bytes[nOffset], int(packets.bytes.size() - nOffset));
         }
-        nCheck += copy[size_t(nRound) % copy.size()];
+        fDecode = std::min(fDecode, Seconds(start));
+
+        // The copy, packet by packet as the decoder sees them, into one buffer.
+        start = std::chrono::steady_clock::now();
+        for (int nRound = 0; nRound < ROUNDS; ++nRound)
+        {
+            size_t nCount = packets.offsets.size();
+            for (size_t i = 0; i < nCount; ++i)
+            {
+                size_t nBegin = size_t(packets.offsets[i]);
+                size_t nEnd = i + 1 < nCount ? size_t(packets.offsets[i + 1]) : packets.bytes.size();
+                memcpy(&copy[nBegin], &packets.bytes[nBegin], nEnd - nBegin);
+            }
+            nCheck += copy[size_t(nRound) % copy.size()];
+        }
+        fCopy = std::min(fCopy, Seconds(start));
     }
-    double fCopy = Seconds(start);
 
     double fRecords = double(packets.nRecords) * ROUNDS;
     double fBytes = double(packets.bytes.size()) * ROUNDS;

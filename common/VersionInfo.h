@@ -2,6 +2,7 @@
 // VERSION_INFO: a program version (12 bytes), handed to the login library and
 // sent whole in the login request.
 #include "FrameworkDefs.h"
+#include "QuovexVersion.h"
 #include "String.h"
 
 #include <stddef.h>
@@ -40,5 +41,5 @@ static_assert(offsetof(VERSION_INFO, m_byReserved) == 8, "version record layout"
 // This version of the terminal.
 inline VERSION_INFO Gf_GetQuovexVersion()
 {
-    return VERSION_INFO(2, 19, 121, 41216);
+    return VERSION_INFO(QUOVEX_VERSION_MAJOR, QUOVEX_VERSION_MINOR, QUOVEX_VERSION_RELEASE, QUOVEX_VERSION_BUILD);
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the programs on this machine under Wine.
-#   scripts/run.sh           the window program, then the order-entry client
-#   scripts/run.sh cantrel   the order-entry client alone (simulator and Cantrel.exe)
+#   scripts/run.sh           both halves side by side: the quote terminal and the
+#                            order-entry client, each with its simulator
+#   scripts/run.sh quovex    the quote terminal alone (InfoSim and Quovex.exe)
+#   scripts/run.sh cantrel   the order-entry client alone (TradeSim and Cantrel.exe)
+# Each half stops what it started when its program ends.
 set -euo pipefail
 part=${1:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,11 +25,22 @@ fi
 # login library read it): never on an address other machines can reach.
 export QUOVEX_LOCAL_IP=127.0.0.1
 
-if [ "$part" != cantrel ]; then
-  (cd "$build/bin" && wine SmokeWindow.exe "$@")
-  echo "run: the window program ended with code $?"
-fi
-
-# The trading simulator and the order-entry client configured against it.
 export QUOVEX_SIM_DIR="$build/sim"
-bash "$root/scripts/run-demo.sh" "$build"
+case "$part" in
+  quovex) bash "$root/scripts/run-quovex.sh" "$build" ;;
+  cantrel) bash "$root/scripts/run-demo.sh" "$build" ;;
+  "")
+    # Side by side in one Wine session; the script ends when both have ended.
+    bash "$root/scripts/run-quovex.sh" "$build" &
+    quovex_pid=$!
+    set +e
+    bash "$root/scripts/run-demo.sh" "$build"
+    cantrel_code=$?
+    wait "$quovex_pid"
+    quovex_code=$?
+    set -e
+    echo "run: terminal half ended with code $quovex_code, order-entry half with code $cantrel_code"
+    [ "$quovex_code" -eq 0 ] && [ "$cantrel_code" -eq 0 ]
+    ;;
+  *) echo "run: unknown part '$part' (quovex or cantrel)" >&2; exit 2 ;;
+esac

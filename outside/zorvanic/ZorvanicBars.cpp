@@ -45,7 +45,7 @@ END_MESSAGE_MAP()
 
 CZorvanicStatusBar::CZorvanicStatusBar()
     : m_nReceiveCount(0), m_nHeartCount(0), m_bReceiveLit(FALSE), m_bHeartLit(FALSE), m_nNetState(ZORVANIC_NET_UNKNOWN),
-      m_nScrollOffset(0), m_crBack(::GetSysColor(COLOR_BTNFACE)), m_crText(RGB(0, 0, 0)), m_crLight(RGB(255, 0, 0))
+      m_dwLastReceive(0), m_nScrollOffset(0), m_crBack(::GetSysColor(COLOR_BTNFACE)), m_crText(RGB(0, 0, 0)), m_crLight(RGB(255, 0, 0))
 {
 }
 
@@ -88,9 +88,14 @@ void CZorvanicStatusBar::ShowLights()
 void CZorvanicStatusBar::LightReceive()
 {
     m_nReceiveCount++;
-    m_bReceiveLit = TRUE;
+    m_dwLastReceive = ::GetTickCount();
     if (m_nNetState != ZORVANIC_NET_NORMAL)
         SetNetState(ZORVANIC_NET_NORMAL);
+    // Lit already: its timer puts the light out a while after the last packet,
+    // so a stream of packets costs no window call each.
+    if (m_bReceiveLit)
+        return;
+    m_bReceiveLit = TRUE;
     if (m_hWnd != NULL)
         SetTimer(TIMER_RECEIVE, RECEIVE_LIGHT_TIME, NULL);
     ShowLights();
@@ -185,6 +190,14 @@ void CZorvanicStatusBar::OnTimer(UINT_PTR nIDEvent)
         ShowScroll();
         return;
     case TIMER_RECEIVE:
+    {
+        DWORD dwSince = ::GetTickCount() - m_dwLastReceive;
+        if (dwSince < DWORD(RECEIVE_LIGHT_TIME))
+        {
+            SetTimer(TIMER_RECEIVE, RECEIVE_LIGHT_TIME - dwSince, NULL);
+            return;
+        }
+    }
         KillTimer(TIMER_RECEIVE);
         m_bReceiveLit = FALSE;
         ShowLights();

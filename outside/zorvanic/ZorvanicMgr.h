@@ -80,6 +80,7 @@ public:
     BOOL m_bReceiveLit;
     BOOL m_bHeartLit;
     int m_nNetState;
+    DWORD m_dwLastReceive; // tick count of the last packet
     CString m_strScrollLine;
     int m_nScrollOffset; // bytes of the line scrolled off the pane's left
     COLORREF m_crBack, m_crText, m_crLight;

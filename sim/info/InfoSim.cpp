@@ -14,6 +14,9 @@
 // sessions log in with the 180-byte login block; goods that a user
 // registered get class-10 packets of moving prices at --rate records a second
 // (300 unless given; 0 stops them), shared by every push session of that user.
+// A push session whose user registered an index also gets the market breadth
+// of exchanges 12 and 13 (class 11, type 14) every --breadth seconds (3 unless
+// given; 0: never).
 //
 // Every request is logged as one line (REQ conn=.. kind=.. sub=.. len=.. hex=..).
 // The server ends after --idle-timeout seconds without any connection, or on
@@ -55,6 +58,7 @@ struct Options : simcommon::CommonOptions
     uint64_t seed = 1;
     int64_t now = 0;                          // 0: the real clock
     long rate = 300;                          // class-10 records a second: prices that visibly move
+    int breadthSeconds = 3;                   // market breadth pushes; 0: none
     std::map<std::string, std::string> users; // user id -> password; empty: anyone
     std::map<std::string, Account> accounts;  // the same users with their client information
 };
@@ -66,7 +70,7 @@ void Usage()
     fprintf(stderr, "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
                     "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
                     "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD[:EXCHANGES[:LEVEL[:NEWS]]]]...\n"
-                    "               [--quiet]\n"
+                    "               [--breadth SECONDS] [--quiet]\n"
                     "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");
 }
 
@@ -96,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.now = strtoll(value.c_str(), nullptr, 0);
         else if (arg == "--rate")
             options.rate = atol(value.c_str());
+        else if (arg == "--breadth")
+            options.breadthSeconds = atoi(value.c_str());
         else if (arg == "--user")
         {
             std::string name;
@@ -113,7 +119,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     }
     // The push port is the next one: the request port stops one short of the end.
     return simcommon::CheckCommonOptions("InfoSim", options, 65534) && options.heartbeatSeconds > 0 &&
-           options.rate >= 0;
+           options.rate >= 0 && options.breadthSeconds >= 0;
 }
 
 uint64_t MonotonicMs()
@@ -148,7 +154,8 @@ class Server
 public:
     Server(const Options& options)
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
-          m_rate(static_cast<double>(options.rate)), m_login(m_market, LogLine)
+          m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
+          m_login(m_market, LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -179,6 +186,7 @@ private:
     std::string Execute(const Command& command);
     void PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions);
     void GeneratePushes();
+    void PushBreadth();
     void Heartbeats();
     void After(int ms, std::function<void()> action);
     bool HasPushTargets() const;
@@ -201,6 +209,8 @@ private:
     double m_rate;
     double m_budget = 0;
     uint64_t m_lastPushMs = 0;
+    int m_breadthSeconds = 3;
+    uint64_t m_lastBreadthMs = 0;
     bool m_refusePush = false;
     std::string m_refuseText;
     uint64_t m_idleSinceMs = 0;
@@ -909,6 +919,10 @@ std::string Server::Execute(const Command& command)
         }
         return "OK " + std::to_string(closed);
     }
+    case Command::Breadth:
+        m_breadthSeconds = static_cast<int>(command.a);
+        PushBreadth();
+        return "OK";
     case Command::Rate:
         m_rate = static_cast<double>(command.a);
         m_budget = 0;
@@ -1082,6 +1096,37 @@ void Server::GeneratePushes()
     }
 }
 
+// The market breadth of the two stock exchanges, to every push session whose
+// user registered an index.
+void Server::PushBreadth()
+{
+    m_lastBreadthMs = MonotonicMs();
+    Bytes packets;
+    for (uint8_t exchange : {uint8_t(12), uint8_t(13)})
+        AppendFrame(packets, kPush, 0, 0, MakePacket(11, 14, m_market.BreadthRecord(exchange)));
+    for (auto& entry : m_connections)
+    {
+        Connection& c = entry.second;
+        if (c.dead || c.channel != kChannelPush || !c.loggedIn)
+            continue;
+        auto it = m_registered.find(c.user);
+        if (it == m_registered.end())
+            continue;
+        bool watchesIndex = false;
+        for (uint16_t id : it->second)
+        {
+            const Goods* g = m_market.Find(id);
+            if (g != nullptr && Market::IsIndex(*g))
+            {
+                watchesIndex = true;
+                break;
+            }
+        }
+        if (watchesIndex)
+            Send(c, packets);
+    }
+}
+
 void Server::Heartbeats()
 {
     const uint64_t nowMs = MonotonicMs();
@@ -1144,6 +1189,8 @@ int Server::Run(const std::vector<Command>& script)
             action();
         }
         GeneratePushes();
+        if (m_breadthSeconds > 0 && MonotonicMs() - m_lastBreadthMs >= static_cast<uint64_t>(m_breadthSeconds) * 1000)
+            PushBreadth();
         Heartbeats();
         for (auto it = m_connections.begin(); it != m_connections.end();)
         {

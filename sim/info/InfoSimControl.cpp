@@ -236,6 +236,18 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.user = w[2];
         return true;
     }
+    if (verb == "breadth")
+    {
+        if (!need(2))
+            return false;
+        command.kind = Command::Breadth;
+        if (!Number(w[1], 0, 86400, command.a))
+        {
+            error = "bad seconds";
+            return false;
+        }
+        return true;
+    }
     if (verb == "rate")
     {
         if (!need(2))

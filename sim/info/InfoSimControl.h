@@ -29,6 +29,10 @@
 //                                    -> the time of the last trade
 //   close request|push|all USER|*    close connections
 //   rate N                           class-10 records a second to registered goods
+//   breadth SECONDS                  market breadth of exchanges 12 and 13 (class 11
+//                                    type 14) to every push session whose user
+//                                    registered an index, now and then every
+//                                    SECONDS (0: no more)
 //   refuse-push on|off [TEXT]        refuse push logins
 //   last KIND SUB                    -> hex of the last such request
 //   count KIND SUB                   -> number of such requests
@@ -83,6 +87,7 @@ struct Command
         Trade,
         CloseConnections,
         Rate,
+        Breadth,
         RefusePush,
         Last,
         Count,

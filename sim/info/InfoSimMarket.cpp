@@ -326,6 +326,59 @@ void Market::AddGoods(uint64_t seed)
         g.basePrice = d.price;
         push(g);
     }
+
+    // The composite indices the terminal's index ticker starts with; last, so
+    // the ids of the goods above stay as they were.
+    const IndexDef tickerIndices[] = {{"1A0001", "上证综指", 12, 324180}, {"399106", "深证综指", 13, 198760}};
+    for (const IndexDef& d : tickerIndices)
+    {
+        Goods g;
+        g.code = d.code;
+        g.name = d.name;
+        g.stockFlag = 1;
+        g.exchange = d.exchange;
+        g.kind = 0;
+        g.category = 0;
+        g.decimals = 2;
+        g.tickSize = 1;
+        g.basePrice = d.price;
+        push(g);
+    }
+}
+
+Market::Breadth Market::BreadthOf(uint8_t exchange) const
+{
+    Breadth breadth;
+    for (const Goods& g : m_goods)
+    {
+        if (g.exchange != exchange || g.stockFlag != 1 || g.kind == 0)
+            continue;
+        if (g.last > g.prevClose)
+            breadth.rising++;
+        else if (g.last < g.prevClose)
+            breadth.falling++;
+        else
+            breadth.unchanged++;
+    }
+    return breadth;
+}
+
+Bytes Market::BreadthRecord(uint8_t exchange) const
+{
+    const Breadth breadth = BreadthOf(exchange);
+    Bytes body;
+    body.push_back(exchange);
+    for (uint16_t n : {breadth.rising, breadth.falling, breadth.unchanged})
+    {
+        body.push_back(static_cast<uint8_t>(n & 0xFF));
+        body.push_back(static_cast<uint8_t>(n >> 8));
+    }
+    return body;
+}
+
+bool Market::IsIndex(const Goods& goods)
+{
+    return goods.stockFlag == 1 && goods.kind == 0;
 }
 
 void Market::InitQuote(Goods& g)

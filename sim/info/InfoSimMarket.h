@@ -109,6 +109,17 @@ public:
     // (full tick, levels, high and low); `records` receives the record count.
     Bytes UpdatePacket(Goods& goods, int64_t now, int& records);
 
+    // Rising, falling and unchanged stocks of an exchange against their
+    // previous close, and the 7-byte market-breadth record of it (u8 exchange,
+    // u16 rising, u16 falling, u16 unchanged) that class 11 type 14 carries.
+    struct Breadth
+    {
+        uint16_t rising = 0, falling = 0, unchanged = 0;
+    };
+    Breadth BreadthOf(uint8_t exchange) const;
+    Bytes BreadthRecord(uint8_t exchange) const;
+    static bool IsIndex(const Goods& goods);
+
     // History of a base period (0 ticks, 1, 15, 1440): the records (36 bytes
     // each, oldest first) ending at `position` (-1 the newest), at most `count`.
     void History(Goods& goods, int period, int32_t position, uint16_t count, int64_t now, uint16_t& outCount,

@@ -236,8 +236,8 @@ CGoodsPriceManager::PFN_TABLE_REALLOC CGoodsPriceManager::SetTableReAlloc(PFN_TA
 }
 
 CGoodsPriceManager::CGoodsPriceManager()
-    : m_pItems(NULL), m_wCapacity(0), m_wCount(0), m_pIdMap(NULL), m_pPeriodStats(NULL), m_nPeriodStatCount(0),
-      m_byLastChangeCode(0)
+    : m_pItems(NULL), m_wCapacity(0), m_wCount(0), m_pIdMap(NULL), m_pwSlotOfGoods(NULL), m_pPeriodStats(NULL),
+      m_nPeriodStatCount(0), m_byLastChangeCode(0)
 {
     m_arUnlisted.SetSize(0, PRICE_UNLISTED_GROWTH);
     memset(m_wMarketBreadth, 0, sizeof(m_wMarketBreadth));
@@ -248,6 +248,7 @@ CGoodsPriceManager::~CGoodsPriceManager()
     if (GpLivePriceService == this)
         GpLivePriceService = NULL;
     delete m_pIdMap;
+    free(m_pwSlotOfGoods);
     free(m_pItems);
     FreePeriodStat();
 }
@@ -256,12 +257,30 @@ CGoodsPriceManager::~CGoodsPriceManager()
 
 CGoodsPriceExItem* CGoodsPriceManager::FindItem(WORD wGoodsId) const
 {
+    if (m_pwSlotOfGoods == NULL)
+        return NULL;
+    WORD wSlot = m_pwSlotOfGoods[wGoodsId];
+    return wSlot != 0 ? &m_pItems[wSlot - 1] : NULL;
+}
+
+void CGoodsPriceManager::SetIdEntry(WORD wGoodsId, CGoodsPriceExItem* pItem)
+{
+    m_pIdMap->SetAt(wGoodsId, pItem);
+    m_pwSlotOfGoods[wGoodsId] = WORD(pItem - m_pItems + 1);
+}
+
+void CGoodsPriceManager::ResetIdEntries()
+{
+    // The index first: a map never exists without it.
+    if (m_pwSlotOfGoods == NULL)
+        m_pwSlotOfGoods = static_cast<WORD*>(malloc(GOODS_ID_COUNT * sizeof(WORD)));
+    if (m_pwSlotOfGoods == NULL)
+        AfxThrowMemoryException();
+    memset(m_pwSlotOfGoods, 0, GOODS_ID_COUNT * sizeof(WORD));
     if (m_pIdMap == NULL)
-        return NULL;
-    void* p = NULL;
-    if (!m_pIdMap->Lookup(wGoodsId, p))
-        return NULL;
-    return static_cast<CGoodsPriceExItem*>(p);
+        m_pIdMap = new CMapWordToPtr;
+    m_pIdMap->RemoveAll();
+    m_pIdMap->InitHashTable(Gf_GetHashTableSize(m_wCapacity, 4));
 }
 
 int CGoodsPriceManager::GetRegCount(WORD wGoodsId) const
@@ -278,7 +297,11 @@ void CGoodsPriceManager::FreeItem(CGoodsPriceExItem* pItem)
     pItem->m_pGoods = NULL;
     m_arFreeSlots.Add(WORD(pItem - m_pItems));
     if (m_pIdMap != NULL)
+    {
         m_pIdMap->RemoveKey(wGoodsId);
+        if (m_pwSlotOfGoods[wGoodsId] == WORD(pItem - m_pItems + 1))
+            m_pwSlotOfGoods[wGoodsId] = 0;
+    }
 }
 
 BOOL CGoodsPriceManager::GrowTable(int nMore)
@@ -300,15 +323,12 @@ BOOL CGoodsPriceManager::GrowTable(int nMore)
 
 void CGoodsPriceManager::RebuildIdMap()
 {
-    if (m_pIdMap == NULL)
-        m_pIdMap = new CMapWordToPtr;
-    m_pIdMap->RemoveAll();
-    m_pIdMap->InitHashTable(Gf_GetHashTableSize(m_wCapacity, 4));
+    ResetIdEntries();
     for (int i = 0; i < m_wCount; ++i)
     {
         CGoodsPriceExItem& item = m_pItems[i];
         if (item.m_PriceItem.m_wGoodsId != 0xFFFF)
-            m_pIdMap->SetAt(item.m_PriceItem.m_wGoodsId, &item);
+            SetIdEntry(item.m_PriceItem.m_wGoodsId, &item);
     }
 }
 
@@ -331,9 +351,7 @@ int CGoodsPriceManager::SetPriceItems(const CGoodsPriceItem* pRecords, int nCoun
     m_wCapacity = WORD(nCapacity);
     m_wCount = 0;
     m_arFreeSlots.RemoveAll();
-    delete m_pIdMap;
-    m_pIdMap = new CMapWordToPtr;
-    m_pIdMap->InitHashTable(Gf_GetHashTableSize(m_wCapacity, 4));
+    ResetIdEntries();
 
     // The new table has room for every record: nothing grows.
     AddPriceRecords(pRecords, nCount, NULL);
@@ -394,7 +412,7 @@ BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nC
         pItem->m_PriceItem = record;
         pItem->m_nRegCount = 1;
         pItem->m_pGoods = pGoods;
-        m_pIdMap->SetAt(wGoodsId, pItem);
+        SetIdEntry(wGoodsId, pItem);
     }
     return TRUE;
 }

@@ -224,6 +224,9 @@ protected:
     WORD m_wCapacity;
     WORD m_wCount;            // slots used so far (free ones included)
     CMapWordToPtr* m_pIdMap;  // goods id -> item; NULL until the first reply
+    // Goods id -> slot + 1 (0: none), beside the map: every pushed record
+    // finds its item here without hashing. Allocated with the map.
+    WORD* m_pwSlotOfGoods;
     CWordArray m_arFreeSlots; // indexes of freed items, reused first
     CWordArray m_arUnlisted;  // work array of CollectUnlistedGoods
     PeriodStatRecord* m_pPeriodStats;
@@ -232,7 +235,11 @@ protected:
     WORD m_wMarketBreadth[PRICE_BREADTH_ENTRIES][3]; // rising, falling, unchanged
     BYTE m_byLastChangeCode;
 
+    static const size_t GOODS_ID_COUNT = 65536;
     void FreeItem(CGoodsPriceExItem* pItem);
+    // An entry of the map and the slot index; an empty map and index.
+    void SetIdEntry(WORD wGoodsId, CGoodsPriceExItem* pItem);
+    void ResetIdEntries();
     BOOL GrowTable(int nMore);
     void RebuildIdMap();
     BOOL MergePriceItems(const CGoodsPriceItem* pRecords, int nCount);

@@ -114,6 +114,38 @@ inline void CheckAlarms(CGoodsPriceExItem* pItem)
         GpAlarmCheckService->CheckAlarms(pItem);
 }
 
+// The two plain forms, one i32 or three, written straight into the item: most
+// pushed records are of these. NULL when the record does not fit nLeft bytes.
+inline CGoodsPriceExItem* ApplyPlainRecord(CGoodsPriceExItem* pItem, const RecordRule& rule, const BYTE* pBody,
+                                           size_t nLeft, int* pnSize)
+{
+    BYTE* pField = reinterpret_cast<BYTE*>(&pItem->m_PriceItem) + rule.m_nOffset;
+    if (rule.m_action == ACTION_FIELD)
+    {
+        *pnSize = 4;
+        if (nLeft < 4)
+            return NULL;
+        memcpy(pField, pBody, 4);
+    }
+    else
+    {
+        *pnSize = 12;
+        if (nLeft < 12)
+            return NULL;
+        memcpy(pField, pBody, 12);
+    }
+    pItem->m_byChangeCode = rule.m_byChangeCode;
+    pItem->m_byLevel = rule.m_byLevel;
+    if (rule.m_bAlarm)
+        CheckAlarms(pItem);
+    return pItem;
+}
+
+inline bool IsPlainRule(const RecordRule& rule)
+{
+    return rule.m_action == ACTION_FIELD || rule.m_action == ACTION_THREE;
+}
+
 // The bytes of a GBK text that fit nLimit bytes without splitting a
 // double-byte character (a lead byte is 0x81 to 0xFE).
 int WholeCharacterLength(const BYTE* p, int nLength, int nLimit)
@@ -168,8 +200,9 @@ CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byT
         return NULL;
     if (nBodyLength < 0)
         nBodyLength = 0;
+    const RecordRule& rule = s_table.m_rules[byType];
     // Records that need no live item come first: a goods new to the table has none.
-    if (ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, pnSize))
+    if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, pnSize))
         return NULL;
     CGoodsPriceExItem* pItem = GetGoodsPriceExItem(wGoodsId);
     if (pItem == NULL)
@@ -177,6 +210,8 @@ CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byT
         *pnSize = 0;
         return NULL;
     }
+    if (IsPlainRule(rule))
+        return ApplyPlainRecord(pItem, rule, pBody, size_t(nBodyLength), pnSize);
     return ApplyItemRecord(pItem, byType, pBody, nBodyLength, pnSize);
 }
 
@@ -230,22 +265,8 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
     switch (rule.m_action)
     {
     case ACTION_FIELD:
-        *pnSize = 4;
-        if (!body.ReadBytes(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, 4))
-            return NULL;
-        pItem->m_byChangeCode = rule.m_byChangeCode;
-        pItem->m_byLevel = rule.m_byLevel;
-        if (rule.m_bAlarm)
-            CheckAlarms(pItem);
-        return pItem;
     case ACTION_THREE:
-        *pnSize = 12;
-        if (!body.ReadBytes(reinterpret_cast<BYTE*>(&price) + rule.m_nOffset, 12))
-            return NULL;
-        pItem->m_byChangeCode = rule.m_byChangeCode;
-        pItem->m_byLevel = 0;
-        CheckAlarms(pItem);
-        return pItem;
+        return ApplyPlainRecord(pItem, rule, pBody, size_t(nBodyLength), pnSize);
     case ACTION_FULLTICK:
     {
         *pnSize = FULL_TICK_BODY;
@@ -319,23 +340,29 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
     // Every record of the packet is of one goods: its item is looked up once.
     CGoodsPriceExItem* pGoodsItem = NULL;
     int nApplied = 0;
-    CBoundedReader records(pPacket, size_t(nEnd));
-    records.Seek(QUOTE_PACKET_HEADER);
-    BYTE byType;
-    while (records.ReadU8(byType))
+    const BYTE* p = pPacket + QUOTE_PACKET_HEADER;
+    const BYTE* const pEnd = pPacket + nEnd;
+    while (p < pEnd)
     {
-        const BYTE* pBody = records.GetCurrent();
-        int nBodyLength = int(records.GetRemaining());
+        const BYTE byType = *p++;
+        const RecordRule& rule = s_table.m_rules[byType];
+        const size_t nLeft = size_t(pEnd - p);
         int nSize = 0;
-        if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
-            break;
-        if (pGoodsItem == NULL)
+        CGoodsPriceExItem* pItem;
+        if (IsPlainRule(rule))
         {
-            pGoodsItem = GetGoodsPriceExItem(wGoodsId);
-            if (pGoodsItem == NULL)
+            if (pGoodsItem == NULL && (pGoodsItem = GetGoodsPriceExItem(wGoodsId)) == NULL)
                 break;
+            pItem = ApplyPlainRecord(pGoodsItem, rule, p, nLeft, &nSize);
         }
-        CGoodsPriceExItem* pItem = ApplyItemRecord(pGoodsItem, byType, pBody, nBodyLength, &nSize);
+        else
+        {
+            if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, p, int(nLeft), &nSize))
+                break;
+            if (pGoodsItem == NULL && (pGoodsItem = GetGoodsPriceExItem(wGoodsId)) == NULL)
+                break;
+            pItem = ApplyItemRecord(pGoodsItem, byType, p, int(nLeft), &nSize);
+        }
         if (pItem == NULL)
             break;
         ++nApplied;
@@ -346,8 +373,9 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
             pGoodsItem = NULL;
         }
         // An applied record lies within the packet.
-        if (!records.Skip(size_t(nSize)))
+        if (size_t(nSize) > nLeft)
             break;
+        p += nSize;
     }
     return nApplied;
 }

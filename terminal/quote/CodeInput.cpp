@@ -40,7 +40,7 @@ CString NameAndCode(const CGoodsMainInfo* p)
 
 CPane* ActivePane()
 {
-    CWnd* pWnd = GpPaneFrameService != NULL ? GpPaneFrameService->GetActivePane() : NULL;
+    CWnd* pWnd = GpPaneFrameService != NULL ? GpPaneFrameService->GetActivePaneWindow() : NULL;
     if (pWnd == NULL || !pWnd->IsKindOf(RUNTIME_CLASS(CPane)))
         return NULL;
     return (CPane*)pWnd;

@@ -24,6 +24,7 @@
 #include <string.h>
 
 char g_szSysIniFile[260] = "";
+char g_szUserIniFile[260] = "";
 BOOL g_bLoginDone = FALSE;
 GLOBAL_OBJECT_HOOKS g_GlobalObjectHooks = {};
 
@@ -133,6 +134,8 @@ BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo)
         return FALSE;
     if (szUserDir[0] != '\0')
         lstrcpynA(g_szUserDir, szUserDir, MAX_PATH);
+    if (szUserIniFile[0] != '\0')
+        lstrcpynA(g_szUserIniFile, szUserIniFile, sizeof(g_szUserIniFile));
     if (bLoggedIn)
     {
         if (!Gf_LoadLoginTables(pClntInfo))

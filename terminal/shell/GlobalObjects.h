@@ -34,6 +34,8 @@ PFN_START_PROGRESS Gf_SetStartProgressObserver(PFN_START_PROGRESS pfnObserver);
 // The system settings file: the program directory's "Data\Quovex.ini", filled by
 // the application before the start; the session is given it in full.
 extern char g_szSysIniFile[260];
+// The per-user settings file, filled by the login (empty until a login named it).
+extern char g_szUserIniFile[260];
 // Set when a login succeeded in this run.
 extern BOOL g_bLoginDone;
 

@@ -42,8 +42,8 @@ public:
     // ---- For the quote panes and the code entry (defaults: no frame behind them) ----
     // The frame's record of the next quote pane (CCoordinator::SetQuotePaneParam).
     virtual void SetQuotePaneParam(const QuotePaneParam& param) {}
-    // The active pane of the current page (CCoordinator::GetActivePane); NULL when none.
-    virtual CWnd* GetActivePane() { return NULL; }
+    // The active pane of the current page (CCoordinator::GetActivePane as a window); NULL when none.
+    virtual CWnd* GetActivePaneWindow() { return NULL; }
     // Appends the page names of the active document (CQuovexDoc::GetPageNames);
     // FALSE when there is no active document.
     virtual BOOL GetPageNames(CStringArray& arNames) { return FALSE; }

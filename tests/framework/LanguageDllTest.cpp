@@ -27,11 +27,11 @@ struct Language
 };
 
 const Language kLanguages[] = {
-    {L"QuovexChinese.dll", L"关于Pelmar财讯", L"确定", L"文件(&F)", L"就绪", L"Pelmar财讯",
+    {L"QuovexChinese.dll", L"关于Pelmar财讯", L"确定", L"系统(&S)", L"就绪", L"Pelmar财讯",
      MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)},
-    {L"QuovexTaiWan.dll", L"關於Pelmar財訊", L"確定", L"文件(&F)", L"就緒", L"Pelmar財訊",
+    {L"QuovexTaiWan.dll", L"關於Pelmar財訊", L"確定", L"系統(&S)", L"就緒", L"Pelmar財訊",
      MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL)},
-    {L"QuovexEnglish.dll", L"About Pelmar Finance", L"OK", L"&File", L"Ready", L"Pelmar Finance",
+    {L"QuovexEnglish.dll", L"About Pelmar Finance", L"OK", L"&System", L"Ready", L"Pelmar Finance",
      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)},
 };
 
@@ -110,7 +110,7 @@ TEST(LanguageDll, MenusAndStringsFollowTheLibrary)
         CString strFile;
         menu.GetMenuString(0, strFile, MF_BYPOSITION);
         EXPECT_EQ(AfxGbkToWide(strFile), language.pszFileMenu);
-        EXPECT_NE(menu.GetMenuState(ID_APP_EXIT, MF_BYCOMMAND), (UINT)-1);
+        EXPECT_NE(menu.GetMenuState(ID_FRAME_EXIT, MF_BYCOMMAND), (UINT)-1);
 
         // The library translates the framework's own texts as well.
         EXPECT_EQ(ChainString(AFX_IDS_IDLEMESSAGE), language.pszIdleMessage);

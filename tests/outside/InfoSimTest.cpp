@@ -587,3 +587,77 @@ TEST_F(InfoSimTest, KindsAndCategoriesNameWhatTheGoodsRecordsCarry)
     }
     EXPECT_TRUE(bCopper);
 }
+
+TEST_F(InfoSimTest, TickerIndicesAndMarketBreadthOfTheStockExchanges)
+{
+    // The index ticker's composite indices, and the stocks per exchange.
+    std::map<std::string, CGoodsMainInfo> byCode;
+    int stocks[64] = {};
+    for (const CGoodsMainInfo& g : Records<CGoodsMainInfo>(sim.Control("table goods")))
+    {
+        byCode[std::string(g.m_szCode, strnlen(g.m_szCode, sizeof(g.m_szCode)))] = g;
+        if (g.m_byStockFlag == 1 && g.m_byKind != 0)
+            stocks[g.m_byExchange]++;
+    }
+    const struct
+    {
+        const char* pszCode;
+        BYTE byExchange;
+    } indices[] = {{"1A0001", 12}, {"399106", 13}};
+    for (const auto& index : indices)
+    {
+        ASSERT_EQ(1u, byCode.count(index.pszCode)) << index.pszCode;
+        const CGoodsMainInfo& g = byCode[index.pszCode];
+        EXPECT_EQ(index.byExchange, g.m_byExchange) << index.pszCode;
+        EXPECT_EQ(1, g.m_byStockFlag) << index.pszCode;
+        EXPECT_EQ(0, g.m_byKind) << index.pszCode << ": an index";
+        EXPECT_EQ("OK " + std::to_string(g.m_wGoodsId), sim.Control(std::string("find ") + index.pszCode));
+    }
+    EXPECT_EQ("OK 1", sim.Control("find 999999")) << "the goods before them keep their ids";
+
+    // A push session of a user who registered an index gets the breadth of 12 and 13.
+    Register({byCode["1A0001"].m_wGoodsId});
+    TestWindow window;
+    CJxHollivar receiver;
+    std::vector<std::vector<BYTE>> packets;
+    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam)
+    {
+        if (nMessage == WM_RECV_SOCKET)
+            receiver.NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+        if (nMessage != WM_RECV_DATA || (wParam & 0xFF) != 11)
+            return;
+        const BYTE* p = reinterpret_cast<const BYTE*>(receiver.GetData(static_cast<unsigned char>(wParam >> 16)));
+        if (p != nullptr)
+        {
+            DWORD dwBody;
+            memcpy(&dwBody, p + 4, 4);
+            packets.emplace_back(p, p + 10 + dwBody);
+        }
+    };
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<char> block = LoginBlock("zhang", "pw");
+    ASSERT_EQ(1, receiver.SetNetPara(address, sim.PushPort(), block.data(), 60000, 1, 200));
+    ASSERT_EQ(1, receiver.InitReceive(window.Handle()));
+    ASSERT_EQ(1, receiver.StartNetReceive());
+    ASSERT_TRUE(sim.WaitForAnswer("pushers zhang", "OK 1", 5000));
+    EXPECT_EQ("OK", sim.Control("breadth 0"));
+    ASSERT_TRUE(PumpUntil([&] { return packets.size() >= 2; }, 5000));
+    for (size_t i = 0; i < 2; i++)
+    {
+        const std::vector<BYTE>& packet = packets[i];
+        ASSERT_EQ(17u, packet.size());
+        EXPECT_EQ(11, packet[0]);
+        EXPECT_EQ(14, packet[1]);
+        EXPECT_EQ(7, packet[4]) << "body length";
+        const BYTE byExchange = packet[10];
+        EXPECT_EQ(i == 0 ? 12 : 13, byExchange);
+        const int nRising = packet[11] | (packet[12] << 8);
+        const int nFalling = packet[13] | (packet[14] << 8);
+        const int nUnchanged = packet[15] | (packet[16] << 8);
+        EXPECT_EQ(stocks[byExchange], nRising + nFalling + nUnchanged) << "every stock counted once";
+    }
+    receiver.StopNetReceive();
+    receiver.FreeReceive();
+}

@@ -36,7 +36,7 @@ public:
     void SetStockBarQuote(int, const void*, int, int) override {}
     int GetPageDialogMode() override { return 0; }
     BOOL SelectGoodsGroup(CString&) override { return FALSE; }
-    CWnd* GetActivePane() override { return m_pActive; }
+    CWnd* GetActivePaneWindow() override { return m_pActive; }
     BOOL GetPageNames(CStringArray& arNames) override
     {
         for (const CString& s : m_pages)

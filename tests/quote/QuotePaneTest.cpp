@@ -130,7 +130,7 @@ public:
     int GetPageDialogMode() override { return 0; }
     BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { m_params.push_back(param); }
-    CWnd* GetActivePane() override { return m_pActive; }
+    CWnd* GetActivePaneWindow() override { return m_pActive; }
     BOOL GetLinkWnd() override { return m_bLinkWnd; }
     void SetLinkWnd(BOOL b) override { m_bLinkWnd = b; }
 };

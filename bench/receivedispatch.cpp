@@ -1,0 +1,269 @@
+// Pushed quote records through the main frame's WM_RECV_DATA (an empty page,
+// the index ticker on), beside the price manager's ReceiveQuotePacket alone on
+// the same packets in the same run. The packets come from the information
+// simulator through the receive library; only the time inside the frame's
+// handler counts.
+#include "AppMode.h"
+#include "Coordinator.h"
+#include "CreateContext.h"
+#include "Dravenko.h"
+#include "EmptyPane.h"
+#include "GlobalObjects.h"
+#include "GoodsManager.h"
+#include "GoodsPriceManager.h"
+#include "JxHollivar.h"
+#include "MessagePump.h"
+#include "QuovexApp.h"
+#include "QuovexDoc.h"
+#include "ResourceHandle.h"
+#include "SimLaunch.h"
+#include "UserDirScope.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int GOODS_FIRST = 7; // stocks: every level moves
+const int GOODS_COUNT = 20;
+const int PACKETS_PER_GOODS = 1500;
+
+int ReadOnline()
+{
+    return APPMODE_ONLINE;
+}
+
+class CControl
+{
+public:
+    bool Open(int nPort)
+    {
+        LINK_FRAME frame;
+        return m_link.Connect("127.0.0.1", nPort, 5000) && m_link.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0) &&
+               m_link.ReceiveFrame(frame, 5000) == 1 && frame.byType == LINK_FRAME_WELCOME;
+    }
+    std::string Command(const std::string& strCommand)
+    {
+        LINK_FRAME frame;
+        if (!m_link.SendFrame(LINK_FRAME_CONTROL, 0, 1, strCommand.data(), static_cast<DWORD>(strCommand.size())) ||
+            m_link.ReceiveFrame(frame, 10000) != 1)
+            return "ERR";
+        return std::string(reinterpret_cast<const char*>(frame.pPayload), frame.dwLength);
+    }
+
+private:
+    CDravenko m_link;
+};
+
+std::vector<BYTE> FromHex(const std::string& str)
+{
+    std::vector<BYTE> bytes;
+    auto digit = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
+    for (size_t i = 0; i + 1 < str.size(); i += 2)
+        bytes.push_back(BYTE(digit(str[i]) * 16 + digit(str[i + 1])));
+    return bytes;
+}
+
+int RecordSize(BYTE byType)
+{
+    switch (byType)
+    {
+    case 13:
+        return 94;
+    case 39:
+    case 40:
+        return 12;
+    default:
+        return 4;
+    }
+}
+
+// The frame with a stopwatch around its WM_RECV_DATA.
+class CBenchFrame : public CCoordinator
+{
+public:
+    long long m_nRecords = 0;
+    long long m_nPackets = 0;
+    LONGLONG m_nTicks = 0;
+    std::vector<std::vector<BYTE>> m_bodies; // for the reference run
+
+    afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
+    {
+        const BYTE* p = CJxHollivar::IsValidReceiver(GpHollivar)
+                            ? reinterpret_cast<const BYTE*>(GpHollivar->GetData(BYTE(wParam >> 16)))
+                            : NULL;
+        if (p != NULL && p[0] == 10)
+        {
+            DWORD dwBody = DWORD(p[4]) | (DWORD(p[5]) << 8) | (DWORD(p[6]) << 16) | (DWORD(p[7]) << 24);
+            const BYTE* pBody = p + 10;
+            const WORD wEnd = WORD(pBody[0] | (pBody[1] << 8));
+            for (DWORD pos = 5; pos < wEnd; pos += 1 + RecordSize(pBody[pos]))
+                m_nRecords++;
+            m_nPackets++;
+            m_bodies.emplace_back(pBody, pBody + dwBody);
+        }
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        LRESULT lResult = OnRecvData(wParam, lParam);
+        QueryPerformanceCounter(&t1);
+        m_nTicks += t1.QuadPart - t0.QuadPart;
+        return lResult;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CBenchFrame, CCoordinator)
+    ON_MESSAGE(WM_RECV_DATA, OnTimedRecvData)
+END_MESSAGE_MAP()
+// clang-format on
+
+std::string ModuleDir()
+{
+    char szPath[MAX_PATH] = {0};
+    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+    std::string strDir(szPath);
+    return strDir.substr(0, strDir.find_last_of('\\') + 1);
+}
+
+int Fail(const char* pszWhat)
+{
+    printf("error: %s\n", pszWhat);
+    return 1;
+}
+}
+
+int main()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    testsupport::UserDirScope user(L"ReceiveBench", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"});
+    if (!user.IsValid())
+        return Fail("no temporary folder");
+    lstrcpynA(g_szUserIniFile, (user.Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
+    lstrcpynA(g_szSysIniFile, (user.Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+
+    std::string strError;
+    const std::wstring strPortFile = user.Wide() + L"\\port.txt";
+    const int nPort = simlaunch::StartSimulator(
+        "InfoSim", strPortFile, "--quiet --rate 0 --breadth 0 --idle-timeout 20 --log /dev/null", false, strError);
+    if (nPort == 0)
+        return Fail(strError.c_str());
+    CControl control;
+    if (!control.Open(nPort))
+        return Fail("no control connection");
+
+    // The model: the simulator's goods, an item for each.
+    std::vector<BYTE> goodsBytes = FromHex(control.Command("table goods").substr(3));
+    const size_t nGoods = goodsBytes.size() / sizeof(CGoodsMainInfo);
+    if (nGoods < size_t(GOODS_FIRST + GOODS_COUNT))
+        return Fail("no goods table");
+    std::vector<CGoodsMainInfo> goods(nGoods);
+    memcpy(goods.data(), goodsBytes.data(), nGoods * sizeof(CGoodsMainInfo));
+    GpGoodsManager = new CGoodsManager;
+    GpGoodsManager->SetAllGoods(goods.data(), WORD(nGoods));
+    std::vector<CGoodsPriceItem> items(nGoods);
+    for (size_t i = 0; i < nGoods; ++i)
+        items[i].m_wGoodsId = goods[i].m_wGoodsId;
+    CQuovexApp app;
+    free(const_cast<LPTSTR>(app.m_pszProfileName));
+    app.m_pszProfileName = _strdup((user.Path() + "\\App.ini").c_str());
+    Gf_SetAppModeReader(&ReadOnline);
+    GpGoodsPriceManager = new CGoodsPriceManager;
+    GpGoodsPriceManager->SetPriceItems(items.data(), int(nGoods));
+
+    // The frame with the language library's resources.
+    HMODULE hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+    if (hLanguage == NULL)
+        return Fail("no language library");
+    AfxSetResourceHandle(hLanguage);
+    WNDCLASSA wc = {};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
+    wc.lpszClassName = QUOVEX_WINDOW_CLASS;
+    ::RegisterClassA(&wc);
+    CQuovexDoc* pDoc = new CQuovexDoc;
+    pDoc->m_bAutoDelete = FALSE;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
+    context.m_pCurrentDoc = pDoc;
+    CBenchFrame* pFrame = new CBenchFrame;
+    if (!pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+        return Fail("the frame was not made");
+    pFrame->InitialUpdateFrame(pDoc, TRUE);
+    if (pFrame->GetStockBar()->GetFirstIndexId() == 0xFFFF && pFrame->GetStockBar()->GetGoodsCount() == 0)
+        printf("note: the index ticker found no goods\n");
+
+    // The push link to the frame.
+    GpHollivar = new CJxHollivar;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char block[180] = {};
+    strcpy(block, "bench");
+    strcpy(block + 32, "pw");
+    block[64] = static_cast<char>(219);
+    block[107] = 1;
+    GpHollivar->SetNetPara(address, unsigned(nPort + 1), block, 60000, 1, 500);
+    GpHollivar->InitReceive(pFrame->GetSafeHwnd());
+    GpHollivar->StartNetReceive();
+    if (!testsupport::PumpUntil([&] { return GpHollivar->m_nConnectState == 1; }, 10000))
+        return Fail("no push link");
+
+    const long long nExpected = (long long)GOODS_COUNT * PACKETS_PER_GOODS;
+    for (int i = 0; i < GOODS_COUNT; ++i)
+        control.Command("push-goods bench " + std::to_string(GOODS_FIRST + i) + " " +
+                        std::to_string(PACKETS_PER_GOODS));
+    if (!testsupport::PumpUntil([&] { return pFrame->m_nPackets >= nExpected; }, 60000))
+        return Fail("not every packet arrived");
+
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double fFrame = double(pFrame->m_nTicks) / double(frequency.QuadPart);
+
+    // The same packets through the decoder alone, best of three.
+    double fDecode = 1e30;
+    long long nDecoded = 0;
+    for (int nTrial = 0; nTrial < 3; ++nTrial)
+    {
+        nDecoded = 0;
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        for (const std::vector<BYTE>& body : pFrame->m_bodies)
+            nDecoded += GpGoodsPriceManager->ReceiveQuotePacket(body.data(), int(body.size()));
+        QueryPerformanceCounter(&t1);
+        fDecode = std::min(fDecode, double(t1.QuadPart - t0.QuadPart) / double(frequency.QuadPart));
+    }
+
+    printf("receivedispatch_packets: %lld packets\n", pFrame->m_nPackets);
+    printf("receivedispatch_records: %lld records\n", pFrame->m_nRecords);
+    printf("receivedispatch_frame_records_per_second: %.0f records/s\n", double(pFrame->m_nRecords) / fFrame);
+    printf("receivedispatch_frame_ns_per_record: %.1f ns\n", fFrame * 1e9 / double(pFrame->m_nRecords));
+    printf("receivedispatch_decoder_records_per_second: %.0f records/s\n", double(nDecoded) / fDecode);
+    printf("receivedispatch_frame_to_decoder_ratio: %.2f x\n",
+           (fFrame / double(pFrame->m_nRecords)) / (fDecode / double(nDecoded)));
+
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    delete GpHollivar;
+    GpHollivar = NULL;
+    pFrame->DestroyWindow();
+    delete pDoc;
+    control.Command("quit");
+    delete GpGoodsPriceManager;
+    GpGoodsPriceManager = NULL;
+    delete GpGoodsManager;
+    GpGoodsManager = NULL;
+    Gf_SetAppModeReader(NULL);
+    AfxSetResourceHandle(NULL);
+    ::FreeLibrary(hLanguage);
+    g_szUserIniFile[0] = '\0';
+    g_szSysIniFile[0] = '\0';
+    return 0;
+}

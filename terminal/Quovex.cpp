@@ -1,0 +1,4 @@
+// The quote terminal Quovex: its one application object.
+#include "QuovexApp.h"
+
+CQuovexApp theApp;

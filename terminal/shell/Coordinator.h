@@ -1,0 +1,248 @@
+#pragma once
+// CCoordinator: the terminal's main frame. It owns the bars (the toolbar
+// manager of Zorvanic, the page tab bar of Folvix, the index ticker), the notice
+// marquee, the recent-page list and the page, the one client area. It takes
+// what the push library delivers, keeps the push connection, runs the close
+// sequence and answers the frame services that the panes and the page ask for.
+//
+// Settings are read from and written back to the per-user settings file
+// (g_szUserIniFile); [login] LoginAVI comes from the system settings file.
+#include "FrameMessages.h"
+#include "FrameWnd.h"
+#include "ImageList.h"
+#include "Page.h"
+#include "PaneServices.h"
+#include "RectTracker.h"
+#include "SplitShellService.h"
+#include "StockBar.h"
+#include "StockBarHost.h"
+#include "String.h"
+#include "StringArray.h"
+#include "VersionInfo.h"
+#include "WordArray.h"
+
+class CBitmap;
+class CMenu;
+class CPane;
+class CQuovexDoc;
+class CRecentFileList;
+class CStatusBar;
+class CTabBar;
+class CZorvanicMgr;
+struct CGoodsPriceExItem;
+
+// The pending request for a new quote pane.
+struct QuotePaneParam
+{
+    int m_bPending = 0;   // 1 once a request was made (the last one is reused)
+    int m_nGroupKey = -1; // key byte of a system group; -1 for a group given by name
+    int m_nDisplayFlag = 1;
+    int m_nSource = 2;      // 2 system group by key, 1 group by name
+    CString m_strGroupName; // source 1
+    CString m_strSortTitle; // "1" for system groups
+    short m_nStartRow = -1; // row to scroll to, -1 none
+    int m_nSwitch = 1;
+};
+
+// The rectangle tracker of a pane's floating window: near an edge of the pane
+// the window docks there.
+class CFrameTracker : public CRectTracker
+{
+public:
+    CFrameTracker() : m_pPane(NULL) {}
+    CPane* m_pPane; // the pane whose floating window is dragged
+    virtual void OnChangedRect(const CRect& rectOld) override;
+    // The adjustments counted since the last restart (0 after 5).
+    static int s_nDockAdjustments;
+};
+
+class CCoordinator : public CFrameWnd, public CPaneFrameService, public CSplitShellService, public IStockBarHost
+{
+    DECLARE_DYNCREATE(CCoordinator)
+public:
+    CCoordinator();
+    virtual ~CCoordinator();
+
+    // ---- The frame's parts ------------------------------------------------------------------
+    CPage* GetPage() { return &m_Page; }
+    CZorvanicMgr* GetZorvanicMgr() { return m_pToolBarMgr; }
+    CStatusBar* GetXStatusBar();
+    CStockBar* GetStockBar() { return &m_StockBar; }
+    CTabBar* GetTabBar() { return m_pTabBar; }
+    void ShowAnalysisBar(BOOL bShow);
+    CQuovexDoc* GetQuovexDoc();
+
+    // ---- Page and pane queries and commands --------------------------------------------------
+    CPane* GetActivePane();
+    int GetPageKind();
+    // Needs an active document; NULL without one, else the page.
+    CPage* SetPageKind(int nKind);
+    int GetActiveViewType();
+    WORD GetActiveChartGoods();
+    BOOL GetPageGoodsIds(CWordArray& arGoods);
+    int OpenPageFile(LPCTSTR lpszPath);
+    int SavePageFile(LPCTSTR lpszPath);
+    // Opens the page of the tab bar's entry with this name; FALSE when there is none.
+    BOOL OpenPageTab(LPCTSTR lpszName);
+    void ResetToOrdinaryPage();
+    BOOL EnsureAllowedGoods(short nGoodsId);
+    BOOL IsPaneZoomed() const { return m_bPaneZoomed; }
+    void SetQuotePaneParam(const QuotePaneParam* pParam);
+    const QuotePaneParam& GetQuotePaneParam() const { return m_QuotePaneParam; }
+
+    // ---- Status area, index quotes, caption --------------------------------------------------
+    void ShowProgress(int nPercent, LPCTSTR lpszText) override;
+    // Joins the lines of the text into one line and hands it to the scrolling line.
+    void SetScrollText(LPCTSTR lpszText);
+    const CString& GetScrollText() const { return m_strScrollText; }
+    static CString JoinLines(const CString& strText);
+    // Registers the ticker's index goods and shows their prices; FALSE when they
+    // cannot be had.
+    BOOL RefreshIndexQuotes();
+    void CleanNewsContent();
+    void UpdateCaption(int nViewType, CPane* pActivePane);
+    void BuildQuoteMenu();
+    void BuildNewsMenus();
+    void UpdateCustomQueryMenu();
+    void SaveWindowPosition();
+    void RestoreWindowPosition();
+
+    // ---- Receive dispatch -------------------------------------------------------------------
+    // The class-10 walk over a body in place; the service message handler.
+    int ReceiveRealTime(BYTE* pBody, DWORD dwLength);
+    int HandleServiceMessage(BYTE byType, const BYTE* pData, DWORD dwLength);
+    BOOL IsServerExited() const { return m_bServerExited; }
+
+    // ---- Connection upkeep and close --------------------------------------------------------
+    void LoginAgain();
+    BOOL IsClosing() const { return m_bClosing; }
+
+    // ---- The marquee (for its users and tests) ----------------------------------------------
+    CWnd* GetMarqueeWnd() const { return m_pMarqueeWnd; }
+    int GetNoticeCount() const { return (int)m_aNotices.GetSize(); }
+    int GetMarqueePosition() const { return m_nMarqueePos; }
+    int GetMarqueeWidth() const;
+    int IsPageLoop() const { return m_bPageLoop; }
+    UINT GetRefreshTimer() const { return m_nRefreshTimer; }
+
+    // ---- CPaneFrameService -------------------------------------------------------------------
+    BOOL GetStatusBarFlag() override;
+    void SetStatusBarFlag(BOOL bShown) override;
+    HMENU GetDynamicQuoteMenu() override;
+    HMENU GetNewsSourceMenu(CString& strText) override;
+    HMENU GetNewsQueryMenu(CString& strText) override;
+    HMENU GetOutsideInfoMenu() override;
+    void ShowGoodsGroup(BYTE byGroupId) override;
+    void ShowGoodsGroupByName(int nMode, LPCTSTR lpszGroupName) override;
+    void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
+    int GetPageDialogMode() override;
+    BOOL SelectGoodsGroup(CString& strGroupName) override;
+
+    // ---- CSplitShellService ------------------------------------------------------------------
+    BOOL IsPageMode() override;
+    BOOL IsPaneView(CWnd* pWnd) override;
+
+    // ---- IStockBarHost -----------------------------------------------------------------------
+    BOOL HasMainWindow() override;
+    CZorvanicMgr* GetToolbarManager() override { return m_pToolBarMgr; }
+
+    // Program-wide values of the profile section "Stock and Future Lotsize".
+    static int s_nStockDay, s_nStockMinute, s_nStockTick, s_nFutureDay, s_nFutureMinute, s_nFutureTick;
+
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual void ActivateFrame(int nCmdShow = -1) override;
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+protected:
+    // Members in the frame's order.
+    int m_bPageLoop;
+    CFrameTracker m_Tracker;
+    CZorvanicMgr* m_pToolBarMgr;
+    char m_szSelfStudyName[104];
+    HICON m_hIcon;
+    CWnd* m_pMarqueeWnd;
+    CBitmap* m_pMarqueeBitmap;
+    CStringArray m_aNotices;
+    CString m_strTitle;
+    int m_bShowServer;
+    VERSION_INFO m_ServerVersion;
+    CTabBar* m_pTabBar;
+    int m_bClosing;
+    int m_bServerExited;
+    QuotePaneParam m_QuotePaneParam;
+    CImageList m_ImageList;
+    CRecentFileList* m_pRecentFiles;
+    CPage m_Page;
+    UINT m_nRefreshTimer;
+    int m_nLastViewType;
+    BYTE m_byLastPaneArea;
+    int m_bViewMenuSwitched;
+    int m_nPageOrientation;
+    int m_bSnapshotSaved;
+    CMenu* m_pQuoteMenu;
+    int m_nQuoteCmdBase;
+    WORD m_nQuoteMenuGroups;
+    int m_bQuoteGroupFromMenu;
+    CString m_aNewsCmdText[256];
+    CString m_aNewsCmdQuery[256];
+    int m_nNextNewsCmd;
+    int m_nNewsCmdCount;
+    CMenu* m_pNewsMenu[3];
+    CString m_strNewsMenuTitle1, m_strNewsMenuTitle2;
+    int m_bPaneZoomed;
+    CString m_strScrollText;
+    CRect m_rcNormal;
+    int m_bStockBar;
+    int m_bLoginAVI;
+    int m_bStatusBar;
+    CStockBar m_StockBar;
+
+    // The marquee's state.
+    BOOL m_bNoticeDue;
+    int m_nMarqueePos;
+    CSize m_sizeMarqueeBitmap;
+    CDC* m_pMarqueeDC;
+    // The frame's previous services, given back when it goes.
+    CPaneFrameService* m_pOldFrameService;
+    CSplitShellService* m_pOldSplitService;
+    IStockBarHost* m_pOldStockBarHost;
+
+    void MarqueeTick();
+    void DeleteMarquee();
+    void ShowServerMessage(LPCTSTR lpszText, BYTE byType);
+
+public:
+    // ---- Message handlers -------------------------------------------------------------------
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysColorChange();
+    afx_msg void OnInitMenu(CMenu* pMenu);
+    afx_msg void OnToolbarDropDown(NMHDR* pNotifyStruct, LRESULT* pResult);
+    afx_msg LRESULT OnFrameNotice(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameAfterLogin(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameIndexQuotes(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTabBarOpenPage(WPARAM wParam, LPARAM lParam);
+    // Receive dispatch.
+    afx_msg LRESULT OnRecvData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRecvSocket(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNewsHeadline(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameNoop(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameServerMessage(WPARAM wParam, LPARAM lParam);
+    // Connection upkeep and close.
+    afx_msg LRESULT OnFrameNetBreak(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameHeartbeat(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameReconnect(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnConnect();
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
+    DECLARE_MESSAGE_MAP()
+};
+
+// The main frame while it exists (set by the frame's creation, cleared when it goes).
+extern CCoordinator* GpMainFrame;

@@ -1,0 +1,223 @@
+// The main frame's receive dispatch: pushed packets and service messages.
+#include "Coordinator.h"
+
+#include "Clock.h"
+#include "GoodsPriceManager.h"
+#include "GraphDataMgr.h"
+#include "JxHollivar.h"
+#include "LinkFrame.h"
+#include "FrameIds.h"
+#include "PageDialogs.h"
+#include "ReceiveDispatch.h"
+#include "ShellSettings.h"
+#include "ZorvanicMgr.h"
+
+namespace
+{
+// The largest packet the receive library hands over: one link frame's payload.
+const size_t LARGEST_PACKET = LINK_MAX_PAYLOAD;
+
+// What a pushed packet reaches: the model's managers, the frame's ticker and
+// page, its notices and dialogs.
+class CFrameReceiveSink : public CQuoteWalkSink, public CServiceMessageSink
+{
+public:
+    CFrameReceiveSink(CCoordinator* pFrame, int* pbServerExited) : m_pFrame(pFrame), m_pbServerExited(pbServerExited) {}
+
+    // ---- CQuoteWalkSink ----
+    void InvalidateGoods(WORD wGoodsId, int nPeriod) override
+    {
+        if (GpGraphDataMgr != NULL)
+            GpGraphDataMgr->InvalidateGoods(wGoodsId, nPeriod);
+    }
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
+                                          int* pnSize) override
+    {
+        if (GpGoodsPriceManager == NULL)
+            return NULL;
+        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize);
+    }
+    void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
+    {
+        if (GpGraphDataMgr != NULL)
+            GpGraphDataMgr->MergeRealTimeData(nClass, nType, wGoodsId, nPeriod);
+    }
+    void SetStockBarQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange) override
+    {
+        m_pFrame->GetStockBar()->SetQuote(nType, pItem, nFlag, byExchange);
+    }
+    int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
+    {
+        return m_pFrame->GetPage()->ReceiveData(byClass, byType, pRecord);
+    }
+
+    // ---- CServiceMessageSink ----
+    BOOL IsClockSettingOn() override { return Gf_ReadUserInt("Enabled", "SetLocalTime", 1) == 1; }
+    void SetLocalClock(const SYSTEMTIME& st) override { AfxSetSystemClock(st, TRUE); }
+    void ShowNotice(int nKind, LPCTSTR lpszText) override
+    {
+        m_pFrame->SendMessage(WM_FRAME_NOTICE, WPARAM(nKind), LPARAM(lpszText));
+    }
+    void OnServerExited() override
+    {
+        *m_pbServerExited = 1;
+        if (CJxHollivar::IsValidReceiver(GpHollivar))
+            GpHollivar->m_nReconnect = 0;
+    }
+    void ShowServerMessageLater(BYTE byType, LPCTSTR lpszText) override
+    {
+        // A modal box here would run inside the receive library's delivery,
+        // which then delivers again from the box's message loop.
+        CString* pText = new CString(lpszText);
+        if (!m_pFrame->PostMessage(WM_FRAME_SERVERMESSAGE, WPARAM(byType), LPARAM(pText)))
+            delete pText;
+    }
+    void SetMarketBreadth(BYTE bySlot, WORD wRising, WORD wFalling, WORD wUnchanged) override
+    {
+        if (GpGoodsPriceManager == NULL ||
+            !GpGoodsPriceManager->SetMarketBreadth(bySlot, wRising, wFalling, wUnchanged))
+            return;
+        m_pFrame->GetStockBar()->SetQuote(0, NULL, 0, bySlot);
+    }
+    CString FormatRightsNotice(LPCTSTR lpszList) override
+    {
+        CString strFormat;
+        if (!strFormat.LoadString(IDS_FRAME_RIGHTS_CHANGED))
+            return CString(lpszList);
+        CString strText;
+        strText.Format(strFormat, lpszList);
+        return strText;
+    }
+
+private:
+    CCoordinator* m_pFrame;
+    int* m_pbServerExited;
+};
+
+inline DWORD ReadU32(const BYTE* p)
+{
+    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
+}
+
+LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
+{
+    if (m_pToolBarMgr != NULL)
+        m_pToolBarMgr->SetRecvFlagValue();
+    if (!CJxHollivar::IsValidReceiver(GpHollivar))
+        return 1;
+    BYTE* pPacket = reinterpret_cast<BYTE*>(GpHollivar->GetData(BYTE((wParam >> 16) & 0xFF)));
+    if (pPacket == NULL)
+        return 1;
+    BYTE* pBody;
+    size_t nBody;
+    BYTE* pCopy = NULL;
+    if (pPacket[0] == PACKET_CLASS_QUOTES)
+    {
+        // Used in place; the receive library checked the length against the frame.
+        pBody = pPacket + PACKET_HEADER_SIZE;
+        nBody = ReadU32(pPacket + 4);
+        if (nBody > LARGEST_PACKET - PACKET_HEADER_SIZE)
+            return 1;
+    }
+    else
+    {
+        pCopy = Gf_CopyServicePacket(pPacket, LARGEST_PACKET, &nBody);
+        if (pCopy == NULL)
+            return 1;
+        pBody = pCopy + 4;
+    }
+    switch (BYTE(wParam & 0xFF))
+    {
+    case PACKET_CLASS_QUOTES:
+        ReceiveRealTime(pBody, DWORD(nBody));
+        break;
+    case PACKET_CLASS_SERVICE:
+        if (pCopy != NULL)
+            HandleServiceMessage(pCopy[3], pBody, DWORD(nBody));
+        break;
+    case PACKET_CLASS_NEWS:
+        // The record with its type byte in front.
+        if (pCopy != NULL)
+            m_Page.ReceiveData(PACKET_CLASS_NEWS, pCopy[3], pCopy + 3);
+        break;
+    default:
+        break;
+    }
+    delete[] pCopy;
+    return 0;
+}
+
+LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
+{
+    if (!CJxHollivar::IsValidReceiver(GpHollivar))
+        return 0;
+    CJxHollivar* pReceiver = GpHollivar;
+    LRESULT lResult = pReceiver->NetRecvData(unsigned(wParam), long(lParam));
+    // The library's connection events shown in the status area.
+    if (lResult != 0 && CJxHollivar::IsValidReceiver(pReceiver))
+    {
+        switch (int(wParam & 0xFF))
+        {
+        case HOLLIVAR_EVENT_CONNECTED:
+            SendMessage(WM_FRAME_HEARTBEAT, 0, 0);
+            // Back after a break: the server pushes only the goods asked for again.
+            if (pReceiver->m_dwConnects > 1)
+                PostMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+            break;
+        case HOLLIVAR_EVENT_CLOSED:
+        case HOLLIVAR_EVENT_REFUSED:
+        case HOLLIVAR_EVENT_CONNECT_FAILED:
+            SendMessage(WM_FRAME_NETBREAK, 1, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    return lResult;
+}
+
+int CCoordinator::ReceiveRealTime(BYTE* pBody, DWORD dwLength)
+{
+    CFrameReceiveSink sink(this, &m_bServerExited);
+    Gf_WalkQuotePacket(pBody, dwLength, sink);
+    return 0;
+}
+
+int CCoordinator::HandleServiceMessage(BYTE byType, const BYTE* pData, DWORD dwLength)
+{
+    CFrameReceiveSink sink(this, &m_bServerExited);
+    return Gf_HandleServiceMessage(byType, pData, dwLength, sink);
+}
+
+void CCoordinator::ShowServerMessage(LPCTSTR lpszText, BYTE byType)
+{
+    CServerMsgDlg dlg(lpszText, this);
+    dlg.DoModal();
+    if (byType == SERVICE_SHUTDOWN)
+        SetScrollText(dlg.m_strText);
+}
+
+LRESULT CCoordinator::OnFrameServerMessage(WPARAM wParam, LPARAM lParam)
+{
+    CString* pText = reinterpret_cast<CString*>(lParam);
+    if (pText == NULL)
+        return 0;
+    CString strText = *pText;
+    delete pText;
+    ShowServerMessage(strText, BYTE(wParam));
+    return 1;
+}
+
+LRESULT CCoordinator::OnNewsHeadline(WPARAM, LPARAM lParam)
+{
+    int bShowNews = Gf_ReadUserIntBack("ScrollBar", "IsShowNews", 1);
+    if (bShowNews != 0 && lParam != 0)
+        SetScrollText(reinterpret_cast<LPCTSTR>(lParam));
+    return 0;
+}
+
+LRESULT CCoordinator::OnFrameNoop(WPARAM, LPARAM)
+{
+    return 0;
+}

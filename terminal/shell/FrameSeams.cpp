@@ -1,0 +1,108 @@
+#include "FrameSeams.h"
+#include "Coordinator.h"
+#include "GroupServices.h"
+#include "ModelServices.h"
+#include "NeighbourServices.h"
+#include "Pane.h"
+#include "PaneOperations.h"
+#include "Portvale.h"
+
+namespace
+{
+class CFrameModelServices : public CPriceShellService, public CAlarmCheckService, public IGroupServices
+{
+public:
+    CCoordinator* m_pFrame = NULL;
+    CPriceShellService* m_pOldPrice = NULL;
+    CAlarmCheckService* m_pOldAlarm = NULL;
+    IGroupServices* m_pOldGroups = NULL;
+
+    // ---- Price shell ----
+    BOOL GetPageGoodsIds(CWordArray& arIds) override { return m_pFrame->GetPageGoodsIds(arIds); }
+    BOOL IsGoodsAbsent(WORD wGoodsId) override { return m_pFrame->GetStockBar()->IsGoodsAbsent(wGoodsId); }
+    BOOL IsQuotePane(CWnd* pWnd) override
+    {
+        CPane* pPane = dynamic_cast<CPane*>(pWnd);
+        return pPane != NULL && pPane->GetPaneType() == PANE_TYPE_QUOTE;
+    }
+    void RefreshOfflineQuotes(CWnd* pPane) override
+    {
+        IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
+        if (pQuote != NULL)
+            pQuote->RefreshOfflineQuotes();
+    }
+    void RefreshQuotes(CWnd* pPane) override
+    {
+        IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
+        if (pQuote != NULL)
+            pQuote->RefreshQuotes();
+    }
+
+    // ---- Alarm check ----
+    void CheckAlarms(CGoodsPriceExItem* pItem) override
+    {
+        if (g_NeighbourServices.pfnCheckAlarms != NULL)
+            g_NeighbourServices.pfnCheckAlarms(pItem);
+    }
+
+    // ---- Group services: the dialogs and the menu entries come with their own work ----
+    BOOL RunTitleGroupDialog(CGroupManager*, CTitleGroupItem*, LPCTSTR, CGroupDialogResult&) override { return FALSE; }
+    BOOL RunGoodsGroupDialog(CGroupManager*, CGoodsGroupItem*, LPCTSTR, const CWordArray*, CGroupDialogResult&) override
+    {
+        return FALSE;
+    }
+    BOOL RunUserGroupsDialog(UINT, CString&) override { return FALSE; }
+    BOOL RunGroupTransferDialog(CGroupManager*, CWnd*, CString&) override { return FALSE; }
+    void AddBoardMenuEntry(LPCTSTR) override {}
+    void RemoveBoardMenuEntry(LPCTSTR) override {}
+    void RenameBoardMenuEntry(LPCTSTR, LPCTSTR) override {}
+    void RefreshPanesOfGroup(LPCTSTR lpszName) override
+    {
+        if (lpszName == NULL)
+            return;
+        CPage* pPage = m_pFrame->GetPage();
+        for (int i = 0; i < pPage->GetSplitterCount(); i++)
+            for (int j = 0; j < pPage->GetPaneCount(i); j++)
+            {
+                CPane* pPane = pPage->GetPaneAt(i, j);
+                if (pPane == NULL || pPane->GetPaneType() != PANE_TYPE_QUOTE)
+                    continue;
+                IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
+                if (pQuote != NULL && pQuote->GetGoodsGroupName().CompareNoCase(lpszName) == 0)
+                    pQuote->ReloadGoodsGroup();
+            }
+    }
+    BOOL IsValidExchange(BYTE byExchange) override
+    {
+        return GpPortvale != NULL && GpPortvale->IsValidExchange(byExchange);
+    }
+};
+
+CFrameModelServices s_services;
+} // namespace
+
+void Gf_InstallFrameSeams(CCoordinator* pFrame)
+{
+    if (pFrame == NULL || s_services.m_pFrame != NULL)
+        return;
+    s_services.m_pFrame = pFrame;
+    s_services.m_pOldPrice = GpPriceShellService;
+    GpPriceShellService = &s_services;
+    s_services.m_pOldAlarm = GpAlarmCheckService;
+    if (g_NeighbourServices.pfnCheckAlarms != NULL)
+        GpAlarmCheckService = &s_services;
+    s_services.m_pOldGroups = Gf_SetGroupServices(&s_services);
+}
+
+void Gf_RemoveFrameSeams(CCoordinator* pFrame)
+{
+    if (pFrame == NULL || s_services.m_pFrame != pFrame)
+        return;
+    if (GpPriceShellService == &s_services)
+        GpPriceShellService = s_services.m_pOldPrice;
+    if (GpAlarmCheckService == &s_services)
+        GpAlarmCheckService = s_services.m_pOldAlarm;
+    if (Gf_GetGroupServices() == &s_services)
+        Gf_SetGroupServices(s_services.m_pOldGroups);
+    s_services.m_pFrame = NULL;
+}

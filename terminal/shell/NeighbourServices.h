@@ -1,0 +1,32 @@
+#pragma once
+// What the application and the main frame ask of neighbouring parts of the
+// terminal that are built separately: the alarm manager, the analysis-line
+// store, the saved news queries and the company dialogs. Each is a function
+// pointer; NULL (not filled) does nothing and gives no goods.
+#include "FrameworkDefs.h"
+
+class CWnd;
+class CWordArray;
+struct CGoodsPriceExItem;
+
+struct NEIGHBOUR_SERVICES
+{
+    // clang-format off
+    void (*pfnCreateAlarmManager)(CWnd* pMainFrame);   // makes it and loads its alarms
+    void (*pfnShutdownAlarmManager)(CWnd* pMainFrame); // saves the alarms and deletes it
+    BOOL (*pfnGetAlarmGoods)(CWordArray& arGoods);     // appends the goods that have alarms
+    void (*pfnCheckAlarms)(CGoodsPriceExItem* pItem);  // checks the alarms after a live change
+    void (*pfnCreateAnalysisStore)();                  // makes the analysis-line store (loads its file)
+    void (*pfnDeleteAnalysisStore)();                  // deletes it (writes its file)
+    void (*pfnLoadNewsQueries)();
+    void (*pfnSaveNewsQueries)();                      // saves and frees them
+    void (*pfnDeleteCompanyDialogs)();                 // the company background and selection dialogs
+    // clang-format on
+};
+
+extern NEIGHBOUR_SERVICES g_NeighbourServices;
+
+// The operating-system kind: 0 unknown, 1 NT 4 or older, 2 Windows 2000,
+// 3 Windows 98 or ME, 4 Windows 95, 5 Windows XP or later.
+int Gf_GetOsVersion();
+extern int g_nOsVersion;

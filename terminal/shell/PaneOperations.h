@@ -1,0 +1,50 @@
+#pragma once
+// Operations of the pane kinds built outside the shell, which the main frame
+// finds on a CPane with dynamic_cast: a pane class derives from the interface
+// it offers. A pane without one gets the default (nothing happens).
+#include "FrameworkDefs.h"
+#include "String.h"
+
+class CWnd;
+
+// A quote list pane.
+class IQuotePaneOperations
+{
+public:
+    virtual ~IQuotePaneOperations() {}
+    // Registers the visible goods again.
+    virtual void RegisterVisibleGoods() {}
+    // The name of the goods group shown.
+    virtual CString GetGoodsGroupName() { return CString(); }
+    virtual void SetGoodsGroup(LPCTSTR) {}
+    // Reloads the goods group it shows (the group was changed).
+    virtual void ReloadGoodsGroup() {}
+    // Redraws its visible rows from the offline store / the live items.
+    virtual void RefreshOfflineQuotes() {}
+    virtual void RefreshQuotes() {}
+};
+
+// A chart pane.
+class IChartPaneOperations
+{
+public:
+    virtual ~IChartPaneOperations() {}
+    // Shows the next goods of its goods list (the page loop).
+    virtual void PlayNextGoods() {}
+    virtual COLORREF GetBackgroundColor() { return RGB(0, 0, 0); }
+    virtual WORD GetGoodsId() { return 0xFFFF; }
+    // The graph type of the main graph, -1 when it holds none.
+    virtual int GetMainGraphType() { return -1; }
+};
+
+// A pane with a floating window that docks at the pane's edges.
+class IFloatingWindowOperations
+{
+public:
+    virtual ~IFloatingWindowOperations() {}
+    virtual CWnd* GetFloatingWindow() { return NULL; }
+    virtual BOOL CanDock() { return FALSE; }
+    virtual void SetDocked(BOOL) {}
+    // The list box's item heights summed from its top item up to its selected one.
+    virtual int GetHeightToSelection() { return 0; }
+};

@@ -1,0 +1,244 @@
+// End to end: Quovex.exe from a copy of its program folder against the
+// information simulator: the automatic login, the main window, the push
+// session with the index goods, and the close that ends the process.
+#include "OutsideTestSupport.h"
+#include "ProgramDriver.h"
+#include "QuovexRun.h"
+#include "SimLaunch.h"
+#include "TempFolder.h"
+#include "WholeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string Narrow(const std::wstring& str)
+{
+    std::string strResult;
+    for (wchar_t ch : str)
+        strResult += (ch < 128) ? (char)ch : '?';
+    return strResult;
+}
+
+std::wstring IniText(const std::wstring& strFile, const wchar_t* pszSection, const wchar_t* pszKey)
+{
+    WCHAR sz[512] = {};
+    GetPrivateProfileStringW(pszSection, pszKey, L"<none>", sz, 512, strFile.c_str());
+    return sz;
+}
+
+class QuovexEndToEnd : public ::testing::Test
+{
+protected:
+    outsidetest::InfoSimulator m_sim;
+    std::unique_ptr<tempfolder::TempFolder> m_folder;
+
+    void SetUp() override
+    {
+        m_sim.Start("--user demo: --rate 100");
+        m_folder.reset(new tempfolder::TempFolder(L"QuovexRun"));
+        ASSERT_TRUE(m_folder->IsValid());
+        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
+        ASSERT_FALSE(strProgram.empty());
+        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
+        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
+        quovexrun::ClearProgramRegistryKey();
+    }
+    std::wstring UserIni() const { return m_folder->Wide() + L"\\CFG\\demo\\Data\\Quovex.ini"; }
+};
+
+// The stored last price of a goods in the offline store's file, -1 when it holds none.
+long StoredLastPrice(const std::wstring& strFile, WORD wGoodsId)
+{
+    const std::vector<BYTE> bytes = testsupport::ReadWholeFileBytes(strFile);
+    if (bytes.size() < 16)
+        return -1;
+    for (size_t p = 16; p + 324 <= bytes.size(); p += 324)
+    {
+        if (memcmp(&bytes[p], "AQE1", 4) != 0)
+            continue;
+        if ((WORD)(bytes[p + 4] | bytes[p + 5] << 8) != wGoodsId)
+            continue;
+        const BYTE* q = &bytes[p + 12 + 8];
+        return (long)(q[0] | q[1] << 8 | q[2] << 16 | (unsigned long)q[3] << 24);
+    }
+    return -1;
+}
+
+TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
+{
+    const std::string strFirstIndex = m_sim.Control("find 1A0001");
+    const std::string strSecondIndex = m_sim.Control("find 399106");
+    ASSERT_EQ("OK ", strFirstIndex.substr(0, 3));
+    ASSERT_EQ("OK ", strSecondIndex.substr(0, 3));
+    const WORD wFirstIndex = (WORD)std::stoi(strFirstIndex.substr(3));
+    const WORD wSecondIndex = (WORD)std::stoi(strSecondIndex.substr(3));
+
+    HWND hMain = nullptr, hTicker = nullptr;
+    bool bBox = false, bPushSession = false, bTickerMoved = false, bClosed = false;
+    std::vector<DWORD> baseline, lastSeen;
+    DWORD dwLastChange = 0;
+    auto onIdle = [&]() -> bool
+    {
+        if (bBox)
+            return false; // any message box fails the run at once
+        if (hMain == nullptr)
+        {
+            hMain = quovexrun::FindMainWindow(0);
+            return true;
+        }
+        if (bClosed)
+            return true;
+        if (!bPushSession)
+        {
+            const std::string strLog = m_sim.Log();
+            bPushSession = strLog.find("port=push") != std::string::npos &&
+                           strLog.find("user=demo version=219 edition=0 result=accepted") != std::string::npos;
+            if (bPushSession)
+            {
+                hTicker = GetDlgItem(hMain, 0xE804);
+                baseline = quovexrun::CapturePixels(hTicker);
+            }
+            return true;
+        }
+        const std::vector<DWORD> now = quovexrun::CapturePixels(hTicker);
+        if (!bTickerMoved)
+        {
+            if (!now.empty() && now != baseline)
+            {
+                // The indices moved: no more prices, then wait until the ticker stands still.
+                bTickerMoved = true;
+                EXPECT_EQ("OK", m_sim.Control("rate 0").substr(0, 2));
+                EXPECT_EQ("OK", m_sim.Control("breadth 0").substr(0, 2));
+                lastSeen = now;
+                dwLastChange = GetTickCount();
+            }
+            return true;
+        }
+        if (now != lastSeen)
+        {
+            lastSeen = now;
+            dwLastChange = GetTickCount();
+        }
+        else if (GetTickCount() - dwLastChange > 1500)
+        {
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            bClosed = true;
+        }
+        return true;
+    };
+    auto onBox = [&](const programdriver::Box&) -> int
+    {
+        bBox = true;
+        return 0;
+    };
+    const programdriver::Run run =
+        programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 120000, onIdle, onBox);
+    ASSERT_TRUE(run.bStarted);
+    for (const auto& box : run.boxes)
+        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    ASSERT_NE(nullptr, hMain) << "no window of the class QuovexClassName";
+    EXPECT_TRUE(bPushSession) << "no push session; the simulator's log:\n" << m_sim.Log();
+    EXPECT_NE(nullptr, hTicker) << "no index ticker";
+    EXPECT_TRUE(bTickerMoved) << "the index ticker did not change";
+    EXPECT_TRUE(bClosed);
+    EXPECT_TRUE(run.bEnded);
+    EXPECT_EQ(0u, run.dwExitCode);
+
+    const std::string strLog = m_sim.Log();
+    EXPECT_NE(std::string::npos, strLog.find("LOGIN-REQUEST user=demo check=password-ok")) << strLog;
+    // The index goods registered at start.
+    const std::string strRegistered = m_sim.Control("registered demo");
+    EXPECT_NE(std::string::npos, strRegistered.find(std::to_string(wFirstIndex))) << strRegistered;
+    EXPECT_NE(std::string::npos, strRegistered.find(std::to_string(wSecondIndex))) << strRegistered;
+    // The close logged out.
+    EXPECT_EQ("OK 1", m_sim.Control("count 105 6"));
+    // A normal end: the next start may reopen the last page.
+    EXPECT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
+    // The offline store keeps the index goods with the prices the registration
+    // brought (pushed records reach it through the quote panes that show them).
+    const std::wstring strStore = m_folder->Wide() + L"\\CFG\\demo\\Data\\System\\OffLineQt.dat";
+    for (WORD wIndex : {wFirstIndex, wSecondIndex})
+        EXPECT_GT(StoredLastPrice(strStore, wIndex), 0) << "goods " << wIndex;
+    // The tab bar's colours and My Page entries, and the bars' settings, were written.
+    const std::wstring strUserData = m_folder->Wide() + L"\\CFG\\demo\\Data\\";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((strUserData + L"System\\PageBarStyle.dat").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((strUserData + L"System\\PageBar.txt").c_str()));
+    EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"MainBar"));
+    EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"StatusBar"));
+}
+// Leaf windows of the page with a pane's control id: the panes shown.
+int CountPanes(HWND hMain)
+{
+    struct Count
+    {
+        int n = 0;
+    } count;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            const int nId = GetDlgCtrlID(hWnd);
+            if (nId >= 0xE900 && nId <= 0xE9FF && GetWindow(hWnd, GW_CHILD) == nullptr && IsWindowVisible(hWnd))
+                reinterpret_cast<Count*>(lParam)->n++;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+// Runs the program until its main window shows nPanes panes, then closes it;
+// the panes seen last.
+int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run& run)
+{
+    HWND hMain = nullptr;
+    int nSeen = 0;
+    bool bClosed = false, bBox = false;
+    auto onIdle = [&]() -> bool
+    {
+        if (bBox)
+            return false;
+        if (hMain == nullptr)
+            hMain = quovexrun::FindMainWindow(0);
+        if (hMain == nullptr || bClosed)
+            return true;
+        nSeen = CountPanes(hMain);
+        if (nSeen == nPanes)
+        {
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            bClosed = true;
+        }
+        return true;
+    };
+    auto onBox = [&](const programdriver::Box&) -> int
+    {
+        bBox = true;
+        return 0;
+    };
+    run = programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, 60000, onIdle, onBox);
+    for (const auto& box : run.boxes)
+        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    return nSeen;
+}
+
+TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
+{
+    const std::wstring strPage = simlaunch::DosPath(QUOVEX_TEST_DATA "/TwoPanes.pag");
+    ASSERT_TRUE(CopyFileW(strPage.c_str(), m_folder->File(L"TwoPanes.pag").c_str(), FALSE));
+    // A first run ends normally and makes the user's folder.
+    programdriver::Run run;
+    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
+    ASSERT_TRUE(run.bEnded);
+    ASSERT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
+    // The next start reopens the page named in the settings (a file of the program folder).
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"TwoPanes.pag", UserIni().c_str()));
+    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
+    EXPECT_TRUE(run.bEnded);
+    EXPECT_EQ(0u, run.dwExitCode);
+}
+} // namespace

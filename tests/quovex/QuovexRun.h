@@ -1,0 +1,173 @@
+#pragma once
+// Running the assembled terminal (the program folder <build>/Quovex) from a
+// test or the demo driver: a copy of the folder with its settings for an
+// automatic login, the main window found by its class, pixels of a child
+// window captured from the screen, and a 24-bit BMP of a window.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace quovexrun
+{
+// Copies a folder with its subfolders; false when a file could not be copied.
+inline bool CopyFolder(const std::wstring& strFrom, const std::wstring& strTo)
+{
+    CreateDirectoryW(strTo.c_str(), nullptr);
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW((strFrom + L"\\*").c_str(), &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return false;
+    bool bOk = true;
+    do
+    {
+        const std::wstring strName = data.cFileName;
+        if (strName == L"." || strName == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            bOk = CopyFolder(strFrom + L"\\" + strName, strTo + L"\\" + strName) && bOk;
+        else
+            bOk = CopyFileW((strFrom + L"\\" + strName).c_str(), (strTo + L"\\" + strName).c_str(), FALSE) && bOk;
+    } while (FindNextFileW(hFind, &data));
+    FindClose(hFind);
+    return bOk;
+}
+
+// The system settings of an automatic login of the user at the server's port,
+// without the login video.
+inline bool WriteLoginSettings(const std::wstring& strProgramDir, int nPort, const char* pszUser = "demo")
+{
+    const std::wstring strIni = strProgramDir + L"\\Data\\Quovex.ini";
+    const std::wstring strUser(pszUser, pszUser + strlen(pszUser));
+    return WritePrivateProfileStringW(L"login", L"Server20", L"127.0.0.1", strIni.c_str()) &&
+           WritePrivateProfileStringW(L"login", L"UsrID20", strUser.c_str(), strIni.c_str()) &&
+           WritePrivateProfileStringW(L"login", L"Port", std::to_wstring(nPort).c_str(), strIni.c_str()) &&
+           WritePrivateProfileStringW(L"login", L"AutoLogin", L"1", strIni.c_str()) &&
+           WritePrivateProfileStringW(L"login", L"LoginAVI", L"0", strIni.c_str());
+}
+
+// The framework's settings of the program in the registry go, so a run starts
+// from its defaults.
+inline void ClearProgramRegistryKey()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Local AppWizard-Generated Applications\\Quovex");
+}
+
+// The terminal's main window of the process, NULL while there is none.
+inline HWND FindMainWindow(DWORD dwProcessId)
+{
+    struct Search
+    {
+        DWORD dwProcessId;
+        HWND hFound;
+    } search{dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            Search* p = reinterpret_cast<Search*>(lParam);
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if ((p->dwProcessId == 0 || dwPid == p->dwProcessId) && lstrcmpW(szClass, L"QuovexClassName") == 0 &&
+                IsWindowVisible(hWnd))
+            {
+                p->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The pixels (0x00RRGGBB, row by row) of a window's client area as the screen
+// shows it (read from the screen: a window of another process is read there).
+inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy = nullptr)
+{
+    std::vector<DWORD> pixels;
+    RECT rc;
+    if (hWnd == nullptr || !GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
+        return pixels;
+    const int cx = rc.right, cy = rc.bottom;
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    HDC hWindowDC = GetDC(nullptr);
+    HDC hMemDC = CreateCompatibleDC(hWindowDC);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(hWindowDC, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap != nullptr)
+    {
+        HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
+        BitBlt(hMemDC, 0, 0, cx, cy, hWindowDC, ptOrigin.x, ptOrigin.y, SRCCOPY);
+        GdiFlush();
+        const DWORD* p = static_cast<const DWORD*>(pBits);
+        pixels.assign(p, p + (size_t)cx * cy);
+        for (DWORD& d : pixels)
+            d &= 0x00FFFFFF;
+        SelectObject(hMemDC, hOld);
+        DeleteObject(hBitmap);
+    }
+    DeleteDC(hMemDC);
+    ReleaseDC(nullptr, hWindowDC);
+    if (pcx != nullptr)
+        *pcx = cx;
+    if (pcy != nullptr)
+        *pcy = cy;
+    return pixels;
+}
+
+// Writes the window (with its frame) as a 24-bit BMP; false when it cannot.
+inline bool WriteWindowBitmap(HWND hWnd, const std::wstring& strPath)
+{
+    RECT rc;
+    if (hWnd == nullptr || !GetWindowRect(hWnd, &rc))
+        return false;
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HDC hScreen = GetDC(nullptr);
+    HDC hMemDC = CreateCompatibleDC(hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    bool bOk = false;
+    if (hBitmap != nullptr)
+    {
+        HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
+        BitBlt(hMemDC, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+        GdiFlush();
+        const DWORD dwStride = ((DWORD)cx * 3 + 3) & ~3u;
+        const DWORD dwImage = dwStride * (DWORD)cy;
+        BITMAPFILEHEADER bfh = {};
+        bfh.bfType = 0x4D42;
+        bfh.bfOffBits = sizeof(bfh) + sizeof(BITMAPINFOHEADER);
+        bfh.bfSize = bfh.bfOffBits + dwImage;
+        HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (hFile != INVALID_HANDLE_VALUE)
+        {
+            DWORD dw = 0;
+            bOk = WriteFile(hFile, &bfh, sizeof(bfh), &dw, nullptr) &&
+                  WriteFile(hFile, &bmi.bmiHeader, sizeof(bmi.bmiHeader), &dw, nullptr) &&
+                  WriteFile(hFile, pBits, dwImage, &dw, nullptr) && dw == dwImage;
+            CloseHandle(hFile);
+        }
+        SelectObject(hMemDC, hOld);
+        DeleteObject(hBitmap);
+    }
+    DeleteDC(hMemDC);
+    ReleaseDC(nullptr, hScreen);
+    return bOk;
+}
+} // namespace quovexrun

@@ -1,0 +1,697 @@
+// The main frame: creation and the settings it reads, the notice marquee, the
+// page services; the application's start steps (language, single instance,
+// last page, exit settings) and the login block.
+#include "Coordinator.h"
+#include "Clock.h"
+#include "CreateContext.h"
+#include "EmptyPane.h"
+#include "GlobalObjects.h"
+#include "GraphDataMgr.h"
+#include "GroupServices.h"
+#include "ModelServices.h"
+#include "LoginUserInfo.h"
+#include "MessagePump.h"
+#include "Pane.h"
+#include "PaneOperations.h"
+#include "ModalAnswerer.h"
+#include "QuovexApp.h"
+#include "QuovexDoc.h"
+#include "ResourceHandle.h"
+#include "ShellSettings.h"
+#include "TextConvert.h"
+#include "UserDirScope.h"
+#include "WholeFile.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+std::string ModuleDir()
+{
+    char szPath[MAX_PATH] = {0};
+    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+    std::string strDir(szPath);
+    return strDir.substr(0, strDir.find_last_of('\\') + 1);
+}
+
+class FrameFixture : public ::testing::Test
+{
+protected:
+    CModalRecorder m_recorder;
+    std::unique_ptr<CModalAnswerScope> m_scope;
+    std::unique_ptr<testsupport::UserDirScope> m_user;
+    std::unique_ptr<CQuovexApp> m_pApp;
+    HMODULE m_hLanguage = nullptr;
+    HINSTANCE m_hOldResource = nullptr;
+    CCoordinator* m_pFrame = nullptr;
+    CQuovexDoc* m_pDoc = nullptr;
+
+    void SetUp() override
+    {
+        m_scope.reset(new CModalAnswerScope(&m_recorder));
+        m_user.reset(
+            new testsupport::UserDirScope(L"FrameTest", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"}));
+        ASSERT_TRUE(m_user->IsValid());
+        lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
+        lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+        m_pApp.reset(new CQuovexApp);
+        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
+        m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
+        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+        ASSERT_NE(nullptr, m_hLanguage);
+        m_hOldResource = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_hLanguage);
+        WNDCLASSA wc = {};
+        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
+        {
+            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+            wc.lpfnWndProc = ::DefWindowProcA;
+            wc.hInstance = AfxGetInstanceHandle();
+            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
+            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
+            ASSERT_NE(0, ::RegisterClassA(&wc));
+        }
+    }
+
+    void TearDown() override
+    {
+        DestroyFrame();
+        if (m_hLanguage != nullptr)
+        {
+            AfxSetResourceHandle(m_hOldResource);
+            ::FreeLibrary(m_hLanguage);
+        }
+        m_pApp.reset();
+        g_szUserIniFile[0] = '\0';
+        g_szSysIniFile[0] = '\0';
+        g_bLocalBuffData = FALSE;
+        g_bHisDataAsync = FALSE;
+        for (const auto& box : m_recorder.m_boxes)
+            ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
+        m_scope.reset();
+        m_user.reset();
+    }
+
+    // The frame as the document template makes it; FALSE when its creation failed.
+    bool CreateFrame()
+    {
+        m_pDoc = new CQuovexDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
+        context.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CCoordinator;
+        if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+        {
+            m_pFrame = nullptr; // deleted with its window
+            return false;
+        }
+        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        m_pFrame->UpdateWindow();
+        WindowTest::DrainMessages();
+        return true;
+    }
+
+    void DestroyFrame()
+    {
+        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        WindowTest::DrainMessages();
+        delete m_pDoc;
+        m_pDoc = nullptr;
+    }
+
+    std::wstring UserFile(const wchar_t* pszRelative) const { return m_user->Wide() + L"\\" + pszRelative; }
+    CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
+    {
+        return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
+    }
+    void SetUserKey(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszValue)
+    {
+        Gf_WriteIniString(g_szUserIniFile, lpszSection, lpszKey, lpszValue);
+    }
+};
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+struct CreationCase
+{
+    const char* pszName;
+    const char* pszKeys;       // section|key|value;...
+    const char* pszScrollFile; // NULL: none
+    int nPageLoop;
+    const char* pszTimeUnit; // written back, "<none>" when not
+    BOOL bLocalBuffData;
+    BOOL bHisDataAsync;
+    const char* pszScrollText;
+};
+
+const CreationCase kCreationCases[] = {
+    {"defaults", "", NULL, 0, "<none>", FALSE, FALSE, "Pelmar财讯竭诚为您服务"},
+    {"loop without time unit", "GraphPane|Loop|1", NULL, 1, "30", FALSE, FALSE, "Pelmar财讯竭诚为您服务"},
+    {"loop with time unit", "GraphPane|Loop|1;GraphPane|TimeUnit|12", NULL, 1, "12", FALSE, FALSE,
+     "Pelmar财讯竭诚为您服务"},
+    {"local buffer and async", "login|LocalBuffData|1;TransferModel|Graph|async", NULL, 0, "<none>", TRUE, TRUE,
+     "Pelmar财讯竭诚为您服务"},
+    {"graph sync", "TransferModel|Graph|SYNC", NULL, 0, "<none>", FALSE, FALSE, "Pelmar财讯竭诚为您服务"},
+    {"scroll lines joined", "", "  第一行\r\n第二行\r\n第三行  ", 0, "<none>", FALSE, FALSE, "第一行 第二行 第三行"},
+    {"blank scroll file", "", "   \r\n  ", 0, "<none>", FALSE, FALSE, "Pelmar财讯竭诚为您服务"},
+};
+
+class FrameCreationTest : public FrameFixture, public ::testing::WithParamInterface<CreationCase>
+{
+};
+
+TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
+{
+    const CreationCase& c = GetParam();
+    std::string strKeys = c.pszKeys;
+    while (!strKeys.empty())
+    {
+        std::string strOne = strKeys.substr(0, strKeys.find(';'));
+        strKeys = strKeys.find(';') == std::string::npos ? "" : strKeys.substr(strKeys.find(';') + 1);
+        size_t a = strOne.find('|'), b = strOne.find('|', a + 1);
+        SetUserKey(strOne.substr(0, a).c_str(), strOne.substr(a + 1, b - a - 1).c_str(), strOne.substr(b + 1).c_str());
+    }
+    if (c.pszScrollFile != NULL)
+        ASSERT_TRUE(testsupport::WriteWholeFile(UserFile(L"data\\scroll.txt"), std::string(c.pszScrollFile)));
+    g_bLocalBuffData = !c.bLocalBuffData;
+    g_bHisDataAsync = !c.bHisDataAsync;
+
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(c.nPageLoop, m_pFrame->IsPageLoop());
+    EXPECT_STREQ(c.nPageLoop ? "1" : "0", UserKey("GraphPane", "Loop"));
+    EXPECT_STREQ(c.pszTimeUnit, UserKey("GraphPane", "TimeUnit"));
+    EXPECT_EQ(c.bLocalBuffData, g_bLocalBuffData);
+    EXPECT_EQ(c.bHisDataAsync, g_bHisDataAsync);
+    EXPECT_STREQ(c.pszScrollText, m_pFrame->GetScrollText());
+    // Keys written back so that they are present in the file.
+    EXPECT_STREQ("", UserKey("TitleBar", "IconPath"));
+    EXPECT_STREQ("1", UserKey("TitleBar", "ShowServer"));
+    EXPECT_STRNE("<none>", UserKey("TitleBar", "Text"));
+    // The frame's services and its window class.
+    EXPECT_EQ(static_cast<CPaneFrameService*>(m_pFrame), GpPaneFrameService);
+    ASSERT_NE(nullptr, GpPriceShellService);
+    ASSERT_NE(nullptr, Gf_GetGroupServices());
+    EXPECT_FALSE(Gf_GetGroupServices()->IsValidExchange(1)) << "no session: no rights";
+    EXPECT_EQ(nullptr, GpAlarmCheckService) << "no alarm manager";
+    char szClass[64] = "";
+    ::GetClassNameA(m_pFrame->m_hWnd, szClass, sizeof(szClass));
+    EXPECT_STREQ(QUOVEX_WINDOW_CLASS, szClass);
+    EXPECT_NE(nullptr, m_pFrame->GetZorvanicMgr());
+    EXPECT_NE(nullptr, m_pFrame->GetTabBar());
+    EXPECT_NE(nullptr, m_pFrame->GetActivePane()) << "the page holds one empty pane";
+    DestroyFrame();
+    EXPECT_EQ(nullptr, GpPaneFrameService);
+    EXPECT_EQ(nullptr, GpPriceShellService);
+    EXPECT_EQ(nullptr, Gf_GetGroupServices());
+    // The lot sizes go back to the application's profile.
+    EXPECT_EQ(600u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Stock_Day", -1));
+    EXPECT_EQ(2400u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Future_Minute", -1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FrameCreationTest, ::testing::ValuesIn(kCreationCases),
+                         [](const ::testing::TestParamInfo<CreationCase>& info)
+                         {
+                             std::string str;
+                             for (const char* p = info.param.pszName; *p != '\0'; p++)
+                                 if (isalnum((unsigned char)*p))
+                                     str += *p;
+                             return str;
+                         });
+
+TEST_F(FrameFixture, CreationFailsWithoutThePageBarToolbar)
+{
+    // The program's own module holds no toolbar 352: the tab bar cannot load it.
+    AfxSetResourceHandle(AfxGetInstanceHandle());
+    EXPECT_FALSE(CreateFrame());
+    EXPECT_EQ(nullptr, GpPaneFrameService);
+}
+
+TEST_F(FrameFixture, NewsContentOlderThanFiveDaysGoes)
+{
+    const std::wstring strContent = UserFile(L"Data\\News\\content\\old.ctt");
+    const std::wstring strOther = UserFile(L"Data\\News\\content\\old.txt");
+    for (const std::wstring& str : {strContent, strOther})
+        ASSERT_TRUE(testsupport::WriteWholeFile(str, std::string("x")));
+    ASSERT_TRUE(CreateFrame());
+    // The files are new: the creation kept them. Five days on they are still kept, six days on not.
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(strContent.c_str()));
+    FILETIME ftNow;
+    ::GetSystemTimeAsFileTime(&ftNow);
+    CFixedClockSource clock(ftNow);
+    AfxSetClockSource(&clock);
+    clock.Advance(5LL * 24 * 3600 * 1000 - 60 * 1000);
+    m_pFrame->CleanNewsContent();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(strContent.c_str()));
+    clock.Advance(24LL * 3600 * 1000);
+    m_pFrame->CleanNewsContent();
+    AfxSetClockSource(nullptr);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(strContent.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(strOther.c_str())) << "only *.ctt files";
+}
+
+TEST(FrameText, ScrollTextJoinsLinesAtEachCrLf)
+{
+    EXPECT_STREQ("a b c", CCoordinator::JoinLines("a\r\nb\r\nc"));
+    EXPECT_STREQ("a b ", CCoordinator::JoinLines("a\r\nb\r\n"));
+    EXPECT_STREQ("a\nb", CCoordinator::JoinLines("a\nb"));
+    EXPECT_STREQ("", CCoordinator::JoinLines(""));
+}
+
+// ---- The notice marquee -------------------------------------------------------------------------
+
+class MarqueeTest : public FrameFixture
+{
+protected:
+    // Ticks of timer 1003 until the marquee is gone (at most nLimit); the ticks used.
+    int TickUntilGone(int nLimit)
+    {
+        int n = 0;
+        while (m_pFrame->GetMarqueeWnd() != NULL && n < nLimit)
+        {
+            m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+            n++;
+        }
+        return n;
+    }
+    int TextWidth(const char* pszText)
+    {
+        CWnd* pWnd = m_pFrame->GetMarqueeWnd();
+        HDC hDC = ::GetDC(pWnd->m_hWnd);
+        SIZE size = {};
+        const std::wstring str = AfxGbkToWide(pszText);
+        ::GetTextExtentPoint32W(hDC, str.c_str(), (int)str.size(), &size);
+        ::ReleaseDC(pWnd->m_hWnd, hDC);
+        return size.cx;
+    }
+};
+
+TEST_F(MarqueeTest, TwoNoticesScrollInTurnAndTheWindowGoesAtTheEnd)
+{
+    ASSERT_TRUE(CreateFrame());
+    std::string strLong(200, 'W');
+    EXPECT_EQ(1, m_pFrame->SendMessage(WM_FRAME_NOTICE, 6, (LPARAM)strLong.c_str()));
+    CWnd* pMarquee = m_pFrame->GetMarqueeWnd();
+    ASSERT_NE(nullptr, pMarquee);
+    EXPECT_EQ(1, m_pFrame->SendMessage(WM_FRAME_NOTICE, 2, (LPARAM) "短通知"));
+    EXPECT_EQ(pMarquee, m_pFrame->GetMarqueeWnd()) << "the second notice queues in the same window";
+    EXPECT_EQ(2, m_pFrame->GetNoticeCount());
+
+    CRect rcClient;
+    pMarquee->GetClientRect(&rcClient);
+    const int nWindow = rcClient.Width();
+    const int nText = TextWidth(strLong.c_str());
+    ASSERT_GT(nText, nWindow) << "the first notice is wider than the window";
+
+    // First tick renders notice 0: the distance is its width plus the window width.
+    m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+    EXPECT_EQ(nText + nWindow, m_pFrame->GetMarqueeWidth());
+    // Then one pixel a tick until the position reaches that distance.
+    int nTicks = 0;
+    while (m_pFrame->GetNoticeCount() == 2 && nTicks < 10000)
+    {
+        m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+        nTicks++;
+    }
+    EXPECT_EQ(nText + nWindow + 1, nTicks) << "distance ticks and the one that ends the notice";
+    EXPECT_EQ(1, m_pFrame->GetNoticeCount());
+    EXPECT_EQ(pMarquee, m_pFrame->GetMarqueeWnd());
+
+    // Second notice, narrower than the window: its distance is twice the window width.
+    m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+    EXPECT_EQ(2 * nWindow, m_pFrame->GetMarqueeWidth());
+    const int nRest = TickUntilGone(10000);
+    EXPECT_EQ(2 * nWindow + 1, nRest);
+    EXPECT_EQ(nullptr, m_pFrame->GetMarqueeWnd());
+    EXPECT_EQ(0, m_pFrame->GetNoticeCount());
+}
+
+TEST_F(MarqueeTest, TheTextEntersAtTheRightEdge)
+{
+    ASSERT_TRUE(CreateFrame());
+    m_pFrame->SendMessage(WM_FRAME_NOTICE, 6, (LPARAM) "IIIIIIIIIIIIIIIIIIII");
+    CWnd* pMarquee = m_pFrame->GetMarqueeWnd();
+    ASSERT_NE(nullptr, pMarquee);
+    CRect rc;
+    pMarquee->GetClientRect(&rc);
+    m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0); // renders
+    for (int i = 0; i < 40; i++)
+        m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+    // The copied strip lies at the right: its left part still shows nothing of the text.
+    HDC hDC = ::GetDC(pMarquee->m_hWnd);
+    const COLORREF crFace = ::GetSysColor(COLOR_BTNFACE);
+    int nTextPixelsRight = 0;
+    for (int x = rc.right - 39; x < rc.right; x++)
+        for (int y = 0; y < rc.bottom; y++)
+            if (::GetPixel(hDC, x, y) != crFace && ::GetPixel(hDC, x, y) != CLR_INVALID)
+                nTextPixelsRight++;
+    ::ReleaseDC(pMarquee->m_hWnd, hDC);
+    EXPECT_GT(nTextPixelsRight, 0) << "the text's first 39 columns are shown at the right edge";
+    TickUntilGone(100000);
+}
+
+TEST_F(MarqueeTest, WithoutTheStatusBarTheMarqueeTakesTheBottomStrip)
+{
+    SetUserKey("InterfaceBool", "StatusBar", "0");
+    ASSERT_TRUE(CreateFrame());
+    m_pFrame->SendMessage(WM_FRAME_NOTICE, 6, (LPARAM) "通知");
+    CWnd* pMarquee = m_pFrame->GetMarqueeWnd();
+    ASSERT_NE(nullptr, pMarquee);
+    CRect rcFrame, rcMarquee;
+    m_pFrame->GetClientRect(&rcFrame);
+    pMarquee->GetWindowRect(&rcMarquee);
+    m_pFrame->ScreenToClient(&rcMarquee);
+    EXPECT_EQ(CRect(rcFrame.left, rcFrame.bottom - 16, rcFrame.right, rcFrame.bottom), rcMarquee);
+    TickUntilGone(100000);
+    EXPECT_EQ(nullptr, m_pFrame->GetMarqueeWnd());
+}
+
+// ---- Page services ------------------------------------------------------------------------------
+
+TEST_F(FrameFixture, PageServicesAnswerForTheFramesPage)
+{
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(PAGE_KIND_ORDINARY, m_pFrame->GetPageKind());
+    EXPECT_EQ(0, m_pFrame->GetActiveViewType()) << "an empty pane";
+    EXPECT_EQ(0xFFFF, m_pFrame->GetActiveChartGoods());
+    CWordArray arGoods;
+    EXPECT_TRUE(m_pFrame->GetPageGoodsIds(arGoods));
+    m_pFrame->ShowProgress(42, "ignored");
+    m_pFrame->SetScrollText("一\r\n二");
+    EXPECT_STREQ("一 二", m_pFrame->GetScrollText());
+    // A page file saved and opened again enters the recent list once.
+    const std::string strPage = m_user->Path() + "\\Data\\SysPage\\two.pag";
+    ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
+    EXPECT_EQ(100, m_pFrame->SavePageFile(strPage.c_str()));
+    m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
+    EXPECT_EQ(1, m_pFrame->OpenPageFile(strPage.c_str()));
+    int nPanes = 0;
+    for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
+        nPanes += m_pFrame->GetPage()->GetPaneCount(i);
+    EXPECT_EQ(2, nPanes);
+}
+
+// ---- The application's start steps -------------------------------------------------------------
+
+TEST_F(FrameFixture, LanguageIndexOutsideTheSlotsLoadsChinese)
+{
+    WCHAR szOld[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, szOld);
+    ASSERT_TRUE(::SetCurrentDirectoryA(ModuleDir().c_str()));
+    for (const char* pszIndex : {"7", "-1"})
+    {
+        Gf_WriteIniString(g_szSysIniFile, "login", "QuovexLang", pszIndex);
+        HINSTANCE hLib = m_pApp->LoadLanguageLibrary();
+        ASSERT_NE(nullptr, hLib) << pszIndex;
+        EXPECT_EQ(0, m_pApp->m_nLangIndex);
+        char szName[64] = "";
+        m_pApp->GetLanguageLibraryName(szName);
+        EXPECT_STREQ("QuovexChinese.dll", szName);
+        EXPECT_STREQ(pszIndex, Gf_ReadIniString(g_szSysIniFile, "login", "QuovexLang", "")) << "left as it is";
+        AfxSetResourceHandle(m_hLanguage);
+        ::FreeLibrary(hLib);
+        m_pApp->m_hLangLibrary = NULL;
+    }
+    // No per-user file: the system settings file was read (above); with one, that file counts.
+    ::SetCurrentDirectoryW(szOld);
+}
+
+TEST_F(FrameFixture, FailedLanguageSwitchKeepsTheOldLibrary)
+{
+    // Run from a folder whose "QuovexEnglish.dll" is no library.
+    testsupport::UserDirScope folder(L"LangSwitch", {});
+    ASSERT_TRUE(testsupport::WriteWholeFile(folder.Wide() + L"\\QuovexEnglish.dll", std::string("not a library")));
+    WCHAR szOld[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, szOld);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.Wide().c_str()));
+    m_pApp->m_hLangLibrary = m_hLanguage;
+    m_pApp->m_nLangIndex = 0;
+    EXPECT_FALSE(m_pApp->SwitchLanguage(2));
+    EXPECT_EQ(m_hLanguage, m_pApp->m_hLangLibrary);
+    EXPECT_EQ(m_hLanguage, AfxGetResourceHandle());
+    EXPECT_EQ(0, m_pApp->m_nLangIndex);
+    EXPECT_STREQ("<none>", Gf_ReadIniString(g_szSysIniFile, "login", "QuovexLang", "<none>")) << "nothing recorded";
+    ::SetCurrentDirectoryW(szOld);
+    m_pApp->m_hLangLibrary = NULL;
+}
+
+TEST_F(FrameFixture, SecondInstanceShowsTheMessageOnce)
+{
+    const char* pszMutex = "QuovexFrameTest.SingleInstance";
+    CQuovexApp* pSecond = m_pApp.get();
+    ASSERT_TRUE(pSecond->CheckSingleInstance(pszMutex));
+    HANDLE hFirst = pSecond->m_hInstanceMutex;
+    ASSERT_NE(nullptr, hFirst);
+    // A second start in another process sees the mutex held: simulated by a second check here.
+    EXPECT_FALSE(pSecond->CheckSingleInstance(pszMutex));
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("Pelmar财讯已经处于运行状态!", m_recorder.m_boxes[0].m_strText);
+    m_recorder.m_boxes.clear();
+    ::CloseHandle(hFirst);
+    pSecond->m_hInstanceMutex = NULL;
+}
+
+TEST_F(FrameFixture, AnOpenLoginWindowOfAnotherStartIsBroughtUp)
+{
+    EXPECT_FALSE(CQuovexApp::BringUpOtherLogin());
+    CWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, AfxRegisterWndClass(0), QUOVEX_LOGIN_CAPTION, WS_OVERLAPPED, CRect(0, 0, 100, 80), NULL, 0));
+    wnd.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(CQuovexApp::BringUpOtherLogin());
+    EXPECT_FALSE(wnd.IsIconic());
+    wnd.DestroyWindow();
+}
+
+struct LastPageCase
+{
+    const char* pszName;
+    const char* pszExitOK;
+    const char* pszPageFile; // "%s" is the user directory
+    bool bCreateFile;
+    int nPresetEntries;
+    bool bOpened;
+    int nEntriesAfter;
+};
+
+const LastPageCase kLastPageCases[] = {
+    {"exit not ok", "0", "%s\\Data\\SysPage\\two.pag", true, 0, false, 0},
+    {"missing file", "1", "%s\\Data\\SysPage\\gone.pag", false, 0, false, 1},
+    {"plain name", "1", "two.pag", true, 0, true, 1},
+    {"path with pag, no such tab", "1", "%s\\Data\\SysPage\\two.pag", true, 0, false, 1},
+    {"path without pag", "1", "%s\\Data\\SysPage\\two.txt", true, 0, false, 1},
+    {"map full", "1", "%s\\Data\\SysPage\\gone.pag", false, 100, false, 100},
+    {"empty", "1", "", false, 0, false, 0},
+};
+
+class LastPageTest : public FrameFixture, public ::testing::WithParamInterface<LastPageCase>
+{
+};
+
+TEST_P(LastPageTest, OpensThePreviousPageAndNamesItInThePageMap)
+{
+    const LastPageCase& c = GetParam();
+    ASSERT_TRUE(CreateFrame());
+    CString strPageFile;
+    strPageFile.Format(c.pszPageFile, m_user->Path().c_str());
+    WCHAR szOld[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, szOld);
+    ASSERT_TRUE(::SetCurrentDirectoryW((m_user->Wide() + L"\\Data\\SysPage").c_str()));
+    if (c.bCreateFile)
+    {
+        ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
+        m_pFrame->SavePageFile(strPageFile);
+        m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
+    }
+    for (int i = 0; i < c.nPresetEntries; i++)
+    {
+        CString str;
+        str.Format("page%d.pag", i);
+        ASSERT_TRUE(m_pDoc->AddPageEntry(str));
+    }
+    SetUserKey("Exit", "ExitOK", c.pszExitOK);
+    SetUserKey("Login", "PageFile", strPageFile);
+    m_pApp->OpenLastPage(m_pFrame);
+    ::SetCurrentDirectoryW(szOld);
+    int nPanes = 0;
+    for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
+        nPanes += m_pFrame->GetPage()->GetPaneCount(i);
+    EXPECT_EQ(c.bOpened ? 2 : 1, nPanes);
+    EXPECT_EQ(c.bOpened ? 1 : 0, m_pDoc->m_bHasPageFile);
+    EXPECT_EQ(c.nEntriesAfter, m_pDoc->m_mapPages.GetCount());
+    if (c.nEntriesAfter == 1)
+    {
+        CString strName = strPageFile.Mid(strPageFile.ReverseFind('\\') + 1);
+        EXPECT_STREQ(strPageFile, m_pDoc->GetPageEntryPath(strName));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LastPageTest, ::testing::ValuesIn(kLastPageCases),
+                         [](const ::testing::TestParamInfo<LastPageCase>& info)
+                         {
+                             std::string str;
+                             for (const char* p = info.param.pszName; *p != '\0'; p++)
+                                 if (isalnum((unsigned char)*p))
+                                     str += *p;
+                             return str;
+                         });
+
+TEST_F(FrameFixture, PageMapEntriesKeepAtMost259BytesOfEachText)
+{
+    CQuovexDoc doc;
+    std::string strLong = "C:\\" + std::string(400, 'd') + "\\" + std::string(300, 'n') + ".pag";
+    ASSERT_TRUE(doc.AddPageEntry(strLong.c_str()));
+    CStringArray arNames;
+    doc.GetPageNames(arNames);
+    ASSERT_EQ(1, arNames.GetSize());
+    EXPECT_EQ(259, arNames[0].GetLength());
+    EXPECT_EQ(259, doc.GetPageEntryPath(strLong.substr(strLong.rfind('\\') + 1).c_str()).GetLength());
+    EXPECT_FALSE(doc.AddPageEntry(strLong.c_str())) << "one entry per file name";
+}
+
+TEST_F(FrameFixture, ExitSettingsNeedThePerUserFile)
+{
+    g_szUserIniFile[0] = '\0';
+    m_pApp->WriteExitSettings();
+    char szValue[16] = "";
+    ::GetProfileStringA("Exit", "ExitOK", "<none>", szValue, sizeof(szValue));
+    EXPECT_STREQ("<none>", szValue) << "nothing reaches WIN.INI";
+    lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
+    m_pApp->WriteExitSettings();
+    EXPECT_STREQ("1", UserKey("Exit", "ExitOK"));
+}
+
+TEST(LoginBlock, RestoreUndoesTheWireFormOfTheLoginLibrary)
+{
+    LOGIN_USER_INFO info;
+    BYTE original[sizeof(info)];
+    for (size_t i = 0; i < sizeof(original); i++)
+        original[i] = (BYTE)(i * 7 + 3);
+    // The login library's wire form: each of the four fields lowered by its amount.
+    BYTE wire[sizeof(info)];
+    for (size_t i = 0; i < sizeof(wire); i++)
+        wire[i] = (BYTE)(original[i] - Gf_LoginWireAmount(i));
+    Gf_RestoreLoginBlock(reinterpret_cast<char*>(wire));
+    EXPECT_EQ(0, memcmp(original, wire, sizeof(wire)));
+    EXPECT_NE(0, Gf_LoginWireAmount(0));
+    EXPECT_NE(0, Gf_LoginWireAmount(105));
+    EXPECT_EQ(0, Gf_LoginWireAmount(106));
+}
+} // namespace
+
+namespace
+{
+// A pane with a floating window that may dock; records what the tracker told it.
+class CFloatingTestPane : public CPane, public IFloatingWindowOperations
+{
+public:
+    BOOL m_bCanDock = TRUE;
+    int m_nHeightToSelection = 0;
+    std::vector<BOOL> m_docked;
+    BOOL CanDock() override { return m_bCanDock; }
+    void SetDocked(BOOL bDocked) override { m_docked.push_back(bDocked); }
+    int GetHeightToSelection() override { return m_nHeightToSelection; }
+};
+
+struct TrackerCase
+{
+    const char* pszName;
+    CRect rect; // the tracker's rectangle (main window client coordinates)
+    BOOL bCanDock;
+    int nHeightToSelection;
+    BOOL bDocked;  // what the pane is told
+    int nTopShift; // in twentieths of the window height: 11 down, -11 bottom up, 0 none
+};
+
+const TrackerCase kTrackerCases[] = {
+    {"near the left edge, short list", CRect(95, 150, 195, 250), TRUE, 0, TRUE, 11},
+    {"near the top edge, long list", CRect(300, 95, 400, 195), TRUE, 100000, TRUE, -11},
+    {"far from every edge", CRect(300, 250, 400, 300), TRUE, 0, FALSE, 0},
+    {"near an edge but no docking", CRect(95, 150, 195, 250), FALSE, 0, FALSE, 0},
+};
+
+class TrackerTest : public FrameFixture, public ::testing::WithParamInterface<TrackerCase>
+{
+};
+
+TEST_P(TrackerTest, DocksNearThePanesEdges)
+{
+    const TrackerCase& c = GetParam();
+    ASSERT_TRUE(CreateFrame());
+    m_pApp->m_pMainWnd = m_pFrame;
+    CFloatingTestPane* pPane = new CFloatingTestPane;
+    pPane->m_bCanDock = c.bCanDock;
+    pPane->m_nHeightToSelection = c.nHeightToSelection;
+    CRect rcPane(100, 100, 500, 400);
+    m_pFrame->ClientToScreen(&rcPane);
+    ASSERT_TRUE(pPane->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, rcPane, m_pFrame, 0));
+    CFrameTracker tracker;
+    tracker.m_pPane = pPane;
+    CFrameTracker::s_nDockAdjustments = 0;
+    tracker.m_rect = c.rect;
+    tracker.OnChangedRect(CRect(0, 0, 0, 0));
+    CRect rcWindow;
+    m_pFrame->GetWindowRect(&rcWindow);
+    const int nShift = rcWindow.Height() * 11 / 20;
+    ASSERT_EQ(1u, pPane->m_docked.size());
+    EXPECT_EQ(c.bDocked, pPane->m_docked[0]);
+    CRect rcExpected = c.rect;
+    if (c.nTopShift > 0)
+        rcExpected.top += nShift;
+    else if (c.nTopShift < 0)
+        rcExpected.bottom -= nShift;
+    EXPECT_EQ(rcExpected, tracker.m_rect);
+    EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
+    pPane->DestroyWindow();
+    m_pApp->m_pMainWnd = NULL;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases),
+                         [](const ::testing::TestParamInfo<TrackerCase>& info)
+                         {
+                             std::string str;
+                             for (const char* p = info.param.pszName; *p != '\0'; p++)
+                                 if (isalnum((unsigned char)*p))
+                                     str += *p;
+                             return str;
+                         });
+
+TEST(FrameTracker, WithoutAPaneItNeverDocks)
+{
+    CFrameTracker tracker;
+    CFrameTracker::s_nDockAdjustments = 4;
+    tracker.OnChangedRect(CRect(0, 0, 0, 0));
+    EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
+}
+
+TEST_F(FrameFixture, DockAdjustmentsRestartAfterFive)
+{
+    ASSERT_TRUE(CreateFrame());
+    m_pApp->m_pMainWnd = m_pFrame;
+    CFloatingTestPane* pPane = new CFloatingTestPane;
+    CRect rcPane(100, 100, 500, 400);
+    m_pFrame->ClientToScreen(&rcPane);
+    ASSERT_TRUE(pPane->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, rcPane, m_pFrame, 0));
+    CFrameTracker tracker;
+    tracker.m_pPane = pPane;
+    CFrameTracker::s_nDockAdjustments = 0;
+    std::vector<int> counts;
+    for (int i = 0; i < 7; i++)
+    {
+        tracker.m_rect = CRect(95, 150, 195, 250);
+        tracker.OnChangedRect(CRect(0, 0, 0, 0));
+        counts.push_back(CFrameTracker::s_nDockAdjustments);
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 0, 1}), counts);
+    pPane->DestroyWindow();
+    m_pApp->m_pMainWnd = NULL;
+}
+} // namespace

@@ -1,0 +1,596 @@
+// The main frame against the information simulator: pushed packets through the
+// real receive library into the frame, the service messages' dialogs after the
+// dispatch, the connect command, logging in again and the close.
+#include "Coordinator.h"
+
+#include "AppMode.h"
+#include "ClientInfo.h"
+#include "Clock.h"
+#include "CreateContext.h"
+#include "EmptyPane.h"
+#include "ExitPassword.h"
+#include "FrameIds.h"
+#include "GlobalHooks.h"
+#include "GlobalObjects.h"
+#include "GoodsManager.h"
+#include "GoodsPriceManager.h"
+#include "JxHollivar.h"
+#include "LoginTestSupport.h"
+#include "MessagePump.h"
+#include "Portvale.h"
+#include "QuovexApp.h"
+#include "QuovexDoc.h"
+#include "ReceiveDispatch.h"
+#include "ResourceHandle.h"
+#include "ShellSettings.h"
+#include "UserDir.h"
+#include "WholeFile.h"
+#include "WindowTestSupport.h"
+#include "ZorvanicMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+const int SERVER_MSG_TEMPLATE = 122;
+
+std::string ModuleDir()
+{
+    char szPath[MAX_PATH] = {0};
+    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+    std::string strDir(szPath);
+    return strDir.substr(0, strDir.find_last_of('\\') + 1);
+}
+
+// The goods' price record as the simulator holds it.
+CGoodsPriceItem SimQuote(outsidetest::InfoSimulator& sim, WORD wGoodsId)
+{
+    CGoodsPriceItem item;
+    std::string strAnswer = sim.Control("quote " + std::to_string(wGoodsId));
+    std::vector<BYTE> bytes = outsidetest::FromHex(strAnswer.size() > 3 ? strAnswer.substr(3) : std::string());
+    EXPECT_EQ(sizeof(item), bytes.size()) << strAnswer;
+    if (bytes.size() == sizeof(item))
+        memcpy(&item, bytes.data(), sizeof(item));
+    return item;
+}
+
+std::string HexOf(const std::string& str)
+{
+    return outsidetest::Hex(str.data(), str.size());
+}
+
+// The page as far as the price manager asks: one pane showing one goods.
+class TestPaneGoods : public CPriceShellService
+{
+public:
+    WORD m_wGoodsId = 0;
+    BOOL GetPageGoodsIds(CWordArray& arIds) override
+    {
+        if (m_wGoodsId != 0)
+            arIds.Add(m_wGoodsId);
+        return m_wGoodsId != 0;
+    }
+    BOOL IsGoodsAbsent(WORD) override { return TRUE; }
+    BOOL IsQuotePane(CWnd*) override { return FALSE; }
+    void RefreshOfflineQuotes(CWnd*) override {}
+    void RefreshQuotes(CWnd*) override {}
+};
+
+// The frame with its notice queue in view.
+class CNoticeFrame : public CCoordinator
+{
+public:
+    std::string LastNotice() const
+    {
+        return m_aNotices.GetSize() > 0 ? std::string(m_aNotices[m_aNotices.GetSize() - 1]) : std::string();
+    }
+};
+
+class FrameLinkSimTest : public portvaletest::LoginSimTest
+{
+protected:
+    TestPaneGoods m_paneGoods;
+    CPriceShellService* m_pOldPriceShell = NULL;
+    std::unique_ptr<CQuovexApp> m_pApp;
+    HMODULE m_hLanguage = nullptr;
+    HINSTANCE m_hOldResource = nullptr;
+    CCoordinator* m_pFrame = nullptr;
+    CQuovexDoc* m_pDoc = nullptr;
+    // Template and text of each dialog shown, and whether it came while a
+    // WM_RECV_DATA was being handled.
+    struct Shown
+    {
+        int nTemplate;
+        std::string strText;
+    };
+    std::vector<Shown> m_shown;
+
+    void SetUp() override
+    {
+        portvaletest::LoginSimTest::SetUp();
+        const std::vector<BYTE> titleGroups = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O',
+                                               'b',  'L',  'i',  's',  't',  0x00, 0x00};
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_program.Wide() + L"\\Data\\System\\TitleGrp.dat", titleGroups));
+        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+        ASSERT_NE(nullptr, m_hLanguage);
+        m_hOldResource = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_hLanguage);
+        lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
+        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
+        g_bLoginDone = FALSE;
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        m_modal.m_pfnDialog = &FrameLinkSimTest::AnswerDialogBox;
+        m_modal.m_pDialogContext = this;
+
+        // The start: login and globals, then the application object owns the mode.
+        EnableAutoLogin();
+        CClientInfo info;
+        memset(&info, 0, sizeof(info));
+        ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
+        m_pApp.reset(new CQuovexApp);
+        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
+        m_pApp->m_pszProfileName = _strdup((m_program.Path() + "\\App.ini").c_str());
+        m_pApp->SetAppMode(APPMODE_ONLINE);
+        WNDCLASSA wc = {};
+        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
+        {
+            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+            wc.lpfnWndProc = ::DefWindowProcA;
+            wc.hInstance = AfxGetInstanceHandle();
+            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
+            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
+            ASSERT_NE(0, ::RegisterClassA(&wc));
+        }
+        m_paneGoods.m_wGoodsId = GoodsOf("1A0001");
+        ASSERT_NE(0, m_paneGoods.m_wGoodsId);
+        m_pOldPriceShell = GpPriceShellService;
+        ASSERT_TRUE(CreateFrame());
+        ASSERT_TRUE(m_pApp->CreateReceiveManager(m_pFrame, TRUE));
+        ASSERT_TRUE(WaitForSim("pushers zhang", "OK 1"));
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& strBox : Boxes())
+            ADD_FAILURE() << "unexpected message box: " << strBox;
+        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        WindowTest::DrainMessages();
+        delete m_pDoc;
+        m_pDoc = nullptr;
+        if (GpHollivar != NULL)
+        {
+            GpHollivar->StopNetReceive();
+            GpHollivar->FreeReceive();
+            delete GpHollivar;
+            GpHollivar = NULL;
+        }
+        GpPriceShellService = m_pOldPriceShell;
+        Gf_DeleteGlobalObjects();
+        m_pSession = nullptr; // deleted with the globals
+        m_pApp.reset();
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        g_bLoginDone = FALSE;
+        g_szSysIniFile[0] = '\0';
+        g_szUserIniFile[0] = '\0';
+        g_szUserDir[0] = '\0';
+        if (m_hLanguage != nullptr)
+        {
+            AfxSetResourceHandle(m_hOldResource);
+            ::FreeLibrary(m_hLanguage);
+        }
+        portvaletest::LoginSimTest::TearDown();
+    }
+
+    bool CreateFrame()
+    {
+        m_pDoc = new CQuovexDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
+        context.m_pCurrentDoc = m_pDoc;
+        m_pFrame = new CNoticeFrame;
+        if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+        {
+            m_pFrame = nullptr;
+            return false;
+        }
+        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+        WindowTest::DrainMessages();
+        // The page as the test shows it, in place of the frame's.
+        GpPriceShellService = &m_paneGoods;
+        return true;
+    }
+
+    static BOOL AnswerDialogBox(CWnd* pDialog, LPCTSTR lpszTemplateName, INT_PTR* pnResult, void* pContext)
+    {
+        FrameLinkSimTest* pTest = static_cast<FrameLinkSimTest*>(pContext);
+        Shown shown{int(reinterpret_cast<ULONG_PTR>(lpszTemplateName)), std::string()};
+        CString strText;
+        if (shown.nTemplate == SERVER_MSG_TEMPLATE)
+            pDialog->GetDlgItemText(1013, strText);
+        shown.strText = static_cast<LPCTSTR>(strText);
+        pTest->m_shown.push_back(shown);
+        // The exit password is never given here.
+        *pnResult = shown.nTemplate == IDD_PASSWORD_DLG ? IDCANCEL : IDOK;
+        return TRUE;
+    }
+
+    // The login library's question after a login that found no server, answered No.
+    void ExpectNoServerQuestion()
+    {
+        ASSERT_EQ(1u, Boxes().size());
+        EXPECT_NE(std::string::npos, Boxes()[0].find("无法")) << Boxes()[0];
+        m_modal.m_boxes.clear();
+    }
+
+    bool WaitForSim(const std::string& strCommand, const std::string& strAnswer, DWORD dwMs = 8000)
+    {
+        return testsupport::PumpUntil([&] { return m_sim.Control(strCommand) == strAnswer; }, dwMs);
+    }
+    WORD GoodsOf(const char* pszCode)
+    {
+        std::string str = m_sim.Control(std::string("find ") + pszCode);
+        return str.size() > 3 ? WORD(atoi(str.c_str() + 3)) : 0;
+    }
+    CZorvanicStatusBar* StatusBar() { return dynamic_cast<CZorvanicStatusBar*>(m_pFrame->GetXStatusBar()); }
+    int NetState()
+    {
+        CZorvanicStatusBar* pBar = StatusBar();
+        return pBar != nullptr ? pBar->m_nNetState : -100;
+    }
+    // A service packet pushed to the terminal.
+    void PushService(BYTE byType, const std::string& strHexBody)
+    {
+        Control("push-body zhang 11 " + std::to_string(byType) + " " + strHexBody);
+    }
+    std::string ServerMessages()
+    {
+        std::string str;
+        for (const Shown& shown : m_shown)
+            if (shown.nTemplate == SERVER_MSG_TEMPLATE)
+                str += shown.strText + ";";
+        return str;
+    }
+};
+
+TEST_F(FrameLinkSimTest, PushedQuotesAndBreadthReachTheModel)
+{
+    const WORD wIndex = m_paneGoods.m_wGoodsId;
+    const long nRegistrations = Count("101 2");
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    ASSERT_EQ(nRegistrations + 1, Count("101 2"));
+    ASSERT_EQ("OK " + std::to_string(wIndex), m_sim.Control("registered zhang"));
+    Control("rate 0");
+    Control("push-goods zhang " + std::to_string(wIndex) + " 3");
+    const CGoodsPriceItem quote = SimQuote(m_sim, wIndex);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&]
+        {
+            CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(wIndex);
+            return pItem != NULL && pItem->m_PriceItem.m_Tick.m_nPrice == quote.m_Tick.m_nPrice &&
+                   pItem->m_PriceItem.m_Tick.m_time == quote.m_Tick.m_time;
+        }))
+        << "the last pushed tick is the live item's";
+    CZorvanicStatusBar* pBar = StatusBar();
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_GT(pBar->m_nReceiveCount, 0) << "the receive indicator lit";
+
+    PushService(SERVICE_BREADTH, "0D0A0014002C01");
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&]
+        {
+            WORD r = 0, f = 0, u = 0;
+            GpGoodsPriceManager->GetMarketBreadth(13, &r, &f, &u);
+            return r == 10 && f == 20 && u == 300;
+        }));
+    EXPECT_EQ(PRICE_CHANGE_BREADTH, GpGoodsPriceManager->GetLastChangeCode());
+}
+
+TEST_F(FrameLinkSimTest, ServerMessagesShowAfterTheDispatchAndPushesGoOn)
+{
+    // Straight into the handler: no dialog inside the dispatch.
+    const std::string strShutdown = "服务器已退出!";
+    m_pFrame->HandleServiceMessage(SERVICE_SHUTDOWN, reinterpret_cast<const BYTE*>(strShutdown.c_str()),
+                                   DWORD(strShutdown.size() + 1));
+    EXPECT_TRUE(m_pFrame->IsServerExited());
+    EXPECT_EQ(0, GpHollivar->m_nReconnect) << "no reconnecting after the server's exit";
+    EXPECT_TRUE(m_shown.empty()) << "the dialog waits for the dispatch to end";
+    WindowTest::DrainMessages();
+    EXPECT_EQ(strShutdown + ";", ServerMessages());
+    EXPECT_STREQ(strShutdown.c_str(), m_pFrame->GetScrollText());
+
+    // Through the receive library: the exit request and another shutdown text.
+    m_shown.clear();
+    PushService(SERVICE_EXIT_REQUEST, "00");
+    PushService(SERVICE_SHUTDOWN, HexOf(std::string("维护中") + '\0'));
+    PushService(SERVICE_BREADTH, "0C010002000300");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_shown.size() >= 2; }));
+    EXPECT_EQ(std::string("请立即退出系统！;维护中;"), ServerMessages());
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&]
+        {
+            WORD r = 0, f = 0, u = 0;
+            GpGoodsPriceManager->GetMarketBreadth(12, &r, &f, &u);
+            return r == 1 && f == 2 && u == 3;
+        }))
+        << "pushes keep applying";
+}
+
+TEST_F(FrameLinkSimTest, ConnectWhileConnectedLogsOutUnlessTheServerExited)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bServerExited;
+        long nLogouts;
+    };
+    const Case cases[] = {{"connected", false, 1}, {"server exited", true, 0}};
+    for (const Case& c : cases)
+    {
+        if (GpHollivar->m_nConnectState != 1)
+        {
+            GpHollivar->InitReceive(m_pFrame->GetSafeHwnd());
+            GpHollivar->StartNetReceive();
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return GpHollivar->m_nConnectState == 1; })) << c.pszName;
+        if (c.bServerExited)
+        {
+            const std::string strShutdown = "服务器已退出!";
+            m_pFrame->HandleServiceMessage(SERVICE_SHUTDOWN, reinterpret_cast<const BYTE*>(strShutdown.c_str()),
+                                           DWORD(strShutdown.size() + 1));
+            WindowTest::DrainMessages();
+        }
+        const long nBefore = Count("105 6");
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+        EXPECT_EQ(nBefore + c.nLogouts, Count("105 6")) << c.pszName;
+        EXPECT_EQ(0, GpHollivar->m_nConnectState) << c.pszName;
+        EXPECT_EQ(ZORVANIC_NET_BROKEN, NetState()) << c.pszName;
+        EXPECT_TRUE(WaitForSim("pushers zhang", "OK 0")) << c.pszName << ": the push link is dropped";
+        EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode()) << c.pszName;
+    }
+}
+
+TEST_F(FrameLinkSimTest, ConnectWhileNotConnectedLogsInAgainAndRegistersTheGoods)
+{
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    ASSERT_TRUE(WaitForSim("pushers zhang", "OK 0"));
+    ASSERT_EQ(0, GpHollivar->m_nConnectState);
+    const long nLogins = Count("105 1");
+    const long nRegistrations = Count("101 2");
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+    EXPECT_EQ(nLogins + 1, Count("105 1")) << m_sim.Log();
+    EXPECT_GT(Count("101 2"), nRegistrations) << "the goods shown are asked for again";
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1")) << "the push link is back";
+    EXPECT_GT(StatusBar()->m_nHeartCount, 0);
+}
+
+TEST_F(FrameLinkSimTest, ALoginThatCannotReachTheServerStaysOnlineWithABrokenLink)
+{
+    // Logins fail on the request channel; the push channel still answers, as a
+    // server that comes back would.
+    Control("on 105 1 close");
+    Control("close push zhang");
+    const long nRegistrations = Count("101 2");
+    const long nLogins = Count("105 1");
+    m_pFrame->LoginAgain();
+    EXPECT_GT(Count("105 1"), nLogins) << "a login was tried";
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_EQ(ZORVANIC_NET_BROKEN, NetState());
+    EXPECT_TRUE(GpHollivar != NULL && CJxHollivar::IsValidReceiver(GpHollivar));
+    Control("clear-rules");
+    // Without any user action: the push link and the registration come back.
+    EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1", 15000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }, 15000));
+    EXPECT_EQ("", ServerMessages());
+    ExpectNoServerQuestion();
+}
+
+TEST_F(FrameLinkSimTest, ALoginEndingOfflineStopsAndFreesTheReceiver)
+{
+    // The automatic login fails, the diagnosis lets the dialog come, the user chooses offline.
+    Control("on 105 1 close");
+    AnswerDialog(LOGIN_DIALOG_OFFLINE);
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    ASSERT_TRUE(WaitForSim("pushers zhang", "OK 0"));
+    g_bLoginDone = TRUE;
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+    EXPECT_EQ(APPMODE_OFFLINE, Gf_GetAppMode());
+    EXPECT_FALSE(g_bLoginDone);
+    EXPECT_EQ(ZORVANIC_NET_OFFLINE, NetState());
+    EXPECT_EQ(0, GpHollivar->m_nConnectState);
+    ::Sleep(300);
+    EXPECT_EQ("OK 0", m_sim.Control("pushers zhang")) << "not started again";
+    ExpectNoServerQuestion();
+}
+
+TEST_F(FrameLinkSimTest, CloseLogsOutOnlyOnlineAndWithoutTheServersExit)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nMode;
+        bool bServerExited;
+        const char* pszUsePass;
+        long nLogouts;
+        bool bCloses;
+    };
+    const Case cases[] = {
+        {"online", APPMODE_ONLINE, false, "0", 1, true},
+        {"offline", APPMODE_OFFLINE, false, "0", 0, true},
+        {"server exited", APPMODE_ONLINE, true, "0", 0, true},
+        {"password cancelled", APPMODE_ONLINE, false, "1", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (m_pFrame == nullptr)
+            ASSERT_TRUE(CreateFrame()) << c.pszName;
+        m_pApp->SetAppMode(c.nMode);
+        Gf_WriteUserString("CloseQuovex", "UsePass", c.pszUsePass);
+        if (c.bServerExited)
+        {
+            const std::string strShutdown = "服务器已退出!";
+            m_pFrame->HandleServiceMessage(SERVICE_SHUTDOWN, reinterpret_cast<const BYTE*>(strShutdown.c_str()),
+                                           DWORD(strShutdown.size() + 1));
+            WindowTest::DrainMessages();
+        }
+        m_shown.clear();
+        const long nBefore = Count("105 6");
+        HWND hWnd = m_pFrame->GetSafeHwnd();
+        m_pFrame->SendMessage(WM_CLOSE, 0, 0);
+        WindowTest::DrainMessages();
+        EXPECT_EQ(nBefore + c.nLogouts, Count("105 6")) << c.pszName;
+        EXPECT_EQ(c.bCloses, !::IsWindow(hWnd)) << c.pszName;
+        if (c.bCloses)
+        {
+            m_pFrame = nullptr; // deleted with its window
+            delete m_pDoc;
+            m_pDoc = nullptr;
+            EXPECT_STREQ("1", Gf_ReadUserString("Enabled", "SetLocalTime", "<none>")) << c.pszName;
+        }
+        else
+        {
+            ASSERT_EQ(1u, m_shown.size()) << c.pszName;
+            EXPECT_EQ(IDD_PASSWORD_DLG, m_shown[0].nTemplate) << c.pszName;
+            EXPECT_FALSE(m_pFrame->IsClosing()) << c.pszName;
+        }
+    }
+}
+}
+
+namespace
+{
+TEST_F(FrameLinkSimTest, ConnectWhileOfflineLogsInAndRegistersThePanesGoods)
+{
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    ASSERT_TRUE(WaitForSim("pushers zhang", "OK 0"));
+    m_pApp->SetAppMode(APPMODE_OFFLINE);
+    g_bLoginDone = FALSE;
+    m_pApp->m_bOfflineStart = 0;
+    m_pApp->m_pMainWnd = m_pFrame; // the application's log-in-again works on its main window
+    Control("clear-rules");
+    const long nLogins = Count("105 1");
+    const long nRegistrations = Count("101 2");
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+    EXPECT_EQ(nLogins + 1, Count("105 1"));
+    EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
+    EXPECT_TRUE(g_bLoginDone);
+    EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1"));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+    m_pApp->m_pMainWnd = NULL;
+}
+}
+
+namespace
+{
+TEST_F(FrameLinkSimTest, TheReceiveLibrarysLinkEventsShowInTheStatusArea)
+{
+    CZorvanicStatusBar* pBar = StatusBar();
+    ASSERT_NE(nullptr, pBar);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > 0; })) << "connected: a heartbeat";
+    const int nHearts = pBar->m_nHeartCount;
+    const long nRegistrations = Count("101 2");
+    Control("close push zhang");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return NetState() == ZORVANIC_NET_BROKEN; })) << "the link broke";
+    // The library connects again by itself; the goods are asked for again.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > nHearts; }, 15000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+    EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+}
+
+TEST_F(FrameLinkSimTest, HeadlinesGoToTheScrollingLineWhenSwitchedOn)
+{
+    struct Case
+    {
+        const char* pszSetting; // NULL: absent
+        bool bShown;
+    };
+    const Case cases[] = {{NULL, true}, {"0", false}, {"1", true}};
+    for (const Case& c : cases)
+    {
+        Gf_WriteUserString("ScrollBar", "IsShowNews", c.pszSetting);
+        m_pFrame->SetScrollText("before");
+        m_pFrame->SendMessage(WM_NEWS_HEADLINE, 0, LPARAM("09:30  早盘快讯"));
+        EXPECT_STREQ(c.bShown ? "09:30  早盘快讯" : "before", m_pFrame->GetScrollText());
+        EXPECT_STREQ(c.pszSetting != NULL ? c.pszSetting : "1", Gf_ReadUserString("ScrollBar", "IsShowNews", "<none>"))
+            << "written back";
+    }
+}
+}
+
+namespace
+{
+std::vector<BYTE> ClockRecord(WORD wYear, WORD wMonth, WORD wDay, WORD wHour)
+{
+    std::vector<BYTE> v;
+    for (WORD w : {wYear, wMonth, WORD(2), wDay, wHour, WORD(15), WORD(30), WORD(0)})
+    {
+        v.push_back(BYTE(w & 0xFF));
+        v.push_back(BYTE(w >> 8));
+    }
+    return v;
+}
+
+std::vector<BYTE> CutShort(std::vector<BYTE> v, size_t n)
+{
+    v.resize(n);
+    return v;
+}
+
+TEST_F(FrameLinkSimTest, TheClockIsSetOnlyWhenSwitchedOnAndFromAValidTime)
+{
+    struct Case
+    {
+        const char* pszName;
+        const char* pszSetting; // NULL: absent
+        std::vector<BYTE> record;
+        bool bSet;
+    };
+    const Case cases[] = {
+        {"default on", NULL, ClockRecord(2026, 12, 16, 9), true},
+        {"switched on", "1", ClockRecord(2027, 1, 2, 23), true},
+        {"switched off", "0", ClockRecord(2026, 12, 16, 9), false},
+        {"31 November", "1", ClockRecord(2026, 11, 31, 9), false},
+        {"record cut short", "1", CutShort(ClockRecord(2026, 12, 16, 9), 15), false},
+    };
+    for (const Case& c : cases)
+    {
+        Gf_WriteUserString("Enabled", "SetLocalTime", c.pszSetting);
+        AfxResetClockRequests();
+        m_pFrame->HandleServiceMessage(SERVICE_CLOCK, c.record.data(), DWORD(c.record.size()));
+        SYSTEMTIME st = {};
+        BOOL bLocal = FALSE;
+        EXPECT_EQ(c.bSet ? TRUE : FALSE, AfxGetLastClockRequest(&st, &bLocal)) << c.pszName;
+        if (c.bSet)
+        {
+            EXPECT_TRUE(bLocal) << c.pszName;
+            EXPECT_EQ(c.record[0] | (c.record[1] << 8), st.wYear) << c.pszName;
+            EXPECT_EQ(c.record[8], st.wHour) << c.pszName;
+            EXPECT_EQ(15, st.wMinute) << c.pszName;
+        }
+    }
+    AfxResetClockRequests();
+}
+
+TEST_F(FrameLinkSimTest, NoticesJoinTheMarqueeWithTheLanguagesText)
+{
+    CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
+    const BYTE kinds[] = {'N', 'C', 'x'};
+    m_pFrame->HandleServiceMessage(SERVICE_RIGHTS, kinds, sizeof(kinds));
+    EXPECT_EQ("您的权限已经改变: <新闻来源><交易所>", pFrame->LastNotice());
+    EXPECT_NE(nullptr, m_pFrame->GetMarqueeWnd());
+    PushService(SERVICE_NOTICE, HexOf(std::string("今日提前收市") + '\0'));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == "今日提前收市"; }));
+}
+}
