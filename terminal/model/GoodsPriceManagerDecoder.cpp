@@ -298,7 +298,7 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
 }
 
 int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem,
-                                           void* pContext)
+                                           void* pContext, PFN_ON_ITEMLESS_RECORD pfnOnItemless)
 {
     if (nLength < QUOTE_PACKET_HEADER)
         return 0;
@@ -328,7 +328,12 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
         int nBodyLength = int(records.GetRemaining());
         int nSize = 0;
         if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, &nSize))
+        {
+            // The goods id lies at offset 3 of the header; the record ends the packet's walk.
+            if (pfnOnItemless != NULL)
+                pfnOnItemless(wGoodsId, byType, pPacket + 3, nEnd - 3, pContext);
             break;
+        }
         if (pGoodsItem == NULL)
         {
             pGoodsItem = GetGoodsPriceExItem(wGoodsId);
