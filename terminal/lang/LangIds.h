@@ -6,6 +6,7 @@
 #include "ShellIds.h"
 #include "LoginIds.h"
 #include "PagesIds.h"
+#include "QuoteDlgIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC
