@@ -13,6 +13,7 @@
 
 class CWnd;
 class CWordArray;
+class CStringArray;
 
 // An output line of an indicator formula, as the formula store describes it.
 #pragma pack(push, 1)
@@ -45,6 +46,9 @@ public:
     virtual int GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
                               float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
                               int* pnParams) = 0;
+    // Appends the names of the formulas of one kind (0 indicators), in the
+    // store's order; nothing by default.
+    virtual void GetFormulas(BYTE byKind, CStringArray& arNames) {}
 };
 
 // The history-data cache (CGraphDataMgr).

@@ -12,6 +12,8 @@
 
 class CWnd;
 class CTimerManager;
+class CStringArray;
+struct QuotePaneParam;
 
 class CPaneFrameService
 {
@@ -37,6 +39,17 @@ public:
     virtual int GetPageDialogMode() = 0;
     // The user's choice of a goods group (the group-select dialog): FALSE when cancelled.
     virtual BOOL SelectGoodsGroup(CString& strGroupName) = 0;
+    // ---- For the quote panes and the code entry (defaults: no frame behind them) ----
+    // The frame's record of the next quote pane (CCoordinator::SetQuotePaneParam).
+    virtual void SetQuotePaneParam(const QuotePaneParam& param) {}
+    // The active pane of the current page (CCoordinator::GetActivePane); NULL when none.
+    virtual CWnd* GetActivePane() { return NULL; }
+    // Appends the page names of the active document (CQuovexDoc::GetPageNames);
+    // FALSE when there is no active document.
+    virtual BOOL GetPageNames(CStringArray& arNames) { return FALSE; }
+    // The document's LinkWnd setting (CQuovexDoc::GetLinkWnd / SetLinkWnd).
+    virtual BOOL GetLinkWnd() { return FALSE; }
+    virtual void SetLinkWnd(BOOL bLink) {}
 };
 
 extern CPaneFrameService* GpPaneFrameService;
