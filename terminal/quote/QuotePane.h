@@ -185,6 +185,8 @@ public:
     CString GetSystemGroupName(BYTE byKey);
     BOOL RemoveColumn(int nColumn);
     BOOL SetColumnTitle(int nColumn, BYTE byTitleId);
+    // The pane's title group replaced with its current columns.
+    void StoreTitleGroup();
 
     // ---- Commands and linking ----------------------------------------------------------------
     int SortByTitle(BYTE byTitleId);
@@ -283,6 +285,13 @@ protected:
     afx_msg void OnTitleGroupCommand(UINT nID);
     afx_msg void OnTitleGroupDialog();
     afx_msg void OnGridLines();
+    afx_msg void OnQuoteColors();
+    afx_msg void OnSelectTitles();
+    afx_msg void OnRemoveFocusColumn();
+    afx_msg void OnFreezeColumn(UINT nID);
+    afx_msg void OnReplaceTitle();
+    afx_msg LRESULT OnMoveColumnMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRemoveColumnMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPeriodStatistics();
     afx_msg void OnEndPeriodStatistics();
     DECLARE_MESSAGE_MAP()

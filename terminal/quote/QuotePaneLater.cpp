@@ -50,17 +50,6 @@ void CQuotePane::ApplyCellAlignment(BOOL bForce, int nRow, int nColumn) {}
 void CQuotePane::SetFontSize(float fPointSize) {}
 void CQuotePane::OnGridColumnWidthChanged(int nColumn, int nWidth) {}
 
-// ---- Colours ---------------------------------------------------------------------------------------
-void CQuotePane::SetColorStyle(int nStyle) {}
-void CQuotePane::LoadQuoteColors() {}
-void CQuotePane::SaveQuoteColors() {}
-void CQuotePane::ApplyTitleColors() {}
-void CQuotePane::ClearColumns(int nColumnA, int nColumnB) {}
-BOOL CQuotePane::ApplyCompareColor(WORD wGoodsId, BYTE byTitleId, int nRow)
-{
-    return FALSE;
-}
-
 // ---- Goods groups, title groups and columns --------------------------------------------------------
 BOOL CQuotePane::InitGoods(QuotePaneParam param)
 {
@@ -75,37 +64,13 @@ BOOL CQuotePane::SetSystemGroup(BYTE byKey, CString strUnused)
 {
     return FALSE;
 }
-BOOL CQuotePane::SetTitleGroup(CString strGroupName, BOOL bNoRefresh)
-{
-    return FALSE;
-}
 void CQuotePane::GetGoodsGroup(CGoodsGroupItem* pGroup) {}
 CString CQuotePane::GetSystemGroupName(BYTE byKey)
 {
     return CString();
 }
-BOOL CQuotePane::MoveColumn(int nFrom, int nTo, BOOL bReformat)
-{
-    return FALSE;
-}
-BOOL CQuotePane::RemoveColumn(int nColumn)
-{
-    return FALSE;
-}
-BOOL CQuotePane::SetColumnTitle(int nColumn, BYTE byTitleId)
-{
-    return FALSE;
-}
 
 // ---- Commands and linking -----------------------------------------------------------------------
-int CQuotePane::GetGoodsIds(CWordArray& arGoodsIds)
-{
-    return FALSE;
-}
-int CQuotePane::OnRequestResult(int nStatus, int nLength)
-{
-    return CPane::OnRequestResult(nStatus, nLength);
-}
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {
     return CPane::PreTranslateMessage(pMsg);
@@ -125,14 +90,7 @@ BOOL CQuotePane::GetSelectedGoodsId(WORD* pwGoodsId)
     return FALSE;
 }
 void CQuotePane::ScrollToRow(QuotePaneParam param) {}
-void CQuotePane::SyncVisibleRows() {}
-void CQuotePane::GetNewlyVisibleGoods(CWordArray& arGoodsIds) {}
 BOOL CQuotePane::GetSortedGoodsIds(CWordArray& arGoodsIds)
-{
-    return FALSE;
-}
-void CQuotePane::EndGridUpdate() {}
-BOOL CQuotePane::CalcBidAskRatio(WORD wGoodsId, int* pnDifference, float* pfRatio)
 {
     return FALSE;
 }
