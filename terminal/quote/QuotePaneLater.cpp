@@ -3,52 +3,9 @@
 // their own work; until then each does nothing and answers "nothing done".
 #include "QuotePane.h"
 
-// ---- Live update and registration ---------------------------------------------------------------
-void CQuotePane::OnReceive(BYTE byType, void* pRecord) {}
-void CQuotePane::RegisterVisibleGoods() {}
-void CQuotePane::RefreshQuotes() {}
-void CQuotePane::RefreshOfflineQuotes() {}
-void CQuotePane::FillRows(int nFirstColumn, const CWordArray* parGoodsIds) {}
-void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign) {}
-BOOL CQuotePane::RestoreFlashes()
-{
-    return FALSE;
-}
-void CQuotePane::RestoreAllFlashes()
-{
-    while (RestoreFlashes())
-        ;
-}
-void CQuotePane::AddGoods(int nCount, const WORD* pwGoodsIds) {}
-void CQuotePane::RemoveGoods(const CWordArray& arGoodsIds) {}
+// ---- Temporary goods ----------------------------------------------------------------------------
 void CQuotePane::ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId) {}
 void CQuotePane::RestoreTemporaryGoods(BOOL bFlag) {}
-void CQuotePane::RewriteRow(WORD wGoodsId, WORD nRow) {}
-
-// ---- Values and cell formatting ----------------------------------------------------------------
-void CQuotePane::WriteRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds, const CDWordArray& arValues,
-                                CGoodsPriceExItem* pItem)
-{
-}
-void CQuotePane::WriteOfflineRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds,
-                                       const CDWordArray& arValues, CGoodsPriceExItem* pItem)
-{
-}
-void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem) {}
-void CQuotePane::WriteTitleCell(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId) {}
-BOOL CQuotePane::SetTitleValueCell(int nRow, CGoodsPriceExItem* pItem, int nLatest, int nReference)
-{
-    return FALSE;
-}
-short CQuotePane::FormatPriceWithTrend(CString& strText, int nPrice, int nReference, int nDecimals)
-{
-    return -2;
-}
-void CQuotePane::ApplyHeaderFont(int nColumn) {}
-void CQuotePane::ApplyCellFont(int nRow, int nColumn) {}
-void CQuotePane::ApplyCellAlignment(BOOL bForce, int nRow, int nColumn) {}
-void CQuotePane::SetFontSize(float fPointSize) {}
-void CQuotePane::OnGridColumnWidthChanged(int nColumn, int nWidth) {}
 
 // ---- Goods groups, title groups and columns --------------------------------------------------------
 BOOL CQuotePane::InitGoods(QuotePaneParam param)
