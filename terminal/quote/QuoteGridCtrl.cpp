@@ -200,8 +200,10 @@ BOOL CQuoteGridCtrl::IsLastRowVisible() const
     int nSum = GetFixedRowHeight();
     for (int r = nTop; r <= nLast; r++)
     {
+        // A row that ends exactly at the client's bottom is fully visible: the
+        // bottom of a scrolled grid always ends there.
         nSum += GetRowHeight(r);
-        if (nSum + 1 >= client.Height())
+        if (nSum > client.Height())
             return FALSE;
     }
     return TRUE;
@@ -231,7 +233,7 @@ BOOL CQuoteGridCtrl::IsLastColumnVisible() const
     for (int c = nLeft; c <= nLast; c++)
     {
         nSum += GetColumnWidth(c);
-        if (nSum >= client.Width())
+        if (nSum > client.Width())
             return FALSE;
     }
     return TRUE;

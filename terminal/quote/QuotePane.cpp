@@ -1126,3 +1126,19 @@ void CQuotePane::ApplyLoadedInvariants()
         m_nVisibleRows = (WORD)(m_nRows - m_nTopRow + 1);
     m_arVisible.RemoveAll();
 }
+
+// ---- Busy cursor ------------------------------------------------------------------------------
+
+void CQuotePane::StartBusy()
+{
+    ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
+    if (m_hWnd != NULL)
+        ::SetCapture(m_hWnd);
+}
+
+void CQuotePane::EndBusy()
+{
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    if (m_hWnd != NULL && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
