@@ -287,6 +287,11 @@ protected:
     afx_msg void OnGridLines();
     afx_msg void OnQuoteColors();
     afx_msg void OnSelectTitles();
+    afx_msg void OnSelectGoods();
+    afx_msg void OnRemoveFocusGoods();
+    afx_msg void OnSelectGoodsGroup();
+    afx_msg void OnSelectTitleGroup();
+    afx_msg void OnGroupName(UINT nID);
     afx_msg void OnRemoveFocusColumn();
     afx_msg void OnFreezeColumn(UINT nID);
     afx_msg void OnReplaceTitle();
@@ -303,6 +308,17 @@ void Gf_ParseTitleAlignLine(const CString& strLine, int* pnTitleAlign);
 // Returns the rule of a line (TRUE) or FALSE when the line makes none; tracks
 // the comment state across lines.
 BOOL Gf_ParseTitleColorLine(const CString& strLine, BOOL& bInComment, TitleColorRule& rule);
+
+// What the first set-up asks of the main frame: the user's exchange right for
+// a system group key, whether the frame's request came from its market
+// commands, and the group list dialog (goods and title group names). NULL:
+// every right, no market request, no dialog.
+typedef BOOL (*PFN_QUOTE_GROUP_RIGHT)(BYTE byKey);
+typedef BOOL (*PFN_QUOTE_MARKET_REQUEST)();
+typedef BOOL (*PFN_QUOTE_GROUP_LIST)(CWnd* pParent, CString& strGoodsGroup, CString& strTitleGroup);
+extern PFN_QUOTE_GROUP_RIGHT Gf_QuoteHasGroupRight;
+extern PFN_QUOTE_MARKET_REQUEST Gf_QuoteIsMarketRequest;
+extern PFN_QUOTE_GROUP_LIST Gf_QuoteSelectGroupsByDialog;
 
 // The title-group choice of the group dialogs (NULL: no dialog, nothing chosen).
 typedef BOOL (*PFN_SELECT_TITLE_GROUP)(CWnd* pParent, CString& strGroupName);

@@ -156,7 +156,8 @@ void CQuotePane::LoadQuoteColors()
 {
     if (m_pFormat == NULL)
         ResetFormat();
-    if (ReadFormatFile(Gf_GetUserFilePath(QUOTE_COLOR_FILE_NAME), *m_pFormat))
+    BOOL bRead = ReadFormatFile(Gf_GetUserFilePath(QUOTE_COLOR_FILE_NAME), *m_pFormat);
+    if (bRead)
         Gf_SetSignColors(*m_pFormat);
     else
         m_pFormat->SetDefaults();
@@ -165,7 +166,9 @@ void CQuotePane::LoadQuoteColors()
         m_grid.SetFixedBkColor(m_pFormat->m_crFixedBack);
         m_grid.SetGridBkColor(m_pFormat->m_crEvenRowBack);
     }
-    if (m_nHeaderHeight > 0)
+    // A shown header row takes the file's header height; without a file the
+    // pane keeps its own (a page's stored height survives the first layout).
+    if (bRead && m_nHeaderHeight > 0)
         m_nHeaderHeight = m_pFormat->m_nHeaderHeight;
 }
 

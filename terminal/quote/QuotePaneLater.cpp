@@ -7,26 +7,6 @@
 void CQuotePane::ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId) {}
 void CQuotePane::RestoreTemporaryGoods(BOOL bFlag) {}
 
-// ---- Goods groups, title groups and columns --------------------------------------------------------
-BOOL CQuotePane::InitGoods(QuotePaneParam param)
-{
-    return FALSE;
-}
-BOOL CQuotePane::SelectGroupsByDialog()
-{
-    return FALSE;
-}
-void CQuotePane::SetGoodsGroup(CString strGroupName) {}
-BOOL CQuotePane::SetSystemGroup(BYTE byKey, CString strUnused)
-{
-    return FALSE;
-}
-void CQuotePane::GetGoodsGroup(CGoodsGroupItem* pGroup) {}
-CString CQuotePane::GetSystemGroupName(BYTE byKey)
-{
-    return CString();
-}
-
 // ---- Commands and linking -----------------------------------------------------------------------
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {

@@ -1,6 +1,6 @@
 // Operations of the quote pane that other parts and its own updates share: the
-// registered goods, the price reply, the visible rows after scrolling, the busy
-// cursor and the bid/ask ratio.
+// registered goods, the price reply, the visible rows after scrolling and the
+// bid/ask ratio.
 #include "QuotePane.h"
 
 #include "GoodsPriceManager.h"
@@ -107,20 +107,6 @@ void CQuotePane::EndGridUpdate()
         RegisterVisibleGoods();
     if (m_grid.GetSafeHwnd() != NULL)
         m_grid.Invalidate();
-}
-
-void CQuotePane::StartBusy()
-{
-    ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
-    if (GetSafeHwnd() != NULL)
-        SetCapture();
-}
-
-void CQuotePane::EndBusy()
-{
-    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
-    if (GetSafeHwnd() != NULL && ::GetCapture() == GetSafeHwnd())
-        ::ReleaseCapture();
 }
 
 BOOL CQuotePane::CalcBidAskRatio(WORD wGoodsId, int* pnDifference, float* pfRatio)

@@ -29,6 +29,7 @@ class QuotePaneColumnsTest : public QuoteFixture
 {
 protected:
     CQuotePane* m_pPane = nullptr;
+    bool m_bOwnTitleGroups = false;
     std::function<INT_PTR(CWnd*)> m_work;
     PFN_QUOTE_DIALOG_BEEP m_pfnOldBeep = NULL;
 
@@ -51,7 +52,11 @@ protected:
         }
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
         GpTitleColorTable = new CTitleColorTable;
-        GpTitleGroups = new CGroupManager(1);
+        if (GpTitleGroups == NULL)
+        {
+            GpTitleGroups = new CGroupManager(1);
+            m_bOwnTitleGroups = true;
+        }
         m_recorder.m_boxes.clear(); // the missing group file
         m_recorder.m_pfnDialog = Work;
         m_recorder.m_pDialogContext = this;
@@ -66,8 +71,11 @@ protected:
         if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
             m_pPane->DestroyWindow();
         Pump();
-        delete GpTitleGroups;
-        GpTitleGroups = NULL;
+        if (m_bOwnTitleGroups)
+        {
+            delete GpTitleGroups;
+            GpTitleGroups = NULL;
+        }
         delete GpTitleColorTable;
         GpTitleColorTable = NULL;
         delete GpTitleManager;

@@ -29,6 +29,7 @@ class QuotePaneValuesTest : public QuoteFixture
 protected:
     std::unique_ptr<pricetest::PriceWorld> m_world;
     CQuotePane* m_pPane = nullptr;
+    bool m_bOwnTitleGroups = false;
 
     void SetUp() override
     {
@@ -46,7 +47,11 @@ protected:
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
         for (BYTE by = 0; by < 4; ++by)
             GpExchangeManager->SetExchangeKind(by, 10);
-        GpTitleGroups = new CGroupManager(1);
+        if (GpTitleGroups == NULL)
+        {
+            GpTitleGroups = new CGroupManager(1);
+            m_bOwnTitleGroups = true;
+        }
         m_pPane = new CQuotePane;
         ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
         m_pPane->OnInitialUpdate();
@@ -60,8 +65,11 @@ protected:
         if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
             m_pPane->DestroyWindow();
         Pump();
-        delete GpTitleGroups;
-        GpTitleGroups = NULL;
+        if (m_bOwnTitleGroups)
+        {
+            delete GpTitleGroups;
+            GpTitleGroups = NULL;
+        }
         m_world.reset();
         QuoteFixture::TearDown();
     }
@@ -145,7 +153,9 @@ TEST_F(QuotePaneValuesTest, PricesChangesAndRatios)
         EXPECT_EQ(CString(c.pszLast), Cell(1, 6)) << c.nLast;
         EXPECT_EQ(CString(c.pszChange), Cell(1, 20)) << c.nLast;
         if (c.byUnit == 10)
+        {
             EXPECT_EQ(CString(c.pszRatio), Cell(1, 21)) << c.nLast;
+        }
     }
 }
 
