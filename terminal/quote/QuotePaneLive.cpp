@@ -10,6 +10,7 @@
 #include "GoodsPriceExItem.h"
 #include "GoodsPriceManager.h"
 #include "PackedCode.h"
+#include "QuoteValueHelpers.h"
 #include "PaneServices.h"
 #include "TimerManager.h"
 #include "TitleColorTable.h"
@@ -240,8 +241,15 @@ void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTit
         if (GpTimerManager != NULL && GetSafeHwnd() != NULL)
             GpTimerManager->RegisterUnit(this, wGoodsId, FLASH_TICKS);
         m_grid.SetLastCellCol(nColumn);
-        if (m_pFormat != NULL && m_grid.GetLastCellRow() > 0 && m_grid.GetLastCellRow() < m_grid.GetRowCount())
-            m_grid.SetLastCellColor(m_pFormat->m_crFlash);
+        int nRow = m_grid.GetLastCellRow();
+        if (m_pFormat != NULL && nRow > 0 && nRow < m_grid.GetRowCount())
+        {
+            m_grid.SetItemFgColour(nRow, nColumn, m_pFormat->m_crFlash);
+            if (g_bQuoteDeferCellPaint)
+                Gf_NoteCellToPaint(nRow, nColumn);
+            else
+                m_grid.RedrawCell(nRow, nColumn);
+        }
     }
     m_lstFlashes.AddTail(pRecord);
 }
@@ -293,6 +301,8 @@ void CQuotePane::RestoreAllFlashes()
 }
 
 // ---- Pushed records ------------------------------------------------------------------------------
+
+static void WritePushedItem(CQuotePane& pane, int nRow, CGoodsPriceExItem* pItem);
 
 void CQuotePane::OnReceive(BYTE byType, void* pRecord)
 {
@@ -386,11 +396,21 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
     if (nRow == 0 || nRow >= m_grid.GetRowCount())
         return;
     m_grid.SetLastCellRow(nRow);
+    // The cells of the record are written first, then painted together.
+    g_bQuoteDeferCellPaint = TRUE;
+    WritePushedItem(*this, nRow, pItem);
+    g_bQuoteDeferCellPaint = FALSE;
+    Gf_PaintNotedCells(m_grid);
+}
+
+// The cells a pushed item changes, by its change code.
+static void WritePushedItem(CQuotePane& pane, int nRow, CGoodsPriceExItem* pItem)
+{
     BYTE byCode = pItem->m_byChangeCode;
     switch (byCode)
     {
     case CHANGE_FULL_ITEM:
-        WriteFullItem(nRow, pItem);
+        pane.WriteFullItem(nRow, pItem);
         break;
     case 38:
     case 48:
@@ -398,17 +418,17 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
     case 242:
     {
         BYTE byTitle = byCode == 38 || byCode == 242 ? 38 : 48;
-        WriteTitleCell(nRow, pItem, byTitle);
-        WriteTitleCell(nRow, pItem, 11);
+        pane.WriteTitleCell(nRow, pItem, byTitle);
+        pane.WriteTitleCell(nRow, pItem, 11);
         if (byCode == 241)
         {
-            WriteTitleCell(nRow, pItem, 49);
-            WriteTitleCell(nRow, pItem, 50);
+            pane.WriteTitleCell(nRow, pItem, 49);
+            pane.WriteTitleCell(nRow, pItem, 50);
         }
         else if (byCode == 242)
         {
-            WriteTitleCell(nRow, pItem, 39);
-            WriteTitleCell(nRow, pItem, 40);
+            pane.WriteTitleCell(nRow, pItem, 39);
+            pane.WriteTitleCell(nRow, pItem, 40);
         }
         break;
     }
@@ -422,19 +442,19 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
     case 55:
     case 56:
     case 57:
-        WriteTitleCell(nRow, pItem, byCode);
-        WriteTitleCell(nRow, pItem, 26);
-        WriteTitleCell(nRow, pItem, 27);
+        pane.WriteTitleCell(nRow, pItem, byCode);
+        pane.WriteTitleCell(nRow, pItem, 26);
+        pane.WriteTitleCell(nRow, pItem, 27);
         break;
     case 15:
     case 17:
-        WriteTitleCell(nRow, pItem, 17);
-        WriteTitleCell(nRow, pItem, 15);
-        WriteTitleCell(nRow, pItem, 16);
-        WriteTitleCell(nRow, pItem, 14);
+        pane.WriteTitleCell(nRow, pItem, 17);
+        pane.WriteTitleCell(nRow, pItem, 15);
+        pane.WriteTitleCell(nRow, pItem, 16);
+        pane.WriteTitleCell(nRow, pItem, 14);
         break;
     default:
-        WriteTitleCell(nRow, pItem, byCode);
+        pane.WriteTitleCell(nRow, pItem, byCode);
         break;
     }
 }

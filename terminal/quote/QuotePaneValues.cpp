@@ -17,6 +17,40 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <utility>
+#include <vector>
+
+BOOL g_bQuoteDeferCellPaint = FALSE;
+
+namespace
+{
+// Cells written while painting is deferred, in order; a cell noted twice is painted once.
+std::vector<std::pair<int, int>> s_notedCells;
+}
+
+void Gf_NoteCellToPaint(int nRow, int nColumn)
+{
+    for (const std::pair<int, int>& cell : s_notedCells)
+        if (cell.first == nRow && cell.second == nColumn)
+            return;
+    s_notedCells.push_back(std::make_pair(nRow, nColumn));
+}
+
+void Gf_PaintNotedCells(CGridCtrl& grid)
+{
+    if (!s_notedCells.empty() && grid.GetSafeHwnd() != NULL && grid.GetRedraw())
+    {
+        CDC* pDC = grid.GetDC();
+        if (pDC != NULL)
+        {
+            for (const std::pair<int, int>& cell : s_notedCells)
+                grid.RedrawCell(cell.first, cell.second, pDC);
+            grid.ReleaseDC(pDC);
+        }
+    }
+    s_notedCells.clear();
+}
+
 namespace
 {
 const BYTE T_TIME = 5, T_LAST = 6, T_OPEN = 7, T_HIGH = 8, T_LOW = 9, T_BIDASK = 11, T_CURVOL = 12, T_VOLUME = 13,
@@ -122,7 +156,9 @@ static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, const CString& s
     pane.m_grid.SetItemText(nRow, nColumn, strText);
     pane.m_grid.SetLastCellRow(nRow);
     pane.m_grid.SetLastCellCol(nColumn);
-    if (pane.m_grid.GetRedraw() && pane.m_grid.GetSafeHwnd() != NULL)
+    if (g_bQuoteDeferCellPaint)
+        Gf_NoteCellToPaint(nRow, nColumn);
+    else if (pane.m_grid.GetRedraw() && pane.m_grid.GetSafeHwnd() != NULL)
         pane.m_grid.RedrawCell(nRow, nColumn);
     return TRUE;
 }
