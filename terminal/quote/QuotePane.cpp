@@ -904,7 +904,8 @@ void CQuotePane::OnGridScrolled()
 
 LRESULT CQuotePane::OnQuoteReload(WPARAM, LPARAM)
 {
-    RestoreTemporaryGoods(FALSE);
+    // After scrolling: substitutes that left the view give their rows back.
+    RestoreTemporaryGoods(TRUE);
     if (m_grid.GetSafeHwnd() != NULL)
         m_nTopRow = (WORD)m_grid.GetFirstVisibleRow();
     CountVisibleRows();
@@ -956,7 +957,8 @@ void CQuotePane::Serialize(CArchive& ar)
         SaveGridState();
         if (m_grid.GetSafeHwnd() != NULL)
             m_nSavedScrollPos = m_grid.GetVScrollPos();
-        RestoreTemporaryGoods(TRUE);
+        // The page file holds every row's own goods.
+        RestoreTemporaryGoods(FALSE);
         ar << m_nSavedScrollPos << m_nSysGroupId << m_nGroupMode << QUOTEPANE_RECORD_TAG;
         ar << m_nRowOrder << m_nTopRow << m_nSortTitle << (WORD)m_bAutoResort << m_nSortInterval << m_nSortDir;
         ar << m_nPageSecs;

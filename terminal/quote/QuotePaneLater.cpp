@@ -3,10 +3,6 @@
 // their own work; until then each does nothing and answers "nothing done".
 #include "QuotePane.h"
 
-// ---- Temporary goods ----------------------------------------------------------------------------
-void CQuotePane::ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId) {}
-void CQuotePane::RestoreTemporaryGoods(BOOL bFlag) {}
-
 // ---- Commands and linking -----------------------------------------------------------------------
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {

@@ -311,3 +311,42 @@ TEST_F(QuotePaneValuesTest, RemovedGoodsKeepTheViewConsistent)
         EXPECT_EQ(nVisible, arIds.GetSize());
     }
 }
+
+// A typed goods shown in a row in place of its own: gone with a page save, and
+// gone once the row scrolls out of view, the saved order back.
+TEST_F(QuotePaneValuesTest, TemporaryGoods)
+{
+    ShowTitles({1, 6});
+    std::vector<CGoodsPriceItem> items;
+    for (WORD w = 1; w <= 30; w++)
+        items.push_back(pricetest::MakePrice(w, 1000 + w, 100));
+    m_world->Load(items);
+    ShowGoods({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+               16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+    ASSERT_LT(m_pPane->m_nVisibleRows, 25);
+    m_pPane->SetCurrentRow(2);
+
+    // A page save gives every row its own goods back first.
+    m_pPane->ShowTemporaryGoods(2, 28, 2);
+    EXPECT_EQ(28u, m_pPane->m_pItems->GetGoodsId(2));
+    EXPECT_TRUE(m_pPane->m_bItemsSaved);
+    EXPECT_EQ(1, m_pPane->m_mapSubstitutes.GetCount());
+    m_pPane->RestoreTemporaryGoods(FALSE);
+    EXPECT_EQ(2u, m_pPane->m_pItems->GetGoodsId(2));
+    EXPECT_EQ(0, m_pPane->m_mapSubstitutes.GetCount());
+    EXPECT_FALSE(m_pPane->m_bItemsSaved);
+
+    // Scrolled out of view: the row's own goods and the saved order come back.
+    m_pPane->ShowTemporaryGoods(2, 28, 2);
+    m_pPane->ShowTemporaryGoods(2, 29, 2); // a second typed goods in the same row
+    EXPECT_EQ(29u, m_pPane->m_pItems->GetGoodsId(2));
+    EXPECT_EQ(1, m_pPane->m_mapSubstitutes.GetCount());
+    m_pPane->RestoreTemporaryGoods(TRUE);
+    EXPECT_EQ(29u, m_pPane->m_pItems->GetGoodsId(2)) << "still in view: still shown";
+    m_pPane->m_grid.SetVScrollPos(10 * m_pPane->m_pFormat->m_nRowHeight);
+    ASSERT_GT(m_pPane->m_grid.GetFirstVisibleRow(), 2) << "row 2 left the view";
+    m_pPane->RestoreTemporaryGoods(TRUE);
+    EXPECT_EQ(2u, m_pPane->m_pItems->GetGoodsId(2));
+    EXPECT_EQ(0, m_pPane->m_mapSubstitutes.GetCount());
+    EXPECT_FALSE(m_pPane->m_bItemsSaved);
+}
