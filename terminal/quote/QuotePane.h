@@ -229,6 +229,7 @@ public:
     CPtrList m_lstLinkedCharts;
     CPtrArray m_arVisible; // CommodityItem*
     CWordArray m_arToRelease;
+    CWordArray m_arRegistered; // the goods the last accepted registration asked for
     int m_bFreshRows;
     BYTE m_nColumns;
     WORD m_nRows;

@@ -42,21 +42,10 @@ CString TitleGroupOfGoods(WORD wGoodsId)
     return "System";
 }
 
-void CollectVisibleGoods(const CQuotePane& pane, CWordArray& arGoods)
-{
-    arGoods.RemoveAll();
-    for (INT_PTR i = 0; i < pane.m_arVisible.GetSize(); i++)
-    {
-        const CommodityItem* pItem = (const CommodityItem*)pane.m_arVisible[i];
-        if (pItem->m_wGoodsId != EMPTY_GOODS_ID)
-            arGoods.Add(pItem->m_wGoodsId);
-    }
-}
-
 // Steps 1 to 3 of a rebuild: the rows for the goods list, the release of what was registered.
 void TakeGoodsList(CQuotePane& pane, const CWordArray& arGoods)
 {
-    CollectVisibleGoods(pane, pane.m_arToRelease);
+    pane.m_arToRelease.Copy(pane.m_arRegistered);
     pane.m_bFreshRows = 1;
     pane.m_arVisible.RemoveAll();
     if (pane.m_pItems == NULL)
@@ -145,7 +134,7 @@ BOOL TakeFirstGroups(CQuotePane& pane, const CWordArray& arGoods, const CString&
     if (pane.m_pItems == NULL)
         pane.m_pItems = new CCommodityItemMgr;
     else
-        CollectVisibleGoods(pane, pane.m_arToRelease);
+        pane.m_arToRelease.Copy(pane.m_arRegistered);
     pane.m_pItems->SetGoodsList(arGoods);
     pane.m_nRows = pane.m_pItems->IsEmpty() ? 1 : pane.m_pItems->GetCount();
     pane.m_nVisibleRows = pane.m_nRows;

@@ -160,12 +160,9 @@ void CQuotePane::RegisterVisibleGoods()
     }
     else
     {
-        for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-        {
-            const CommodityItem* pItem = (const CommodityItem*)m_arVisible[i];
-            if (pItem != NULL && pItem->m_wGoodsId != EMPTY_GOODS_ID)
-                arRelease.Add(pItem->m_wGoodsId);
-        }
+        // What the last registration asked for: the visible entries may already
+        // show the new rows (the visible count was taken again).
+        arRelease.Copy(m_arRegistered);
     }
     if (m_nTopRow + m_nVisibleRows - 1 > m_nRows)
         m_nVisibleRows = m_nRows >= m_nTopRow ? (WORD)(m_nRows - m_nTopRow + 1) : 0;
@@ -180,6 +177,9 @@ void CQuotePane::RegisterVisibleGoods()
         return;
     int nMode = m_nTransferMode == 1 ? 1 : 2;
     int nResult = GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, nMode);
+    // A refusal leaves every count as it was.
+    if (nResult)
+        m_arRegistered.Copy(arRegister);
     if (nResult && nMode == 1 && m_nMode == 1)
     {
         BOOL bRedraw = m_grid.GetRedraw();
@@ -507,9 +507,6 @@ void CQuotePane::RemoveGoods(const CWordArray& arGoodsIds)
 {
     if (m_pItems == NULL)
         return;
-    CWordArray arWasVisible;
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-        arWasVisible.Add(((const CommodityItem*)m_arVisible[i])->m_wGoodsId);
     // The entries point into the row list's array, which the removal replaces:
     // none of them is read again until they are linked anew below.
     m_arVisible.RemoveAll();
@@ -536,7 +533,7 @@ void CQuotePane::RemoveGoods(const CWordArray& arGoodsIds)
     m_grid.SetRowCount(m_nRows + 1);
     ClearRows(1, m_nRows);
     // The release goes with the next registration: the goods seen before.
-    m_arToRelease.Copy(arWasVisible);
+    m_arToRelease.Copy(m_arRegistered);
     m_bFreshRows = 1;
     RegisterVisibleGoods();
     if (m_nMode == 1)

@@ -44,9 +44,7 @@ void CQuotePane::ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId)
         m_bItemsSaved = 1;
     }
     // The next registration releases exactly what was registered before.
-    m_arToRelease.RemoveAll();
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-        m_arToRelease.Add(((const CommodityItem*)m_arVisible[i])->m_wGoodsId);
+    m_arToRelease.Copy(m_arRegistered);
     m_bFreshRows = 1;
     if (!m_pItems->SetGoodsId(nRow, wGoodsId))
         return;
