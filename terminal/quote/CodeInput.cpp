@@ -228,13 +228,29 @@ void CCodeInputCombo::RebuildList()
     ShowDropDown(GetCount() > 0);
     PutBackText(strText, nStart, nEnd);
     m_bRebuilding = FALSE;
+    KeepFirstSelected();
+}
+
+void CCodeInputCombo::KeepFirstSelected()
+{
+    // Selected in the list itself, so the edit keeps what the user typed.
+    COMBOBOXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    if (GetCount() > 0 && GetCurSel() != 0 && ::GetComboBoxInfo(m_hWnd, &info) && info.hwndList != NULL)
+        ::SendMessage(info.hwndList, LB_SETCURSEL, 0, 0);
 }
 
 BOOL CCodeInputCombo::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == EDIT_CHILD_ID)
-        RebuildList();
-    return CComboBox::OnCommand(wParam, lParam);
+    if (HIWORD(wParam) != EN_CHANGE || LOWORD(wParam) != EDIT_CHILD_ID || m_bRebuilding)
+        return CComboBox::OnCommand(wParam, lParam);
+    RebuildList();
+    // The combo's own handling looks the typed text up in the list and may drop
+    // the selection: it runs now, and the first entry stays selected.
+    Default();
+    KeepFirstSelected();
+    return TRUE;
 }
 
 BOOL CCodeInputCombo::OnSelChange()

@@ -37,6 +37,7 @@ protected:
 
     void AttachEdit();
     void Confirm();
+    void KeepFirstSelected();
     void PutBackText(const CString& strText, int nStart, int nEnd);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg BOOL OnSelChange();

@@ -397,3 +397,25 @@ TEST(PumpMessages, DispatchesATimerAndDropsAClick)
     EXPECT_FALSE(::PeekMessageW(&msg, target.m_hWnd, 0, 0, PM_NOREMOVE));
     target.DestroyWindow();
 }
+
+TEST(CommodityItemMgr, AListLongerThanTheCapacityHoldsIsCut)
+{
+    CWordArray ids;
+    ids.SetSize(65530);
+    for (INT_PTR i = 0; i < ids.GetSize(); i++)
+        ids[i] = WORD(i);
+    CCommodityItemMgr list;
+    list.SetGoodsList(ids);
+    EXPECT_EQ(list.GetCount(), 65525);
+    EXPECT_EQ(list.GetCapacity(), 65535);
+    EXPECT_EQ(list.GetGoodsId(65525), 65524u);
+    // Filling the last free slots never wraps the 16-bit capacity.
+    for (WORD w = 65525; w < 65535; w++)
+        EXPECT_TRUE(list.AddGoods(w)) << w;
+    EXPECT_EQ(list.GetCount(), 65535);
+    EXPECT_EQ(list.GetCapacity(), 65535);
+    EXPECT_EQ(list.GetGoodsId(65535), 65534u);
+    CommodityItem* pItem = nullptr;
+    ASSERT_TRUE(list.LookupGoods(65530, &pItem));
+    EXPECT_EQ(pItem->m_wRow, 65531);
+}

@@ -404,3 +404,34 @@ TEST_F(QuoteGridTest, ColumnScrollIntervalDialog)
     EXPECT_EQ(nSeconds, 25);
     m_pGrid->StopColumnScrollTimer();
 }
+
+TEST_F(QuoteGridTest, CellWritersAndTheScrollPosition)
+{
+    ASSERT_NE(MakeGrid(31, 4), nullptr);
+    m_pGrid->SetCellText(5, 2, "12.5");
+    EXPECT_EQ(std::string((LPCTSTR)m_pGrid->GetItemText(5, 2)), "12.5");
+    EXPECT_EQ(m_pGrid->GetLastCellRow(), 5);
+    EXPECT_EQ(m_pGrid->GetLastCellCol(), 2);
+    m_pGrid->SetLastCellColor(RGB(255, 0, 0));
+    EXPECT_EQ(m_pGrid->GetItemFgColour(5, 2), RGB(255, 0, 0));
+    m_pGrid->SetColumnState(3, GVIS_READONLY);
+    EXPECT_EQ(m_pGrid->GetItemState(0, 3) & GVIS_READONLY, 0u);
+    EXPECT_EQ(m_pGrid->GetItemState(30, 3) & GVIS_READONLY, (UINT)GVIS_READONLY);
+    m_pGrid->SetCellImage(4, 0, 3);
+    EXPECT_EQ(m_pGrid->GetItemImage(4, 0), 3);
+    // A position at or past the bar's maximum is ignored; another one scrolls.
+    int nMin = 0, nMax = 0;
+    ::GetScrollRange(m_pGrid->m_hWnd, SB_VERT, &nMin, &nMax);
+    ASSERT_GT(nMax, 5 * ROW_HEIGHT);
+    m_pGrid->SetVScrollPos(nMax);
+    EXPECT_EQ(m_pGrid->GetVScrollPos(), 0);
+    m_pGrid->SetVScrollPos(5 * ROW_HEIGHT);
+    EXPECT_EQ(m_pGrid->GetVScrollPos(), 5 * ROW_HEIGHT);
+    EXPECT_EQ(m_pGrid->GetFirstVisibleRow(), 6);
+    EXPECT_EQ(::GetFocus(), m_pGrid->m_hWnd);
+    EXPECT_TRUE(m_pGrid->IsRowVisible(6));
+    EXPECT_FALSE(m_pGrid->IsRowVisible(5));
+    EXPECT_FALSE(m_pGrid->IsRowVisible(31));
+    m_pGrid->ScrollToTop();
+    EXPECT_EQ(m_pGrid->GetFirstVisibleRow(), 1);
+}

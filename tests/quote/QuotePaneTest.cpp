@@ -641,3 +641,140 @@ TEST_F(QuotePageTest, LoadedValuesThatBreakThePanesRulesAreClamped)
     EXPECT_LE(pPane->m_nTopRow + pPane->m_nVisibleRows - 1, pPane->m_nRows);
     EXPECT_TRUE(TakeBoxes().empty());
 }
+
+// ---- Lists for neighbours, reload, grid lines, the menu ----------------------------------------
+
+TEST_F(QuotePaneTest, ListsForTheChartPaneAndTheGroupDialogs)
+{
+    CQuotePane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    CString strCaption;
+    CWordArray ids;
+    WORD wCurrent = 0;
+    EXPECT_FALSE(pPane->GetGoodsList(&strCaption, &ids, &wCurrent)); // empty rows
+    ShowTitles(pPane, {1, 6, 7});
+    ShowRows(pPane, 110, 4);
+    pPane->m_strGoodsGroup = "自选";
+    pPane->FillHeaderRow();
+    pPane->m_nCurRow = 3;
+    ASSERT_TRUE(pPane->GetGoodsList(&strCaption, &ids, &wCurrent));
+    EXPECT_EQ(std::string((LPCTSTR)strCaption), "自选");
+    ASSERT_EQ(ids.GetSize(), 4);
+    EXPECT_EQ(ids[0], 110);
+    EXPECT_EQ(ids[3], 113);
+    EXPECT_EQ(wCurrent, 112);
+    CByteArray titles;
+    pPane->GetColumnTitleIds(titles);
+    ASSERT_EQ(titles.GetSize(), 3);
+    EXPECT_EQ(titles[0], 1);
+    EXPECT_EQ(titles[2], 7);
+    CWordArray rows;
+    pPane->GetRowGoodsIds(rows);
+    ASSERT_EQ(rows.GetSize(), 4);
+    EXPECT_EQ(rows[1], 111);
+}
+
+TEST_F(QuotePaneTest, ReloadTakesTheGridsTopRowAndGridLinesToggle)
+{
+    CQuotePane* pPane = MakePane(CRect(0, 0, 400, 150));
+    ASSERT_NE(pPane, nullptr);
+    ShowTitles(pPane, {1, 6});
+    ShowRows(pPane, 100, 40);
+    Resize(pPane, 400, 150);
+    EXPECT_EQ(pPane->m_nTopRow, 1);
+    pPane->m_grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    int nTop = pPane->m_grid.GetFirstVisibleRow();
+    ASSERT_GT(nTop, 1);
+    pPane->SendMessage(WM_QUOTE_RELOAD, 0, 0);
+    EXPECT_EQ(pPane->m_nTopRow, nTop);
+    ASSERT_GT(pPane->m_arVisible.GetSize(), 0);
+    EXPECT_EQ(((CommodityItem*)pPane->m_arVisible[0])->m_wGoodsId, 100 + nTop - 1);
+    CommodityItem* pItem = nullptr;
+    EXPECT_TRUE(pPane->GetVisibleEntry((WORD)nTop, &pItem));
+    EXPECT_FALSE(pPane->GetVisibleEntry(1, &pItem));
+
+    EXPECT_EQ(pPane->m_pFormat->m_nGridLineMode, 3);
+    pPane->SendMessage(WM_COMMAND, ID_QUOTE_GRIDLINES, 0);
+    EXPECT_EQ(pPane->m_pFormat->m_nGridLineMode, 0);
+    EXPECT_EQ(pPane->m_grid.GetGridLines(), GVL_NONE);
+    pPane->SendMessage(WM_COMMAND, ID_QUOTE_GRIDLINES, 0);
+    EXPECT_EQ(pPane->m_grid.GetGridLines(), GVL_BOTH);
+}
+
+TEST_F(QuotePaneTest, LanguageLibraryHoldsTheMenuMarksAndCursor)
+{
+    HMENU hMenu = ::LoadMenuA(m_hLanguage, MAKEINTRESOURCEA(IDR_QUOTEPANE_MENU));
+    ASSERT_NE(hMenu, (HMENU)NULL);
+    HMENU hSub = ::GetSubMenu(hMenu, 0);
+    ASSERT_NE(hSub, (HMENU)NULL);
+    EXPECT_NE(::GetSubMenu(hSub, 0), (HMENU)NULL); // item 0: the popup the frame replaces
+    for (UINT nID : {ID_QUOTE_TITLEGROUP_SYSTEM, ID_QUOTE_TITLEGROUP_STOCK, ID_QUOTE_TITLEGROUP_FUTURES,
+                     ID_QUOTE_TITLEGROUP_FOREX, ID_QUOTE_TITLEGROUP_SELECT, ID_QUOTE_GRIDLINES, ID_QUOTE_SORT,
+                     ID_QUOTE_PERIOD_START, ID_QUOTE_SELECT_GOODS, ID_QUOTE_COLUMN_INTERVAL})
+    {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID;
+        EXPECT_TRUE(::GetMenuItemInfoA(hSub, nID, FALSE, &info)) << nID;
+    }
+    ::DestroyMenu(hMenu);
+    HBITMAP hMarks = ::LoadBitmapA(m_hLanguage, MAKEINTRESOURCEA(IDB_QUOTE_MARKS));
+    ASSERT_NE(hMarks, (HBITMAP)NULL);
+    BITMAP bm = {};
+    ::GetObjectA(hMarks, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 5 * 9); // five images 9 pixels wide
+    ::DeleteObject(hMarks);
+    EXPECT_NE(::LoadCursorA(m_hLanguage, MAKEINTRESOURCEA(IDC_QUOTE_DRAGCOLUMN)), (HCURSOR)NULL);
+    for (UINT nID :
+         {IDS_QUOTE_RECORD_BAD, IDS_QUOTE_ROWS_RESET, IDS_QUOTE_ROWS_UNSAVED, IDS_QUOTE_NO_GOODS, IDS_QUOTE_NO_MEMORY})
+        EXPECT_FALSE(LangString(nID).empty()) << nID;
+}
+
+TEST_F(QuotePageTest, AColumnListLongerThanTheByteCountIsCut)
+{
+    ByteWriter w;
+    w.U32(0).U32(0).U32(1).U32(QUOTEPANE_RECORD_TAG);
+    w.U16(0).U16(1).U8(0).U16(0).U16(60).U8(0).U16(10);
+    w.NewClass("CObArray").U16(300);
+    w.NewClass("CTitleInfo").U8(1).U32(8000).U16(0);
+    for (int i = 1; i < 300; i++)
+        w.U16(0x8000 | 5).U8(255).U32(8000).U16(0); // columns without a title
+    w.U16(1).U16(1);
+    w.NewClass("CQTPaneFormat").Append(DefaultFormatBytes());
+    w.U16(1).U16(1).U16(1).Str("g").Str("").U16(0);
+    w.NewClass("CCommodityItemMgr").Raw("RGMC", 4).U16(1).U16(100).U16(1).U16(0);
+    w.U8(1).U32(19);
+    ASSERT_TRUE(m_pPage->LoadPageFile(PageWith(w.m_bytes, "0002").c_str()));
+    CQuotePane* pPane = PagePane();
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(pPane->m_pTitles->GetSize(), 255);
+    EXPECT_EQ(pPane->m_nColumns, 255);
+    EXPECT_EQ(pPane->GetTitleColumn(1), 1);
+    EXPECT_EQ(pPane->m_grid.GetColumnCount(), 256);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(QuotePaneTest, CurrentRowMarksAndRowGoods)
+{
+    CQuotePane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    ShowTitles(pPane, {1, 6});
+    ShowRows(pPane, 100, 20);
+    Resize(pPane, 400, 200);
+    pPane->m_bRowMarker = 1;
+    pPane->SetCurrentRow(2);
+    pPane->SetCurrentRow(5);
+    EXPECT_EQ(pPane->m_grid.GetItemImage(2, 0), 2); // blank mark
+    EXPECT_EQ(pPane->m_grid.GetItemImage(5, 0), 3); // current row
+    pPane->SetCurrentRow(0);                        // ignored
+    EXPECT_EQ(pPane->m_nCurRow, 5);
+    WORD wGoods = 0, wRow = 0;
+    ASSERT_TRUE(pPane->GetRowGoods(0xFFFF, &wGoods, &wRow));
+    EXPECT_EQ(wGoods, 104);
+    EXPECT_EQ(wRow, 5);
+    ASSERT_TRUE(pPane->GetRowGoods(102, &wGoods, &wRow));
+    EXPECT_EQ(wRow, 3);
+    EXPECT_FALSE(pPane->GetRowGoods(119, &wGoods, &wRow)); // not among the visible rows
+    pPane->ClearRows(1, 2);
+    EXPECT_EQ(std::string((LPCTSTR)pPane->m_grid.GetItemText(1, 2)), "");
+}
