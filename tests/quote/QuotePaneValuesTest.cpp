@@ -350,3 +350,72 @@ TEST_F(QuotePaneValuesTest, TemporaryGoods)
     EXPECT_EQ(0, m_pPane->m_mapSubstitutes.GetCount());
     EXPECT_FALSE(m_pPane->m_bItemsSaved);
 }
+
+// Market close and clear for a mask of exchanges: the cells are emptied and
+// written again; a closed market shows "$" before the latest price.
+TEST_F(QuotePaneValuesTest, MarketCloseAndClear)
+{
+    ShowTitles({6, 8});
+    std::vector<CGoodsPriceItem> items;
+    for (WORD w = 1; w <= 4; w++)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
+        item.m_nPrevClose = 1000;
+        item.m_nHigh = 1100;
+        items.push_back(item);
+    }
+    m_world->Load(items);
+    ShowGoods({1, 2, 3, 4});
+    m_pPane->RefreshQuotes();
+    EXPECT_EQ(CString("10.03"), Cell(3, 6));
+    BYTE mask[8] = {1 << 3}; // exchange 3: goods 3
+    m_pPane->OnReceive(81, mask);
+    EXPECT_EQ(CString("$10.03"), Cell(3, 6));
+    EXPECT_EQ(CString("10.02"), Cell(2, 6));
+    m_pPane->OnReceive(80, mask);
+    EXPECT_EQ(0, GpGoodsPriceManager->GetGoodsPriceExItem(3)->m_PriceItem.m_nHigh);
+    EXPECT_EQ(CString(""), Cell(3, 8)) << "the cleared high is not written";
+    EXPECT_EQ(CString("11.00"), Cell(2, 8));
+}
+
+// A goods-added record joins a filter group only for its exchanges and kinds.
+TEST_F(QuotePaneValuesTest, GoodsAddedJoinsAFilterGroup)
+{
+    ShowTitles({6});
+    ShowGoods({1, 2});
+    struct Case
+    {
+        BOOL bFilter;
+        int nExchange;
+        int nKind;
+        bool bAdded;
+    } cases[] = {{TRUE, 1, 5, true}, {TRUE, 2, 5, false}, {TRUE, 1, 6, false}, {FALSE, 1, 5, false}};
+    WORD wGoodsId = 31;
+    for (const Case& c : cases)
+    {
+        m_pPane->m_bFilterGroup = c.bFilter;
+        m_pPane->m_arGroupExchanges.RemoveAll();
+        m_pPane->m_arGroupExchanges.Add(1);
+        m_pPane->m_arGroupKinds.RemoveAll();
+        m_pPane->m_arGroupKinds.Add(5);
+        // Goods id, type 37, the attribute word (exchange in bits 24-30, kind in 19-23), name and code.
+        DWORD dwCode = (DWORD(c.nExchange) << 24) | (DWORD(c.nKind) << 19) | 4;
+        BYTE record[16] = {BYTE(wGoodsId),
+                           BYTE(wGoodsId >> 8),
+                           37,
+                           BYTE(dwCode),
+                           BYTE(dwCode >> 8),
+                           BYTE(dwCode >> 16),
+                           BYTE(dwCode >> 24),
+                           'N',
+                           0,
+                           'C',
+                           0};
+        int nRows = m_pPane->m_nRows;
+        m_pPane->OnReceive(37, record);
+        CommodityItem* pItem = NULL;
+        EXPECT_EQ(c.bAdded, m_pPane->m_pItems->LookupGoods(wGoodsId, &pItem) != FALSE) << wGoodsId;
+        EXPECT_EQ(nRows + (c.bAdded ? 1 : 0), m_pPane->m_nRows);
+        wGoodsId++;
+    }
+}
