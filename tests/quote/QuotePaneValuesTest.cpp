@@ -419,3 +419,39 @@ TEST_F(QuotePaneValuesTest, GoodsAddedJoinsAFilterGroup)
         wGoodsId++;
     }
 }
+
+// Comparison colouring: a title against its own previous text read back on the
+// title's scale, or against another title; title 6 is never coloured by a rule.
+TEST_F(QuotePaneValuesTest, ComparisonColours)
+{
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{10, 1, 10});
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{7, 1, 10});
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{6, 1, 10});
+    ShowTitles({6, 7, 10});
+    struct Case
+    {
+        INT32 nPrevClose; // title 10, 2 decimals
+        INT32 nOpen;      // title 7
+        COLORREF crTen;
+        COLORREF crSeven;
+    } cases[] = {{1001, 1000, Gf_GetSignColor(1), Gf_GetSignColor(-1)},
+                 {1000, 1000, Gf_GetSignColor(0), Gf_GetSignColor(0)},
+                 {999, 1000, Gf_GetSignColor(-1), Gf_GetSignColor(1)}};
+    for (const Case& c : cases)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(3, 1234, 100);
+        item.m_nPrevClose = c.nPrevClose;
+        item.m_nOpen = c.nOpen;
+        m_world->Load({item});
+        ShowGoods({3});
+        int nTen = m_pPane->GetTitleColumn(10), nSeven = m_pPane->GetTitleColumn(7);
+        m_pPane->m_grid.SetItemText(1, nTen, "10.00"); // the text shown before
+        m_pPane->m_grid.SetItemFgColour(1, m_pPane->GetTitleColumn(6), RGB(1, 2, 3));
+        EXPECT_FALSE(m_pPane->ApplyCompareColor(3, 10, 1)) << "compared with itself";
+        EXPECT_EQ(c.crTen, Colour(1, 10)) << c.nPrevClose;
+        EXPECT_TRUE(m_pPane->ApplyCompareColor(3, 7, 1)) << "compared with another title";
+        EXPECT_EQ(c.crSeven, m_pPane->m_grid.GetItemFgColour(1, nSeven)) << c.nPrevClose;
+        EXPECT_FALSE(m_pPane->ApplyCompareColor(3, 6, 1));
+        EXPECT_EQ(RGB(1, 2, 3), Colour(1, 6)) << "title 6 keeps its colour";
+    }
+}
