@@ -902,6 +902,35 @@ std::string Server::Execute(const Command& command)
             PushTo(command.user, packet, true, sessions);
         return "OK " + std::to_string(g->tickTime);
     }
+    case Command::GoodsAdd:
+    {
+        const uint16_t id = m_market.AddGoods(static_cast<uint8_t>(command.a), command.text, command.name,
+                                              static_cast<uint8_t>(command.b), static_cast<int32_t>(command.c));
+        if (id == 0)
+            return "ERR cannot add goods";
+        m_login.AddGoodsRecord(*m_market.Find(id));
+        int sessions = 0;
+        PushTo(command.user, Market::GoodsAddedPacket(*m_market.Find(id)), true, sessions);
+        return "OK " + std::to_string(id);
+    }
+    case Command::GoodsRemove:
+    {
+        if (!m_market.RemoveGoods(static_cast<uint16_t>(command.a)))
+            return "ERR no goods " + std::to_string(command.a);
+        m_login.RemoveGoodsRecord(static_cast<uint16_t>(command.a));
+        for (auto& entry : m_registered)
+            entry.second.erase(static_cast<uint16_t>(command.a));
+        int sessions = 0;
+        PushTo(command.user, Market::GoodsRemovedPacket(static_cast<uint16_t>(command.a)), true, sessions);
+        return "OK " + std::to_string(sessions);
+    }
+    case Command::MarketEvent:
+    {
+        int sessions = 0;
+        PushTo(command.user, Market::MarketEventPacket(static_cast<uint8_t>(command.a), command.data), true,
+               sessions);
+        return "OK " + std::to_string(sessions);
+    }
     case Command::CloseConnections:
     {
         int closed = 0;
@@ -977,6 +1006,8 @@ std::string Server::Execute(const Command& command)
         {
             for (const Goods& g : m_market.AllGoods())
             {
+                if (g.removed)
+                    continue;
                 const Bytes b = m_market.GoodsRecord(g);
                 all.insert(all.end(), b.begin(), b.end());
             }

@@ -222,6 +222,62 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.text = std::to_string(seconds);
         return true;
     }
+    if (verb == "push-goods-added")
+    {
+        if (!need(5))
+            return false;
+        command.kind = Command::GoodsAdd;
+        command.user = w[1];
+        command.text = w[3];
+        command.name = w[4];
+        command.b = 0;
+        command.c = 1000;
+        if (!Number(w[2], 0, 63, command.a) || (w.size() > 5 && !Number(w[5], 0, 31, command.b)) ||
+            (w.size() > 6 && !Number(w[6], 1, 100000000, command.c)) || w[3].empty() || w[3].size() > 12)
+        {
+            error = "goods-add USER EXCHANGE CODE NAME [KIND [PRICE]]";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "push-goods-removed")
+    {
+        if (!need(3))
+            return false;
+        command.kind = Command::GoodsRemove;
+        command.user = w[1];
+        if (!Number(w[2], 1, 65534, command.a))
+        {
+            error = "bad goods id";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "push-market-clear" || verb == "push-market-close")
+    {
+        if (!need(3))
+            return false;
+        command.kind = Command::MarketEvent;
+        command.user = w[1];
+        command.a = verb == "push-market-clear" ? 80 : 81;
+        size_t start = 0;
+        const std::string& list = w[2];
+        while (start <= list.size())
+        {
+            size_t comma = list.find(',', start);
+            if (comma == std::string::npos)
+                comma = list.size();
+            long code = 0;
+            if (!Number(list.substr(start, comma - start), 0, 63, code))
+            {
+                error = "bad exchange list " + list;
+                return false;
+            }
+            command.data.push_back(static_cast<uint8_t>(code));
+            start = comma + 1;
+        }
+        return true;
+    }
     if (verb == "close")
     {
         if (!need(3))

@@ -27,6 +27,15 @@
 //   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the
 //                                    later of now and its last trade), pushed;
 //                                    -> the time of the last trade
+//   push-goods-added USER|* EXCHANGE CODE NAME [KIND [PRICE]]
+//                                    a new goods joins the market (next free id,
+//                                    KIND default 0, PRICE in hundredths, default
+//                                    1000) and its goods-added record (37) is pushed
+//                                    -> the new goods id
+//   push-goods-removed USER|* GOODS  the goods leaves the market; its goods-removed
+//                                    record (38) is pushed
+//   push-market-clear USER|* EXCH[,EXCH..] a market clear record (80) for the exchanges
+//   push-market-close USER|* EXCH[,EXCH..] a market close record (81) for the exchanges
 //   close request|push|all USER|*    close connections
 //   rate N                           class-10 records a second to registered goods
 //   breadth SECONDS                  market breadth of exchanges 12 and 13 (class 11
@@ -85,6 +94,9 @@ struct Command
         PushRaw,
         PushGoods,
         Trade,
+        GoodsAdd,
+        GoodsRemove,
+        MarketEvent,
         CloseConnections,
         Rate,
         Breadth,
@@ -102,8 +114,10 @@ struct Command
     Rule rule;
     std::string user; // "*" for every user
     std::string text; // close: request|push|all; refuse-push text; find code; table name
-    Bytes data;
+    Bytes data;        // market-clear/close: the exchange codes
+    std::string name;  // goods-add: the goods name
     long a = 0, b = 0; // numbers of the command
+    long c = 0;
 };
 
 bool ParseCommand(const std::string& line, Command& command, std::string& error);

@@ -143,6 +143,8 @@ void LoginSide::Load()
     m_loaded = true;
     for (const Goods& g : m_market.AllGoods())
     {
+        if (g.removed)
+            continue;
         const Bytes record = m_market.GoodsRecord(g);
         Bytes& records = m_groups[g.exchange].records;
         records.insert(records.end(), record.begin(), record.end());
@@ -267,6 +269,34 @@ Bytes LoginSide::ClientInfo(const std::string& user) const
     PutU32(record.data() + 284, static_cast<uint32_t>(account.news));
     PutU32(record.data() + 288, static_cast<uint32_t>(account.level));
     return record;
+}
+
+void LoginSide::AddGoodsRecord(const Goods& goods)
+{
+    // Before the first load the table is made from the market, the goods with it.
+    if (!m_loaded)
+        return;
+    const Bytes record = m_market.GoodsRecord(goods);
+    Bytes& records = m_groups[goods.exchange].records;
+    records.insert(records.end(), record.begin(), record.end());
+}
+
+void LoginSide::RemoveGoodsRecord(uint16_t id)
+{
+    if (!m_loaded)
+        return;
+    for (auto& entry : m_groups)
+    {
+        Bytes& records = entry.second.records;
+        for (size_t at = 0; at + 38 <= records.size(); at += 38)
+        {
+            if (ReadU16(records.data() + at) == id)
+            {
+                records.erase(records.begin() + static_cast<long>(at), records.begin() + static_cast<long>(at + 38));
+                return;
+            }
+        }
+    }
 }
 
 Bytes LoginSide::AllGoods() const

@@ -48,6 +48,7 @@
 namespace infosim
 {
 class Market;
+struct Goods;
 
 // --user NAME:PASSWORD[:EXCHANGES[:LEVEL[:NEWS]]]; EXCHANGES a comma list of
 // exchange codes or "all" (the default: every exchange of the market).
@@ -74,6 +75,9 @@ public:
     bool Control(const std::string& line, std::string& answer);
     // The user administration's part of Control; false when not one of its verbs.
     bool AdminControl(const std::vector<std::string>& words, std::string& answer);
+    // A goods joined or left the market: its record in the goods table.
+    void AddGoodsRecord(const Goods& goods);
+    void RemoveGoodsRecord(uint16_t id);
 
 private:
     struct Group

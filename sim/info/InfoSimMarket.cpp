@@ -427,7 +427,7 @@ void Market::InitQuote(Goods& g)
 
 Goods* Market::Find(uint16_t id)
 {
-    if (id == 0 || id > m_goods.size())
+    if (id == 0 || id > m_goods.size() || m_goods[id - 1].removed)
         return nullptr;
     return &m_goods[id - 1];
 }
@@ -436,7 +436,7 @@ Goods* Market::FindCode(const std::string& code)
 {
     for (Goods& g : m_goods)
     {
-        if (g.code == code)
+        if (g.code == code && !g.removed)
             return &g;
     }
     return nullptr;

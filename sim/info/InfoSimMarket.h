@@ -71,6 +71,7 @@ struct Goods
     uint8_t tickFlags = 0;
     uint16_t tickCount = 0;
     uint64_t rng = 0;
+    bool removed = false; // taken out of the market by a goods-removed record
 
     // History, made on first use.
     bool historyReady = false;
@@ -126,6 +127,23 @@ public:
                  Bytes& records);
     // The 80-byte period statistics record of the day bars from `from` to `to`.
     Bytes PeriodStat(Goods& goods, int32_t from, int32_t to, int64_t now);
+
+    // Market events (InfoSimMarketEvents.cpp). A new goods of an exchange joins
+    // the market with the next free id (0: no exchange of that code, or no id
+    // left); a removed goods is found no more (its id stays taken).
+    uint16_t AddGoods(uint8_t exchange, const std::string& code, const std::string& name, uint8_t kind,
+                      int32_t basePrice);
+    bool RemoveGoods(uint16_t id);
+    // Class-10 packets of the events: 37 goods added (attribute word, name and
+    // code, each text closed by a zero), 38 goods removed (its u16 id), 80 market
+    // clear and 81 market close (an 8-byte mask of exchange codes, bit c % 8 of
+    // byte c / 8).
+    static Bytes GoodsAddedPacket(const Goods& goods);
+    static Bytes GoodsRemovedPacket(uint16_t id);
+    static Bytes MarketEventPacket(uint8_t type, const std::vector<uint8_t>& exchanges);
+    // The goods attribute word: bit 31 stock flag, 24-30 exchange, 19-23 kind,
+    // 6-18 category, 0-2 the denominator index (4: decimal prices).
+    static uint32_t AttributeWord(const Goods& goods);
 
     // Session minutes (their start times) of a trading day, in order.
     std::vector<int64_t> SessionMinutes(const Exchange& exchange, int64_t tradingDay) const;

@@ -7,6 +7,7 @@
 #include "LoginIds.h"
 #include "PagesIds.h"
 #include "FrameIds.h"
+#include "QuoteDlgIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC

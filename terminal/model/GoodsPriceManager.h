@@ -198,7 +198,14 @@ public:
     // records), bounded by nLength and the packet's own length; calls pfnOnItem
     // for each returned item. The number of records applied.
     typedef void (*PFN_ON_QUOTE_ITEM)(CGoodsPriceExItem* pItem, BYTE byType, void* pContext);
-    int ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem = NULL, void* pContext = NULL);
+    // A record that gives no item (goods added 37 or removed 38, market clear
+    // 80 or close 81) ends the walk; once it is applied, pfnOnItemless gets it
+    // as the packet from its goods id on (u16 goods id, type, record), nLength
+    // bytes within the packet, so the pages can follow the change.
+    typedef void (*PFN_ON_ITEMLESS_RECORD)(WORD wGoodsId, BYTE byType, const BYTE* pFromGoodsId, int nLength,
+                                           void* pContext);
+    int ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem = NULL, void* pContext = NULL,
+                           PFN_ON_ITEMLESS_RECORD pfnOnItemless = NULL);
 
     // --- State, for the panes and tests ---
 

@@ -319,7 +319,7 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
 }
 
 int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN_ON_QUOTE_ITEM pfnOnItem,
-                                           void* pContext)
+                                           void* pContext, PFN_ON_ITEMLESS_RECORD pfnOnItemless)
 {
     if (nLength < QUOTE_PACKET_HEADER)
         return 0;
@@ -358,7 +358,12 @@ int CGoodsPriceManager::ReceiveQuotePacket(const BYTE* pPacket, int nLength, PFN
         else
         {
             if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, p, int(nLeft), &nSize))
+            {
+                // The goods id lies at offset 3 of the header; the record ends the packet's walk.
+                if (pfnOnItemless != NULL)
+                    pfnOnItemless(wGoodsId, byType, pPacket + 3, nEnd - 3, pContext);
                 break;
+            }
             if (pGoodsItem == NULL && (pGoodsItem = GetGoodsPriceExItem(wGoodsId)) == NULL)
                 break;
             pItem = ApplyItemRecord(pGoodsItem, byType, p, int(nLeft), &nSize);

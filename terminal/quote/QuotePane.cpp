@@ -36,6 +36,20 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_COMMAND_RANGE(ID_QUOTE_TITLEGROUP_SYSTEM, ID_QUOTE_TITLEGROUP_FOREX, OnTitleGroupCommand)
     ON_COMMAND(ID_QUOTE_TITLEGROUP_SELECT, OnTitleGroupDialog)
     ON_COMMAND(ID_QUOTE_GRIDLINES, OnGridLines)
+    ON_COMMAND(ID_QUOTE_COLORS, OnQuoteColors)
+    ON_COMMAND(ID_QUOTE_SELECT_TITLES, OnSelectTitles)
+    ON_COMMAND(ID_QUOTE_SELECT_GOODS, OnSelectGoods)
+    ON_COMMAND(ID_QUOTE_REMOVE_GOODS, OnRemoveFocusGoods)
+    ON_COMMAND(ID_QUOTE_SELECT_GOODSGROUP, OnSelectGoodsGroup)
+    ON_COMMAND(ID_QUOTE_SELECT_TITLEGROUP, OnSelectTitleGroup)
+    ON_COMMAND_RANGE(ID_QUOTE_GOODSGROUP_NAME, ID_QUOTE_GOODSGROUP_NAME, OnGroupName)
+    ON_COMMAND_RANGE(ID_QUOTE_TITLEGROUP_NAME, ID_QUOTE_TITLEGROUP_NAME, OnGroupName)
+    ON_COMMAND(ID_QUOTE_REMOVE_COLUMN, OnRemoveFocusColumn)
+    ON_COMMAND_RANGE(ID_QUOTE_FREEZE_COLUMN, ID_QUOTE_FREEZE_COLUMN, OnFreezeColumn)
+    ON_COMMAND_RANGE(ID_QUOTE_UNFREEZE_COLUMN, ID_QUOTE_UNFREEZE_COLUMN, OnFreezeColumn)
+    ON_COMMAND(ID_QUOTE_REPLACE_TITLE, OnReplaceTitle)
+    ON_MESSAGE(WM_QUOTE_MOVECOLUMN, OnMoveColumnMessage)
+    ON_MESSAGE(WM_QUOTE_REMOVECOLUMN, OnRemoveColumnMessage)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -890,7 +904,8 @@ void CQuotePane::OnGridScrolled()
 
 LRESULT CQuotePane::OnQuoteReload(WPARAM, LPARAM)
 {
-    RestoreTemporaryGoods(FALSE);
+    // After scrolling: substitutes that left the view give their rows back.
+    RestoreTemporaryGoods(TRUE);
     if (m_grid.GetSafeHwnd() != NULL)
         m_nTopRow = (WORD)m_grid.GetFirstVisibleRow();
     CountVisibleRows();
@@ -942,7 +957,8 @@ void CQuotePane::Serialize(CArchive& ar)
         SaveGridState();
         if (m_grid.GetSafeHwnd() != NULL)
             m_nSavedScrollPos = m_grid.GetVScrollPos();
-        RestoreTemporaryGoods(TRUE);
+        // The page file holds every row's own goods.
+        RestoreTemporaryGoods(FALSE);
         ar << m_nSavedScrollPos << m_nSysGroupId << m_nGroupMode << QUOTEPANE_RECORD_TAG;
         ar << m_nRowOrder << m_nTopRow << m_nSortTitle << (WORD)m_bAutoResort << m_nSortInterval << m_nSortDir;
         ar << m_nPageSecs;

@@ -185,6 +185,8 @@ public:
     CString GetSystemGroupName(BYTE byKey);
     BOOL RemoveColumn(int nColumn);
     BOOL SetColumnTitle(int nColumn, BYTE byTitleId);
+    // The pane's title group replaced with its current columns.
+    void StoreTitleGroup();
 
     // ---- Commands and linking ----------------------------------------------------------------
     int SortByTitle(BYTE byTitleId);
@@ -227,6 +229,7 @@ public:
     CPtrList m_lstLinkedCharts;
     CPtrArray m_arVisible; // CommodityItem*
     CWordArray m_arToRelease;
+    CWordArray m_arRegistered; // the goods the last accepted registration asked for
     int m_bFreshRows;
     BYTE m_nColumns;
     WORD m_nRows;
@@ -283,6 +286,18 @@ protected:
     afx_msg void OnTitleGroupCommand(UINT nID);
     afx_msg void OnTitleGroupDialog();
     afx_msg void OnGridLines();
+    afx_msg void OnQuoteColors();
+    afx_msg void OnSelectTitles();
+    afx_msg void OnSelectGoods();
+    afx_msg void OnRemoveFocusGoods();
+    afx_msg void OnSelectGoodsGroup();
+    afx_msg void OnSelectTitleGroup();
+    afx_msg void OnGroupName(UINT nID);
+    afx_msg void OnRemoveFocusColumn();
+    afx_msg void OnFreezeColumn(UINT nID);
+    afx_msg void OnReplaceTitle();
+    afx_msg LRESULT OnMoveColumnMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRemoveColumnMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPeriodStatistics();
     afx_msg void OnEndPeriodStatistics();
     DECLARE_MESSAGE_MAP()
@@ -294,6 +309,17 @@ void Gf_ParseTitleAlignLine(const CString& strLine, int* pnTitleAlign);
 // Returns the rule of a line (TRUE) or FALSE when the line makes none; tracks
 // the comment state across lines.
 BOOL Gf_ParseTitleColorLine(const CString& strLine, BOOL& bInComment, TitleColorRule& rule);
+
+// What the first set-up asks of the main frame: the user's exchange right for
+// a system group key, whether the frame's request came from its market
+// commands, and the group list dialog (goods and title group names). NULL:
+// every right, no market request, no dialog.
+typedef BOOL (*PFN_QUOTE_GROUP_RIGHT)(BYTE byKey);
+typedef BOOL (*PFN_QUOTE_MARKET_REQUEST)();
+typedef BOOL (*PFN_QUOTE_GROUP_LIST)(CWnd* pParent, CString& strGoodsGroup, CString& strTitleGroup);
+extern PFN_QUOTE_GROUP_RIGHT Gf_QuoteHasGroupRight;
+extern PFN_QUOTE_MARKET_REQUEST Gf_QuoteIsMarketRequest;
+extern PFN_QUOTE_GROUP_LIST Gf_QuoteSelectGroupsByDialog;
 
 // The title-group choice of the group dialogs (NULL: no dialog, nothing chosen).
 typedef BOOL (*PFN_SELECT_TITLE_GROUP)(CWnd* pParent, CString& strGroupName);

@@ -3,109 +3,7 @@
 // their own work; until then each does nothing and answers "nothing done".
 #include "QuotePane.h"
 
-// ---- Live update and registration ---------------------------------------------------------------
-void CQuotePane::OnReceive(BYTE byType, void* pRecord) {}
-void CQuotePane::RegisterVisibleGoods() {}
-void CQuotePane::RefreshQuotes() {}
-void CQuotePane::RefreshOfflineQuotes() {}
-void CQuotePane::FillRows(int nFirstColumn, const CWordArray* parGoodsIds) {}
-void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign) {}
-BOOL CQuotePane::RestoreFlashes()
-{
-    return FALSE;
-}
-void CQuotePane::RestoreAllFlashes()
-{
-    while (RestoreFlashes())
-        ;
-}
-void CQuotePane::AddGoods(int nCount, const WORD* pwGoodsIds) {}
-void CQuotePane::RemoveGoods(const CWordArray& arGoodsIds) {}
-void CQuotePane::ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId) {}
-void CQuotePane::RestoreTemporaryGoods(BOOL bFlag) {}
-void CQuotePane::RewriteRow(WORD wGoodsId, WORD nRow) {}
-
-// ---- Values and cell formatting ----------------------------------------------------------------
-void CQuotePane::WriteRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds, const CDWordArray& arValues,
-                                CGoodsPriceExItem* pItem)
-{
-}
-void CQuotePane::WriteOfflineRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds,
-                                       const CDWordArray& arValues, CGoodsPriceExItem* pItem)
-{
-}
-void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem) {}
-void CQuotePane::WriteTitleCell(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId) {}
-BOOL CQuotePane::SetTitleValueCell(int nRow, CGoodsPriceExItem* pItem, int nLatest, int nReference)
-{
-    return FALSE;
-}
-short CQuotePane::FormatPriceWithTrend(CString& strText, int nPrice, int nReference, int nDecimals)
-{
-    return -2;
-}
-void CQuotePane::ApplyHeaderFont(int nColumn) {}
-void CQuotePane::ApplyCellFont(int nRow, int nColumn) {}
-void CQuotePane::ApplyCellAlignment(BOOL bForce, int nRow, int nColumn) {}
-void CQuotePane::SetFontSize(float fPointSize) {}
-void CQuotePane::OnGridColumnWidthChanged(int nColumn, int nWidth) {}
-
-// ---- Colours ---------------------------------------------------------------------------------------
-void CQuotePane::SetColorStyle(int nStyle) {}
-void CQuotePane::LoadQuoteColors() {}
-void CQuotePane::SaveQuoteColors() {}
-void CQuotePane::ApplyTitleColors() {}
-void CQuotePane::ClearColumns(int nColumnA, int nColumnB) {}
-BOOL CQuotePane::ApplyCompareColor(WORD wGoodsId, BYTE byTitleId, int nRow)
-{
-    return FALSE;
-}
-
-// ---- Goods groups, title groups and columns --------------------------------------------------------
-BOOL CQuotePane::InitGoods(QuotePaneParam param)
-{
-    return FALSE;
-}
-BOOL CQuotePane::SelectGroupsByDialog()
-{
-    return FALSE;
-}
-void CQuotePane::SetGoodsGroup(CString strGroupName) {}
-BOOL CQuotePane::SetSystemGroup(BYTE byKey, CString strUnused)
-{
-    return FALSE;
-}
-BOOL CQuotePane::SetTitleGroup(CString strGroupName, BOOL bNoRefresh)
-{
-    return FALSE;
-}
-void CQuotePane::GetGoodsGroup(CGoodsGroupItem* pGroup) {}
-CString CQuotePane::GetSystemGroupName(BYTE byKey)
-{
-    return CString();
-}
-BOOL CQuotePane::MoveColumn(int nFrom, int nTo, BOOL bReformat)
-{
-    return FALSE;
-}
-BOOL CQuotePane::RemoveColumn(int nColumn)
-{
-    return FALSE;
-}
-BOOL CQuotePane::SetColumnTitle(int nColumn, BYTE byTitleId)
-{
-    return FALSE;
-}
-
 // ---- Commands and linking -----------------------------------------------------------------------
-int CQuotePane::GetGoodsIds(CWordArray& arGoodsIds)
-{
-    return FALSE;
-}
-int CQuotePane::OnRequestResult(int nStatus, int nLength)
-{
-    return CPane::OnRequestResult(nStatus, nLength);
-}
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {
     return CPane::PreTranslateMessage(pMsg);
@@ -125,14 +23,7 @@ BOOL CQuotePane::GetSelectedGoodsId(WORD* pwGoodsId)
     return FALSE;
 }
 void CQuotePane::ScrollToRow(QuotePaneParam param) {}
-void CQuotePane::SyncVisibleRows() {}
-void CQuotePane::GetNewlyVisibleGoods(CWordArray& arGoodsIds) {}
 BOOL CQuotePane::GetSortedGoodsIds(CWordArray& arGoodsIds)
-{
-    return FALSE;
-}
-void CQuotePane::EndGridUpdate() {}
-BOOL CQuotePane::CalcBidAskRatio(WORD wGoodsId, int* pnDifference, float* pfRatio)
 {
     return FALSE;
 }

@@ -1,11 +1,14 @@
 #include "PaneServices.h"
 
+#include "TitleColorTable.h"
+
 CPaneFrameService* GpPaneFrameService = NULL;
 CCodeInputService* GpCodeInputService = NULL;
 CWnd* GpCodeInputDlg = NULL;
 CTimerManager* GpTimerManager = NULL;
 
-PFN_STYLE_PRESET Gf_SetQuoteColorStyle = NULL;
+// The quote colours: the preset pair copied over the current colour files.
+PFN_STYLE_PRESET Gf_SetQuoteColorStyle = Gf_CopyQuoteColorPreset;
 PFN_STYLE_PRESET ApplyNewsStylePreset = NULL;
 PFN_STYLE_PRESET Gf_SetGraphSysStyle = NULL;
 PFN_NEWS_TITLE OnNewsTitlePushed = NULL;

@@ -98,7 +98,7 @@ protected:
                 if (p == nullptr)
                     return;
                 DWORD dwBody = DWORD(p[4]) | (DWORD(p[5]) << 8) | (DWORD(p[6]) << 16) | (DWORD(p[7]) << 24);
-                m_nApplied += Prices().ReceiveQuotePacket(p + 10, int(dwBody));
+                m_nApplied += Prices().ReceiveQuotePacket(p + 10, int(dwBody), NULL, this, &OnItemlessRecord);
                 ++m_nPackets;
             }
         };
@@ -123,6 +123,21 @@ protected:
             memcpy(&item, bytes.data(), sizeof(item));
         return item;
     }
+
+    // What the walk hands on of a record without an item.
+    struct ItemlessRecord
+    {
+        WORD wGoodsId;
+        BYTE byType;
+        std::vector<BYTE> bytes; // from the goods id on
+    };
+    static void OnItemlessRecord(WORD wGoodsId, BYTE byType, const BYTE* p, int nLength, void* pContext)
+    {
+        GoodsPriceSimTest* pTest = static_cast<GoodsPriceSimTest*>(pContext);
+        pTest->m_itemless.push_back({wGoodsId, byType, std::vector<BYTE>(p, p + nLength)});
+        ++pTest->m_nPackets;
+    }
+    std::vector<ItemlessRecord> m_itemless;
 
     InfoSimulator m_sim;
     std::unique_ptr<PriceWorld> m_pWorld;
@@ -313,6 +328,74 @@ TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)
     // Goods 11 had no update.
     CGoodsPriceItem eleven = ServerQuote(11);
     EXPECT_EQ(0, memcmp(&eleven, &Prices().GetGoodsPriceExItem(11)->m_PriceItem, sizeof(eleven)));
+}
+
+// The server's market events: a goods joins, one leaves, the markets of a list of
+// exchanges are cleared and closed. The price manager applies each record and the
+// walk hands it on (goods id, type, record) to whoever follows the page.
+TEST_F(GoodsPriceSimTest, MarketEventsAreAppliedAndHandedOn)
+{
+    const std::vector<WORD> goods = {10, 11, 200};
+    CWordArray reg;
+    Fill(reg, goods);
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    StartReceiver();
+    const BYTE byExchange10 = GpGoodsManager->GetGoodsMainInfo(10)->m_byExchange;
+    const BYTE byExchange200 = GpGoodsManager->GetGoodsMainInfo(200)->m_byExchange;
+    ASSERT_NE(byExchange10, byExchange200);
+
+    // Goods added: the new goods is in the server's table and in ours.
+    std::string strId =
+        Answer(m_sim.Control("push-goods-added zhang " + std::to_string(byExchange10) + " NEW001 Newgoods 15 2000"));
+    WORD wNew = WORD(atoi(strId.c_str()));
+    ASSERT_NE(0, wNew) << strId;
+    EXPECT_EQ(nullptr, Prices().GetGoodsPriceExItem(wNew));
+    ASSERT_TRUE(PumpUntil([&] { return m_itemless.size() >= 1; }, 10000));
+    CGoodsMainInfo* pNew = GpGoodsManager->GetGoodsMainInfo(wNew);
+    ASSERT_NE(nullptr, pNew);
+    EXPECT_STREQ("Newgoods", pNew->m_szName);
+    EXPECT_EQ(0, strncmp("NEW001", pNew->m_szCode, 6));
+    EXPECT_EQ(byExchange10, pNew->m_byExchange);
+    EXPECT_EQ(15, pNew->m_byKind);
+    EXPECT_EQ(wNew, m_itemless[0].wGoodsId);
+    EXPECT_EQ(37, m_itemless[0].byType);
+    ASSERT_GE(m_itemless[0].bytes.size(), 3u);
+    EXPECT_EQ(wNew, WORD(m_itemless[0].bytes[0] | (m_itemless[0].bytes[1] << 8)));
+    EXPECT_EQ(37, m_itemless[0].bytes[2]);
+    EXPECT_EQ("OK " + std::to_string(wNew), m_sim.Control("find NEW001"));
+
+    // Goods removed: gone here and there.
+    EXPECT_EQ("OK 1", m_sim.Control("push-goods-removed zhang 11"));
+    ASSERT_TRUE(PumpUntil([&] { return m_itemless.size() >= 2; }, 10000));
+    EXPECT_EQ(nullptr, GpGoodsManager->GetGoodsMainInfo(11));
+    EXPECT_EQ(38, m_itemless[1].byType);
+    ASSERT_EQ(5u, m_itemless[1].bytes.size());
+    EXPECT_EQ(11, m_itemless[1].bytes[3]);
+    EXPECT_EQ(0, m_itemless[1].bytes[4]);
+    EXPECT_EQ("ERR no goods", m_sim.Control("quote 11"));
+
+    // Market close, then clear, of goods 200's exchange only.
+    const INT32 nLast200 = Prices().GetGoodsPriceExItem(200)->m_PriceItem.m_Tick.m_nPrice;
+    ASSERT_GT(Prices().GetGoodsPriceExItem(200)->m_PriceItem.m_nHigh, 0);
+    EXPECT_EQ("OK 1", m_sim.Control("push-market-close zhang 63," + std::to_string(byExchange200)));
+    ASSERT_TRUE(PumpUntil([&] { return m_itemless.size() >= 3; }, 10000));
+    EXPECT_EQ(81, m_itemless[2].byType);
+    ASSERT_EQ(11u, m_itemless[2].bytes.size());
+    EXPECT_NE(0, m_itemless[2].bytes[3 + byExchange200 / 8] & (1 << (byExchange200 % 8)));
+    EXPECT_EQ(0x80, m_itemless[2].bytes[3 + 7]);
+    EXPECT_NE(0, Prices().GetGoodsPriceExItem(200)->m_PriceItem.m_Tick.m_byFlags & TICK_FLAG_CLOSED);
+    EXPECT_EQ(0, Prices().GetGoodsPriceExItem(10)->m_PriceItem.m_Tick.m_byFlags & TICK_FLAG_CLOSED);
+    EXPECT_EQ("OK 1", m_sim.Control("push-market-clear zhang " + std::to_string(byExchange200)));
+    ASSERT_TRUE(PumpUntil([&] { return m_itemless.size() >= 4; }, 10000));
+    EXPECT_EQ(80, m_itemless[3].byType);
+    EXPECT_EQ(0, Prices().GetGoodsPriceExItem(200)->m_PriceItem.m_nHigh);
+    EXPECT_EQ(nLast200, Prices().GetGoodsPriceExItem(200)->m_PriceItem.m_nPrevClose);
+    EXPECT_GT(Prices().GetGoodsPriceExItem(10)->m_PriceItem.m_nHigh, 0);
+
+    // Bad commands are refused.
+    EXPECT_EQ("ERR", m_sim.Control("push-market-clear zhang 64").substr(0, 3));
+    EXPECT_EQ("ERR", m_sim.Control("push-goods-added zhang 62 X1 Name").substr(0, 3)) << "no such exchange";
+    EXPECT_EQ("ERR", m_sim.Control("push-goods-removed zhang 11").substr(0, 3)) << "already gone";
 }
 
 TEST_F(GoodsPriceSimTest, TitleValuesAndPeriodStatisticsFromTheServer)

@@ -196,6 +196,7 @@ TEST_F(PageTest, ColourStyleReachesEveryPane)
     s_quote.clear();
     s_news.clear();
     s_chart.clear();
+    PFN_STYLE_PRESET pfnQuoteStyle = Gf_SetQuoteColorStyle;
     Gf_SetQuoteColorStyle = [](int n) { s_quote.push_back(n); };
     ApplyNewsStylePreset = [](int n) { s_news.push_back(n); };
     Gf_SetGraphSysStyle = [](int n) { s_chart.push_back(n); };
@@ -204,7 +205,8 @@ TEST_F(PageTest, ColourStyleReachesEveryPane)
     EXPECT_EQ(s_quote, std::vector<int>({3, 3}));
     EXPECT_EQ(s_news.size(), 2u);
     EXPECT_EQ(s_chart.size(), 2u);
-    Gf_SetQuoteColorStyle = ApplyNewsStylePreset = Gf_SetGraphSysStyle = NULL;
+    Gf_SetQuoteColorStyle = pfnQuoteStyle;
+    ApplyNewsStylePreset = Gf_SetGraphSysStyle = NULL;
 }
 
 // ---- Split and delete ------------------------------------------------------------------------

@@ -1,0 +1,596 @@
+// The quote pane's value cells: the live and offline row writers, the
+// full-item and single-title writers, the latest price with its trend, the
+// change and change ratio; and the fonts, alignments and widths of the cells.
+#include "QuotePane.h"
+
+#include "Ambrosel.h"
+#include "AppMode.h"
+#include "DataManagers.h"
+#include "FormatHelpers.h"
+#include "GoodsManager.h"
+#include "GoodsPriceManager.h"
+#include "QuoteValueHelpers.h"
+#include "TickRecord.h"
+#include "TitleColorTable.h"
+#include "TitleManager.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <utility>
+#include <vector>
+
+BOOL g_bQuoteDeferCellPaint = FALSE;
+
+namespace
+{
+// Cells written while painting is deferred, in order; a cell noted twice is painted once.
+std::vector<std::pair<int, int>> s_notedCells;
+}
+
+void Gf_NoteCellToPaint(int nRow, int nColumn)
+{
+    for (const std::pair<int, int>& cell : s_notedCells)
+        if (cell.first == nRow && cell.second == nColumn)
+            return;
+    s_notedCells.push_back(std::make_pair(nRow, nColumn));
+}
+
+void Gf_PaintNotedCells(CGridCtrl& grid)
+{
+    if (!s_notedCells.empty() && grid.GetSafeHwnd() != NULL && grid.GetRedraw())
+    {
+        CDC* pDC = grid.GetDC();
+        if (pDC != NULL)
+        {
+            for (const std::pair<int, int>& cell : s_notedCells)
+                grid.RedrawCell(cell.first, cell.second, pDC);
+            grid.ReleaseDC(pDC);
+        }
+    }
+    s_notedCells.clear();
+}
+
+namespace
+{
+const BYTE T_TIME = 5, T_LAST = 6, T_OPEN = 7, T_HIGH = 8, T_LOW = 9, T_BIDASK = 11, T_CURVOL = 12, T_VOLUME = 13,
+           T_CURAMOUNT = 14, T_AMOUNT = 15, T_ADDPOS = 16, T_POSITION = 17, T_CHANGE = 20, T_RATIO = 21, T_AVGVOL = 22,
+           T_VOLDIFF = 23, T_OUTER = 24, T_INNER = 25, T_BIDRATIO = 26, T_BIDDIFF = 27, T_VOLRATIO = 28, T_AVERAGE = 29,
+           T_PERTRADE = 30, T_BID1 = 38, T_ASK1 = 48, T_TRADES = 64;
+
+int TitleValue(WORD wGoodsId, BYTE byTitleId)
+{
+    int nValue = 0;
+    if (GpGoodsPriceManager != NULL)
+        GpGoodsPriceManager->GetTitleValue(wGoodsId, byTitleId, &nValue);
+    return nValue;
+}
+
+int ReferencePrice(WORD wGoodsId)
+{
+    if (GpGoodsPriceManager == NULL)
+        return 0;
+    BYTE byKind = GpGoodsPriceManager->GetExchangeKind(wGoodsId);
+    return byKind == 0 || byKind == 0xFF ? 0 : TitleValue(wGoodsId, byKind);
+}
+
+int SignOf(long long nValue)
+{
+    return nValue > 0 ? 1 : nValue < 0 ? -1 : 0;
+}
+
+BOOL IsStock(const CGoodsPriceExItem* pItem)
+{
+    return pItem->m_pGoods != NULL && pItem->m_pGoods->m_byStockFlag == 1;
+}
+
+BYTE GoodsKind(const CGoodsPriceExItem* pItem)
+{
+    return pItem->m_pGoods != NULL ? pItem->m_pGoods->m_byKind : 0;
+}
+
+// Decimals by title type: the goods' for price titles, none for the others.
+int DecimalsOf(const CGoodsPriceExItem* pItem, BYTE byTitleId)
+{
+    return GpTitleManager != NULL && GpTitleManager->GetTitleType(byTitleId) != 0 ? pItem->m_PriceItem.m_byDecimals : 0;
+}
+
+CString Number(long long nValue, int nDecimals, BYTE byUnit)
+{
+    if (nValue > INT_MAX)
+        nValue = INT_MAX;
+    if (nValue < INT_MIN)
+        nValue = INT_MIN;
+    return Gf_ScaledIntToString((int)nValue, nDecimals, byUnit == 0 ? 10 : byUnit, TRUE);
+}
+
+// The two prices joined by '/', the second cut to its last differing decimals
+// when both share the integer part.
+CString ShortenedPair(const CString& strA, const CString& strB, int nDecimals, BOOL bShorten)
+{
+    if (!bShorten || nDecimals <= 0)
+        return strA + "/" + strB;
+    int nDotA = strA.Find('.');
+    int nDotB = strB.Find('.');
+    if (nDotA < 0 || nDotB < 0 || strA.Left(nDotA) != strB.Left(nDotB))
+        return strA + "/" + strB;
+    CString strDecA = strA.Mid(nDotA + 1);
+    CString strDecB = strB.Mid(nDotB + 1);
+    int nPosition = 0;
+    while (nPosition < strDecA.GetLength() && nPosition < strDecB.GetLength() &&
+           strDecA[nPosition] == strDecB[nPosition])
+        nPosition++;
+    int nKeep = nDecimals - nPosition;
+    if (nKeep < 2)
+        nKeep = 2;
+    if (nKeep > strDecB.GetLength())
+        nKeep = strDecB.GetLength();
+    return strA + "/" + strDecB.Right(nKeep);
+}
+
+// The average price of a stock of kind 15, 16 or 17: amount / volume, inside
+// the day's range, in the goods' price scale; 0 when it cannot be made.
+long long StockAverage(const CGoodsPriceExItem* pItem, long long nAmount, long long nVolume)
+{
+    BYTE byKind = GoodsKind(pItem);
+    if (!IsStock(pItem) || (byKind != 15 && byKind != 16 && byKind != 17) || nAmount <= 0 || nVolume <= 0)
+        return 0;
+    double fAverage = (double)nAmount * (byKind == 17 ? 100.0 : 10.0) / (double)nVolume;
+    long long nHigh = pItem->m_PriceItem.m_nHigh;
+    long long nLow = pItem->m_PriceItem.m_nLow;
+    long long nAverage = (long long)(fAverage + 0.5);
+    if (nHigh > 0 && nLow > 0 && (nAverage > nHigh || nAverage < nLow))
+        nAverage = (nHigh + nLow) / 2;
+    return nAverage;
+}
+}
+
+// ---- Cells -------------------------------------------------------------------------------------
+
+// Writes the text into the title's column of the row; FALSE when the title is not shown.
+static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, const CString& strText)
+{
+    int nColumn = pane.GetTitleColumn(byTitleId);
+    if (nColumn == 0 || nRow < 1 || nRow >= pane.m_grid.GetRowCount() || nColumn >= pane.m_grid.GetColumnCount())
+        return FALSE;
+    pane.m_grid.SetItemText(nRow, nColumn, strText);
+    pane.m_grid.SetLastCellRow(nRow);
+    pane.m_grid.SetLastCellCol(nColumn);
+    if (g_bQuoteDeferCellPaint)
+        Gf_NoteCellToPaint(nRow, nColumn);
+    else if (pane.m_grid.GetRedraw() && pane.m_grid.GetSafeHwnd() != NULL)
+        pane.m_grid.RedrawCell(nRow, nColumn);
+    return TRUE;
+}
+
+static void MarkCell(CQuotePane& pane, WORD wGoodsId, BYTE byTitleId, short nSign)
+{
+    BYTE byTitles[11] = {byTitleId};
+    pane.FlashChangedCells(wGoodsId, 0, byTitles, nSign);
+}
+
+short CQuotePane::FormatPriceWithTrend(CString& strText, int nPrice, int nReference, int nDecimals)
+{
+    // The goods' unit is taken by the callers from the item; a plain decimal
+    // price here.
+    strText = Gf_ScaledIntToString(nPrice, nDecimals, 10, TRUE);
+    // The trend marks are empty texts in this system; an unchanged price gets
+    // two blanks, which every latest-price writer cuts away.
+    if (nReference <= 0)
+        return -2;
+    return (short)SignOf((long long)nPrice - nReference);
+}
+
+// The latest price's text as the cells show it: trend text cut at the first
+// blank, "$" first for a closed market.
+static CString LatestPriceText(CQuotePane& pane, const CGoodsPriceExItem* pItem, int nPrice, int nReference,
+                               short* pnSign)
+{
+    CString strText;
+    const CGoodsPriceItem& price = pItem->m_PriceItem;
+    *pnSign = pane.FormatPriceWithTrend(strText, nPrice, nReference, price.m_byDecimals);
+    if (price.m_byPriceUnit != 10 && price.m_byPriceUnit != 0)
+        strText = Gf_ScaledIntToString(nPrice, price.m_byDecimals, price.m_byPriceUnit, TRUE);
+    int nBlank = strText.Find(' ');
+    if (nBlank >= 0)
+        strText = strText.Left(nBlank);
+    if ((price.m_Tick.m_byFlags & TICK_FLAG_CLOSED) != 0)
+        strText = "$" + strText;
+    return strText;
+}
+
+BOOL CQuotePane::SetTitleValueCell(int nRow, CGoodsPriceExItem* pItem, int nLatest, int nReference)
+{
+    if (pItem == NULL || nReference < 1 || nLatest == 0)
+        return FALSE;
+    const CGoodsPriceItem& price = pItem->m_PriceItem;
+    int nDecimals = price.m_byDecimals;
+    BYTE byUnit = price.m_byPriceUnit == 0 ? 10 : price.m_byPriceUnit;
+    BOOL bFraction = byUnit != 10;
+    const int nPrices[3] = {price.m_nOpen, price.m_nHigh, price.m_nLow};
+    const BYTE byTitles[3] = {T_OPEN, T_HIGH, T_LOW};
+    for (int i = 0; i < 3; i++)
+        if (nPrices[i] > 0 && GetTitleColumn(byTitles[i]) != 0)
+        {
+            int nValue = bFraction ? Gf_PriceToFraction(nPrices[i], byUnit, nDecimals) : nPrices[i];
+            PutCell(*this, nRow, byTitles[i], Number(nValue, nDecimals, byUnit));
+        }
+    short nSign = 0;
+    PutCell(*this, nRow, T_LAST, LatestPriceText(*this, pItem, nLatest, nReference, &nSign));
+    long long nLinearLatest = bFraction ? Gf_PriceFromFraction(nLatest, byUnit, nDecimals) : nLatest;
+    long long nLinearReference = bFraction ? Gf_PriceFromFraction(nReference, byUnit, nDecimals) : nReference;
+    long long nChange = nLinearLatest - nLinearReference;
+    const char* pszSign = nChange > 0 ? "+" : nChange < 0 ? "-" : " ";
+    if (nChange < 0)
+        nChange = -nChange;
+    long long nShown = bFraction ? Gf_PriceToFraction((int)nChange, byUnit, nDecimals) : nChange;
+    PutCell(*this, nRow, T_CHANGE, CString(pszSign) + Number(nShown, nDecimals, byUnit));
+    // Per cent with two decimals: change x 10000 / reference, in floating point.
+    long long nRatio = nLinearReference > 0 ? (long long)((double)nChange * 10000.0 / (double)nLinearReference) : 0;
+    PutCell(*this, nRow, T_RATIO, CString(pszSign) + Number(nRatio, 2, 10));
+    return TRUE;
+}
+
+// One number title of a row (the table of the row writers); bOffline takes the
+// volume ratio from the offline store.
+static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byTitle, int nValue,
+                             CGoodsPriceExItem* pItem, int nLatest, int nReference, short nRowSign, BOOL bOffline,
+                             BOOL& bChangeDone, BOOL& bVolumesDone)
+{
+    const CGoodsPriceItem& price = pItem->m_PriceItem;
+    int nDecimals = price.m_byDecimals;
+    BYTE byUnit = price.m_byPriceUnit == 0 ? 10 : price.m_byPriceUnit;
+    BOOL bRule = TRUE;
+    switch (byTitle)
+    {
+    case T_TIME:
+    {
+        if (nValue == 0)
+            return;
+        CString strTime;
+        strTime.Format("%02d:%02d", (nValue >> 16) & 0xFF, (nValue >> 8) & 0xFF);
+        if (strTime == "00:00" || !PutCell(pane, nRow, byTitle, strTime))
+            return;
+        break;
+    }
+    case T_LAST:
+    {
+        if (nValue <= 0)
+            return;
+        short nSign = 0;
+        if (!PutCell(pane, nRow, byTitle, LatestPriceText(pane, pItem, nValue, nReference, &nSign)))
+            return;
+        MarkCell(pane, wGoodsId, byTitle, nSign);
+        return;
+    }
+    case T_CHANGE:
+    case T_RATIO:
+        if (bChangeDone)
+            return;
+        bChangeDone = TRUE;
+        if (!pane.SetTitleValueCell(nRow, pItem, nLatest, nReference))
+            return;
+        break;
+    case T_AVGVOL:
+    case T_VOLDIFF:
+    {
+        if (bVolumesDone)
+            return;
+        bVolumesDone = TRUE;
+        long long n12 = TitleValue(wGoodsId, T_CURVOL);
+        long long n14 = TitleValue(wGoodsId, T_CURAMOUNT);
+        if (n12 == 0 || n14 == 0)
+            return;
+        PutCell(pane, nRow, T_AVGVOL, Number((n12 + n14) / 2, 0, 10));
+        PutCell(pane, nRow, T_VOLDIFF, Number((n12 - n14) >> 1, 0, 10));
+        return;
+    }
+    case T_BIDASK:
+    {
+        int nBid = TitleValue(wGoodsId, T_BID1);
+        int nAsk = TitleValue(wGoodsId, T_ASK1);
+        if (nBid <= 0 || nAsk <= 0)
+            return;
+        if (!PutCell(pane, nRow, byTitle,
+                     ShortenedPair(Number(nBid, nDecimals, byUnit), Number(nAsk, nDecimals, byUnit), nDecimals, TRUE)))
+            return;
+        break;
+    }
+    case T_BIDRATIO:
+    case T_BIDDIFF:
+    {
+        int nDifference = 0;
+        float fRatio = 0;
+        if (!pane.CalcBidAskRatio(wGoodsId, &nDifference, &fRatio))
+            return;
+        CString strText =
+            byTitle == T_BIDDIFF ? Number(nDifference, 0, 10) : CString(Gf_DoubleToStr(fRatio * 100.0, 2));
+        if (!PutCell(pane, nRow, byTitle, strText))
+            return;
+        break;
+    }
+    case T_VOLRATIO:
+    {
+        float fRatio = 0;
+        int nOk = GpGoodsPriceManager == NULL ? 0
+                  : bOffline                  ? GpGoodsPriceManager->GetOffLineVolumeRatio(wGoodsId, &fRatio)
+                                              : GpGoodsPriceManager->GetVolumeRatio(wGoodsId, &fRatio);
+        if (!nOk || !PutCell(pane, nRow, byTitle, Gf_DoubleToStr(fRatio, 2)))
+            return;
+        MarkCell(pane, wGoodsId, byTitle, nRowSign);
+        break;
+    }
+    case T_AVERAGE:
+    {
+        if (!IsStock(pItem))
+        {
+            PutCell(pane, nRow, byTitle, "");
+            return;
+        }
+        PutCell(pane, nRow, byTitle, "");
+        long long nAverage = StockAverage(pItem, TitleValue(wGoodsId, T_AMOUNT), TitleValue(wGoodsId, T_VOLUME));
+        if (nAverage <= 0 || !PutCell(pane, nRow, byTitle, Number(nAverage, nDecimals, byUnit)))
+            return;
+        break;
+    }
+    case T_PERTRADE:
+    {
+        long long nTrades = TitleValue(wGoodsId, T_TRADES);
+        if (nTrades < 1 || !PutCell(pane, nRow, byTitle, Number(TitleValue(wGoodsId, T_VOLUME) / nTrades, 0, 10)))
+            return;
+        break;
+    }
+    case 31:
+    case 32:
+    case 33:
+        if ((byTitle == 31 && nValue <= 0) || nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, 2, 10)))
+            return;
+        break;
+    case T_POSITION:
+    {
+        if (nValue == 0)
+            return;
+        CString strText = Number(nValue, DecimalsOf(pItem, byTitle), byUnit);
+        if (IsStock(pItem))
+            strText = Gf_AppendScaleZeros(strText, GoodsKind(pItem) == 17                               ? 100
+                                                   : (GoodsKind(pItem) == 15 || GoodsKind(pItem) == 16) ? 10
+                                                                                                        : 1);
+        if (!PutCell(pane, nRow, byTitle, strText))
+            return;
+        break;
+    }
+    case T_ADDPOS:
+    {
+        if (nValue == 0)
+            return;
+        long long n = IsStock(pItem) ? (long long)nValue * 10 : nValue;
+        if (!PutCell(pane, nRow, byTitle, Number(n, DecimalsOf(pItem, byTitle), byUnit)))
+            return;
+        break;
+    }
+    case 18:
+    case 19:
+        if (nValue <= 0 || !PutCell(pane, nRow, byTitle, Number(nValue, nDecimals, byUnit)))
+            return;
+        break;
+    case T_CURVOL:
+    case T_VOLUME:
+        if (nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, DecimalsOf(pItem, byTitle), byUnit)))
+            return;
+        MarkCell(pane, wGoodsId, byTitle, nRowSign);
+        break;
+    default:
+        if (nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, DecimalsOf(pItem, byTitle), byUnit)))
+            return;
+        break;
+    }
+    if (bRule)
+        pane.ApplyCompareColor(wGoodsId, byTitle, nRow);
+}
+
+static void WriteValues(CQuotePane& pane, WORD wGoodsId, int nRow, const CByteArray& arTitleIds,
+                        const CDWordArray& arValues, CGoodsPriceExItem* pItem, BOOL bOffline)
+{
+    if (pItem == NULL && GpGoodsPriceManager != NULL)
+        pItem = GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId);
+    if (pItem == NULL)
+        return;
+    int nLatest = TitleValue(wGoodsId, T_LAST);
+    int nReference = ReferencePrice(wGoodsId);
+    short nRowSign = (short)SignOf((long long)nLatest - nReference);
+    BOOL bChangeDone = FALSE, bVolumesDone = FALSE;
+    for (INT_PTR i = 0; i < arTitleIds.GetSize(); i++)
+    {
+        int nValue = i < arValues.GetSize() ? (int)arValues[i] : 0;
+        WriteNumberTitle(pane, wGoodsId, nRow, arTitleIds[i], nValue, pItem, nLatest, nReference, nRowSign, bOffline,
+                         bChangeDone, bVolumesDone);
+    }
+}
+
+void CQuotePane::WriteRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds, const CDWordArray& arValues,
+                                CGoodsPriceExItem* pItem)
+{
+    WriteValues(*this, wGoodsId, nRow, arTitleIds, arValues, pItem, FALSE);
+}
+
+void CQuotePane::WriteOfflineRowValues(WORD wGoodsId, int nRow, const CByteArray& arTitleIds,
+                                       const CDWordArray& arValues, CGoodsPriceExItem* pItem)
+{
+    WriteValues(*this, wGoodsId, nRow, arTitleIds, arValues, pItem, TRUE);
+}
+
+void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
+{
+    if (pItem == NULL || m_pTitles == NULL)
+        return;
+    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
+    CByteArray arTitles;
+    CDWordArray arValues;
+    for (INT_PTR i = 0; i < m_pTitles->GetSize(); i++)
+    {
+        BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(i))->m_byTitleId;
+        if (byTitle == NO_TITLE || CTitleManager::IsTextTitle(byTitle))
+            continue;
+        arTitles.Add(byTitle);
+        arValues.Add((DWORD)TitleValue(wGoodsId, byTitle));
+    }
+    WriteValues(*this, wGoodsId, nRow, arTitles, arValues, pItem, FALSE);
+    // Every shown title with a flash rule, in rule order, marked in one record.
+    BYTE byFlash[11] = {0};
+    int nFlash = 0;
+    for (INT_PTR i = 0; i < m_arTitleRules.GetSize() && nFlash < 10; i++)
+    {
+        const TitleColorRule* pRule = (const TitleColorRule*)m_arTitleRules[i];
+        if (pRule->m_nFlash != 0 && GetTitleColumn(pRule->m_byTitleId) != 0)
+            byFlash[nFlash++] = pRule->m_byTitleId;
+    }
+    // The trend sign: the latest price against the reference (-2 without one).
+    int nReference = ReferencePrice(wGoodsId);
+    short nSign = nReference <= 0 ? -2 : (short)SignOf((long long)TitleValue(wGoodsId, T_LAST) - nReference);
+    FlashChangedCells(wGoodsId, 1, byFlash, nSign);
+}
+
+void CQuotePane::WriteTitleCell(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId)
+{
+    if (pItem == NULL)
+        return;
+    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
+    int nValue = TitleValue(wGoodsId, byTitleId);
+    int nLatest = TitleValue(wGoodsId, T_LAST);
+    int nReference = ReferencePrice(wGoodsId);
+    BOOL bChangeDone = FALSE, bVolumesDone = FALSE;
+    WriteNumberTitle(*this, wGoodsId, nRow, byTitleId, nValue, pItem, nLatest, nReference,
+                     (short)SignOf((long long)nLatest - nReference), FALSE, bChangeDone, bVolumesDone);
+    if (byTitleId == T_OPEN || byTitleId == T_HIGH || byTitleId == T_LOW)
+        SetTitleValueCell(nRow, pItem, nLatest, nReference);
+}
+
+// ---- Fonts, alignments, widths -------------------------------------------------------------------
+
+static LOGFONT MakeFont(const LOGFONT& lfBase, const char* pszFace, float fSize, int nStyle, BOOL bAllStyles)
+{
+    LOGFONT lf = lfBase;
+    strncpy(lf.lfFaceName, pszFace, sizeof(lf.lfFaceName) - 1);
+    lf.lfFaceName[sizeof(lf.lfFaceName) - 1] = '\0';
+    lf.lfHeight = (LONG)fSize;
+    lf.lfWeight = (nStyle & 1) != 0 ? 700 : 400;
+    lf.lfItalic = (nStyle & 2) != 0;
+    if (bAllStyles)
+    {
+        lf.lfStrikeOut = (nStyle & 4) != 0;
+        lf.lfUnderline = (nStyle & 8) != 0;
+    }
+    return lf;
+}
+
+void CQuotePane::ApplyHeaderFont(int nColumn)
+{
+    LoadQuoteColors();
+    if (m_pFormat == NULL || m_pTitles == NULL || m_grid.GetSafeHwnd() == NULL || m_grid.GetRowCount() < 1)
+        return;
+    LOGFONT lf =
+        MakeFont(m_lfBase, m_pFormat->m_szHeaderFace, m_pFormat->m_fHeaderSize, m_pFormat->m_nHeaderStyle, TRUE);
+    for (int nCol = 1; nCol < m_grid.GetColumnCount() && nCol <= m_pTitles->GetSize(); nCol++)
+    {
+        if (nColumn >= 0 && nCol != nColumn)
+            continue;
+        BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(nCol - 1))->m_byTitleId;
+        m_grid.SetItemFont(0, nCol, &lf);
+        m_grid.SetItemFormat(0, nCol, byTitle == 1 ? 0 : (byTitle < QUOTE_TITLE_SLOTS ? m_nTitleAlign[byTitle] : 37));
+        m_grid.SetItemFgColour(0, nCol, m_pFormat->m_crHeaderText);
+        m_grid.SetItemBkColour(0, nCol, m_pFormat->m_crHeaderBack);
+    }
+}
+
+void CQuotePane::ApplyCellFont(int nRow, int nColumn)
+{
+    LoadQuoteColors();
+    if (m_pFormat == NULL || m_pTitles == NULL || m_grid.GetSafeHwnd() == NULL)
+        return;
+    if (!m_bRowMarker && m_grid.GetRowCount() > 1)
+        m_grid.SetCellImage(1, 0, 2);
+    LOGFONT lf = MakeFont(m_lfBase, m_pFormat->m_szCellFace, m_pFormat->m_fCellSize, m_pFormat->m_nCellStyle, FALSE);
+    for (int nCol = 1; nCol < m_grid.GetColumnCount() && nCol <= m_pTitles->GetSize(); nCol++)
+    {
+        if (nColumn >= 0 && nCol != nColumn)
+            continue;
+        COLORREF crText = RGB(0, 0, 0);
+        if (GpTitleColorTable != NULL)
+            GpTitleColorTable->GetColor(((CTitleInfo*)m_pTitles->GetAt(nCol - 1))->m_byTitleId, crText);
+        for (int r = 1; r < m_grid.GetRowCount(); r++)
+        {
+            if (nRow >= 0 && r != nRow)
+                continue;
+            m_grid.SetItemFont(r, nCol, &lf);
+            m_grid.SetItemBkColour(r, nCol, (r % 2) != 0 ? m_pFormat->m_crOddRowBack : m_pFormat->m_crEvenRowBack);
+            m_grid.SetItemFgColour(r, nCol, crText);
+        }
+    }
+    m_grid.SetGridLines(m_pFormat->m_nGridLineMode);
+    m_grid.SetGridLineColor(m_pFormat->m_crGridLine);
+    ApplyRowHeight(-1, m_nRows);
+}
+
+void CQuotePane::ApplyCellAlignment(BOOL bForce, int nRow, int nColumn)
+{
+    if (m_pFormat == NULL || m_pTitles == NULL || m_grid.GetSafeHwnd() == NULL)
+        return;
+    CQTPaneFormat defaults;
+    defaults.SetDefaults();
+    BOOL bText = bForce || m_pFormat->m_byTextAlign != defaults.m_byTextAlign;
+    BOOL bNumber = bForce || m_pFormat->m_byNumberAlign != defaults.m_byNumberAlign;
+    for (int nCol = 1; nCol < m_grid.GetColumnCount() && nCol <= m_pTitles->GetSize(); nCol++)
+    {
+        if (nColumn >= 0 && nCol != nColumn)
+            continue;
+        BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(nCol - 1))->m_byTitleId;
+        if (byTitle == NO_TITLE)
+            continue;
+        BOOL bIsText = CTitleManager::IsTextTitle(byTitle);
+        if ((bIsText && !bText) || (!bIsText && !bNumber))
+            continue;
+        int nFormat = bIsText && byTitle == 1 ? 36 : m_nTitleAlign[byTitle];
+        for (int r = 1; r < m_grid.GetRowCount(); r++)
+            if (nRow < 0 || r == nRow)
+                m_grid.SetItemFormat(r, nCol, nFormat);
+    }
+}
+
+void CQuotePane::SetFontSize(float fPointSize)
+{
+    if (m_pFormat == NULL || m_pTitles == NULL || m_grid.GetSafeHwnd() == NULL)
+        return;
+    BOOL bRedraw = m_grid.GetRedraw();
+    m_grid.SetRedraw(FALSE);
+    int nSize = (int)fPointSize;
+    for (int r = 1; r < m_grid.GetRowCount(); r++)
+        for (int c = 1; c < m_grid.GetColumnCount(); c++)
+        {
+            LOGFONT lf = MakeFont(m_lfBase, m_pFormat->m_szCellFace, (float)nSize, m_pFormat->m_nCellStyle, FALSE);
+            m_grid.SetItemFont(r, c, &lf);
+        }
+    // A cell size of 0 or less counts as 14 where a width divides by it.
+    float fCellSize = m_pFormat->m_fCellSize > 0 ? m_pFormat->m_fCellSize : 14.0f;
+    for (int c = 1; c < m_grid.GetColumnCount() && c <= m_pTitles->GetSize(); c++)
+    {
+        int nChars = 0;
+        BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(c - 1))->m_byTitleId;
+        if (GpTitleManager == NULL || !GpTitleManager->GetTitleWidth(byTitle, &nChars) || nChars <= 0)
+            nChars = 8;
+        int nWidth = nSize * (int)((float)nChars * (float)nSize / fCellSize);
+        m_grid.SetColWidth(c, nWidth);
+        ((CTitleInfo*)m_pTitles->GetAt(c - 1))->m_nWidth = nWidth;
+    }
+    ApplyRowHeight(-1, m_nRows);
+    m_grid.SetRedraw(bRedraw);
+}
+
+void CQuotePane::OnGridColumnWidthChanged(int nColumn, int nWidth)
+{
+    if (m_pTitles == NULL || nColumn < 1 || nColumn > m_pTitles->GetSize() || GpTitleColorTable == NULL)
+        return;
+    BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(nColumn - 1))->m_byTitleId;
+    ((CTitleInfo*)m_pTitles->GetAt(nColumn - 1))->m_nWidth = nWidth;
+    GpTitleColorTable->SetWidth(byTitle, nWidth);
+    GpTitleColorTable->Save();
+}
