@@ -527,7 +527,7 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
     if (!WaitForReply(TRADE_TRANSFER_ANS, FALSE))
         return FALSE;
     ITradeLinkHost* pHost = GetHost();
-    pHost->SetTransferLocalInfo("");
+    pHost->SetTransferStateInfo("");
     if (m_hdrIn.m_byResult != 0)
         return FALSE;
     // Serial number and customer of the receipt, read through its length.
@@ -538,7 +538,7 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
         strSerial = Gf_GetTradeText(pAnswer->m_szSerial);
         strCustomer = Gf_GetTradeText(pAnswer->m_szCustomer);
     }
-    pHost->SetTransferLocalInfo(TRADE_TEXT_TRANSFER_WAITING);
+    pHost->SetTransferStateInfo(TRADE_TEXT_TRANSFER_WAITING);
     // The bank needs a while; the window is still painted meanwhile.
     const DWORD dwWait = pHost->GetTransferWaitTime();
     const DWORD dwStart = GetTickCount();

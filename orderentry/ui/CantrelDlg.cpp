@@ -650,10 +650,9 @@ void CCantrelDlg::SecuritiesTransferFillBankList()
 
 void CCantrelDlg::SetWithdrawableFunds(LPCTSTR pszText)
 {
-    const CString strText(pszText != nullptr ? pszText : "");
-    m_transferPage.m_bankDlg.m_strWithdrawable = strText;
-    m_transferPage.m_securitiesDlg.m_strWithdrawable = strText;
-    m_reservedPage.m_applyDlg.m_strWithdrawable = strText;
+    m_transferPage.m_bankDlg.SetWithdrawable(pszText);
+    m_transferPage.m_securitiesDlg.SetWithdrawable(pszText);
+    m_reservedPage.m_applyDlg.SetWithdrawable(pszText);
 }
 
 void CCantrelDlg::BankTransferQueryFillList()
