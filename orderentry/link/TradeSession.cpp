@@ -510,6 +510,9 @@ BOOL CTradeSession::SaveBatchGroups(int nGroup)
 BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
                                      LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind)
 {
+    // Nothing goes out while the session is not logged in.
+    if (!m_bLoggedIn)
+        return FALSE;
     TradeTransfer transfer;
     memset(&transfer, 0, sizeof(transfer));
     transfer.m_chBank = chBankCode;

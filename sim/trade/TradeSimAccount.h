@@ -39,6 +39,10 @@ struct AccountOptions
     bool settleZip = false;                 // statements as zip archives named after the customer
     bool settleDamage = false;              // a zip statement arrives with a damaged member
     std::vector<std::string> settleDates;   // dates with a zip statement; empty: any date up to today
+    std::string bankAccounts = "ZQ";        // one transfer account row of each kind letter (code 4)
+    int reservedBanks = 2;                  // reserved-withdrawal bank accounts of a customer (code 57)
+    std::string refuseTransfers;            // non-empty: every transfer is refused with this text
+    bool totals = false;                    // a "{合计}" line among the deals and the positions
 };
 
 // A packet to send, at once or after a delay.
@@ -135,6 +139,22 @@ private:
     uint32_t m_nextOrder = 1001;
     uint32_t m_nextDeal = 5001;
     uint32_t m_nextSerial = 1;
+    // Transfers received (serial -> customer and amount) for the state query.
+    struct TransferRecord
+    {
+        std::string customer;
+        std::string amount;
+        std::string kind;
+    };
+    std::map<std::string, TransferRecord> m_transfers;
+    // Reserved-withdrawal requests: their nine fields without the date and time.
+    struct ReservedRequest
+    {
+        std::string serial, customer, bankName, account, amount, state, result;
+    };
+    std::vector<ReservedRequest> m_reserved;
+    bool m_reservedMade = false;
+    uint32_t m_nextReserved = 1;
 };
 
 // Byte helpers of the simulator's own codec.
