@@ -242,6 +242,7 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
     EmptySettleFolder();
     // 13.
     g_NextLocalOrderNo = atoi(strOrderNo);
+    g_BatchSerialNo = 1;
     g_OwnAccount = settings.m_strAccount;
     return TRUE;
 }

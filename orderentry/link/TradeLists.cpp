@@ -23,6 +23,7 @@ CString g_SettleConfirmRow;
 char g_SettleFlag = '\0';
 BOOL g_CustomerDetailPending = FALSE;
 int g_NextLocalOrderNo = 0;
+int g_BatchSerialNo = 1;
 
 CBatchGroupList::CBatchGroupList() {}
 

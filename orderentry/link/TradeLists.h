@@ -69,6 +69,7 @@ extern CString g_SettleConfirmRow;   // answer row of the settlement confirmatio
 extern char g_SettleFlag;            // first character of the "T_SETTLE" file entry, NUL before
 extern BOOL g_CustomerDetailPending; // the next customer detail answer names the customer
 extern int g_NextLocalOrderNo;       // next local order number (from the login answer)
+extern int g_BatchSerialNo;          // next check serial of a batch member; 1 after every login
 
 // Empties every list above (at exit, and where a test needs a clean start).
 void Gf_EmptyTradeLists();

@@ -39,6 +39,7 @@ void VisitNumbers(TradeOrderItem& r, Visit visit)
     TRADE_NUMBER(m_dwOrderNo);
     TRADE_NUMBER(m_dwVolume);
     TRADE_NUMBER(m_dwRemaining);
+    TRADE_NUMBER(m_dwTraded);
 }
 
 template <class Visit>
@@ -65,6 +66,9 @@ void VisitNumbers(TradeContract& r, Visit visit)
 {
     TRADE_NUMBER(m_wLotsPerHand);
     TRADE_NUMBERS(m_wUnread66);
+    TRADE_NUMBER(m_nMinLots);
+    TRADE_NUMBER(m_nMaxLots);
+    TRADE_NUMBER(m_wUnread74);
 }
 
 template <class Visit>

@@ -82,7 +82,7 @@ struct TradeOrder : TradeNumbers<TradeOrder>
     char m_szTrader[10];    // 0  the logged-in account
     char m_szCustomer[10];  // 10
     char m_szContract[10];  // 20
-    char m_szEmpty[10];     // 30
+    char m_szSystemNo[10];  // 30 the exchange's order number; empty in a new order
     DWORD m_dwVolume;       // 40 lots
     char m_szPrice[8];      // 44 decimal text
     DWORD m_dwOrderNo;      // 52 given by the server; 0 in a new order
@@ -115,7 +115,9 @@ struct TradeOrderItem : TradeNumbers<TradeOrderItem>
     BYTE m_byUnread65[3];   // 65
     DWORD m_dwVolume;       // 68
     DWORD m_dwRemaining;    // 72 volume not yet dealt
-    BYTE m_byUnread76[29];  // 76
+    BYTE m_byUnread76[8];   // 76
+    DWORD m_dwTraded;       // 84 volume dealt
+    BYTE m_byUnread88[17];  // 88
     char m_szCustomer[10];  // 105
     char m_chCloseToday;    // 115 '1' when it closes today's position
     BYTE m_byUnread116[30]; // 116
@@ -189,7 +191,10 @@ struct TradeContract : TradeNumbers<TradeContract>
     char m_szName[28];              // 22
     char m_szLastDate[8];           // 50
     BYTE m_byUnread58[8];           // 58
-    WORD m_wUnread66[5];            // 66 converted, not read
+    WORD m_wUnread66[2];            // 66 converted, not read
+    short m_nMinLots;               // 70 smallest quantity of one order
+    short m_nMaxLots;               // 72 largest quantity of one order
+    WORD m_wUnread74;               // 74 converted, not read
     BYTE m_byUnread76[10];          // 76
     char m_szHedgeMargin[10];       // 86
     char m_szSpeculationMargin[10]; // 96
@@ -490,6 +495,7 @@ static_assert(sizeof(TradeOrder) == TRADE_ORDER_SIZE, "TradeOrder size");
 TRADE_ASSERT_OFFSET(TradeOrder, m_szCustomer, 10);
 TRADE_ASSERT_OFFSET(TradeOrder, m_szContract, 20);
 TRADE_ASSERT_OFFSET(TradeOrder, m_dwVolume, 40);
+TRADE_ASSERT_OFFSET(TradeOrder, m_szSystemNo, 30);
 TRADE_ASSERT_OFFSET(TradeOrder, m_szPrice, 44);
 TRADE_ASSERT_OFFSET(TradeOrder, m_dwOrderNo, 52);
 TRADE_ASSERT_OFFSET(TradeOrder, m_dwCheckValue, 56);
@@ -513,6 +519,7 @@ TRADE_ASSERT_OFFSET(TradeOrderItem, m_chBuySell, 56);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_szPrice, 57);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_dwVolume, 68);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_dwRemaining, 72);
+TRADE_ASSERT_OFFSET(TradeOrderItem, m_dwTraded, 84);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_szCustomer, 105);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_chCloseToday, 115);
 TRADE_ASSERT_OFFSET(TradeOrderItem, m_szTradeCode, 146);
@@ -556,6 +563,8 @@ TRADE_ASSERT_OFFSET(TradeContract, m_szContract, 12);
 TRADE_ASSERT_OFFSET(TradeContract, m_szName, 22);
 TRADE_ASSERT_OFFSET(TradeContract, m_szLastDate, 50);
 TRADE_ASSERT_OFFSET(TradeContract, m_wUnread66, 66);
+TRADE_ASSERT_OFFSET(TradeContract, m_nMinLots, 70);
+TRADE_ASSERT_OFFSET(TradeContract, m_nMaxLots, 72);
 TRADE_ASSERT_OFFSET(TradeContract, m_szHedgeMargin, 86);
 TRADE_ASSERT_OFFSET(TradeContract, m_szSpeculationMargin, 96);
 TRADE_ASSERT_OFFSET(TradeContract, m_byUnread106, 106);

@@ -44,6 +44,7 @@ CCantrelDlg::CCantrelDlg(LPCTSTR pszTitle)
         &m_reservedPage, &m_settlePage,   &m_otherPage, &m_keysPage};
     for (CPropertyPage* pPage : pages)
         AddPage(pPage);
+    m_orderPage.m_pPendingAvailability = &m_strPendingAvailability;
     m_hSheetIcon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CANTREL), IMAGE_ICON, 0, 0,
                                        LR_DEFAULTSIZE | LR_SHARED);
     m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_USEHICON;
@@ -502,9 +503,9 @@ void CCantrelDlg::OrderPageApplyOrderReport(const TradeOrder& order)
 
 void CCantrelDlg::OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice)
 {
-    m_orderPage.m_bQuoteValid = bValid;
-    m_orderPage.m_dwAskPrice = dwAskPrice;
-    m_orderPage.m_dwBidPrice = dwBidPrice;
+    (void)dwAskPrice;
+    (void)dwBidPrice;
+    m_orderPage.m_bQuoteValid = bValid ? 1 : 0;
 }
 
 void CCantrelDlg::OrderPageShowQuote(const TradeQuote* pQuote)

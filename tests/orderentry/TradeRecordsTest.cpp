@@ -225,8 +225,11 @@ const GoldenCase s_cases[] = {
          Gf_SetTradeText(r.m_szContract, "IF2406");
          Gf_SetTradeText(r.m_szName, "沪深300指数2406");
          Gf_SetTradeText(r.m_szLastDate, "20240621");
-         for (int i = 0; i < 5; i++)
-             r.m_wUnread66[i] = static_cast<WORD>(0x0100 + i);
+         r.m_wUnread66[0] = 0x0100;
+         r.m_wUnread66[1] = 0x0101;
+         r.m_nMinLots = 0x0102;
+         r.m_nMaxLots = 0x0103;
+         r.m_wUnread74 = 0x0104;
          Gf_SetTradeText(r.m_szHedgeMargin, "0.12");
          Gf_SetTradeText(r.m_szSpeculationMargin, "0.15");
          return NetworkBytes(r);

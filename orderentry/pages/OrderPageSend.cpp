@@ -1,0 +1,341 @@
+// The order entry page: sending one order, sending to a batch group, storing,
+// the clearing after both, and the hand-over of another program's order.
+#include "OrderPage.h"
+
+#include "BatchGroupSelectDlg.h"
+#include "CantrelGlobals.h"
+#include "DataExchange.h"
+#include "ModalAnswerer.h"
+#include "OrderChecks.h"
+#include "OrderTexts.h"
+#include "TradeLog.h"
+#include "TradePages.h"
+#include "TradeSession.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+void WriteLog(LPCTSTR pszText)
+{
+    g_TradeLog.WriteLine(pszText, TRUE);
+}
+
+CString OrderLogLine(LPCTSTR pszFormat, const TradeOrder& order)
+{
+    CString str;
+    str.Format(pszFormat, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer), (LPCTSTR)Gf_GetTradeText(order.m_szContract),
+               Gf_SideTextOfFlags(order.m_byFlags), (int)order.m_dwVolume, Gf_OpenCloseTextOfFlags(order.m_byFlags),
+               (LPCTSTR)Gf_GetTradeText(order.m_szPrice));
+    return str;
+}
+
+// The sheet around the page, as the dispatcher sees it; nullptr without one.
+ITradePages* SheetPages(HWND hPage)
+{
+    if (hPage == nullptr)
+        return nullptr;
+    CWnd* pSheet = CWnd::FromHandlePermanent(::GetParent(hPage));
+    return pSheet != nullptr ? dynamic_cast<ITradePages*>(pSheet) : nullptr;
+}
+
+// The quantity and price checks of a send.
+void ExchangeSendValues(CWnd* pWnd, CDataExchange* pDX)
+{
+    COrderPage* pPage = static_cast<COrderPage*>(pWnd);
+    DDX_Text(pDX, IDC_ORDER_QUANTITY, pPage->m_strLots);
+    DDV_OrderLots(pDX, pPage->m_strLots, ORDER_MAX_LOTS, pPage->m_strCustomer, 1, TRUE);
+    CString strPrice;
+    DDX_Text(pDX, IDC_ORDER_PRICE, strPrice);
+    DDV_DecimalPrice(pDX, strPrice.Left(7));
+}
+}
+
+void COrderPage::SetLocalNumber(TradeOrder& order)
+{
+    CString str;
+    str.Format("%04d", g_NextLocalOrderNo);
+    Gf_SetTradeText(order.m_szLocalNo, str);
+}
+
+void COrderPage::FillOrderFields(TradeOrder& order, LPCTSTR pszCustomer, LPCTSTR pszTradeCode, DWORD dwLots)
+{
+    Gf_SetTradeText(order.m_szTrader, g_OwnAccount);
+    Gf_SetTradeText(order.m_szContract, m_strContract);
+    Gf_SetTradeText(order.m_szCustomer, pszCustomer);
+    Gf_SetTradeText(order.m_szPrice, GetPriceText());
+    Gf_SetTradeText(order.m_szTradeCode, pszTradeCode);
+    order.m_dwVolume = dwLots;
+    order.m_dwVolume2 = dwLots;
+    order.m_dwOrderNo = 0;
+    order.m_dwCheckValue = 0;
+}
+
+BOOL COrderPage::CheckSendValues()
+{
+    return AfxRunDataExchange(this, TRUE, &ExchangeSendValues);
+}
+
+void COrderPage::OnSendButton()
+{
+    m_bQuoteValid = 0;
+    const BOOL bChoices = CheckChoices();
+    WriteLog(ORDER_LOG_SEND_CLICK);
+    if (!bChoices || !UpdateData(TRUE))
+        return;
+    if (!m_strCustomer.IsEmpty() && m_strCustomer[0] == '*')
+        SendBatch();
+    else
+        SendSingle();
+}
+
+void COrderPage::SendSingle()
+{
+    if (m_strTradeCode.IsEmpty())
+    {
+        AfxMessageBox(ORDER_TEXT_NO_TRADE_CODE_SEND);
+        return;
+    }
+    if (!CheckSendValues())
+        return;
+    SetLocalNumber(m_order);
+    FillOrderFields(m_order, m_strCustomer, m_strTradeCode, (DWORD)atoi(m_strLots));
+    memset(m_order.m_szSystemNo, 0, sizeof(m_order.m_szSystemNo));
+    Gf_SetTradeText(m_order.m_szProgram, TRADE_PROGRAM_TAG);
+    WriteLog(OrderLogLine(ORDER_LOG_SEND, m_order));
+    const BYTE byLead = Gf_GetContractExchange(m_order);
+    if (!g_TradeSession.SendOrder(m_order, byLead, nullptr))
+    {
+        // Nothing went out: the form stays for another try.
+        AfxMessageBox(ORDER_TEXT_NOT_SENT);
+        return;
+    }
+    ++g_NextLocalOrderNo;
+    ClearForm(TRUE);
+}
+
+void COrderPage::StoreUnsentMember(const TradeOrder& order)
+{
+    TradeOrder stored = order;
+    SetLocalNumber(stored);
+    stored.m_byStatus = TRADE_STATUS_WAITING;
+    ++g_NextLocalOrderNo;
+    g_TodayOrderList.AddTail(stored);
+    if (ITradePages* pPages = SheetPages(m_hWnd))
+        pPages->PreOrderPageAddPreOrder(nullptr);
+}
+
+void COrderPage::SendBatch()
+{
+    if (g_Rights.Find('B') < 0)
+    {
+        AfxMessageBox(ORDER_TEXT_NO_BATCH_RIGHT);
+        return;
+    }
+    const int nGroups = g_BatchGroupList.GetCount();
+    if (nGroups == 0 || g_BatchGroupList.GetGroup(0)->IsEmpty())
+    {
+        AfxMessageBox(ORDER_TEXT_NO_BATCH_GROUPS);
+        return;
+    }
+    int nGroup = 0;
+    if (nGroups > 1)
+    {
+        if (m_strCustomer == "*")
+        {
+            CBatchGroupSelectDlg dlg;
+            if (dlg.DoModal() != IDOK || dlg.m_nSelected < 0)
+                return;
+            nGroup = dlg.m_nSelected;
+        }
+        else
+        {
+            const int n = atoi(m_strCustomer.Mid(1));
+            if (n <= 0)
+            {
+                AfxMessageBox(ORDER_TEXT_BAD_BATCH_GROUP);
+                return;
+            }
+            if (n > nGroups)
+            {
+                AfxMessageBox(ORDER_TEXT_TOO_FEW_GROUPS);
+                return;
+            }
+            nGroup = n - 1;
+        }
+    }
+    const CBatchGroup* pGroup = g_BatchGroupList.GetGroup(nGroup);
+    if (pGroup == nullptr)
+        return;
+    int nShares = 0;
+    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
+        nShares += pGroup->GetNext(pos).m_wLots;
+    // Shares adding up to 0 cannot divide anything.
+    if (nShares <= 0)
+    {
+        AfxMessageBox(ORDER_TEXT_BAD_BATCH_GROUP);
+        return;
+    }
+    if (!CheckSendValues())
+        return;
+    const int nLots = atoi(m_strLots);
+    if (nLots % nShares != 0)
+    {
+        CString strText;
+        strText.Format(ORDER_TEXT_NOT_DIVISIBLE, nShares);
+        AfxMessageBox(strText);
+        FocusControl(IDC_ORDER_QUANTITY);
+        return;
+    }
+    m_batchOrders.RemoveAll();
+    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
+    {
+        const BatchGroupMember& member = pGroup->GetNext(pos);
+        FillOrderFields(m_order, Gf_GetTradeText(member.m_szCustomer), "",
+                        (DWORD)member.m_wLots * (DWORD)(nLots / nShares));
+        m_order.m_dwCheckValue = (DWORD)g_BatchSerialNo++;
+        m_batchOrders.AddTail(m_order);
+    }
+    if (g_PLVerify != 0)
+    {
+        for (POSITION pos = m_batchOrders.GetHeadPosition(); pos != nullptr;)
+        {
+            const TradeOrder& order = m_batchOrders.GetNext(pos);
+            if (!g_TradeSession.CheckOrder(order, order.m_dwCheckValue, g_CurContractExchange))
+            {
+                CString strText;
+                strText.Format(ORDER_TEXT_CHECK_REFUSED, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer));
+                AfxMessageBox(strText);
+                return;
+            }
+        }
+    }
+    CString strUnsent;
+    for (POSITION pos = m_batchOrders.GetHeadPosition(); pos != nullptr;)
+    {
+        TradeOrder& order = m_batchOrders.GetNext(pos);
+        if (!strUnsent.IsEmpty())
+        {
+            // After a failed send the rest waits among the stored orders.
+            StoreUnsentMember(order);
+            strUnsent += "," + Gf_GetTradeText(order.m_szCustomer);
+            continue;
+        }
+        SetLocalNumber(order);
+        order.m_dwCheckValue = 0;
+        Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
+        WriteLog(OrderLogLine(ORDER_LOG_SEND_BATCH, order));
+        const BYTE byLead = Gf_GetContractExchange(order);
+        if (g_TradeSession.SendOrder(order, byLead, nullptr))
+        {
+            ++g_NextLocalOrderNo;
+            continue;
+        }
+        StoreUnsentMember(order);
+        strUnsent = Gf_GetTradeText(order.m_szCustomer);
+    }
+    if (!strUnsent.IsEmpty())
+    {
+        CString strText;
+        strText.Format(ORDER_TEXT_BATCH_NOT_SENT, (LPCTSTR)strUnsent);
+        AfxMessageBox(strText);
+    }
+    ClearForm(TRUE);
+}
+
+void COrderPage::OnStoreButton()
+{
+    SetLocalNumber(m_order);
+    m_bQuoteValid = 0;
+    const BOOL bChoices = CheckChoices();
+    WriteLog(ORDER_LOG_STORE_CLICK);
+    if (!bChoices || !UpdateData(TRUE))
+        return;
+    const BOOL bBatch = !m_strCustomer.IsEmpty() && m_strCustomer[0] == '*';
+    if (!bBatch && m_strTradeCode.IsEmpty())
+    {
+        AfxMessageBox(ORDER_TEXT_NO_TRADE_CODE_STORE);
+        return;
+    }
+    FillOrderFields(m_order, m_strCustomer, m_strTradeCode, (DWORD)atoi(m_strLots));
+    WriteLog(OrderLogLine(ORDER_LOG_STORE, m_order));
+    POSITION pos = g_TodayOrderList.AddTail(m_order);
+    if (ITradePages* pPages = SheetPages(m_hWnd))
+        pPages->PreOrderPageAddPreOrder(&g_TodayOrderList.GetAt(pos));
+    ++g_NextLocalOrderNo;
+    SetSheetHint(ORDER_TEXT_STORED);
+    ClearForm(FALSE);
+}
+
+void COrderPage::ClearForm(BOOL bAfterSend)
+{
+    if (m_hWnd == nullptr)
+        return;
+    NextDlgCtrl();
+    if (bAfterSend)
+        NextDlgCtrl();
+    SetDlgItemText(IDC_ORDER_PRICE, "");
+    m_strLots.Empty();
+    const BOOL bTrader = g_ClientMode != 7;
+    if (g_ClearAllAfterOrder != 0)
+    {
+        if (bAfterSend || bTrader)
+        {
+            memset(&m_order, 0, sizeof(m_order));
+            m_strContract.Empty();
+            if (bTrader)
+                m_strCustomer.Empty();
+        }
+        m_directionBox.SetCurSel(0);
+        m_openCloseBox.SetCurSel(0);
+        m_hedgeBox.SetCurSel(0);
+        OnDirectionChanged();
+        OnOpenCloseChanged();
+        OnHedgeChanged();
+        ResetTradeCodes();
+    }
+    UpdateData(FALSE);
+    const int nFocus = bTrader ? IDC_ORDER_CUSTOMER : IDC_ORDER_CONTRACT;
+    if (CEdit* pEdit = (CEdit*)GetDlgItem(nFocus))
+    {
+        pEdit->SetFocus();
+        if (bAfterSend)
+            pEdit->SetSel(0, -1);
+    }
+}
+
+void COrderPage::SendOrder(const CmdRecord& record)
+{
+    RecordCall(CString("SendOrder(") + Gf_GetTradeText(record.m_szContract) + ")");
+    TradeOrder order;
+    memset(&order, 0, sizeof(order));
+    SetLocalNumber(order);
+    Gf_SetTradeText(order.m_szTrader, g_OwnAccount);
+    Gf_SetTradeText(order.m_szCustomer, g_OwnAccount);
+    Gf_SetTradeText(order.m_szContract, Gf_GetTradeText(record.m_szContract));
+    Gf_SetTradeText(order.m_szTradeCode, Gf_GetTradeText(record.m_szTradeCode));
+    Gf_SetTradeText(order.m_szPrice, Gf_GetTradeText(record.m_szPrice));
+    const DWORD dwLots = (DWORD)atoi(Gf_GetTradeText(record.m_szQuantity));
+    order.m_dwVolume = dwLots;
+    order.m_dwVolume2 = dwLots;
+    Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
+    if (record.m_szBuySell[0] == '0')
+        order.m_byFlags |= TRADE_ORDER_BUY;
+    if (record.m_szHedge[0] != '0')
+        order.m_byFlags |= TRADE_ORDER_HEDGE;
+    if (record.m_szOpenClose[0] == '0')
+        order.m_byFlags |= TRADE_ORDER_OPEN;
+    else if (record.m_szOpenClose[0] == '2')
+        order.m_byFlags |= TRADE_ORDER_CLOSE_TODAY;
+    const CString strLine = OrderLogLine(ORDER_LOG_HANDOVER, order);
+    WriteLog(strLine);
+    const BYTE byLead = Gf_GetContractExchange(order);
+    CString strNotice = strLine;
+    if (g_TradeSession.SendOrder(order, byLead, nullptr))
+        ++g_NextLocalOrderNo;
+    else
+        strNotice = ORDER_TEXT_HANDOVER_FAILED + strLine;
+    if (ITradePages* pPages = SheetPages(m_hWnd))
+        pPages->ShowNoticeWindow(strNotice);
+}
