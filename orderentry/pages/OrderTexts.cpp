@@ -24,6 +24,8 @@ LPCTSTR Gf_OrderStatusText(BYTE byStatus, DWORD dwTraded, DWORD dwOrdered)
         return "主机撤单";
     case TRADE_STATUS_WAITING:
         return "等待报入";
+    case TRADE_STATUS_PART_DEALT:
+        return "部分成交";
     default:
         return "";
     }
