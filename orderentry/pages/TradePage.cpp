@@ -46,6 +46,21 @@ CString Gf_FieldText(const char* pszField, int nSize)
     return CString(pszField, (int)strnlen(pszField, nSize));
 }
 
+void Gf_SetFieldText(char* pszField, int nSize, LPCTSTR pszText)
+{
+    const BYTE* p = (const BYTE*)(pszText != nullptr ? pszText : "");
+    int n = 0;
+    while (p[n] != 0)
+    {
+        const int nChar = (p[n] >= 0x81 && p[n] <= 0xFE && p[n + 1] != 0) ? 2 : 1;
+        if (n + nChar > nSize)
+            break;
+        n += nChar;
+    }
+    memcpy(pszField, p, n);
+    memset(pszField + n, 0, nSize - n);
+}
+
 CTradePage::CTradePage(UINT nIDTemplate, LPCTSTR pszCaption) : CPropertyPage(nIDTemplate), m_pUiFont(nullptr)
 {
     m_strTitle = pszCaption;
@@ -91,7 +106,7 @@ BOOL CTradePage::OnInitDialog()
 
 CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszPage, const TradeListColumn* pColumns,
                                int nColumns)
-    : CTradePage(nIDTemplate, pszCaption), m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE),
+    : CTradePage(nIDTemplate, pszCaption), m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID),
       m_pnSortSign(nullptr), m_nSortColumn(0), m_pColumns(pColumns), m_nColumns(0)
 {
     m_strOrderSection.Format("%s Page", pszPage);
@@ -108,7 +123,7 @@ CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR psz
 CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszOrderSection, LPCTSTR pszWidthSection,
                                int nColumns)
     : CTradePage(nIDTemplate, pszCaption), m_strOrderSection(pszOrderSection), m_strWidthSection(pszWidthSection),
-      m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_pnSortSign(nullptr), m_nSortColumn(0),
+      m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID), m_pnSortSign(nullptr), m_nSortColumn(0),
       m_pColumns(nullptr), m_nColumns(nColumns < TRADE_LIST_MAX_COLUMNS ? nColumns : TRADE_LIST_MAX_COLUMNS)
 {
     ReadColumns();
@@ -143,7 +158,7 @@ void CTradeListPage::ReadColumns()
 BOOL CTradeListPage::OnInitDialog()
 {
     CTradePage::OnInitDialog();
-    if (m_list.m_hWnd == nullptr && !m_list.SubclassDlgItem(TRADE_LIST_ID, this))
+    if (m_list.m_hWnd == nullptr && !m_list.SubclassDlgItem(m_nListId, this))
         return TRUE;
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     for (int i = 0; i < m_nColumns; ++i)

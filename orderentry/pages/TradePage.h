@@ -67,6 +67,9 @@ int Gf_CompareListTexts(const char* pszFirst, const char* pszSecond, int nSign);
 int Gf_CompareListNumbers(double dFirst, double dSecond, int nSign);
 // A fixed text field (no terminator when full) as a text.
 CString Gf_FieldText(const char* pszField, int nSize);
+// Writes the text into a field of nSize bytes, cut after the last whole GBK
+// character that fits, zeros after it.
+void Gf_SetFieldText(char* pszField, int nSize, LPCTSTR pszText);
 
 class CTradeListPage : public CTradePage
 {
@@ -104,6 +107,8 @@ public:
     // A page that places its list by its own rules (a sizing page) turns
     // off the list's filling of the page.
     void SetListFillsPage(BOOL bFills) { m_bListFillsPage = bFills; }
+    // The id of the page's list when it is not 1004 (before the window is made).
+    void SetListId(int nId) { m_nListId = nId; }
     // The page kind's sort sign (process-wide, starts at 1).
     void SetSortSign(int* pnSortSign) { m_pnSortSign = pnSortSign; }
     int* GetSortSign() const { return m_pnSortSign; }
@@ -143,6 +148,7 @@ protected:
     const int* m_pnAutoQuery;
     int m_nTopBand;
     BOOL m_bListFillsPage;
+    int m_nListId;
     int* m_pnSortSign;
     int m_nSortColumn;
     const TradeListColumn* m_pColumns;

@@ -45,6 +45,7 @@ CCantrelDlg::CCantrelDlg(LPCTSTR pszTitle)
     for (CPropertyPage* pPage : pages)
         AddPage(pPage);
     m_orderPage.m_pPendingAvailability = &m_strPendingAvailability;
+    m_qOrderPage.m_pOrderPage = &m_orderPage;
     m_hSheetIcon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CANTREL), IMAGE_ICON, 0, 0,
                                        LR_DEFAULTSIZE | LR_SHARED);
     m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_USEHICON;

@@ -219,6 +219,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
         {
             account.settleRefusePacket = std::max(0, atoi(value.c_str()));
         }
+        else if (arg == "--batch-refuse-save")
+        {
+            account.batchRefuseSave = std::max(0, atoi(value.c_str()));
+        }
+        else if (arg == "--refuse-customer")
+        {
+            account.refuseCustomers.push_back(value);
+        }
         else if (arg == "--unknown-packed")
         {
             account.unknownPacked.push_back(value);

@@ -330,6 +330,7 @@ Bytes Account::OrderItem(const Order& order) const
     PutText(record, 57, 8, order.price);
     PutU32(record, 68, order.volume);
     PutU32(record, 72, order.volume - order.dealt);
+    PutU32(record, 84, order.dealt);
     PutText(record, 105, 10, order.customer);
     record[115] = (order.flags & 8) ? '1' : '0';
     PutText(record, 146, 39, order.tradeCode);
@@ -658,6 +659,9 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
         refusal = Gbk("委托数量错误");
     else if (contract->exchange != request.lead)
         refusal = Gbk("交易所代码错误");
+    else if (std::find(m_options.refuseCustomers.begin(), m_options.refuseCustomers.end(), order.customer) !=
+             m_options.refuseCustomers.end())
+        refusal = Gbk("客户资金不足");
     if (!refusal.empty())
     {
         record[74] = 'e';
@@ -684,6 +688,7 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
         const uint32_t dealNo = m_nextDeal++;
         deal.dealNo = Format("D%u", dealNo);
         record[74] = order.status;
+        PutU32(record, 56, dealt);
         order.record = record;
         out.push_back(Later(MakePacket(130, request.lead, 3, 0, std::string(), record), m_options.dealDelayMs));
         out.push_back(Later(MakePacket(67, request.lead, 3, 0, std::string(), DealReport(order, dealt, dealNo)),
@@ -717,6 +722,7 @@ void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std
     found->status = 'd';
     Bytes answer = found->record;
     answer[74] = 'd';
+    PutU32(answer, 56, found->dealt);
     found->record = answer;
     out.push_back(Now(MakePacket(181, request.lead, 3, 0, std::string(), answer)));
     out.push_back(Later(MakePacket(131, request.lead, 3, 0, std::string(), answer), m_options.dealDelayMs));
@@ -775,7 +781,15 @@ void Account::SaveBatchGroup(const Packet& request, std::vector<Outgoing>& out, 
             emptyCustomer = emptyCustomer && body[i] == 0;
         if (emptyCustomer)
         {
-            m_savingGroup = GetU16(body, 24);
+            const int group = GetU16(body, 24);
+            if (++m_groupSaves == m_options.batchRefuseSave)
+            {
+                m_savingGroup = -1;
+                log.push_back(Format("BATCHSAVE group=%d refused", group));
+                Refuse(165, '*', Gbk("批量组保存失败"), Bytes(), out);
+                return;
+            }
+            m_savingGroup = group;
             m_batchGroups[m_savingGroup].clear();
             offset = kBatchMember;
         }

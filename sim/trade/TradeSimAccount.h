@@ -32,6 +32,8 @@ struct AccountOptions
     std::string settleLengthText;           // chunk length text of every record; empty: the chunk's length
     int settleRefusePacket = 0;             // this packet of a statement (from 1) comes refused and ends it
     int batchAnswerDelayMs = 30;            // quiet time after a batch-group save before its answer
+    int batchRefuseSave = 0;                // this group save (from 1) is refused and changes nothing
+    std::vector<std::string> refuseCustomers; // orders of these customers are refused
     std::vector<std::string> unknownPacked; // packed customer numbers the server does not know
     std::string settleFlag;                 // first character of the file list's T_SETTLE entry;
                                             // "none": no such entry; empty: the two standard entries
@@ -135,6 +137,7 @@ private:
     std::vector<Deal> m_deals;
     std::map<int, std::vector<Bytes>> m_batchGroups;
     int m_savingGroup = -1;
+    int m_groupSaves = 0; // saves begun (head records seen)
     std::string m_account;
     int m_mode = 0;
     bool m_loggedIn = false;
