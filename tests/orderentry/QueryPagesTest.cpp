@@ -94,9 +94,9 @@ protected:
         g_ContractList.RemoveAll();
         StartFixture::TearDown();
     }
-    void Start(const std::string& strMore = std::string())
+    void Start(const std::string& strMore = std::string(), const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2"));
+        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2 " + strSim));
         WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n") + strMore);
         m_pApp->Login("80001234");
         ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
@@ -314,6 +314,23 @@ TEST_F(QueryPagesTest, DoubleClickOnAVolumePreparesTheClosingOrder)
     CString strLots;
     order.GetDlgItemText(IDC_ORDER_QUANTITY, strLots);
     EXPECT_STREQ("3", strLots);
+}
+
+TEST_F(QueryPagesTest, ServerTotalLineOfThePositionsPreparesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("", "--positions 3 --totals on"));
+    CCantrelDlg* pSheet = Sheet();
+    CQPositionPage& page = pSheet->m_positionPage;
+    pSheet->SetActivePage(3);
+    ASSERT_TRUE(g_TradeSession.QueryPositions());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return page.GetList().GetItemCount() == 4; }));
+    EXPECT_EQ("{合计}", Item(page.GetList(), 3, 0));
+    EXPECT_EQ("3", Item(page.GetList(), 3, 3));
+    EXPECT_FALSE(page.PrepareClosingOrder(3, 3));
+    EXPECT_EQ(3, pSheet->GetActiveIndex());
+    // A row of the simulator's own prepares its order.
+    EXPECT_TRUE(page.PrepareClosingOrder(0, 3));
+    EXPECT_EQ(0, pSheet->GetActiveIndex());
 }
 
 TEST_F(QueryPagesTest, BalloonShapeAndShowing)
