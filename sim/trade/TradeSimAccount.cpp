@@ -719,10 +719,13 @@ void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std:
     }
     record.resize(kOrder);
     const uint32_t volume = GetU32(record, 40);
-    // The check value a client expects: 1000 plus the volume.
-    const uint32_t value = 1000 + volume;
+    // The check value a client expects: the check serial it sent at 56, or
+    // without one 1000 plus the volume.
+    const uint32_t serial = GetU32(record, 56);
+    const uint32_t value = serial != 0 ? serial : 1000 + volume;
     PutU32(record, 56, value);
-    log.push_back(Format("CHECK volume=%u value=%u lead=%02X", volume, value, request.lead));
+    log.push_back(Format("CHECK volume=%u value=%u lead=%02X customer=%s local=[%s]", volume, value, request.lead,
+                         Trim(GetText(record, 10, 10)).c_str(), GetText(record, 60, 8).c_str()));
     if (volume > static_cast<uint32_t>(m_options.checkLimit))
     {
         Refuse(167, request.lead, Gbk("可用资金不足"), record, out);
