@@ -91,7 +91,7 @@ BOOL CKJJ::OnInitDialog()
     }
     CRect rc;
     GetClientRect(&rc);
-    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    PlaceList(rc.Width(), rc.Height());
     return TRUE;
 }
 
@@ -151,6 +151,11 @@ void CKJJ::OnConfirm()
 void CKJJ::OnSize(UINT nType, int cx, int cy)
 {
     CTradePage::OnSize(nType, cx, cy);
+    PlaceList(cx, cy);
+}
+
+void CKJJ::PlaceList(int cx, int cy)
+{
     if (m_list.m_hWnd != nullptr)
         m_list.MoveWindow(160, 8, cx - 4 - 160, cy - 4 - 8);
 }

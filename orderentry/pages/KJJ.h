@@ -29,6 +29,9 @@ public:
     CListCtrl m_list; // 1293
 
 protected:
+    // The list from 160 right of the left edge and 8 below the top to 4
+    // inside the right and bottom edges.
+    void PlaceList(int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -264,8 +264,9 @@ void COrderPage::OnStoreButton()
     if (ITradePages* pPages = SheetPages(m_hWnd))
         pPages->PreOrderPageAddPreOrder(&g_TodayOrderList.GetAt(pos));
     ++g_NextLocalOrderNo;
-    SetSheetHint(ORDER_TEXT_STORED);
+    // Shown after the clearing, whose focus moves may set other hints.
     ClearForm(FALSE);
+    SetSheetHint(ORDER_TEXT_STORED);
 }
 
 void COrderPage::ClearForm(BOOL bAfterSend)

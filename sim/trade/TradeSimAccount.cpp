@@ -166,12 +166,13 @@ std::string Gbk(const std::string& utf8)
 Account::Account(const AccountOptions& options) : m_options(options)
 {
     m_contracts = {
-        {'G', "IF2406", Gbk("沪深300股指2406"), 300, "20240621", "0.12", "0.15", 3500},
-        {'S', "cu2407", Gbk("沪铜2407"), 5, "20240715", "0.08", "0.10", 68000},
-        {'S', "au2408", Gbk("沪金2408"), 1000, "20240815", "0.07", "0.09", 480},
-        {'D', "m2409", Gbk("豆粕2409"), 10, "20240913", "0.05", "0.07", 3300},
-        {'D', "i2409", Gbk("铁矿石2409"), 100, "20240913", "0.10", "0.12", 850},
-        {'Z', "SR409", Gbk("白糖409"), 10, "20240913", "0.06", "0.08", 6200},
+        {'G', "IF2406", Gbk("沪深300股指2406"), 300, "20240621", "0.12", "0.15", 3500, 1, 1000},
+        {'S', "cu2407", Gbk("沪铜2407"), 5, "20240715", "0.08", "0.10", 68000, 1, 1000},
+        // The one contract with a narrow quantity range.
+        {'S', "au2408", Gbk("沪金2408"), 1000, "20240815", "0.07", "0.09", 480, 2, 50},
+        {'D', "m2409", Gbk("豆粕2409"), 10, "20240913", "0.05", "0.07", 3300, 1, 1000},
+        {'D', "i2409", Gbk("铁矿石2409"), 100, "20240913", "0.10", "0.12", 850, 1, 1000},
+        {'Z', "SR409", Gbk("白糖409"), 10, "20240913", "0.06", "0.08", 6200, 1, 1000},
     };
 }
 
@@ -287,8 +288,11 @@ Bytes Account::ContractRecord(const Contract& contract) const
     PutText(record, 12, 10, contract.code);
     PutText(record, 22, 28, contract.name);
     PutText(record, 50, 8, contract.lastDate);
-    for (int i = 0; i < 5; i++)
-        PutU16(record, 66 + 2 * i, static_cast<uint16_t>(i + 1));
+    PutU16(record, 66, 1);
+    PutU16(record, 68, 2);
+    PutU16(record, 70, static_cast<uint16_t>(contract.minLots));
+    PutU16(record, 72, static_cast<uint16_t>(contract.maxLots));
+    PutU16(record, 74, 5);
     PutText(record, 86, 10, contract.hedgeMargin);
     PutText(record, 96, 10, contract.speculationMargin);
     return record;
@@ -719,13 +723,11 @@ void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std:
     }
     record.resize(kOrder);
     const uint32_t volume = GetU32(record, 40);
-    // The check value a client expects: the check serial it sent at 56, or
-    // without one 1000 plus the volume.
-    const uint32_t serial = GetU32(record, 56);
-    const uint32_t value = serial != 0 ? serial : 1000 + volume;
-    PutU32(record, 56, value);
-    log.push_back(Format("CHECK volume=%u value=%u lead=%02X customer=%s local=[%s]", volume, value, request.lead,
-                         Trim(GetText(record, 10, 10)).c_str(), GetText(record, 60, 8).c_str()));
+    // The answer carries the check serial the client put at 56.
+    const uint32_t value = GetU32(record, 56);
+    log.push_back(Format("CHECK customer=%s contract=%s volume=%u value=%u lead=%02X local=[%s]",
+                         Trim(GetText(record, 10, 10)).c_str(), Trim(GetText(record, 20, 10)).c_str(), volume, value,
+                         request.lead, GetText(record, 60, 8).c_str()));
     if (volume > static_cast<uint32_t>(m_options.checkLimit))
     {
         Refuse(167, request.lead, Gbk("可用资金不足"), record, out);

@@ -71,6 +71,8 @@ private:
         std::string hedgeMargin;
         std::string speculationMargin;
         uint32_t price;
+        int16_t minLots; // smallest and largest quantity of one order
+        int16_t maxLots;
     };
     struct Order
     {

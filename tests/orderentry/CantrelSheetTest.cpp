@@ -218,8 +218,11 @@ TEST_F(SheetTest, KeyboardSelectsPages)
     ::SetFocus(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CUSTOMER));
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_DOWN));
     EXPECT_EQ(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CONTRACT), ::GetFocus());
+    // (Leaving the contract edit moves the focus on by itself: go back from
+    // the trade-code list.)
+    ::SetFocus(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_TRADE_CODE));
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_UP));
-    EXPECT_EQ(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CUSTOMER), ::GetFocus());
+    EXPECT_EQ(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CONTRACT), ::GetFocus());
 }
 
 TEST_F(SheetTest, RefreshPerPage)
@@ -304,6 +307,9 @@ TEST_F(SheetTest, EnterCompletesTheCustomer)
             g_CustomerList.AddTail(customer(psz));
         m_recorder.m_boxes.clear();
         ::SetWindowTextA(hCustomer, c.pszTyped);
+        // Leaving the contract edit moves the focus on to the trade codes:
+        // leave it first.
+        ::SetFocus(::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_TRADE_CODE));
         ::SetFocus(hCustomer);
         pSheet->SendMessage(WM_COMMAND, IDOK, 0);
         EXPECT_STREQ(c.pszAfter, Text(hCustomer)) << c.pszTyped;
@@ -985,9 +991,12 @@ TEST_F(SheetTest, EnterOnTheSendButtonClicksIt)
     CCantrelDlg* pSheet = Sheet();
     HWND hSend = ::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_SEND);
     ::SetFocus(hSend);
-    // The click reaches the page as its command; the focus stays on the button.
+    // The click reaches the page as its command: the empty form is refused.
     pSheet->SendMessage(WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(hSend, ::GetFocus());
+    const auto lines = LogLines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("点击发出委托按钮")));
+    EXPECT_TRUE(HasBox("请选择买卖方向"));
+    m_recorder.m_boxes.clear();
     // In customer mode Enter only moves the focus, even from the customer field.
     HWND hCustomer = ::GetDlgItem(pSheet->m_orderPage.m_hWnd, IDC_ORDER_CUSTOMER);
     WriteIni(IniText(m_sim.m_nPort, "Client Mode=1\r\n"));

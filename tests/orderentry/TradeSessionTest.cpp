@@ -289,20 +289,22 @@ TEST_F(TradeSessionTest, OrderCheckComparesTheCheckValue)
     struct Case
     {
         DWORD dwVolume;
+        DWORD dwSerial; // put into the order, answered back
         DWORD dwExpected;
         BOOL bResult;
         bool bMessage;
     };
     const Case cases[] = {
-        {5, 1005, TRUE, false},
-        {5, 1006, FALSE, false},  // another check's answer: silent
-        {200, 1200, FALSE, true}, // refused: the server's reason
+        {5, 7, 7, TRUE, false},
+        {5, 8, 9, FALSE, false},    // another check's answer: silent
+        {200, 10, 10, FALSE, true}, // refused: the server's reason
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.dwVolume);
         m_host.m_messageBoxes.clear();
-        const TradeOrder order = MakeOrder("IF2406", c.dwVolume, TRADE_ORDER_BUY);
+        TradeOrder order = MakeOrder("IF2406", c.dwVolume, TRADE_ORDER_BUY);
+        order.m_dwCheckValue = c.dwSerial;
         EXPECT_EQ(c.bResult, m_session.CheckOrder(order, c.dwExpected, 'G'));
         if (c.bMessage)
         {
