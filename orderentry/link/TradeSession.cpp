@@ -507,6 +507,15 @@ BOOL CTradeSession::SaveBatchGroups(int nGroup)
     return TRUE;
 }
 
+int CTradeSession::SaveBatchGroupsAndWait(int nGroup)
+{
+    if (!SaveBatchGroups(nGroup))
+        return 0;
+    if (!WaitForReply(TRADE_SAVE_BATCH_GROUPS_ANS, TRUE))
+        return 0;
+    return m_hdrIn.m_byResult == 0 ? 1 : -1;
+}
+
 BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
                                      LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind)
 {

@@ -740,9 +740,9 @@ void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std:
     const uint32_t volume = GetU32(record, 40);
     // The answer carries the check serial the client put at 56.
     const uint32_t value = GetU32(record, 56);
-    log.push_back(Format("CHECK customer=%s contract=%s volume=%u value=%u lead=%02X",
+    log.push_back(Format("CHECK customer=%s contract=%s volume=%u value=%u lead=%02X local=[%s]",
                          Trim(GetText(record, 10, 10)).c_str(), Trim(GetText(record, 20, 10)).c_str(), volume, value,
-                         request.lead));
+                         request.lead, GetText(record, 60, 8).c_str()));
     if (volume > static_cast<uint32_t>(m_options.checkLimit))
     {
         Refuse(167, request.lead, Gbk("可用资金不足"), record, out);

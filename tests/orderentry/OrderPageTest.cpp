@@ -7,6 +7,8 @@
 #include "CantrelGlobals.h"
 #include "CantrelTestApp.h"
 
+#include "BatchGroupSelectDlg.h"
+#include "ListBox.h"
 #include "MessagePump.h"
 #include "NoticeDlg.h"
 #include "OrderChecks.h"
@@ -783,10 +785,23 @@ TEST_F(OrderPageTest, BatchWithOneGroupAndARefusedCheck)
     Fill("*", "IF2406", 0, 0, 0, "9", "3500", nullptr);
     Command(IDC_ORDER_SEND);
     EXPECT_EQ(std::vector<std::string>{"你没有设置批量下单！"}, BoxTexts());
-    // One group is taken for "*" without asking; its second member's check
-    // is refused, so nothing is sent.
-    AddMember(0, "800001", 1);
-    AddMember(0, "800002", 2);
+    // A group saved through the link comes back with the group answer. One
+    // group is taken for "*" without asking; its second member's check is
+    // refused, so nothing is sent.
+    for (const auto& m : {std::make_pair("800001", 1), std::make_pair("800002", 2)})
+    {
+        BatchGroupMember member;
+        memset(&member, 0, sizeof(member));
+        Gf_SetTradeText(member.m_szTrader, "80001234");
+        Gf_SetTradeText(member.m_szCustomer, m.first);
+        member.m_wPriority = (WORD)m.second;
+        member.m_wLots = (WORD)m.second;
+        g_BatchSaveList.AddTail(member);
+    }
+    ASSERT_TRUE(g_TradeSession.SaveBatchGroups(0));
+    g_BatchSaveList.RemoveAll();
+    ASSERT_TRUE(
+        PumpUntil([] { return g_BatchGroupList.GetCount() == 1 && g_BatchGroupList.GetGroup(0)->GetCount() == 2; }));
     m_recorder.m_boxes.clear();
     Fill("*", "IF2406", 0, 0, 0, "9", "3500", nullptr);
     Command(IDC_ORDER_SEND);
@@ -956,4 +971,60 @@ TEST_F(OrderPageTest, VarietyKeyPage)
     page.m_list.GetWindowRect(&rc);
     page.ScreenToClient(&rc);
     EXPECT_EQ(CRect(160, 8, 496, 296), rc);
+}
+
+namespace
+{
+// Works the batch group picker: its lines, then the second line chosen.
+std::vector<std::string> s_pickerLines;
+BOOL PickSecondGroup(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
+{
+    CListBox* pList = (CListBox*)pDialog->GetDlgItem(IDC_BATCH_GROUP_LIST);
+    s_pickerLines.clear();
+    s_pickerLines.push_back(std::to_string(pList->GetCurSel()));
+    for (int i = 0; i < pList->GetCount(); ++i)
+    {
+        CString str;
+        pList->GetText(i, str);
+        s_pickerLines.push_back((LPCTSTR)str);
+    }
+    pList->SetCurSel(1);
+    ((CBatchGroupSelectDlg*)pDialog)->OnOK();
+    *pnResult = IDOK;
+    return TRUE;
+}
+}
+
+TEST_F(OrderPageTest, BatchGroupPickerChoosesTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AddMember(0, "800005", 4);
+    AddMember(1, "800001", 1);
+    AddMember(1, "800002", 2);
+    m_recorder.m_pfnDialog = &PickSecondGroup;
+    Fill("*", "IF2406", 0, 0, 0, "6", "3500", nullptr);
+    Command(IDC_ORDER_SEND);
+    m_recorder.m_pfnDialog = nullptr;
+    // First line selected at the start; group number and lots.
+    EXPECT_EQ((std::vector<std::string>{"0", "1      4", "2      3"}), s_pickerLines);
+    ASSERT_TRUE(PumpUntil([&] { return Bodies(52).size() == 2; })) << ::testing::PrintToString(BoxTexts());
+    const auto orders = m_sim.Lines("ORDER ");
+    ASSERT_EQ(2u, orders.size());
+    EXPECT_EQ("800001", tradetest::Field(orders[0], "customer"));
+    EXPECT_EQ("2", tradetest::Field(orders[0], "volume"));
+    EXPECT_EQ("800002", tradetest::Field(orders[1], "customer"));
+    EXPECT_EQ("4", tradetest::Field(orders[1], "volume"));
+}
+
+TEST_F(OrderPageTest, ActivationAsksForTheDaysOrders)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Client Mode=0\r\nAutoFlushOrder=1\r\n"));
+    Sheet()->SetActivePage(2);
+    const size_t nQueries = m_sim.Lines("RECV type=60 ").size();
+    Sheet()->SetActivePage(0);
+    EXPECT_STREQ("本页可以发出或预埋委托", HintText());
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(Sheet()->m_hWnd, CANTREL_STATUS_BUTTON)));
+    ASSERT_TRUE(PumpUntil([&] { return m_sim.Lines("RECV type=60 ").size() == nQueries + 1; }));
+    // The answer enables the button again.
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(Sheet()->m_hWnd, CANTREL_STATUS_BUTTON)); }));
 }
