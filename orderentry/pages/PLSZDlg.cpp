@@ -172,6 +172,7 @@ void CPLSZDlg::EnableMoveButtons(BOOL bEnable)
 
 void CPLSZDlg::ApplyRights()
 {
+    RecordCall("ApplyRights");
     if (m_hWnd == nullptr)
         return;
     if (g_ClientMode == 7)

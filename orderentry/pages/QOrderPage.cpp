@@ -17,6 +17,19 @@ IMPLEMENT_DYNCREATE(CQOrderPage, CTradeListPage)
 
 CFailedOrderList g_FailedOrderList;
 
+namespace
+{
+// The page whose boxes the order lists follow.
+CQOrderPage* s_pFilterPage = nullptr;
+}
+
+void Gf_GetOrderFilters(BOOL& bDealt, BOOL& bCancelled, BOOL& bErrors)
+{
+    bDealt = bCancelled = bErrors = FALSE;
+    if (s_pFilterPage != nullptr)
+        s_pFilterPage->GetFilters(bDealt, bCancelled, bErrors);
+}
+
 // clang-format off
 BEGIN_MESSAGE_MAP(CQOrderPage, CTradeListPage)
     ON_BN_CLICKED(IDC_QORDER_DEALT, OnFilterClicked)
@@ -132,6 +145,13 @@ CQOrderPage::CQOrderPage()
     m_bShowDealt = Gf_ReadIniInt("Config", "OrderDealed", 0) == 1;
     m_bShowCancelled = Gf_ReadIniInt("Config", "OrderDeleted", 0) == 1;
     m_bShowErrors = Gf_ReadIniInt("Config", "OrderError", 0) == 1;
+    s_pFilterPage = this;
+}
+
+CQOrderPage::~CQOrderPage()
+{
+    if (s_pFilterPage == this)
+        s_pFilterPage = nullptr;
 }
 
 BOOL CQOrderPage::OnInitDialog()

@@ -24,6 +24,7 @@ class CQOrderPage : public CTradeListPage
     DECLARE_DYNCREATE(CQOrderPage)
 public:
     CQOrderPage();
+    ~CQOrderPage() override;
 
     // The filter boxes 1240 "已成交", 1241 "已撤单", 1242 "错误委托" ([Config] OrderDealed,
     // OrderDeleted, OrderError).
@@ -59,6 +60,10 @@ protected:
     afx_msg void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };
+
+// The filter boxes of the order query page (the last one made), which the
+// order entry page's list follows too; all unchecked without a page.
+void Gf_GetOrderFilters(BOOL& bDealt, BOOL& bCancelled, BOOL& bErrors);
 
 // The cancel record of an order item: trader, customer, contract, order
 // number, price, system number and quantity of the item, the flags of its

@@ -535,8 +535,8 @@ TEST_F(SheetTest, ClosingNoChangesNothingYesSavesAndLogsOut)
         strKey.Format("%d", list.n);
         EXPECT_FALSE(Gf_IniKeyExists(list.pszOrder, strKey)) << list.pszOrder;
     }
-    // The order page's list was made: its widths are real ones.
-    EXPECT_EQ(100, Gf_ReadIniInt("QOrder Width", "0", -5)); // the default width of its first column
+    // The order query page's list was made: its widths are real ones.
+    EXPECT_EQ(100, Gf_ReadIniInt("QOrder Width", "0", -5));
     const char* const keys[] = {"Top",          "Left",       "Right",     "Bottom",        "OrderDealed",
                                 "OrderDeleted", "OrderError", "DealUnite", "SysModal",      "InfoPopup",
                                 "SystemInfo",   "ManualInfo", "ErrorInfo", "InfoWindowStay"};

@@ -37,6 +37,7 @@ protected:
     }
     void Start(const std::string& strConfig, const std::string& strSim = std::string())
     {
+        g_FailedOrderList.RemoveAll();
         ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
         WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n" + strConfig));
         m_pApp->Login("80001234");
