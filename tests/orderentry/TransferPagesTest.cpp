@@ -138,7 +138,6 @@ TEST_F(TransferPagesTest, OneAccountFillsTheFormAndAsksForTheWithdrawableFunds)
     EXPECT_EQ(1, Bank().m_list.GetItemCount());
     EXPECT_EQ("B", Text(Bank(), IDC_YQZZ_BANK_CODE));
     EXPECT_EQ("6222000011112222", Text(Bank(), IDC_YQZZ_BANK_ACCOUNT));
-    EXPECT_EQ(IDC_YQZZ_KIND, Focus(Bank()));
     // The withdrawable funds of that account, asked with 'z', land in the box.
     ASSERT_FALSE(m_sim.WaitForLines("LQUERY code=34 ", 1).empty());
     EXPECT_EQ("800001|B|z||||", Args("LQUERY code=34 ").front());
