@@ -40,12 +40,12 @@ void CCantrelLinkHost::EnableReconnectCommand(BOOL bEnable)
         m_pSheet->EnableReconnectCommand(bEnable);
 }
 
-void CCantrelLinkHost::SetTransferLocalInfo(LPCTSTR pszText)
+void CCantrelLinkHost::SetTransferStateInfo(LPCTSTR pszText)
 {
     if (m_pSheet == nullptr)
         return;
-    m_pSheet->BankTransferSetLocalInfo(pszText);
-    m_pSheet->SecuritiesTransferSetLocalInfo(pszText);
+    m_pSheet->BankTransferSetBankInfo(pszText);
+    m_pSheet->SecuritiesTransferSetSecuritiesInfo(pszText);
 }
 
 void CCantrelLinkHost::ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit)

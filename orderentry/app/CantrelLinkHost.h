@@ -20,7 +20,7 @@ public:
     void StartReconnectTimer() override;
     void StopReconnectTimer() override;
     void EnableReconnectCommand(BOOL bEnable) override;
-    void SetTransferLocalInfo(LPCTSTR pszText) override;
+    void SetTransferStateInfo(LPCTSTR pszText) override;
     void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit) override;
     int GetClientMode() override;
     DWORD GetTransferWaitTime() override;

@@ -38,9 +38,10 @@ public:
     virtual void EnableReconnectCommand(BOOL bEnable) = 0;
 
     // The pages.
-    // The local-information field of both transfer dialogs (bank-futures and
-    // securities-futures).
-    virtual void SetTransferLocalInfo(LPCTSTR pszText) = 0;
+    // The state field of both transfer dialogs: the bank-futures dialog's bank
+    // information and the securities-futures dialog's securities information
+    // (the local fields keep the receipt's serial number).
+    virtual void SetTransferStateInfo(LPCTSTR pszText) = 0;
     // The members of the batch group being saved (g_BatchSaveList), in list
     // order; the visitor returns FALSE to stop.
     virtual void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit) = 0;
@@ -73,7 +74,7 @@ public:
     void StartReconnectTimer() override {}
     void StopReconnectTimer() override {}
     void EnableReconnectCommand(BOOL) override {}
-    void SetTransferLocalInfo(LPCTSTR) override {}
+    void SetTransferStateInfo(LPCTSTR) override {}
     void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>&) override {}
     int GetClientMode() override { return TRADE_CLIENT_MODE_TRADER; }
     CString GetNetMask() override { return CString("255.255.255.0"); }

@@ -51,6 +51,15 @@ CBatchGroup* CBatchGroupList::AddGroup()
     return pGroup;
 }
 
+BOOL CBatchGroupList::RemoveGroup(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return FALSE;
+    delete static_cast<CBatchGroup*>(m_groups.GetAt(nIndex));
+    m_groups.RemoveAt(nIndex);
+    return TRUE;
+}
+
 void CBatchGroupList::RemoveAll()
 {
     for (int i = 0; i < GetCount(); i++)

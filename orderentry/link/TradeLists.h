@@ -36,6 +36,8 @@ public:
     CBatchGroup* GetGroup(int nIndex) const;
     // A new empty group at the end; its index is the old count.
     CBatchGroup* AddGroup();
+    // Deletes group nIndex; the later groups move down by one. FALSE outside the array.
+    BOOL RemoveGroup(int nIndex);
     // Deletes every group and empties the array.
     void RemoveAll();
 

@@ -507,9 +507,21 @@ BOOL CTradeSession::SaveBatchGroups(int nGroup)
     return TRUE;
 }
 
+int CTradeSession::SaveBatchGroupsAndWait(int nGroup)
+{
+    if (!SaveBatchGroups(nGroup))
+        return 0;
+    if (!WaitForReply(TRADE_SAVE_BATCH_GROUPS_ANS, TRUE))
+        return 0;
+    return m_hdrIn.m_byResult == 0 ? 1 : -1;
+}
+
 BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
                                      LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind)
 {
+    // Nothing goes out while the session is not logged in.
+    if (!m_bLoggedIn)
+        return FALSE;
     TradeTransfer transfer;
     memset(&transfer, 0, sizeof(transfer));
     transfer.m_chBank = chBankCode;
@@ -527,7 +539,7 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
     if (!WaitForReply(TRADE_TRANSFER_ANS, FALSE))
         return FALSE;
     ITradeLinkHost* pHost = GetHost();
-    pHost->SetTransferLocalInfo("");
+    pHost->SetTransferStateInfo("");
     if (m_hdrIn.m_byResult != 0)
         return FALSE;
     // Serial number and customer of the receipt, read through its length.
@@ -538,7 +550,7 @@ BOOL CTradeSession::SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTS
         strSerial = Gf_GetTradeText(pAnswer->m_szSerial);
         strCustomer = Gf_GetTradeText(pAnswer->m_szCustomer);
     }
-    pHost->SetTransferLocalInfo(TRADE_TEXT_TRANSFER_WAITING);
+    pHost->SetTransferStateInfo(TRADE_TEXT_TRANSFER_WAITING);
     // The bank needs a while; the window is still painted meanwhile.
     const DWORD dwWait = pHost->GetTransferWaitTime();
     const DWORD dwStart = GetTickCount();

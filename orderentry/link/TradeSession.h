@@ -85,6 +85,9 @@ public:
     BOOL QueryTradeCodes(BYTE byExchange, LPCTSTR pszCustomer);
     BOOL SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byReserved47);
     BOOL SaveBatchGroups(int nGroup);
+    // Saves and waits for the save answer: 1 saved, 0 not sent or no
+    // answer, -1 refused by the server (its text shown by the dispatcher).
+    int SaveBatchGroupsAndWait(int nGroup);
     BOOL SendBankTransfer(LPCTSTR pszCustomer, char chBankCode, LPCTSTR pszBankAccount, LPCTSTR pszPassword,
                           LPCTSTR pszBankPassword, LPCTSTR pszAmount, LPCTSTR pszKind);
 

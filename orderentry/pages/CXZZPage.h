@@ -1,17 +1,18 @@
 #pragma once
-// CCXZZPage: page "&A查询转帐" (dialog 190) of the main sheet; the sheet
-// constructs, places and destroys it.
-#include "TradePage.h"
-#include "TransferParts.h"
+// CCXZZPage: page "&A查询转帐" (dialog 190) of the main sheet: the
+// bank-futures and securities-futures transfer queries under a tab control
+// (1251).
+#include "TransferQueryDlg.h"
 
-class CCXZZPage : public CTradePage
+class CCXZZPage : public CTabbedTransferPage
 {
     DECLARE_DYNCREATE(CCXZZPage)
 public:
     CCXZZPage();
-    // The bank-futures and the securities-futures transfer query dialogs.
     CYQZZQueryDlg m_bankQueryDlg;
     CZQZZQueryDlg m_securitiesQueryDlg;
-    BOOL OnSetActive() override;
-    void SetUp();
+    CTransferChildDlg* GetTabDialog(int nTab) override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,60 +1,369 @@
 // The order entry page's quote box, availability hint and list of the day's
-// orders. For now each call is recorded; the list shows nothing yet.
+// orders: the rows follow g_OrderItemList and the refused orders under the
+// order query page's filter boxes, and a double-click cancels an order.
 #include "OrderPage.h"
 
+#include "CantrelGlobals.h"
+#include "ColorDialog.h"
+#include "Dc.h"
+#include "ModalAnswerer.h"
+#include "OrderChecks.h"
+#include "OrderListIds.h"
 #include "OrderTexts.h"
+#include "QOrderPage.h"
+#include "TradeLog.h"
+#include "TradeSession.h"
+#include "TradeSettings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+const TradeListColumn DAY_ORDER_COLUMNS[] = {
+    {"委托号", LVCFMT_RIGHT, 100},  {"客户号", LVCFMT_LEFT, 100},  {"合约号", LVCFMT_LEFT, 100},
+    {"委托状态", LVCFMT_LEFT, 120}, {"方向", LVCFMT_LEFT, 60},     {"开平", LVCFMT_LEFT, 60},
+    {"数量", LVCFMT_RIGHT, 100},    {"委托价", LVCFMT_RIGHT, 100}, {"系统号", LVCFMT_LEFT, 100},
+    {"交易编码", LVCFMT_LEFT, 100}, {"备注", LVCFMT_LEFT, 100},
+};
+const int DAY_ORDER_COLUMN_COUNT = 11;
+
+const int QUOTE_EDITS[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_LIMIT_UP,
+                           IDC_ORDER_BID_PRICE, IDC_ORDER_BID_VOLUME, IDC_ORDER_LIMIT_DOWN};
+
+BOOL IsCancelled(BYTE byStatus)
+{
+    return byStatus == TRADE_STATUS_CANCELLED || byStatus == TRADE_STATUS_HOST_CANCELLED ||
+           byStatus == TRADE_STATUS_HOST_CANCELLED2;
+}
+
+// The row showing the order number in column 0, -1 when none.
+int FindRow(CListCtrl& list, DWORD dwOrderNo)
+{
+    CString strNumber;
+    strNumber.Format("%u", (unsigned)dwOrderNo);
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemText(i, 0) == strNumber)
+            return i;
+    return -1;
+}
+} // namespace
+
+void COrderPage::SetupOrderList()
+{
+    m_quoteTextColor = RGB(g_HQColor[0], g_HQColor[1], g_HQColor[2]);
+    if (m_orderList.m_hWnd == nullptr && !m_orderList.SubclassDlgItem(IDC_ORDER_LIST, this))
+        return;
+    m_orderList.SetExtendedStyle(m_orderList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    // The widths and the order of the order query page's settings.
+    int order[DAY_ORDER_COLUMN_COUNT];
+    bool seen[DAY_ORDER_COLUMN_COUNT] = {};
+    bool bValid = true;
+    for (int i = 0; i < DAY_ORDER_COLUMN_COUNT; ++i)
+    {
+        CString strKey;
+        strKey.Format("%d", i);
+        const int nWidth = Gf_ReadIniInt("QOrder Width", strKey, -1);
+        m_orderList.InsertColumn(i, DAY_ORDER_COLUMNS[i].m_pszHeader, DAY_ORDER_COLUMNS[i].m_nFormat,
+                                 nWidth == -1 ? DAY_ORDER_COLUMNS[i].m_nDefaultWidth : nWidth);
+        order[i] = Gf_ReadIniInt("QOrder Page", strKey, i);
+        bValid = bValid && order[i] >= 0 && order[i] < DAY_ORDER_COLUMN_COUNT && !seen[order[i]];
+        if (bValid)
+            seen[order[i]] = true;
+    }
+    if (!bValid)
+        for (int i = 0; i < DAY_ORDER_COLUMN_COUNT; ++i)
+            order[i] = i;
+    m_orderList.SetColumnOrderArray(DAY_ORDER_COLUMN_COUNT, order);
+}
 
 void COrderPage::ShowQuote(const TradeQuote* pQuote)
 {
-    RecordCall(pQuote != nullptr ? "ShowQuote" : "ShowQuote(none)");
+    if (pQuote == nullptr)
+    {
+        // The box keeps its texts.
+        m_bPriceFromQuote = FALSE;
+        return;
+    }
+    m_strBidPrice.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_BID_PRICE]);
+    m_strBidVolume.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_BID_VOLUME]);
+    m_strAskPrice.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_ASK_PRICE]);
+    m_strAskVolume.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_ASK_VOLUME]);
+    m_strLimitUp.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_LIMIT_UP]);
+    m_strLimitDown.Format("%ld", (long)pQuote->m_dwValues[TRADE_QUOTE_LIMIT_DOWN]);
+    if (m_hWnd == nullptr)
+        return;
+    SetDlgItemText(IDC_ORDER_BID_PRICE, m_strBidPrice);
+    SetDlgItemText(IDC_ORDER_BID_VOLUME, m_strBidVolume);
+    SetDlgItemText(IDC_ORDER_ASK_PRICE, m_strAskPrice);
+    SetDlgItemText(IDC_ORDER_ASK_VOLUME, m_strAskVolume);
+    SetDlgItemText(IDC_ORDER_LIMIT_UP, m_strLimitUp);
+    SetDlgItemText(IDC_ORDER_LIMIT_DOWN, m_strLimitDown);
+    CString strCaption;
+    strCaption.Format(" 行情：%s ", (LPCTSTR)Gf_GetTradeText(pQuote->m_szContract));
+    SetDlgItemText(IDC_ORDER_QUOTE_BOX, strCaption);
+    if (m_bPriceFromQuote)
+    {
+        const BOOL bBuy = m_directionBox.m_hWnd != nullptr && m_directionBox.GetCurSel() == 0;
+        SetDlgItemText(IDC_ORDER_PRICE, bBuy ? m_strAskPrice : m_strBidPrice);
+        m_bPriceFromQuote = FALSE;
+    }
 }
 
 void COrderPage::ShowHint(LPCTSTR pszText)
 {
-    m_strHint = pszText != nullptr ? pszText : "";
-    RecordCall("ShowHint");
+    const CString strText = pszText != nullptr ? pszText : "";
+    if (m_hWnd == nullptr || ::GetParent(m_hWnd) == nullptr)
+        return;
+    m_strHint = strText;
+    SetSheetHint(strText);
+    if (m_pPendingAvailability == nullptr)
+        return;
+    if (m_pPendingAvailability->IsEmpty())
+        *m_pPendingAvailability = strText;
+    else if (m_pPendingAvailability->Left(4) == "可用")
+    {
+        m_strHint = strText + "  " + *m_pPendingAvailability;
+        SetSheetHint(m_strHint);
+    }
 }
 
 void COrderPage::FillOrderList()
 {
-    RecordCall("FillOrderList");
+    if (m_orderList.m_hWnd == nullptr)
+        return;
+    BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
+    Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
+    // One redraw and one scroll for the whole list.
+    m_orderList.SetRedraw(FALSE);
+    m_orderList.DeleteAllItems();
+    int nLast = -1;
+    if (bErrors)
+    {
+        POSITION pos = g_FailedOrderList.GetHeadPosition();
+        while (pos != nullptr)
+        {
+            const FailedOrderItem& item = g_FailedOrderList.GetNext(pos);
+            nLast =
+                m_orderList.InsertItem(LVIF_TEXT | LVIF_PARAM, m_orderList.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
+            Gf_SetFailedRowTexts(m_orderList, nLast, item);
+        }
+    }
+    POSITION pos = g_OrderItemList.GetHeadPosition();
+    while (pos != nullptr)
+    {
+        const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
+        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelled(item.m_byStatus)))
+            continue;
+        nLast = m_orderList.InsertItem(LVIF_TEXT | LVIF_PARAM, m_orderList.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
+        Gf_SetOrderRowTexts(m_orderList, nLast, item);
+    }
+    if (nLast >= 0)
+        m_orderList.SetItemState(nLast, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_orderList.SetRedraw(TRUE);
+    if (nLast >= 0)
+        m_orderList.EnsureVisible(nLast, FALSE);
+    m_orderList.Invalidate();
 }
 
-void COrderPage::ApplyDeal(const TradeDealReport&)
+void COrderPage::ApplyDeal(const TradeDealReport& deal)
 {
-    RecordCall("ApplyDeal");
+    if (m_orderList.m_hWnd == nullptr)
+        return;
+    const TradeOrderItem* pItem = nullptr;
+    for (POSITION pos = g_OrderItemList.GetHeadPosition(); pos != nullptr && pItem == nullptr;)
+    {
+        const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
+        if (item.m_dwOrderNo == deal.m_dwOrderNo)
+            pItem = &item;
+    }
+    const int nRow = FindRow(m_orderList, deal.m_dwOrderNo);
+    if (nRow < 0)
+        return;
+    BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
+    Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
+    if (!bDealt && deal.m_byStatus == TRADE_STATUS_DEALT)
+    {
+        m_orderList.DeleteItem(nRow);
+        return;
+    }
+    m_orderList.SetItemText(nRow, 3, Gf_OrderStatusText(deal.m_byStatus, deal.m_dwDealVolume, deal.m_dwOrderVolume));
+    if (pItem != nullptr)
+    {
+        CString strVolume;
+        strVolume.Format("%u:%u", (unsigned)pItem->m_dwVolume, (unsigned)pItem->m_dwRemaining);
+        m_orderList.SetItemText(nRow, 6, strVolume);
+    }
 }
 
-void COrderPage::ApplyOrderReport(const TradeOrder&)
+void COrderPage::ApplyOrderReport(const TradeOrder& order)
 {
-    RecordCall("ApplyOrderReport");
+    if (m_orderList.m_hWnd == nullptr)
+        return;
+    // Reports add no row: a new order shows when the day's orders come again.
+    const int nRow = FindRow(m_orderList, order.m_dwOrderNo);
+    if (nRow < 0)
+        return;
+    BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
+    Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
+    if (!bCancelled && IsCancelled(order.m_byStatus))
+    {
+        m_orderList.DeleteItem(nRow);
+        return;
+    }
+    m_orderList.SetItemText(nRow, 3, Gf_OrderStatusText(order.m_byStatus, order.m_dwCheckValue, order.m_dwVolume));
+    m_orderList.SetItemText(nRow, 8, Gf_GetTradeText(order.m_szSystemNo));
 }
 
 void COrderPage::OnOrderListDblClk(NMHDR*, LRESULT* pResult)
 {
-    RecordCall("OnOrderListDblClk");
     *pResult = 0;
+    if (m_orderList.m_hWnd == nullptr)
+        return;
+    const int nRow = m_orderList.GetNextItem(-1, LVNI_SELECTED);
+    if (nRow < 0)
+        return;
+    const DWORD dwOrderNo = (DWORD)strtoul(m_orderList.GetItemText(nRow, 0), nullptr, 10);
+    const TradeOrderItem* pItem = nullptr;
+    for (POSITION pos = g_OrderItemList.GetTailPosition(); pos != nullptr && pItem == nullptr;)
+    {
+        const TradeOrderItem& item = g_OrderItemList.GetPrev(pos);
+        if (item.m_dwOrderNo == dwOrderNo)
+            pItem = &item;
+    }
+    if (pItem == nullptr)
+        return;
+    const BYTE byStatus = pItem->m_byStatus;
+    if (byStatus != TRADE_STATUS_REPORTED && byStatus != TRADE_STATUS_PART_DEALT && byStatus != TRADE_STATUS_WAITING)
+        return;
+    TradeOrder cancel;
+    Gf_MakeCancelOrder(*pItem, cancel);
+    cancel.m_byStatus = TRADE_STATUS_CANCEL_WAITING;
+    Gf_SetFieldText(cancel.m_szBatchTag, sizeof(cancel.m_szBatchTag), g_OwnAccount);
+    CString strQuestion;
+    UINT nType = MB_YESNO;
+    if (byStatus == TRADE_STATUS_WAITING)
+    {
+        // The line breaks are LF CR, as the question has always had them.
+        strQuestion.Format("%d 号委托单状态不明, 可能已经报入, 请致电交易所场内核实.\n\r"
+                           "如果要强行撤除, 本撤单命令将只在本系统内执行, 交易所不会接受该操作.\n\r千万慎重!",
+                           (int)dwOrderNo);
+        nType |= MB_DEFBUTTON2;
+    }
+    else
+    {
+        CString strFormat;
+        strFormat.LoadString(IDS_CANCEL_QUESTION);
+        strQuestion.Format(strFormat, (long)dwOrderNo);
+    }
+    if (AfxMessageBox(strQuestion, nType) != IDYES)
+        return;
+    CString strLine;
+    strLine.Format(
+        "撤单发送/本地 %d, %s, %s, %s, %d, %s, %s", (int)dwOrderNo, (LPCTSTR)Gf_GetTradeText(cancel.m_szCustomer),
+        (LPCTSTR)Gf_GetTradeText(cancel.m_szContract), Gf_SideTextOfFlags(cancel.m_byFlags), (int)cancel.m_dwVolume,
+        Gf_OpenCloseText(pItem->m_chOpenClose, pItem->m_chCloseToday), (LPCTSTR)Gf_GetTradeText(cancel.m_szPrice));
+    g_TradeLog.WriteLine(strLine, TRUE);
+    const BYTE byLead = Gf_GetContractExchange(cancel);
+    g_TradeSession.SendCancel(cancel, byLead);
 }
 
-void COrderPage::OnOrderListColumnClick(NMHDR*, LRESULT* pResult)
+void COrderPage::OnOrderListColumnClick(NMHDR* pNotify, LRESULT* pResult)
 {
-    RecordCall("OnOrderListColumnClick");
     *pResult = 0;
+    g_OrderSortSign = -g_OrderSortSign;
+    if (m_orderList.m_hWnd != nullptr)
+        m_orderList.SortItems(&Gf_CompareOrderItems, (DWORD_PTR)((NMLISTVIEW*)pNotify)->iSubItem);
 }
 
 HBRUSH COrderPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    return CTradePage::OnCtlColor(pDC, pWnd, nCtlColor);
+    HBRUSH hBrush = CTradePage::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (pWnd == nullptr || pDC == nullptr)
+        return hBrush;
+    const int nId = pWnd->GetDlgCtrlID();
+    for (int nQuote : QUOTE_EDITS)
+        if (nId == nQuote)
+        {
+            pDC->SetTextColor(m_quoteTextColor);
+            pDC->SetBkMode(TRANSPARENT);
+            return hBrush;
+        }
+    const int nSel = (int)SendDlgItemMessage(nId, CB_GETCURSEL, 0, 0);
+    COLORREF crText;
+    if (nId == IDC_ORDER_BUY_SELL || nId == IDC_ORDER_HEDGE)
+        crText = nSel == 0 ? RGB(255, 0, 0) : RGB(0, 128, 0);
+    else if (nId == IDC_ORDER_OPEN_CLOSE)
+        crText = nSel == 0 ? RGB(255, 0, 0) : (nSel == 2 ? RGB(0, 128, 0) : RGB(0, 0, 0));
+    else
+        return hBrush;
+    pDC->SetTextColor(crText);
+    pDC->SetBkMode(TRANSPARENT);
+    return hBrush;
 }
 
-void COrderPage::SetupOrderList()
+void COrderPage::LayoutQuoteBox(int cx, int cy)
 {
-    RecordCall("SetupOrderList");
+    (void)cx;
+    if (m_hWnd == nullptr)
+        return;
+    CWnd* pBox = GetDlgItem(IDC_ORDER_QUOTE_BOX);
+    if (pBox == nullptr)
+        return;
+    CRect rcBox;
+    pBox->GetWindowRect(&rcBox);
+    ScreenToClient(&rcBox);
+    pBox->SetWindowPos(nullptr, 0, cy - 59, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    const int xOffsets[] = {8, 116, 224};
+    const int upperLabels[] = {IDC_ORDER_ASK_PRICE_LABEL, IDC_ORDER_ASK_VOLUME_LABEL, IDC_ORDER_LIMIT_UP_LABEL};
+    const int upperEdits[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_LIMIT_UP};
+    const int lowerLabels[] = {IDC_ORDER_BID_PRICE_LABEL, IDC_ORDER_BID_VOLUME_LABEL, IDC_ORDER_LIMIT_DOWN_LABEL};
+    const int lowerEdits[] = {IDC_ORDER_BID_PRICE, IDC_ORDER_BID_VOLUME, IDC_ORDER_LIMIT_DOWN};
+    auto place = [&](int nId, int x, int y)
+    {
+        if (CWnd* pWnd = GetDlgItem(nId))
+            pWnd->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        place(upperLabels[i], xOffsets[i], cy - 40);
+        place(upperEdits[i], xOffsets[i] + 40, cy - 44);
+        place(lowerLabels[i], xOffsets[i], cy - 20);
+        place(lowerEdits[i], xOffsets[i] + 40, cy - 24);
+    }
 }
 
-void COrderPage::LayoutQuoteBox(int, int) {}
-
-BOOL COrderPage::PickQuoteColor(MSG*)
+BOOL COrderPage::PickQuoteColor(MSG* pMsg)
 {
-    return FALSE;
+    if (m_hWnd == nullptr)
+        return FALSE;
+    CWnd* pBox = GetDlgItem(IDC_ORDER_QUOTE_BOX);
+    if (pBox == nullptr)
+        return FALSE;
+    CRect rcBox;
+    pBox->GetClientRect(&rcBox);
+    pBox->ClientToScreen(&rcBox);
+    POINT pt = pMsg->pt;
+    if (!rcBox.PtInRect(pt))
+        return FALSE;
+    CColorDialog dialog(m_quoteTextColor);
+    if (dialog.DoModal() == IDOK)
+    {
+        const COLORREF cr = dialog.GetColor();
+        m_quoteTextColor = cr;
+        g_HQColor[0] = GetRValue(cr);
+        g_HQColor[1] = GetGValue(cr);
+        g_HQColor[2] = GetBValue(cr);
+        Gf_WriteIniInt("HQColor", "Read", g_HQColor[0]);
+        Gf_WriteIniInt("HQColor", "Green", g_HQColor[1]);
+        Gf_WriteIniInt("HQColor", "Blue", g_HQColor[2]);
+        // Setting the texts again repaints them in the new colour.
+        for (int nId : QUOTE_EDITS)
+        {
+            CString strText;
+            GetDlgItemText(nId, strText);
+            SetDlgItemText(nId, strText);
+        }
+    }
+    return TRUE;
 }

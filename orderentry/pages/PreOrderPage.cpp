@@ -1,16 +1,396 @@
 #include "PreOrderPage.h"
 
+#include "BatchGroupSelectDlg.h"
+#include "CantrelGlobals.h"
+#include "CantrelIds.h"
+#include "ModalAnswerer.h"
+#include "OrderChecks.h"
+#include "OrderTexts.h"
+#include "PreOrderFillDlg.h"
 #include "TradeLists.h"
-#include "TradeSettings.h"
-#include "TradeUtil.h"
+#include "TradeLog.h"
+#include "TradeSession.h"
+
+#include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CPreOrderPage, CTradeListPage)
 
-CPreOrderPage::CPreOrderPage() : CTradeListPage(135, "&7预埋单", "PreOrder Page", "PreOrder Width", 8) {}
+// clang-format off
+BEGIN_MESSAGE_MAP(CPreOrderPage, CTradeListPage)
+    ON_BN_CLICKED(IDC_PREORDER_SEND, OnSend)
+    ON_BN_CLICKED(IDC_PREORDER_DELETE, OnDelete)
+    ON_BN_CLICKED(IDC_PREORDER_CLEAR, OnClear)
+    ON_BN_CLICKED(IDC_PREORDER_SEND_ALL, OnSendAll)
+    ON_NOTIFY(NM_DBLCLK, TRADE_LIST_ID, OnListDblClk)
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+// clang-format on
+
+namespace
+{
+const TradeListColumn PREORDER_COLUMNS[] = {
+    {"客户号", LVCFMT_LEFT, 100}, {"合约号", LVCFMT_LEFT, 100},  {"买卖", LVCFMT_LEFT, 60},
+    {"数量", LVCFMT_LEFT, 60},    {"价格", LVCFMT_LEFT, 60},     {"开平", LVCFMT_LEFT, 60},
+    {"投保", LVCFMT_LEFT, 60},    {"交易编码", LVCFMT_LEFT, 80},
+};
+
+CString LogLine(LPCTSTR pszFormat, const TradeOrder& order)
+{
+    CString str;
+    str.Format(pszFormat, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer), (LPCTSTR)Gf_GetTradeText(order.m_szContract),
+               Gf_SideTextOfFlags(order.m_byFlags), (int)order.m_dwVolume, Gf_OpenCloseTextOfFlags(order.m_byFlags),
+               (LPCTSTR)Gf_GetTradeText(order.m_szPrice));
+    return str;
+}
+
+BOOL IsBatchEntry(const TradeOrder& order)
+{
+    return order.m_szCustomer[0] == '*';
+}
+
+void SetLocalNumber(TradeOrder& order)
+{
+    CString str;
+    str.Format("%04d", g_NextLocalOrderNo);
+    Gf_SetTradeText(order.m_szLocalNo, str);
+}
+} // namespace
+
+CPreOrderPage::CPreOrderPage() : CTradeListPage(IDD_PREORDER_PAGE, "&7预埋单", "PreOrder", PREORDER_COLUMNS, 8)
+{
+    SetListFillsPage(FALSE);
+    SetPageHint(PREORDER_TEXT_HINT);
+}
+
+CPreOrderPage::~CPreOrderPage()
+{
+    m_batchMembers.RemoveAll();
+}
+
+BOOL CPreOrderPage::OnInitDialog()
+{
+    CTradeListPage::OnInitDialog();
+    DoInitWindow(*this, false);
+    if (m_list.m_hWnd != nullptr)
+        AddSzControl(m_list, mdResize, mdResize);
+    for (int nId : {IDC_PREORDER_SEND, IDC_PREORDER_DELETE, IDC_PREORDER_CLEAR, IDC_PREORDER_SEND_ALL})
+        AddSzControl(nId, mdRepos, mdNone);
+    AddPreOrder(nullptr);
+    return TRUE;
+}
+
+void CPreOrderPage::OnSize(UINT nType, int cx, int cy)
+{
+    CTradeListPage::OnSize(nType, cx, cy);
+    DoOnSize(nType, cx, cy);
+}
+
+void CPreOrderPage::OnDestroy()
+{
+    DoDestroyWindow();
+    CTradeListPage::OnDestroy();
+}
 
 void CPreOrderPage::AddPreOrder(const TradeOrder* pOrder)
 {
     CString strCall;
     strCall.Format("AddPreOrder(%.10s)", pOrder != nullptr ? pOrder->m_szContract : "");
     RecordCall(strCall);
+    if (m_list.m_hWnd == nullptr)
+        return;
+    m_list.SetRedraw(FALSE);
+    m_list.DeleteAllItems();
+    POSITION pos = g_TodayOrderList.GetHeadPosition();
+    while (pos != nullptr)
+    {
+        const TradeOrder& order = g_TodayOrderList.GetNext(pos);
+        const int nRow = AppendRow(&order);
+        CString strQuantity;
+        strQuantity.Format("%u", (unsigned)order.m_dwVolume);
+        m_list.SetItemText(nRow, 0, Gf_GetTradeText(order.m_szCustomer));
+        m_list.SetItemText(nRow, 1, Gf_GetTradeText(order.m_szContract));
+        m_list.SetItemText(nRow, 2, Gf_SideTextOfFlags(order.m_byFlags));
+        m_list.SetItemText(nRow, 3, strQuantity);
+        m_list.SetItemText(nRow, 4, Gf_GetTradeText(order.m_szPrice));
+        m_list.SetItemText(nRow, 5, Gf_OpenCloseTextOfFlags(order.m_byFlags));
+        m_list.SetItemText(nRow, 6, Gf_HedgeTextOfFlags(order.m_byFlags));
+        m_list.SetItemText(nRow, 7, Gf_GetTradeText(order.m_szTradeCode));
+        if (&order == pOrder)
+            m_list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
+}
+
+BOOL CPreOrderPage::CompleteEntry(TradeOrder& order)
+{
+    CString strPrice = Gf_GetTradeText(order.m_szPrice);
+    strPrice.Trim();
+    if (order.m_dwVolume != 0 && !strPrice.IsEmpty())
+        return TRUE;
+    CPreOrderFillDlg dialog;
+    dialog.m_order = order;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    // The copy sent carries the new quantity in both of its fields.
+    order.m_dwVolume = (DWORD)strtoul(dialog.m_strQuantity, nullptr, 10);
+    order.m_dwVolume2 = order.m_dwVolume;
+    memset(order.m_szPrice, 0, sizeof(order.m_szPrice));
+    Gf_SetTradeText(order.m_szPrice, dialog.m_strPrice);
+    return TRUE;
+}
+
+BOOL CPreOrderPage::SendSingle(TradeOrder& order, BOOL bFromSendAll)
+{
+    Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
+    g_TradeLog.WriteLine(LogLine(bFromSendAll ? PREORDER_LOG_SINGLE_ALL : PREORDER_LOG_SINGLE, order), TRUE);
+    const BYTE byLead = Gf_GetContractExchange(order);
+    if (g_TradeSession.SendOrder(order, byLead, "single"))
+        return TRUE;
+    // Never dropped without notice: the entry stays.
+    CString strText;
+    strText.Format(PREORDER_TEXT_SEND_FAILED, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer),
+                   (LPCTSTR)Gf_GetTradeText(order.m_szContract));
+    AfxMessageBox(strText);
+    return FALSE;
+}
+
+CPreOrderPage::BatchResult CPreOrderPage::SendBatch(TradeOrder& order, BOOL bFromSendAll)
+{
+    if (g_Rights.Find('B') < 0)
+    {
+        AfxMessageBox(PREORDER_TEXT_NO_RIGHT);
+        return BATCH_NO_RIGHT;
+    }
+    // The group and its tag.
+    const int nGroups = g_BatchGroupList.GetCount();
+    int nGroup = -1;
+    CString strTag;
+    if (nGroups == 0 || g_BatchGroupList.GetGroup(0)->IsEmpty())
+    {
+        AfxMessageBox(PREORDER_TEXT_NO_GROUPS);
+        return BATCH_GROUP_ERROR;
+    }
+    const CString strCustomer = Gf_GetTradeText(order.m_szCustomer);
+    const CString strAfterStar = strCustomer.Mid(1);
+    if (nGroups == 1)
+    {
+        nGroup = 0;
+        strTag = "1";
+    }
+    else if (strAfterStar.IsEmpty())
+    {
+        CBatchGroupSelectDlg dialog;
+        if (dialog.DoModal() != IDOK || dialog.m_nSelected < 0)
+            return BATCH_CHOICE_CANCELLED;
+        nGroup = dialog.m_nSelected;
+        strTag.Format("%d", nGroup + 1);
+    }
+    else
+    {
+        const int nNumber = atoi(strAfterStar);
+        if (nNumber <= 0)
+        {
+            AfxMessageBox(PREORDER_TEXT_BAD_GROUP);
+            return BATCH_GROUP_ERROR;
+        }
+        if (nNumber > nGroups)
+        {
+            AfxMessageBox(PREORDER_TEXT_FEW_GROUPS);
+            return BATCH_GROUP_ERROR;
+        }
+        nGroup = nNumber - 1;
+        strTag = strAfterStar;
+    }
+    const CBatchGroup* pGroup = g_BatchGroupList.GetGroup(nGroup);
+    DWORD dwShares = 0;
+    for (POSITION pos = pGroup != nullptr ? pGroup->GetHeadPosition() : nullptr; pos != nullptr;)
+        dwShares += pGroup->GetNext(pos).m_wLots;
+    // A group that cannot split the quantity is no usable group.
+    if (pGroup == nullptr || pGroup->IsEmpty() || dwShares == 0)
+    {
+        AfxMessageBox(PREORDER_TEXT_BAD_GROUP);
+        return BATCH_GROUP_ERROR;
+    }
+    if (order.m_dwVolume % dwShares != 0)
+    {
+        CString strText;
+        strText.Format(PREORDER_TEXT_NOT_DIVISIBLE, (int)dwShares);
+        AfxMessageBox(strText);
+        return BATCH_GROUP_ERROR;
+    }
+    const DWORD dwUnit = order.m_dwVolume / dwShares;
+
+    m_batchMembers.RemoveAll();
+    int nRunning = atoi(Gf_GetTradeText(order.m_szLocalNo));
+    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
+    {
+        const BatchGroupMember& member = pGroup->GetNext(pos);
+        TradeOrder memberOrder = order;
+        Gf_SetTradeText(memberOrder.m_szTrader, g_OwnAccount);
+        memcpy(memberOrder.m_szCustomer, member.m_szCustomer, sizeof(memberOrder.m_szCustomer));
+        memberOrder.m_dwVolume = member.m_wLots * dwUnit;
+        memberOrder.m_dwVolume2 = memberOrder.m_dwVolume;
+        memberOrder.m_dwOrderNo = 0;
+        memberOrder.m_dwCheckValue = (DWORD)g_BatchSerialNo++;
+        CString strRunning;
+        strRunning.Format("%4d", nRunning++);
+        Gf_SetTradeText(memberOrder.m_szLocalNo, strRunning);
+        m_batchMembers.AddTail(memberOrder);
+    }
+
+    if (g_PLVerify != 0)
+    {
+        BOOL bFailed = FALSE;
+        for (POSITION pos = m_batchMembers.GetHeadPosition(); pos != nullptr;)
+        {
+            TradeOrder& memberOrder = m_batchMembers.GetNext(pos);
+            const BYTE byLead = Gf_GetContractExchange(memberOrder);
+            if (g_TradeSession.CheckOrder(memberOrder, memberOrder.m_dwCheckValue, byLead))
+                continue;
+            bFailed = TRUE;
+            CString strText;
+            strText.Format(PREORDER_TEXT_CHECK_FAILED, (LPCTSTR)Gf_GetTradeText(memberOrder.m_szCustomer));
+            AfxMessageBox(strText);
+            if (!bFromSendAll ||
+                AfxMessageBox(PREORDER_TEXT_GO_ON_CHECKING, MB_YESNO | MB_DEFBUTTON2 | MB_ICONINFORMATION) != IDYES)
+            {
+                if (bFromSendAll)
+                    GotoDlgCtrl(GetDlgItem(IDC_PREORDER_SEND));
+                break;
+            }
+        }
+        if (bFailed)
+            return BATCH_CHECK_FAILED;
+    }
+
+    CString strUnsent;
+    for (POSITION pos = m_batchMembers.GetHeadPosition(); pos != nullptr;)
+    {
+        TradeOrder& memberOrder = m_batchMembers.GetNext(pos);
+        SetLocalNumber(memberOrder);
+        ++g_NextLocalOrderNo;
+        memberOrder.m_dwCheckValue = 0;
+        Gf_SetTradeText(memberOrder.m_szProgram, TRADE_PROGRAM_TAG);
+        if (strUnsent.IsEmpty())
+        {
+            g_TradeLog.WriteLine(LogLine(bFromSendAll ? PREORDER_LOG_BATCH_ALL : PREORDER_LOG_BATCH, memberOrder),
+                                 TRUE);
+            const BYTE byLead = Gf_GetContractExchange(memberOrder);
+            if (g_TradeSession.SendOrder(memberOrder, byLead, strTag))
+                continue;
+        }
+        // After a failed send the rest waits as single stored orders.
+        TradeOrder stored = memberOrder;
+        memset(stored.m_szBatchTag, 0, sizeof(stored.m_szBatchTag));
+        stored.m_byStatus = TRADE_STATUS_WAITING;
+        g_TodayOrderList.AddTail(stored);
+        if (!strUnsent.IsEmpty())
+            strUnsent += ",";
+        strUnsent += Gf_GetTradeText(memberOrder.m_szCustomer);
+    }
+    if (!strUnsent.IsEmpty())
+    {
+        CString strText;
+        strText.Format(PREORDER_TEXT_MEMBERS_KEPT, (LPCTSTR)strUnsent);
+        AfxMessageBox(strText);
+    }
+    return BATCH_SENT;
+}
+
+void CPreOrderPage::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    OnSend();
+}
+
+void CPreOrderPage::OnSend()
+{
+    int nAfter = -1;
+    for (;;)
+    {
+        const int nRow = m_list.GetNextItem(nAfter, LVNI_SELECTED);
+        if (nRow < 0)
+            break;
+        POSITION pos = g_TodayOrderList.FindIndex(nRow);
+        if (pos == nullptr)
+            break;
+        TradeOrder copy = g_TodayOrderList.GetAt(pos);
+        if (!CompleteEntry(copy))
+        {
+            nAfter = nRow;
+            continue;
+        }
+        if (IsBatchEntry(copy))
+        {
+            if (SendBatch(copy, FALSE) != BATCH_SENT)
+                return;
+        }
+        else if (!SendSingle(copy, FALSE))
+            break;
+        g_TodayOrderList.RemoveAt(pos);
+        m_list.DeleteItem(nRow);
+        nAfter = nRow - 1;
+    }
+    AddPreOrder(nullptr);
+}
+
+void CPreOrderPage::OnSendAll()
+{
+    POSITION pos = g_TodayOrderList.GetHeadPosition();
+    while (pos != nullptr)
+    {
+        const POSITION current = pos;
+        TradeOrder& entry = g_TodayOrderList.GetNext(pos);
+        AddPreOrder(&entry);
+        TradeOrder copy = entry;
+        if (!CompleteEntry(copy))
+            continue;
+        if (!IsBatchEntry(copy))
+        {
+            if (SendSingle(copy, TRUE))
+                g_TodayOrderList.RemoveAt(current);
+            else
+                break;
+            continue;
+        }
+        const BatchResult result = SendBatch(copy, TRUE);
+        if (result == BATCH_SENT)
+        {
+            g_TodayOrderList.RemoveAt(current);
+            continue;
+        }
+        if (result == BATCH_NO_RIGHT || result == BATCH_CHOICE_CANCELLED)
+            break;
+        if (AfxMessageBox(PREORDER_TEXT_GO_ON_SENDING, MB_YESNO | MB_DEFBUTTON2 | MB_ICONINFORMATION) != IDYES)
+        {
+            if (result == BATCH_CHECK_FAILED)
+                GotoDlgCtrl(GetDlgItem(IDC_PREORDER_SEND));
+            break;
+        }
+    }
+    AddPreOrder(nullptr);
+}
+
+void CPreOrderPage::OnDelete()
+{
+    for (;;)
+    {
+        const int nRow = m_list.GetNextItem(-1, LVNI_SELECTED);
+        if (nRow < 0)
+            break;
+        POSITION pos = g_TodayOrderList.FindIndex(nRow);
+        if (pos != nullptr)
+            g_TodayOrderList.RemoveAt(pos);
+        m_list.DeleteItem(nRow);
+    }
+    AddPreOrder(nullptr);
+}
+
+void CPreOrderPage::OnClear()
+{
+    m_list.DeleteAllItems();
+    g_TodayOrderList.RemoveAll();
 }

@@ -39,14 +39,48 @@ protected:
     CFont* m_pUiFont;
 };
 
-// A page with a report list 1004 of a fixed number of columns.
+// A page with a report list 1004 of a fixed number of columns: the query
+// list scheme. Column order and widths come from "<page> Page" and
+// "<page> Width" of the settings file; activating the page can empty the
+// list and send the page's query; the hint button of the sheet shows the
+// page's hint; a header click sorts by that column with one sign per kind
+// of page; every row carries the address of the record it shows.
 const int TRADE_LIST_ID = 1004;
 const int TRADE_LIST_MAX_COLUMNS = 16;
+// The sheet's hint button.
+const int TRADE_HINT_BUTTON_ID = 137;
+// Height of the band above the list that holds a page's check boxes.
+const int TRADE_LIST_TOP_BAND = 32;
+
+// One column of a list page.
+struct TradeListColumn
+{
+    LPCTSTR m_pszHeader;
+    int m_nFormat;       // LVCFMT_LEFT or LVCFMT_RIGHT
+    int m_nDefaultWidth; // pixels, for a stored width of -1
+};
+
+// The two orders of a header-click sort, with the page's sign s: texts byte
+// by byte as unsigned bytes (s when the first is greater), numbers the other
+// way round (-s when the first is greater). 0 when equal.
+int Gf_CompareListTexts(const char* pszFirst, const char* pszSecond, int nSign);
+int Gf_CompareListNumbers(double dFirst, double dSecond, int nSign);
+// A fixed text field (no terminator when full) as a text.
+CString Gf_FieldText(const char* pszField, int nSize);
+// Writes the text into a field of nSize bytes, cut after the last whole GBK
+// character that fits, zeros after it.
+void Gf_SetFieldText(char* pszField, int nSize, LPCTSTR pszText);
 
 class CTradeListPage : public CTradePage
 {
     DECLARE_DYNAMIC(CTradeListPage)
 public:
+    // pszPage: the stem of the page's sections ("QOrder"): its column count
+    // comes from the settings key table, the columns from the table given
+    // (nColumns entries).
+    CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszPage, const TradeListColumn* pColumns,
+                   int nColumns);
+    // A list with untitled columns of one default width.
     CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszOrderSection, LPCTSTR pszWidthSection,
                    int nColumns);
 
@@ -59,15 +93,75 @@ public:
     void GetColumns(int* pnOrder, int* pnWidths);
     // Writes keys "0" .. n-1 of both sections as signed 16-bit decimals.
     void SaveColumns();
+    // The order and widths read at construction (-1: the default width).
+    const int* GetStoredOrder() const { return m_nColumnOrder; }
+    const int* GetStoredWidths() const { return m_nColumnWidth; }
+
+    // The page's behaviour on activation: the process-wide value of its
+    // automatic query key (nullptr: the page has none), its hint, and
+    // whether a band for check boxes stays free above the list.
+    void SetAutoQuery(const int* pnAutoQuery) { m_pnAutoQuery = pnAutoQuery; }
+    void SetPageHint(LPCTSTR pszHint) { m_strPageHint = pszHint; }
+    const CString& GetPageHint() const { return m_strPageHint; }
+    void SetTopBand(int nHeight) { m_nTopBand = nHeight; }
+    // A page that places its list by its own rules (a sizing page) turns
+    // off the list's filling of the page.
+    void SetListFillsPage(BOOL bFills) { m_bListFillsPage = bFills; }
+    // The id of the page's list when it is not 1004 (before the window is made).
+    void SetListId(int nId) { m_nListId = nId; }
+    // The page kind's sort sign (process-wide, starts at 1).
+    void SetSortSign(int* pnSortSign) { m_pnSortSign = pnSortSign; }
+    int* GetSortSign() const { return m_pnSortSign; }
+
+    // The header click of column nColumn (index as inserted): negates the
+    // sign, then sorts.
+    void ClickColumn(int nColumn);
+
+    // Rows: a new last row showing the record (its address as item data),
+    // the index of the new row. BeginFill empties the list and stops the
+    // redraw; EndFill redraws once and shows the last row.
+    int AppendRow(const void* pRecord);
+    void BeginFill();
+    void EndFill();
+    // The record of a row (nullptr when none).
+    const void* GetRowRecord(int nRow) const;
 
     BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
 
     CString m_strOrderSection;
     CString m_strWidthSection;
 
 protected:
+    // The page's query (automatic query and the sheet's refresh).
+    virtual void SendQuery() {}
+    // Sorts the list by the column: by default with CompareRecords.
+    virtual void SortList(int nColumn);
+    // The page's comparison of two records (neither is nullptr) for a
+    // column; columns it does not treat compare equal.
+    virtual int CompareRecords(const void* pFirst, const void* pSecond, int nColumn, int nSign);
+    static int CALLBACK CompareRows(LPARAM lFirst, LPARAM lSecond, LPARAM lParamSort);
+    // The sheet's hint button (nullptr when it does not exist).
+    CWnd* GetHintButton() const;
+
+    CString m_strPageHint;
+    const int* m_pnAutoQuery;
+    int m_nTopBand;
+    BOOL m_bListFillsPage;
+    int m_nListId;
+    int* m_pnSortSign;
+    int m_nSortColumn;
+    const TradeListColumn* m_pColumns;
     int m_nColumns;
     int m_nColumnOrder[TRADE_LIST_MAX_COLUMNS];
     int m_nColumnWidth[TRADE_LIST_MAX_COLUMNS]; // -1: the default width
     CListCtrl m_list;
+
+    void ReadColumns();
+    // The list over the page below the band (when the list fills the page).
+    void PlaceList(int cx, int cy);
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 };

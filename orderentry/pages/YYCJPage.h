@@ -1,14 +1,18 @@
 #pragma once
-// CYYCJPage: page "&B预约出金" (dialog 200) of the main sheet; the sheet
-// constructs, places and destroys it.
-#include "TradePage.h"
-#include "TransferParts.h"
+// CYYCJPage: page "&B预约出金" (dialog 200) of the main sheet: the request
+// dialog and the query dialog of reserved withdrawals under a tab control
+// (1314).
+#include "YYCJDlg.h"
 
-class CYYCJPage : public CTradePage
+class CYYCJPage : public CTabbedTransferPage
 {
     DECLARE_DYNCREATE(CYYCJPage)
 public:
     CYYCJPage();
-    CYYCJQueryDlg m_queryDlg;
     CYYCJApplyDlg m_applyDlg;
+    CYYCJQueryDlg m_queryDlg;
+    CTransferChildDlg* GetTabDialog(int nTab) override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };

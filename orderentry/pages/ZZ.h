@@ -1,18 +1,17 @@
 #pragma once
-// CZZ: page "&9转帐" (dialog 193) of the main sheet; the sheet
-// constructs, places and destroys it.
-#include "TradePage.h"
-#include "TransferParts.h"
+// CZZ: page "&9转帐" (dialog 193) of the main sheet: the bank-futures and
+// the securities-futures transfer dialogs under a tab control (1252).
+#include "TransferDlg.h"
 
-class CZZ : public CTradePage
+class CZZ : public CTabbedTransferPage
 {
     DECLARE_DYNCREATE(CZZ)
 public:
     CZZ();
-    // The bank-futures and the securities-futures transfer dialogs.
     CYQZZDlg m_bankDlg;
     CZQZZDlg m_securitiesDlg;
-    BOOL OnSetActive() override;
-    // What activation does: sets both dialogs up again.
-    void SetUp();
+    CTransferChildDlg* GetTabDialog(int nTab) override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };

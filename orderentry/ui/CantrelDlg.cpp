@@ -45,6 +45,7 @@ CCantrelDlg::CCantrelDlg(LPCTSTR pszTitle)
     for (CPropertyPage* pPage : pages)
         AddPage(pPage);
     m_orderPage.m_pPendingAvailability = &m_strPendingAvailability;
+    m_qOrderPage.m_pOrderPage = &m_orderPage;
     m_hSheetIcon = (HICON)::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_CANTREL), IMAGE_ICON, 0, 0,
                                        LR_DEFAULTSIZE | LR_SHARED);
     m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_USEHICON;
@@ -651,10 +652,9 @@ void CCantrelDlg::SecuritiesTransferFillBankList()
 
 void CCantrelDlg::SetWithdrawableFunds(LPCTSTR pszText)
 {
-    const CString strText(pszText != nullptr ? pszText : "");
-    m_transferPage.m_bankDlg.m_strWithdrawable = strText;
-    m_transferPage.m_securitiesDlg.m_strWithdrawable = strText;
-    m_reservedPage.m_applyDlg.m_strWithdrawable = strText;
+    m_transferPage.m_bankDlg.SetWithdrawable(pszText);
+    m_transferPage.m_securitiesDlg.SetWithdrawable(pszText);
+    m_reservedPage.m_applyDlg.SetWithdrawable(pszText);
 }
 
 void CCantrelDlg::BankTransferQueryFillList()

@@ -76,7 +76,8 @@ void Usage()
                     "                [--settle-name NAME] [--settle-length-text TEXT] [--settle-refuse-packet N]\n"
                     "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
                     "                [--settle-format zip|raw] [--settle-damage on] [--settle-date YYYYMMDD]\n"
-                    "                [--quiet]\n"
+                    "                [--bank-accounts KINDS|none] [--reserved-banks N] [--refuse-transfers TEXT]\n"
+                    "                [--totals on] [--quiet]\n"
                     "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
 
@@ -218,6 +219,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
         {
             account.settleRefusePacket = std::max(0, atoi(value.c_str()));
         }
+        else if (arg == "--batch-refuse-save")
+        {
+            account.batchRefuseSave = std::max(0, atoi(value.c_str()));
+        }
+        else if (arg == "--refuse-customer")
+        {
+            account.refuseCustomers.push_back(value);
+        }
         else if (arg == "--unknown-packed")
         {
             account.unknownPacked.push_back(value);
@@ -246,6 +255,22 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--settle-date")
         {
             account.settleDates.push_back(value);
+        }
+        else if (arg == "--bank-accounts")
+        {
+            account.bankAccounts = value == "none" ? std::string() : value;
+        }
+        else if (arg == "--reserved-banks")
+        {
+            account.reservedBanks = std::max(0, atoi(value.c_str()));
+        }
+        else if (arg == "--refuse-transfers")
+        {
+            account.refuseTransfers = value;
+        }
+        else if (arg == "--totals")
+        {
+            account.totals = value == "on";
         }
         else if (arg == "--settle-chunk")
         {

@@ -330,6 +330,7 @@ Bytes Account::OrderItem(const Order& order) const
     PutText(record, 57, 8, order.price);
     PutU32(record, 68, order.volume);
     PutU32(record, 72, order.volume - order.dealt);
+    PutU32(record, 84, order.dealt);
     PutText(record, 105, 10, order.customer);
     record[115] = (order.flags & 8) ? '1' : '0';
     PutText(record, 146, 39, order.tradeCode);
@@ -428,6 +429,21 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
             for (const Order& order : m_orders)
                 if (order.number == deal.order)
                     records.push_back(DealItem(order, deal));
+        if (m_options.totals && !records.empty())
+        {
+            // The server's total line: customer "{合计}", the volume of all deals.
+            Bytes total(kDealItem, 0);
+            uint32_t bought = 0, sold = 0;
+            for (const Bytes& record : records)
+            {
+                bought += GetU32(record, 24);
+                sold += GetU32(record, 28);
+            }
+            PutU32(total, 24, bought);
+            PutU32(total, 28, sold);
+            PutText(total, 40, 10, Gbk("{合计}"));
+            records.push_back(total);
+        }
         ListAnswer(187, records, m_options.listPacket, out);
         return true;
     }
@@ -643,6 +659,9 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
         refusal = Gbk("委托数量错误");
     else if (contract->exchange != request.lead)
         refusal = Gbk("交易所代码错误");
+    else if (std::find(m_options.refuseCustomers.begin(), m_options.refuseCustomers.end(), order.customer) !=
+             m_options.refuseCustomers.end())
+        refusal = Gbk("客户资金不足");
     if (!refusal.empty())
     {
         record[74] = 'e';
@@ -669,6 +688,7 @@ void Account::PlaceOrder(const Packet& request, std::vector<Outgoing>& out, std:
         const uint32_t dealNo = m_nextDeal++;
         deal.dealNo = Format("D%u", dealNo);
         record[74] = order.status;
+        PutU32(record, 56, dealt);
         order.record = record;
         out.push_back(Later(MakePacket(130, request.lead, 3, 0, std::string(), record), m_options.dealDelayMs));
         out.push_back(Later(MakePacket(67, request.lead, 3, 0, std::string(), DealReport(order, dealt, dealNo)),
@@ -702,6 +722,7 @@ void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std
     found->status = 'd';
     Bytes answer = found->record;
     answer[74] = 'd';
+    PutU32(answer, 56, found->dealt);
     found->record = answer;
     out.push_back(Now(MakePacket(181, request.lead, 3, 0, std::string(), answer)));
     out.push_back(Later(MakePacket(131, request.lead, 3, 0, std::string(), answer), m_options.dealDelayMs));
@@ -719,9 +740,9 @@ void Account::CheckOrder(const Packet& request, std::vector<Outgoing>& out, std:
     const uint32_t volume = GetU32(record, 40);
     // The answer carries the check serial the client put at 56.
     const uint32_t value = GetU32(record, 56);
-    log.push_back(Format("CHECK customer=%s contract=%s volume=%u value=%u lead=%02X",
+    log.push_back(Format("CHECK customer=%s contract=%s volume=%u value=%u lead=%02X local=[%s]",
                          Trim(GetText(record, 10, 10)).c_str(), Trim(GetText(record, 20, 10)).c_str(), volume, value,
-                         request.lead));
+                         request.lead, GetText(record, 60, 8).c_str()));
     if (volume > static_cast<uint32_t>(m_options.checkLimit))
     {
         Refuse(167, request.lead, Gbk("可用资金不足"), record, out);
@@ -760,7 +781,15 @@ void Account::SaveBatchGroup(const Packet& request, std::vector<Outgoing>& out, 
             emptyCustomer = emptyCustomer && body[i] == 0;
         if (emptyCustomer)
         {
-            m_savingGroup = GetU16(body, 24);
+            const int group = GetU16(body, 24);
+            if (++m_groupSaves == m_options.batchRefuseSave)
+            {
+                m_savingGroup = -1;
+                log.push_back(Format("BATCHSAVE group=%d refused", group));
+                Refuse(165, '*', Gbk("批量组保存失败"), Bytes(), out);
+                return;
+            }
+            m_savingGroup = group;
             m_batchGroups[m_savingGroup].clear();
             offset = kBatchMember;
         }
@@ -789,11 +818,18 @@ void Account::Transfer(const Packet& request, std::vector<Outgoing>& out, std::v
     const std::string bankPassword = GetText(record, 67, 16);
     log.push_back("TRANSFER bank=" + std::string(1, static_cast<char>(record[14])) +
                   " account=" + GetText(record, 15, 10) + " customer=" + GetText(record, 25, 10) +
-                  " amount=" + GetText(record, 35, 16) + " kind=" + kind + " bankaccount=" + GetText(record, 86, 40));
+                  " amount=" + GetText(record, 35, 16) + " kind=" + kind + " bankaccount=" + GetText(record, 86, 40) +
+                  " body=" + ToHex(request.body));
     if (kind != "01" && kind != "02" && kind != "05")
     {
         PutText(record, 126, 43, Gbk("转账类型错误"));
         Refuse(162, '*', Gbk("转账类型错误"), record, out);
+        return;
+    }
+    if (!m_options.refuseTransfers.empty())
+    {
+        PutText(record, 126, 43, Gbk(m_options.refuseTransfers));
+        Refuse(162, '*', Gbk(m_options.refuseTransfers), record, out);
         return;
     }
     if (bankPassword.empty())
@@ -802,7 +838,9 @@ void Account::Transfer(const Packet& request, std::vector<Outgoing>& out, std::v
         Refuse(162, '*', Gbk("银行密码错误"), record, out);
         return;
     }
-    PutText(record, 0, 14, Format("YQ%012u", m_nextSerial++));
+    const std::string serial = Format("YQ%012u", m_nextSerial++);
+    PutText(record, 0, 14, serial);
+    m_transfers[serial] = TransferRecord{Trim(GetText(record, 25, 10)), GetText(record, 35, 16), kind};
     PutText(record, 126, 43, Gbk("银行已受理"));
     out.push_back(Now(MakePacket(162, '*', 3, 0, std::string(), record)));
 }
@@ -834,21 +872,52 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
         rows.push_back("12|");
         break;
     case 3:
-        for (int i = 1; i <= 2; i++)
-            rows.push_back(Row({GetText(query, 21, 20), "20240314", "10:0" + std::to_string(i), "B", "6222000011112222",
-                                who, "01", "RMB", std::to_string(1000 * i) + ".00", i == 2 ? "2" : "1", Gbk("处理成功"),
-                                "0000", Gbk("完成")}));
+    {
+        // The state of one transfer, by its serial number.
+        const std::string serial = Trim(GetText(query, 21, 20));
+        const auto found = m_transfers.find(serial);
+        if (found == m_transfers.end())
+        {
+            refuse("流水号不存在");
+            return;
+        }
+        rows.push_back(Row({serial, found->second.customer, Gbk("工商银行"), "6222000011112222", m_account, "20240314",
+                            "10:01", found->second.kind, found->second.amount, Gbk("处理成功"), Gbk("转帐成功"), "0000",
+                            "Z"}));
         break;
+    }
     case 4:
-        rows.push_back(Row({"B", Gbk("工商银行"), "6222000011112222", "RMB", who, "1"}));
-        rows.push_back(Row({"C", Gbk("建设银行"), "6227000033334444", "RMB", who, "1"}));
+        // Customer, bank code, short name, account, a fifth field, account kind.
+        for (char kind : m_options.bankAccounts)
+        {
+            const bool securities = kind == 'Q';
+            rows.push_back(Row({Trim(who), securities ? "S" : (kind == 'T' ? "C" : "B"),
+                                Gbk(securities ? "国泰证券" : (kind == 'T' ? "建设银行" : "工商银行")),
+                                securities ? "3100000055556666" : (kind == 'T' ? "6227000033334444" : "6222000011112222"),
+                                "RMB", std::string(1, kind)}));
+        }
         break;
     case 5:
-        for (int i = 1; i <= 3; i++)
-            rows.push_back(
-                Row({Format("YQ%012d", i), "20240314", "09:3" + std::to_string(i), "B", "6222000011112222", who,
-                     i == 2 ? "02" : "01", "RMB", std::to_string(500 * i) + ".00", "1", Gbk("成功"), "0000", "-"}));
+    {
+        // Serial, customer, bank, account, operator, date, time, operation,
+        // amount, state, result, a field not shown, transfer kind.
+        struct Line
+        {
+            const char* serial;
+            const char* amount;
+            const char* state;
+            const char* kind;
+        } const lines[] = {{"YQ000000000101", " 500.00", "处理成功", "Z"},
+                           {"YQ000000000102", "1200.00", " 处理失败 ", "T"},
+                           {"ZQ000000000103", "300.00", "未处理", "Q"},
+                           {"ZQ000000000104", "1234567890", "处理成功", "Q"},
+                           {"YQ000000000105", "88.00", "已冲正", "Z"}};
+        for (const Line& line : lines)
+            rows.push_back(Row({line.serial, Trim(who), Gbk("工商银行"), "6222000011112222", m_account,
+                                GetText(query, 61, 20), "09:30", "01", line.amount, Gbk(line.state), Gbk("结果"), "-",
+                                line.kind}));
         break;
+    }
     case 6:
     {
         std::vector<std::string> fields = {who, Gbk("张三"), "1"};
@@ -975,6 +1044,9 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
                      std::to_string(contract.price), std::to_string(contract.price + 2), "0", std::to_string(i),
                      "T" + holder, std::to_string(100 * i) + ".50", std::to_string(i % 2), "0"}));
         }
+        if (m_options.totals)
+            rows.push_back(Row({"P", Gbk("{合计}"), "", std::to_string(m_options.positions), "0", "0", "0", "0", "0",
+                                "", "0.00", "0", "0"}));
         break;
     }
     case 55:
@@ -992,18 +1064,58 @@ void Account::StoredProcedure(const Packet& request, std::vector<Outgoing>& out,
     }
     case 56:
     case 59:
-        for (int i = 1; i <= 2; i++)
-            rows.push_back(Row({Format("R%05d", i), who, "20240314", "B", "6222000011112222",
-                                std::to_string(10000 * i) + ".00", "1", Gbk("已申请"), std::to_string(code)}));
+    {
+        if (!m_reservedMade)
+        {
+            m_reservedMade = true;
+            const char* const states[] = {"客户申报", "风控确认", "已出金"};
+            for (const char* state : states)
+                m_reserved.push_back({Format("R%05u", m_nextReserved++), Trim(who), Gbk("工商银行"),
+                                      "6222000011112222", "1000.00", Gbk(state), Gbk("正常")});
+        }
+        // Serial, customer, bank, account, amount, state, result, date, time.
+        const std::string date = GetText(query, 41, 20);
+        for (const ReservedRequest& request : m_reserved)
+            rows.push_back(Row({request.serial, request.customer, request.bankName, request.account, request.amount,
+                                request.state, request.result, date, "10:00:00"}));
         break;
+    }
     case 57:
-        rows.push_back(Row({"B", Gbk("工商银行"), "6222000011112222", "RMB", who}));
-        rows.push_back(Row({"C", Gbk("建设银行"), "6227000033334444", "RMB", who}));
+        // Customer, bank code, short name, account, opening bank.
+        for (int i = 0; i < m_options.reservedBanks; i++)
+            rows.push_back(Row({Trim(who), i == 0 ? "B" : "C", Gbk(i == 0 ? "工商银行" : "建设银行"),
+                                i == 0 ? "6222000011112222" : "6227000033334444", Gbk(i == 0 ? "北京分行" : "上海分行")}));
         break;
     case 58:
-    case 60:
+    {
+        log.push_back("RESERVED apply customer=" + customer + " bank=" + std::string(1, static_cast<char>(query[141])) +
+                      " password=" + GetText(query, 41, 20) + " amount=" + GetText(query, 61, 20) +
+                      " account=" + GetText(query, 81, 40));
+        m_reservedMade = true;
+        m_reserved.push_back({Format("R%05u", m_nextReserved++), Trim(who), Gbk("工商银行"), GetText(query, 81, 40),
+                              GetText(query, 61, 20), Gbk("客户申报"), Gbk("正常")});
         rows.push_back(Gbk("申请已受理") + "|");
         break;
+    }
+    case 60:
+    {
+        const std::string serial = Trim(GetText(query, 21, 20));
+        bool found = false;
+        for (ReservedRequest& request : m_reserved)
+            if (request.serial == serial)
+            {
+                request.state = Gbk("客户撤销");
+                found = true;
+            }
+        log.push_back("RESERVED cancel serial=" + serial);
+        if (!found)
+        {
+            refuse("流水号不存在");
+            return;
+        }
+        rows.push_back(Gbk("撤销成功") + "|");
+        break;
+    }
     default:
         refuse("不支持的查询");
         return;

@@ -32,6 +32,8 @@ struct AccountOptions
     std::string settleLengthText;           // chunk length text of every record; empty: the chunk's length
     int settleRefusePacket = 0;             // this packet of a statement (from 1) comes refused and ends it
     int batchAnswerDelayMs = 30;            // quiet time after a batch-group save before its answer
+    int batchRefuseSave = 0;                // this group save (from 1) is refused and changes nothing
+    std::vector<std::string> refuseCustomers; // orders of these customers are refused
     std::vector<std::string> unknownPacked; // packed customer numbers the server does not know
     std::string settleFlag;                 // first character of the file list's T_SETTLE entry;
                                             // "none": no such entry; empty: the two standard entries
@@ -39,6 +41,10 @@ struct AccountOptions
     bool settleZip = false;                 // statements as zip archives named after the customer
     bool settleDamage = false;              // a zip statement arrives with a damaged member
     std::vector<std::string> settleDates;   // dates with a zip statement; empty: any date up to today
+    std::string bankAccounts = "ZQ";        // one transfer account row of each kind letter (code 4)
+    int reservedBanks = 2;                  // reserved-withdrawal bank accounts of a customer (code 57)
+    std::string refuseTransfers;            // non-empty: every transfer is refused with this text
+    bool totals = false;                    // a "{合计}" line among the deals and the positions
 };
 
 // A packet to send, at once or after a delay.
@@ -131,12 +137,29 @@ private:
     std::vector<Deal> m_deals;
     std::map<int, std::vector<Bytes>> m_batchGroups;
     int m_savingGroup = -1;
+    int m_groupSaves = 0; // saves begun (head records seen)
     std::string m_account;
     int m_mode = 0;
     bool m_loggedIn = false;
     uint32_t m_nextOrder = 1001;
     uint32_t m_nextDeal = 5001;
     uint32_t m_nextSerial = 1;
+    // Transfers received (serial -> customer and amount) for the state query.
+    struct TransferRecord
+    {
+        std::string customer;
+        std::string amount;
+        std::string kind;
+    };
+    std::map<std::string, TransferRecord> m_transfers;
+    // Reserved-withdrawal requests: their nine fields without the date and time.
+    struct ReservedRequest
+    {
+        std::string serial, customer, bankName, account, amount, state, result;
+    };
+    std::vector<ReservedRequest> m_reserved;
+    bool m_reservedMade = false;
+    uint32_t m_nextReserved = 1;
 };
 
 // Byte helpers of the simulator's own codec.

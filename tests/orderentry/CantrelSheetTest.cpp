@@ -535,8 +535,8 @@ TEST_F(SheetTest, ClosingNoChangesNothingYesSavesAndLogsOut)
         strKey.Format("%d", list.n);
         EXPECT_FALSE(Gf_IniKeyExists(list.pszOrder, strKey)) << list.pszOrder;
     }
-    // The order page's list was made: its widths are real ones.
-    EXPECT_EQ(80, Gf_ReadIniInt("QOrder Width", "0", -5));
+    // The order query page's list was made: its widths are real ones.
+    EXPECT_EQ(100, Gf_ReadIniInt("QOrder Width", "0", -5));
     const char* const keys[] = {"Top",          "Left",       "Right",     "Bottom",        "OrderDealed",
                                 "OrderDeleted", "OrderError", "DealUnite", "SysModal",      "InfoPopup",
                                 "SystemInfo",   "ManualInfo", "ErrorInfo", "InfoWindowStay"};
@@ -786,9 +786,27 @@ TEST_F(SheetTest, MenuReconnectSendsTheRequestsInOrder)
     EXPECT_EQ(tail, std::vector<std::string>(types.end() - tail.size(), types.end()))
         << ::testing::PrintToString(types);
     EXPECT_EQ(1, pSheet->m_batchPage.CountCalls("ApplyRights"));
-    const std::vector<CString> bankCalls = {"ApplyRights", "FillBankList"};
-    EXPECT_EQ(bankCalls, pSheet->m_transferPage.m_bankDlg.m_calls);
-    EXPECT_EQ(1, pSheet->m_transferQueryPage.CountCalls("SetUp"));
+}
+
+TEST_F(SheetTest, MenuReconnectAppliesTheTransferRightsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    pSheet->SetActivePage(8);
+    pSheet->SetActivePage(9);
+    CYQZZDlg& bank = pSheet->m_transferPage.m_bankDlg;
+    CYQZZQueryDlg& query = pSheet->m_transferQueryPage.m_bankQueryDlg;
+    ASSERT_NE(nullptr, bank.m_hWnd);
+    ASSERT_NE(nullptr, query.m_hWnd);
+    bank.DisableInput();
+    query.DisableInput();
+    query.m_list.InsertItem(0, "x");
+    pSheet->SendMessage(WM_SYSCOMMAND, CANTREL_CMD_RECONNECT, 0);
+    // The simulator's rights hold 'C': both forms work again, the query list is empty.
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bank.m_hWnd, IDC_YQZZ_CUSTOMER)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bank.m_hWnd, IDC_YQZZ_SEND)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(query.m_hWnd, IDC_YQQ_QUERY)));
+    EXPECT_EQ(0, query.m_list.GetItemCount());
 }
 
 TEST(HyperLinkLabel, OpenAddressThroughTheShellOrTheAssociation)

@@ -586,6 +586,9 @@ TEST_F(OrderPageTest, SingleSendByteForByte)
     ASSERT_TRUE(PumpUntil([&] { return Page().GetTradeCodeCount() == 4; }));
     Type(IDC_ORDER_BUY_SELL, "1");
     Type(IDC_ORDER_QUANTITY, "2");
+    // The field entered takes the quoted price: typed over.
+    ::SetFocus(Ctrl(IDC_ORDER_PRICE));
+    SetText(IDC_ORDER_PRICE, "");
     Type(IDC_ORDER_PRICE, "3500");
     Type(IDC_ORDER_OPEN_CLOSE, "1");
     Type(IDC_ORDER_HEDGE, "1");

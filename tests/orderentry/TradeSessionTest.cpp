@@ -585,7 +585,7 @@ TEST_F(TradeSessionTest, TransferAcceptedWaitsThenAsksForItsState)
     const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(m_session.SendBankTransfer("800001", 'B', "6222000011112222", "fundpw", "bankpw", "100.00", "01"));
     EXPECT_GE(GetTickCount() - dwStart, 140u);
-    EXPECT_EQ((std::vector<std::string>{"", "正在等待银行端处理，请稍候..."}), m_host.m_localInfos);
+    EXPECT_EQ((std::vector<std::string>{"", "正在等待银行端处理，请稍候..."}), m_host.m_stateInfos);
     const std::vector<std::string> transfers = m_sim.Lines("TRANSFER ");
     ASSERT_EQ(1u, transfers.size());
     EXPECT_EQ("B", Field(transfers[0], "bank"));
@@ -616,11 +616,11 @@ TEST_F(TradeSessionTest, RefusedTransferReturnsAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszText);
-        m_host.m_localInfos.clear();
+        m_host.m_stateInfos.clear();
         const DWORD dwStart = GetTickCount();
         EXPECT_FALSE(m_session.SendBankTransfer("800001", 'B', "6222", "fundpw", c.pszBankPassword, "1.00", c.pszKind));
         EXPECT_LT(GetTickCount() - dwStart, 1000u);
-        EXPECT_EQ(std::vector<std::string>{""}, m_host.m_localInfos);
+        EXPECT_EQ(std::vector<std::string>{""}, m_host.m_stateInfos);
         EXPECT_EQ(c.pszText, m_dispatcher.Last(TRADE_TRANSFER_ANS)->strText);
     }
     EXPECT_TRUE(m_sim.Lines("LQUERY ").empty());

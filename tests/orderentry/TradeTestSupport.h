@@ -78,7 +78,7 @@ public:
     void StartReconnectTimer() override { m_nTimerStarts++; }
     void StopReconnectTimer() override { m_nTimerStops++; }
     void EnableReconnectCommand(BOOL bEnable) override { m_reconnectCommand.push_back(bEnable != FALSE); }
-    void SetTransferLocalInfo(LPCTSTR pszText) override { m_localInfos.push_back(pszText); }
+    void SetTransferStateInfo(LPCTSTR pszText) override { m_stateInfos.push_back(pszText); }
     void ForEachBatchSaveMember(const std::function<BOOL(const BatchGroupMember&)>& visit) override
     {
         for (const BatchGroupMember& member : m_batchSaveList)
@@ -105,7 +105,7 @@ public:
 
     std::vector<std::string> m_statusTexts;
     std::vector<std::string> m_messageBoxes;
-    std::vector<std::string> m_localInfos;
+    std::vector<std::string> m_stateInfos;
     std::vector<bool> m_reconnectCommand;
     std::vector<bool> m_pendingCalls;
     int m_nTimerStarts = 0;

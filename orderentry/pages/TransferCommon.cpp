@@ -1,0 +1,210 @@
+#include "TransferCommon.h"
+
+#include "Clock.h"
+#include "TradeUtil.h"
+
+#include <cstdlib>
+
+namespace
+{
+const int SHEET_HINT_BUTTON = 137;
+// Height of the band of the tabs above a child dialog.
+const int TAB_BAND = 24;
+} // namespace
+
+void Gf_SetSheetHint(CWnd* pInside, LPCTSTR pszText)
+{
+    if (pInside == nullptr || pInside->m_hWnd == nullptr)
+        return;
+    HWND hSheet = ::GetAncestor(pInside->m_hWnd, GA_ROOT);
+    HWND hButton = hSheet != nullptr ? ::GetDlgItem(hSheet, SHEET_HINT_BUTTON) : nullptr;
+    if (hButton != nullptr)
+        CWnd::FromHandle(hButton)->SetWindowText(pszText != nullptr ? pszText : "");
+}
+
+BOOL Gf_IsTransferAmount(LPCTSTR pszText)
+{
+    if (pszText == nullptr)
+        return FALSE;
+    int nDigits = 0, nPoints = 0, nDecimals = 0;
+    BOOL bNonZero = FALSE;
+    for (const char* p = pszText; *p != '\0'; ++p)
+    {
+        if (*p == '.')
+        {
+            if (++nPoints > 1)
+                return FALSE;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            return FALSE;
+        ++nDigits;
+        if (nPoints == 1 && ++nDecimals > 2)
+            return FALSE;
+        if (*p != '0')
+            bNonZero = TRUE;
+    }
+    return nDigits > 0 && bNonZero;
+}
+
+CString Gf_RowField(const CString& strRow, int n)
+{
+    return Gf_GetSepField(strRow + "|", '|', n);
+}
+
+CString Gf_TodayText()
+{
+    SYSTEMTIME st;
+    AfxGetClockLocalTime(&st);
+    CString str;
+    str.Format("%04d%02d%02d", st.wYear, st.wMonth, st.wDay);
+    return str;
+}
+
+void Gf_SetupTransferList(CListCtrl& list, const TransferColumn* pColumns, int nColumns)
+{
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    for (int i = 0; i < nColumns; ++i)
+        list.InsertColumn(i, pColumns[i].pszTitle, pColumns[i].nFormat, pColumns[i].nWidth);
+}
+
+void Gf_SelectListRow(CListCtrl& list, int nRow)
+{
+    list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// ---- CTransferChildDlg -------------------------------------------------------------------------
+
+CTransferChildDlg::CTransferChildDlg(UINT nIDTemplate) : CDialog(nIDTemplate), m_nIDTemplate(nIDTemplate) {}
+
+BOOL CTransferChildDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CTransferChildDlg::OnOK()
+{
+    NextDlgCtrl();
+}
+
+void CTransferChildDlg::OnCancel() {}
+
+void CTransferChildDlg::EnableItem(int nID, BOOL bEnable)
+{
+    if (CWnd* pItem = GetDlgItem(nID))
+        pItem->EnableWindow(bEnable);
+}
+
+int CTransferChildDlg::FocusId() const
+{
+    HWND hFocus = ::GetFocus();
+    return hFocus != nullptr && ::GetParent(hFocus) == m_hWnd ? ::GetDlgCtrlID(hFocus) : 0;
+}
+
+CString CTransferChildDlg::ItemText(int nID) const
+{
+    CString str;
+    if (m_hWnd != nullptr)
+        GetDlgItemText(nID, str);
+    return str;
+}
+
+// ---- CTabbedTransferPage -----------------------------------------------------------------------
+
+CTabbedTransferPage::CTabbedTransferPage(UINT nIDTemplate, LPCTSTR pszCaption, int nTabId, LPCTSTR pszTab0,
+                                         LPCTSTR pszTab1)
+    : CTradePage(nIDTemplate, pszCaption), m_nTabId(nTabId)
+{
+    m_strTabs[0] = pszTab0;
+    m_strTabs[1] = pszTab1;
+}
+
+void CTabbedTransferPage::DoDataExchange(CDataExchange* pDX)
+{
+    CTradePage::DoDataExchange(pDX);
+    DDX_Control(pDX, m_nTabId, m_tab);
+}
+
+BOOL CTabbedTransferPage::OnInitDialog()
+{
+    CTradePage::OnInitDialog();
+    m_tab.InsertItem(0, m_strTabs[0]);
+    m_tab.InsertItem(1, m_strTabs[1]);
+    for (int i = 0; i < 2; ++i)
+    {
+        CTransferChildDlg* pDialog = GetTabDialog(i);
+        pDialog->Create(pDialog->m_nIDTemplate, &m_tab);
+        if (m_pUiFont != nullptr && m_pUiFont->m_hObject != nullptr && pDialog->m_hWnd != nullptr)
+            for (HWND h = ::GetWindow(pDialog->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+                ::SendMessage(h, WM_SETFONT, (WPARAM)m_pUiFont->m_hObject, TRUE);
+    }
+    PlaceDialogs();
+    if (GetTabDialog(1)->m_hWnd != nullptr)
+        GetTabDialog(1)->ShowWindow(SW_HIDE);
+    if (GetTabDialog(0)->m_hWnd != nullptr)
+        GetTabDialog(0)->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CTabbedTransferPage::PlaceDialogs()
+{
+    if (m_tab.m_hWnd == nullptr)
+        return;
+    CRect rc;
+    m_tab.GetClientRect(&rc);
+    rc.top += TAB_BAND;
+    for (int i = 0; i < 2; ++i)
+        if (GetTabDialog(i)->m_hWnd != nullptr)
+            GetTabDialog(i)->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+void CTabbedTransferPage::OnSize(UINT nType, int cx, int cy)
+{
+    CTradePage::OnSize(nType, cx, cy);
+    if (m_tab.m_hWnd == nullptr)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    m_tab.MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
+    PlaceDialogs();
+}
+
+int CTabbedTransferPage::GetCurrentTab() const
+{
+    return m_tab.m_hWnd != nullptr ? m_tab.GetCurSel() : 0;
+}
+
+void CTabbedTransferPage::OnTabChange(NMHDR*, LRESULT* pResult)
+{
+    const int nTab = GetCurrentTab() == 0 ? 0 : 1;
+    if (GetTabDialog(nTab)->m_hWnd != nullptr)
+        GetTabDialog(nTab)->ShowWindow(SW_SHOW);
+    if (GetTabDialog(1 - nTab)->m_hWnd != nullptr)
+        GetTabDialog(1 - nTab)->ShowWindow(SW_HIDE);
+    GetTabDialog(nTab)->Activate();
+    if (pResult != nullptr)
+        *pResult = 0;
+}
+
+void CTabbedTransferPage::SelectTab(int nTab)
+{
+    if (m_tab.m_hWnd == nullptr)
+        return;
+    m_tab.SetCurSel(nTab);
+    OnTabChange(nullptr, nullptr);
+}
+
+void CTabbedTransferPage::SetUp()
+{
+    CTransferChildDlg* pDialog = GetTabDialog(GetCurrentTab() == 0 ? 0 : 1);
+    if (pDialog->m_hWnd != nullptr)
+        pDialog->Activate();
+}
+
+BOOL CTabbedTransferPage::OnSetActive()
+{
+    SetUp();
+    return CTradePage::OnSetActive();
+}

@@ -1,0 +1,287 @@
+// The order entry page's share of the answers in the real sheet against the
+// trading simulator: the day's order list beside the order query page's,
+// deals and reports on its rows, its cancel question, the availability hint,
+// the quote box and its colours.
+#include "CantrelDlg.h"
+#include "CantrelTestApp.h"
+
+#include "CantrelGlobals.h"
+#include "ColorDialog.h"
+#include "Dc.h"
+#include "OrderListIds.h"
+#include "OrderPage.h"
+#include "QOrderPage.h"
+#include "TradeLists.h"
+#include "TradeSession.h"
+#include "TradeSettings.h"
+#include "TradeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace cantreltest;
+
+namespace
+{
+BOOL AnswerColour(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
+{
+    CColorDialog* pColour = dynamic_cast<CColorDialog*>(pDialog);
+    if (pColour == nullptr)
+        return FALSE;
+    pColour->m_cc.rgbResult = RGB(10, 20, 30);
+    *pnResult = IDOK;
+    return TRUE;
+}
+
+class OrderEntryListTest : public StartFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pApp != nullptr && m_bStarted)
+            m_pApp->ExitInstance();
+        g_FailedOrderList.RemoveAll();
+        g_OrderItemList.RemoveAll();
+        StartFixture::TearDown();
+    }
+    void Start(const std::string& strConfig, const std::string& strSim = std::string())
+    {
+        g_FailedOrderList.RemoveAll();
+        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
+        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n" + strConfig));
+        m_pApp->Login("80001234");
+        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
+        m_bStarted = true;
+        Sheet()->SetActivePage(1);
+        Sheet()->SetActivePage(0);
+        ASSERT_NE(nullptr, List());
+        m_recorder.m_boxes.clear();
+    }
+    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
+    COrderPage& Page() const { return Sheet()->m_orderPage; }
+    HWND List() const { return ::GetDlgItem(Page().m_hWnd, IDC_ORDER_LIST); }
+    int Rows() const { return (int)::SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0); }
+    std::string Cell(int nRow, int nColumn) const
+    {
+        wchar_t szText[256] = {};
+        LVITEMW item = {};
+        item.iSubItem = nColumn;
+        item.pszText = szText;
+        item.cchTextMax = 255;
+        ::SendMessageW(List(), LVM_GETITEMTEXTW, nRow, (LPARAM)&item);
+        char szGbk[512] = {};
+        ::WideCharToMultiByte(936, 0, szText, -1, szGbk, sizeof(szGbk), nullptr, nullptr);
+        return szGbk;
+    }
+    int Row(DWORD dwOrderNo) const
+    {
+        for (int i = 0; i < Rows(); ++i)
+            if (Cell(i, 0) == std::to_string(dwOrderNo))
+                return i;
+        return -1;
+    }
+    std::string HintText() const
+    {
+        CString str;
+        CWnd::FromHandle(::GetDlgItem(Sheet()->m_hWnd, CANTREL_STATUS_BUTTON))->GetWindowText(str);
+        return (LPCTSTR)str;
+    }
+    static TradeOrderItem Item(DWORD dwOrderNo, BYTE byStatus)
+    {
+        TradeOrderItem item;
+        memset(&item, 0, sizeof(item));
+        Gf_SetTradeText(item.m_szTrader, "80001234");
+        Gf_SetTradeText(item.m_szCustomer, "800001");
+        Gf_SetTradeText(item.m_szContract, "IF2406");
+        Gf_SetTradeText(item.m_szPrice, "3500");
+        item.m_dwOrderNo = dwOrderNo;
+        item.m_byStatus = byStatus;
+        item.m_chBuySell = '0';
+        item.m_chOpenClose = '0';
+        item.m_dwVolume = 4;
+        item.m_dwRemaining = 4;
+        return item;
+    }
+    // A double-click on a row of the list as it reports it.
+    void DoubleClick(int nRow)
+    {
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+        state.state = LVIS_SELECTED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, nRow, (LPARAM)&state);
+        NMITEMACTIVATE nm = {};
+        nm.hdr.hwndFrom = List();
+        nm.hdr.idFrom = IDC_ORDER_LIST;
+        nm.hdr.code = NM_DBLCLK;
+        nm.iItem = nRow;
+        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    }
+
+    bool m_bStarted = false;
+};
+
+TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n", "--deal-delay 40 --full-deal-limit 1"));
+    TradeOrder order;
+    memset(&order, 0, sizeof(order));
+    Gf_SetTradeText(order.m_szTrader, "80001234");
+    Gf_SetTradeText(order.m_szCustomer, "800001");
+    Gf_SetTradeText(order.m_szContract, "IF2406");
+    Gf_SetTradeText(order.m_szPrice, "3500");
+    order.m_dwVolume = order.m_dwVolume2 = 3;
+    order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_OPEN;
+    ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
+    // Answered, then partly dealt: both lists show it.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Row(1001) >= 0 && Cell(Row(1001), 3) == "部分成交"; }));
+    EXPECT_EQ("3:2", Cell(Row(1001), 6));
+    const int nQueryRow = Sheet()->m_qOrderPage.FindOrderRow(1001);
+    ASSERT_GE(nQueryRow, 0);
+    EXPECT_EQ("部分成交", std::string(Sheet()->m_qOrderPage.GetList().GetItemText(nQueryRow, 3)));
+
+    // Rows of the list: a deal that fills an order with "已成交" unchecked
+    // removes that row only; a report adds no row.
+    g_OrderItemList.RemoveAll();
+    g_OrderItemList.AddTail(Item(7, 'a'));
+    g_OrderItemList.AddTail(Item(8, 'a'));
+    Sheet()->m_qOrderPage.CheckDlgButton(IDC_QORDER_DEALT, BST_UNCHECKED);
+    Page().FillOrderList();
+    ASSERT_EQ(2, Rows());
+    TradeDealReport deal;
+    memset(&deal, 0, sizeof(deal));
+    deal.m_dwOrderNo = 7;
+    deal.m_dwDealVolume = 4;
+    deal.m_dwOrderVolume = 4;
+    Sheet()->m_qOrderPage.ApplyDeal(deal);
+    Page().ApplyDeal(deal);
+    EXPECT_EQ(-1, Row(7));
+    EXPECT_EQ(1, Rows());
+    TradeOrder report;
+    memset(&report, 0, sizeof(report));
+    report.m_dwOrderNo = 99;
+    report.m_byStatus = 'a';
+    Page().ApplyOrderReport(report);
+    EXPECT_EQ(1, Rows());
+    // A cancel report with "已撤单" checked keeps the row: "部成部撤" after a partial fill.
+    report.m_dwOrderNo = 8;
+    report.m_byStatus = 'd';
+    report.m_dwVolume = 4;
+    report.m_dwCheckValue = 1;
+    Gf_SetTradeText(report.m_szSystemNo, "S8");
+    Page().ApplyOrderReport(report);
+    EXPECT_EQ("部成部撤", Cell(Row(8), 3));
+    EXPECT_EQ("S8", Cell(Row(8), 8));
+}
+
+TEST_F(OrderEntryListTest, CancelQuestionsOfTheDayList)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    g_OrderItemList.RemoveAll();
+    g_OrderItemList.AddTail(Item(41, 'n'));
+    g_OrderItemList.AddTail(Item(42, 'a'));
+    g_OrderItemList.AddTail(Item(43, 'c'));
+    Page().FillOrderList();
+    ASSERT_EQ(3, Rows());
+    // The newest row is the selected one.
+    EXPECT_EQ(LVIS_SELECTED, (int)::SendMessageW(List(), LVM_GETITEMSTATE, 2, LVIS_SELECTED));
+
+    m_recorder.m_boxAnswers = {IDNO, IDYES};
+    DoubleClick(Row(41));
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ(
+        "41 号委托单状态不明, 可能已经报入, 请致电交易所场内核实.\n\r如果要强行撤除, 本撤单命令将只在本系统内执行, "
+        "交易所不会接受该操作.\n\r千万慎重!",
+        m_recorder.m_boxes[0].m_strText);
+    EXPECT_EQ((UINT)(MB_YESNO | MB_DEFBUTTON2), m_recorder.m_boxes[0].m_nType & (MB_TYPEMASK | MB_DEFMASK));
+    DoubleClick(Row(42));
+    ASSERT_EQ(2u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("确认撤除单号为42的委托?", m_recorder.m_boxes[1].m_strText);
+    const auto cancels = m_sim.WaitForLines("RECV type=53 ", 1);
+    ASSERT_EQ(1u, cancels.size());
+    // Order 42 with 'f' and the account at 114 (hex offset 228).
+    const std::string strBody = tradetest::Field(cancels[0], "body");
+    EXPECT_EQ("0000002A", strBody.substr(104, 8));
+    EXPECT_EQ("66", strBody.substr(148, 2));
+    EXPECT_EQ("3830303031323334", strBody.substr(228, 16));
+    // A dealt order: no question.
+    DoubleClick(Row(43));
+    EXPECT_EQ(2u, m_recorder.m_boxes.size());
+}
+
+TEST_F(OrderEntryListTest, HintPairingQuoteBoxAndColours)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    CString& strPending = Sheet()->m_strPendingAvailability;
+    // The maximum first: it waits as the pending text.
+    strPending.Empty();
+    Page().ShowHint("可开手数:5");
+    EXPECT_EQ("可开手数:5", HintText());
+    EXPECT_STREQ("可开手数:5", strPending);
+    // The closable text first: both together.
+    strPending = "可用:100,可平:2,可平今:0";
+    Page().ShowHint("可开手数:6");
+    EXPECT_EQ("可开手数:6  可用:100,可平:2,可平今:0", HintText());
+    // A new visit empties the pending text: only the new answer.
+    strPending.Empty();
+    Page().ShowHint("可开手数:7");
+    EXPECT_EQ("可开手数:7", HintText());
+
+    // The quote box keeps its texts when a quote fails.
+    TradeQuote quote;
+    memset(&quote, 0, sizeof(quote));
+    memcpy(quote.m_szContract, "IF2406", 6);
+    quote.m_dwValues[TRADE_QUOTE_BID_PRICE] = 3499;
+    quote.m_dwValues[TRADE_QUOTE_ASK_PRICE] = 3501;
+    quote.m_dwValues[TRADE_QUOTE_LIMIT_UP] = 3850;
+    Page().ShowQuote(&quote);
+    Page().ShowQuote(nullptr);
+    CString strText;
+    Page().GetDlgItemText(IDC_ORDER_ASK_PRICE, strText);
+    EXPECT_STREQ("3501", strText);
+    Page().GetDlgItemText(IDC_ORDER_LIMIT_UP, strText);
+    EXPECT_STREQ("3850", strText);
+    Page().GetDlgItemText(IDC_ORDER_QUOTE_BOX, strText);
+    EXPECT_STREQ(" 行情：IF2406 ", strText);
+
+    // A double-click in the quote box picks the colour, kept in [HQColor].
+    m_recorder.m_pfnDialog = &AnswerColour;
+    CRect rcBox;
+    Page().GetDlgItem(IDC_ORDER_QUOTE_BOX)->GetWindowRect(&rcBox);
+    MSG msg = {};
+    msg.hwnd = Page().GetDlgItem(IDC_ORDER_QUOTE_BOX)->m_hWnd;
+    msg.message = WM_LBUTTONDBLCLK;
+    msg.pt = rcBox.CenterPoint();
+    EXPECT_TRUE(Page().PreTranslateMessage(&msg));
+    EXPECT_EQ(10, Gf_ReadIniInt("HQColor", "Read", -1));
+    EXPECT_EQ(20, Gf_ReadIniInt("HQColor", "Green", -1));
+    EXPECT_EQ(30, Gf_ReadIniInt("HQColor", "Blue", -1));
+
+    // Colours by control and selection.
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    Page().OnCtlColor(&dc, Page().GetDlgItem(IDC_ORDER_BID_PRICE), CTLCOLOR_EDIT);
+    EXPECT_EQ(RGB(10, 20, 30), dc.GetTextColor());
+    const struct
+    {
+        int nId;
+        int nSel;
+        COLORREF cr;
+    } colours[] = {
+        {IDC_ORDER_BUY_SELL, 0, RGB(255, 0, 0)},   {IDC_ORDER_BUY_SELL, 1, RGB(0, 128, 0)},
+        {IDC_ORDER_HEDGE, 0, RGB(255, 0, 0)},      {IDC_ORDER_HEDGE, 1, RGB(0, 128, 0)},
+        {IDC_ORDER_OPEN_CLOSE, 0, RGB(255, 0, 0)}, {IDC_ORDER_OPEN_CLOSE, 1, RGB(0, 0, 0)},
+        {IDC_ORDER_OPEN_CLOSE, 2, RGB(0, 128, 0)},
+    };
+    for (const auto& c : colours)
+    {
+        Page().SendDlgItemMessage(c.nId, CB_SETCURSEL, c.nSel, 0);
+        dc.SetTextColor(RGB(1, 2, 3));
+        Page().OnCtlColor(&dc, Page().GetDlgItem(c.nId), CTLCOLOR_EDIT);
+        EXPECT_EQ(c.cr, dc.GetTextColor()) << c.nId << " " << c.nSel;
+    }
+}
+} // namespace
