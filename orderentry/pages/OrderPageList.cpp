@@ -31,6 +31,9 @@ const int DAY_ORDER_COLUMN_COUNT = 11;
 const int QUOTE_EDITS[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_LIMIT_UP,
                            IDC_ORDER_BID_PRICE, IDC_ORDER_BID_VOLUME, IDC_ORDER_LIMIT_DOWN};
 
+// The day's list whose rows a header click has put out of the lists' order.
+HWND s_hSortedList = nullptr;
+
 BOOL IsCancelled(BYTE byStatus)
 {
     return byStatus == TRADE_STATUS_CANCELLED || byStatus == TRADE_STATUS_HOST_CANCELLED ||
@@ -132,6 +135,17 @@ void COrderPage::FillOrderList()
 {
     if (m_orderList.m_hWnd == nullptr)
         return;
+    // After an answer the list lacks only the newest order: one row more.
+    const BOOL bAppended = Gf_AppendLastOrderRow(m_orderList, s_hSortedList != m_orderList.m_hWnd);
+    g_pAppendedOrder = nullptr;
+    if (bAppended)
+    {
+        const int nLast = m_orderList.GetItemCount() - 1;
+        if (nLast >= 0)
+            m_orderList.SetItemState(nLast, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return;
+    }
+    s_hSortedList = nullptr;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
     // One redraw and one scroll for the whole list.
@@ -272,6 +286,7 @@ void COrderPage::OnOrderListColumnClick(NMHDR* pNotify, LRESULT* pResult)
 {
     *pResult = 0;
     g_OrderSortSign = -g_OrderSortSign;
+    s_hSortedList = m_orderList.m_hWnd;
     if (m_orderList.m_hWnd != nullptr)
         m_orderList.SortItems(&Gf_CompareOrderItems, (DWORD_PTR)((NMLISTVIEW*)pNotify)->iSubItem);
 }

@@ -16,6 +16,7 @@
 IMPLEMENT_DYNCREATE(CQOrderPage, CTradeListPage)
 
 CFailedOrderList g_FailedOrderList;
+const TradeOrderItem* g_pAppendedOrder = nullptr;
 
 namespace
 {
@@ -91,6 +92,41 @@ void FillItemFromOrder(const TradeOrder& order, Item& item)
 }
 } // namespace
 
+BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder)
+{
+    // Only right after AppendOrder: a rebuilt list may reuse the addresses.
+    if (list.m_hWnd == nullptr || !bRowsInListOrder || g_OrderItemList.IsEmpty() ||
+        g_pAppendedOrder != &g_OrderItemList.GetTail())
+        return FALSE;
+    BOOL bDealt, bCancelled, bErrors;
+    Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
+    // The rows a refill would show before the newest order: their count, and
+    // the record of the last one.
+    int nExpected = bErrors ? (int)g_FailedOrderList.GetCount() : 0;
+    const void* pLastShown = nullptr;
+    if (bErrors && !g_FailedOrderList.IsEmpty())
+        pLastShown = &g_FailedOrderList.GetTail();
+    POSITION posNewest = g_OrderItemList.GetTailPosition();
+    for (POSITION pos = g_OrderItemList.GetHeadPosition(); pos != nullptr && pos != posNewest;)
+    {
+        const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
+        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelledStatus(item.m_byStatus)))
+            continue;
+        ++nExpected;
+        pLastShown = &item;
+    }
+    const int nRows = list.GetItemCount();
+    if (nRows != nExpected || (nRows > 0 && (const void*)list.GetItemData(nRows - 1) != pLastShown))
+        return FALSE;
+    const TradeOrderItem& newest = g_OrderItemList.GetTail();
+    if ((!bDealt && newest.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelledStatus(newest.m_byStatus)))
+        return TRUE;
+    const int nRow = list.InsertItem(LVIF_TEXT | LVIF_PARAM, nRows, "", 0, 0, 0, (LPARAM)&newest);
+    Gf_SetOrderRowTexts(list, nRow, newest);
+    list.EnsureVisible(nRow, FALSE);
+    return TRUE;
+}
+
 void Gf_SetOrderRowTexts(CListCtrl& list, int nRow, const TradeOrderItem& item)
 {
     SetSharedTexts(list, nRow, item);
@@ -136,7 +172,8 @@ void Gf_MakeCancelOrder(const TradeOrderItem& item, TradeOrder& cancel)
 }
 
 CQOrderPage::CQOrderPage()
-    : CTradeListPage(IDD_QORDER_PAGE, "&2委托", "QOrder", ORDER_COLUMNS, 11), m_pOrderPage(nullptr), m_nFillCount(0)
+    : CTradeListPage(IDD_QORDER_PAGE, "&2委托", "QOrder", ORDER_COLUMNS, 11), m_pOrderPage(nullptr), m_nFillCount(0),
+      m_bRowsInListOrder(FALSE)
 {
     SetAutoQuery(&g_AutoFlushQOrder);
     SetPageHint(QORDER_TEXT_HINT);
@@ -183,6 +220,7 @@ void CQOrderPage::SendQuery()
 
 void CQOrderPage::SortList(int nColumn)
 {
+    m_bRowsInListOrder = FALSE;
     m_list.SortItems(&Gf_CompareOrderItems, (DWORD_PTR)nColumn);
 }
 
@@ -196,6 +234,7 @@ void CQOrderPage::OnFilterClicked()
 void CQOrderPage::FillList()
 {
     ++m_nFillCount;
+    g_pAppendedOrder = nullptr;
     BOOL bDealt, bCancelled, bErrors;
     GetFilters(bDealt, bCancelled, bErrors);
     if (m_list.m_hWnd == nullptr)
@@ -221,6 +260,7 @@ void CQOrderPage::FillList()
         Gf_SetOrderRowTexts(m_list, AppendRow(&item), item);
     }
     EndFill();
+    m_bRowsInListOrder = TRUE;
 }
 
 int CQOrderPage::FindOrderRow(DWORD dwOrderNo)
@@ -240,6 +280,14 @@ void CQOrderPage::AppendOrder(const TradeOrder& order)
     TradeOrderItem item;
     Gf_MakeOrderItem(order, item);
     g_OrderItemList.AddTail(item);
+    g_pAppendedOrder = &g_OrderItemList.GetTail();
+    // The rows as a refill would leave them but for the new order: one row
+    // more instead of thousands again.
+    if (Gf_AppendLastOrderRow(m_list, m_bRowsInListOrder))
+    {
+        ++m_nFillCount;
+        return;
+    }
     FillList();
 }
 

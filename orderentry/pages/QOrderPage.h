@@ -35,8 +35,10 @@ public:
     COrderPage* m_pOrderPage;
 
     void FillList();
-    // Refills so far (the first one follows the order query of the login).
+    // Refills so far (an appended row counts as one).
     int m_nFillCount;
+    // The rows are in the order of the lists (no header sort since the last refill).
+    BOOL m_bRowsInListOrder;
     // Lowers the order's outstanding volume and writes 'c' or 'p' into the
     // order item and the report.
     void ApplyDeal(TradeDealReport& deal);
@@ -69,6 +71,13 @@ void Gf_GetOrderFilters(BOOL& bDealt, BOOL& bCancelled, BOOL& bErrors);
 // number, price, system number and quantity of the item, the flags of its
 // side, open/close, hedge and close-today characters, every other byte zero.
 void Gf_MakeCancelOrder(const TradeOrderItem& item, TradeOrder& cancel);
+// When the rows of an order list are those a refill would show but for the
+// newest order of g_OrderItemList, shows that order (a row at the end when
+// the filter boxes let it in) and returns TRUE; FALSE: the list needs a refill.
+BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder);
+// The order AppendOrder added last, until the next refill of the order query
+// page's list (the one case in which a list may grow by a single row).
+extern const TradeOrderItem* g_pAppendedOrder;
 // The eleven column texts of an order row, shared by both order lists.
 void Gf_SetOrderRowTexts(CListCtrl& list, int nRow, const TradeOrderItem& item);
 void Gf_SetFailedRowTexts(CListCtrl& list, int nRow, const FailedOrderItem& item);

@@ -284,4 +284,50 @@ TEST_F(OrderEntryListTest, HintPairingQuoteBoxAndColours)
         EXPECT_EQ(c.cr, dc.GetTextColor()) << c.nId << " " << c.nSel;
     }
 }
+TEST_F(OrderEntryListTest, AppendedOrderAddsOneRowOnlyWhileTheRowsFollowTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    CQOrderPage& query = Sheet()->m_qOrderPage;
+    g_OrderItemList.RemoveAll();
+    g_OrderItemList.AddTail(Item(1, 'a'));
+    query.FillList();
+    Page().FillOrderList();
+    TradeOrder order;
+    memset(&order, 0, sizeof(order));
+    order.m_dwOrderNo = 2;
+    order.m_byStatus = 'a';
+    order.m_dwVolume = 1;
+    // Appended: one row more in both lists.
+    query.AppendOrder(order);
+    Page().FillOrderList();
+    EXPECT_EQ(2, query.GetList().GetItemCount());
+    EXPECT_EQ(2, Rows());
+    EXPECT_EQ("2", Cell(1, 0));
+    // The list rebuilt (nodes may be reused): a full refill shows the new states.
+    g_OrderItemList.RemoveAll();
+    g_OrderItemList.AddTail(Item(1, 'c'));
+    g_OrderItemList.AddTail(Item(2, 'd'));
+    g_OrderItemList.AddTail(Item(3, 'a'));
+    query.FillList();
+    Page().FillOrderList();
+    ASSERT_EQ(3, Rows());
+    EXPECT_EQ("全部成交", Cell(0, 3));
+    EXPECT_EQ("已经撤销", Cell(1, 3));
+    // After a header click the rows are out of the lists' order: a refill.
+    NMLISTVIEW nm = {};
+    nm.hdr.hwndFrom = List();
+    nm.hdr.idFrom = IDC_ORDER_LIST;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iSubItem = 0;
+    Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    if (Cell(0, 0) == "1") // one more click for the descending order
+        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    ASSERT_EQ("3", Cell(0, 0));
+    order.m_dwOrderNo = 4;
+    query.AppendOrder(order);
+    Page().FillOrderList();
+    ASSERT_EQ(4, Rows());
+    EXPECT_EQ("1", Cell(0, 0));
+    EXPECT_EQ("4", Cell(3, 0));
+}
 } // namespace
