@@ -203,8 +203,7 @@ void Market::AddGoods(uint64_t seed)
     const IndexDef indices[] = {{"999999", "上证指数", 12, 312450}, {"000300", "沪深300", 12, 382170},
                                 {"000016", "上证50", 12, 258830},   {"399001", "深证成指", 13, 1024560},
                                 {"399006", "创业板指", 13, 205310}, {"399005", "中小板指", 13, 668020}};
-    for (const IndexDef& d : indices)
-    {
+    const auto pushIndex = [&](const IndexDef& d) {
         Goods g;
         g.code = d.code;
         g.name = d.name;
@@ -216,7 +215,9 @@ void Market::AddGoods(uint64_t seed)
         g.tickSize = 1;
         g.basePrice = d.price;
         push(g);
-    }
+    };
+    for (const IndexDef& d : indices)
+        pushIndex(d);
 
     // Stocks of the two stock exchanges.
     const int nPrefixes = static_cast<int>(sizeof(kStockPrefixes) / sizeof(kStockPrefixes[0]));
@@ -331,19 +332,7 @@ void Market::AddGoods(uint64_t seed)
     // the ids of the goods above stay as they were.
     const IndexDef tickerIndices[] = {{"1A0001", "上证综指", 12, 324180}, {"399106", "深证综指", 13, 198760}};
     for (const IndexDef& d : tickerIndices)
-    {
-        Goods g;
-        g.code = d.code;
-        g.name = d.name;
-        g.stockFlag = 1;
-        g.exchange = d.exchange;
-        g.kind = 0;
-        g.category = 0;
-        g.decimals = 2;
-        g.tickSize = 1;
-        g.basePrice = d.price;
-        push(g);
-    }
+        pushIndex(d);
 }
 
 Market::Breadth Market::BreadthOf(uint8_t exchange) const
