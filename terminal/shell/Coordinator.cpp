@@ -160,6 +160,9 @@ CCoordinator::~CCoordinator()
     m_pTabBar = NULL;
     delete GpClientLimit;
     GpClientLimit = NULL;
+    // A popup placed in the menu bar went with the bar's window.
+    if (m_pQuoteMenu != NULL && m_pQuoteMenu->GetSafeHmenu() != NULL && !::IsMenu(m_pQuoteMenu->GetSafeHmenu()))
+        m_pQuoteMenu->Detach();
     delete m_pQuoteMenu;
     m_pQuoteMenu = NULL;
     for (int i = 0; i < 3; i++)
@@ -730,7 +733,6 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
 }
 
 // Later parts of the frame: the menus it builds and the caption and placement.
-void CCoordinator::BuildQuoteMenu() {}
 void CCoordinator::BuildNewsMenus() {}
 void CCoordinator::UpdateCustomQueryMenu() {}
 void CCoordinator::UpdateCaption(int, CPane*) {}

@@ -101,7 +101,10 @@ public:
     BOOL RefreshIndexQuotes();
     void CleanNewsContent();
     void UpdateCaption(int nViewType, CPane* pActivePane);
+    // The quote menu and the built-in goods groups of its lines (FrameQuoteMenu.cpp).
     void BuildQuoteMenu();
+    // TRUE when the menu holds nothing but separators once its empty submenus went.
+    static BOOL RemoveEmptySubmenus(CMenu* pMenu);
     void BuildNewsMenus();
     void UpdateCustomQueryMenu();
     void SaveWindowPosition();
