@@ -13,6 +13,7 @@
 #include "DWordArray.h"
 #include "ObArray.h"
 #include "Pane.h"
+#include "PaneOperations.h"
 #include "PtrArray.h"
 #include "PtrList.h"
 #include "QuoteGridCtrl.h"
@@ -69,7 +70,7 @@ struct RowSubstitute
     WORD m_wRow;
 };
 
-class CQuotePane : public CPane, public CQuoteGridOwner
+class CQuotePane : public CPane, public CQuoteGridOwner, public IQuotePaneOperations
 {
     DECLARE_SERIAL(CQuotePane)
 public:
@@ -135,9 +136,10 @@ public:
     int GetTitleColumn(BYTE byTitleId) const;
 
     // ---- Live update and registration --------------------------------------------------------
-    void RegisterVisibleGoods();
-    void RefreshQuotes();
-    void RefreshOfflineQuotes();
+    // (also the frame's quote-pane operations, PaneOperations.h)
+    virtual void RegisterVisibleGoods() override;
+    virtual void RefreshQuotes() override;
+    virtual void RefreshOfflineQuotes() override;
     void FillRows(int nFirstColumn, const CWordArray* parGoodsIds);
     void FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign);
     BOOL RestoreFlashes();
@@ -177,10 +179,13 @@ public:
     BOOL InitGoods(QuotePaneParam param);
     BOOL SelectGroupsByDialog();
     void SetGoodsGroup(CString strGroupName);
+    virtual void SetGoodsGroup(LPCTSTR lpszGroupName) override { SetGoodsGroup(CString(lpszGroupName)); }
+    // The group shown read again from the goods-group manager (system group by key, else by name).
+    virtual void ReloadGoodsGroup() override;
     BOOL SetSystemGroup(BYTE byKey, CString strUnused);
     BOOL SetTitleGroup(CString strGroupName, BOOL bNoRefresh);
     void GetGoodsGroup(CGoodsGroupItem* pGroup);
-    CString GetGoodsGroupName() const { return m_strGoodsGroup; }
+    virtual CString GetGoodsGroupName() const override { return m_strGoodsGroup; }
     CString GetTitleGroupName() const { return m_strTitleGroup; }
     CString GetSystemGroupName(BYTE byKey);
     BOOL RemoveColumn(int nColumn);

@@ -210,6 +210,14 @@ BOOL CQuotePane::SetSystemGroup(BYTE byKey, CString)
     return TRUE;
 }
 
+void CQuotePane::ReloadGoodsGroup()
+{
+    if (m_nGroupMode == 2 && m_nSysGroupId >= 0 && m_nSysGroupId <= 255)
+        SetSystemGroup((BYTE)m_nSysGroupId, CString());
+    else if (!m_strGoodsGroup.IsEmpty())
+        SetGoodsGroup(m_strGoodsGroup);
+}
+
 void CQuotePane::GetGoodsGroup(CGoodsGroupItem* pGroup)
 {
     if (pGroup == NULL || GpUserGoodsGroups == NULL)

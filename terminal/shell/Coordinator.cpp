@@ -97,6 +97,7 @@ CCoordinator::CCoordinator()
       m_nQuoteCmdBase(39500), m_nQuoteMenuGroups(0), m_bQuoteGroupFromMenu(0), m_nNextNewsCmd(19999),
       m_nNewsCmdCount(0), m_bPaneZoomed(0), m_rcNormal(0, 0, 0, 0), m_bStockBar(1), m_bLoginAVI(1), m_bStatusBar(1),
       m_bNoticeDue(TRUE), m_nMarqueePos(0), m_sizeMarqueeBitmap(0, 0), m_pMarqueeDC(NULL), m_pOldFrameService(NULL),
+      m_pOldCodeInputService(NULL),
       m_pOldSplitService(NULL), m_pOldStockBarHost(NULL)
 {
     memset(m_szSelfStudyName, 0, sizeof(m_szSelfStudyName));
@@ -159,6 +160,9 @@ CCoordinator::~CCoordinator()
     m_pTabBar = NULL;
     delete GpClientLimit;
     GpClientLimit = NULL;
+    // A popup placed in the menu bar went with the bar's window.
+    if (m_pQuoteMenu != NULL && m_pQuoteMenu->GetSafeHmenu() != NULL && !::IsMenu(m_pQuoteMenu->GetSafeHmenu()))
+        m_pQuoteMenu->Detach();
     delete m_pQuoteMenu;
     m_pQuoteMenu = NULL;
     for (int i = 0; i < 3; i++)
@@ -198,6 +202,9 @@ int CCoordinator::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // The frame's services while its window lives.
     m_pOldFrameService = GpPaneFrameService;
     GpPaneFrameService = this;
+    m_pOldCodeInputService = GpCodeInputService;
+    if (Gf_CodeInputServiceSource != NULL)
+        GpCodeInputService = Gf_CodeInputServiceSource();
     m_pOldSplitService = GpSplitShellService;
     GpSplitShellService = this;
     m_pOldStockBarHost = Gf_SetStockBarHost(this);
@@ -381,6 +388,8 @@ void CCoordinator::OnDestroy()
     }
     if (GpPaneFrameService == this)
         GpPaneFrameService = m_pOldFrameService;
+    if (Gf_CodeInputServiceSource != NULL && GpCodeInputService == Gf_CodeInputServiceSource())
+        GpCodeInputService = m_pOldCodeInputService;
     if (GpSplitShellService == this)
         GpSplitShellService = m_pOldSplitService;
     if (Gf_GetStockBarHost() == this)
@@ -724,7 +733,6 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
 }
 
 // Later parts of the frame: the menus it builds and the caption and placement.
-void CCoordinator::BuildQuoteMenu() {}
 void CCoordinator::BuildNewsMenus() {}
 void CCoordinator::UpdateCustomQueryMenu() {}
 void CCoordinator::UpdateCaption(int, CPane*) {}
@@ -878,6 +886,32 @@ void CCoordinator::ResetToOrdinaryPage()
         m_Page.SetPageKind(PAGE_KIND_ORDINARY);
         m_Page.ResetLayout(m_nPageOrientation, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
     }
+}
+
+CWnd* CCoordinator::GetActivePaneWindow()
+{
+    return GetActivePane();
+}
+
+BOOL CCoordinator::GetPageNames(CStringArray& arNames)
+{
+    CQuovexDoc* pDoc = GetQuovexDoc();
+    if (pDoc == NULL)
+        return FALSE;
+    pDoc->GetPageNames(arNames);
+    return TRUE;
+}
+
+BOOL CCoordinator::GetLinkWnd()
+{
+    CQuovexDoc* pDoc = GetQuovexDoc();
+    return pDoc != NULL ? pDoc->GetLinkWnd() : FALSE;
+}
+
+void CCoordinator::SetLinkWnd(BOOL bLink)
+{
+    if (CQuovexDoc* pDoc = GetQuovexDoc())
+        pDoc->SetLinkWnd(bLink);
 }
 
 void CCoordinator::SetQuotePaneParam(const QuotePaneParam* pParam)

@@ -101,7 +101,10 @@ public:
     BOOL RefreshIndexQuotes();
     void CleanNewsContent();
     void UpdateCaption(int nViewType, CPane* pActivePane);
+    // The quote menu and the built-in goods groups of its lines (FrameQuoteMenu.cpp).
     void BuildQuoteMenu();
+    // TRUE when the menu holds nothing but separators once its empty submenus went.
+    static BOOL RemoveEmptySubmenus(CMenu* pMenu);
     void BuildNewsMenus();
     void UpdateCustomQueryMenu();
     void SaveWindowPosition();
@@ -137,6 +140,11 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
+    void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
+    CWnd* GetActivePaneWindow() override;
+    BOOL GetPageNames(CStringArray& arNames) override;
+    BOOL GetLinkWnd() override;
+    void SetLinkWnd(BOOL bLink) override;
 
     // ---- CSplitShellService ------------------------------------------------------------------
     BOOL IsPageMode() override;
@@ -205,6 +213,7 @@ protected:
     CDC* m_pMarqueeDC;
     // The frame's previous services, given back when it goes.
     CPaneFrameService* m_pOldFrameService;
+    CCodeInputService* m_pOldCodeInputService;
     CSplitShellService* m_pOldSplitService;
     IStockBarHost* m_pOldStockBarHost;
 

@@ -20,21 +20,23 @@ public:
     // ---- Price shell ----
     BOOL GetPageGoodsIds(CWordArray& arIds) override { return m_pFrame->GetPageGoodsIds(arIds); }
     BOOL IsGoodsAbsent(WORD wGoodsId) override { return m_pFrame->GetStockBar()->IsGoodsAbsent(wGoodsId); }
-    BOOL IsQuotePane(CWnd* pWnd) override
+    // A quote list pane is a pane of the quote type that offers the quote operations.
+    static IQuotePaneOperations* QuoteOperations(CWnd* pWnd)
     {
         CPane* pPane = dynamic_cast<CPane*>(pWnd);
-        return pPane != NULL && pPane->GetPaneType() == PANE_TYPE_QUOTE;
+        if (pPane == NULL || pPane->GetPaneType() != PANE_TYPE_QUOTE)
+            return NULL;
+        return dynamic_cast<IQuotePaneOperations*>(pPane);
     }
+    BOOL IsQuotePane(CWnd* pWnd) override { return QuoteOperations(pWnd) != NULL; }
     void RefreshOfflineQuotes(CWnd* pPane) override
     {
-        IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
-        if (pQuote != NULL)
+        if (IQuotePaneOperations* pQuote = QuoteOperations(pPane))
             pQuote->RefreshOfflineQuotes();
     }
     void RefreshQuotes(CWnd* pPane) override
     {
-        IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
-        if (pQuote != NULL)
+        if (IQuotePaneOperations* pQuote = QuoteOperations(pPane))
             pQuote->RefreshQuotes();
     }
 
@@ -64,10 +66,7 @@ public:
         for (int i = 0; i < pPage->GetSplitterCount(); i++)
             for (int j = 0; j < pPage->GetPaneCount(i); j++)
             {
-                CPane* pPane = pPage->GetPaneAt(i, j);
-                if (pPane == NULL || pPane->GetPaneType() != PANE_TYPE_QUOTE)
-                    continue;
-                IQuotePaneOperations* pQuote = dynamic_cast<IQuotePaneOperations*>(pPane);
+                IQuotePaneOperations* pQuote = QuoteOperations(pPage->GetPaneAt(i, j));
                 if (pQuote != NULL && pQuote->GetGoodsGroupName().CompareNoCase(lpszName) == 0)
                     pQuote->ReloadGoodsGroup();
             }

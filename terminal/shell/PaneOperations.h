@@ -15,7 +15,7 @@ public:
     // Registers the visible goods again.
     virtual void RegisterVisibleGoods() {}
     // The name of the goods group shown.
-    virtual CString GetGoodsGroupName() { return CString(); }
+    virtual CString GetGoodsGroupName() const { return CString(); }
     virtual void SetGoodsGroup(LPCTSTR) {}
     // Reloads the goods group it shows (the group was changed).
     virtual void ReloadGoodsGroup() {}

@@ -4,6 +4,7 @@
 
 CPaneFrameService* GpPaneFrameService = NULL;
 CCodeInputService* GpCodeInputService = NULL;
+PFN_GET_CODE_INPUT_SERVICE Gf_CodeInputServiceSource = NULL;
 CWnd* GpCodeInputDlg = NULL;
 CTimerManager* GpTimerManager = NULL;
 

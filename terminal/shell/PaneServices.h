@@ -66,6 +66,11 @@ public:
 };
 
 extern CCodeInputService* GpCodeInputService;
+// Where the main frame takes the program's code-entry service from while its
+// window lives (the program sets it to the quote library's
+// Gf_GetCodeInputService; NULL: the frame leaves GpCodeInputService alone).
+typedef CCodeInputService* (*PFN_GET_CODE_INPUT_SERVICE)();
+extern PFN_GET_CODE_INPUT_SERVICE Gf_CodeInputServiceSource;
 // The popup once made (lives to the end of the run).
 extern CWnd* GpCodeInputDlg;
 

@@ -72,7 +72,15 @@ int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink)
         CGoodsPriceExItem* pItem =
             sink.ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody + p + 1, int(nData), &nSize);
         if (pItem == NULL)
+        {
+            // The goods list changed: the page follows it, the record read from the goods id on.
+            const bool bFirst = p == QUOTE_BODY_FIRST_TYPE - 1;
+            if (bFirst && byType == QUOTE_RECORD_GOODS_REMOVED)
+                sink.PageReceive(PACKET_CLASS_QUOTES, byType, const_cast<BYTE*>(pBody + 3));
+            else if (bFirst && byType == QUOTE_RECORD_GOODS_ADDED && nData >= GOODS_ADDED_CODE_SIZE)
+                sink.PageReceive(PACKET_CLASS_QUOTES, byType, const_cast<BYTE*>(pBody + 3));
             break;
+        }
         sink.MergeRealTimeData(byClass, byType, wGoodsId, -1);
         sink.SetStockBarQuote(byType, pItem, 1, 0);
         sink.PageReceive(PACKET_CLASS_QUOTES, byType, pItem);

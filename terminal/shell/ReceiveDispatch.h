@@ -25,6 +25,10 @@ const size_t QUOTE_BODY_FIRST_VALUE = 8;
 const size_t MARKET_STATS_RECORD_SIZE = 864;
 const size_t MARKET_MASK_RECORD_SIZE = 8;
 
+const BYTE QUOTE_RECORD_GOODS_ADDED = 37;
+const BYTE QUOTE_RECORD_GOODS_REMOVED = 38;
+// The data a goods-added record needs before the page reads it: the packed code.
+const size_t GOODS_ADDED_CODE_SIZE = 4;
 const BYTE QUOTE_RECORD_INVALIDATE = 51;
 const BYTE QUOTE_RECORD_MARKET_STATS = 52;
 const BYTE QUOTE_RECORD_MARKET_CLEAR = 80;
@@ -61,7 +65,9 @@ public:
 };
 
 // Walks a class-10 body of nLength readable bytes. A market-wide first record
-// reaches the page only whole; 41 to 48 and 52 end the walk there. The records
+// reaches the page only whole; 41 to 48 and 52 end the walk there. A goods
+// added (37) or removed (38) first record gives no item: once decoded, the page
+// gets it from the body's goods id on (u16 goods id, type, data). The records
 // are read within the body and the end offset, whichever is shorter. The
 // number of decoded records passed on.
 int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink);

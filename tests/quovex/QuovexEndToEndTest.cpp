@@ -70,7 +70,39 @@ long StoredLastPrice(const std::wstring& strFile, WORD wGoodsId)
     return -1;
 }
 
-TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
+// The first visible grid window (class "MFCGridCtrl") under a window: the
+// quote list of the page; NULL when there is none.
+HWND FindQuoteGrid(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (lstrcmpW(szClass, L"MFCGridCtrl") != 0 || !IsWindowVisible(hWnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
+// The simulator's last price of a goods (its price record's field at byte 8), -1 when unknown.
+long SimLastPrice(outsidetest::InfoSimulator& sim, WORD wGoodsId)
+{
+    const std::string strReply = sim.Control("quote " + std::to_string(wGoodsId));
+    if (strReply.substr(0, 3) != "OK " || strReply.size() < 3 + 24)
+        return -1;
+    unsigned long dwValue = 0;
+    for (int i = 3; i >= 0; i--)
+        dwValue = dwValue << 8 | std::stoul(strReply.substr(3 + 16 + 2 * i, 2), nullptr, 16);
+    return (long)dwValue;
+}
+
+TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
 {
     const std::string strFirstIndex = m_sim.Control("find 1A0001");
     const std::string strSecondIndex = m_sim.Control("find 399106");
@@ -79,10 +111,12 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
     const WORD wFirstIndex = (WORD)std::stoi(strFirstIndex.substr(3));
     const WORD wSecondIndex = (WORD)std::stoi(strSecondIndex.substr(3));
 
-    HWND hMain = nullptr, hTicker = nullptr;
-    bool bBox = false, bPushSession = false, bTickerMoved = false, bClosed = false;
-    std::vector<DWORD> baseline, lastSeen;
-    DWORD dwLastChange = 0;
+    HWND hMain = nullptr, hTicker = nullptr, hGrid = nullptr;
+    bool bBox = false, bPushSession = false, bTickerMoved = false;
+    bool bStill = false, bGridMoved = false, bClosed = false;
+    std::vector<DWORD> baseline, lastTicker, lastGrid, stillGrid;
+    DWORD dwLastChange = 0, dwTraded = 0;
+    std::string strTrade;
     auto onIdle = [&]() -> bool
     {
         if (bBox)
@@ -106,26 +140,73 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
             }
             return true;
         }
-        const std::vector<DWORD> now = quovexrun::CapturePixels(hTicker);
+        // The start page's quote list.
+        if (hGrid == nullptr)
+            hGrid = FindQuoteGrid(hMain);
+        const std::vector<DWORD> ticker = quovexrun::CapturePixels(hTicker);
+        const std::vector<DWORD> grid = quovexrun::CapturePixels(hGrid);
         if (!bTickerMoved)
         {
-            if (!now.empty() && now != baseline)
+            if (hGrid != nullptr && !ticker.empty() && ticker != baseline)
             {
-                // The indices moved: no more prices, then wait until the ticker stands still.
+                // The indices moved: no more prices, then wait until the ticker and the list stand still.
                 bTickerMoved = true;
                 EXPECT_EQ("OK", m_sim.Control("rate 0").substr(0, 2));
                 EXPECT_EQ("OK", m_sim.Control("breadth 0").substr(0, 2));
-                lastSeen = now;
+                lastTicker = ticker;
+                lastGrid = grid;
                 dwLastChange = GetTickCount();
             }
             return true;
         }
-        if (now != lastSeen)
+        if (ticker != lastTicker || grid != lastGrid)
         {
-            lastSeen = now;
+            lastTicker = ticker;
+            lastGrid = grid;
             dwLastChange = GetTickCount();
+            if (!bStill || bGridMoved)
+                return true;
         }
-        else if (GetTickCount() - dwLastChange > 1500)
+        if (!bStill)
+        {
+            if (GetTickCount() - dwLastChange <= 1500)
+                return true;
+            // Everything stands still: trades of every registered goods that is no index (the
+            // goods of the list) must change its cells.
+            bStill = true;
+            stillGrid = grid;
+            const std::string strRegistered = m_sim.Control("registered demo");
+            int nTraded = 0;
+            size_t p = strRegistered.find_first_of("0123456789");
+            while (p != std::string::npos)
+            {
+                size_t q = strRegistered.find_first_not_of("0123456789", p);
+                const long n = std::stol(strRegistered.substr(p, q == std::string::npos ? q : q - p));
+                p = q == std::string::npos ? q : strRegistered.find_first_of("0123456789", q);
+                if (n == wFirstIndex || n == wSecondIndex)
+                    continue;
+                strTrade = m_sim.Control("trade demo " + std::to_string(n) + " 3 60");
+                EXPECT_EQ("OK", strTrade.substr(0, 2)) << strTrade;
+                nTraded++;
+            }
+            EXPECT_GT(nTraded, 0) << strRegistered;
+            dwTraded = GetTickCount();
+            return true;
+        }
+        if (!bGridMoved)
+        {
+            bGridMoved = grid != stillGrid;
+            if (!bGridMoved && GetTickCount() - dwTraded < 10000)
+                return true;
+            dwLastChange = GetTickCount();
+            if (bGridMoved)
+                return true;
+            // Nothing changed in 10 seconds: the run ends (the check below reports it).
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            bClosed = true;
+            return true;
+        }
+        if (GetTickCount() - dwLastChange > 1500)
         {
             PostMessageW(hMain, WM_CLOSE, 0, 0);
             bClosed = true;
@@ -145,6 +226,8 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
     ASSERT_NE(nullptr, hMain) << "no window of the class QuovexClassName";
     EXPECT_TRUE(bPushSession) << "no push session; the simulator's log:\n" << m_sim.Log();
     EXPECT_NE(nullptr, hTicker) << "no index ticker";
+    EXPECT_NE(nullptr, hGrid) << "the start page shows no quote list";
+    EXPECT_TRUE(bGridMoved) << "the quote list's cells did not change with the pushed trades";
     EXPECT_TRUE(bTickerMoved) << "the index ticker did not change";
     EXPECT_TRUE(bClosed);
     EXPECT_TRUE(run.bEnded);
@@ -160,11 +243,13 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingIndicesAndEndsOnClose)
     EXPECT_EQ("OK 1", m_sim.Control("count 105 6"));
     // A normal end: the next start may reopen the last page.
     EXPECT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
-    // The offline store keeps the index goods with the prices the registration
-    // brought (pushed records reach it through the quote panes that show them).
+    // The offline store keeps the index goods with the last prices the simulator pushed.
     const std::wstring strStore = m_folder->Wide() + L"\\CFG\\demo\\Data\\System\\OffLineQt.dat";
     for (WORD wIndex : {wFirstIndex, wSecondIndex})
+    {
         EXPECT_GT(StoredLastPrice(strStore, wIndex), 0) << "goods " << wIndex;
+        EXPECT_EQ(SimLastPrice(m_sim, wIndex), StoredLastPrice(strStore, wIndex)) << "goods " << wIndex;
+    }
     // The tab bar's colours and My Page entries, and the bars' settings, were written.
     const std::wstring strUserData = m_folder->Wide() + L"\\CFG\\demo\\Data\\";
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((strUserData + L"System\\PageBarStyle.dat").c_str()));

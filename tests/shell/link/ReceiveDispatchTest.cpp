@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -207,6 +209,55 @@ TEST_F(ReceiveWalkTest, MarketClearReachesThePageBeforeAnyItem)
     EXPECT_EQ(std::vector<std::string>{"decode 81"}, walkCut.m_calls);
 }
 
+TEST_F(ReceiveWalkTest, GoodsListRecordsReachThePageFromTheGoodsIdOnOnceDecoded)
+{
+    // Goods 9 joins: packed code, name and code; the page reads the goods id,
+    // the type and the code from where it is handed.
+    Bytes added = {37};
+    PutI32(added, 0x0C000000);
+    for (const char* psz : {"NEW", "A0009"})
+    {
+        added.insert(added.end(), psz, psz + strlen(psz));
+        added.push_back(0);
+    }
+    Bytes body = QuoteBody(added, -1, 9);
+    RecordingWalk walk(&m_prices);
+    EXPECT_EQ(0, Gf_WalkQuotePacket(body.data(), body.size(), walk));
+    EXPECT_EQ((std::vector<std::string>{"decode 37", "page 10 37"}), walk.m_calls) << "decoded first, then the page";
+    ASSERT_EQ(1u, walk.m_pageRecords.size());
+    const BYTE* pHanded = static_cast<const BYTE*>(walk.m_pageRecords[0]);
+    EXPECT_EQ(body.data() + 3, pHanded);
+    EXPECT_EQ(9, pHanded[0] | pHanded[1] << 8);
+    EXPECT_EQ(37, pHanded[2]);
+    EXPECT_NE(nullptr, GpGoodsManager->GetGoodsMainInfo(9)) << "the goods table took the goods first";
+
+    // A goods leaves.
+    Bytes removed = {38};
+    PutU16(removed, GOODS + 1);
+    Bytes bodyRemoved = QuoteBody(removed, -1, GOODS + 1);
+    RecordingWalk walkRemoved(&m_prices);
+    Gf_WalkQuotePacket(bodyRemoved.data(), bodyRemoved.size(), walkRemoved);
+    EXPECT_EQ((std::vector<std::string>{"decode 38", "page 10 38"}), walkRemoved.m_calls);
+    EXPECT_EQ(static_cast<void*>(bodyRemoved.data() + 3), walkRemoved.m_pageRecords.at(0));
+
+    struct Case
+    {
+        const char* pszWhat;
+        Bytes body;
+    };
+    const Case quiet[] = {
+        {"a goods-added record without its code", QuoteBody(Bytes{37, 0, 0, 0}, -1, 10)},
+        {"a goods-list record after another record", QuoteBody(Join({Field(1, 5), removed}))},
+    };
+    for (const Case& c : quiet)
+    {
+        RecordingWalk walkQuiet(&m_prices);
+        Gf_WalkQuotePacket(c.body.data(), c.body.size(), walkQuiet);
+        for (const std::string& strCall : walkQuiet.m_calls)
+            EXPECT_EQ(std::string::npos, strCall.find("page 10 3")) << c.pszWhat;
+    }
+}
+
 TEST_F(ReceiveWalkTest, InvalidateComesBeforeDecodingWithTheFirstValue)
 {
     Bytes body = QuoteBody(Join({Field(1, 55), Bytes{51, 0xFB, 0xFF}}));
@@ -287,8 +338,9 @@ TEST_F(ReceiveWalkTest, MalformedPacketsAreReadWithinTheirBytes)
         for (const void* pRecord : walk.m_pageRecords)
         {
             bool bLive = pRecord == pLive[0] || pRecord == pLive[1];
+            // (a goods-list record is handed from the goods id on, at byte 3)
             bool bInside =
-                pRecord >= static_cast<const void*>(p + 6) && pRecord < static_cast<const void*>(buffer.End());
+                pRecord >= static_cast<const void*>(p + 3) && pRecord < static_cast<const void*>(buffer.End());
             ASSERT_TRUE(bLive || bInside) << strWhat;
         }
     }
