@@ -112,6 +112,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
     const WORD wSecondIndex = (WORD)std::stoi(strSecondIndex.substr(3));
 
     HWND hMain = nullptr, hTicker = nullptr, hGrid = nullptr;
+    DWORD dwProcessId = 0; // the started program: its windows, not a test's frame of the same class
     bool bBox = false, bPushSession = false, bTickerMoved = false;
     bool bStill = false, bGridMoved = false, bClosed = false;
     std::vector<DWORD> baseline, lastTicker, lastGrid, stillGrid;
@@ -123,7 +124,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
             return false; // any message box fails the run at once
         if (hMain == nullptr)
         {
-            hMain = quovexrun::FindMainWindow(0);
+            hMain = quovexrun::FindMainWindow(dwProcessId);
             return true;
         }
         if (bClosed)
@@ -219,7 +220,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
         return 0;
     };
     const programdriver::Run run =
-        programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 120000, onIdle, onBox);
+        programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 120000, onIdle, onBox, &dwProcessId);
     ASSERT_TRUE(run.bStarted);
     for (const auto& box : run.boxes)
         ADD_FAILURE() << "message box: " << Narrow(box.strText);
@@ -282,6 +283,7 @@ int CountPanes(HWND hMain)
 int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run& run)
 {
     HWND hMain = nullptr;
+    DWORD dwProcessId = 0;
     int nSeen = 0;
     bool bClosed = false, bBox = false;
     auto onIdle = [&]() -> bool
@@ -289,7 +291,7 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
         if (bBox)
             return false;
         if (hMain == nullptr)
-            hMain = quovexrun::FindMainWindow(0);
+            hMain = quovexrun::FindMainWindow(dwProcessId);
         if (hMain == nullptr || bClosed)
             return true;
         nSeen = CountPanes(hMain);
@@ -305,7 +307,7 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
         bBox = true;
         return 0;
     };
-    run = programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, 60000, onIdle, onBox);
+    run = programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, 60000, onIdle, onBox, &dwProcessId);
     for (const auto& box : run.boxes)
         ADD_FAILURE() << "message box: " << Narrow(box.strText);
     return nSeen;

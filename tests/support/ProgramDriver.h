@@ -87,10 +87,11 @@ inline std::wstring MessageBoxText(HWND hBox)
 // answered with their default button; a program still running at the end is
 // ended. onIdle runs between waits (may return false to stop waiting).
 // answerBox, when given, names the button a box is answered with (0: the
-// default button).
+// default button). pdwProcessId, when given, receives the started process's
+// id before onIdle first runs (to tell its windows from other programs').
 inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArguments, const std::wstring& strFolder,
                       DWORD dwTimeoutMs, const std::function<bool()>& onIdle = nullptr,
-                      const std::function<int(const Box&)>& answerBox = nullptr)
+                      const std::function<int(const Box&)>& answerBox = nullptr, DWORD* pdwProcessId = nullptr)
 {
     Run run;
     std::wstring strCommandLine = L"\"" + strProgram + L"\"";
@@ -104,6 +105,8 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
                         &pi))
         return run;
     run.bStarted = true;
+    if (pdwProcessId != nullptr)
+        *pdwProcessId = pi.dwProcessId;
     CloseHandle(pi.hThread);
     std::vector<HWND> answered;
     const DWORD dwStart = GetTickCount();

@@ -20,13 +20,13 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring strFolder = strProgram.substr(0, strProgram.find_last_of(L"\\/"));
 
     HWND hMain = nullptr;
-    DWORD dwShown = 0;
+    DWORD dwProcessId = 0, dwShown = 0;
     bool bClosed = false, bPictured = false;
     auto onIdle = [&]() -> bool
     {
         if (hMain == nullptr)
         {
-            hMain = quovexrun::FindMainWindow(0);
+            hMain = quovexrun::FindMainWindow(dwProcessId);
             dwShown = GetTickCount();
             return true;
         }
@@ -38,7 +38,8 @@ int wmain(int argc, wchar_t** argv)
         }
         return true;
     };
-    const programdriver::Run run = programdriver::RunProgram(strProgram, L"", strFolder, dwShowMs + 120000, onIdle);
+    const programdriver::Run run =
+        programdriver::RunProgram(strProgram, L"", strFolder, dwShowMs + 120000, onIdle, nullptr, &dwProcessId);
     for (const auto& box : run.boxes)
         fwprintf(stderr, L"QuovexDemoDriver: a message box: %ls\n", box.strText.c_str());
     if (!run.bStarted)
