@@ -9,7 +9,6 @@ IMPLEMENT_DYNCREATE(CKJJ, CTradePage)
 
 namespace
 {
-const int SHEET_HINT_BUTTON = 137;
 const char SECTION_KEY[] = "Variety key";
 const char SECTION_NAME[] = "Variety name";
 
@@ -103,9 +102,8 @@ void CKJJ::OnOK()
 
 BOOL CKJJ::OnSetActive()
 {
-    if (CWnd* pSheet = GetParent())
-        if (pSheet->GetDlgItem(SHEET_HINT_BUTTON) != nullptr)
-            pSheet->SetDlgItemText(SHEET_HINT_BUTTON, KJJ_TEXT_HINT);
+    if (CWnd* pHint = GetHintButton())
+        pHint->SetWindowText(KJJ_TEXT_HINT);
     return CTradePage::OnSetActive();
 }
 

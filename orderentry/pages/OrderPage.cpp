@@ -19,7 +19,6 @@ IMPLEMENT_DYNCREATE(COrderPage, CTradePage)
 
 namespace
 {
-const int SHEET_HINT_BUTTON = 137;
 const int TRADE_CODE_ITEM_TEXT = 10;
 }
 
@@ -344,10 +343,8 @@ void COrderPage::SetSheetHint(LPCTSTR pszText)
 {
     if (m_hWnd == nullptr)
         return;
-    HWND hSheet = ::GetParent(m_hWnd);
-    HWND hHint = hSheet != nullptr ? ::GetDlgItem(hSheet, SHEET_HINT_BUTTON) : nullptr;
-    if (hHint != nullptr)
-        CWnd::FromHandle(hHint)->SetWindowText(pszText);
+    if (CWnd* pHint = GetHintButton())
+        pHint->SetWindowText(pszText);
 }
 
 CString COrderPage::GetPriceText()
@@ -665,10 +662,8 @@ BOOL COrderPage::OnSetActive()
             m_orderList.DeleteAllItems();
         else if (m_hWnd != nullptr)
             SendDlgItemMessage(IDC_ORDER_LIST, LVM_DELETEALLITEMS, 0, 0);
-        if (m_hWnd != nullptr)
-            if (HWND hSheet = ::GetParent(m_hWnd))
-                if (HWND hHint = ::GetDlgItem(hSheet, SHEET_HINT_BUTTON))
-                    ::EnableWindow(hHint, FALSE);
+        if (CWnd* pHint = GetHintButton())
+            pHint->EnableWindow(FALSE);
         g_TradeSession.QueryOrders();
     }
     SetSheetHint(ORDER_TEXT_PAGE_HINT);

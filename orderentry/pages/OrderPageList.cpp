@@ -34,22 +34,6 @@ const int QUOTE_EDITS[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_
 // The day's list whose rows a header click has put out of the lists' order.
 HWND s_hSortedList = nullptr;
 
-BOOL IsCancelled(BYTE byStatus)
-{
-    return byStatus == TRADE_STATUS_CANCELLED || byStatus == TRADE_STATUS_HOST_CANCELLED ||
-           byStatus == TRADE_STATUS_HOST_CANCELLED2;
-}
-
-// The row showing the order number in column 0, -1 when none.
-int FindRow(CListCtrl& list, DWORD dwOrderNo)
-{
-    CString strNumber;
-    strNumber.Format("%u", (unsigned)dwOrderNo);
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        if (list.GetItemText(i, 0) == strNumber)
-            return i;
-    return -1;
-}
 } // namespace
 
 void COrderPage::SetupOrderList()
@@ -167,7 +151,8 @@ void COrderPage::FillOrderList()
     while (pos != nullptr)
     {
         const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
-        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelled(item.m_byStatus)))
+        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) ||
+            (!bCancelled && Gf_IsCancelledStatus(item.m_byStatus)))
             continue;
         nLast = m_orderList.InsertItem(LVIF_TEXT | LVIF_PARAM, m_orderList.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
         Gf_SetOrderRowTexts(m_orderList, nLast, item);
@@ -191,7 +176,7 @@ void COrderPage::ApplyDeal(const TradeDealReport& deal)
         if (item.m_dwOrderNo == deal.m_dwOrderNo)
             pItem = &item;
     }
-    const int nRow = FindRow(m_orderList, deal.m_dwOrderNo);
+    const int nRow = Gf_FindOrderRow(m_orderList, deal.m_dwOrderNo);
     if (nRow < 0)
         return;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
@@ -215,12 +200,12 @@ void COrderPage::ApplyOrderReport(const TradeOrder& order)
     if (m_orderList.m_hWnd == nullptr)
         return;
     // Reports add no row: a new order shows when the day's orders come again.
-    const int nRow = FindRow(m_orderList, order.m_dwOrderNo);
+    const int nRow = Gf_FindOrderRow(m_orderList, order.m_dwOrderNo);
     if (nRow < 0)
         return;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
-    if (!bCancelled && IsCancelled(order.m_byStatus))
+    if (!bCancelled && Gf_IsCancelledStatus(order.m_byStatus))
     {
         m_orderList.DeleteItem(nRow);
         return;

@@ -49,12 +49,6 @@ const TradeListColumn ORDER_COLUMNS[] = {
     {"交易编码", LVCFMT_LEFT, 100}, {"备注", LVCFMT_LEFT, 100},
 };
 
-BOOL IsCancelledStatus(BYTE byStatus)
-{
-    return byStatus == TRADE_STATUS_CANCELLED || byStatus == TRADE_STATUS_HOST_CANCELLED ||
-           byStatus == TRADE_STATUS_HOST_CANCELLED2;
-}
-
 // The columns both kinds of rows share (0 to 9 but 3).
 template <class Item>
 void SetSharedTexts(CListCtrl& list, int nRow, const Item& item)
@@ -110,7 +104,8 @@ BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder)
     for (POSITION pos = g_OrderItemList.GetHeadPosition(); pos != nullptr && pos != posNewest;)
     {
         const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
-        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelledStatus(item.m_byStatus)))
+        if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) ||
+            (!bCancelled && Gf_IsCancelledStatus(item.m_byStatus)))
             continue;
         ++nExpected;
         pLastShown = &item;
@@ -119,7 +114,8 @@ BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder)
     if (nRows != nExpected || (nRows > 0 && (const void*)list.GetItemData(nRows - 1) != pLastShown))
         return FALSE;
     const TradeOrderItem& newest = g_OrderItemList.GetTail();
-    if ((!bDealt && newest.m_byStatus == TRADE_STATUS_DEALT) || (!bCancelled && IsCancelledStatus(newest.m_byStatus)))
+    if ((!bDealt && newest.m_byStatus == TRADE_STATUS_DEALT) ||
+        (!bCancelled && Gf_IsCancelledStatus(newest.m_byStatus)))
         return TRUE;
     const int nRow = list.InsertItem(LVIF_TEXT | LVIF_PARAM, nRows, "", 0, 0, 0, (LPARAM)&newest);
     Gf_SetOrderRowTexts(list, nRow, newest);
@@ -255,7 +251,7 @@ void CQOrderPage::FillList()
         const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
         if (!bDealt && item.m_byStatus == TRADE_STATUS_DEALT)
             continue;
-        if (!bCancelled && IsCancelledStatus(item.m_byStatus))
+        if (!bCancelled && Gf_IsCancelledStatus(item.m_byStatus))
             continue;
         Gf_SetOrderRowTexts(m_list, AppendRow(&item), item);
     }
@@ -263,16 +259,27 @@ void CQOrderPage::FillList()
     m_bRowsInListOrder = TRUE;
 }
 
-int CQOrderPage::FindOrderRow(DWORD dwOrderNo)
+BOOL Gf_IsCancelledStatus(BYTE byStatus)
 {
-    if (m_list.m_hWnd == nullptr)
+    return byStatus == TRADE_STATUS_CANCELLED || byStatus == TRADE_STATUS_HOST_CANCELLED ||
+           byStatus == TRADE_STATUS_HOST_CANCELLED2;
+}
+
+int Gf_FindOrderRow(CListCtrl& list, DWORD dwOrderNo)
+{
+    if (list.m_hWnd == nullptr)
         return -1;
     CString strNumber;
     strNumber.Format("%u", (unsigned)dwOrderNo);
-    for (int i = 0; i < m_list.GetItemCount(); ++i)
-        if (m_list.GetItemText(i, 0) == strNumber)
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemText(i, 0) == strNumber)
             return i;
     return -1;
+}
+
+int CQOrderPage::FindOrderRow(DWORD dwOrderNo)
+{
+    return Gf_FindOrderRow(m_list, dwOrderNo);
 }
 
 void CQOrderPage::AppendOrder(const TradeOrder& order)
@@ -343,7 +350,7 @@ void CQOrderPage::ApplyOrderReport(const TradeOrder& order)
         return;
     BOOL bDealt, bCancelled, bErrors;
     GetFilters(bDealt, bCancelled, bErrors);
-    if (!bCancelled && IsCancelledStatus(order.m_byStatus))
+    if (!bCancelled && Gf_IsCancelledStatus(order.m_byStatus))
     {
         m_list.DeleteItem(nRow);
         return;

@@ -78,6 +78,10 @@ BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder);
 // The order AppendOrder added last, until the next refill of the order query
 // page's list (the one case in which a list may grow by a single row).
 extern const TradeOrderItem* g_pAppendedOrder;
+// Whether a status letter is one of the cancelled ones (by the user or the host).
+BOOL Gf_IsCancelledStatus(BYTE byStatus);
+// The row of an order list showing the order number in column 0, -1 when none.
+int Gf_FindOrderRow(CListCtrl& list, DWORD dwOrderNo);
 // The eleven column texts of an order row, shared by both order lists.
 void Gf_SetOrderRowTexts(CListCtrl& list, int nRow, const TradeOrderItem& item);
 void Gf_SetFailedRowTexts(CListCtrl& list, int nRow, const FailedOrderItem& item);

@@ -23,8 +23,6 @@
 
 namespace
 {
-// The sheet's page hint button.
-const int SHEET_HINT_BUTTON = 137;
 const char* const s_fontSizes[] = {"8", "9", "10", "11", "12", "13", "14", "15", "16"};
 
 BOOL PathExists(const CString& strPath)
@@ -120,9 +118,8 @@ CWnd* CQSettlePage::GetSheet() const
 
 void CQSettlePage::SetPageHint(LPCTSTR pszText)
 {
-    CWnd* pSheet = GetSheet();
-    if (pSheet != NULL && pSheet->GetDlgItem(SHEET_HINT_BUTTON) != NULL)
-        pSheet->SetDlgItemText(SHEET_HINT_BUTTON, pszText);
+    if (CWnd* pHint = GetHintButton())
+        pHint->SetWindowText(pszText);
 }
 
 BOOL CQSettlePage::OnSetActive()

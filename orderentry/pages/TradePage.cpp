@@ -176,8 +176,10 @@ BOOL CTradeListPage::OnInitDialog()
     return TRUE;
 }
 
-CWnd* CTradeListPage::GetHintButton() const
+CWnd* CTradePage::GetHintButton() const
 {
+    if (m_hWnd == nullptr)
+        return nullptr;
     CWnd* pSheet = GetParent();
     if (pSheet == nullptr || pSheet->m_hWnd == nullptr)
         return nullptr;

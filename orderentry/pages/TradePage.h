@@ -14,6 +14,9 @@
 
 #include <vector>
 
+// The sheet's hint button.
+const int TRADE_HINT_BUTTON_ID = 137;
+
 class CTradePage : public CPropertyPage
 {
     DECLARE_DYNAMIC(CTradePage)
@@ -36,6 +39,8 @@ public:
 
 protected:
     void ApplyUiFont();
+    // The sheet's hint button (nullptr when it does not exist).
+    CWnd* GetHintButton() const;
     CFont* m_pUiFont;
 };
 
@@ -47,8 +52,6 @@ protected:
 // of page; every row carries the address of the record it shows.
 const int TRADE_LIST_ID = 1004;
 const int TRADE_LIST_MAX_COLUMNS = 16;
-// The sheet's hint button.
-const int TRADE_HINT_BUTTON_ID = 137;
 // Height of the band above the list that holds a page's check boxes.
 const int TRADE_LIST_TOP_BAND = 32;
 
@@ -141,9 +144,6 @@ protected:
     // column; columns it does not treat compare equal.
     virtual int CompareRecords(const void* pFirst, const void* pSecond, int nColumn, int nSign);
     static int CALLBACK CompareRows(LPARAM lFirst, LPARAM lSecond, LPARAM lParamSort);
-    // The sheet's hint button (nullptr when it does not exist).
-    CWnd* GetHintButton() const;
-
     CString m_strPageHint;
     const int* m_pnAutoQuery;
     int m_nTopBand;

@@ -1,13 +1,13 @@
 #include "TransferCommon.h"
 
 #include "Clock.h"
+#include "TradePage.h"
 #include "TradeUtil.h"
 
 #include <cstdlib>
 
 namespace
 {
-const int SHEET_HINT_BUTTON = 137;
 // Height of the band of the tabs above a child dialog.
 const int TAB_BAND = 24;
 } // namespace
@@ -17,7 +17,7 @@ void Gf_SetSheetHint(CWnd* pInside, LPCTSTR pszText)
     if (pInside == nullptr || pInside->m_hWnd == nullptr)
         return;
     HWND hSheet = ::GetAncestor(pInside->m_hWnd, GA_ROOT);
-    HWND hButton = hSheet != nullptr ? ::GetDlgItem(hSheet, SHEET_HINT_BUTTON) : nullptr;
+    HWND hButton = hSheet != nullptr ? ::GetDlgItem(hSheet, TRADE_HINT_BUTTON_ID) : nullptr;
     if (hButton != nullptr)
         CWnd::FromHandle(hButton)->SetWindowText(pszText != nullptr ? pszText : "");
 }
