@@ -1066,13 +1066,6 @@ void CQuotePane::Serialize(CArchive& ar)
         // The row list shows its own messages.
         if (!bRowListRead)
             AfxMessageBox(IDS_QUOTE_RECORD_BAD, MB_OK | MB_ICONWARNING);
-        if (m_pTitles != NULL)
-        {
-            for (INT_PTR i = 0; i < m_pTitles->GetSize(); i++)
-                delete m_pTitles->GetAt(i);
-            delete m_pTitles;
-            m_pTitles = NULL;
-        }
         FreeContent();
         LoadConstructionDefaults();
         ResetContent();

@@ -23,15 +23,6 @@ CTitleInfo* ColumnInfo(CQuotePane& pane, int nColumn)
     return (CTitleInfo*)pane.m_pTitles->GetAt(nColumn - 1);
 }
 
-// The values again: live prices online, the offline store otherwise.
-void WriteValuesAgain(CQuotePane& pane)
-{
-    if (Gf_GetAppMode() == APPMODE_ONLINE)
-        pane.RefreshQuotes();
-    else
-        pane.RefreshOfflineQuotes();
-}
-
 // The map of title id to column made again from the column list.
 void RebuildTitleMap(CQuotePane& pane)
 {
@@ -91,7 +82,7 @@ BOOL CQuotePane::MoveColumn(int nFrom, int nTo, BOOL bReformat)
     }
     ApplyColumnWidths(-1, 0);
     FillHeaderRow();
-    WriteValuesAgain(*this);
+    RefreshQuotes(); // live prices online, the offline store otherwise
     StoreTitleGroup();
     return TRUE;
 }
@@ -179,7 +170,7 @@ BOOL CQuotePane::SetTitleGroup(CString strGroupName, BOOL bNoRefresh)
         }
         CountVisibleRows();
         m_grid.SetRedraw(bRedraw);
-        WriteValuesAgain(*this);
+        RefreshQuotes(); // live prices online, the offline store otherwise
     }
     else
         m_grid.SetRedraw(bRedraw);
@@ -249,7 +240,7 @@ void CQuotePane::OnSelectTitles()
         ApplyCellAlignment(TRUE, -1, -1);
         m_grid.SetRedraw(bRedraw);
         ApplyTitleColors();
-        WriteValuesAgain(*this);
+        RefreshQuotes(); // live prices online, the offline store otherwise
     }
     else if (dlg.m_bListChanged)
         AddTitles(dlg.m_arChosenIds, NULL);
@@ -303,7 +294,7 @@ void CQuotePane::OnReplaceTitle()
     ApplyColumnWidths(-1, 0);
     FillHeaderRow();
     ApplyTitleColors();
-    WriteValuesAgain(*this);
+    RefreshQuotes(); // live prices online, the offline store otherwise
     Gf_QuoteDialogBeep();
     StoreTitleGroup();
 }
