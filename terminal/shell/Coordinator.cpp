@@ -67,8 +67,6 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_WM_GETMINMAXINFO()
     ON_WM_ERASEBKGND()
     ON_WM_KEYDOWN()
-    ON_WM_SYSCOLORCHANGE()
-    ON_WM_INITMENU()
     ON_WM_CLOSE()
     ON_NOTIFY(TBN_DROPDOWN, ID_TOOLBAR_MAIN, OnToolbarDropDown)
     ON_COMMAND(ID_FRAME_CONNECT, OnConnect)
@@ -188,11 +186,6 @@ BOOL CCoordinator::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.lpszClass = "QuovexClassName";
     return CFrameWnd::PreCreateWindow(cs);
-}
-
-BOOL CCoordinator::PreTranslateMessage(MSG* pMsg)
-{
-    return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
 // ---- Window creation ------------------------------------------------------------------------
@@ -602,16 +595,6 @@ void CCoordinator::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (nChar == VK_F1)
         return;
     CFrameWnd::OnKeyDown(nChar, nRepCnt, nFlags);
-}
-
-void CCoordinator::OnSysColorChange()
-{
-    CFrameWnd::OnSysColorChange();
-}
-
-void CCoordinator::OnInitMenu(CMenu* pMenu)
-{
-    CFrameWnd::OnInitMenu(pMenu);
 }
 
 void CCoordinator::OnToolbarDropDown(NMHDR*, LRESULT* pResult)

@@ -158,7 +158,6 @@ public:
     static int s_nStockDay, s_nStockMinute, s_nStockTick, s_nFutureDay, s_nFutureMinute, s_nFutureTick;
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
     virtual void ActivateFrame(int nCmdShow = -1) override;
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
@@ -230,8 +229,6 @@ public:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnSysColorChange();
-    afx_msg void OnInitMenu(CMenu* pMenu);
     afx_msg void OnToolbarDropDown(NMHDR* pNotifyStruct, LRESULT* pResult);
     afx_msg LRESULT OnFrameNotice(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFrameAfterLogin(WPARAM wParam, LPARAM lParam);

@@ -14,6 +14,7 @@
 #include "JxHollivar.h"
 #include "LoginUserInfo.h"
 #include "ModalAnswerer.h"
+#include "ProgramDirectory.h"
 #include "NeighbourServices.h"
 #include "Portvale.h"
 #include "QuovexDoc.h"
@@ -42,16 +43,6 @@ CQuovexApp* s_pQuovexApp = NULL;
 int ReadAppMode()
 {
     return s_pQuovexApp != NULL ? s_pQuovexApp->GetAppMode() : APPMODE_NOT_LOGGED_IN;
-}
-
-CString ProgramDirectory()
-{
-    char szPath[MAX_PATH] = "";
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    char* pSlash = strrchr(szPath, '\\');
-    if (pSlash != NULL)
-        *pSlash = '\0';
-    return CString(szPath);
 }
 
 void ShowProgressString(UINT nID)
@@ -102,7 +93,7 @@ CQuovexApp::~CQuovexApp()
 void CQuovexApp::GetUserIniPath(CString& strPath)
 {
     CString strUser = Gf_ReadIniString(g_szSysIniFile, "login", "UsrID20", "");
-    strPath = ProgramDirectory() + "\\CFG\\" + strUser + "\\data\\quovex.ini";
+    strPath = AfxGetProgramDirectory() + "\\CFG\\" + strUser + "\\data\\quovex.ini";
 }
 
 CString CQuovexApp::GetVersionText()
@@ -284,7 +275,7 @@ BOOL CQuovexApp::InitInstance()
         return FALSE;
     }
     // 7. The system settings file.
-    CString strSysIni = ProgramDirectory() + "\\Data\\Quovex.ini";
+    CString strSysIni = AfxGetProgramDirectory() + "\\Data\\Quovex.ini";
     lstrcpynA(g_szSysIniFile, strSysIni, sizeof(g_szSysIniFile));
     // 8.
     Gf_PlayLoginAnimation();
