@@ -43,7 +43,7 @@ protected:
         // The customers and the (empty) group answer of the page's query.
         ASSERT_TRUE(testsupport::PumpUntil([&] { return g_CustomerList.GetCount() == 120; }));
         ASSERT_EQ(1u, m_sim.WaitForLines("SENT type=214 ", 1).size());
-        testsupport::PumpUntil([] { return false; }, 100);
+        testsupport::PumpFor(100);
         m_recorder.m_boxes.clear();
     }
     CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
@@ -264,7 +264,7 @@ TEST_F(BatchGroupPageTest, RefusedSaveStopsTheDeletion)
     Page().OnDeleteGroup();
     EXPECT_EQ(1u, m_sim.Lines("BATCHSAVE group=1 refused").size());
     // Nothing after the refused save; the groups are asked for again.
-    testsupport::PumpUntil([] { return false; }, 200);
+    testsupport::PumpFor(200);
     EXPECT_EQ(5u, m_sim.Lines("BATCHSAVE ").size());
     EXPECT_GT(m_sim.Lines("RECV type=86 ").size(), nQueries);
     std::vector<std::string> boxes = Boxes();

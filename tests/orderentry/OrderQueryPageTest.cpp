@@ -322,7 +322,7 @@ TEST_F(OrderQueryPageTest, CancelsByDoubleClickAndByNumber)
         {
             ASSERT_EQ(1u, m_recorder.m_boxes.size()) << c.pszTyped;
             EXPECT_STREQ(c.pszBox, m_recorder.m_boxes[0].m_strText);
-            testsupport::PumpUntil([] { return false; }, 100);
+            testsupport::PumpFor(100);
             EXPECT_EQ(nSent, CancelBodies().size());
         }
         else
@@ -340,7 +340,7 @@ TEST_F(OrderQueryPageTest, CancelsByDoubleClickAndByNumber)
     Page().CancelSelected();
     EXPECT_EQ(1u, m_recorder.m_boxes.size()) << ::testing::PrintToString(Boxes());
     EXPECT_TRUE(typed.bRefusedInField);
-    testsupport::PumpUntil([] { return false; }, 100);
+    testsupport::PumpFor(100);
     EXPECT_EQ(nSent, CancelBodies().size());
     // Cancelled at once: nothing.
     typed.strText.clear();

@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
         m_bStarted = true;
         // Let the login's own answers arrive before the test fills the lists.
-        testsupport::PumpUntil([] { return false; }, 300);
+        testsupport::PumpFor(300);
     }
     CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     std::string Hint() const

@@ -436,7 +436,7 @@ TEST_F(TransferQueryTest, DatesAreCheckedTrimmedBeforeTheQuery)
             ASSERT_EQ(1u, Boxes().size());
             EXPECT_EQ(c.pszBox, Boxes()[0]);
             EXPECT_EQ(c.nFocus, Focus(BankQuery()));
-            Sleep(50);
+            testsupport::PumpFor(50);
             EXPECT_EQ(nBefore, m_sim.Lines("LQUERY code=5 ").size());
         }
         else

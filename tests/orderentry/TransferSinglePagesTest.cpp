@@ -176,7 +176,7 @@ TEST_F(SinglePagesTest, BankTransferPageFillsFromOneAccountAndSends)
     m_transferPage.OnOK();
     EXPECT_TRUE(HasBox("银行账号不能为空！"));
     EXPECT_EQ(::GetDlgItem(m_transferPage.m_hWnd, IDC_YQZZP_BANK_ACCOUNT), ::GetFocus());
-    Sleep(50);
+    testsupport::PumpFor(50);
     EXPECT_EQ(1u, m_sim.Lines("TRANSFER ").size());
 }
 

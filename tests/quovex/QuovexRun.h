@@ -69,7 +69,7 @@ inline HWND FindMainWindow(DWORD dwProcessId)
             GetWindowThreadProcessId(hWnd, &dwPid);
             WCHAR szClass[64] = {};
             GetClassNameW(hWnd, szClass, 64);
-            if ((p->dwProcessId == 0 || dwPid == p->dwProcessId) && lstrcmpW(szClass, L"QuovexClassName") == 0 &&
+            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"QuovexClassName") == 0 &&
                 IsWindowVisible(hWnd))
             {
                 p->hFound = hWnd;

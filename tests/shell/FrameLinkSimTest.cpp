@@ -22,6 +22,7 @@
 #include "QuovexDoc.h"
 #include "ReceiveDispatch.h"
 #include "ResourceHandle.h"
+#include "UserDirScope.h"
 #include "ShellSettings.h"
 #include "UserDir.h"
 #include "WholeFile.h"
@@ -111,9 +112,7 @@ protected:
     void SetUp() override
     {
         portvaletest::LoginSimTest::SetUp();
-        const std::vector<BYTE> titleGroups = {0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 'C', 'O',
-                                               'b',  'L',  'i',  's',  't',  0x00, 0x00};
-        ASSERT_TRUE(testsupport::WriteWholeFile(m_program.Wide() + L"\\Data\\System\\TitleGrp.dat", titleGroups));
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
         m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
         ASSERT_NE(nullptr, m_hLanguage);
         m_hOldResource = AfxGetResourceHandle();
@@ -408,7 +407,7 @@ TEST_F(FrameLinkSimTest, ALoginEndingOfflineStopsAndFreesTheReceiver)
     EXPECT_FALSE(g_bLoginDone);
     EXPECT_EQ(ZORVANIC_NET_OFFLINE, NetState());
     EXPECT_EQ(0, GpHollivar->m_nConnectState);
-    ::Sleep(300);
+    testsupport::PumpFor(300);
     EXPECT_EQ("OK 0", m_sim.Control("pushers zhang")) << "not started again";
     ExpectNoServerQuestion();
 }
