@@ -48,3 +48,12 @@ public:
     // The list box's item heights summed from its top item up to its selected one.
     virtual int GetHeightToSelection() { return 0; }
 };
+
+// A market statistics pane.
+class IMarketStatPaneOperations
+{
+public:
+    virtual ~IMarketStatPaneOperations() {}
+    // Shows the rankings of statistics code 41 to 48; FALSE for any other code.
+    virtual BOOL SetExchange(BYTE) { return FALSE; }
+};
