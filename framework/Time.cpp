@@ -45,18 +45,13 @@ bool TimeToUtcSystemTime(__time64_t time, SYSTEMTIME& st)
     return TimeToFileTime(time, ft) && FileTimeToSystemTime(&ft, &st);
 }
 
-bool IsLeapYear(int nYear)
-{
-    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
-
 // Day of the year, from 0.
 int DayOfYear(const SYSTEMTIME& st)
 {
     static const int rgnDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     int nMonth = st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth : 1;
     int nDay = rgnDaysBefore[nMonth - 1] + st.wDay - 1;
-    if (nMonth > 2 && IsLeapYear(st.wYear))
+    if (nMonth > 2 && AfxIsLeapYear(st.wYear))
         ++nDay;
     return nDay;
 }
@@ -440,4 +435,17 @@ CString CTime::FormatGmt(UINT nFormatID) const
     CString strFormat;
     strFormat.LoadString(nFormatID);
     return FormatGmt(strFormat);
+}
+
+BOOL AfxIsLeapYear(int nYear)
+{
+    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+}
+
+int AfxGetDaysInMonth(int nYear, int nMonth)
+{
+    static const int rgnDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (nMonth < 1 || nMonth > 12)
+        return 0;
+    return nMonth == 2 && AfxIsLeapYear(nYear) ? 29 : rgnDays[nMonth - 1];
 }

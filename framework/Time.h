@@ -143,3 +143,7 @@ private:
 
     BOOL GetLocalFields(SYSTEMTIME& st) const;
 };
+
+// Gregorian calendar: leap years, and the days of a month (0 for a month outside 1-12).
+FWAPI BOOL AfxIsLeapYear(int nYear);
+FWAPI int AfxGetDaysInMonth(int nYear, int nMonth);

@@ -1,26 +1,18 @@
 #include "PackedDateTime.h"
+#include "Time.h"
 
-namespace
-{
-const int s_anMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-bool IsLeapYear(int nYear)
-{
-    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
-}
 
 int Gf_PackedWeekNumber(int nYear, int nMonth, int nDay)
 {
     int nDays = -6;
     for (int nLoop = 1980; nLoop < nYear; ++nLoop)
-        nDays += IsLeapYear(nLoop) ? 366 : 365;
+        nDays += AfxIsLeapYear(nLoop) ? 366 : 365;
     // A month field above 12 counts the whole year, never beyond the table.
     int nMonthsBefore = nMonth - 1;
     if (nMonthsBefore > 12)
         nMonthsBefore = 12;
     for (int i = 0; i < nMonthsBefore; ++i)
-        nDays += (i == 1 && IsLeapYear(nYear)) ? 29 : s_anMonthDays[i];
+        nDays += AfxGetDaysInMonth(nYear, i + 1);
     nDays += nDay;
     return nDays / 7;
 }

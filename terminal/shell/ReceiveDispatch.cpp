@@ -1,4 +1,5 @@
 #include "ReceiveDispatch.h"
+#include "Time.h"
 
 #include <new>
 #include <string.h>
@@ -117,13 +118,10 @@ CString Gf_RightsChangeList(const BYTE* pbyKinds, size_t nCount)
 
 BOOL Gf_IsValidClockTime(const SYSTEMTIME& st)
 {
-    static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wHour > 23 || st.wMinute > 59 ||
         st.wSecond > 59 || st.wMilliseconds > 999 || st.wDay < 1)
         return FALSE;
-    const bool bLeap = (st.wYear % 4 == 0 && st.wYear % 100 != 0) || st.wYear % 400 == 0;
-    int nDays = DAYS[st.wMonth - 1] + (st.wMonth == 2 && bLeap ? 1 : 0);
-    return st.wDay <= nDays;
+    return st.wDay <= AfxGetDaysInMonth(st.wYear, st.wMonth);
 }
 
 int Gf_HandleServiceMessage(BYTE byType, const BYTE* pData, size_t nLength, CServiceMessageSink& sink)

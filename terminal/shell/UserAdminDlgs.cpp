@@ -10,6 +10,7 @@
 #include "NetRequestManager.h"
 #include "Profile.h"
 #include "ServerKeyList.h"
+#include "Time.h"
 #include "UserDir.h"
 #include "UserList.h"
 #include "ZoneTime.h"
@@ -67,18 +68,6 @@ void EnableControl(CWnd* pDialog, int nID, BOOL bEnable)
         pControl->EnableWindow(bEnable);
 }
 
-BOOL IsLeapYear(int nYear)
-{
-    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
-
-int DaysInMonth(int nYear, int nMonth)
-{
-    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (nMonth < 1 || nMonth > 12)
-        return 0;
-    return nMonth == 2 && IsLeapYear(nYear) ? 29 : DAYS[nMonth - 1];
-}
 
 // Today in Beijing time.
 void Today(int& nYear, int& nMonth, int& nDay)
@@ -451,8 +440,8 @@ BOOL CUserEditDlg::OnInitDialog()
     m_nEndYear = m_nStartYear + 1;
     m_nEndMonth = m_nStartMonth;
     m_nEndDay = m_nStartDay;
-    if (m_nEndDay > DaysInMonth(m_nEndYear, m_nEndMonth))
-        m_nEndDay = DaysInMonth(m_nEndYear, m_nEndMonth);
+    if (m_nEndDay > AfxGetDaysInMonth(m_nEndYear, m_nEndMonth))
+        m_nEndDay = AfxGetDaysInMonth(m_nEndYear, m_nEndMonth);
 
     SendDlgItemMessage(IDC_USER_NAME, EM_LIMITTEXT, NAME_CHARS, 0);
     SendDlgItemMessage(IDC_USER_PASSWORD, EM_LIMITTEXT, PASSWORD_CHARS, 0);
@@ -737,12 +726,12 @@ BOOL CUserEditDlg::ReadDates()
 {
     if (!UpdateData(TRUE))
         return FALSE;
-    if (m_nStartDay > DaysInMonth(m_nStartYear, m_nStartMonth))
+    if (m_nStartDay > AfxGetDaysInMonth(m_nStartYear, m_nStartMonth))
     {
         Gf_WarnAndFocus(this, "日期无效，请重新输入!", IDC_USER_START_DAY);
         return FALSE;
     }
-    if (m_nEndDay > DaysInMonth(m_nEndYear, m_nEndMonth))
+    if (m_nEndDay > AfxGetDaysInMonth(m_nEndYear, m_nEndMonth))
     {
         Gf_WarnAndFocus(this, "日期无效，请重新输入!", IDC_USER_END_DAY);
         return FALSE;

@@ -258,3 +258,16 @@ TEST_F(TimeTest, FormatFromResource)
     CTime t(2024, 3, 5, 14, 7, 9);
     EXPECT_EQ("2024年03月05日", Bytes(t.Format((UINT)IDS_TEST_TIME_FORMAT)));
 }
+
+TEST(CalendarTest, LeapYearsAndDaysOfMonths)
+{
+    struct Case
+    {
+        int nYear, nMonth, nDays;
+    } cases[] = {{2024, 2, 29}, {2023, 2, 28}, {1900, 2, 28}, {2000, 2, 29}, {2026, 1, 31}, {2026, 4, 30},
+                 {2026, 12, 31}, {2026, 0, 0},  {2026, 13, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.nDays, AfxGetDaysInMonth(c.nYear, c.nMonth)) << c.nYear << "-" << c.nMonth;
+    EXPECT_TRUE(AfxIsLeapYear(2400));
+    EXPECT_FALSE(AfxIsLeapYear(2100));
+}
