@@ -12,6 +12,7 @@
 #include "MessagePump.h"
 #include "NoticeDlg.h"
 #include "OrderChecks.h"
+#include "OrderSend.h"
 #include "OrderTexts.h"
 #include "TradeLists.h"
 #include "TradeSession.h"
@@ -691,7 +692,7 @@ TEST_F(OrderPageTest, SendThatDidNotGoOut)
     g_TradeSession.m_bLoggedIn = TRUE;
     g_PLVerify = 1;
     CString strBox;
-    strBox.Format(ORDER_TEXT_BATCH_NOT_SENT, "800001,800002");
+    strBox.Format(BATCH_TEXT_MEMBERS_KEPT, "800001,800002");
     EXPECT_TRUE(HasBox((LPCTSTR)strBox)) << ::testing::PrintToString(BoxTexts());
     ASSERT_EQ(2, g_TodayOrderList.GetCount());
     const TradeOrder& first = g_TodayOrderList.GetHead();
@@ -703,6 +704,9 @@ TEST_F(OrderPageTest, SendThatDidNotGoOut)
     EXPECT_STREQ("800002", Gf_GetTradeText(second.m_szCustomer));
     EXPECT_EQ(6u, second.m_dwVolume);
     EXPECT_STREQ(Local(nLocal + 1).c_str(), Gf_GetTradeText(second.m_szLocalNo));
+    // Never tried, it is stored as a sent one would go out: no check value, the program tag.
+    EXPECT_EQ(0u, second.m_dwCheckValue);
+    EXPECT_STREQ(TRADE_PROGRAM_TAG, Gf_GetTradeText(second.m_szProgram));
     EXPECT_EQ(nLocal + 2, g_NextLocalOrderNo);
     EXPECT_TRUE(m_sim.Lines("RECV type=52 ").empty());
 }
