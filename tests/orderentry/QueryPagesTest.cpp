@@ -155,6 +155,27 @@ TEST_F(QueryPagesTest, MergedDealsOfOneOrderAtOnePrice)
     EXPECT_FALSE(page.GetMerge());
 }
 
+TEST_F(QueryPagesTest, DealFillEndsOnTheLastDeal)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CQDealPage& page = Sheet()->m_dealPage;
+    Sheet()->SetActivePage(2);
+    g_DealItemList.RemoveAll();
+    for (int i = 0; i < 80; ++i)
+        g_DealItemList.AddTail(Deal("800001", (DWORD)i + 1, "3500", 1, 0, "S", "D"));
+    CListCtrl& list = page.GetList();
+    for (BOOL bMerge : {FALSE, TRUE})
+    {
+        page.CheckDlgButton(1243, bMerge ? BST_CHECKED : BST_UNCHECKED);
+        list.EnsureVisible(0, FALSE);
+        page.FillList();
+        ASSERT_EQ(80, list.GetItemCount()) << bMerge;
+        ASSERT_GT(list.GetCountPerPage(), 0);
+        EXPECT_LT(list.GetCountPerPage(), 80);
+        EXPECT_GE(list.GetTopIndex() + list.GetCountPerPage(), 80) << bMerge;
+    }
+}
+
 TEST_F(QueryPagesTest, DealColumnsSortByTheirKind)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
