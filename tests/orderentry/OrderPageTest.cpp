@@ -39,7 +39,7 @@ std::string Upper(std::string str)
     return str;
 }
 
-class OrderPageTest : public StartFixture
+class OrderPageTest : public SheetFixture
 {
 protected:
     void SetUp() override
@@ -51,32 +51,21 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         CantrelSetTrayFunction(m_pfnOldTray);
         g_BatchGroupList.RemoveAll();
         g_TodayOrderList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     // Simulator, settings and a start with one login; the contracts listed.
     void Start(const std::string& strConfig = "Client Mode=0\r\n", const std::string& strSim = std::string(),
                const std::string& strMore = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, strConfig) + strMore);
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
-        ASSERT_NE(nullptr, Sheet());
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, strConfig, strMore));
         ASSERT_TRUE(PumpUntil([] { return g_ContractList.GetCount() == 6; }));
         ASSERT_NE(nullptr, Page().m_hWnd);
         m_recorder.m_boxes.clear();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     COrderPage& Page() const { return Sheet()->m_orderPage; }
     HWND Ctrl(int nId) const { return ::GetDlgItem(Page().m_hWnd, nId); }
     CString Text(int nId) const
@@ -218,7 +207,6 @@ protected:
         g_BatchGroupList.GetGroup(nGroup)->AddTail(member);
     }
 
-    bool m_bStarted = false;
     PFN_CANTREL_TRAY m_pfnOldTray = nullptr;
 };
 

@@ -59,24 +59,19 @@ BOOL AnswerFill(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
     return TRUE;
 }
 
-class PreOrderPageTest : public StartFixture
+class PreOrderPageTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_TodayOrderList.RemoveAll();
         g_BatchGroupList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n"));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n"));
         // The contracts (for the exchange codes) and the groups answered.
         ASSERT_TRUE(testsupport::PumpUntil([&] { return g_ContractList.GetCount() > 0; }));
         Sheet()->SetActivePage(6);
@@ -87,7 +82,6 @@ protected:
         g_TodayOrderList.RemoveAll();
         g_BatchGroupList.RemoveAll();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     CPreOrderPage& Page() const { return Sheet()->m_preOrderPage; }
     CListCtrl& List() const { return Page().GetList(); }
     static TradeOrder Entry(const char* pszCustomer, DWORD dwVolume, const char* pszPrice,
@@ -152,7 +146,6 @@ protected:
     }
 
     FillAnswer m_fill;
-    bool m_bStarted = false;
 };
 
 TEST_F(PreOrderPageTest, CompletionAndSingleSend)

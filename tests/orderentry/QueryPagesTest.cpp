@@ -77,41 +77,30 @@ PositionRow Position(const char* pszCustomer, char chHedge, int nBought, int nBo
     return row;
 }
 
-class QueryPagesTest : public StartFixture
+class QueryPagesTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         g_DealItemList.RemoveAll();
         g_PositionRowList.RemoveAll();
         g_FundRowList.RemoveAll();
         g_ContractList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strMore = std::string(), const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n") + strMore);
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n", strMore, "80001234", 2));
         // Let the login's own answers arrive before the test fills the lists.
         testsupport::PumpFor(300);
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     std::string Hint() const
     {
         CString str;
         Sheet()->GetDlgItemText(CANTREL_STATUS_BUTTON, str);
         return (LPCTSTR)str;
     }
-    bool m_bStarted = false;
 };
 
 // ---- Deals -----------------------------------------------------------------------------------

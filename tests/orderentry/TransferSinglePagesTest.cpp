@@ -85,16 +85,12 @@ TEST(TransferAmount, AboveZeroWithAtMostTwoDecimals)
 }
 
 // The two single pages in a sheet of their own, with the sheet's hint button.
-class SinglePagesTest : public StartFixture
+class SinglePagesTest : public SheetFixture
 {
 protected:
     void Start(const std::string& strSim)
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\nYQZZWaitingTime=20\r\n"));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\nYQZZWaitingTime=20\r\n", "", "80001234", 2));
         m_pSheet = new CPropertySheet("转帐");
         m_pSheet->AddPage(&m_transferPage);
         m_pSheet->AddPage(&m_queryPage);
@@ -109,16 +105,14 @@ protected:
             m_pSheet->DestroyWindow();
             delete m_pSheet;
         }
-        if (m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_BankAccountRows.RemoveAll();
         g_TransferRows.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     std::string Text(CWnd& page, int nID) const { return WindowText(::GetDlgItem(page.m_hWnd, nID)); }
     std::string Hint() const { return WindowText(m_hint.m_hWnd); }
 
-    bool m_bStarted = false;
     CPropertySheet* m_pSheet = nullptr;
     CYQZZPage m_transferPage;
     CQYQZZPage m_queryPage;
