@@ -174,6 +174,56 @@ TEST_F(SinglePagesTest, BankTransferPageFillsFromOneAccountAndSends)
     EXPECT_EQ(1u, m_sim.Lines("TRANSFER ").size());
 }
 
+TEST_F(SinglePagesTest, BankTransferPageEnterAndRowRules)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    CYQZZPage& page = m_transferPage;
+    g_CustomerList.RemoveAll();
+    TradeCustomer customer = {};
+    Gf_SetTradeText(customer.m_szCustomer, "800001");
+    g_CustomerList.AddTail(customer);
+    // Enter on an unknown customer: the box, the focus back with the whole text selected.
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "999999");
+    ::SetFocus(::GetDlgItem(page.m_hWnd, IDC_YQZZP_CUSTOMER));
+    page.OnOK();
+    EXPECT_TRUE(HasBox("客户不存在"));
+    EXPECT_EQ(::GetDlgItem(page.m_hWnd, IDC_YQZZP_CUSTOMER), ::GetFocus());
+    DWORD dwStart = 0, dwEnd = 0;
+    page.SendDlgItemMessage(IDC_YQZZP_CUSTOMER, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(0u, dwStart);
+    EXPECT_EQ(6u, dwEnd);
+    // Two bank accounts of the customer (a securities one left out): none taken yet.
+    g_BankAccountRows.RemoveAll();
+    g_BankAccountRows.AddTail("800001|B|工商银行|6222|RMB|Z");
+    g_BankAccountRows.AddTail("800001|C|建设银行|6227|RMB|T");
+    g_BankAccountRows.AddTail("800001|S|证券|1|RMB|Q");
+    page.FillBankList();
+    ASSERT_EQ(2, page.m_list.GetItemCount());
+    EXPECT_STREQ("建设银行", page.m_list.GetItemText(1, 2));
+    EXPECT_EQ("", Text(page, IDC_YQZZP_BANK_CODE));
+    // A double click takes a row only when it is the typed customer's.
+    auto doubleClick = [&](int nRow)
+    {
+        NMITEMACTIVATE activate = {};
+        activate.hdr.hwndFrom = page.m_list.m_hWnd;
+        activate.hdr.idFrom = IDC_YQZZP_LIST;
+        activate.hdr.code = NM_DBLCLK;
+        activate.iItem = nRow;
+        page.SendMessage(WM_NOTIFY, IDC_YQZZP_LIST, (LPARAM)&activate);
+    };
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "800002");
+    doubleClick(1);
+    EXPECT_EQ("", Text(page, IDC_YQZZP_BANK_CODE));
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "800001");
+    doubleClick(1);
+    EXPECT_EQ("C", Text(page, IDC_YQZZP_BANK_CODE));
+    EXPECT_EQ("6227", Text(page, IDC_YQZZP_BANK_ACCOUNT));
+    const auto funds = m_sim.WaitForLines("LQUERY code=34 ", 1);
+    ASSERT_EQ(1u, funds.size());
+    EXPECT_EQ("800001|C|z||||", tradetest::Field(funds[0], "args"));
+    g_CustomerList.RemoveAll();
+}
+
 TEST_F(SinglePagesTest, QueryPageDatesAsTypedAndFiltersOnTheReceivedRows)
 {
     ASSERT_NO_FATAL_FAILURE(Start(""));
