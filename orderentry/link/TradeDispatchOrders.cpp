@@ -171,7 +171,7 @@ void CTradeDispatcher::OnQuoteAnswer(ReceivedPacket& packet)
     ITradePages* pPages = GetPages();
     if (packet.IsRefused())
     {
-        pPages->OrderPageKeepQuote(FALSE, 0, 0);
+        pPages->OrderPageKeepQuote(FALSE);
         pPages->OrderPageShowQuote(nullptr);
         return;
     }
@@ -181,7 +181,7 @@ void CTradeDispatcher::OnQuoteAnswer(ReceivedPacket& packet)
     memcpy(&quote, packet.Record(0, TRADE_QUOTE_SIZE), sizeof(quote));
     const DWORD dwBid = quote.m_dwValues[TRADE_QUOTE_BID_PRICE];
     const DWORD dwAsk = quote.m_dwValues[TRADE_QUOTE_ASK_PRICE];
-    pPages->OrderPageKeepQuote(TRUE, dwAsk, dwBid);
+    pPages->OrderPageKeepQuote(TRUE);
     CString strLog;
     strLog.Format(TRADE_TEXT_QUOTE_LOG, static_cast<LPCTSTR>(Gf_GetTradeText(quote.m_szContract)),
                   static_cast<int>(dwBid), static_cast<int>(quote.m_dwValues[TRADE_QUOTE_BID_VOLUME]),

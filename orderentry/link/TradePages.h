@@ -32,8 +32,8 @@ public:
     // order query page has just written into the report.
     virtual void OrderPageApplyDeal(const TradeDealReport& deal) = 0;
     virtual void OrderPageApplyOrderReport(const TradeOrder& order) = 0;
-    // The kept last quote: valid flag, ask and bid price.
-    virtual void OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice) = 0;
+    // Whether the quote box holds a valid answer for the contract.
+    virtual void OrderPageKeepQuote(BOOL bValid) = 0;
     // Fills the quote box from the record; nullptr clears it.
     virtual void OrderPageShowQuote(const TradeQuote* pQuote) = 0;
     // The input hint: shown and kept as the page's hint text.
@@ -128,7 +128,7 @@ public:
     void OrderPageFillOrderList() override {}
     void OrderPageApplyDeal(const TradeDealReport&) override {}
     void OrderPageApplyOrderReport(const TradeOrder&) override {}
-    void OrderPageKeepQuote(BOOL, DWORD, DWORD) override {}
+    void OrderPageKeepQuote(BOOL) override {}
     void OrderPageShowQuote(const TradeQuote*) override {}
     CString OrderPageGetHint() override { return m_strHint; }
     void OrderPageShowHint(LPCTSTR pszText) override { m_strHint = pszText != nullptr ? pszText : ""; }

@@ -155,16 +155,22 @@ void DDV_CustomerNo(CDataExchange* pDX, CString& strCustomer, int nMaxLength)
     }
     // A longer text (the position page writes 10 characters) is checked on
     // its first 10 characters like any other.
-    const CString strText = TrimmedHead(strCustomer);
+    if (!Gf_IsOrderCustomer(strCustomer))
+        FailWith(pDX, CHECK_TEXT_NO_CUSTOMER, FALSE);
+}
+
+BOOL Gf_IsOrderCustomer(LPCTSTR pszText)
+{
+    const CString strText = TrimmedHead(pszText);
     for (POSITION pos = g_CustomerList.GetHeadPosition(); pos != nullptr;)
     {
         TradeCustomer& customer = g_CustomerList.GetNext(pos);
         if (TrimField(customer.m_szCustomer) == strText)
-            return;
+            return TRUE;
         if (!strText.IsEmpty() && strText[0] == '*')
-            return;
+            return TRUE;
     }
-    FailWith(pDX, CHECK_TEXT_NO_CUSTOMER, FALSE);
+    return FALSE;
 }
 
 void DDV_ContractCode(CDataExchange* pDX, CString& strContract, int nMaxLength)

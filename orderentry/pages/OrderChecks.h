@@ -29,6 +29,9 @@ void Gf_SetCurContract(const TradeContract* pContract);
 // exact), or be a batch reference starting with '*' while the list is not
 // empty. Texts longer than the maximum are checked too.
 void DDV_CustomerNo(CDataExchange* pDX, CString& strCustomer, int nMaxLength);
+// That customer check without its message: TRUE for a listed customer or a
+// batch reference (the list's numbers are trimmed in place).
+BOOL Gf_IsOrderCustomer(LPCTSTR pszText);
 // The contract must be in g_ContractList; the text becomes the list's
 // spelling and g_CurContract the record.
 void DDV_ContractCode(CDataExchange* pDX, CString& strContract, int nMaxLength);

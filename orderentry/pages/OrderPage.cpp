@@ -111,16 +111,7 @@ BOOL COrderPage::OnInitDialog()
         if (CWnd* pCustomer = GetDlgItem(IDC_ORDER_CUSTOMER))
             pCustomer->EnableWindow(FALSE);
         // The login may have listed the own account already.
-        BOOL bListed = FALSE;
-        CString strOwn = g_OwnAccount;
-        strOwn.Trim(" ");
-        for (POSITION pos = g_CustomerList.GetHeadPosition(); pos != nullptr && !bListed;)
-        {
-            CString strNumber = Gf_GetTradeText(g_CustomerList.GetNext(pos).m_szCustomer);
-            strNumber.Trim(" ");
-            bListed = strNumber == strOwn;
-        }
-        if (!bListed)
+        if (!Gf_IsOrderCustomer(g_OwnAccount))
             g_CustomerList.AddTail(own);
     }
     else
@@ -470,14 +461,12 @@ void COrderPage::OnContractKillFocus()
     BYTE byExchange = 32;
     if (!strText.IsEmpty())
     {
-        const TradeContract* pContract = Gf_FindContract(strText);
-        if (pContract == nullptr)
+        if (Gf_FindContract(strText) == nullptr)
         {
             AfxMessageBox(ORDER_TEXT_CONTRACT_UNKNOWN);
             return;
         }
-        strText = Gf_GetTradeText(pContract->m_szContract);
-        byExchange = pContract->m_byExchange;
+        byExchange = Gf_LookupContract(strText);
     }
     m_strContract = strText.Left(10);
     if (strEdit != m_strContract)

@@ -23,12 +23,6 @@
 // Texts of the page (GBK at run time).
 #define ORDER_TEXT_NO_TRADE_CODE_SEND  "该客户交易编码不存在"
 #define ORDER_TEXT_NO_TRADE_CODE_STORE "客户交易编码不存在"
-#define ORDER_TEXT_NO_BATCH_RIGHT      "你没有批量下单的权限！"
-#define ORDER_TEXT_NO_BATCH_GROUPS     "你没有设置批量下单！"
-#define ORDER_TEXT_BAD_BATCH_GROUP     "批量组无效"
-#define ORDER_TEXT_TOO_FEW_GROUPS      "您没有设定这么多批量组，请重新指定"
-#define ORDER_TEXT_NOT_DIVISIBLE       "下单数量不能均分，应该为 %d 的倍数！"
-#define ORDER_TEXT_CHECK_REFUSED       "客户 %s 的委托单校验错！"
 #define ORDER_TEXT_STORED              "预埋成功"
 #define ORDER_TEXT_PAGE_HINT           "本页可以发出或预埋委托"
 #define ORDER_TEXT_CONTRACT_UNKNOWN    "合约不存在"
@@ -36,7 +30,6 @@
 #define ORDER_TEXT_NO_OPEN_CLOSE       "请选择开平仓"
 #define ORDER_TEXT_NO_HEDGE            "请选择投机或保值"
 #define ORDER_TEXT_NOT_SENT            "委托发送失败，委托单没有发出"
-#define ORDER_TEXT_BATCH_NOT_SENT      "批量委托发送中断，客户 %s 的委托没有发出，已经生成单笔预埋单"
 #define ORDER_TEXT_HANDOVER_FAILED     "委托发送失败："
 #define ORDER_LOG_SEND_CLICK           "点击发出委托按钮"
 #define ORDER_LOG_STORE_CLICK          "点击预埋按钮"
@@ -162,8 +155,6 @@ protected:
     // Writes the common fields of an order (account, customer, contract,
     // price, trade code, quantity).
     void FillOrderFields(TradeOrder& order, LPCTSTR pszCustomer, LPCTSTR pszTradeCode, DWORD dwLots);
-    // The local order number "%04d" of g_NextLocalOrderNo into the order.
-    static void SetLocalNumber(TradeOrder& order);
     // At most the first 7 characters of the price edit.
     CString GetPriceText();
     // The entry of the input order whose field is the control, -1 for none.
@@ -174,8 +165,6 @@ protected:
     // searching from the second item and wrapping round.
     void SelectPreviousTradeCode(const CString& strPrevious);
     void ShowTradeCodes();
-    // A stored order for a batch member that was not sent.
-    void StoreUnsentMember(const TradeOrder& order);
     // The hint button of the main sheet.
     void SetSheetHint(LPCTSTR pszText);
 

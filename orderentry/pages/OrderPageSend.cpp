@@ -2,11 +2,11 @@
 // the clearing after both, and the hand-over of another program's order.
 #include "OrderPage.h"
 
-#include "BatchGroupSelectDlg.h"
 #include "CantrelGlobals.h"
 #include "DataExchange.h"
 #include "ModalAnswerer.h"
 #include "OrderChecks.h"
+#include "OrderSend.h"
 #include "OrderTexts.h"
 #include "TradeLog.h"
 #include "TradePages.h"
@@ -20,15 +20,6 @@ namespace
 void WriteLog(LPCTSTR pszText)
 {
     g_TradeLog.WriteLine(pszText, TRUE);
-}
-
-CString OrderLogLine(LPCTSTR pszFormat, const TradeOrder& order)
-{
-    CString str;
-    str.Format(pszFormat, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer), (LPCTSTR)Gf_GetTradeText(order.m_szContract),
-               Gf_SideTextOfFlags(order.m_byFlags), (int)order.m_dwVolume, Gf_OpenCloseTextOfFlags(order.m_byFlags),
-               (LPCTSTR)Gf_GetTradeText(order.m_szPrice));
-    return str;
 }
 
 // The sheet around the page, as the dispatcher sees it; nullptr without one.
@@ -50,13 +41,6 @@ void ExchangeSendValues(CWnd* pWnd, CDataExchange* pDX)
     DDX_Text(pDX, IDC_ORDER_PRICE, strPrice);
     DDV_DecimalPrice(pDX, strPrice.Left(7));
 }
-}
-
-void COrderPage::SetLocalNumber(TradeOrder& order)
-{
-    CString str;
-    str.Format("%04d", g_NextLocalOrderNo);
-    Gf_SetTradeText(order.m_szLocalNo, str);
 }
 
 void COrderPage::FillOrderFields(TradeOrder& order, LPCTSTR pszCustomer, LPCTSTR pszTradeCode, DWORD dwLots)
@@ -99,11 +83,11 @@ void COrderPage::SendSingle()
     }
     if (!CheckSendValues())
         return;
-    SetLocalNumber(m_order);
+    Gf_SetLocalOrderNo(m_order);
     FillOrderFields(m_order, m_strCustomer, m_strTradeCode, (DWORD)atoi(m_strLots));
     memset(m_order.m_szSystemNo, 0, sizeof(m_order.m_szSystemNo));
     Gf_SetTradeText(m_order.m_szProgram, TRADE_PROGRAM_TAG);
-    WriteLog(OrderLogLine(ORDER_LOG_SEND, m_order));
+    WriteLog(Gf_OrderLogLine(ORDER_LOG_SEND, m_order));
     const BYTE byLead = Gf_GetContractExchange(m_order);
     if (!g_TradeSession.SendOrder(m_order, byLead, nullptr))
     {
@@ -115,138 +99,35 @@ void COrderPage::SendSingle()
     ClearForm(TRUE);
 }
 
-void COrderPage::StoreUnsentMember(const TradeOrder& order)
-{
-    TradeOrder stored = order;
-    SetLocalNumber(stored);
-    stored.m_byStatus = TRADE_STATUS_WAITING;
-    ++g_NextLocalOrderNo;
-    g_TodayOrderList.AddTail(stored);
-    if (ITradePages* pPages = SheetPages(m_hWnd))
-        pPages->PreOrderPageAddPreOrder(nullptr);
-}
-
 void COrderPage::SendBatch()
 {
-    if (g_Rights.Find('B') < 0)
-    {
-        AfxMessageBox(ORDER_TEXT_NO_BATCH_RIGHT);
+    CBatchSend batch(m_batchOrders);
+    if (batch.ChooseGroup(m_strCustomer) != BATCH_SENT)
         return;
-    }
-    const int nGroups = g_BatchGroupList.GetCount();
-    if (nGroups == 0 || g_BatchGroupList.GetGroup(0)->IsEmpty())
-    {
-        AfxMessageBox(ORDER_TEXT_NO_BATCH_GROUPS);
-        return;
-    }
-    int nGroup = 0;
-    if (nGroups > 1)
-    {
-        if (m_strCustomer == "*")
-        {
-            CBatchGroupSelectDlg dlg;
-            if (dlg.DoModal() != IDOK || dlg.m_nSelected < 0)
-                return;
-            nGroup = dlg.m_nSelected;
-        }
-        else
-        {
-            const int n = atoi(m_strCustomer.Mid(1));
-            if (n <= 0)
-            {
-                AfxMessageBox(ORDER_TEXT_BAD_BATCH_GROUP);
-                return;
-            }
-            if (n > nGroups)
-            {
-                AfxMessageBox(ORDER_TEXT_TOO_FEW_GROUPS);
-                return;
-            }
-            nGroup = n - 1;
-        }
-    }
-    const CBatchGroup* pGroup = g_BatchGroupList.GetGroup(nGroup);
-    if (pGroup == nullptr)
-        return;
-    int nShares = 0;
-    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
-        nShares += pGroup->GetNext(pos).m_wLots;
-    // Shares adding up to 0 cannot divide anything.
-    if (nShares <= 0)
-    {
-        AfxMessageBox(ORDER_TEXT_BAD_BATCH_GROUP);
-        return;
-    }
     if (!CheckSendValues())
         return;
-    const int nLots = atoi(m_strLots);
-    if (nLots % nShares != 0)
+    const DWORD dwLots = (DWORD)atoi(m_strLots);
+    if (!batch.CheckDivisible(dwLots))
     {
-        CString strText;
-        strText.Format(ORDER_TEXT_NOT_DIVISIBLE, nShares);
-        AfxMessageBox(strText);
         FocusControl(IDC_ORDER_QUANTITY);
         return;
     }
-    m_batchOrders.RemoveAll();
-    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
-    {
-        const BatchGroupMember& member = pGroup->GetNext(pos);
-        FillOrderFields(m_order, Gf_GetTradeText(member.m_szCustomer), "",
-                        (DWORD)member.m_wLots * (DWORD)(nLots / nShares));
-        m_order.m_dwCheckValue = (DWORD)g_BatchSerialNo++;
-        m_batchOrders.AddTail(m_order);
-    }
-    if (g_PLVerify != 0)
-    {
-        for (POSITION pos = m_batchOrders.GetHeadPosition(); pos != nullptr;)
-        {
-            const TradeOrder& order = m_batchOrders.GetNext(pos);
-            if (!g_TradeSession.CheckOrder(order, order.m_dwCheckValue, g_CurContractExchange))
-            {
-                CString strText;
-                strText.Format(ORDER_TEXT_CHECK_REFUSED, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer));
-                AfxMessageBox(strText);
-                return;
-            }
-        }
-    }
-    CString strUnsent;
-    for (POSITION pos = m_batchOrders.GetHeadPosition(); pos != nullptr;)
-    {
-        TradeOrder& order = m_batchOrders.GetNext(pos);
-        if (!strUnsent.IsEmpty())
-        {
-            // After a failed send the rest waits among the stored orders.
-            StoreUnsentMember(order);
-            strUnsent += "," + Gf_GetTradeText(order.m_szCustomer);
-            continue;
-        }
-        SetLocalNumber(order);
-        order.m_dwCheckValue = 0;
-        Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
-        WriteLog(OrderLogLine(ORDER_LOG_SEND_BATCH, order));
-        const BYTE byLead = Gf_GetContractExchange(order);
-        if (g_TradeSession.SendOrder(order, byLead, nullptr))
-        {
-            ++g_NextLocalOrderNo;
-            continue;
-        }
-        StoreUnsentMember(order);
-        strUnsent = Gf_GetTradeText(order.m_szCustomer);
-    }
-    if (!strUnsent.IsEmpty())
-    {
-        CString strText;
-        strText.Format(ORDER_TEXT_BATCH_NOT_SENT, (LPCTSTR)strUnsent);
-        AfxMessageBox(strText);
-    }
+    // The working order carries the page's fields and, at the end, the last member.
+    FillOrderFields(m_order, "", "", 0);
+    batch.BuildMembers(m_order, dwLots, -1);
+    if (!m_batchOrders.IsEmpty())
+        m_order = m_batchOrders.GetTail();
+    if (g_PLVerify != 0 && batch.CheckMembers(g_CurContractExchange, FALSE) != BATCH_SENT)
+        return;
+    if (batch.SendMembers(ORDER_LOG_SEND_BATCH, nullptr) > 0)
+        if (ITradePages* pPages = SheetPages(m_hWnd))
+            pPages->PreOrderPageAddPreOrder(nullptr);
     ClearForm(TRUE);
 }
 
 void COrderPage::OnStoreButton()
 {
-    SetLocalNumber(m_order);
+    Gf_SetLocalOrderNo(m_order);
     m_bQuoteValid = 0;
     const BOOL bChoices = CheckChoices();
     WriteLog(ORDER_LOG_STORE_CLICK);
@@ -259,7 +140,7 @@ void COrderPage::OnStoreButton()
         return;
     }
     FillOrderFields(m_order, m_strCustomer, m_strTradeCode, (DWORD)atoi(m_strLots));
-    WriteLog(OrderLogLine(ORDER_LOG_STORE, m_order));
+    WriteLog(Gf_OrderLogLine(ORDER_LOG_STORE, m_order));
     POSITION pos = g_TodayOrderList.AddTail(m_order);
     if (ITradePages* pPages = SheetPages(m_hWnd))
         pPages->PreOrderPageAddPreOrder(&g_TodayOrderList.GetAt(pos));
@@ -311,7 +192,7 @@ void COrderPage::SendOrder(const CmdRecord& record)
     RecordCall(CString("SendOrder(") + Gf_GetTradeText(record.m_szContract) + ")");
     TradeOrder order;
     memset(&order, 0, sizeof(order));
-    SetLocalNumber(order);
+    Gf_SetLocalOrderNo(order);
     Gf_SetTradeText(order.m_szTrader, g_OwnAccount);
     Gf_SetTradeText(order.m_szCustomer, g_OwnAccount);
     Gf_SetTradeText(order.m_szContract, Gf_GetTradeText(record.m_szContract));
@@ -329,7 +210,7 @@ void COrderPage::SendOrder(const CmdRecord& record)
         order.m_byFlags |= TRADE_ORDER_OPEN;
     else if (record.m_szOpenClose[0] == '2')
         order.m_byFlags |= TRADE_ORDER_CLOSE_TODAY;
-    const CString strLine = OrderLogLine(ORDER_LOG_HANDOVER, order);
+    const CString strLine = Gf_OrderLogLine(ORDER_LOG_HANDOVER, order);
     WriteLog(strLine);
     const BYTE byLead = Gf_GetContractExchange(order);
     CString strNotice = strLine;

@@ -61,13 +61,6 @@ BOOL HasBatchRight()
 {
     return g_Rights.Find('B') >= 0;
 }
-
-CString Trimmed(const char* pszField, int nSize)
-{
-    CString str = Gf_FieldText(pszField, nSize);
-    str.Trim();
-    return str;
-}
 } // namespace
 
 CPLSZDlg::CPLSZDlg()
@@ -323,22 +316,8 @@ BOOL CPLSZDlg::CheckCustomer()
     BOOL bPassed = FALSE;
     if (m_strCustomer.GetLength() > 8)
         AfxMessageBox(PLSZ_TEXT_BAD_LENGTH);
-    else
-    {
-        CString strText = m_strCustomer.Left(10);
-        strText.Trim();
-        POSITION pos = g_CustomerList.GetHeadPosition();
-        while (pos != nullptr && !bPassed)
-        {
-            const TradeCustomer& customer = g_CustomerList.GetNext(pos);
-            if (Trimmed(customer.m_szCustomer, sizeof(customer.m_szCustomer)) == strText)
-                bPassed = TRUE;
-            else if (strText.Left(1) == "*")
-                bPassed = TRUE;
-        }
-        if (!bPassed)
-            AfxMessageBox(PLSZ_TEXT_NO_CUSTOMER);
-    }
+    else if (!(bPassed = Gf_IsOrderCustomer(m_strCustomer)))
+        AfxMessageBox(PLSZ_TEXT_NO_CUSTOMER);
     if (!bPassed)
         if (CEdit* pEdit = (CEdit*)GetDlgItem(IDC_PLSZ_CUSTOMER))
         {

@@ -1,10 +1,10 @@
 #include "PreOrderPage.h"
 
-#include "BatchGroupSelectDlg.h"
 #include "CantrelGlobals.h"
 #include "CantrelIds.h"
 #include "ModalAnswerer.h"
 #include "OrderChecks.h"
+#include "OrderSend.h"
 #include "OrderTexts.h"
 #include "PreOrderFillDlg.h"
 #include "TradeLists.h"
@@ -36,25 +36,9 @@ const TradeListColumn PREORDER_COLUMNS[] = {
     {"投保", LVCFMT_LEFT, 60},    {"交易编码", LVCFMT_LEFT, 80},
 };
 
-CString LogLine(LPCTSTR pszFormat, const TradeOrder& order)
-{
-    CString str;
-    str.Format(pszFormat, (LPCTSTR)Gf_GetTradeText(order.m_szCustomer), (LPCTSTR)Gf_GetTradeText(order.m_szContract),
-               Gf_SideTextOfFlags(order.m_byFlags), (int)order.m_dwVolume, Gf_OpenCloseTextOfFlags(order.m_byFlags),
-               (LPCTSTR)Gf_GetTradeText(order.m_szPrice));
-    return str;
-}
-
 BOOL IsBatchEntry(const TradeOrder& order)
 {
     return order.m_szCustomer[0] == '*';
-}
-
-void SetLocalNumber(TradeOrder& order)
-{
-    CString str;
-    str.Format("%04d", g_NextLocalOrderNo);
-    Gf_SetTradeText(order.m_szLocalNo, str);
 }
 } // namespace
 
@@ -145,7 +129,7 @@ BOOL CPreOrderPage::CompleteEntry(TradeOrder& order)
 BOOL CPreOrderPage::SendSingle(TradeOrder& order, BOOL bFromSendAll)
 {
     Gf_SetTradeText(order.m_szProgram, TRADE_PROGRAM_TAG);
-    g_TradeLog.WriteLine(LogLine(bFromSendAll ? PREORDER_LOG_SINGLE_ALL : PREORDER_LOG_SINGLE, order), TRUE);
+    g_TradeLog.WriteLine(Gf_OrderLogLine(bFromSendAll ? PREORDER_LOG_SINGLE_ALL : PREORDER_LOG_SINGLE, order), TRUE);
     const BYTE byLead = Gf_GetContractExchange(order);
     if (g_TradeSession.SendOrder(order, byLead, "single"))
         return TRUE;
@@ -157,146 +141,25 @@ BOOL CPreOrderPage::SendSingle(TradeOrder& order, BOOL bFromSendAll)
     return FALSE;
 }
 
-CPreOrderPage::BatchResult CPreOrderPage::SendBatch(TradeOrder& order, BOOL bFromSendAll)
+BatchResult CPreOrderPage::SendBatch(TradeOrder& order, BOOL bFromSendAll)
 {
-    if (g_Rights.Find('B') < 0)
-    {
-        AfxMessageBox(PREORDER_TEXT_NO_RIGHT);
-        return BATCH_NO_RIGHT;
-    }
-    // The group and its tag.
-    const int nGroups = g_BatchGroupList.GetCount();
-    int nGroup = -1;
-    CString strTag;
-    if (nGroups == 0 || g_BatchGroupList.GetGroup(0)->IsEmpty())
-    {
-        AfxMessageBox(PREORDER_TEXT_NO_GROUPS);
+    CBatchSend batch(m_batchMembers);
+    const BatchResult chosen = batch.ChooseGroup(Gf_GetTradeText(order.m_szCustomer));
+    if (chosen != BATCH_SENT)
+        return chosen;
+    if (!batch.CheckDivisible(order.m_dwVolume))
         return BATCH_GROUP_ERROR;
-    }
-    const CString strCustomer = Gf_GetTradeText(order.m_szCustomer);
-    const CString strAfterStar = strCustomer.Mid(1);
-    if (nGroups == 1)
-    {
-        nGroup = 0;
-        strTag = "1";
-    }
-    else if (strAfterStar.IsEmpty())
-    {
-        CBatchGroupSelectDlg dialog;
-        if (dialog.DoModal() != IDOK || dialog.m_nSelected < 0)
-            return BATCH_CHOICE_CANCELLED;
-        nGroup = dialog.m_nSelected;
-        strTag.Format("%d", nGroup + 1);
-    }
-    else
-    {
-        const int nNumber = atoi(strAfterStar);
-        if (nNumber <= 0)
-        {
-            AfxMessageBox(PREORDER_TEXT_BAD_GROUP);
-            return BATCH_GROUP_ERROR;
-        }
-        if (nNumber > nGroups)
-        {
-            AfxMessageBox(PREORDER_TEXT_FEW_GROUPS);
-            return BATCH_GROUP_ERROR;
-        }
-        nGroup = nNumber - 1;
-        strTag = strAfterStar;
-    }
-    const CBatchGroup* pGroup = g_BatchGroupList.GetGroup(nGroup);
-    DWORD dwShares = 0;
-    for (POSITION pos = pGroup != nullptr ? pGroup->GetHeadPosition() : nullptr; pos != nullptr;)
-        dwShares += pGroup->GetNext(pos).m_wLots;
-    // A group that cannot split the quantity is no usable group.
-    if (pGroup == nullptr || pGroup->IsEmpty() || dwShares == 0)
-    {
-        AfxMessageBox(PREORDER_TEXT_BAD_GROUP);
-        return BATCH_GROUP_ERROR;
-    }
-    if (order.m_dwVolume % dwShares != 0)
-    {
-        CString strText;
-        strText.Format(PREORDER_TEXT_NOT_DIVISIBLE, (int)dwShares);
-        AfxMessageBox(strText);
-        return BATCH_GROUP_ERROR;
-    }
-    const DWORD dwUnit = order.m_dwVolume / dwShares;
-
-    m_batchMembers.RemoveAll();
-    int nRunning = atoi(Gf_GetTradeText(order.m_szLocalNo));
-    for (POSITION pos = pGroup->GetHeadPosition(); pos != nullptr;)
-    {
-        const BatchGroupMember& member = pGroup->GetNext(pos);
-        TradeOrder memberOrder = order;
-        Gf_SetTradeText(memberOrder.m_szTrader, g_OwnAccount);
-        memcpy(memberOrder.m_szCustomer, member.m_szCustomer, sizeof(memberOrder.m_szCustomer));
-        memberOrder.m_dwVolume = member.m_wLots * dwUnit;
-        memberOrder.m_dwVolume2 = memberOrder.m_dwVolume;
-        memberOrder.m_dwOrderNo = 0;
-        memberOrder.m_dwCheckValue = (DWORD)g_BatchSerialNo++;
-        CString strRunning;
-        strRunning.Format("%4d", nRunning++);
-        Gf_SetTradeText(memberOrder.m_szLocalNo, strRunning);
-        m_batchMembers.AddTail(memberOrder);
-    }
-
+    // During the check the members carry running numbers from the entry's.
+    batch.BuildMembers(order, order.m_dwVolume, atoi(Gf_GetTradeText(order.m_szLocalNo)));
     if (g_PLVerify != 0)
     {
-        BOOL bFailed = FALSE;
-        for (POSITION pos = m_batchMembers.GetHeadPosition(); pos != nullptr;)
-        {
-            TradeOrder& memberOrder = m_batchMembers.GetNext(pos);
-            const BYTE byLead = Gf_GetContractExchange(memberOrder);
-            if (g_TradeSession.CheckOrder(memberOrder, memberOrder.m_dwCheckValue, byLead))
-                continue;
-            bFailed = TRUE;
-            CString strText;
-            strText.Format(PREORDER_TEXT_CHECK_FAILED, (LPCTSTR)Gf_GetTradeText(memberOrder.m_szCustomer));
-            AfxMessageBox(strText);
-            if (!bFromSendAll ||
-                AfxMessageBox(PREORDER_TEXT_GO_ON_CHECKING, MB_YESNO | MB_DEFBUTTON2 | MB_ICONINFORMATION) != IDYES)
-            {
-                if (bFromSendAll)
-                    GotoDlgCtrl(GetDlgItem(IDC_PREORDER_SEND));
-                break;
-            }
-        }
-        if (bFailed)
+        const BatchResult checked = batch.CheckMembers(BATCH_LEAD_OF_MEMBER, bFromSendAll);
+        if (checked == BATCH_CHECK_STOPPED)
+            GotoDlgCtrl(GetDlgItem(IDC_PREORDER_SEND));
+        if (checked != BATCH_SENT)
             return BATCH_CHECK_FAILED;
     }
-
-    CString strUnsent;
-    for (POSITION pos = m_batchMembers.GetHeadPosition(); pos != nullptr;)
-    {
-        TradeOrder& memberOrder = m_batchMembers.GetNext(pos);
-        SetLocalNumber(memberOrder);
-        ++g_NextLocalOrderNo;
-        memberOrder.m_dwCheckValue = 0;
-        Gf_SetTradeText(memberOrder.m_szProgram, TRADE_PROGRAM_TAG);
-        if (strUnsent.IsEmpty())
-        {
-            g_TradeLog.WriteLine(LogLine(bFromSendAll ? PREORDER_LOG_BATCH_ALL : PREORDER_LOG_BATCH, memberOrder),
-                                 TRUE);
-            const BYTE byLead = Gf_GetContractExchange(memberOrder);
-            if (g_TradeSession.SendOrder(memberOrder, byLead, strTag))
-                continue;
-        }
-        // After a failed send the rest waits as single stored orders.
-        TradeOrder stored = memberOrder;
-        memset(stored.m_szBatchTag, 0, sizeof(stored.m_szBatchTag));
-        stored.m_byStatus = TRADE_STATUS_WAITING;
-        g_TodayOrderList.AddTail(stored);
-        if (!strUnsent.IsEmpty())
-            strUnsent += ",";
-        strUnsent += Gf_GetTradeText(memberOrder.m_szCustomer);
-    }
-    if (!strUnsent.IsEmpty())
-    {
-        CString strText;
-        strText.Format(PREORDER_TEXT_MEMBERS_KEPT, (LPCTSTR)strUnsent);
-        AfxMessageBox(strText);
-    }
+    batch.SendMembers(bFromSendAll ? PREORDER_LOG_BATCH_ALL : PREORDER_LOG_BATCH, batch.GetTag());
     return BATCH_SENT;
 }
 

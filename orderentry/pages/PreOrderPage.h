@@ -6,20 +6,13 @@
 #include "DynamicControlsManager.h"
 #include "List.h"
 #include "OrderListIds.h"
+#include "OrderSend.h"
 #include "TradePage.h"
 #include "TradeRecords.h"
 
 #define PREORDER_TEXT_HINT           "本页显示未发送的预埋单"
-#define PREORDER_TEXT_NO_RIGHT       "你没有批量下单的权限！"
-#define PREORDER_TEXT_NO_GROUPS      "你没有设置批量下单！"
-#define PREORDER_TEXT_BAD_GROUP      "批量组无效"
-#define PREORDER_TEXT_FEW_GROUPS     "您没有设定这么多批量组，请重新指定"
-#define PREORDER_TEXT_NOT_DIVISIBLE  "下单数量不能均分，应该为 %d 的倍数！"
-#define PREORDER_TEXT_CHECK_FAILED   "客户 %s 的委托单校验错！"
 #define PREORDER_TEXT_GO_ON_SENDING  "批量下单出错，是否继续发送剩余的预埋单？"
-#define PREORDER_TEXT_GO_ON_CHECKING "批量下单出错，是否继续校验此笔批量单的后续客户？"
 #define PREORDER_TEXT_SEND_FAILED    "预埋单 %s,%s 没有发出，仍保留在列表中"
-#define PREORDER_TEXT_MEMBERS_KEPT   "批量委托发送中断，客户 %s 的委托没有发出，已经生成单笔预埋单"
 #define PREORDER_LOG_SINGLE          "委托发送(预埋) %s,%s,%s,%d,%s,%s"
 #define PREORDER_LOG_SINGLE_ALL      "委托发送(预埋)--调用全部发送 %s,%s,%s,%d,%s,%s"
 #define PREORDER_LOG_BATCH           "委托发送(预埋)--批量 %s,%s,%s,%d,%s,%s"
@@ -46,15 +39,6 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
-    // How a batch send ended.
-    enum BatchResult
-    {
-        BATCH_SENT,        // every member sent (members not sent were stored singly)
-        BATCH_NO_RIGHT,    // no right 'B'
-        BATCH_GROUP_ERROR, // no usable group, or a quantity that does not divide
-        BATCH_CHOICE_CANCELLED,
-        BATCH_CHECK_FAILED, // a member's order check failed: nothing sent
-    };
     // A copy of the entry completed in the fill dialog when it lacks its
     // quantity or price; FALSE when the user cancelled.
     BOOL CompleteEntry(TradeOrder& order);

@@ -115,7 +115,6 @@ void CQDealPage::ShowRow(const TradeDealItem& item)
     str.Format("%.2f", atof(Field(item.m_szPrice, 8)));
     m_list.SetItemText(nRow, 9, str);
     m_list.SetItemText(nRow, 10, Field(item.m_szTradeCode, 10));
-    m_list.EnsureVisible(nRow, FALSE);
 }
 
 void CQDealPage::FillList()
@@ -124,11 +123,12 @@ void CQDealPage::FillList()
     m_mergeList.RemoveAll();
     if (m_list.m_hWnd == nullptr)
         return;
-    m_list.DeleteAllItems();
+    BeginFill();
     if (!m_bMerge)
     {
         for (POSITION pos = g_DealItemList.GetHeadPosition(); pos != nullptr;)
             ShowRow(g_DealItemList.GetNext(pos));
+        EndFill();
         return;
     }
     for (POSITION pos = g_DealItemList.GetHeadPosition(); pos != nullptr;)
@@ -154,6 +154,7 @@ void CQDealPage::FillList()
         }
         ShowRow(a);
     }
+    EndFill();
 }
 
 void CQDealPage::AddDeal(const TradeDealReport& deal)

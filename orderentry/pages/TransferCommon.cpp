@@ -52,6 +52,14 @@ CString Gf_RowField(const CString& strRow, int n)
     return Gf_GetSepField(strRow + "|", '|', n);
 }
 
+int Gf_AppendRowFields(CListCtrl& list, const CString& strRow, int nColumns, const int* pFields)
+{
+    const int nRow = list.InsertItem(list.GetItemCount(), Gf_RowField(strRow, pFields != nullptr ? pFields[0] : 1));
+    for (int nColumn = 1; nColumn < nColumns; ++nColumn)
+        list.SetItemText(nRow, nColumn, Gf_RowField(strRow, pFields != nullptr ? pFields[nColumn] : nColumn + 1));
+    return nRow;
+}
+
 CString Gf_TodayText()
 {
     SYSTEMTIME st;

@@ -22,6 +22,10 @@ void Gf_SetSheetHint(CWnd* pInside, LPCTSTR pszText);
 BOOL Gf_IsTransferAmount(LPCTSTR pszText);
 // Field n (from 1) of a result row whose last field has no separator after it.
 CString Gf_RowField(const CString& strRow, int n);
+// Appends a row of nColumns columns to the list: column i shows field
+// pFields[i] of the result row, or field i + 1 without a map. Returns the
+// index of the new row.
+int Gf_AppendRowFields(CListCtrl& list, const CString& strRow, int nColumns, const int* pFields = nullptr);
 // Today's local date as "%Y%m%d" (the framework's clock).
 CString Gf_TodayText();
 // Report-view list: extended styles and columns (title, width, LVCFMT_*).

@@ -32,7 +32,8 @@ BOOL IsCustomerMode()
 CTransferDlg::CTransferDlg(UINT nIDTemplate, const TransferDlgIds& ids, char chRight, LPCTSTR pszHint,
                            LPCTSTR pszRowKinds, const TransferKind* pKinds, int nKinds)
     : CTransferChildDlg(nIDTemplate), m_pRows(nullptr), m_ids(ids), m_chRight(chRight), m_strHint(pszHint),
-      m_strRowKinds(pszRowKinds), m_pKinds(pKinds), m_nKinds(nKinds), m_nLocalWrites(0)
+      m_strRowKinds(pszRowKinds), m_pKinds(pKinds), m_nKinds(nKinds), m_nLocalWrites(0),
+      m_form(*this, m_list, m_ids, &m_strWithdrawable)
 {
 }
 
@@ -90,8 +91,7 @@ void CTransferDlg::SetStateInfo(CString strText)
 
 void CTransferDlg::SetWithdrawable(LPCTSTR pszText)
 {
-    m_strWithdrawable = pszText != nullptr ? pszText : "";
-    SetBox(m_ids.nWithdrawable, m_strWithdrawable);
+    m_form.SetWithdrawable(pszText);
 }
 
 void CTransferDlg::EnableInput()
@@ -165,114 +165,23 @@ void CTransferDlg::OnKindChange()
 
 void CTransferDlg::FillBankList()
 {
-    if (m_hWnd == nullptr || m_pRows == nullptr)
-        return;
-    m_list.DeleteAllItems();
-    for (POSITION pos = m_pRows->GetHeadPosition(); pos != nullptr;)
-    {
-        const CString& strRow = m_pRows->GetNext(pos);
-        const CString strKind = Gf_RowField(strRow, 6);
-        if (strKind.IsEmpty() || m_strRowKinds.Find(strKind) < 0 || strKind.GetLength() != 1)
-            continue;
-        const int nRow = m_list.InsertItem(m_list.GetItemCount(), Gf_RowField(strRow, 1));
-        for (int nColumn = 1; nColumn < 4; ++nColumn)
-            m_list.SetItemText(nRow, nColumn, Gf_RowField(strRow, nColumn + 1));
-    }
-    if (m_pRows->GetCount() == 1 && m_list.GetItemCount() == 1)
-    {
-        SetDlgItemText(m_ids.nBankCode, m_list.GetItemText(0, 1));
-        SetDlgItemText(m_ids.nBankAccount, m_list.GetItemText(0, 3));
-        SetWithdrawable("");
-        AskWithdrawable(m_list.GetItemText(0, 0), m_list.GetItemText(0, 1));
-    }
-    else
-    {
-        SetDlgItemText(m_ids.nBankCode, "");
-        SetDlgItemText(m_ids.nBankAccount, "");
-        SetWithdrawable("");
-    }
-}
-
-void CTransferDlg::AskWithdrawable(const CString& strCustomer, const CString& strBankCode)
-{
-    g_TradeSession.QueryWithdrawableFunds(strCustomer, strBankCode, 'z');
-}
-
-void CTransferDlg::FillFromRow(int nRow)
-{
-    SetDlgItemText(m_ids.nBankCode, m_list.GetItemText(nRow, 1));
-    SetDlgItemText(m_ids.nBankAccount, m_list.GetItemText(nRow, 3));
+    if (m_pRows != nullptr)
+        m_form.FillBankList(*m_pRows, m_strRowKinds);
 }
 
 void CTransferDlg::OnOK()
 {
-    if (FocusId() == m_ids.nCustomer)
-    {
-        const CString strCustomer = ItemText(m_ids.nCustomer);
-        if (!Gf_IsKnownCustomer(strCustomer))
-        {
-            GetDlgItem(m_ids.nCustomer)->SetFocus();
-            return;
-        }
-        if (!strCustomer.IsEmpty())
-        {
-            SetDlgItemText(m_ids.nBankCode, "");
-            SetDlgItemText(m_ids.nBankAccount, "");
-            SetWithdrawable("");
-            g_TradeSession.QueryBankAccounts(strCustomer);
-        }
-    }
-    if (FocusId() == m_ids.nBankPassword && IsBalanceQuery())
-    {
-        if (m_list.GetItemCount() == 1)
-            NextDlgCtrl();
-        else if (m_list.GetItemCount() > 1)
-            Gf_SelectListRow(m_list, 0);
-    }
-    if (FocusId() == m_ids.nAmount)
-    {
-        const int nCount = m_list.GetItemCount();
-        if (nCount >= 1)
-        {
-            Gf_SelectListRow(m_list, 0);
-            FillFromRow(0);
-            SetWithdrawable("");
-            AskWithdrawable(m_list.GetItemText(0, 0), m_list.GetItemText(0, 1));
-        }
-        if (nCount == 1)
-            NextDlgCtrl();
-    }
-    NextDlgCtrl();
+    m_form.Enter(IsBalanceQuery(), FALSE);
 }
 
 void CTransferDlg::OnListDblClk(NMHDR* pNotify, LRESULT* pResult)
 {
-    const int nRow = reinterpret_cast<NMITEMACTIVATE*>(pNotify)->iItem;
-    if (nRow >= 0 && nRow < m_list.GetItemCount())
-    {
-        const CString strCustomer = ItemText(m_ids.nCustomer);
-        if (m_list.GetItemText(nRow, 0) == strCustomer)
-        {
-            SetDlgItemText(m_ids.nBankCode, m_list.GetItemText(nRow, 1));
-            SetWithdrawable("");
-            AskWithdrawable(strCustomer, m_list.GetItemText(nRow, 1));
-            SetDlgItemText(m_ids.nBankAccount, m_list.GetItemText(nRow, 3));
-        }
-    }
-    *pResult = 0;
+    m_form.OnListDblClk(pNotify, pResult);
 }
 
 void CTransferDlg::OnListItemChanged(NMHDR* pNotify, LRESULT* pResult)
 {
-    const NMLISTVIEW* pChange = reinterpret_cast<NMLISTVIEW*>(pNotify);
-    if ((pChange->uChanged & LVIF_STATE) != 0 && pChange->uOldState == 0 && pChange->uNewState != 0 &&
-        pChange->iItem >= 0 && pChange->iItem < m_list.GetItemCount())
-    {
-        FillFromRow(pChange->iItem);
-        SetWithdrawable("");
-        AskWithdrawable(m_list.GetItemText(pChange->iItem, 0), m_list.GetItemText(pChange->iItem, 1));
-    }
-    *pResult = 0;
+    m_form.OnListItemChanged(pNotify, pResult);
 }
 
 BOOL CTransferDlg::IsAmountText(LPCTSTR pszText)
@@ -293,23 +202,8 @@ void CTransferDlg::OnSend()
 {
     const CString strKind = KindCode();
     CString strAmount = ItemText(m_ids.nAmount);
-    if (strKind == "01" || strKind == "02")
-    {
-        // A transfer carries an amount above 0 with at most two decimals.
-        LPCTSTR pszProblem = strAmount.IsEmpty()        ? TRANSFER_TEXT_AMOUNT_EMPTY
-                             : !IsAmountText(strAmount) ? TRANSFER_TEXT_AMOUNT_BAD
-                                                        : nullptr;
-        if (pszProblem != nullptr)
-        {
-            AfxMessageBox(pszProblem);
-            GetDlgItem(m_ids.nAmount)->SetFocus();
-            return;
-        }
-    }
-    else
-    {
-        strAmount = "0.00";
-    }
+    if (!m_form.CheckAmount(strKind, strAmount))
+        return;
     const CString strBankCode = ItemText(m_ids.nBankCode);
     const CString strBankAccount = ItemText(m_ids.nBankAccount);
     if (strBankCode.IsEmpty() || strBankAccount.IsEmpty())
@@ -330,10 +224,7 @@ void CTransferDlg::OnSend()
         SetLocalInfo(TRANSFER_TEXT_NOT_SENT);
     Gf_ForgetSecret(strBankPassword);
     Gf_ForgetSecret(strSourcePassword);
-    SetDlgItemText(m_ids.nAmount, "");
-    SetDlgItemText(m_ids.nBankPassword, "");
-    SetDlgItemText(m_ids.nSourcePassword, "");
-    GetDlgItem(IsCustomerMode() ? m_ids.nKind : m_ids.nCustomer)->SetFocus();
+    m_form.ClearAfterSend(FALSE);
 }
 
 // ---- The twins -----------------------------------------------------------------------------------

@@ -6,16 +6,11 @@
 // the bank's or the securities side's state and the withdrawable funds.
 #include "StringList.h"
 #include "TransferCommon.h"
+#include "TransferForm.h"
 #include "TransferIds.h"
 
 #define TRANSFER_TEXT_ACCOUNT_EMPTY "银行帐号不能为空！"
 #define TRANSFER_TEXT_BALANCE_KIND  "查银行余额"
-
-struct TransferDlgIds
-{
-    int nCustomer, nKind, nSourcePassword, nBankPassword, nAmount, nList, nSend;
-    int nLocal, nState, nWithdrawable, nBankCode, nBankAccount;
-};
 
 // The kind texts of a dialog's combo and their kind codes.
 struct TransferKind
@@ -63,8 +58,6 @@ protected:
     virtual void ApplyKindRule() = 0;
     // The bank password step of Enter (the balance query only).
     virtual BOOL IsBalanceQuery() const { return FALSE; }
-    void AskWithdrawable(const CString& strCustomer, const CString& strBankCode);
-    void FillFromRow(int nRow);
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);
     void OnKindChange();
@@ -75,6 +68,8 @@ protected:
     int m_nKinds;
     // Local box writes, to tell a transfer that never went out.
     int m_nLocalWrites;
+    // The account list, the Enter rules and the send's shared checks.
+    CTransferForm m_form;
 };
 
 class CYQZZDlg : public CTransferDlg

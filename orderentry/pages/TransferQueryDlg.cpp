@@ -208,21 +208,13 @@ void CTransferQueryDlg::FillList()
             continue;
         if (!IsStatusShown(Gf_RowField(strRow, 10)))
             continue;
-        const int nRow = m_list.InsertItem(m_list.GetItemCount(), Gf_RowField(strRow, 1));
-        for (int nColumn = 1; nColumn < 11; ++nColumn)
-        {
-            CString strText = Gf_RowField(strRow, nColumn + 1);
-            if (nColumn == 8)
-            {
-                // The amount, trimmed, exactly nine characters.
-                char szAmount[256] = {};
-                strncpy(szAmount, strText, sizeof(szAmount) - 10);
-                Gf_TrimField(szAmount);
-                Gf_PadLeft(szAmount, 9, ' ');
-                strText = szAmount;
-            }
-            m_list.SetItemText(nRow, nColumn, strText);
-        }
+        const int nRow = Gf_AppendRowFields(m_list, strRow, 11);
+        // The amount, trimmed, exactly nine characters.
+        char szAmount[256] = {};
+        strncpy(szAmount, Gf_RowField(strRow, 9), sizeof(szAmount) - 10);
+        Gf_TrimField(szAmount);
+        Gf_PadLeft(szAmount, 9, ' ');
+        m_list.SetItemText(nRow, 8, szAmount);
     }
 }
 

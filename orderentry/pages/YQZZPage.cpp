@@ -23,9 +23,17 @@ const TransferColumn COLUMNS[] = {{"客户号", 60, LVCFMT_LEFT},
                                   {"银行简称", 60, LVCFMT_LEFT},
                                   {"银行账号", 100, LVCFMT_LEFT}};
 LPCTSTR const KINDS[] = {"银行卡->保证金", "保证金->银行卡", "查询银行余额"};
+// The send button is the page's OK button; the fund password is the source password.
+const TransferDlgIds PAGE_IDS = {IDC_YQZZP_CUSTOMER,     IDC_YQZZP_KIND,      IDC_YQZZP_FUND_PW,
+                                 IDC_YQZZP_BANK_PW,      IDC_YQZZP_AMOUNT,    IDC_YQZZP_LIST,
+                                 IDOK,                   IDC_YQZZP_LOCAL,     IDC_YQZZP_BANK_INFO,
+                                 IDC_YQZZP_WITHDRAWABLE, IDC_YQZZP_BANK_CODE, IDC_YQZZP_BANK_ACCOUNT};
 } // namespace
 
-CYQZZPage::CYQZZPage() : cdxCSizingPropPage(IDD_YQZZ_PAGE), m_nKind(0), m_pRows(nullptr) {}
+CYQZZPage::CYQZZPage()
+    : cdxCSizingPropPage(IDD_YQZZ_PAGE), m_nKind(0), m_pRows(nullptr), m_form(*this, m_list, PAGE_IDS, nullptr)
+{
+}
 
 CYQZZPage::~CYQZZPage() {}
 
@@ -57,18 +65,6 @@ BOOL CYQZZPage::OnInitDialog()
         m_kind.AddString(pszKind);
     UpdateData(FALSE);
     return TRUE;
-}
-
-int CYQZZPage::FocusId() const
-{
-    HWND hFocus = ::GetFocus();
-    return hFocus != nullptr && ::GetParent(hFocus) == m_hWnd ? ::GetDlgCtrlID(hFocus) : 0;
-}
-
-void CYQZZPage::FocusSelectAll(int nID)
-{
-    GetDlgItem(nID)->SetFocus();
-    SendDlgItemMessage(nID, EM_SETSEL, 0, -1);
 }
 
 void CYQZZPage::SetLocalInfo(LPCTSTR pszText)
@@ -126,92 +122,22 @@ BOOL CYQZZPage::OnSetActive()
     return cdxCSizingPropPage::OnSetActive();
 }
 
-void CYQZZPage::AskWithdrawable(const CString& strCustomer, const CString& strBankCode)
-{
-    g_TradeSession.QueryWithdrawableFunds(strCustomer, strBankCode, 'z');
-}
-
-void CYQZZPage::FillFromRow(int nRow)
-{
-    SetDlgItemText(IDC_YQZZP_BANK_CODE, m_list.GetItemText(nRow, 1));
-    SetDlgItemText(IDC_YQZZP_BANK_ACCOUNT, m_list.GetItemText(nRow, 3));
-}
-
 void CYQZZPage::FillBankList()
 {
-    if (m_hWnd == nullptr || m_pRows == nullptr)
-        return;
-    m_list.DeleteAllItems();
-    for (POSITION pos = m_pRows->GetHeadPosition(); pos != nullptr;)
-    {
-        const CString& strRow = m_pRows->GetNext(pos);
-        const CString strKind = Gf_RowField(strRow, 6);
-        if (strKind != "Z" && strKind != "T")
-            continue;
-        const int nRow = m_list.InsertItem(m_list.GetItemCount(), Gf_RowField(strRow, 1));
-        for (int nColumn = 1; nColumn < 4; ++nColumn)
-            m_list.SetItemText(nRow, nColumn, Gf_RowField(strRow, nColumn + 1));
-    }
-    SetDlgItemText(IDC_YQZZP_WITHDRAWABLE, "");
-    if (m_pRows->GetCount() == 1 && m_list.GetItemCount() == 1)
-    {
-        FillFromRow(0);
-        AskWithdrawable(m_list.GetItemText(0, 0), m_list.GetItemText(0, 1));
-    }
-    else
-    {
-        SetDlgItemText(IDC_YQZZP_BANK_CODE, "");
-        SetDlgItemText(IDC_YQZZP_BANK_ACCOUNT, "");
-    }
+    if (m_pRows != nullptr)
+        m_form.FillBankList(*m_pRows, "ZT");
 }
 
 void CYQZZPage::OnOK()
 {
     ApplyAmountRule();
-    if (FocusId() == IDOK)
+    if (m_form.FocusId() == IDOK)
     {
         Send();
         return;
     }
-    if (FocusId() == IDC_YQZZP_CUSTOMER)
-    {
-        CString strCustomer;
-        GetDlgItemText(IDC_YQZZP_CUSTOMER, strCustomer);
-        if (!Gf_IsKnownCustomer(strCustomer))
-        {
-            FocusSelectAll(IDC_YQZZP_CUSTOMER);
-            return;
-        }
-        if (!strCustomer.IsEmpty())
-        {
-            SetDlgItemText(IDC_YQZZP_BANK_CODE, "");
-            SetDlgItemText(IDC_YQZZP_BANK_ACCOUNT, "");
-            SetDlgItemText(IDC_YQZZP_WITHDRAWABLE, "");
-            g_TradeSession.QueryBankAccounts(strCustomer);
-        }
-    }
-    if (FocusId() == IDC_YQZZP_BANK_PW && m_kind.GetCurSel() == 2)
-    {
-        if (m_list.GetItemCount() == 1)
-            NextDlgCtrl();
-        else if (m_list.GetItemCount() > 1)
-            Gf_SelectListRow(m_list, 0);
-    }
-    if (FocusId() == IDC_YQZZP_AMOUNT)
-    {
-        const int nCount = m_list.GetItemCount();
-        if (nCount >= 1)
-        {
-            Gf_SelectListRow(m_list, 0);
-            FillFromRow(0);
-            SetDlgItemText(IDC_YQZZP_WITHDRAWABLE, "");
-            AskWithdrawable(m_list.GetItemText(0, 0), m_list.GetItemText(0, 1));
-        }
-        if (nCount == 1)
-            NextDlgCtrl();
-    }
-    NextDlgCtrl();
-    cdxCSizingPropPage::OnOK();
+    if (m_form.Enter(m_kind.GetCurSel() == 2, TRUE))
+        cdxCSizingPropPage::OnOK();
 }
 
 void CYQZZPage::Send()
@@ -220,19 +146,8 @@ void CYQZZPage::Send()
         return;
     const CString strKind = KindCode();
     CString strAmount = m_strAmount;
-    if (strKind != "05")
-    {
-        if (strAmount.IsEmpty() || !Gf_IsTransferAmount(strAmount))
-        {
-            AfxMessageBox(strAmount.IsEmpty() ? TRANSFER_TEXT_AMOUNT_EMPTY : TRANSFER_TEXT_AMOUNT_BAD);
-            GetDlgItem(IDC_YQZZP_AMOUNT)->SetFocus();
-            return;
-        }
-    }
-    else
-    {
-        strAmount = "0.00";
-    }
+    if (!m_form.CheckAmount(strKind, strAmount))
+        return;
     if (m_strBankCode.IsEmpty())
     {
         AfxMessageBox(TRANSFER_TEXT_CODE_EMPTY);
@@ -251,39 +166,15 @@ void CYQZZPage::Send()
     Gf_ForgetSecret(m_strBankPassword);
     Gf_ForgetSecret(m_strFundPassword);
     m_strAmount.Empty();
-    SetDlgItemText(IDC_YQZZP_AMOUNT, "");
-    SetDlgItemText(IDC_YQZZP_BANK_PW, "");
-    SetDlgItemText(IDC_YQZZP_FUND_PW, "");
-    if (g_ClientMode == 7)
-        m_kind.SetFocus();
-    else
-        FocusSelectAll(IDC_YQZZP_CUSTOMER);
+    m_form.ClearAfterSend(TRUE);
 }
 
 void CYQZZPage::OnListDblClk(NMHDR* pNotify, LRESULT* pResult)
 {
-    const int nRow = reinterpret_cast<NMITEMACTIVATE*>(pNotify)->iItem;
-    CString strCustomer;
-    GetDlgItemText(IDC_YQZZP_CUSTOMER, strCustomer);
-    if (nRow >= 0 && nRow < m_list.GetItemCount() && m_list.GetItemText(nRow, 0) == strCustomer)
-    {
-        SetDlgItemText(IDC_YQZZP_BANK_CODE, m_list.GetItemText(nRow, 1));
-        SetDlgItemText(IDC_YQZZP_WITHDRAWABLE, "");
-        AskWithdrawable(strCustomer, m_list.GetItemText(nRow, 1));
-        SetDlgItemText(IDC_YQZZP_BANK_ACCOUNT, m_list.GetItemText(nRow, 3));
-    }
-    *pResult = 0;
+    m_form.OnListDblClk(pNotify, pResult);
 }
 
 void CYQZZPage::OnListItemChanged(NMHDR* pNotify, LRESULT* pResult)
 {
-    const NMLISTVIEW* pChange = reinterpret_cast<NMLISTVIEW*>(pNotify);
-    if ((pChange->uChanged & LVIF_STATE) != 0 && pChange->uOldState == 0 && pChange->uNewState != 0 &&
-        pChange->iItem >= 0 && pChange->iItem < m_list.GetItemCount())
-    {
-        FillFromRow(pChange->iItem);
-        SetDlgItemText(IDC_YQZZP_WITHDRAWABLE, "");
-        AskWithdrawable(m_list.GetItemText(pChange->iItem, 0), m_list.GetItemText(pChange->iItem, 1));
-    }
-    *pResult = 0;
+    m_form.OnListItemChanged(pNotify, pResult);
 }

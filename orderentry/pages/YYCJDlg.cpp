@@ -139,9 +139,7 @@ void CYYCJQueryDlg::FillList()
     for (POSITION pos = m_pRows->GetHeadPosition(); pos != nullptr;)
     {
         const CString& strRow = m_pRows->GetNext(pos);
-        const int nRow = m_list.InsertItem(m_list.GetItemCount(), Gf_RowField(strRow, QUERY_FIELDS[0]));
-        for (int nColumn = 1; nColumn < 9; ++nColumn)
-            m_list.SetItemText(nRow, nColumn, Gf_RowField(strRow, QUERY_FIELDS[nColumn]));
+        Gf_AppendRowFields(m_list, strRow, 9, QUERY_FIELDS);
     }
 }
 
@@ -274,9 +272,7 @@ void CYYCJApplyDlg::FillBankList()
     for (POSITION pos = m_pBankRows->GetHeadPosition(); pos != nullptr;)
     {
         const CString& strRow = m_pBankRows->GetNext(pos);
-        const int nRow = m_bankList.InsertItem(m_bankList.GetItemCount(), Gf_RowField(strRow, 1));
-        for (int nColumn = 1; nColumn < 5; ++nColumn)
-            m_bankList.SetItemText(nRow, nColumn, Gf_RowField(strRow, nColumn + 1));
+        Gf_AppendRowFields(m_bankList, strRow, 5);
     }
     const int nCount = m_bankList.GetItemCount();
     if (nCount == 0)
@@ -308,9 +304,7 @@ void CYYCJApplyDlg::FillRequestList()
     for (POSITION pos = m_pRequestRows->GetHeadPosition(); pos != nullptr;)
     {
         const CString& strRow = m_pRequestRows->GetNext(pos);
-        const int nRow = m_requestList.InsertItem(m_requestList.GetItemCount(), Gf_RowField(strRow, 1));
-        for (int nColumn = 1; nColumn < 7; ++nColumn)
-            m_requestList.SetItemText(nRow, nColumn, Gf_RowField(strRow, nColumn + 1));
+        Gf_AppendRowFields(m_requestList, strRow, 7);
     }
 }
 

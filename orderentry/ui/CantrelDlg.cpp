@@ -502,10 +502,8 @@ void CCantrelDlg::OrderPageApplyOrderReport(const TradeOrder& order)
     m_orderPage.ApplyOrderReport(order);
 }
 
-void CCantrelDlg::OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice)
+void CCantrelDlg::OrderPageKeepQuote(BOOL bValid)
 {
-    (void)dwAskPrice;
-    (void)dwBidPrice;
     m_orderPage.m_bQuoteValid = bValid ? 1 : 0;
 }
 

@@ -145,7 +145,7 @@ public:
     void OrderPageFillOrderList() override;
     void OrderPageApplyDeal(const TradeDealReport& deal) override;
     void OrderPageApplyOrderReport(const TradeOrder& order) override;
-    void OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice) override;
+    void OrderPageKeepQuote(BOOL bValid) override;
     void OrderPageShowQuote(const TradeQuote* pQuote) override;
     CString OrderPageGetHint() override;
     void OrderPageShowHint(LPCTSTR pszText) override;

@@ -21,23 +21,18 @@ using namespace cantreltest;
 
 namespace
 {
-class BatchGroupPageTest : public StartFixture
+class BatchGroupPageTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_BatchGroupList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 --customers 120 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n"));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet("--customers 120 " + strSim, "Client Mode=0\r\n"));
         Sheet()->SetActivePage(7);
         ASSERT_NE(nullptr, Page().GetMemberList().m_hWnd);
         // The customers and the (empty) group answer of the page's query.
@@ -46,7 +41,6 @@ protected:
         testsupport::PumpFor(100);
         m_recorder.m_boxes.clear();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     CPLSZDlg& Page() const { return Sheet()->m_batchPage; }
     CListCtrl& Members() const { return Page().GetMemberList(); }
     void Edits(const char* pszCustomer, const char* pszPriority, const char* pszLots)
@@ -100,7 +94,6 @@ protected:
             }));
     }
 
-    bool m_bStarted = false;
 };
 
 TEST_F(BatchGroupPageTest, MemberEditsAndRefusals)

@@ -31,7 +31,7 @@ BOOL WINAPI RecordTray(DWORD dwMessage, PNOTIFYICONDATAA pData)
     return TRUE;
 }
 
-class SheetTest : public StartFixture
+class SheetTest : public SheetFixture
 {
 protected:
     void SetUp() override
@@ -44,29 +44,18 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         CantrelSetTrayFunction(m_pfnOldTray);
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     // Simulator, settings and a start with one login.
     void Start(const std::string& strConfig = "Client Mode=0\r\ncustom=测试期货\r\n",
                const std::string& strSim = std::string(), const std::string& strMore = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, strConfig) + strMore);
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
-        ASSERT_NE(nullptr, Sheet());
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, strConfig, strMore));
         ASSERT_TRUE(IsWindow(Sheet()->m_hWnd));
         Pump();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     static void Pump()
     {
         MSG msg;
@@ -106,7 +95,6 @@ protected:
     }
     size_t SimLines(const char* pszPrefix) const { return m_sim.Lines(pszPrefix).size(); }
 
-    bool m_bStarted = false;
     PFN_CANTREL_TRAY m_pfnOldTray = nullptr;
 };
 

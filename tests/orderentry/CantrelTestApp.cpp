@@ -145,6 +145,35 @@ void StartFixture::TearDown()
     WSACleanup();
 }
 
+void SheetFixture::TearDown()
+{
+    EndStart();
+    StartFixture::TearDown();
+}
+
+void SheetFixture::StartSheet(const std::string& strSimOptions, const std::string& strConfig,
+                              const std::string& strMore, const char* pszUser, int nConnections)
+{
+    const std::string strOptions = "--account --connections " + std::to_string(nConnections) + " " + strSimOptions;
+    ASSERT_NO_FATAL_FAILURE(m_sim.Start(strOptions));
+    WriteIni(IniText(m_sim.m_nPort, strConfig) + strMore);
+    m_pApp->Login(pszUser);
+    ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
+    m_bStarted = true;
+    ASSERT_NE(nullptr, Sheet());
+}
+
+void SheetFixture::EndStart()
+{
+    if (m_pApp != nullptr && m_bStarted)
+        m_pApp->ExitInstance();
+    m_bStarted = false;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+    {
+    }
+}
+
 void StartFixture::WriteIni(const std::string& strText)
 {
     clienttest::WriteFileBytes(m_program.File(L"Cantrel.ini"), strText);

@@ -85,4 +85,22 @@ protected:
     CModalAnswerScope* m_pScope = nullptr;
     CTestCantrelApp* m_pApp = nullptr;
 };
+
+// The fixture of the tests that work in the started client: the simulator,
+// the settings file and one start logged in; after the test the start ends.
+class SheetFixture : public StartFixture
+{
+protected:
+    void TearDown() override;
+    // The simulator (the account, nConnections connections and the options),
+    // the settings from IniText with the [Config] lines, then strMore, and a
+    // start logged in as the user.
+    void StartSheet(const std::string& strSimOptions, const std::string& strConfig, const std::string& strMore = "",
+                    const char* pszUser = "80001234", int nConnections = 4);
+    // Ends the start (when there was one) and drops a quit message it left.
+    void EndStart();
+    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
+
+    bool m_bStarted = false;
+};
 }

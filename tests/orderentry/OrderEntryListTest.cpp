@@ -36,31 +36,25 @@ BOOL AnswerColour(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
     return TRUE;
 }
 
-class OrderEntryListTest : public StartFixture
+class OrderEntryListTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_FailedOrderList.RemoveAll();
         g_OrderItemList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strConfig, const std::string& strSim = std::string())
     {
         g_FailedOrderList.RemoveAll();
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n" + strConfig));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n" + strConfig));
         Sheet()->SetActivePage(1);
         Sheet()->SetActivePage(0);
         ASSERT_NE(nullptr, List());
         m_recorder.m_boxes.clear();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     COrderPage& Page() const { return Sheet()->m_orderPage; }
     HWND List() const { return ::GetDlgItem(Page().m_hWnd, IDC_ORDER_LIST); }
     int Rows() const { return (int)::SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0); }
@@ -121,7 +115,6 @@ protected:
         Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
     }
 
-    bool m_bStarted = false;
 };
 
 TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)

@@ -12,6 +12,7 @@
 #include "MessagePump.h"
 #include "NoticeDlg.h"
 #include "OrderChecks.h"
+#include "OrderSend.h"
 #include "OrderTexts.h"
 #include "TradeLists.h"
 #include "TradeSession.h"
@@ -38,7 +39,7 @@ std::string Upper(std::string str)
     return str;
 }
 
-class OrderPageTest : public StartFixture
+class OrderPageTest : public SheetFixture
 {
 protected:
     void SetUp() override
@@ -50,32 +51,21 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         CantrelSetTrayFunction(m_pfnOldTray);
         g_BatchGroupList.RemoveAll();
         g_TodayOrderList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     // Simulator, settings and a start with one login; the contracts listed.
     void Start(const std::string& strConfig = "Client Mode=0\r\n", const std::string& strSim = std::string(),
                const std::string& strMore = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, strConfig) + strMore);
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
-        ASSERT_NE(nullptr, Sheet());
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, strConfig, strMore));
         ASSERT_TRUE(PumpUntil([] { return g_ContractList.GetCount() == 6; }));
         ASSERT_NE(nullptr, Page().m_hWnd);
         m_recorder.m_boxes.clear();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     COrderPage& Page() const { return Sheet()->m_orderPage; }
     HWND Ctrl(int nId) const { return ::GetDlgItem(Page().m_hWnd, nId); }
     CString Text(int nId) const
@@ -217,7 +207,6 @@ protected:
         g_BatchGroupList.GetGroup(nGroup)->AddTail(member);
     }
 
-    bool m_bStarted = false;
     PFN_CANTREL_TRAY m_pfnOldTray = nullptr;
 };
 
@@ -691,7 +680,7 @@ TEST_F(OrderPageTest, SendThatDidNotGoOut)
     g_TradeSession.m_bLoggedIn = TRUE;
     g_PLVerify = 1;
     CString strBox;
-    strBox.Format(ORDER_TEXT_BATCH_NOT_SENT, "800001,800002");
+    strBox.Format(BATCH_TEXT_MEMBERS_KEPT, "800001,800002");
     EXPECT_TRUE(HasBox((LPCTSTR)strBox)) << ::testing::PrintToString(BoxTexts());
     ASSERT_EQ(2, g_TodayOrderList.GetCount());
     const TradeOrder& first = g_TodayOrderList.GetHead();
@@ -703,6 +692,9 @@ TEST_F(OrderPageTest, SendThatDidNotGoOut)
     EXPECT_STREQ("800002", Gf_GetTradeText(second.m_szCustomer));
     EXPECT_EQ(6u, second.m_dwVolume);
     EXPECT_STREQ(Local(nLocal + 1).c_str(), Gf_GetTradeText(second.m_szLocalNo));
+    // Never tried, it is stored as a sent one would go out: no check value, the program tag.
+    EXPECT_EQ(0u, second.m_dwCheckValue);
+    EXPECT_STREQ(TRADE_PROGRAM_TAG, Gf_GetTradeText(second.m_szProgram));
     EXPECT_EQ(nLocal + 2, g_NextLocalOrderNo);
     EXPECT_TRUE(m_sim.Lines("RECV type=52 ").empty());
 }

@@ -24,30 +24,24 @@ using namespace cantreltest;
 
 namespace
 {
-class OrderQueryPageTest : public StartFixture
+class OrderQueryPageTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_FailedOrderList.RemoveAll();
         g_OrderItemList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strConfig, const std::string& strSim = std::string())
     {
         g_FailedOrderList.RemoveAll();
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n" + strConfig));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n" + strConfig));
         ASSERT_NE(nullptr, Sheet());
         Sheet()->SetActivePage(1);
         ASSERT_NE(nullptr, Page().GetList().m_hWnd);
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     CQOrderPage& Page() const { return Sheet()->m_qOrderPage; }
     CListCtrl& List() const { return Page().GetList(); }
     std::string Cell(int nRow, int nColumn) const { return (LPCTSTR)List().GetItemText(nRow, nColumn); }
@@ -112,7 +106,6 @@ protected:
         return bodies;
     }
 
-    bool m_bStarted = false;
 };
 
 // Hex of a record with the numbers of a cancel in network order.

@@ -59,24 +59,19 @@ BOOL AnswerFill(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
     return TRUE;
 }
 
-class PreOrderPageTest : public StartFixture
+class PreOrderPageTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_TodayOrderList.RemoveAll();
         g_BatchGroupList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n"));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n"));
         // The contracts (for the exchange codes) and the groups answered.
         ASSERT_TRUE(testsupport::PumpUntil([&] { return g_ContractList.GetCount() > 0; }));
         Sheet()->SetActivePage(6);
@@ -87,7 +82,6 @@ protected:
         g_TodayOrderList.RemoveAll();
         g_BatchGroupList.RemoveAll();
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     CPreOrderPage& Page() const { return Sheet()->m_preOrderPage; }
     CListCtrl& List() const { return Page().GetList(); }
     static TradeOrder Entry(const char* pszCustomer, DWORD dwVolume, const char* pszPrice,
@@ -152,7 +146,6 @@ protected:
     }
 
     FillAnswer m_fill;
-    bool m_bStarted = false;
 };
 
 TEST_F(PreOrderPageTest, CompletionAndSingleSend)
@@ -301,5 +294,106 @@ TEST_F(PreOrderPageTest, SendAllQuestionsAndRefusedMember)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Customers() == std::vector<std::string>{"800002"}; }))
         << ::testing::PrintToString(Customers());
     EXPECT_EQ(TRADE_STATUS_WAITING, g_TodayOrderList.GetHead().m_byStatus);
+}
+TEST_F(PreOrderPageTest, RefusedChecksAskWhetherToGoOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("--check-limit 1"));
+    // Members of 1, 2 and 3 lots: the checks of the second and third are refused.
+    Group({{"800001", 1}, {"800002", 2}, {"800003", 3}});
+    // The server's refusal text comes before each refusal of the page.
+    const std::string strServer = "可用资金不足";
+    const std::string strRefused2 = "客户 800002 的委托单校验错！";
+    const std::string strRefused3 = "客户 800003 的委托单校验错！";
+    const std::string strGoOnChecking = "批量下单出错，是否继续校验此笔批量单的后续客户？";
+    const std::string strGoOnSending = "批量下单出错，是否继续发送剩余的预埋单？";
+    struct
+    {
+        const char* pszName;
+        bool bSendAll;
+        std::vector<int> answers;
+        std::vector<std::string> boxes;
+        size_t nChecks;
+        std::vector<std::string> left;
+        size_t nOrders;
+        bool bFocusOnSend;
+    } const cases[] = {
+        {"one send stops at the first refusal", false, {}, {strServer, strRefused2}, 2, {"*1", "800004"}, 0, false},
+        {"checking goes on, then sending stops",
+         true,
+         {IDOK, IDOK, IDYES, IDOK, IDOK, IDYES, IDNO},
+         {strServer, strRefused2, strGoOnChecking, strServer, strRefused3, strGoOnChecking, strGoOnSending},
+         3,
+         {"*1", "800004"},
+         0,
+         true},
+        {"checking stops, sending goes on",
+         true,
+         {IDOK, IDOK, IDNO, IDYES},
+         {strServer, strRefused2, strGoOnChecking, strGoOnSending},
+         2,
+         {"*1"},
+         1,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_recorder.m_boxes.clear();
+        m_recorder.m_boxAnswers = c.answers;
+        const size_t nChecksBefore = m_sim.Lines("CHECK ").size();
+        const size_t nOrdersBefore = m_sim.Lines("ORDER ").size();
+        Store({Entry("*1", 6, "3500"), Entry("800004", 1, "3500")});
+        ::SetFocus(List().m_hWnd);
+        if (c.bSendAll)
+        {
+            Page().OnSendAll();
+        }
+        else
+        {
+            SelectRows({0, 1});
+            Page().OnSend();
+        }
+        EXPECT_EQ(c.boxes, BoxTexts());
+        EXPECT_EQ(nChecksBefore + c.nChecks, m_sim.Lines("CHECK ").size());
+        EXPECT_EQ(c.left, Customers());
+        m_sim.WaitForLines("ORDER ", nOrdersBefore + c.nOrders, c.nOrders > 0 ? 5000 : 200);
+        EXPECT_EQ(nOrdersBefore + c.nOrders, m_sim.Lines("ORDER ").size());
+        EXPECT_EQ(c.bFocusOnSend, ::GetFocus() == Page().GetDlgItem(IDC_PREORDER_SEND)->m_hWnd);
+    }
+}
+
+TEST_F(PreOrderPageTest, BatchMembersNotSentWaitAsSingleEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Group({{"800001", 1}, {"800002", 2}});
+    g_NextLocalOrderNo = 20;
+    g_PLVerify = 0;
+    Store({Entry("*1", 3, "3500")});
+    SelectRows({0});
+    g_TradeSession.m_bLoggedIn = FALSE;
+    Page().OnSend();
+    g_TradeSession.m_bLoggedIn = TRUE;
+    g_PLVerify = 1;
+    EXPECT_EQ((std::vector<std::string>{"没有登录，请先登录",
+                                        "批量委托发送中断，客户 800001,800002 的委托没有发出，已经生成单笔预埋单"}),
+              BoxTexts());
+    // The batch entry is gone; each member waits on its own with a fresh number.
+    EXPECT_EQ((std::vector<std::string>{"800001", "800002"}), Customers());
+    ASSERT_EQ(2, (int)g_TodayOrderList.GetCount());
+    const char* const locals[] = {"0020", "0021"};
+    int i = 0;
+    for (POSITION pos = g_TodayOrderList.GetHeadPosition(); pos != nullptr; ++i)
+    {
+        const TradeOrder& stored = g_TodayOrderList.GetNext(pos);
+        EXPECT_EQ(DWORD(i + 1), stored.m_dwVolume);
+        EXPECT_EQ(DWORD(i + 1), stored.m_dwVolume2);
+        EXPECT_EQ(TRADE_STATUS_WAITING, stored.m_byStatus);
+        EXPECT_EQ(0u, stored.m_dwCheckValue);
+        EXPECT_STREQ("cantrel", Gf_GetTradeText(stored.m_szProgram));
+        EXPECT_STREQ("", Gf_GetTradeText(stored.m_szBatchTag));
+        EXPECT_STREQ(locals[i], Gf_GetTradeText(stored.m_szLocalNo));
+    }
+    EXPECT_EQ(22, g_NextLocalOrderNo);
+    EXPECT_TRUE(m_sim.Lines("ORDER ").empty());
 }
 } // namespace

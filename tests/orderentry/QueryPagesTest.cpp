@@ -77,41 +77,30 @@ PositionRow Position(const char* pszCustomer, char chHedge, int nBought, int nBo
     return row;
 }
 
-class QueryPagesTest : public StartFixture
+class QueryPagesTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         g_DealItemList.RemoveAll();
         g_PositionRowList.RemoveAll();
         g_FundRowList.RemoveAll();
         g_ContractList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void Start(const std::string& strMore = std::string(), const std::string& strSim = std::string())
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n") + strMore);
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n", strMore, "80001234", 2));
         // Let the login's own answers arrive before the test fills the lists.
         testsupport::PumpFor(300);
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     std::string Hint() const
     {
         CString str;
         Sheet()->GetDlgItemText(CANTREL_STATUS_BUTTON, str);
         return (LPCTSTR)str;
     }
-    bool m_bStarted = false;
 };
 
 // ---- Deals -----------------------------------------------------------------------------------
@@ -153,6 +142,27 @@ TEST_F(QueryPagesTest, MergedDealsOfOneOrderAtOnePrice)
     ASSERT_EQ(9, list.GetItemCount());
     EXPECT_EQ((std::vector<std::string>{"D1", "D2", "D3", "D4", "D5", "D6", "D7", "", ""}), Column(list, 3));
     EXPECT_FALSE(page.GetMerge());
+}
+
+TEST_F(QueryPagesTest, DealFillEndsOnTheLastDeal)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CQDealPage& page = Sheet()->m_dealPage;
+    Sheet()->SetActivePage(2);
+    g_DealItemList.RemoveAll();
+    for (int i = 0; i < 80; ++i)
+        g_DealItemList.AddTail(Deal("800001", (DWORD)i + 1, "3500", 1, 0, "S", "D"));
+    CListCtrl& list = page.GetList();
+    for (BOOL bMerge : {FALSE, TRUE})
+    {
+        page.CheckDlgButton(1243, bMerge ? BST_CHECKED : BST_UNCHECKED);
+        list.EnsureVisible(0, FALSE);
+        page.FillList();
+        ASSERT_EQ(80, list.GetItemCount()) << bMerge;
+        ASSERT_GT(list.GetCountPerPage(), 0);
+        EXPECT_LT(list.GetCountPerPage(), 80);
+        EXPECT_GE(list.GetTopIndex() + list.GetCountPerPage(), 80) << bMerge;
+    }
 }
 
 TEST_F(QueryPagesTest, DealColumnsSortByTheirKind)

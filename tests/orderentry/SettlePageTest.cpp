@@ -57,16 +57,12 @@ BOOL AnswerSave(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
     return TRUE;
 }
 
-class SettlePageTest : public StartFixture
+class SettlePageTest : public SheetFixture
 {
 protected:
     void Start(const std::string& strSimOptions, const char* pszMode = "Client Mode=0\r\n")
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 1 --settle-format zip " + strSimOptions));
-        WriteIni(IniText(m_sim.m_nPort, pszMode));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet("--settle-format zip " + strSimOptions, pszMode, "", "80001234", 1));
         // The trader's customers.
         g_CustomerList.RemoveAll();
         for (const char* pszNumber : {"800001", "800002"})
@@ -96,10 +92,9 @@ protected:
             delete m_pSheet;
             delete m_pPage;
         }
-        if (m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_CustomerList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     void SetCustomer(const char* pszCustomer) { m_pPage->m_cbCustomer.SetWindowText(pszCustomer); }
     std::wstring Box() const
@@ -130,7 +125,6 @@ protected:
         return bEmpty;
     }
 
-    bool m_bStarted = false;
     CPropertySheet* m_pSheet = nullptr;
     CQSettlePage* m_pPage = nullptr;
     CButton m_hint;

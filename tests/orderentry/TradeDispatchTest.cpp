@@ -662,8 +662,8 @@ TEST_F(TradeDispatchTest, QuoteAnswerShowsOnlyTheFirstRecord)
     ASSERT_EQ(1u, m_pages.m_quotesShown.size());
     EXPECT_EQ("cu2407", std::string(Gf_GetTradeText(m_pages.m_quotesShown[0].m_szContract)));
     EXPECT_TRUE(m_pages.m_bQuoteValid);
-    EXPECT_EQ(68001u, m_pages.m_dwAsk);
-    EXPECT_EQ(67999u, m_pages.m_dwBid);
+    EXPECT_EQ(68001u, m_pages.m_quotesShown[0].m_dwValues[TRADE_QUOTE_ASK_PRICE]);
+    EXPECT_EQ(67999u, m_pages.m_quotesShown[0].m_dwValues[TRADE_QUOTE_BID_PRICE]);
     EXPECT_LT(m_pages.IndexOf("OrderPageKeepQuote"), m_pages.IndexOf("OrderPageShowQuote"));
     EXPECT_EQ(std::vector<std::string>{"cu2407:买入67999量12,卖出68001量34"}, m_pages.m_log);
 

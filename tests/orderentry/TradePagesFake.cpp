@@ -26,11 +26,9 @@ void CRecordingPages::OrderPageApplyOrderReport(const TradeOrder& order)
     Record("OrderPageApplyOrderReport", std::to_string(order.m_dwOrderNo).c_str());
 }
 
-void CRecordingPages::OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice)
+void CRecordingPages::OrderPageKeepQuote(BOOL bValid)
 {
     m_bQuoteValid = bValid;
-    m_dwAsk = dwAskPrice;
-    m_dwBid = dwBidPrice;
     Record("OrderPageKeepQuote", bValid ? "valid" : "invalid");
 }
 

@@ -27,7 +27,7 @@ public:
     void OrderPageFillOrderList() override { Record("OrderPageFillOrderList", "", g_OrderItemList.GetCount()); }
     void OrderPageApplyDeal(const TradeDealReport& deal) override;
     void OrderPageApplyOrderReport(const TradeOrder& order) override;
-    void OrderPageKeepQuote(BOOL bValid, DWORD dwAskPrice, DWORD dwBidPrice) override;
+    void OrderPageKeepQuote(BOOL bValid) override;
     void OrderPageShowQuote(const TradeQuote* pQuote) override;
     CString OrderPageGetHint() override { return CString(m_strHint.c_str()); }
     void OrderPageShowHint(LPCTSTR pszText) override;
@@ -121,8 +121,6 @@ public:
     BOOL m_bCustomerFocused = FALSE;
     TradeNoticeOptions m_options = {FALSE, FALSE, FALSE, FALSE, 0};
     BOOL m_bQuoteValid = FALSE;
-    DWORD m_dwAsk = 0;
-    DWORD m_dwBid = 0;
     // Runs after each call is recorded.
     std::function<void(const Call&)> m_onCall;
 

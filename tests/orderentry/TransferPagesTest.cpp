@@ -30,29 +30,21 @@ std::string WindowText(HWND hWnd)
     return (LPCTSTR)str;
 }
 
-class TransferPagesTest : public StartFixture
+class TransferPagesTest : public SheetFixture
 {
 protected:
     void TearDown() override
     {
-        if (m_pApp != nullptr && m_bStarted)
-            m_pApp->ExitInstance();
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        {
-        }
+        EndStart();
         g_CustomerList.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     // Simulator and a trader's (or customer's) start with one login; the
     // customers 800001 and 800002 are the trader's.
     void Start(const std::string& strSim, const std::string& strConfig = "Client Mode=0\r\n")
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, strConfig + "YQZZWaitingTime=50\r\n"));
-        m_pApp->Login(strConfig.find("Client Mode=1") != std::string::npos ? "800001" : "80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, strConfig + "YQZZWaitingTime=50\r\n", "",
+                                           strConfig.find("Client Mode=1") != std::string::npos ? "800001" : "80001234"));
         Pump();
         g_CustomerList.RemoveAll();
         for (const char* pszNumber : {"800001", "800002"})
@@ -63,7 +55,6 @@ protected:
             g_CustomerList.AddTail(customer);
         }
     }
-    CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
     static void Pump()
     {
         MSG msg;
@@ -125,7 +116,6 @@ protected:
         Pump();
     }
 
-    bool m_bStarted = false;
 };
 
 TEST_F(TransferPagesTest, OneAccountFillsTheFormAndAsksForTheWithdrawableFunds)

@@ -85,16 +85,12 @@ TEST(TransferAmount, AboveZeroWithAtMostTwoDecimals)
 }
 
 // The two single pages in a sheet of their own, with the sheet's hint button.
-class SinglePagesTest : public StartFixture
+class SinglePagesTest : public SheetFixture
 {
 protected:
     void Start(const std::string& strSim)
     {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 2 " + strSim));
-        WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\nYQZZWaitingTime=20\r\n"));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
+        ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\nYQZZWaitingTime=20\r\n", "", "80001234", 2));
         m_pSheet = new CPropertySheet("转帐");
         m_pSheet->AddPage(&m_transferPage);
         m_pSheet->AddPage(&m_queryPage);
@@ -109,16 +105,14 @@ protected:
             m_pSheet->DestroyWindow();
             delete m_pSheet;
         }
-        if (m_bStarted)
-            m_pApp->ExitInstance();
+        EndStart();
         g_BankAccountRows.RemoveAll();
         g_TransferRows.RemoveAll();
-        StartFixture::TearDown();
+        SheetFixture::TearDown();
     }
     std::string Text(CWnd& page, int nID) const { return WindowText(::GetDlgItem(page.m_hWnd, nID)); }
     std::string Hint() const { return WindowText(m_hint.m_hWnd); }
 
-    bool m_bStarted = false;
     CPropertySheet* m_pSheet = nullptr;
     CYQZZPage m_transferPage;
     CQYQZZPage m_queryPage;
@@ -178,6 +172,56 @@ TEST_F(SinglePagesTest, BankTransferPageFillsFromOneAccountAndSends)
     EXPECT_EQ(::GetDlgItem(m_transferPage.m_hWnd, IDC_YQZZP_BANK_ACCOUNT), ::GetFocus());
     testsupport::PumpFor(50);
     EXPECT_EQ(1u, m_sim.Lines("TRANSFER ").size());
+}
+
+TEST_F(SinglePagesTest, BankTransferPageEnterAndRowRules)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    CYQZZPage& page = m_transferPage;
+    g_CustomerList.RemoveAll();
+    TradeCustomer customer = {};
+    Gf_SetTradeText(customer.m_szCustomer, "800001");
+    g_CustomerList.AddTail(customer);
+    // Enter on an unknown customer: the box, the focus back with the whole text selected.
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "999999");
+    ::SetFocus(::GetDlgItem(page.m_hWnd, IDC_YQZZP_CUSTOMER));
+    page.OnOK();
+    EXPECT_TRUE(HasBox("客户不存在"));
+    EXPECT_EQ(::GetDlgItem(page.m_hWnd, IDC_YQZZP_CUSTOMER), ::GetFocus());
+    DWORD dwStart = 0, dwEnd = 0;
+    page.SendDlgItemMessage(IDC_YQZZP_CUSTOMER, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(0u, dwStart);
+    EXPECT_EQ(6u, dwEnd);
+    // Two bank accounts of the customer (a securities one left out): none taken yet.
+    g_BankAccountRows.RemoveAll();
+    g_BankAccountRows.AddTail("800001|B|工商银行|6222|RMB|Z");
+    g_BankAccountRows.AddTail("800001|C|建设银行|6227|RMB|T");
+    g_BankAccountRows.AddTail("800001|S|证券|1|RMB|Q");
+    page.FillBankList();
+    ASSERT_EQ(2, page.m_list.GetItemCount());
+    EXPECT_STREQ("建设银行", page.m_list.GetItemText(1, 2));
+    EXPECT_EQ("", Text(page, IDC_YQZZP_BANK_CODE));
+    // A double click takes a row only when it is the typed customer's.
+    auto doubleClick = [&](int nRow)
+    {
+        NMITEMACTIVATE activate = {};
+        activate.hdr.hwndFrom = page.m_list.m_hWnd;
+        activate.hdr.idFrom = IDC_YQZZP_LIST;
+        activate.hdr.code = NM_DBLCLK;
+        activate.iItem = nRow;
+        page.SendMessage(WM_NOTIFY, IDC_YQZZP_LIST, (LPARAM)&activate);
+    };
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "800002");
+    doubleClick(1);
+    EXPECT_EQ("", Text(page, IDC_YQZZP_BANK_CODE));
+    page.SetDlgItemText(IDC_YQZZP_CUSTOMER, "800001");
+    doubleClick(1);
+    EXPECT_EQ("C", Text(page, IDC_YQZZP_BANK_CODE));
+    EXPECT_EQ("6227", Text(page, IDC_YQZZP_BANK_ACCOUNT));
+    const auto funds = m_sim.WaitForLines("LQUERY code=34 ", 1);
+    ASSERT_EQ(1u, funds.size());
+    EXPECT_EQ("800001|C|z||||", tradetest::Field(funds[0], "args"));
+    g_CustomerList.RemoveAll();
 }
 
 TEST_F(SinglePagesTest, QueryPageDatesAsTypedAndFiltersOnTheReceivedRows)
