@@ -257,6 +257,12 @@ BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 
 // ---- Fonts, header row, row marker, scroll bars ---------------------------------------------------
 
+void CQuotePane::OnFontCommand()
+{
+    // The F4 key of the grid.
+    SendMessage(WM_COMMAND, ID_QUOTE_CELL_FONT, 0);
+}
+
 void CQuotePane::StepCellFont(int nStep)
 {
     if (m_pFormat == NULL)

@@ -1,10 +1,7 @@
 // The quote pane's live update, value cells, colours, goods and title groups,
-// commands, sorting, dialogs and period statistics. Bodies are filled in by
+// dialogs and period statistics. Bodies are filled in by
 // their own work; until then each does nothing and answers "nothing done".
 #include "QuotePane.h"
-
-// ---- Commands and linking -----------------------------------------------------------------------
-void CQuotePane::OnFontCommand() {}
 
 // ---- Period statistics ----------------------------------------------------------------------------
 int CQuotePane::OnStatHeaderClick(int nColumn)

@@ -23,6 +23,7 @@
 #include "PageTurnIntervalDlg.h"
 #include "PaneServices.h"
 #include "PriceTestSupport.h"
+#include "QuoteSelectDlgs.h"
 #include "QuoteSortDlg.h"
 #include "TitleGroupItem.h"
 #include "TitleManager.h"
@@ -805,7 +806,8 @@ TEST_F(QuotePaneCommandsTest, SortDialogOkChecks)
             // The focus moves as the dialog manager moves it (a message); a busy
             // machine may take a moment.
             testsupport::PumpUntil(
-                [&] {
+                [&]
+                {
                     HWND hFocus = ::GetFocus();
                     nFocus = hFocus != NULL ? ::GetDlgCtrlID(hFocus) : 0;
                     return nFocus == c.nFocus || c.nFocus == 0;
@@ -999,11 +1001,16 @@ TEST_F(QuotePaneCommandsTest, RemovingTheFocusGoodsOnlyBeepsWhileAnEditEnds)
         }
         BOOL OnDoModal(CWnd*, LPCTSTR, INT_PTR*) override { return FALSE; }
     } asker;
+    static int s_nBeeps;
+    s_nBeeps = 0;
+    PFN_QUOTE_DIALOG_BEEP pfnOldBeep = Gf_SetQuoteDialogBeep([] { s_nBeeps++; });
     {
         CModalAnswerScope scope(&asker);
         EditCell(*m_pPane, 2, nColumn, "QQ");
     }
+    Gf_SetQuoteDialogBeep(pfnOldBeep);
     EXPECT_EQ(3, s_nRowsMeanwhile) << "nothing removed during the edit's end";
+    EXPECT_EQ(1, s_nBeeps) << "the command beeps instead";
     Command(ID_QUOTE_REMOVE_GOODS);
     EXPECT_EQ(2, m_pPane->m_nRows) << "removed once the edit ended";
 }

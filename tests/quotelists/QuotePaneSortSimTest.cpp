@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +110,7 @@ protected:
         }
         CTitleGroupItem* pGroup = new CTitleGroupItem;
         pGroup->m_strName = SORT_GROUP;
-        for (WORD t : {1, 2, 6, 13, 20, 21})
+        for (WORD t : {1, 2, 6, 13, 20, 21, 28})
             pGroup->m_aIds.Add(t);
         GpTitleGroups->AddGroup(pGroup);
         m_pTimers = new CTimerManager;
@@ -276,6 +278,60 @@ TEST_F(QuotePaneSortSimTest, RankingCycleSortsDescendingThenAscendingThenPlain)
     EXPECT_EQ(std::string(szCode), std::string(m_pPane->m_grid.GetItemText(1, m_pPane->GetTitleColumn(2))))
         << "plain order again";
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(QuotePaneSortSimTest, VolumeRatioCountsTheMinutesTradedByTheClock)
+{
+    // Goods of several exchanges; at 10:00 the sessions starting at 9:00, 9:30
+    // and 0:00 have traded 60, 30 and 600 minutes.
+    std::vector<WORD> rows;
+    std::map<int, int> perStart;
+    for (WORD w = 1; w < 2000 && rows.size() < 30; w++)
+    {
+        WORD s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+        if (GpGoodsManager->GetGoodsMainInfo(w) == NULL ||
+            !GpExchangeManager->GetTradeTime(GpGoodsManager->GetExchangeCode(w), &s1, &e1, &s2, &e2))
+            continue;
+        if (perStart[s1]++ < 10)
+            rows.push_back(w);
+    }
+    ASSERT_GE(perStart.size(), 2u);
+    ShowRows(rows);
+    SetBeijingTime(10, 0);
+    EXPECT_EQ(1, m_pPane->SortByTitle(28));
+    std::vector<WORD> order = Displayed();
+    ASSERT_EQ(rows.size(), order.size());
+    CWordArray arIds;
+    for (WORD w : order)
+        arIds.Add(w);
+    CByteArray arTitles;
+    arTitles.Add(13);
+    arTitles.Add(245);
+    std::vector<BYTE> reply(10 * order.size());
+    unsigned long nCopied = 0;
+    ASSERT_TRUE(GpGoodsPriceManager->RequestTitleData(NULL, arIds, arTitles, (char*)reply.data(),
+                                                      (unsigned long)reply.size(), &nCopied));
+    ASSERT_EQ(reply.size(), nCopied);
+    std::vector<double> ratios;
+    std::set<int> minutesSeen;
+    for (size_t i = 0; i < order.size(); i++)
+    {
+        int nVolume, nAverage;
+        memcpy(&nVolume, &reply[i * 10 + 2], 4);
+        memcpy(&nAverage, &reply[i * 10 + 6], 4);
+        WORD s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+        GpExchangeManager->GetTradeTime(GpGoodsManager->GetExchangeCode(order[i]), &s1, &e1, &s2, &e2);
+        int nMinutes = 10 * 60 - ((s1 / 100) * 60 + s1 % 100);
+        if (nMinutes < 0)
+            nMinutes = 0;
+        minutesSeen.insert(nMinutes);
+        double fDivisor = double(nAverage) * nMinutes;
+        ratios.push_back(fDivisor == 0 ? 0.0 : double((long long)(double(nVolume) / fDivisor * 1000.0)));
+    }
+    EXPECT_GE(minutesSeen.size(), 2u) << "exchanges with different sessions";
+    for (size_t i = 1; i < ratios.size(); i++)
+        EXPECT_GE(ratios[i - 1], ratios[i]) << "row " << i;
+    EXPECT_GT(ratios.front(), ratios.back());
 }
 
 TEST_F(QuotePaneSortSimTest, HeaderClicksCycleWithoutMessages)
