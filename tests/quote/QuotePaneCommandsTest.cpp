@@ -98,6 +98,8 @@ public:
     BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     BOOL GetLinkWnd() override { return m_linkSets.empty() ? FALSE : m_linkSets.back(); }
     void SetLinkWnd(BOOL b) override { m_linkSets.push_back(b); }
+    BOOL m_bClosing = FALSE;
+    BOOL IsFrameClosing() override { return m_bClosing; }
 };
 
 class QuotePaneCommandsTest : public QuoteFixture
@@ -544,6 +546,21 @@ TEST_F(QuotePaneCommandsTest, EnterOpensTheChartWithTheDisplayedOrderOrTheKnownG
     m_pPane->CountVisibleRows();
     m_pPane->OnEnterKey();
     EXPECT_EQ(2u, m_host.m_charts.size());
+}
+
+TEST(QuotePaneHost, TheDefaultHostReadsTheFramesClosingFlag)
+{
+    CQuotePaneHost* pOld = Gf_SetQuotePaneHost(NULL);
+    CPaneFrameService* pOldFrame = GpPaneFrameService;
+    GpPaneFrameService = NULL;
+    EXPECT_FALSE(Gf_GetQuotePaneHost()->IsFrameClosing()) << "no frame";
+    CLinkFrame frame;
+    GpPaneFrameService = &frame;
+    EXPECT_FALSE(Gf_GetQuotePaneHost()->IsFrameClosing());
+    frame.m_bClosing = TRUE;
+    EXPECT_TRUE(Gf_GetQuotePaneHost()->IsFrameClosing());
+    GpPaneFrameService = pOldFrame;
+    Gf_SetQuotePaneHost(pOld);
 }
 
 // ---- Fonts, header row, row marker, scroll bars ---------------------------------------------------
