@@ -1159,3 +1159,15 @@ TEST_F(QuotePaneCommandsTest, SelectedGoodsFollowsTheCurrentRowAndTheSortOrder)
     m_pPane->CountVisibleRows();
     EXPECT_FALSE(m_pPane->GetSelectedGoodsId(&wGoods)) << "no goods";
 }
+
+TEST_F(QuotePaneCommandsTest, PreTranslationLeavesTheGridItsNavigationKeys)
+{
+    ShowGoods({5, 6, 7});
+    m_pPane->m_grid.SetFocusCell(1, 1);
+    // Keys that dialog navigation would take (tab, arrows, Enter) reach the grid.
+    for (WPARAM nKey : {WPARAM(VK_TAB), WPARAM(VK_DOWN), WPARAM(VK_RIGHT), WPARAM(VK_RETURN)})
+    {
+        MSG msg = {m_pPane->m_grid.m_hWnd, WM_KEYDOWN, nKey, 0};
+        EXPECT_FALSE(m_pPane->PreTranslateMessage(&msg)) << "key " << nKey;
+    }
+}
