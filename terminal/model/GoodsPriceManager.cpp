@@ -673,8 +673,10 @@ int CGoodsPriceManager::RequestAllPaneGoods()
 // --- Title values and period statistics ---
 
 int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGoodsIds, const CByteArray& arTitleIds,
-                                         char* pBuffer, unsigned long nCapacity)
+                                         char* pBuffer, unsigned long nCapacity, unsigned long* pnCopied)
 {
+    if (pnCopied != NULL)
+        *pnCopied = 0;
     if (GpKelvora == NULL || arGoodsIds.GetSize() > 0xFFFF || arTitleIds.GetSize() > 0xFF)
         return 0;
     unsigned long nLength = 2 + 2 + 2 * arGoodsIds.GetSize() + 1 + arTitleIds.GetSize();
@@ -694,20 +696,26 @@ int CGoodsPriceManager::RequestTitleData(CWnd* pTarget, const CWordArray& arGood
     NetMemFree(pRequest);
     if (nResult != KELVORA_OK)
         return 0;
-    return TakeTitleReply(pReply, nReplyLength, pBuffer, nCapacity);
+    return TakeTitleReply(pReply, nReplyLength, pBuffer, nCapacity, pnCopied);
 }
 
 int CGoodsPriceManager::TakeTitleReply(const char* pReply, unsigned long nReplyLength, char* pBuffer,
-                                       unsigned long nCapacity)
+                                       unsigned long nCapacity, unsigned long* pnCopied)
 {
+    if (pnCopied != NULL)
+        *pnCopied = 0;
     const DWORD dwTotal = CheckedReplyLength(pReply, nReplyLength, PRICE_SUBKIND_TITLES);
     if (dwTotal == 0)
         return 0;
     unsigned long nPayload = dwTotal - PRICE_REPLY_HEADER;
     if (nPayload > nCapacity)
         nPayload = nCapacity;
-    if (nPayload > 0 && pBuffer != NULL)
+    if (pBuffer == NULL)
+        nPayload = 0;
+    if (nPayload > 0)
         memcpy(pBuffer, pReply + PRICE_REPLY_HEADER, nPayload);
+    if (pnCopied != NULL)
+        *pnCopied = nPayload;
     return 1;
 }
 

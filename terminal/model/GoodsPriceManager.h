@@ -134,12 +134,13 @@ public:
     // --- Title values and statistics requests ---
 
     // 'e'/1: the reply's payload (length - 10 bytes) goes into pBuffer of
-    // nCapacity bytes (cut to it). 1, or 0.
+    // nCapacity bytes (cut to it); *pnCopied gets the bytes copied. 1, or 0.
     int RequestTitleData(CWnd* pTarget, const CWordArray& arGoodsIds, const CByteArray& arTitleIds, char* pBuffer,
-                         unsigned long nCapacity);
+                         unsigned long nCapacity, unsigned long* pnCopied = NULL);
     // The reply part of RequestTitleData: a reply 'e'/1 of nLength readable
     // bytes into the buffer. 1, or 0 when it is short or not such a reply.
-    static int TakeTitleReply(const char* pReply, unsigned long nLength, char* pBuffer, unsigned long nCapacity);
+    static int TakeTitleReply(const char* pReply, unsigned long nLength, char* pBuffer, unsigned long nCapacity,
+                              unsigned long* pnCopied = NULL);
     // 'e'/8 for the goods between the two times (32-bit seconds).
     int RequestPeriodStat(CWnd* pTarget, INT32 nStartTime, INT32 nEndTime, const CWordArray& arGoodsIds);
     // The reply part of RequestPeriodStat: the records of a reply 'e'/8 of

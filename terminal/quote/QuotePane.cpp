@@ -50,6 +50,25 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_COMMAND(ID_QUOTE_REPLACE_TITLE, OnReplaceTitle)
     ON_MESSAGE(WM_QUOTE_MOVECOLUMN, OnMoveColumnMessage)
     ON_MESSAGE(WM_QUOTE_REMOVECOLUMN, OnRemoveColumnMessage)
+    ON_WM_RBUTTONUP()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_QUOTE_EDITBEGIN, OnEditBeginMessage)
+    ON_MESSAGE(WM_QUOTE_EDITEND, OnEditEndMessage)
+    ON_COMMAND(ID_QUOTE_LINK, OnLinkCommand)
+    ON_COMMAND(ID_QUOTE_FONT_LARGER, OnFontLarger)
+    ON_COMMAND(ID_QUOTE_FONT_SMALLER, OnFontSmaller)
+    ON_COMMAND(ID_QUOTE_HEADER_ROW, OnHeaderRow)
+    ON_COMMAND(ID_QUOTE_ROW_MARKER, OnRowMarker)
+    ON_COMMAND(ID_QUOTE_VSCROLLBAR, OnVScrollBarCommand)
+    ON_COMMAND(ID_QUOTE_HSCROLLBAR, OnHScrollBarCommand)
+    ON_COMMAND(ID_QUOTE_PAGE_TURN, OnPageTurn)
+    ON_COMMAND(ID_QUOTE_PAGE_INTERVAL, OnPageTurnInterval)
+    ON_COMMAND(ID_QUOTE_COLUMN_SCROLL, OnColumnScroll)
+    ON_COMMAND(ID_QUOTE_COLUMN_INTERVAL, OnColumnScrollInterval)
+    ON_COMMAND(ID_QUOTE_SORT, OnSortDialog)
+    ON_COMMAND(ID_QUOTE_BACKGROUND_INFO, OnBackgroundInfo)
+    ON_COMMAND(ID_QUOTE_INDICATOR, OnIndicatorCommand)
+    ON_COMMAND(ID_QUOTE_PRINT, OnPrintCommand)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -916,7 +935,7 @@ LRESULT CQuotePane::OnQuoteReload(WPARAM, LPARAM)
 void CQuotePane::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == QUOTEPANE_TIMER_RESORT)
-        ApplySort(m_nSortTitle, m_bAutoResort, 0);
+        OnResortTimer();
     else if (!m_lstFlashes.IsEmpty())
         RestoreFlashes();
     CPane::OnTimer(nIDEvent);

@@ -27,6 +27,8 @@ class CGoodsGroupItem;
 class CStringArray;
 
 // Messages of the quote pane.
+#define WM_QUOTE_EDITEND      (WM_USER + 42)
+#define WM_QUOTE_EDITBEGIN    (WM_USER + 43)
 #define WM_QUOTE_MOVECOLUMN   (WM_USER + 44)
 #define WM_QUOTE_REMOVECOLUMN (WM_USER + 45)
 #define WM_QUOTE_RELOAD       (WM_USER + 48)
@@ -87,6 +89,7 @@ public:
     virtual void DoDataExchange(CDataExchange* pDX) override;
     virtual void OnInitialUpdate() override;
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual void OnPrepareContextMenu(HMENU hSubMenu) override;
 
     // ---- The grid's owner --------------------------------------------------------------------
     virtual CWnd* GetGridOwnerWnd() override { return this; }
@@ -209,12 +212,22 @@ public:
     void EndBusy();
     BOOL CalcBidAskRatio(WORD wGoodsId, int* pnDifference, float* pfRatio);
     int GetFirstTitleColumn() const { return 1; }
+    // Enable, check and text states of the context menu's commands.
+    void UpdateMenuStates(HMENU hMenu);
+    // The cell font two points larger or smaller (11 to 48); the row height follows.
+    void StepCellFont(int nStep);
+    // The title of a grid column, NO_TITLE outside the title columns.
+    BYTE TitleOfColumn(int nColumn) const;
 
     // ---- Sorting and timed paging ------------------------------------------------------------
     void ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs);
     BOOL SortRows(BYTE byTitleId, BOOL bAscending);
     void SetSortMark(BYTE byTitleId, int nDirection);
     void SetTimedMode(BOOL bOn);
+    // The re-sort timer: sorts again while exchange 13 trades.
+    void OnResortTimer();
+    // One step of the direction cycle of the rankings and header clicks; 0 for an unsortable title.
+    int StepSortDirection(BYTE byTitleId);
 
     // ---- Period statistics -------------------------------------------------------------------
     void FillPeriodStatRows();
@@ -309,6 +322,25 @@ protected:
     afx_msg LRESULT OnRemoveColumnMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPeriodStatistics();
     afx_msg void OnEndPeriodStatistics();
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg LRESULT OnEditBeginMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEditEndMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnLinkCommand();
+    afx_msg void OnFontLarger();
+    afx_msg void OnFontSmaller();
+    afx_msg void OnHeaderRow();
+    afx_msg void OnRowMarker();
+    afx_msg void OnVScrollBarCommand();
+    afx_msg void OnHScrollBarCommand();
+    afx_msg void OnPageTurn();
+    afx_msg void OnPageTurnInterval();
+    afx_msg void OnColumnScroll();
+    afx_msg void OnColumnScrollInterval();
+    afx_msg void OnSortDialog();
+    afx_msg void OnBackgroundInfo();
+    afx_msg void OnIndicatorCommand();
+    afx_msg void OnPrintCommand();
     DECLARE_MESSAGE_MAP()
 };
 

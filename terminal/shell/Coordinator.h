@@ -144,6 +144,7 @@ public:
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
     BOOL GetLinkWnd() override;
+    BOOL IsFrameClosing() override { return m_bClosing; }
     void SetLinkWnd(BOOL bLink) override;
 
     // ---- CSplitShellService ------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
     // The document's LinkWnd setting (CQuovexDoc::GetLinkWnd / SetLinkWnd).
     virtual BOOL GetLinkWnd() { return FALSE; }
     virtual void SetLinkWnd(BOOL bLink) {}
+    // TRUE while the main frame closes (its shutting-down flag).
+    virtual BOOL IsFrameClosing() { return FALSE; }
 };
 
 extern CPaneFrameService* GpPaneFrameService;
