@@ -341,6 +341,10 @@ protected:
     afx_msg void OnBackgroundInfo();
     afx_msg void OnIndicatorCommand();
     afx_msg void OnPrintCommand();
+    afx_msg void OnCellFontCommand();
+    afx_msg void OnHeaderFontCommand();
+    afx_msg void OnSizesCommand();
+    afx_msg void OnRowHeightCommand();
     DECLARE_MESSAGE_MAP()
 };
 
