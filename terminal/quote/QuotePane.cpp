@@ -69,6 +69,10 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_COMMAND(ID_QUOTE_BACKGROUND_INFO, OnBackgroundInfo)
     ON_COMMAND(ID_QUOTE_INDICATOR, OnIndicatorCommand)
     ON_COMMAND(ID_QUOTE_PRINT, OnPrintCommand)
+    ON_COMMAND(ID_QUOTE_CELL_FONT, OnCellFontCommand)
+    ON_COMMAND(ID_QUOTE_HEADER_FONT, OnHeaderFontCommand)
+    ON_COMMAND(ID_QUOTE_SIZES, OnSizesCommand)
+    ON_COMMAND(ID_QUOTE_ROW_HEIGHT, OnRowHeightCommand)
 END_MESSAGE_MAP()
 // clang-format on
 

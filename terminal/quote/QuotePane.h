@@ -160,6 +160,10 @@ public:
                                CGoodsPriceExItem* pItem);
     void WriteFullItem(int nRow, CGoodsPriceExItem* pItem);
     void WriteTitleCell(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId);
+    // Bid or ask price 1 pushed alone (title 38 or 48), then title 11.
+    void WritePushedBidAsk(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId);
+    // Amount and position pushed alone: titles 17, 15, 16 and 14.
+    void WritePushedAmounts(int nRow, CGoodsPriceExItem* pItem);
     BOOL SetTitleValueCell(int nRow, CGoodsPriceExItem* pItem, int nLatest, int nReference);
     short FormatPriceWithTrend(CString& strText, int nPrice, int nReference, int nDecimals);
     void ApplyHeaderFont(int nColumn);
@@ -337,6 +341,10 @@ protected:
     afx_msg void OnBackgroundInfo();
     afx_msg void OnIndicatorCommand();
     afx_msg void OnPrintCommand();
+    afx_msg void OnCellFontCommand();
+    afx_msg void OnHeaderFontCommand();
+    afx_msg void OnSizesCommand();
+    afx_msg void OnRowHeightCommand();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -346,7 +346,8 @@ void CQuotePane::OnSelectGoods()
 
 void CQuotePane::OnRemoveFocusGoods()
 {
-    if (!m_bEditEndDone)
+    // While an in-place edit is being finished the goods stay.
+    if (!m_bEditIdle || !m_bEditEndDone)
     {
         Gf_QuoteDialogBeep();
         return;

@@ -418,8 +418,7 @@ static void WritePushedItem(CQuotePane& pane, int nRow, CGoodsPriceExItem* pItem
     case 242:
     {
         BYTE byTitle = byCode == 38 || byCode == 242 ? 38 : 48;
-        pane.WriteTitleCell(nRow, pItem, byTitle);
-        pane.WriteTitleCell(nRow, pItem, 11);
+        pane.WritePushedBidAsk(nRow, pItem, byTitle);
         if (byCode == 241)
         {
             pane.WriteTitleCell(nRow, pItem, 49);
@@ -448,10 +447,7 @@ static void WritePushedItem(CQuotePane& pane, int nRow, CGoodsPriceExItem* pItem
         break;
     case 15:
     case 17:
-        pane.WriteTitleCell(nRow, pItem, 17);
-        pane.WriteTitleCell(nRow, pItem, 15);
-        pane.WriteTitleCell(nRow, pItem, 16);
-        pane.WriteTitleCell(nRow, pItem, 14);
+        pane.WritePushedAmounts(nRow, pItem);
         break;
     default:
         pane.WriteTitleCell(nRow, pItem, byCode);

@@ -270,6 +270,20 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
         bChangeDone = TRUE;
         if (!pane.SetTitleValueCell(nRow, pItem, nLatest, nReference))
             return;
+        if (bOffline)
+        {
+            // Offline, open, high, low and latest price each carry their own
+            // sign against the reference.
+            const BYTE byMarked[4] = {T_OPEN, T_HIGH, T_LOW, T_LAST};
+            for (BYTE byMark : byMarked)
+            {
+                BYTE byTitles[11] = {byMark};
+                int nPrice = 0;
+                pItem->GetTitleValue(byMark, &nPrice);
+                if (nPrice > 0 && pane.GetTitleColumn(byMark) != 0)
+                    pane.FlashChangedCells(wGoodsId, 16, byTitles, (short)SignOf((long long)nPrice - nReference));
+            }
+        }
         break;
     case T_AVGVOL:
     case T_VOLDIFF:
@@ -419,23 +433,167 @@ void CQuotePane::WriteOfflineRowValues(WORD wGoodsId, int nRow, const CByteArray
     WriteValues(*this, wGoodsId, nRow, arTitleIds, arValues, pItem, TRUE);
 }
 
+namespace
+{
+// The rule of a title that compares it with its own previous text.
+BOOL HasSelfCompareRule(const CQuotePane& pane, BYTE byTitleId)
+{
+    for (INT_PTR i = 0; i < pane.m_arTitleRules.GetSize(); i++)
+    {
+        const TitleColorRule* pRule = (const TitleColorRule*)pane.m_arTitleRules[i];
+        if (pRule->m_byTitleId == byTitleId && pRule->m_byCompareTitle == byTitleId)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The sign of a new value against the number a cell showed before it is written.
+int SignAgainstCell(CQuotePane& pane, int nRow, BYTE byTitleId, int nValue, int nDecimals)
+{
+    int nColumn = pane.GetTitleColumn(byTitleId);
+    long long nShown = Gf_StrToScaledInt(pane.m_grid.GetItemText(nRow, nColumn), nDecimals);
+    return SignOf((long long)nValue - nShown);
+}
+
+// Colours a self-compared cell with its sign and keeps that colour as the
+// title's text colour.
+void SetSelfCompareColor(CQuotePane& pane, int nRow, BYTE byTitleId, int nSign)
+{
+    int nColumn = pane.GetTitleColumn(byTitleId);
+    if (nColumn == 0 || nRow < 1 || nRow >= pane.m_grid.GetRowCount())
+        return;
+    COLORREF crColor = Gf_GetSignColor(nSign);
+    pane.m_grid.SetItemFgColour(nRow, nColumn, crColor);
+    if (GpTitleColorTable != NULL)
+        GpTitleColorTable->SetColor(byTitleId, crColor);
+}
+
+// The average price of a futures goods: the traded value of the volume since the
+// last full tick at the latest price plus the earlier turnover, over all volume.
+long long FuturesAverage(const CGoodsPriceExItem* pItem)
+{
+    const CGoodsPriceItem& price = pItem->m_PriceItem;
+    double fVolume = price.m_Tick.m_nVolume;
+    double fEarlierVolume = price.m_nPrevVolume;
+    if (fEarlierVolume + fVolume == 0.0)
+        return 0;
+    double fScale = 1.0;
+    for (int i = 0; i < price.m_byDecimals && i < 8; i++)
+        fScale *= 10.0;
+    double fAverage = (fVolume * (double)price.m_Tick.m_nPrice / fScale + fEarlierVolume * (double)price.m_nPrevAmount) /
+                      (fEarlierVolume + fVolume);
+    if (fAverage >= 2147483647.0 || fAverage <= -2147483648.0)
+        return 0;
+    return (long long)fAverage;
+}
+}
+
 void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
 {
     if (pItem == NULL || m_pTitles == NULL)
         return;
-    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
-    CByteArray arTitles;
-    CDWordArray arValues;
-    for (INT_PTR i = 0; i < m_pTitles->GetSize(); i++)
+    const CGoodsPriceItem& price = pItem->m_PriceItem;
+    WORD wGoodsId = price.m_wGoodsId;
+    int nDecimals = price.m_byDecimals;
+    BYTE byUnit = price.m_byPriceUnit == 0 ? 10 : price.m_byPriceUnit;
+    int nLatest = TitleValue(wGoodsId, T_LAST);
+    int nReference = ReferencePrice(wGoodsId);
+    BOOL bStock = IsStock(pItem);
+    BYTE byKind = GoodsKind(pItem);
+    // 1. The latest price, its time, the last prices, open, high, low and change.
+    if (nLatest > 0)
     {
-        BYTE byTitle = ((CTitleInfo*)m_pTitles->GetAt(i))->m_byTitleId;
-        if (byTitle == NO_TITLE || CTitleManager::IsTextTitle(byTitle))
-            continue;
-        arTitles.Add(byTitle);
-        arValues.Add((DWORD)TitleValue(wGoodsId, byTitle));
+        short nSign = 0;
+        PutCell(*this, nRow, T_LAST, LatestPriceText(*this, pItem, nLatest, nReference, &nSign));
+        int nTime = TitleValue(wGoodsId, T_TIME);
+        CString strTime;
+        strTime.Format("%02d:%02d", (nTime >> 16) & 0xFF, (nTime >> 8) & 0xFF);
+        if (strTime != "00:00")
+            PutCell(*this, nRow, T_TIME, strTime);
+        for (BYTE byTitle = 58; byTitle <= 62; byTitle++)
+        {
+            int nValue = TitleValue(wGoodsId, byTitle);
+            if (nValue != 0)
+                PutCell(*this, nRow, byTitle, Number(nValue, nDecimals, byUnit));
+        }
+        SetTitleValueCell(nRow, pItem, nLatest, nReference);
     }
-    WriteValues(*this, wGoodsId, nRow, arTitles, arValues, pItem, FALSE);
-    // Every shown title with a flash rule, in rule order, marked in one record.
+    // 2. Volumes; the current volume in the colour of the last trade's side.
+    int nVolume = TitleValue(wGoodsId, T_VOLUME);
+    int nCurrentVolume = TitleValue(wGoodsId, T_CURVOL);
+    if (nVolume != 0)
+    {
+        PutCell(*this, nRow, T_VOLUME, Number(nVolume, 0, 10));
+        if (nCurrentVolume != 0 && PutCell(*this, nRow, T_CURVOL, Number(nCurrentVolume, 0, 10)) &&
+            pItem->m_pGoods != NULL && pItem->m_pGoods->m_byExchange < 11)
+        {
+            BOOL bSell = (price.m_Tick.m_byFlags & TICK_FLAG_SELL) != 0;
+            m_grid.SetItemFgColour(nRow, GetTitleColumn(T_CURVOL), Gf_GetSignColor(bSell ? 1 : -1));
+        }
+    }
+    // 3. Amounts and positions.
+    int nAmount = TitleValue(wGoodsId, T_POSITION);
+    if (nAmount != 0)
+    {
+        int nScale = bStock ? (byKind == 17 ? 100 : (byKind == 15 || byKind == 16) ? 10 : 1) : 1;
+        CString strPosition = Gf_AppendScaleZeros(Number(nAmount, DecimalsOf(pItem, T_POSITION), byUnit), nScale);
+        PutCell(*this, nRow, T_POSITION, strPosition);
+        PutCell(*this, nRow, T_AMOUNT,
+                GetTitleColumn(T_POSITION) != 0 ? strPosition
+                                                : Number(nAmount, DecimalsOf(pItem, T_AMOUNT), byUnit));
+        long long nCurrent = TitleValue(wGoodsId, T_CURAMOUNT);
+        CString strCurrent = Number(bStock ? nCurrent * 10 : nCurrent, DecimalsOf(pItem, T_ADDPOS), byUnit);
+        PutCell(*this, nRow, T_ADDPOS, strCurrent);
+        PutCell(*this, nRow, T_CURAMOUNT, strCurrent);
+    }
+    // 4. Average and difference of the current volume and amount.
+    if (nCurrentVolume != 0)
+    {
+        long long n12 = nCurrentVolume;
+        long long n14 = TitleValue(wGoodsId, T_CURAMOUNT);
+        if (n14 != 0)
+        {
+            PutCell(*this, nRow, T_AVGVOL, Number((n12 + n14) / 2, 0, 10));
+            PutCell(*this, nRow, T_VOLDIFF, Number((n12 - n14) >> 1, 0, 10));
+        }
+    }
+    // 5. Outer and inner volume.
+    int nOuter = TitleValue(wGoodsId, T_OUTER), nInner = TitleValue(wGoodsId, T_INNER);
+    int nBid = TitleValue(wGoodsId, T_BID1), nAsk = TitleValue(wGoodsId, T_ASK1);
+    if (nAsk <= nLatest && nOuter > 0)
+        PutCell(*this, nRow, T_OUTER, Number(nOuter, 0, 10));
+    if (nBid >= nLatest && nAsk > 0 && nInner > 0)
+        PutCell(*this, nRow, T_INNER, Number(nInner, 0, 10));
+    // 6. Settlement, volume ratio, average price, and the per-trade and ratio titles.
+    int nSettle = TitleValue(wGoodsId, 19);
+    if (nSettle > 0)
+        PutCell(*this, nRow, 19, Number(nSettle, nDecimals, byUnit));
+    float fRatio = 0;
+    if (GpGoodsPriceManager != NULL && GpGoodsPriceManager->GetVolumeRatio(wGoodsId, &fRatio))
+        PutCell(*this, nRow, T_VOLRATIO, Gf_DoubleToStr(fRatio, 2));
+    if (nVolume > 0 && GetTitleColumn(T_AVERAGE) != 0)
+    {
+        PutCell(*this, nRow, T_AVERAGE, "");
+        long long nAverage = 0;
+        BYTE byExchange = pItem->m_pGoods != NULL ? pItem->m_pGoods->m_byExchange : 0xFF;
+        if (bStock)
+            nAverage = StockAverage(pItem, TitleValue(wGoodsId, T_AMOUNT), nVolume);
+        else if (pItem->m_pGoods != NULL && pItem->m_pGoods->m_byStockFlag == 0 &&
+                 (byExchange == 0 || byExchange == 1 || byExchange == 2 || byExchange == 5 || byExchange == 6))
+            nAverage = FuturesAverage(pItem);
+        if (nAverage > 0)
+            PutCell(*this, nRow, T_AVERAGE, Number(nAverage, nDecimals, byUnit));
+    }
+    long long nTrades = TitleValue(wGoodsId, T_TRADES);
+    if (nTrades >= 1)
+        PutCell(*this, nRow, T_PERTRADE, Number(nVolume / nTrades, 0, 10));
+    for (BYTE byTitle = 31; byTitle <= 33; byTitle++)
+    {
+        int nValue = TitleValue(wGoodsId, byTitle);
+        if ((byTitle == 31 && nValue > 0) || (byTitle != 31 && nValue != 0))
+            PutCell(*this, nRow, byTitle, Number(nValue, 2, 10));
+    }
+    // 7. Every shown title with a flash rule, in rule order, marked in one record.
     BYTE byFlash[11] = {0};
     int nFlash = 0;
     for (INT_PTR i = 0; i < m_arTitleRules.GetSize() && nFlash < 10; i++)
@@ -444,9 +602,7 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
         if (pRule->m_nFlash != 0 && GetTitleColumn(pRule->m_byTitleId) != 0)
             byFlash[nFlash++] = pRule->m_byTitleId;
     }
-    // The trend sign: the latest price against the reference (-2 without one).
-    int nReference = ReferencePrice(wGoodsId);
-    short nSign = nReference <= 0 ? -2 : (short)SignOf((long long)TitleValue(wGoodsId, T_LAST) - nReference);
+    short nSign = nReference <= 0 ? -2 : (short)SignOf((long long)nLatest - nReference);
     FlashChangedCells(wGoodsId, 1, byFlash, nSign);
 }
 
@@ -458,11 +614,60 @@ void CQuotePane::WriteTitleCell(int nRow, CGoodsPriceExItem* pItem, BYTE byTitle
     int nValue = TitleValue(wGoodsId, byTitleId);
     int nLatest = TitleValue(wGoodsId, T_LAST);
     int nReference = ReferencePrice(wGoodsId);
+    // A title compared with its own previous text: the sign against what the cell showed.
+    BOOL bSelf = GetTitleColumn(byTitleId) != 0 && HasSelfCompareRule(*this, byTitleId);
+    int nSelfSign = bSelf ? SignAgainstCell(*this, nRow, byTitleId, nValue, DecimalsOf(pItem, byTitleId)) : 0;
     BOOL bChangeDone = FALSE, bVolumesDone = FALSE;
     WriteNumberTitle(*this, wGoodsId, nRow, byTitleId, nValue, pItem, nLatest, nReference,
                      (short)SignOf((long long)nLatest - nReference), FALSE, bChangeDone, bVolumesDone);
+    if (bSelf && nValue != 0)
+        SetSelfCompareColor(*this, nRow, byTitleId, nSelfSign);
     if (byTitleId == T_OPEN || byTitleId == T_HIGH || byTitleId == T_LOW)
         SetTitleValueCell(nRow, pItem, nLatest, nReference);
+}
+
+void CQuotePane::WritePushedBidAsk(int nRow, CGoodsPriceExItem* pItem, BYTE byTitleId)
+{
+    if (pItem == NULL)
+        return;
+    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
+    int nDecimals = pItem->m_PriceItem.m_byDecimals;
+    BYTE byUnit = pItem->m_PriceItem.m_byPriceUnit == 0 ? 10 : pItem->m_PriceItem.m_byPriceUnit;
+    int nValue = TitleValue(wGoodsId, byTitleId);
+    if (GetTitleColumn(byTitleId) != 0)
+    {
+        BOOL bSelf = HasSelfCompareRule(*this, byTitleId);
+        int nSign = bSelf ? SignAgainstCell(*this, nRow, byTitleId, nValue, nDecimals) : 0;
+        PutCell(*this, nRow, byTitleId, nValue == 0 ? CString() : Number(nValue, nDecimals, byUnit));
+        if (bSelf)
+            SetSelfCompareColor(*this, nRow, byTitleId, nSign);
+        else
+            MarkCell(*this, wGoodsId, byTitleId, (short)SignOf((long long)nValue - ReferencePrice(wGoodsId)));
+    }
+    if (GetTitleColumn(T_BIDASK) != 0)
+    {
+        CString strBid = Number(TitleValue(wGoodsId, T_BID1), nDecimals, byUnit);
+        CString strAsk = Number(TitleValue(wGoodsId, T_ASK1), nDecimals, byUnit);
+        PutCell(*this, nRow, T_BIDASK, ShortenedPair(strBid, strAsk, nDecimals, FALSE));
+        MarkCell(*this, wGoodsId, T_BIDASK,
+                 (short)SignOf((long long)TitleValue(wGoodsId, T_LAST) - ReferencePrice(wGoodsId)));
+    }
+}
+
+void CQuotePane::WritePushedAmounts(int nRow, CGoodsPriceExItem* pItem)
+{
+    if (pItem == NULL)
+        return;
+    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
+    BOOL bStock = IsStock(pItem);
+    long long nAmount = TitleValue(wGoodsId, T_POSITION);
+    long long nCurrent = TitleValue(wGoodsId, T_CURAMOUNT);
+    CString strAmount = Number(bStock ? nAmount * 10 : nAmount, 0, 10);
+    CString strCurrent = Number(bStock ? nCurrent * 10 : nCurrent, 0, 10);
+    PutCell(*this, nRow, T_POSITION, strAmount);
+    PutCell(*this, nRow, T_AMOUNT, strAmount);
+    PutCell(*this, nRow, T_ADDPOS, strCurrent);
+    PutCell(*this, nRow, T_CURAMOUNT, strCurrent);
 }
 
 // ---- Fonts, alignments, widths -------------------------------------------------------------------

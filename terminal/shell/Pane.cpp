@@ -506,7 +506,10 @@ void CPane::OnTimer(UINT_PTR nIDEvent)
 
 void CPane::OnPaint()
 {
-    ValidateRect(NULL);
+    // Validates the pane's own update region only: the panes are not
+    // clip-children windows, and a plain validation of the client area would
+    // take the children's (the quote pane's grid) along, which then never paint.
+    ::RedrawWindow(m_hWnd, NULL, NULL, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
 BOOL CPane::OnEraseBkgnd(CDC*)

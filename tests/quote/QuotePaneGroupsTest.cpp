@@ -8,6 +8,7 @@
 #include "GoodsManager.h"
 #include "GroupManager.h"
 #include "GoodsTestSupport.h"
+#include "GroupTestSupport.h"
 #include "QuoteIds.h"
 #include "QuoteSelectDlgs.h"
 #include "TitleColorTable.h"
@@ -238,4 +239,96 @@ TEST_F(QuotePaneGroupsTest, ChooseGoodsMarksTheCaption)
     EXPECT_EQ(std::vector<int>({4, 2, 1}), Rows());
     EXPECT_EQ(CString("自选一 ★"), m_pPane->m_grid.GetItemText(0, 1));
     EXPECT_EQ(CString("自选一"), m_pPane->GetGoodsGroupName());
+}
+
+// Commands 33865 and 33867: the name chosen in the group name dialog becomes the
+// pane's goods group name (caption written again without the mark) or its title
+// group name; rows and columns stay; an empty choice or Cancel changes nothing.
+TEST_F(QuotePaneGroupsTest, GroupNameCommandsRenameWithoutReloading)
+{
+    grouptest::RecordingServices services;
+    AddGoodsGroup("自选一", {2, 1}, 0);
+    ASSERT_TRUE(m_pPane->SetTitleGroup("自选抬头", TRUE));
+    m_pPane->SetGoodsGroup("自选一");
+    m_pPane->m_bGroupMarked = 1;
+    struct Case
+    {
+        UINT nCommand;
+        bool bOk;
+        const char* pszName;
+        const char* pszGoodsGroup;
+        const char* pszTitleGroup;
+        const char* pszCaption;
+    } cases[] = {
+        {ID_QUOTE_GOODSGROUP_NAME, false, "取消", "自选一", "自选抬头", "自选一"},
+        {ID_QUOTE_GOODSGROUP_NAME, true, "", "自选一", "自选抬头", "自选一"},
+        {ID_QUOTE_GOODSGROUP_NAME, true, "新组", "新组", "自选抬头", "新组"},
+        {ID_QUOTE_TITLEGROUP_NAME, true, "新抬头", "新组", "新抬头", "新组"},
+    };
+    for (const Case& c : cases)
+    {
+        grouptest::DialogAnswer answer;
+        answer.bOk = c.bOk;
+        answer.strName = c.pszName;
+        services.m_answers.push_back(answer);
+        services.m_calls.clear();
+        m_pPane->SendMessage(WM_COMMAND, c.nCommand);
+        EXPECT_EQ(std::vector<std::string>({"save as"}), services.m_calls);
+        EXPECT_EQ(CString(c.pszGoodsGroup), m_pPane->GetGoodsGroupName()) << c.pszName;
+        EXPECT_EQ(CString(c.pszTitleGroup), m_pPane->GetTitleGroupName()) << c.pszName;
+        EXPECT_EQ(CString(c.pszCaption), m_pPane->m_grid.GetItemText(0, 1)) << c.pszName;
+        EXPECT_EQ(std::vector<int>({2, 1}), Rows()) << "rows not reloaded";
+        EXPECT_EQ(std::vector<int>({1, 2}), Columns()) << "columns not reloaded";
+    }
+    EXPECT_EQ(0, m_pPane->m_bGroupMarked) << "the caption lost its mark";
+    // Later column changes are stored under the new title group name (the
+    // dialog stored the group).
+    AddTitleGroup("新抬头", {1, 2});
+    m_pPane->m_grid.SetFocusCell(1, 2);
+    m_pPane->SendMessage(WM_COMMAND, ID_QUOTE_REMOVE_COLUMN);
+    CWordArray arStored;
+    GpTitleGroups->GetGroupItems("新抬头", arStored);
+    ASSERT_EQ(1, arStored.GetSize());
+    EXPECT_EQ(1, arStored[0]);
+}
+
+// Command 40125 removes the focus row's goods; while an in-place edit is being
+// finished it only beeps; an empty row list or no focus row does nothing.
+TEST_F(QuotePaneGroupsTest, RemoveFocusGoodsCommand)
+{
+    static int s_nBeeps;
+    s_nBeeps = 0;
+    PFN_QUOTE_DIALOG_BEEP pfnOld = Gf_SetQuoteDialogBeep([] { ++s_nBeeps; });
+    AddGoodsGroup("自选一", {2, 1, 4}, 0);
+    AddGoodsGroup("空组", {}, 0);
+    ASSERT_TRUE(m_pPane->SetTitleGroup("自选抬头", TRUE));
+    m_pPane->SetGoodsGroup("自选一");
+    struct Case
+    {
+        int nFocusRow;
+        int bEditIdle;
+        std::vector<int> rows;
+        int nBeeps;
+    } cases[] = {
+        {2, 0, {2, 1, 4}, 1}, // an edit is being finished
+        {-1, 1, {2, 1, 4}, 0}, // no focus cell
+        {2, 1, {2, 4}, 0},
+        {1, 1, {4}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        s_nBeeps = 0;
+        m_pPane->m_bEditIdle = c.bEditIdle;
+        m_pPane->m_grid.SetFocusCell(c.nFocusRow, c.nFocusRow < 0 ? -1 : 1);
+        m_pPane->SendMessage(WM_COMMAND, ID_QUOTE_REMOVE_GOODS);
+        EXPECT_EQ(c.rows, Rows()) << c.nFocusRow << " " << c.bEditIdle;
+        EXPECT_EQ(c.nBeeps, s_nBeeps);
+        EXPECT_EQ(0, m_pPane->m_bBusy) << "busy only meanwhile";
+    }
+    m_pPane->SetGoodsGroup("空组");
+    m_pPane->m_grid.SetFocusCell(1, 1);
+    m_pPane->SendMessage(WM_COMMAND, ID_QUOTE_REMOVE_GOODS);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(1, m_pPane->m_nRows);
+    Gf_SetQuoteDialogBeep(pfnOld);
 }

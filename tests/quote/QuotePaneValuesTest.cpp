@@ -455,3 +455,296 @@ TEST_F(QuotePaneValuesTest, ComparisonColours)
         EXPECT_EQ(RGB(1, 2, 3), Colour(1, 6)) << "title 6 keeps its colour";
     }
 }
+
+// The full-item writer: title 12 in the colour of the last trade's side on the
+// exchanges below 11, titles 24 and 25 by their price conditions, and title 29
+// of a futures goods from the volumes and amounts before and after the last tick.
+TEST_F(QuotePaneValuesTest, FullItemWritesSideColourOuterInnerAndFuturesAverage)
+{
+    ShowTitles({6, 12, 13, 24, 25, 29});
+    CGoodsMainInfo* pGoods = GpGoodsManager->GetGoodsMainInfo(1);
+    ASSERT_NE(nullptr, pGoods);
+    ASSERT_EQ(0, pGoods->m_byStockFlag) << "goods 1 is a futures goods";
+    struct Case
+    {
+        BYTE byExchange;
+        BYTE byFlags;
+        INT32 nBid, nAsk;
+        const char* pszOuter; // "-": left as it was
+        const char* pszInner;
+        const char* pszAverage;
+        int nSideSign; // 9: the colour the cell had
+    } cases[] = {
+        // (V x P / 10^d + B x A) / (B + V) = (400 x 1000 / 100 + 300 x 12) / 700 = 10 -> "0.10"
+        {1, TICK_FLAG_SELL, 1000, 1000, "70", "30", "0.10", 1},
+        {1, 0, 1001, 999, "70", "30", "0.10", -1},
+        {1, 0, 999, 1001, "-", "-", "0.10", -1},
+        // Exchange 7 has no futures average; exchange 12 gives no side colour.
+        {7, 0, 1000, 1000, "70", "30", "", -1},
+        {12, TICK_FLAG_SELL, 1000, 1000, "70", "30", "", 9},
+    };
+    for (const Case& c : cases)
+    {
+        pGoods->m_byExchange = c.byExchange;
+        CGoodsPriceItem item = pricetest::MakePrice(1, 1000, 400);
+        item.m_nPrevClose = 990;
+        item.m_nPrevVolume = 300;
+        item.m_nPrevAmount = 12;
+        item.m_Tick.m_byFlags = c.byFlags;
+        item.m_nBidPrice[0] = c.nBid;
+        item.m_nAskPrice[0] = c.nAsk;
+        item.m_nOuterVolume = 70;
+        item.m_nInnerVolume = 30;
+        m_world->Load({item});
+        ShowGoods({1});
+        for (BYTE by : {24, 25, 29})
+            m_pPane->m_grid.SetItemText(1, m_pPane->GetTitleColumn(by), "-");
+        m_pPane->m_grid.SetItemFgColour(1, m_pPane->GetTitleColumn(12), RGB(1, 2, 3));
+        CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(1);
+        ASSERT_NE(nullptr, pItem);
+        // The manager counts the current volume from the earlier one.
+        pItem->m_PriceItem.m_nPrevVolume = 300;
+        pItem->m_PriceItem.m_nPrevAmount = 12;
+        m_pPane->WriteFullItem(1, pItem);
+        EXPECT_EQ(CString("10.00"), Cell(1, 6));
+        EXPECT_EQ(CString("400"), Cell(1, 13));
+        EXPECT_EQ(CString("100"), Cell(1, 12));
+        EXPECT_EQ(CString(c.pszOuter), Cell(1, 24)) << int(c.byExchange) << " " << c.nBid;
+        EXPECT_EQ(CString(c.pszInner), Cell(1, 25)) << int(c.byExchange) << " " << c.nBid;
+        EXPECT_EQ(CString(c.pszAverage), Cell(1, 29)) << int(c.byExchange);
+        COLORREF crSide = c.nSideSign == 9 ? RGB(1, 2, 3) : Gf_GetSignColor(c.nSideSign);
+        EXPECT_EQ(crSide, Colour(1, 12)) << int(c.byExchange) << " flags " << int(c.byFlags);
+        m_pPane->RestoreAllFlashes();
+    }
+    pGoods->m_byExchange = 1;
+}
+
+// A title written alone that a rule compares with its own previous text: the
+// colour says how the new value stands to the number shown, and the title
+// colour table keeps it.
+TEST_F(QuotePaneValuesTest, SingleTitleComparedWithItsOwnTextKeepsTheColourInTheTable)
+{
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{19, 0, 19});
+    ShowTitles({6, 19});
+    struct Case
+    {
+        const char* pszShown;
+        INT32 nSettle;
+        int nSign;
+    } cases[] = {{"10.00", 1001, 1}, {"10.00", 1000, 0}, {"10.00", 999, -1}, {"", 5, 1}};
+    for (const Case& c : cases)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(3, 1000, 100);
+        item.m_nPrevClose = 1000;
+        item.m_Tick.m_nSettlePrice = c.nSettle;
+        m_world->Load({item});
+        ShowGoods({3});
+        GpTitleColorTable->SetColor(19, RGB(9, 9, 9));
+        m_pPane->m_grid.SetItemText(1, m_pPane->GetTitleColumn(19), c.pszShown);
+        m_pPane->WriteTitleCell(1, GpGoodsPriceManager->GetGoodsPriceExItem(3), 19);
+        EXPECT_EQ(Gf_GetSignColor(c.nSign), Colour(1, 19)) << c.nSettle;
+        COLORREF crTable = 0;
+        GpTitleColorTable->GetColor(19, crTable);
+        EXPECT_EQ(Gf_GetSignColor(c.nSign), crTable) << c.nSettle;
+    }
+}
+
+// Bid or ask price 1 pushed alone: its cell (empty for 0), compared with its own
+// text or marked, and title 11 with both prices in full.
+TEST_F(QuotePaneValuesTest, BidOrAskPushedAloneRewritesItsCellAndThePair)
+{
+    ShowTitles({6, 11, 38, 48});
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{48, 1, 48});
+    m_pPane->m_arTitleRules.Add(new TitleColorRule{38, 1, NO_TITLE});
+    CGoodsPriceItem item = pricetest::MakePrice(3, 78510, 100, 4);
+    item.m_nPrevClose = 78500;
+    item.m_nBidPrice[0] = 78508;
+    item.m_nAskPrice[0] = 78512;
+    m_world->Load({item});
+    ShowGoods({3});
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(3);
+    ASSERT_NE(nullptr, pItem);
+    m_pPane->m_grid.SetItemText(1, m_pPane->GetTitleColumn(48), "7.8500");
+    m_pPane->m_grid.SetItemText(1, m_pPane->GetTitleColumn(38), "x");
+
+    pItem->m_byChangeCode = 48;
+    m_pPane->OnReceive(13, pItem);
+    EXPECT_EQ(CString("7.8512"), Cell(1, 48));
+    EXPECT_EQ(Gf_GetSignColor(1), Colour(1, 48)) << "above the text shown";
+    EXPECT_EQ(CString("7.8508/7.8512"), Cell(1, 11)) << "not shortened";
+    EXPECT_EQ(CString("x"), Cell(1, 38)) << "the other side stays";
+
+    // Title 38 has no self-comparing rule: marked in the flash colour.
+    pItem->m_PriceItem.m_nBidPrice[0] = 0;
+    pItem->m_byChangeCode = 242;
+    m_pPane->OnReceive(13, pItem);
+    EXPECT_EQ(CString(""), Cell(1, 38)) << "0 empties the cell";
+    EXPECT_EQ(m_pPane->m_pFormat->m_crFlash, Colour(1, 38));
+}
+
+// Amounts pushed alone: titles 17 and 15 from the amount, 16 and 14 from the
+// current amount, x 10 for stocks, without decimals.
+TEST_F(QuotePaneValuesTest, AmountsPushedAlone)
+{
+    ShowTitles({14, 15, 16, 17});
+    struct Case
+    {
+        WORD wGoodsId; // 2 is a stock, 3 is not
+        const char* pszAmount;
+        const char* pszCurrent;
+    } cases[] = {{3, "5000", "200"}, {2, "50000", "2000"}};
+    for (const Case& c : cases)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(c.wGoodsId, 1000, 100);
+        item.m_Tick.m_nAmount = 5000;
+        item.m_nPrevAmount = 4800;
+        m_world->Load({item});
+        ShowGoods({c.wGoodsId});
+        CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(c.wGoodsId);
+        ASSERT_NE(nullptr, pItem);
+        pItem->m_PriceItem.m_nPrevAmount = 4800;
+        pItem->m_byChangeCode = 17;
+        m_pPane->OnReceive(13, pItem);
+        EXPECT_EQ(CString(c.pszAmount), Cell(1, 17)) << c.wGoodsId;
+        EXPECT_EQ(CString(c.pszAmount), Cell(1, 15)) << c.wGoodsId;
+        EXPECT_EQ(CString(c.pszCurrent), Cell(1, 16)) << c.wGoodsId;
+        EXPECT_EQ(CString(c.pszCurrent), Cell(1, 14)) << c.wGoodsId;
+    }
+}
+
+// Offline, the change titles mark open, high, low and latest price each with its
+// own sign against the reference.
+TEST_F(QuotePaneValuesTest, OfflineChangeMarksThePricesWithTheirOwnSigns)
+{
+    for (BYTE by : {7, 8, 9})
+        m_pPane->m_arTitleRules.Add(new TitleColorRule{by, 1, NO_TITLE});
+    ShowTitles({6, 7, 8, 9, 20});
+    CGoodsPriceItem item = pricetest::MakePrice(3, 1000, 100);
+    item.m_nPrevClose = 1000;
+    item.m_nOpen = 990;
+    item.m_nHigh = 1010;
+    item.m_nLow = 980;
+    m_world->Load({item});
+    ShowGoods({3});
+    CByteArray arTitles;
+    CDWordArray arValues;
+    arTitles.Add(20);
+    arValues.Add(0);
+    m_pPane->WriteOfflineRowValues(3, 1, arTitles, arValues, NULL);
+    std::vector<std::pair<BYTE, short>> marks;
+    for (POSITION pos = m_pPane->m_lstFlashes.GetHeadPosition(); pos != NULL;)
+    {
+        FlashRecord* pRecord = (FlashRecord*)m_pPane->m_lstFlashes.GetNext(pos);
+        EXPECT_EQ(16, pRecord->m_wMode);
+        marks.push_back(std::make_pair(pRecord->m_byTitles[0], pRecord->m_nSign));
+    }
+    std::vector<std::pair<BYTE, short>> expected = {{7, -1}, {8, 1}, {9, -1}, {6, 0}};
+    EXPECT_EQ(expected, marks);
+    m_pPane->RestoreAllFlashes();
+    EXPECT_EQ(Gf_GetSignColor(1), Colour(1, 8));
+    EXPECT_EQ(Gf_GetSignColor(-1), Colour(1, 9));
+    // Live rows carry no such marks.
+    m_pPane->WriteRowValues(3, 1, arTitles, arValues, NULL);
+    EXPECT_EQ(0, (int)m_pPane->m_lstFlashes.GetCount());
+}
+
+// Column widths: a title without a width anywhere gets 8 characters x the header
+// size; font size 20 on cell size 14 makes a 10-character title 280 pixels wide.
+TEST_F(QuotePaneValuesTest, ColumnWidthsFromCharactersAndFontSize)
+{
+    ShowTitles({6, 13});
+    for (int n = 1; n <= 2; n++)
+        ((CTitleInfo*)m_pPane->m_pTitles->GetAt(n - 1))->m_nWidth = 0;
+    GpTitleColorTable->SetWidth(6, 0);
+    GpTitleColorTable->SetWidth(13, 0);
+    struct Case
+    {
+        float fHeaderSize;
+        int nWidth;
+    } cases[] = {{16.0f, 128}, {12.7f, 96}};
+    for (const Case& c : cases)
+    {
+        m_pPane->m_pFormat->m_fHeaderSize = c.fHeaderSize;
+        GpTitleColorTable->SetWidth(6, 0); // the grid reports every width it takes
+        GpTitleColorTable->SetWidth(13, 0);
+        for (int n = 1; n <= 2; n++)
+            ((CTitleInfo*)m_pPane->m_pTitles->GetAt(n - 1))->m_nWidth = 0;
+        m_pPane->ApplyColumnWidths(-1, 0);
+        EXPECT_EQ(c.nWidth, m_pPane->m_grid.GetColWidth(1)) << c.fHeaderSize;
+        EXPECT_EQ(c.nWidth, ((CTitleInfo*)m_pPane->m_pTitles->GetAt(0))->m_nWidth);
+    }
+    CTitleItem title = *GpTitleManager->GetTitle(13);
+    title.m_fWidth = 10.0f;
+    std::vector<CTitleItem> titles;
+    for (BYTE by = 1; by <= 66; by++)
+        titles.push_back(by == 13 ? title : *GpTitleManager->GetTitle(by));
+    ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
+    m_pPane->m_pFormat->m_fCellSize = 14.0f;
+    m_pPane->SetFontSize(20.0f);
+    EXPECT_EQ(280, m_pPane->m_grid.GetColWidth(2));
+    m_pPane->m_pFormat->m_fCellSize = 0.0f; // counts as 14
+    m_pPane->SetFontSize(20.0f);
+    EXPECT_EQ(280, m_pPane->m_grid.GetColWidth(2));
+}
+
+// What the pane's grid shows on the screen after the pane is repainted: the
+// header row and the row in the format's colours with their texts, not what lay
+// there before (the pane's own paint must leave the grid its update region).
+TEST_F(QuotePaneValuesTest, RepaintedPaneShowsTheGridsHeaderAndRowsInTheFormatsColours)
+{
+    ShowTitles({6, 13});
+    CGoodsPriceItem item = pricetest::MakePrice(3, 1234, 100);
+    item.m_nPrevClose = 1000;
+    m_world->Load({item});
+    ShowGoods({3});
+    const COLORREF crHeaderBack = RGB(0, 0, 128), crHeaderText = RGB(255, 255, 0), crOddRow = RGB(0, 64, 0);
+    m_pPane->m_pFormat->m_crHeaderBack = crHeaderBack;
+    m_pPane->m_pFormat->m_crHeaderText = crHeaderText;
+    m_pPane->m_pFormat->m_crOddRowBack = crOddRow;
+    m_pPane->m_pFormat->m_crRise = RGB(255, 0, 0);
+    m_pPane->SaveQuoteColors(); // the fonts and colours are applied from the file
+    m_pPane->m_nHeaderHeight = 20;
+    m_pPane->ApplyHeaderHeight();
+    m_pPane->ApplyTitleColors();
+    m_pPane->FillHeaderRow();
+    WriteRow(3, 1);
+    m_pPane->RestoreAllFlashes();
+    CQuoteGridCtrl& grid = m_pPane->m_grid;
+    CRect header, cell;
+    ASSERT_TRUE(grid.GetCellRect(0, 1, &header));
+    ASSERT_TRUE(grid.GetCellRect(1, 1, &cell));
+    ASSERT_GT(header.Height(), 4);
+
+    // Something else on the screen where the grid lies, then a repaint of the pane.
+    const COLORREF crBefore = RGB(255, 0, 255);
+    CRect client;
+    grid.GetClientRect(&client);
+    HDC hDC = ::GetDC(grid.m_hWnd);
+    HBRUSH hBrush = ::CreateSolidBrush(crBefore);
+    ::FillRect(hDC, &client, hBrush);
+    ::DeleteObject(hBrush);
+    ::ReleaseDC(grid.m_hWnd, hDC);
+    ::RedrawWindow(m_pPane->m_hWnd, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    ::UpdateWindow(m_pPane->m_hWnd);
+    Pump();
+
+    hDC = ::GetDC(grid.m_hWnd);
+    auto CountColour = [&](const CRect& rect, COLORREF cr) {
+        int n = 0;
+        for (int y = rect.top; y < rect.bottom; y++)
+            for (int x = rect.left; x < rect.right; x++)
+                n += ::GetPixel(hDC, x, y) == cr;
+        return n;
+    };
+    int nHeaderBack = CountColour(header, crHeaderBack);
+    int nHeaderText = CountColour(header, crHeaderText);
+    int nRowBack = CountColour(cell, crOddRow);
+    int nRise = CountColour(cell, Gf_GetSignColor(1));
+    int nBefore = CountColour(header, crBefore) + CountColour(cell, crBefore);
+    ::ReleaseDC(grid.m_hWnd, hDC);
+    EXPECT_EQ(0, nBefore) << "the grid painted its cells";
+    EXPECT_GT(nHeaderBack, header.Width() * header.Height() / 2) << "header background";
+    EXPECT_GT(nHeaderText, 0) << "the header text \"" << (const char*)grid.GetItemText(0, 1) << "\"";
+    EXPECT_GT(nRowBack, cell.Width() * cell.Height() / 2) << "odd row background";
+    EXPECT_GT(nRise, 0) << "the latest price above the reference in the rise colour";
+}
