@@ -50,6 +50,8 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_COMMAND(ID_QUOTE_REPLACE_TITLE, OnReplaceTitle)
     ON_MESSAGE(WM_QUOTE_MOVECOLUMN, OnMoveColumnMessage)
     ON_MESSAGE(WM_QUOTE_REMOVECOLUMN, OnRemoveColumnMessage)
+    ON_COMMAND(ID_QUOTE_PERIOD_START, OnPeriodStatistics)
+    ON_COMMAND(ID_QUOTE_PERIOD_END, OnEndPeriodStatistics)
 END_MESSAGE_MAP()
 // clang-format on
 

@@ -43,17 +43,7 @@ void CQuotePane::SetSortMark(BYTE byTitleId, int nDirection) {}
 void CQuotePane::SetTimedMode(BOOL bOn) {}
 
 // ---- Period statistics ----------------------------------------------------------------------------
-int CQuotePane::OnStatHeaderClick(int nColumn)
-{
-    return 1;
-}
-void CQuotePane::FillPeriodStatRows() {}
-void CQuotePane::WritePeriodStatRow(int nRow) {}
-void CQuotePane::SortPeriodStatRows(BYTE byTitleId, BOOL bAscending) {}
-void CQuotePane::RegisterRowsAgain() {}
-void CQuotePane::WritePeriodStatChange(int nRow) {}
-void CQuotePane::OnPeriodStatistics() {}
-void CQuotePane::OnEndPeriodStatistics() {}
+// (QuotePanePeriodStat.cpp)
 
 // ---- Window end --------------------------------------------------------------------------------
 void CQuotePane::OnDestroy()
