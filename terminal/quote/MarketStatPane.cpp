@@ -306,6 +306,9 @@ void CMarketStatPane::OnReceive(BYTE byType, void* pRecord)
     memcpy(m_block, pRecord, MARKETSTAT_BLOCK_SIZE);
     m_pData = m_block;
     SaveCache(); // a cache that cannot be written is skipped
+    // A pane whose form is not set up yet shows the block at its set-up (from the cache).
+    if (m_grid.GetSafeHwnd() == NULL)
+        return;
     FillGrid();
     m_grid.AutoSize();
 }

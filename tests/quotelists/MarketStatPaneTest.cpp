@@ -651,3 +651,24 @@ TEST_F(MarketStatPageTest, UnwritableCacheIsSkipped)
     EXPECT_TRUE(dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(TakeBoxes().empty());
 }
+
+// A block that comes before the pane's form is set up is cached and shown at the set-up.
+TEST_F(MarketStatPaneTest, BlockBeforeTheSetUpIsShownFromTheCache)
+{
+    Block block;
+    block.Put(6, 1, Record(102, 6, 1000, 25, 2, 0));
+    CMarketStatPane* pPane = new CMarketStatPane;
+    ASSERT_TRUE(pPane->SetExchange(48));
+    pPane->OnReceive(47, block.bytes.data());
+    EXPECT_FALSE(Gf_FileExists(CachePath(48).c_str()));
+    pPane->OnReceive(48, block.bytes.data());
+    const std::string strCache = testsupport::ReadWholeFile(CachePath(48));
+    EXPECT_EQ(CodeAndBlock(48, block.bytes), Bytes(strCache.begin(), strCache.end()));
+    ASSERT_TRUE(pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 300), m_pFrame, 4100, NULL));
+    m_pPane = pPane;
+    pPane->OnInitialUpdate();
+    EXPECT_EQ("丙商品", Text(2, 6));
+    EXPECT_EQ("-0.25%", Text(2, 8));
+    EXPECT_EQ(GREEN, Color(2, 8));
+    EXPECT_EQ("今日委比前六名", Text(0, 7));
+}
