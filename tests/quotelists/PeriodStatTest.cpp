@@ -597,6 +597,13 @@ TEST_F(PeriodStatSimTest, HeaderClicksCycleTheSortWithTheirMarks)
     EXPECT_EQ(0, m_pPane->OnStatHeaderClick(nLast));
     EXPECT_EQ(2, m_pPane->m_grid.GetItemImage(0, nVolume));
     EXPECT_EQ(0, m_pPane->m_grid.GetItemImage(0, nLast));
+    // A click of the mouse on the volume header goes the same way.
+    CRect header;
+    ASSERT_TRUE(m_pPane->m_grid.GetCellRect(0, nVolume, &header));
+    Click(&m_pPane->m_grid, header.CenterPoint());
+    EXPECT_EQ((std::vector<WORD>{11, 10, 12}), RowGoods());
+    EXPECT_EQ(0, m_pPane->m_grid.GetItemImage(0, nVolume));
+    EXPECT_EQ(2, m_pPane->m_grid.GetItemImage(0, nLast));
     // Live mode: not handled.
     End();
     EXPECT_EQ(1, m_pPane->OnStatHeaderClick(nVolume));
