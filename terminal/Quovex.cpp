@@ -1,5 +1,6 @@
 // The quote terminal Quovex: its one application object.
 #include "CodeInput.h"
+#include "MarketStatPane.h"
 #include "QuotePane.h"
 #include "QuovexApp.h"
 
@@ -9,7 +10,7 @@ namespace
 {
 // The pane kinds a page file names are made by class name: the program keeps
 // their classes linked in.
-CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane)};
+CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane)};
 
 // The main frame takes the code-entry popup from the quote library.
 struct ProgramServices

@@ -8,7 +8,9 @@
 // Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
 // price records), 'e'/3 history (36-byte bar and tick records), 'e'/4 the
 // goods categories (14-byte records), 'e'/5 the goods kinds (8-byte records),
-// 'e'/8 period statistics; every other request gets an empty reply of its kind (logged
+// 'e'/8 period statistics, 'e'/41 to 'e'/48 market statistics (the 864-byte
+// block of InfoSimMarketStats.cpp, pushed again to every push session when the
+// rankings of a code that was asked for change); every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
 // sessions log in with the 180-byte login block; goods that a user
@@ -183,6 +185,8 @@ private:
     Bytes Registration(Connection& c, const Bytes& request);
     Bytes History(const Bytes& request);
     Bytes PeriodStats(const Bytes& request);
+    Bytes MarketStats(const Bytes& request);
+    void PushChangedStats();
     std::string Execute(const Command& command);
     void PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions);
     void GeneratePushes();
@@ -218,6 +222,9 @@ private:
     bool m_quit = false;
     long m_pushedRecords = 0;
     long m_pushedPackets = 0;
+    std::map<uint8_t, Bytes> m_statsSent; // the last block of each code asked for
+    uint64_t m_lastStatsMs = 0;
+    std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
     LoginSide m_login;
 };
 
@@ -687,6 +694,8 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         case 8:
             return PeriodStats(request);
         default:
+            if (request[1] >= Market::kFirstStatsCode && request[1] <= Market::kLastStatsCode)
+                return MarketStats(request);
             break;
         }
     }
@@ -713,7 +722,7 @@ Bytes Server::TitleValues(const Bytes& r)
     for (size_t i = 0; i < n; i++)
     {
         Goods* g = m_market.Find(ReadU16(r.data() + 4 + 2 * i));
-        if (g == nullptr)
+        if (g == nullptr || m_omitTitleGoods.count(g->id) != 0)
             continue;
         w.U16(g->id);
         for (size_t k = 0; k < titles; k++)
@@ -841,6 +850,35 @@ Bytes Server::PeriodStats(const Bytes& r)
     return MakeReply('e', 8, payload);
 }
 
+Bytes Server::MarketStats(const Bytes& r)
+{
+    const uint8_t code = r[1];
+    if (r.size() < 4 || r[2] != code || r[3] != 1)
+    {
+        LogLine("ERROR request e/" + std::to_string(code) + " is not code, code, 1");
+        return MakeReply('e', code, Bytes());
+    }
+    const Bytes block = m_market.StatsBlock(code);
+    m_statsSent[code] = block;
+    LogLine("MARKETSTATS code=" + std::to_string(code));
+    return MakeReply('e', code, block);
+}
+
+void Server::PushChangedStats()
+{
+    m_lastStatsMs = MonotonicMs();
+    for (auto& entry : m_statsSent)
+    {
+        Bytes block = m_market.StatsBlock(entry.first);
+        if (block == entry.second)
+            continue;
+        entry.second = block;
+        int sessions = 0;
+        PushTo("*", Market::StatsPacket(entry.first, block), true, sessions);
+        LogLine("PUSH marketstats code=" + std::to_string(entry.first) + " sessions=" + std::to_string(sessions));
+    }
+}
+
 void Server::PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions)
 {
     sessions = 0;
@@ -924,6 +962,20 @@ std::string Server::Execute(const Command& command)
         PushTo(command.user, Market::GoodsRemovedPacket(static_cast<uint16_t>(command.a)), true, sessions);
         return "OK " + std::to_string(sessions);
     }
+    case Command::MarketStats:
+    {
+        const uint8_t code = static_cast<uint8_t>(command.a);
+        Bytes block = m_market.StatsBlock(code);
+        m_statsSent[code] = block;
+        int sessions = 0;
+        PushTo(command.user, Market::StatsPacket(code, block), true, sessions);
+        return "OK " + std::to_string(sessions);
+    }
+    case Command::OmitTitleGoods:
+        m_omitTitleGoods.clear();
+        for (size_t i = 0; i + 1 < command.data.size(); i += 2)
+            m_omitTitleGoods.insert(static_cast<uint16_t>(command.data[i] | (command.data[i + 1] << 8)));
+        return "OK " + std::to_string(m_omitTitleGoods.size());
     case Command::MarketEvent:
     {
         int sessions = 0;
@@ -1220,6 +1272,8 @@ int Server::Run(const std::vector<Command>& script)
             action();
         }
         GeneratePushes();
+        if (!m_statsSent.empty() && MonotonicMs() - m_lastStatsMs >= 500)
+            PushChangedStats();
         if (m_breadthSeconds > 0 && MonotonicMs() - m_lastBreadthMs >= static_cast<uint64_t>(m_breadthSeconds) * 1000)
             PushBreadth();
         Heartbeats();

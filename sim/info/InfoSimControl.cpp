@@ -278,6 +278,45 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         }
         return true;
     }
+    if (verb == "push-market-stats")
+    {
+        if (!need(3))
+            return false;
+        command.kind = Command::MarketStats;
+        command.user = w[1];
+        if (!Number(w[2], 41, 48, command.a))
+        {
+            error = "bad statistics code (41 to 48)";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "omit-title-goods")
+    {
+        if (!need(2))
+            return false;
+        command.kind = Command::OmitTitleGoods;
+        if (w[1] == "none")
+            return true;
+        size_t start = 0;
+        const std::string& list = w[1];
+        while (start <= list.size())
+        {
+            size_t comma = list.find(',', start);
+            if (comma == std::string::npos)
+                comma = list.size();
+            long id = 0;
+            if (!Number(list.substr(start, comma - start), 0, 65535, id))
+            {
+                error = "bad goods list " + list;
+                return false;
+            }
+            command.data.push_back(static_cast<uint8_t>(id));
+            command.data.push_back(static_cast<uint8_t>(id >> 8));
+            start = comma + 1;
+        }
+        return true;
+    }
     if (verb == "close")
     {
         if (!need(3))

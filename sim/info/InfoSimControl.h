@@ -36,6 +36,10 @@
 //                                    record (38) is pushed
 //   push-market-clear USER|* EXCH[,EXCH..] a market clear record (80) for the exchanges
 //   push-market-close USER|* EXCH[,EXCH..] a market close record (81) for the exchanges
+//   push-market-stats USER|* CODE    the market statistics block of CODE (41 to 48)
+//                                    as a class-10 packet whose record type is CODE
+//   omit-title-goods GOODS[,GOODS..]|none
+//                                    'e'/1 replies leave these goods out (none: no more)
 //   close request|push|all USER|*    close connections
 //   rate N                           class-10 records a second to registered goods
 //   breadth SECONDS                  market breadth of exchanges 12 and 13 (class 11
@@ -97,6 +101,8 @@ struct Command
         GoodsAdd,
         GoodsRemove,
         MarketEvent,
+        MarketStats,
+        OmitTitleGoods,
         CloseConnections,
         Rate,
         Breadth,

@@ -145,6 +145,18 @@ public:
     // 6-18 category, 0-2 the denominator index (4: decimal prices).
     static uint32_t AttributeWord(const Goods& goods);
 
+    // Market statistics (InfoSimMarketStats.cpp): codes 41 to 48 rank the
+    // goods of the market's exchanges in order; the 864-byte block of nine
+    // lists of six 16-byte records (u16 goods id, u16 kind, i32 price, i32
+    // value, u8 price direction, u8 value direction, u8 base, u8 decimals), and
+    // the class-10 packet that pushes it (first record type = the code).
+    static constexpr uint8_t kFirstStatsCode = 41;
+    static constexpr uint8_t kLastStatsCode = 48;
+    static constexpr size_t kStatsBlockSize = 864;
+    const Exchange* StatsExchange(uint8_t code) const;
+    Bytes StatsBlock(uint8_t code) const;
+    static Bytes StatsPacket(uint8_t code, const Bytes& block);
+
     // Session minutes (their start times) of a trading day, in order.
     std::vector<int64_t> SessionMinutes(const Exchange& exchange, int64_t tradingDay) const;
     // The newest trading day (Beijing day number) that has begun at `now`.

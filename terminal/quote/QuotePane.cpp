@@ -73,6 +73,8 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_COMMAND(ID_QUOTE_HEADER_FONT, OnHeaderFontCommand)
     ON_COMMAND(ID_QUOTE_SIZES, OnSizesCommand)
     ON_COMMAND(ID_QUOTE_ROW_HEIGHT, OnRowHeightCommand)
+    ON_COMMAND(ID_QUOTE_PERIOD_START, OnPeriodStatistics)
+    ON_COMMAND(ID_QUOTE_PERIOD_END, OnEndPeriodStatistics)
 END_MESSAGE_MAP()
 // clang-format on
 

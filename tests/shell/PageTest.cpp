@@ -461,7 +461,7 @@ TEST(PageRescale, SizesTakeTheExtent)
     }
 }
 
-TEST_F(PageTest, FilesWithPaneClassesNotBuiltYetAreReadInPart)
+TEST_F(PageTest, FilesWithPaneClassesThisProgramLacksAreReadInPart)
 {
     ASSERT_NE(MakePage(1), nullptr);
     ASSERT_TRUE(m_pPage->SplitActivePane(0));
@@ -516,7 +516,7 @@ TEST_F(PageTest, NullObjectKeepsTheEmptyPaneAndANewPageClearsThePartialMark)
     Bytes b = Head();
     b.U32(1).U32(1).U32(1).U32(0).U32(0);
     b.U32(m_pPage->GetSplitterStyle(0)).U32(2).U32(300).U32(100).U32(100);
-    b.U16(2).U16(0).Class("CMarketStatPane"); // a null element, then a class not built yet
+    b.U16(2).U16(0).Class("CMarketStatPane"); // a null element, then a class this program does not link
     CString strPath = UserPath("null.pag");
     WriteBytes(strPath, b.v);
     ASSERT_TRUE(m_pPage->LoadPageFile(strPath));

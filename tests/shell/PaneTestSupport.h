@@ -37,7 +37,7 @@ struct ReceivedRecord
 DECLARE_TEST_PANE(CQuotePane)
 DECLARE_TEST_PANE(CNewsPane)
 DECLARE_TEST_PANE(CGraphPane)
-DECLARE_TEST_PANE(CTestMarketStatPane) // not under its real name: files naming "CMarketStatPane" stay unknown
+DECLARE_TEST_PANE(CTestMarketStatPane) // not under its real name: the real one is the quote library's, which this program does not link
 
 // A pane with data of its own (two ints and a text) for the page file.
 class CDataPane : public CPane
