@@ -3,9 +3,11 @@
 // finds on a CPane with dynamic_cast: a pane class derives from the interface
 // it offers. A pane without one gets the default (nothing happens).
 #include "FrameworkDefs.h"
+#include "QuotePaneParam.h"
 #include "String.h"
 
 class CWnd;
+class CGoodsGroupItem;
 
 // A quote list pane.
 class IQuotePaneOperations
@@ -22,6 +24,22 @@ public:
     // Redraws its visible rows from the offline store / the live items.
     virtual void RefreshOfflineQuotes() {}
     virtual void RefreshQuotes() {}
+    // Sets a new pane up from the frame's request; FALSE when it cannot be.
+    virtual BOOL InitGoods(QuotePaneParam) { return FALSE; }
+    // The group selection dialog; FALSE when cancelled.
+    virtual BOOL SelectGroupsByDialog() { return FALSE; }
+    // Rebuilds the columns.
+    virtual void ResetColumns() {}
+    // Scrolls to the request's start row.
+    virtual void ScrollToRow(QuotePaneParam) {}
+    // Re-registers the visible rows.
+    virtual void SyncVisibleRows() {}
+    // Shows the system goods group of the key byte.
+    virtual BOOL SetSystemGroup(BYTE, CString) { return FALSE; }
+    // The goods of the selected row; FALSE without a selection.
+    virtual BOOL GetSelectedGoodsId(WORD*) { return FALSE; }
+    // Copies the definition of the goods group shown.
+    virtual void GetGoodsGroup(CGoodsGroupItem*) {}
 };
 
 // A chart pane.
@@ -35,6 +53,23 @@ public:
     virtual WORD GetGoodsId() { return 0xFFFF; }
     // The graph type of the main graph, -1 when it holds none.
     virtual int GetMainGraphType() { return -1; }
+    virtual void SetGraphType(int) {}
+    // The graph type's default graphs for the goods and its goods group.
+    virtual void LoadDefaultGraphs(int, WORD, const CGoodsGroupItem*) {}
+    // Period in minutes.
+    virtual void SetPeriod(int, BOOL) {}
+    // The goods group of the pane's goods list (read and set by the frame).
+    virtual void GetGoodsGroup(CGoodsGroupItem*) {}
+    virtual void SetGoodsGroup(const CGoodsGroupItem*) {}
+};
+
+// A news pane.
+class INewsPaneOperations
+{
+public:
+    virtual ~INewsPaneOperations() {}
+    // The goods whose news it shows; -1 when none.
+    virtual short GetGoodsId() { return -1; }
 };
 
 // A pane with a floating window that docks at the pane's edges.
