@@ -6,6 +6,7 @@
 #include "FrameCommandsTestSupport.h"
 #include "GoodsManager.h"
 #include "GroupManager.h"
+#include "GroupServices.h"
 #include "Portvale.h"
 #include "WindowTestSupport.h"
 
@@ -668,4 +669,79 @@ TEST_F(FramePaneTest, APageOfTheTabBarOpensFromTheSystemPageFolder)
     EXPECT_STREQ(strPath.c_str(), m_pDoc->m_strPagePath);
     EXPECT_FALSE(m_pFrame->IsSnapshotSaved());
     EXPECT_TRUE(Exists(UserPath("TPG0000.TPG")));
+}
+
+// ---- The pane creation table and the group editing commands --------------------------------------
+
+TEST(PaneFactoryTest, RunTimeClassesUnlessATestSetACreator)
+{
+    CPane* pPane = Gf_CreatePaneByName("CEmptyPane");
+    ASSERT_NE(nullptr, pPane);
+    EXPECT_TRUE(pPane->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    delete pPane;
+    EXPECT_EQ(nullptr, Gf_CreatePaneByName("CNoSuchPane"));
+    EXPECT_EQ(nullptr, Gf_CreatePaneByName("CQuovexDoc")); // no pane
+    EXPECT_EQ(nullptr, Gf_CreatePaneByName(""));
+    Gf_SetPaneCreator("CEmptyPane", []() -> CPane* { return new CFakeNewsPane; });
+    pPane = Gf_CreatePaneByName("CEmptyPane");
+    EXPECT_NE(nullptr, dynamic_cast<CFakeNewsPane*>(pPane));
+    delete pPane;
+    Gf_SetPaneCreator("CEmptyPane", NULL);
+    pPane = Gf_CreatePaneByName("CEmptyPane");
+    EXPECT_TRUE(pPane != nullptr && pPane->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    delete pPane;
+}
+
+namespace
+{
+// Records the dialogs the group managers open; every dialog is cancelled.
+class CRecordingGroupServices : public IGroupServices
+{
+public:
+    std::vector<std::string> m_calls;
+    BOOL RunTitleGroupDialog(CGroupManager*, CTitleGroupItem* pGroup, LPCTSTR lpszName, CGroupDialogResult&) override
+    {
+        m_calls.push_back(std::string("title ") +
+                          (pGroup != NULL ? (LPCTSTR)pGroup->m_strName : (lpszName != NULL ? lpszName : "<new>")));
+        return FALSE;
+    }
+    BOOL RunGoodsGroupDialog(CGroupManager*, CGoodsGroupItem* pGroup, LPCTSTR lpszName, const CWordArray*,
+                             CGroupDialogResult&) override
+    {
+        m_calls.push_back(std::string("goods ") +
+                          (pGroup != NULL ? (LPCTSTR)pGroup->m_strName : (lpszName != NULL ? lpszName : "<new>")));
+        return FALSE;
+    }
+    BOOL RunUserGroupsDialog(UINT nTemplate, CString&) override
+    {
+        m_calls.push_back("user " + std::to_string(nTemplate));
+        return FALSE;
+    }
+    BOOL RunGroupTransferDialog(CGroupManager*, CWnd*, CString&) override { return FALSE; }
+    void AddBoardMenuEntry(LPCTSTR) override {}
+    void RemoveBoardMenuEntry(LPCTSTR) override {}
+    void RenameBoardMenuEntry(LPCTSTR, LPCTSTR) override {}
+    void RefreshPanesOfGroup(LPCTSTR) override {}
+    BOOL IsValidExchange(BYTE) override { return TRUE; }
+};
+} // namespace
+
+TEST_F(FramePaneTest, GroupEditingCommandsGoThroughTheGroupManagers)
+{
+    ASSERT_TRUE(CreateFrame());
+    MakeMarket();
+    CGroupManager* pOldTitles = GpTitleGroups;
+    GpTitleGroups = new CGroupManager(GROUP_KIND_TITLE);
+    TakeBoxes(); // a missing group file
+    CRecordingGroupServices services;
+    IGroupServices* pOld = Gf_SetGroupServices(&services);
+    for (UINT nID = 40148; nID <= 40158; nID++)
+        Command(nID);
+    Gf_SetGroupServices(pOld);
+    delete GpTitleGroups;
+    GpTitleGroups = pOldTitles;
+    EXPECT_EQ(
+        (std::vector<std::string>{"goods <new>", "user 318", "goods 自选商品1", "goods 自选商品2", "goods 自选商品3",
+                                  "title <new>", "user 319", "title 抬头组合1", "title 抬头组合2", "title 抬头组合3"}),
+        services.m_calls);
 }
