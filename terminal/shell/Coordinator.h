@@ -250,19 +250,6 @@ public:
     afx_msg LRESULT OnFrameAfterLogin(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFrameIndexQuotes(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTabBarOpenPage(WPARAM wParam, LPARAM lParam);
-    // Receive dispatch.
-    afx_msg LRESULT OnRecvData(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnRecvSocket(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnNewsHeadline(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnFrameNoop(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnFrameServerMessage(WPARAM wParam, LPARAM lParam);
-    // Connection upkeep and close.
-    afx_msg LRESULT OnFrameNetBreak(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnFrameHeartbeat(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnFrameReconnect(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnConnect();
-    afx_msg void OnClose();
-    afx_msg void OnCloseCommand();
     // Page and pane commands.
     afx_msg void OnChartCommand(UINT nID);
     afx_msg void OnPeriodCommand(UINT nID);
@@ -283,6 +270,19 @@ public:
     afx_msg void OnLastQuotePane();
     afx_msg void OnGroupEditCommand(UINT nID);
     afx_msg LRESULT OnResizeNewsPanes(WPARAM wParam, LPARAM lParam);
+    // Receive dispatch.
+    afx_msg LRESULT OnRecvData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRecvSocket(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNewsHeadline(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameNoop(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameServerMessage(WPARAM wParam, LPARAM lParam);
+    // Connection upkeep and close.
+    afx_msg LRESULT OnFrameNetBreak(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameHeartbeat(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameReconnect(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnConnect();
+    afx_msg void OnClose();
+    afx_msg void OnCloseCommand();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -3,27 +3,17 @@
 // finds on a CPane with dynamic_cast: a pane class derives from the interface
 // it offers. A pane without one gets the default (nothing happens).
 #include "FrameworkDefs.h"
+#include "GoodsGroupItem.h"
 #include "QuotePaneParam.h"
 #include "String.h"
 
 class CWnd;
-class CGoodsGroupItem;
 
 // A quote list pane.
 class IQuotePaneOperations
 {
 public:
     virtual ~IQuotePaneOperations() {}
-    // Registers the visible goods again.
-    virtual void RegisterVisibleGoods() {}
-    // The name of the goods group shown.
-    virtual CString GetGoodsGroupName() const { return CString(); }
-    virtual void SetGoodsGroup(LPCTSTR) {}
-    // Reloads the goods group it shows (the group was changed).
-    virtual void ReloadGoodsGroup() {}
-    // Redraws its visible rows from the offline store / the live items.
-    virtual void RefreshOfflineQuotes() {}
-    virtual void RefreshQuotes() {}
     // Sets a new pane up from the frame's request; FALSE when it cannot be.
     virtual BOOL InitGoods(QuotePaneParam) { return FALSE; }
     // The group selection dialog; FALSE when cancelled.
@@ -40,6 +30,16 @@ public:
     virtual BOOL GetSelectedGoodsId(WORD*) { return FALSE; }
     // Copies the definition of the goods group shown.
     virtual void GetGoodsGroup(CGoodsGroupItem*) {}
+    // Registers the visible goods again.
+    virtual void RegisterVisibleGoods() {}
+    // The name of the goods group shown.
+    virtual CString GetGoodsGroupName() const { return CString(); }
+    virtual void SetGoodsGroup(LPCTSTR) {}
+    // Reloads the goods group it shows (the group was changed).
+    virtual void ReloadGoodsGroup() {}
+    // Redraws its visible rows from the offline store / the live items.
+    virtual void RefreshOfflineQuotes() {}
+    virtual void RefreshQuotes() {}
 };
 
 // A chart pane.
@@ -47,12 +47,6 @@ class IChartPaneOperations
 {
 public:
     virtual ~IChartPaneOperations() {}
-    // Shows the next goods of its goods list (the page loop).
-    virtual void PlayNextGoods() {}
-    virtual COLORREF GetBackgroundColor() { return RGB(0, 0, 0); }
-    virtual WORD GetGoodsId() { return 0xFFFF; }
-    // The graph type of the main graph, -1 when it holds none.
-    virtual int GetMainGraphType() { return -1; }
     virtual void SetGraphType(int) {}
     // The graph type's default graphs for the goods and its goods group.
     virtual void LoadDefaultGraphs(int, WORD, const CGoodsGroupItem*) {}
@@ -61,15 +55,12 @@ public:
     // The goods group of the pane's goods list (read and set by the frame).
     virtual void GetGoodsGroup(CGoodsGroupItem*) {}
     virtual void SetGoodsGroup(const CGoodsGroupItem*) {}
-};
-
-// A news pane.
-class INewsPaneOperations
-{
-public:
-    virtual ~INewsPaneOperations() {}
-    // The goods whose news it shows; -1 when none.
-    virtual short GetGoodsId() { return -1; }
+    // Shows the next goods of its goods list (the page loop).
+    virtual void PlayNextGoods() {}
+    virtual COLORREF GetBackgroundColor() { return RGB(0, 0, 0); }
+    virtual WORD GetGoodsId() { return 0xFFFF; }
+    // The graph type of the main graph, -1 when it holds none.
+    virtual int GetMainGraphType() { return -1; }
 };
 
 // A pane with a floating window that docks at the pane's edges.
@@ -91,4 +82,13 @@ public:
     virtual ~IMarketStatPaneOperations() {}
     // Shows the rankings of statistics code 41 to 48; FALSE for any other code.
     virtual BOOL SetExchange(BYTE) { return FALSE; }
+};
+
+// A news pane.
+class INewsPaneOperations
+{
+public:
+    virtual ~INewsPaneOperations() {}
+    // The goods whose news it shows; -1 when none.
+    virtual short GetGoodsId() { return -1; }
 };
