@@ -3,12 +3,14 @@
 // page folder), rename (current file, another file, bad names), delete, the
 // page map's limit, closing, the question before closing, the snapshots of
 // the back function and the send-mail command's state.
+#include "Archive.h"
 #include "CmdUI.h"
 #include "Document.h"
 #include "EmptyPane.h"
 #include "FrameCommandsTestSupport.h"
 #include "FrameworkIds.h"
 #include "GlobalObjects.h"
+#include "MemFile.h"
 #include "PageDialogs.h"
 #include "WindowTestSupport.h"
 
@@ -465,4 +467,29 @@ TEST_F(DocumentCommandsTest, TheActivePaneEmptyAndTheAcceptedCommand)
     Command(34027);
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(m_pDoc->OnOpenDocument("x"));
+}
+
+TEST(PageNameStructTest, TwoRawTextsOf65BytesEach)
+{
+    CPageNameStruct names("期货行情", "second");
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        names.Serialize(ar);
+        ar.Close();
+    }
+    ASSERT_EQ(130u, file.GetLength());
+    std::vector<BYTE> bytes(130);
+    file.SeekToBegin();
+    ASSERT_EQ(130u, file.Read(bytes.data(), 130));
+    EXPECT_EQ(0, memcmp(bytes.data(), names.m_szName, 65));
+    EXPECT_EQ(0, memcmp(bytes.data() + 65, "second", 7));
+    file.SeekToBegin();
+    CPageNameStruct back;
+    {
+        CArchive ar(&file, CArchive::load);
+        back.Serialize(ar);
+    }
+    EXPECT_STREQ("期货行情", back.m_szName);
+    EXPECT_STREQ("second", back.m_szName2);
 }
