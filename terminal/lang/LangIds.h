@@ -8,6 +8,7 @@
 #include "PagesIds.h"
 #include "FrameIds.h"
 #include "QuoteDlgIds.h"
+#include "DocPageIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC
