@@ -47,7 +47,7 @@ public:
             g_NeighbourServices.pfnCheckAlarms(pItem);
     }
 
-    // ---- Group services: the dialogs and the menu entries come with their own work ----
+    // ---- Group services: the dialogs come with their own work; the board entries are the frame's ----
     BOOL RunTitleGroupDialog(CGroupManager*, CTitleGroupItem*, LPCTSTR, CGroupDialogResult&) override { return FALSE; }
     BOOL RunGoodsGroupDialog(CGroupManager*, CGoodsGroupItem*, LPCTSTR, const CWordArray*, CGroupDialogResult&) override
     {
@@ -55,9 +55,12 @@ public:
     }
     BOOL RunUserGroupsDialog(UINT, CString&) override { return FALSE; }
     BOOL RunGroupTransferDialog(CGroupManager*, CWnd*, CString&) override { return FALSE; }
-    void AddBoardMenuEntry(LPCTSTR) override {}
-    void RemoveBoardMenuEntry(LPCTSTR) override {}
-    void RenameBoardMenuEntry(LPCTSTR, LPCTSTR) override {}
+    void AddBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->AddBoardMenuEntry(lpszName); }
+    void RemoveBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->RemoveBoardMenuEntry(lpszName); }
+    void RenameBoardMenuEntry(LPCTSTR lpszOldName, LPCTSTR lpszNewName) override
+    {
+        m_pFrame->RenameBoardMenuEntry(lpszOldName, lpszNewName);
+    }
     void RefreshPanesOfGroup(LPCTSTR lpszName) override
     {
         if (lpszName == NULL)

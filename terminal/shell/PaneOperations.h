@@ -34,6 +34,8 @@ public:
     virtual void RegisterVisibleGoods() {}
     // The name of the goods group shown.
     virtual CString GetGoodsGroupName() const { return CString(); }
+    // The name of the title group shown.
+    virtual CString GetTitleGroupName() const { return CString(); }
     virtual void SetGoodsGroup(LPCTSTR) {}
     // Reloads the goods group it shows (the group was changed).
     virtual void ReloadGoodsGroup() {}
@@ -61,6 +63,8 @@ public:
     virtual WORD GetGoodsId() { return 0xFFFF; }
     // The graph type of the main graph, -1 when it holds none.
     virtual int GetMainGraphType() { return -1; }
+    // The title the caption shows for the pane.
+    virtual CString GetPaneTitle() { return CString(); }
 };
 
 // A pane with a floating window that docks at the pane's edges.
