@@ -14,6 +14,7 @@
 #include "GoodsPriceManager.h"
 #include "DataManagers.h"
 #include "GraphDataMgr.h"
+#include "GroupIds.h"
 #include "Menu.h"
 #include "NeighbourServices.h"
 #include "Pane.h"
@@ -71,6 +72,7 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_NOTIFY(TBN_DROPDOWN, ID_TOOLBAR_MAIN, OnToolbarDropDown)
     ON_COMMAND(ID_FRAME_CONNECT, OnConnect)
     ON_COMMAND(ID_FRAME_CLOSE, OnCloseCommand)
+    ON_COMMAND(ID_FRAME_SELECT_GOODS_GROUP, OnSelectGoodsGroupCommand)
     ON_MESSAGE(WM_FRAME_NOTICE, OnFrameNotice)
     ON_MESSAGE(WM_FRAME_AFTERLOGIN, OnFrameAfterLogin)
     ON_MESSAGE(WM_FRAME_INDEXQUOTES, OnFrameIndexQuotes)
@@ -686,11 +688,6 @@ HMENU CCoordinator::GetOutsideInfoMenu()
 void CCoordinator::ShowGoodsGroup(BYTE) {}
 
 void CCoordinator::ShowGoodsGroupByName(int, LPCTSTR) {}
-
-BOOL CCoordinator::SelectGoodsGroup(CString&)
-{
-    return FALSE;
-}
 
 void CCoordinator::SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot)
 {
