@@ -76,6 +76,3 @@
 #define IDS_GRP_FILE_DAMAGED 61224
 #define IDS_GRP_NO_NAME      61230 // kind word
 #define IDS_GRP_NAME_EXISTS  61231 // kind word
-
-// The main frame's command that opens the goods group selection.
-#define ID_FRAME_SELECT_GOODS_GROUP 33712

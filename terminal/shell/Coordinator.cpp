@@ -14,7 +14,7 @@
 #include "GoodsPriceManager.h"
 #include "DataManagers.h"
 #include "GraphDataMgr.h"
-#include "GroupIds.h"
+#include "LangIds.h"
 #include "Menu.h"
 #include "NeighbourServices.h"
 #include "Pane.h"
@@ -72,7 +72,7 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_NOTIFY(TBN_DROPDOWN, ID_TOOLBAR_MAIN, OnToolbarDropDown)
     ON_COMMAND(ID_FRAME_CONNECT, OnConnect)
     ON_COMMAND(ID_FRAME_CLOSE, OnCloseCommand)
-    ON_COMMAND(ID_FRAME_SELECT_GOODS_GROUP, OnSelectGoodsGroupCommand)
+    ON_COMMAND(ID_MENU_SELECT_GROUP, OnSelectGoodsGroupCommand)
     ON_MESSAGE(WM_FRAME_NOTICE, OnFrameNotice)
     ON_MESSAGE(WM_FRAME_AFTERLOGIN, OnFrameAfterLogin)
     ON_MESSAGE(WM_FRAME_INDEXQUOTES, OnFrameIndexQuotes)
@@ -85,6 +85,11 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_MESSAGE(WM_FRAME_NETBREAK, OnFrameNetBreak)
     ON_MESSAGE(WM_FRAME_HEARTBEAT, OnFrameHeartbeat)
     ON_MESSAGE(WM_FRAME_RECONNECT, OnFrameReconnect)
+    ON_WM_INITMENUPOPUP()
+    ON_COMMAND_RANGE(ID_MENU_BOARD_FIRST, ID_MENU_BOARD_LAST, OnBoardMenuEntry)
+    ON_COMMAND(ID_FRAME_FULL_SCREEN, OnFullScreen)
+    ON_COMMAND(ID_FRAME_STOCK_BAR, OnStockBar)
+    ON_COMMAND(ID_VIEW_STATUS_BAR, OnStatusBar)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -350,6 +355,7 @@ void CCoordinator::ActivateFrame(int nCmdShow)
 
 void CCoordinator::OnDestroy()
 {
+    ReleaseSharedMenus();
     CWinApp* pApp = AfxGetApp();
     if (pApp != NULL)
     {
@@ -563,13 +569,7 @@ void CCoordinator::OnSize(UINT nType, int cx, int cy)
 
 void CCoordinator::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
-    if (m_rcNormal.Width() > 0)
-    {
-        lpMMI->ptMaxSize.x = 1280;
-        lpMMI->ptMaxSize.y = 1024;
-        lpMMI->ptMaxTrackSize.x = 1240;
-        lpMMI->ptMaxTrackSize.y = 1024;
-    }
+    ApplyFullScreenLimits(lpMMI);
     CFrameWnd::OnGetMinMaxInfo(lpMMI);
 }
 
@@ -712,12 +712,8 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
     return dynamic_cast<CPane*>(pWnd) != NULL;
 }
 
-// Later parts of the frame: the menus it builds and the caption and placement.
-void CCoordinator::BuildNewsMenus() {}
+// Later parts of the frame.
 void CCoordinator::UpdateCustomQueryMenu() {}
-void CCoordinator::UpdateCaption(int, CPane*) {}
-void CCoordinator::SaveWindowPosition() {}
-void CCoordinator::RestoreWindowPosition() {}
 BOOL CCoordinator::EnsureAllowedGoods(short)
 {
     return TRUE;

@@ -48,7 +48,7 @@ public:
             g_NeighbourServices.pfnCheckAlarms(pItem);
     }
 
-    // ---- Group services: the group dialogs; the menu entries come with their own work ----
+    // ---- Group services: the group dialogs; the board entries are the frame's ----
     BOOL RunTitleGroupDialog(CGroupManager* pManager, CTitleGroupItem* pGroup, LPCTSTR lpszName,
                              CGroupDialogResult& result) override
     {
@@ -67,9 +67,12 @@ public:
     {
         return Gf_RunGroupTransferDialog(pManager, pSourcePane, strName);
     }
-    void AddBoardMenuEntry(LPCTSTR) override {}
-    void RemoveBoardMenuEntry(LPCTSTR) override {}
-    void RenameBoardMenuEntry(LPCTSTR, LPCTSTR) override {}
+    void AddBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->AddBoardMenuEntry(lpszName); }
+    void RemoveBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->RemoveBoardMenuEntry(lpszName); }
+    void RenameBoardMenuEntry(LPCTSTR lpszOldName, LPCTSTR lpszNewName) override
+    {
+        m_pFrame->RenameBoardMenuEntry(lpszOldName, lpszNewName);
+    }
     void RefreshPanesOfGroup(LPCTSTR lpszName) override
     {
         if (lpszName == NULL)

@@ -18,14 +18,15 @@ public:
     virtual void RegisterVisibleGoods() {}
     // The name of the goods group shown.
     virtual CString GetGoodsGroupName() const { return CString(); }
+    // The name of the title group shown.
+    virtual CString GetTitleGroupName() const { return CString(); }
     virtual void SetGoodsGroup(LPCTSTR) {}
     // Reloads the goods group it shows (the group was changed).
     virtual void ReloadGoodsGroup() {}
     // Redraws its visible rows from the offline store / the live items.
     virtual void RefreshOfflineQuotes() {}
     virtual void RefreshQuotes() {}
-    // The title group shown, and another one to show (the group dialogs).
-    virtual CString GetTitleGroupName() const { return CString(); }
+    // Shows another title group (the group dialogs).
     virtual BOOL SetTitleGroup(CString, BOOL) { return FALSE; }
     // The title ids of its columns in column order, the goods ids of its rows in row order.
     virtual void GetColumnTitleIds(CByteArray&) const {}
@@ -43,6 +44,8 @@ public:
     virtual WORD GetGoodsId() { return 0xFFFF; }
     // The graph type of the main graph, -1 when it holds none.
     virtual int GetMainGraphType() { return -1; }
+    // The title the caption shows for the pane.
+    virtual CString GetPaneTitle() { return CString(); }
 };
 
 // A pane with a floating window that docks at the pane's edges.

@@ -11,6 +11,7 @@
 #include "GroupDlgs.h"
 #include "GroupIds.h"
 #include "GroupManager.h"
+#include "MenusIds.h"
 #include "ModalAnswerer.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -181,7 +182,7 @@ TEST_F(FrameGroupsTest, SelectionCommandAndFrameServiceListTheUserGoodsGroups)
     std::vector<std::string> entries;
     m_recorder.m_pfnDialog = ChooseSecond;
     m_recorder.m_pDialogContext = &entries;
-    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_SELECT_GOODS_GROUP, 0);
+    m_pFrame->SendMessage(WM_COMMAND, ID_MENU_SELECT_GROUP, 0);
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(IDD_GRP_SELECT), m_recorder.m_dialogs[0].m_lpszTemplateName);
     EXPECT_EQ(std::vector<std::string>({"甲", "乙"}), entries);
