@@ -22,9 +22,10 @@ LPCTSTR Gf_GroupKindWord(int nKind);
 class CGroupTransferDlg : public CDialog
 {
 public:
-    virtual void OnOK() override;
     // pSource: the quote pane whose columns (kind 1) or rows are stored.
     CGroupTransferDlg(int nKind, CWnd* pSource, CWnd* pParent = NULL);
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     CString GetResult() const { return m_strResult; }
     // The manager the dialog stores into (default: the program's of the kind).
@@ -52,8 +53,9 @@ protected:
 class CGroupListDlg : public CDialog
 {
 public:
-    virtual void OnOK() override;
     explicit CGroupListDlg(CWnd* pParent = NULL);
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     CString GetGoodsGroupName() const { return m_strGoodsGroup; }
     CString GetTitleGroupName() const { return m_strTitleGroup; }
@@ -94,8 +96,9 @@ const int GROUP_SELECT_EDIT_BUTTON = 0x10; // the edit button shown
 class CGroupSelectDlg : public CDialog
 {
 public:
-    virtual void OnOK() override;
     CGroupSelectDlg(int nFlags, BOOL bAllGroups, CWnd* pParent = NULL);
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     CString GetGroupName() const { return m_strGroup; }
     void SetManager(CGroupManager* pManager) { m_pManager = pManager; }

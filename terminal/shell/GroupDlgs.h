@@ -42,10 +42,11 @@ CString Gf_GoodsListText(const CGoodsMainInfo* pInfo);
 class CTitleGroupDlg : public CDialog
 {
 public:
-    virtual void OnOK() override;
     // pGroup NULL: a new group. nIDTemplate 1646 for title groups.
     CTitleGroupDlg(CTitleGroupItem* pGroup, UINT nIDTemplate, CWnd* pParent = NULL);
     virtual ~CTitleGroupDlg();
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     void GetResult(CString& strName, CWordArray& aIds) const;
     // The manager whose names a new group must not take (default: the
@@ -133,13 +134,14 @@ BOOL Gf_ReadCategoryReply(const char* pReply, unsigned long nReceived, GoodsCate
 class CGoodsGroupDlg : public CTitleGroupDlg
 {
 public:
+    // pGroup NULL: a new group (template 1650).
+    explicit CGoodsGroupDlg(CGoodsGroupItem* pGroup, CWnd* pParent = NULL);
+    virtual ~CGoodsGroupDlg();
+    // OK takes what the dialog holds and closes; Cancel frees the lists.
     virtual void OnOK() override;
     virtual void OnCancel() override;
     // Enter in the code box adds the typed goods.
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
-    // pGroup NULL: a new group (template 1650).
-    explicit CGoodsGroupDlg(CGoodsGroupItem* pGroup, CWnd* pParent = NULL);
-    virtual ~CGoodsGroupDlg();
 
     void SetPresetGoods(const CWordArray* pIds) { m_pPresetGoods = pIds; }
     void GetResult(CString& strName, int& bFilter, CByteArray& aExchanges, CByteArray& aKinds, short& nFilterValue,
@@ -202,8 +204,9 @@ const int INDEX_CODE_MAX = 5;
 class CIndexCodeDlg : public CTitleGroupDlg
 {
 public:
-    virtual void OnOK() override;
     explicit CIndexCodeDlg(CWnd* pParent = NULL);
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     CComboBox m_cbExchange;
     CByteArray m_aExchangeCodes;

@@ -31,9 +31,10 @@ void Gf_ReloadQuotePanesOfGroup(BOOL bTitle, LPCTSTR lpszOldName, LPCTSTR lpszNe
 class CGroupNameDlg : public CDialog
 {
 public:
-    virtual void OnOK() override;
     explicit CGroupNameDlg(CWnd* pParent = NULL);
     CString GetName() const { return m_strName; }
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     CString m_strName;
 
@@ -45,8 +46,9 @@ protected:
 class CUserGroupDlgBase : public CDialog
 {
 public:
-    virtual void OnOK() override;
     CUserGroupDlgBase(UINT nIDTemplate, int nKind, CWnd* pParent);
+    // OK takes what the dialog holds and closes.
+    virtual void OnOK() override;
 
     // Members, in order.
     CListBox m_lstGroups;
