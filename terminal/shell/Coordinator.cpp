@@ -74,6 +74,7 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_NOTIFY(TBN_DROPDOWN, ID_TOOLBAR_MAIN, OnToolbarDropDown)
     ON_COMMAND(ID_FRAME_CONNECT, OnConnect)
     ON_COMMAND(ID_FRAME_CLOSE, OnCloseCommand)
+    ON_COMMAND(ID_MENU_SELECT_GROUP, OnSelectGoodsGroupCommand)
     ON_MESSAGE(WM_FRAME_NOTICE, OnFrameNotice)
     ON_MESSAGE(WM_FRAME_AFTERLOGIN, OnFrameAfterLogin)
     ON_MESSAGE(WM_FRAME_INDEXQUOTES, OnFrameIndexQuotes)
@@ -714,10 +715,6 @@ HMENU CCoordinator::GetOutsideInfoMenu()
     return m_pNewsMenu[2] != NULL ? m_pNewsMenu[2]->GetSafeHmenu() : NULL;
 }
 
-BOOL CCoordinator::SelectGoodsGroup(CString&)
-{
-    return FALSE;
-}
 
 void CCoordinator::SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot)
 {

@@ -191,6 +191,8 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
+    // The market-request flag: the last quote pane request came from the quote menu.
+    BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
@@ -332,6 +334,7 @@ public:
     afx_msg void OnFullScreen();
     afx_msg void OnStockBar();
     afx_msg void OnStatusBar();
+    afx_msg void OnSelectGoodsGroupCommand();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -8,6 +8,8 @@
 #include "String.h"
 
 class CWnd;
+class CByteArray;
+class CWordArray;
 
 // A quote list pane.
 class IQuotePaneOperations
@@ -42,6 +44,11 @@ public:
     // Redraws its visible rows from the offline store / the live items.
     virtual void RefreshOfflineQuotes() {}
     virtual void RefreshQuotes() {}
+    // Shows another title group (the group dialogs).
+    virtual BOOL SetTitleGroup(CString, BOOL) { return FALSE; }
+    // The title ids of its columns in column order, the goods ids of its rows in row order.
+    virtual void GetColumnTitleIds(CByteArray&) const {}
+    virtual void GetRowGoodsIds(CWordArray&) {}
 };
 
 // A chart pane.
