@@ -157,9 +157,6 @@ public:
     BOOL IsStockBarOn() const { return m_bStockBar; }
     BOOL IsStatusBarOn() const { return m_bStatusBar; }
     const CRect& GetNormalRect() const { return m_rcNormal; }
-    // Pane area: 1 first split row (or not found), 2 first pane of the second row, 0 else.
-    int GetPaneArea(CPane* pPane);
-    int GetActivePaneArea();
 
     // ---- Receive dispatch -------------------------------------------------------------------
     // The class-10 walk over a body in place; the service message handler.
@@ -191,8 +188,6 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
-    // The market-request flag: the last quote pane request came from the quote menu.
-    BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
