@@ -12,6 +12,7 @@
 
 #include <string.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
     bool bBox = false, bPushSession = false, bTickerMoved = false;
     bool bStill = false, bGridMoved = false, bClosed = false;
     std::vector<DWORD> baseline, lastTicker, lastGrid, stillGrid;
+    int nGridWidth = 0, nGridHeight = 0;
     DWORD dwLastChange = 0, dwTraded = 0;
     std::string strTrade;
     auto onIdle = [&]() -> bool
@@ -145,7 +147,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
         if (hGrid == nullptr)
             hGrid = FindQuoteGrid(hMain);
         const std::vector<DWORD> ticker = quovexrun::CapturePixels(hTicker);
-        const std::vector<DWORD> grid = quovexrun::CapturePixels(hGrid);
+        const std::vector<DWORD> grid = quovexrun::CapturePixels(hGrid, &nGridWidth, &nGridHeight);
         if (!bTickerMoved)
         {
             if (hGrid != nullptr && !ticker.empty() && ticker != baseline)
@@ -229,6 +231,18 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
     EXPECT_NE(nullptr, hTicker) << "no index ticker";
     EXPECT_NE(nullptr, hGrid) << "the start page shows no quote list";
     EXPECT_TRUE(bGridMoved) << "the quote list's cells did not change with the pushed trades";
+    // The header row and the code column were painted: texts on their
+    // backgrounds, not one plain colour.
+    auto CountColours = [&](int nLeft, int nTop, int nRight, int nBottom) {
+        std::set<DWORD> colours;
+        for (int y = nTop; y < nBottom && y < nGridHeight; y++)
+            for (int x = nLeft; x < nRight && x < nGridWidth; x++)
+                colours.insert(stillGrid[(size_t)y * nGridWidth + x]);
+        return colours.size();
+    };
+    ASSERT_EQ((size_t)nGridWidth * nGridHeight, stillGrid.size());
+    EXPECT_GT(CountColours(0, 0, 300, 12), 1u) << "the header row is painted";
+    EXPECT_GT(CountColours(0, 20, 60, 200), 1u) << "the code column is painted";
     EXPECT_TRUE(bTickerMoved) << "the index ticker did not change";
     EXPECT_TRUE(bClosed);
     EXPECT_TRUE(run.bEnded);
