@@ -270,8 +270,8 @@ protected:
     // The steps every command that replaces the active pane shares.
     void SaveSnapshotStep();
     void OrdinaryPageStep();
-    // Puts the new pane in the active one's place (a window made there); FALSE
-    // and the pane deleted when there is no valid active pane.
+    // Puts the new pane in the active one's place (its window made there);
+    // FALSE, the pane deleted, when it cannot be placed.
     BOOL ReplaceActivePane(CPane* pNewPane);
     void OpenPeriodChart(int nPeriod);
     void OpenNewsPane(UINT nID);

@@ -91,14 +91,14 @@ BOOL CCoordinator::ReplaceActivePane(CPane* pNewPane)
     if (pNewPane == NULL)
         return FALSE;
     CPane* pActive = GetActivePane();
-    if (pActive == NULL || !::IsWindow(pActive->GetSafeHwnd()) ||
-        !m_Page.ReplacePane(pActive, pNewPane, pActive->GetStyle()))
+    int i = 0, j = 0;
+    if (pActive == NULL || !::IsWindow(pActive->GetSafeHwnd()) || !m_Page.FindPane(pActive, i, j))
     {
-        if (pNewPane->GetSafeHwnd() == NULL)
-            delete pNewPane;
+        delete pNewPane;
         return FALSE;
     }
-    return TRUE;
+    // From here the page owns the new pane: a pane whose window cannot be made is deleted with it.
+    return m_Page.ReplacePane(pActive, pNewPane, pActive->GetStyle());
 }
 
 // ---- Quote panes and goods groups -----------------------------------------------------------

@@ -342,4 +342,53 @@ TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode);
 }
+
+TEST_F(QuovexEndToEnd, PaneCommandsMakeTheProgramsPanesByClassName)
+{
+    // The start page's quote list gives way to an empty pane (33871); the quote
+    // menu's item of key 4 (39503) brings a new quote list made by its class name.
+    HWND hMain = nullptr;
+    DWORD dwProcessId = 0;
+    int nStep = 0;
+    bool bBox = false;
+    auto onIdle = [&]() -> bool
+    {
+        if (bBox)
+            return false;
+        if (hMain == nullptr)
+        {
+            hMain = quovexrun::FindMainWindow(dwProcessId);
+            return true;
+        }
+        const bool bGrid = FindQuoteGrid(hMain) != nullptr;
+        if (nStep == 0 && bGrid)
+        {
+            PostMessageW(hMain, WM_COMMAND, 33871, 0);
+            nStep = 1;
+        }
+        else if (nStep == 1 && !bGrid)
+        {
+            PostMessageW(hMain, WM_COMMAND, 39503, 0);
+            nStep = 2;
+        }
+        else if (nStep == 2 && bGrid)
+        {
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            nStep = 3;
+        }
+        return true;
+    };
+    auto onBox = [&](const programdriver::Box&) -> int
+    {
+        bBox = true;
+        return 0;
+    };
+    const programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
+                                                             90000, onIdle, onBox, &dwProcessId);
+    ASSERT_TRUE(run.bStarted);
+    for (const auto& box : run.boxes)
+        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    EXPECT_EQ(3, nStep) << "0: no start list, 1: the empty pane did not come, 2: no new quote list";
+    EXPECT_TRUE(run.bEnded);
+}
 } // namespace

@@ -64,6 +64,7 @@ BOOL CFakeQuotePane::s_bInitResult = TRUE;
 BOOL CFakeQuotePane::s_bSelectResult = TRUE;
 WORD CFakeQuotePane::s_wSelected = 0xFFFF;
 QuotePaneParam CFakeQuotePane::s_lastParam;
+int CFakeMarketStatPane::s_nLive = 0;
 
 BOOL CFakeQuotePane::InitGoods(QuotePaneParam param)
 {

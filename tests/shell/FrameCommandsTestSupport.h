@@ -84,7 +84,13 @@ public:
 class CFakeMarketStatPane : public CPane, public IMarketStatPaneOperations
 {
 public:
-    CFakeMarketStatPane() { m_nPaneType = PANE_TYPE_MARKETSTAT; }
+    CFakeMarketStatPane()
+    {
+        m_nPaneType = PANE_TYPE_MARKETSTAT;
+        s_nLive++;
+    }
+    ~CFakeMarketStatPane() override { s_nLive--; }
+    static int s_nLive;
     int m_nExchange = -1;
     BOOL SetExchange(BYTE byCode) override
     {

@@ -400,6 +400,19 @@ TEST_F(FramePaneTest, MarketStatisticsOfTheExchangeCodeOfTheCommand)
     EXPECT_EQ(44, ActiveAs<CFakeMarketStatPane>()->m_nExchange);
 }
 
+TEST_F(FramePaneTest, WithoutAnActivePaneNoNewPaneIsInserted)
+{
+    ASSERT_TRUE(CreateFrame());
+    CWnd* pOnly = m_pFrame->GetPage()->GetPaneAt(0, 0);
+    m_pFrame->SetActiveView(NULL);
+    int nLive = CFakeMarketStatPane::s_nLive;
+    Command(32003);
+    EXPECT_TRUE(HasCall("new marketstat"));
+    EXPECT_EQ(nLive, CFakeMarketStatPane::s_nLive); // made and deleted again
+    EXPECT_EQ(pOnly, m_pFrame->GetPage()->GetPaneAt(0, 0));
+    EXPECT_EQ(1, m_pFrame->GetPage()->GetPaneCount(0));
+}
+
 TEST_F(FramePaneTest, AnEmptyPaneTakesTheActivePanesPlace)
 {
     ASSERT_TRUE(CreateFrame());
