@@ -403,17 +403,7 @@ void CPLSZDlg::OnAddMember()
         return;
     }
     const int nFormerEnd = m_list.GetItemCount();
-    AddMemberRow(member);
-    SortMembers();
-    m_list.SetItemState(nFormerEnd, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetFocus();
-    m_nNextPriority = m_list.GetItemCount() + 1;
-    m_strPriority.Format("%d", m_nNextPriority);
-    SetDlgItemText(IDC_PLSZ_PRIORITY, m_strPriority);
-    GetDlgItem(IDC_PLSZ_MODIFY)->EnableWindow(FALSE);
-    EnableMoveButtons(FALSE);
-    FocusCustomer();
-    m_bModified = TRUE;
+    ShowChangedMember(member, nFormerEnd);
 }
 
 void CPLSZDlg::OnModifyMember()
@@ -435,9 +425,14 @@ void CPLSZDlg::OnModifyMember()
     }
     if (m_nRememberedRow >= 0 && m_nRememberedRow < m_list.GetItemCount())
         m_list.DeleteItem(m_nRememberedRow);
+    ShowChangedMember(member, m_nRememberedRow);
+}
+
+void CPLSZDlg::ShowChangedMember(const BatchGroupMember& member, int nSelectRow)
+{
     AddMemberRow(member);
     SortMembers();
-    m_list.SetItemState(m_nRememberedRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.SetItemState(nSelectRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetFocus();
     m_nNextPriority = m_list.GetItemCount() + 1;
     m_strPriority.Format("%d", m_nNextPriority);

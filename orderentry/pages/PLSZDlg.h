@@ -86,6 +86,9 @@ protected:
     // Index of the row whose customer column equals the text, -1 when none.
     int FindCustomerRow(const CString& strCustomer);
     int AddMemberRow(const BatchGroupMember& member);
+    // An added or changed member shown: its row, the order re-sorted, row
+    // nSelectRow selected, the next priority offered, the form back to adding.
+    void ShowChangedMember(const BatchGroupMember& member, int nSelectRow);
     void MoveMember(int nTarget, BOOL bToEdge);
     void FillMembers(int nGroup);
     // Saves g_BatchSaveList as group nGroup and waits for the server's

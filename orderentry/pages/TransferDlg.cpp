@@ -94,12 +94,17 @@ void CTransferDlg::SetWithdrawable(LPCTSTR pszText)
     m_form.SetWithdrawable(pszText);
 }
 
-void CTransferDlg::EnableInput()
+void CTransferDlg::EnableInputItems(BOOL bEnable)
 {
     const int ids[] = {m_ids.nCustomer, m_ids.nAmount, m_ids.nSourcePassword, m_ids.nBankPassword, m_ids.nKind,
                        m_ids.nList,     m_ids.nSend};
     for (int nID : ids)
-        EnableItem(nID, TRUE);
+        EnableItem(nID, bEnable);
+}
+
+void CTransferDlg::EnableInput()
+{
+    EnableInputItems(TRUE);
     if (IsCustomerMode())
         EnableItem(m_ids.nCustomer, FALSE);
     // The bank password stays off where the settings turn it off, and the
@@ -112,10 +117,7 @@ void CTransferDlg::EnableInput()
 
 void CTransferDlg::DisableInput()
 {
-    const int ids[] = {m_ids.nCustomer, m_ids.nAmount, m_ids.nSourcePassword, m_ids.nBankPassword, m_ids.nKind,
-                       m_ids.nList,     m_ids.nSend};
-    for (int nID : ids)
-        EnableItem(nID, FALSE);
+    EnableInputItems(FALSE);
 }
 
 void CTransferDlg::ApplyRights()

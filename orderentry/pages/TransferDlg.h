@@ -52,6 +52,8 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    // The input controls (the list and the send or query button too) on or off.
+    void EnableInputItems(BOOL bEnable);
     void SetStateInfo(CString strText);
     void SetBox(int nID, const CString& strText);
     // Enabling by the chosen kind (the amount, the password label).

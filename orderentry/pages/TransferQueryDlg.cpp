@@ -77,22 +77,24 @@ BOOL CTransferQueryDlg::IsChecked(int nID) const
     return m_hWnd != nullptr && IsDlgButtonChecked(nID) == BST_CHECKED;
 }
 
-void CTransferQueryDlg::EnableInput()
+void CTransferQueryDlg::EnableInputItems(BOOL bEnable)
 {
     const int ids[] = {m_ids.nSerial, m_ids.nCustomer, m_ids.nStart, m_ids.nEnd,  m_ids.nUndone,
                        m_ids.nFailed, m_ids.nDone,     m_ids.nList,  m_ids.nQuery};
     for (int nID : ids)
-        EnableItem(nID, TRUE);
+        EnableItem(nID, bEnable);
+}
+
+void CTransferQueryDlg::EnableInput()
+{
+    EnableInputItems(TRUE);
     if (g_ClientMode == 7)
         EnableItem(m_ids.nCustomer, FALSE);
 }
 
 void CTransferQueryDlg::DisableInput()
 {
-    const int ids[] = {m_ids.nSerial, m_ids.nCustomer, m_ids.nStart, m_ids.nEnd,  m_ids.nUndone,
-                       m_ids.nFailed, m_ids.nDone,     m_ids.nList,  m_ids.nQuery};
-    for (int nID : ids)
-        EnableItem(nID, FALSE);
+    EnableInputItems(FALSE);
 }
 
 void CTransferQueryDlg::ApplyRights()

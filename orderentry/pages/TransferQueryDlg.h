@@ -48,6 +48,8 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
+    // The input controls (the list and the send or query button too) on or off.
+    void EnableInputItems(BOOL bEnable);
     BOOL IsChecked(int nID) const;
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -56,20 +56,6 @@ protected:
         ASSERT_TRUE(IsWindow(Sheet()->m_hWnd));
         Pump();
     }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-            {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
     CString Text(HWND hWnd) const
     {
         CString str;

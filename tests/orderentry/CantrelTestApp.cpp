@@ -174,6 +174,21 @@ void SheetFixture::EndStart()
     }
 }
 
+void SheetFixture::Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
 void StartFixture::WriteIni(const std::string& strText)
 {
     clienttest::WriteFileBytes(m_program.File(L"Cantrel.ini"), strText);

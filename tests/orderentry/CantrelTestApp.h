@@ -100,6 +100,8 @@ protected:
     // Ends the start (when there was one) and drops a quit message it left.
     void EndStart();
     CCantrelDlg* Sheet() const { return m_pApp->m_pMainDlg; }
+    // Dispatches what is queued now; a quit message stays queued for the test.
+    static void Pump();
 
     bool m_bStarted = false;
 };

@@ -55,20 +55,6 @@ protected:
             g_CustomerList.AddTail(customer);
         }
     }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-            {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
     static HWND Item(CWnd& dialog, int nID) { return ::GetDlgItem(dialog.m_hWnd, nID); }
     static std::string Text(CWnd& dialog, int nID) { return WindowText(Item(dialog, nID)); }
     static void SetText(CWnd& dialog, int nID, const char* pszText)
