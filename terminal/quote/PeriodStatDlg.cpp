@@ -1,4 +1,5 @@
 #include "PeriodStatDlg.h"
+#include "Time.h"
 
 #include "Clock.h"
 #include "DataExchange.h"
@@ -54,11 +55,9 @@ CPeriodStatDlg::CPeriodStatDlg(CWnd* pParent)
 
 int CPeriodStatDlg::DaysInMonth(int nYear, int nMonth)
 {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (nMonth < 1 || nMonth > 12)
-        return 31;
-    const bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-    return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
+    // A month outside 1-12 is refused on its own field; the day keeps the widest range.
+    const int nDays = AfxGetDaysInMonth(nYear, nMonth);
+    return nDays != 0 ? nDays : 31;
 }
 
 void CPeriodStatDlg::DoDataExchange(CDataExchange* pDX)
