@@ -132,6 +132,8 @@ public:
     BOOL SwitchViewMenu(int nViewType);
     // Takes the borrowed popups out of the bar and the per-view menu (before the bar goes).
     void ReleaseSharedMenus();
+    // Before a popup is built again: out of the bar and the per-view menu, and emptied.
+    void EmptyPopupForRebuild(CMenu* pMenu);
     // The "板块" submenu of the quote menu and its entries (commands 40300 on).
     HMENU GetBoardMenu();
     void AddBoardMenuEntry(LPCTSTR lpszName);
