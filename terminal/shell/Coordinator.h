@@ -132,6 +132,8 @@ public:
     BOOL SwitchViewMenu(int nViewType);
     // Takes the borrowed popups out of the bar and the per-view menu (before the bar goes).
     void ReleaseSharedMenus();
+    // Before a popup is built again: out of the bar and the per-view menu, and emptied.
+    void EmptyPopupForRebuild(CMenu* pMenu);
     // The "板块" submenu of the quote menu and its entries (commands 40300 on).
     HMENU GetBoardMenu();
     void AddBoardMenuEntry(LPCTSTR lpszName);
@@ -157,6 +159,14 @@ public:
     BOOL IsStockBarOn() const { return m_bStockBar; }
     BOOL IsStatusBarOn() const { return m_bStatusBar; }
     const CRect& GetNormalRect() const { return m_rcNormal; }
+
+    // ---- Keyboard and quick codes (FrameKeys.cpp) ---------------------------------------------
+    // TRUE when the code was handled; FALSE without an active document.
+    BOOL RunQuickCode(LPCTSTR lpszCode);
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Escape outside full screen: the page shown before comes back, the current
+    // one becomes the page to go back to.
+    void ReturnToPreviousPage(CQuovexDoc* pDoc);
 
     // ---- Receive dispatch -------------------------------------------------------------------
     // The class-10 walk over a body in place; the service message handler.
@@ -330,6 +340,8 @@ public:
     afx_msg void OnStockBar();
     afx_msg void OnStatusBar();
     afx_msg void OnSelectGoodsGroupCommand();
+    afx_msg void OnCodeInputOK();
+    afx_msg void OnCodeInfo();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -106,6 +106,37 @@ void RemovePopupFrom(HMENU hMenu, HMENU hPopup)
 }
 } // namespace
 
+// ---- Building again ------------------------------------------------------------------------
+
+void CCoordinator::EmptyPopupForRebuild(CMenu* pMenu)
+{
+    if (pMenu == NULL || pMenu->GetSafeHmenu() == NULL)
+        return;
+    HMENU hPopup = pMenu->GetSafeHmenu();
+    // Out of the per-view menu where it is lent (its partner news popup goes too).
+    if (s_view.hSub != NULL && ::IsMenu(s_view.hSub))
+    {
+        if (s_view.bNews && (::GetSubMenu(s_view.hSub, 0) == hPopup || ::GetSubMenu(s_view.hSub, 2) == hPopup))
+        {
+            ::RemoveMenu(s_view.hSub, 2, MF_BYPOSITION);
+            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
+            s_view.bNews = FALSE;
+        }
+        else if (s_view.bQuote && ::GetSubMenu(s_view.hSub, 0) == hPopup)
+        {
+            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
+            s_view.bQuote = FALSE;
+        }
+    }
+    // Out of the menu bar (a bar loaded anew does not hold it), then emptied: the
+    // same popup is filled again, so an old bar that still holds it can give it back.
+    CMenu* pBar = GetMenu();
+    if (pBar != NULL)
+        RemovePopupFrom(pBar->GetSafeHmenu(), hPopup);
+    while (::GetMenuItemCount(hPopup) > 0)
+        ::DeleteMenu(hPopup, 0, MF_BYPOSITION);
+}
+
 // ---- News menus -----------------------------------------------------------------------------
 
 BOOL CCoordinator::BuildNewsMenus()
@@ -117,6 +148,7 @@ BOOL CCoordinator::BuildNewsMenus()
     m_strNewsMenuTitle2.Empty();
     for (int j = 0; j < 3; j++)
     {
+        EmptyPopupForRebuild(m_pNewsMenu[j]);
         if (m_pNewsMenu[j] == NULL)
             m_pNewsMenu[j] = new CMenu;
         if (m_pNewsMenu[j]->GetSafeHmenu() == NULL)

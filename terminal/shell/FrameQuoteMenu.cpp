@@ -106,7 +106,8 @@ void CCoordinator::BuildQuoteMenu()
 {
     // 1. The groups the lines may copy.
     CObList* pCopyGroups = ReadCopyGroups();
-    // 2. The popup.
+    // 2. The popup (emptied when the menus are built again).
+    EmptyPopupForRebuild(m_pQuoteMenu);
     if (m_pQuoteMenu == NULL)
         m_pQuoteMenu = new CMenu;
     if (m_pQuoteMenu->GetSafeHmenu() == NULL)

@@ -4,6 +4,7 @@
 #include "MainFrameFixture.h"
 
 #include "AppMode.h"
+#include "GraphDisplaySwitch.h"
 #include "GroupManager.h"
 #include "GroupServices.h"
 #include "LangIds.h"
@@ -213,6 +214,46 @@ TEST_F(FrameMenusTest, WithoutANewsMenuFileNoNewsMenuIsInserted)
     EXPECT_FALSE(m_pFrame->BuildNewsMenus());
 }
 
+TEST_F(FrameMenusTest, MenusBuiltAgainHoldTheirItemsOnce)
+{
+    WriteQuoteMenu(QUOTE_MENU);
+    WriteNewsMenu("{新闻来源}\r\n[1]要闻(E:-1);q\r\n{新闻查询}\r\n[1]自选(E:-1);m\r\n");
+    ASSERT_TRUE(CreateFrame());
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(2)); // the news popups lent to the per-view menu
+    const Texts quote = MenuTexts(m_pFrame->GetDynamicQuoteMenu());
+    const Texts news0 = MenuTexts(m_pFrame->GetNewsMenu(0)->GetSafeHmenu());
+    const int nBarItems = ::GetMenuItemCount(Bar());
+    // On the same bar.
+    m_pFrame->BuildQuoteMenu();
+    m_pFrame->BuildNewsMenus();
+    EXPECT_EQ(quote, MenuTexts(m_pFrame->GetDynamicQuoteMenu()));
+    EXPECT_EQ(news0, MenuTexts(m_pFrame->GetNewsMenu(0)->GetSafeHmenu()));
+    EXPECT_EQ(2, m_pFrame->GetNewsCmdCount());
+    EXPECT_EQ(nBarItems, ::GetMenuItemCount(Bar()));
+    // On a bar loaded anew (the language switch): the old bar gives the popups back.
+    HMENU hOld = Bar();
+    CMenu fresh;
+    ASSERT_TRUE(fresh.LoadMenu(IDR_QUOVEX_MAINFRAME));
+    ::SetMenu(m_pFrame->m_hWnd, fresh.Detach());
+    m_pFrame->BuildQuoteMenu();
+    m_pFrame->BuildNewsMenus();
+    HMENU hQuote = m_pFrame->GetDynamicQuoteMenu();
+    for (int i = ::GetMenuItemCount(hOld) - 1; i >= 0; i--)
+    {
+        HMENU hSub = ::GetSubMenu(hOld, i);
+        if (hSub == hQuote || hSub == m_pFrame->GetNewsMenu(0)->GetSafeHmenu() ||
+            hSub == m_pFrame->GetNewsMenu(1)->GetSafeHmenu())
+            ::RemoveMenu(hOld, (UINT)i, MF_BYPOSITION);
+    }
+    ::DestroyMenu(hOld);
+    EXPECT_EQ(hQuote, ::GetSubMenu(Bar(), 1));
+    EXPECT_EQ(quote, MenuTexts(hQuote));
+    EXPECT_EQ(news0, MenuTexts(m_pFrame->GetNewsMenu(0)->GetSafeHmenu()));
+    EXPECT_EQ(m_pFrame->GetNewsMenu(0)->GetSafeHmenu(), ::GetSubMenu(Bar(), 3));
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(2));
+    EXPECT_EQ(m_pFrame->GetNewsMenu(1)->GetSafeHmenu(), ::GetSubMenu(CCoordinator::GetViewMenu(), 2));
+}
+
 struct ViewMenuCase
 {
     int nViewType;
@@ -376,6 +417,25 @@ TEST_F(FrameMenusTest, PagePopupShowsFullScreenZoomAndLinkStates)
     m_pFrame->ToggleFullScreen();
     OpenPopup(2);
     EXPECT_EQ("全屏显示", ItemText(hPage, ID_FRAME_FULL_SCREEN));
+    // The zoom command's text follows the zoom.
+    m_pFrame->SendMessage(WM_COMMAND, 50008);
+    ASSERT_TRUE(m_pFrame->IsPaneZoomed());
+    OpenPopup(2);
+    EXPECT_EQ("恢复窗口大小", ItemText(hPage, ID_FRAME_ZOOM_PANE));
+}
+
+TEST_F(FrameMenusTest, ChartDisplaySwitchIsShownAsACheck)
+{
+    ASSERT_TRUE(CreateFrame());
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 33506, "switch");
+    for (BYTE bySwitch : {1, 0})
+    {
+        g_bGraphDisplaySwitch = bySwitch;
+        m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup.GetSafeHmenu(), MAKELPARAM(3, 0));
+        EXPECT_EQ(bySwitch != 0, IsChecked(popup.GetSafeHmenu(), 33506));
+    }
 }
 
 TEST_F(FrameMenusTest, NewFilePopupGreysItsLastItemsButOne)
