@@ -1,8 +1,8 @@
 // The quote terminal Quovex: its one application object.
 #include "CodeInput.h"
-#include "GroupDialogServices.h"
 #include "QuotePane.h"
 #include "QuovexApp.h"
+#include "GroupDialogServices.h"
 
 CQuovexApp theApp;
 
