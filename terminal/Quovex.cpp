@@ -1,9 +1,9 @@
 // The quote terminal Quovex: its one application object.
 #include "CodeInput.h"
 #include "MarketStatPane.h"
-#include "GroupDialogServices.h"
 #include "QuotePane.h"
 #include "QuovexApp.h"
+#include "GroupDialogServices.h"
 
 CQuovexApp theApp;
 

@@ -198,6 +198,8 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
+    // Reads the market-request flag for the quote panes (GroupDialogServices.cpp).
+    friend BOOL Gf_IsMarketGroupRequest();
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;

@@ -5,7 +5,6 @@
 #include "GroupDialogServices.h"
 #include "GroupDialogTestSupport.h"
 #include "PaneOperations.h"
-#include "Portvale.h"
 
 using namespace grouptest;
 
@@ -394,54 +393,10 @@ TEST_F(GroupChoiceTest, QuotePaneHooksReachTheDialogs)
     EXPECT_FALSE(Gf_SelectGroupsByListDialog(NULL, strGoods, strTitle));
     EXPECT_EQ(UINT(IDD_GRP_LIST), m_dialogsRun.back());
 }
-// The user's right to a system goods group: its first exchange, or every goods of it.
-struct GroupRightCase
+TEST_F(GroupChoiceTest, NoMarketRequestWithoutAFrameNorGroupRightWithoutASession)
 {
-    const char* pszName;
-    BYTE byKey;
-    std::vector<int> rights; // exchange codes granted
-    BOOL bExpected;
-};
-
-class GroupRightTest : public GroupDialogFixture, public ::testing::WithParamInterface<GroupRightCase>
-{
-};
-
-TEST_P(GroupRightTest, FirstExchangeOrEveryGoods)
-{
-    const GroupRightCase& c = GetParam();
-    LoadSmallMarket();
-    // Key 3: exchanges 12 then 1; key 4: goods of exchanges 1 and 12, no exchange list.
-    CGoodsGroupItem* pFilter = AddGoodsGroup("上证", {}, 3);
-    pFilter->m_bFilter = 1;
-    pFilter->m_aExchanges.Add(12);
-    pFilter->m_aExchanges.Add(1);
-    AddGoodsGroup("混合", {1, 4}, 4);
-    CPortvale* pOld = GpPortvale;
-    CPortvale session;
-    memset(session.m_ExchangeRight, 0, sizeof(session.m_ExchangeRight));
-    for (int n : c.rights)
-        session.m_ExchangeRight[n / 8] |= BYTE(1 << (n % 8));
-    GpPortvale = &session;
-    EXPECT_EQ(c.bExpected, Gf_IsGroupExchangeValid(c.byKey));
-    GpPortvale = pOld;
-}
-
-const GroupRightCase GROUP_RIGHT_CASES[] = {
-    {"FirstExchangeGranted", 3, {12}, TRUE}, {"OnlyASecondExchangeGranted", 3, {1}, FALSE},
-    {"EveryGoodsVisible", 4, {1, 12}, TRUE}, {"OneGoodsHidden", 4, {1}, FALSE},
-    {"UnknownKey", 9, {1, 12}, FALSE},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, GroupRightTest, ::testing::ValuesIn(GROUP_RIGHT_CASES),
-                         [](const ::testing::TestParamInfo<GroupRightCase>& info) { return info.param.pszName; });
-
-TEST_F(GroupChoiceTest, NoMarketRequestWithoutAFrame)
-{
+    AddGoodsGroup("上证", {1}, 3);
     EXPECT_FALSE(Gf_IsMarketGroupRequest());
-    CPortvale* pOld = GpPortvale;
-    GpPortvale = NULL;
-    EXPECT_FALSE(Gf_IsGroupExchangeValid(1));
-    GpPortvale = pOld;
+    EXPECT_FALSE(Gf_IsGroupExchangeValid(3));
 }
 } // namespace

@@ -7,11 +7,14 @@
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
 #include "GoodsGroupItem.h"
+#include "GoodsManager.h"
+#include "GroupDialogServices.h"
 #include "GroupChoiceDlgs.h"
 #include "GroupDlgs.h"
 #include "GroupIds.h"
 #include "GroupManager.h"
 #include "MenusIds.h"
+#include "Portvale.h"
 #include "ModalAnswerer.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -147,13 +150,15 @@ protected:
         return true;
     }
 
-    void AddGoodsGroup(const char* pszName, BYTE byKey = 0)
+    CGoodsGroupItem* AddGoodsGroup(const char* pszName, BYTE byKey = 0, std::initializer_list<WORD> ids = {1})
     {
         CWordArray aIds;
-        aIds.Add(1);
+        for (WORD w : ids)
+            aIds.Add(w);
         CGoodsGroupItem* pGroup = new CGoodsGroupItem(pszName, aIds);
         pGroup->m_byKey = byKey;
         GpUserGoodsGroups->GetGroupList()->AddTail(pGroup);
+        return pGroup;
     }
 };
 
@@ -239,5 +244,65 @@ TEST_F(FrameGroupsTest, IndexCodesOkReloadsTheTickerAndRebuildsIt)
     }
     EXPECT_GE(nTicker, 0);
     EXPECT_GT(nRebuild, nTicker) << "the ticker takes the keys before the frame rebuilds it";
+}
+// The quote panes' right to a system goods group, as the frame answers it: the
+// group's first exchange, or every goods of it.
+struct GroupRightCase
+{
+    const char* pszName;
+    BYTE byKey;
+    std::vector<int> rights; // exchange codes granted
+    BOOL bExpected;
+};
+
+class FrameGroupRightTest : public FrameGroupsTest, public ::testing::WithParamInterface<GroupRightCase>
+{
+};
+
+TEST_P(FrameGroupRightTest, FirstExchangeOrEveryGoods)
+{
+    const GroupRightCase& c = GetParam();
+    std::vector<CGoodsMainInfo> goods(2);
+    goods[0].m_wGoodsId = 1;
+    strcpy(goods[0].m_szName, "沪铜");
+    memcpy(goods[0].m_szCode, "CU01", 4);
+    goods[0].m_byExchange = 1;
+    goods[1].m_wGoodsId = 4;
+    strcpy(goods[1].m_szName, "浦发银行");
+    memcpy(goods[1].m_szCode, "600000", 6);
+    goods[1].m_byExchange = 12;
+    CGoodsManager* pOldGoods = GpGoodsManager;
+    CGoodsManager goodsManager;
+    ASSERT_TRUE(goodsManager.SetAllGoods(goods.data(), WORD(goods.size())));
+    GpGoodsManager = &goodsManager;
+    // Key 3: exchanges 12 then 1; key 4: goods of exchanges 1 and 12, no exchange list.
+    CGoodsGroupItem* pFilter = AddGoodsGroup("上证", 3, {});
+    pFilter->m_bFilter = 1;
+    pFilter->m_aExchanges.Add(12);
+    pFilter->m_aExchanges.Add(1);
+    AddGoodsGroup("混合", 4, {1, 4});
+    CPortvale* pOld = GpPortvale;
+    CPortvale session;
+    memset(session.m_ExchangeRight, 0, sizeof(session.m_ExchangeRight));
+    for (int n : c.rights)
+        session.m_ExchangeRight[n / 8] |= BYTE(1 << (n % 8));
+    GpPortvale = &session;
+    EXPECT_EQ(c.bExpected, Gf_IsGroupExchangeValid(c.byKey));
+    GpPortvale = pOld;
+    GpGoodsManager = pOldGoods;
+}
+
+const GroupRightCase GROUP_RIGHT_CASES[] = {
+    {"FirstExchangeGranted", 3, {12}, TRUE}, {"OnlyASecondExchangeGranted", 3, {1}, FALSE},
+    {"EveryGoodsVisible", 4, {1, 12}, TRUE}, {"OneGoodsHidden", 4, {1}, FALSE},
+    {"UnknownKey", 9, {1, 12}, FALSE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameGroupRightTest, ::testing::ValuesIn(GROUP_RIGHT_CASES),
+                         [](const ::testing::TestParamInfo<GroupRightCase>& info) { return info.param.pszName; });
+
+TEST_F(FrameGroupsTest, NoMarketRequestBeforeAQuoteMenuCommand)
+{
+    EXPECT_FALSE(Gf_IsMarketGroupRequest());
 }
 } // namespace
