@@ -1,7 +1,10 @@
 // The quote terminal Quovex: its one application object.
 #include "CodeInput.h"
+#include "Coordinator.h"
+#include "FrameIds.h"
 #include "MarketStatPane.h"
 #include "QuotePane.h"
+#include "QuotePaneHost.h"
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
 
@@ -12,6 +15,23 @@ namespace
 // The pane kinds a page file names are made by class name: the program keeps
 // their classes linked in.
 CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane)};
+
+// What the quote panes ask of the main frame: the link toggle (the frame's
+// own command) and a goods opened as a chart with its group.
+class CProgramQuotePaneHost : public CQuotePaneHost
+{
+public:
+    void ToggleLinkWnd() override
+    {
+        if (CWnd* pFrame = AfxGetMainWnd())
+            pFrame->SendMessage(WM_COMMAND, ID_FRAME_LINK_PANES);
+    }
+    void OpenChart(WORD wGoodsId, CGoodsGroupItem* pGroup, int nGraphType) override
+    {
+        if (CCoordinator* pFrame = dynamic_cast<CCoordinator*>(AfxGetMainWnd()))
+            pFrame->OpenChart((short)wGoodsId, pGroup, nGraphType);
+    }
+} s_quotePaneHost;
 
 // The main frame takes the code-entry popup from the quote library.
 struct ProgramServices
@@ -25,6 +45,7 @@ struct ProgramServices
         Gf_SelectTitleGroupByDialog = Gf_SelectTitleGroupByListDialog;
         Gf_QuoteHasGroupRight = Gf_IsGroupExchangeValid;
         Gf_QuoteIsMarketRequest = Gf_IsMarketGroupRequest;
+        Gf_SetQuotePaneHost(&s_quotePaneHost);
     }
 } s_programServices;
 } // namespace

@@ -7,6 +7,7 @@
 #include "GoodsManager.h"
 #include "GroupManager.h"
 #include "Pane.h"
+#include "GroupDialogServices.h"
 #include "PaneOperations.h"
 #include "Portvale.h"
 
@@ -163,22 +164,8 @@ void CCoordinator::GetCurrentGoods(short& nGoodsId, CGoodsGroupItem& group)
 
 BOOL CCoordinator::IsGroupExchangeValid(BYTE byKey)
 {
-    if (GpUserGoodsGroups == NULL)
-        return FALSE;
-    CGoodsGroupItem* pGroup = GpUserGoodsGroups->FindGoodsGroup(NULL, TRUE, byKey);
-    if (pGroup == NULL)
-        return FALSE;
-    if (pGroup->m_aExchanges.GetSize() > 0)
-        return HasExchangeRight(pGroup->m_aExchanges[0]);
-    if (GpGoodsManager == NULL)
-        return FALSE;
-    for (int i = 0; i < pGroup->m_aIds.GetSize(); i++)
-    {
-        CGoodsMainInfo* pInfo = GpGoodsManager->GetGoodsMainInfo(pGroup->m_aIds[i]);
-        if (pInfo == NULL || !HasExchangeRight(pInfo->m_byExchange))
-            return FALSE;
-    }
-    return TRUE;
+    // One rule for the frame and the quote panes (a filter group's goods computed first).
+    return Gf_IsGroupExchangeValid(byKey);
 }
 
 BOOL CCoordinator::EnsureAllowedGoods(short nGoodsId)
