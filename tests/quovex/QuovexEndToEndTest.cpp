@@ -392,3 +392,55 @@ TEST_F(QuovexEndToEnd, PaneCommandsMakeTheProgramsPanesByClassName)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+TEST_F(QuovexEndToEnd, TheQuoteListsLinkCommandReachesTheMainFrame)
+{
+    // A chart's request to link every pane (WM_USER + 405, 2) goes from the
+    // quote list through the program's pane host to the frame's own link
+    // toggle, which stores the new state in the settings.
+    HWND hMain = nullptr;
+    DWORD dwProcessId = 0;
+    int nStep = 0;
+    bool bBox = false;
+    std::wstring strBefore;
+    auto onIdle = [&]() -> bool
+    {
+        if (bBox)
+            return false;
+        if (hMain == nullptr)
+        {
+            hMain = quovexrun::FindMainWindow(dwProcessId);
+            return true;
+        }
+        HWND hGrid = FindQuoteGrid(hMain);
+        if (nStep == 0 && hGrid != nullptr)
+        {
+            strBefore = IniText(UserIni(), L"Login", L"LinkWnd");
+            PostMessageW(GetParent(hGrid), WM_USER + 405, 2, 0);
+            nStep = 1;
+        }
+        else if (nStep == 1 && IniText(UserIni(), L"Login", L"LinkWnd") != strBefore)
+        {
+            PostMessageW(hMain, WM_CLOSE, 0, 0);
+            nStep = 2;
+        }
+        return true;
+    };
+    auto onBox = [&](const programdriver::Box&) -> int
+    {
+        bBox = true;
+        return 0;
+    };
+    const programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
+                                                             90000, onIdle, onBox, &dwProcessId);
+    ASSERT_TRUE(run.bStarted);
+    for (const auto& box : run.boxes)
+        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    EXPECT_EQ(2, nStep) << "0: no quote list, 1: the link setting never changed";
+    EXPECT_NE(L"1", strBefore);
+    EXPECT_EQ(L"1", IniText(UserIni(), L"Login", L"LinkWnd"));
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
