@@ -8,7 +8,7 @@
 // Requests answered: 'e'/1 title values, 'e'/2 price registration (264-byte
 // price records), 'e'/3 history (36-byte bar and tick records), 'e'/4 the
 // goods categories (14-byte records), 'e'/5 the goods kinds (8-byte records),
-// 'e'/8 period statistics; every other request gets an empty reply of its kind (logged
+// 'e'/8 period statistics, 103/2 the self-study documents; every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
 // sessions log in with the 180-byte login block; goods that a user
@@ -689,6 +689,11 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         default:
             break;
         }
+    }
+    if (request[0] == 103 && request[1] == 2)
+    {
+        LogLine("DOCUMENTS");
+        return m_login.Documents();
     }
     LogLine("UNHANDLED kind=" + std::to_string(request[0]) + " sub=" + std::to_string(request[1]));
     return MakeReply(request[0], request[1], Bytes());

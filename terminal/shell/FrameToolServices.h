@@ -1,0 +1,59 @@
+#pragma once
+// What the main frame's tool, link and help commands ask of windows that other
+// parts of the terminal build: the news views (saved query names, the news
+// database, the company background, the notice-login page and the server
+// information window), the group dialogs, the history download and the HTML
+// page box. Each is a function pointer; NULL (not filled) behaves as the
+// missing window would: nothing is shown, a dialog counts as cancelled.
+#include "FrameworkDefs.h"
+#include "String.h"
+
+class CWnd;
+
+// The self-study information window (the server information dialog).
+class IServerInfoWindow
+{
+public:
+    virtual ~IServerInfoWindow() {}
+    // TRUE once its text was loaded and its window made.
+    virtual BOOL IsTextLoaded() = 0;
+    virtual void SetServerText(LPCTSTR lpszText) = 0;
+    // Makes the window (once) and shows it in its normal size; marks the text as loaded.
+    virtual void CreateAndShow(CWnd* pParent) = 0;
+    // Shows the made window again in its normal size.
+    virtual void Show() = 0;
+};
+
+struct FRAME_TOOL_SERVICES
+{
+    // clang-format off
+    // News views.
+    BOOL (*pfnGetNewsQueryName)(int nIndex, CString& strName);         // FALSE: no saved query i
+    void (*pfnClearNewsDatabase)();
+    void (*pfnShowStkInfoDlg)(CWnd* pParent, LPCTSTR lpszCode);
+    void (*pfnRunNoteLoginDialog)(LPCTSTR lpszUrl);                    // the page window, modal
+    IServerInfoWindow* (*pfnCreateServerInfoWindow)();                 // owned by the caller
+    // Group dialogs: the custom index codes (modal) and the choice of a goods
+    // group (FALSE when cancelled, else the group's name).
+    void (*pfnRunIndexCodeDialog)(CWnd* pParent);
+    BOOL (*pfnSelectGoodsGroup)(CWnd* pParent, CString& strGroup);
+    // The history download dialog (modal) with the data path, the host and
+    // its two ports; the HTML page box with its file.
+    void (*pfnRunHistoryDownload)(LPCTSTR lpszDataPath, LPCTSTR lpszHost, UINT nPort2, UINT nPort);
+    void (*pfnShowHtmlDialog)(CWnd* pParent, LPCTSTR lpszFile);
+    // clang-format on
+};
+
+extern FRAME_TOOL_SERVICES g_FrameToolServices;
+
+// The chart panes' shared display switch (flipped by the frame's command and
+// the chart pane's own).
+extern BYTE g_bGraphDisplaySwitch;
+
+// The help file of the frame's help commands.
+extern const char* const QUOVEX_HELP_FILE; // "quovex_help.chm"
+
+// The stock selection dialog once made (NULL before); the frame forgets it and
+// deletes the server information window when it goes.
+CWnd* Gf_GetStockSelectDialog();
+void Gf_ForgetFrameToolWindows();
