@@ -280,7 +280,7 @@ public:
     afx_msg void OnSelfStudy();
     afx_msg void OnServerNotice();
     afx_msg void OnHistoryDownload();
-    afx_msg void OnChartCommand(UINT nID);
+    afx_msg void OnChartKeyCommand(UINT nID);
     afx_msg void OnShowToolbars();
     afx_msg void OnTransferMode();
     afx_msg void OnPromptColors();

@@ -200,7 +200,7 @@ void CCoordinator::OnHistoryDownload()
 
 // ---- Chart commands on the active pane ------------------------------------------------------
 
-void CCoordinator::OnChartCommand(UINT nID)
+void CCoordinator::OnChartKeyCommand(UINT nID)
 {
     CPane* pPane = GetActivePane();
     if (pPane == NULL || pPane->GetPaneType() != PANE_TYPE_CHART)
