@@ -1,5 +1,6 @@
 // The quote terminal Quovex: its one application object.
 #include "CodeInput.h"
+#include "GroupDialogServices.h"
 #include "QuotePane.h"
 #include "QuovexApp.h"
 
@@ -18,6 +19,11 @@ struct ProgramServices
     {
         (void)s_paneClasses;
         Gf_CodeInputServiceSource = Gf_GetCodeInputService;
+        // The quote panes' group choices and the frame's answers about groups.
+        Gf_QuoteSelectGroupsByDialog = Gf_SelectGroupsByListDialog;
+        Gf_SelectTitleGroupByDialog = Gf_SelectTitleGroupByListDialog;
+        Gf_QuoteHasGroupRight = Gf_IsGroupExchangeValid;
+        Gf_QuoteIsMarketRequest = Gf_IsMarketGroupRequest;
     }
 } s_programServices;
 } // namespace

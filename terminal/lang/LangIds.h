@@ -7,6 +7,8 @@
 #include "LoginIds.h"
 #include "PagesIds.h"
 #include "FrameIds.h"
+#include "MenusIds.h"
+#include "AboutIds.h"
 #include "QuoteDlgIds.h"
 
 // Labels that no code addresses.

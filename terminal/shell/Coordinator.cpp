@@ -15,6 +15,7 @@
 #include "GoodsPriceManager.h"
 #include "DataManagers.h"
 #include "GraphDataMgr.h"
+#include "LangIds.h"
 #include "Menu.h"
 #include "NeighbourServices.h"
 #include "Pane.h"
@@ -74,6 +75,7 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_NOTIFY(TBN_DROPDOWN, ID_TOOLBAR_MAIN, OnToolbarDropDown)
     ON_COMMAND(ID_FRAME_CONNECT, OnConnect)
     ON_COMMAND(ID_FRAME_CLOSE, OnCloseCommand)
+    ON_COMMAND(ID_MENU_SELECT_GROUP, OnSelectGoodsGroupCommand)
     ON_MESSAGE(WM_FRAME_NOTICE, OnFrameNotice)
     ON_MESSAGE(WM_FRAME_AFTERLOGIN, OnFrameAfterLogin)
     ON_MESSAGE(WM_FRAME_INDEXQUOTES, OnFrameIndexQuotes)
@@ -144,6 +146,11 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_COMMAND(ID_FRAME_NOOP2, OnNoEffect)
     ON_COMMAND(ID_EDIT_COPY, OnNoEffect)
     ON_COMMAND(ID_EDIT_PASTE, OnNoEffect)
+    ON_WM_INITMENUPOPUP()
+    ON_COMMAND_RANGE(ID_MENU_BOARD_FIRST, ID_MENU_BOARD_LAST, OnBoardMenuEntry)
+    ON_COMMAND(ID_FRAME_FULL_SCREEN, OnFullScreen)
+    ON_COMMAND(ID_FRAME_STOCK_BAR, OnStockBar)
+    ON_COMMAND(ID_VIEW_STATUS_BAR, OnStatusBar)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -410,6 +417,7 @@ void CCoordinator::ActivateFrame(int nCmdShow)
 
 void CCoordinator::OnDestroy()
 {
+    ReleaseSharedMenus();
     CWinApp* pApp = AfxGetApp();
     if (pApp != NULL)
     {
@@ -623,13 +631,7 @@ void CCoordinator::OnSize(UINT nType, int cx, int cy)
 
 void CCoordinator::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
-    if (m_rcNormal.Width() > 0)
-    {
-        lpMMI->ptMaxSize.x = 1280;
-        lpMMI->ptMaxSize.y = 1024;
-        lpMMI->ptMaxTrackSize.x = 1240;
-        lpMMI->ptMaxTrackSize.y = 1024;
-    }
+    ApplyFullScreenLimits(lpMMI);
     CFrameWnd::OnGetMinMaxInfo(lpMMI);
 }
 
@@ -749,11 +751,6 @@ void CCoordinator::ShowGoodsGroup(BYTE) {}
 
 void CCoordinator::ShowGoodsGroupByName(int, LPCTSTR) {}
 
-BOOL CCoordinator::SelectGoodsGroup(CString&)
-{
-    return FALSE;
-}
-
 void CCoordinator::SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot)
 {
     m_StockBar.SetQuote(nType, const_cast<CGoodsPriceExItem*>(static_cast<const CGoodsPriceExItem*>(pRecord)), nRedraw,
@@ -777,11 +774,7 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
     return dynamic_cast<CPane*>(pWnd) != NULL;
 }
 
-// Later parts of the frame: the menus it builds and the caption and placement.
-void CCoordinator::BuildNewsMenus() {}
-void CCoordinator::UpdateCaption(int, CPane*) {}
-void CCoordinator::SaveWindowPosition() {}
-void CCoordinator::RestoreWindowPosition() {}
+// Later parts of the frame.
 BOOL CCoordinator::EnsureAllowedGoods(short)
 {
     return TRUE;

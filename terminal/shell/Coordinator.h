@@ -119,15 +119,58 @@ public:
     // cannot be had.
     BOOL RefreshIndexQuotes();
     void CleanNewsContent();
-    void UpdateCaption(int nViewType, CPane* pActivePane);
+    // The caption and the per-view menu for the active pane (FrameCaption.cpp); FALSE
+    // without a pane window or an active document.
+    BOOL UpdateCaption(int nViewType, CPane* pActivePane);
     // The quote menu and the built-in goods groups of its lines (FrameQuoteMenu.cpp).
     void BuildQuoteMenu();
     // TRUE when the menu holds nothing but separators once its empty submenus went.
     static BOOL RemoveEmptySubmenus(CMenu* pMenu);
-    void BuildNewsMenus();
+    // The news menus from the news menu file (FrameMenus.cpp); FALSE without the file.
+    BOOL BuildNewsMenus();
     void UpdateCustomQueryMenu();
     void SaveWindowPosition();
     void RestoreWindowPosition();
+
+    // ---- Menus (FrameMenus.cpp) --------------------------------------------------------------
+    // The menu resource of a view type (0 for none); the per-view menu in the
+    // menu bar and its view type (-1 before the first switch).
+    static UINT GetViewMenuId(int nViewType);
+    static HMENU GetViewMenu();
+    static int GetViewMenuType();
+    // Puts the view type's menu into item 4 of the menu bar; FALSE when the
+    // type has no menu (item 4 stays as it is).
+    BOOL SwitchViewMenu(int nViewType);
+    // Takes the borrowed popups out of the bar and the per-view menu (before the bar goes).
+    void ReleaseSharedMenus();
+    // The "板块" submenu of the quote menu and its entries (commands 40300 on).
+    HMENU GetBoardMenu();
+    void AddBoardMenuEntry(LPCTSTR lpszName);
+    void RemoveBoardMenuEntry(LPCTSTR lpszName);
+    void RenameBoardMenuEntry(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
+    int GetNewsCmdCount() const { return m_nNewsCmdCount; }
+    const CString& GetNewsCmdText(int nIndex) const { return m_aNewsCmdText[nIndex]; }
+    const CString& GetNewsCmdQuery(int nIndex) const { return m_aNewsCmdQuery[nIndex]; }
+    const CString& GetNewsMenuTitle(int nIndex) const { return nIndex == 0 ? m_strNewsMenuTitle1 : m_strNewsMenuTitle2; }
+    CMenu* GetNewsMenu(int nIndex) const { return m_pNewsMenu[nIndex]; }
+    WORD GetQuoteMenuGroups() const { return m_nQuoteMenuGroups; }
+
+    // ---- Caption and window state (FrameCaption.cpp) ------------------------------------------
+    static BOOL IsFullScreen();
+    void ToggleFullScreen();
+    // The full-screen size limits of WM_GETMINMAXINFO (nothing outside full-screen mode).
+    static void ApplyFullScreenLimits(MINMAXINFO* lpMMI);
+    // The pane part of the caption; the last caption set.
+    CString GetPaneCaptionText(int nViewType, CPane* pPane);
+    static const CString& GetLastCaption();
+    // Applies m_bStatusBar to the menu check and the bar.
+    void SyncStatusBar();
+    BOOL IsStockBarOn() const { return m_bStockBar; }
+    BOOL IsStatusBarOn() const { return m_bStatusBar; }
+    const CRect& GetNormalRect() const { return m_rcNormal; }
+    // Pane area: 1 first split row (or not found), 2 first pane of the second row, 0 else.
+    int GetPaneArea(CPane* pPane);
+    int GetActivePaneArea();
 
     // ---- Receive dispatch -------------------------------------------------------------------
     // The class-10 walk over a body in place; the service message handler.
@@ -159,6 +202,8 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
+    // The market-request flag: the last quote pane request came from the quote menu.
+    BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
@@ -318,6 +363,12 @@ public:
     afx_msg void OnHelpUsing();
     afx_msg LRESULT OnFrameGoodsInfo(WPARAM wParam, LPARAM lParam);
     afx_msg void OnNoEffect();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnBoardMenuEntry(UINT nId);
+    afx_msg void OnFullScreen();
+    afx_msg void OnStockBar();
+    afx_msg void OnStatusBar();
+    afx_msg void OnSelectGoodsGroupCommand();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -6,6 +6,7 @@
 #include "EmpetyDialog.h"
 #include "FrameToolServices.h"
 #include "GlobalObjects.h"
+#include "GraphDisplaySwitch.h"
 #include "GoodsManager.h"
 #include "GraphDataMgr.h"
 #include "GroupManager.h"
@@ -23,7 +24,6 @@
 
 #include <string.h>
 
-BYTE g_bGraphDisplaySwitch = 0;
 const char* const QUOVEX_HELP_FILE = "quovex_help.chm";
 
 namespace

@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "File.h"
 #include "GroupManager.h"
+#include "LangIds.h"
 #include "Menu.h"
 #include "ObList.h"
 #include "Portvale.h"
@@ -58,6 +59,13 @@ CObList* ReadCopyGroups()
     }
     file.Abort();
     return pList != NULL ? pList : new CObList;
+}
+
+CString LoadMenuText(UINT nId)
+{
+    CString str;
+    str.LoadString(nId);
+    return str;
 }
 
 void DeleteGroupList(CObList* pList)
@@ -139,9 +147,36 @@ void CCoordinator::BuildQuoteMenu()
     }
     // 5. Submenus left with nothing go.
     RemoveEmptySubmenus(m_pQuoteMenu);
+    // 6. The board submenu and the group commands.
+    m_pQuoteMenu->AppendMenu(MF_SEPARATOR);
+    CMenu menuBoard;
+    if (menuBoard.LoadMenu(IDR_BOARD_MENU))
+    {
+        HMENU hBoard = ::GetSubMenu(menuBoard.GetSafeHmenu(), 0);
+        if (hBoard != NULL)
+        {
+            menuBoard.RemoveMenu(0, MF_BYPOSITION);
+            m_pQuoteMenu->AppendMenu(MF_POPUP, (UINT_PTR)hBoard, LoadMenuText(IDS_MENU_BOARD));
+        }
+        menuBoard.DestroyMenu();
+    }
+    m_pQuoteMenu->AppendMenu(MF_STRING, ID_MENU_SELECT_GROUP, LoadMenuText(IDS_MENU_SELECT_GROUP));
+    m_pQuoteMenu->AppendMenu(MF_SEPARATOR);
+    m_pQuoteMenu->AppendMenu(MF_STRING, ID_MENU_USER_GROUPS, LoadMenuText(IDS_MENU_USER_GROUPS));
+    // The board groups kept from earlier runs are listed again.
+    if (GpUserGoodsGroups != NULL && GpUserGoodsGroups->GetGroupList() != NULL)
+    {
+        CObList* pGroups = GpUserGoodsGroups->GetGroupList();
+        for (POSITION pos = pGroups->GetHeadPosition(); pos != NULL;)
+        {
+            CGoodsGroupItem* pGroup = dynamic_cast<CGoodsGroupItem*>(pGroups->GetNext(pos));
+            if (pGroup != NULL && pGroup->m_byKey == GROUP_KEY_BOARD)
+                AddBoardMenuEntry(pGroup->m_strName);
+        }
+    }
     // 7. Into the menu bar at position 1 (8. the copied groups are freed).
     CMenu* pBar = GetMenu();
-    if (pBar != NULL && pBar->GetSafeHmenu() != NULL && m_pQuoteMenu->GetMenuItemCount() > 0 && !strTitle.IsEmpty())
+    if (pBar != NULL && pBar->GetSafeHmenu() != NULL)
     {
         // The bar owns the popup from now on (it goes with the bar).
         if (pBar->InsertMenu(1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m_pQuoteMenu->GetSafeHmenu(), strTitle + "[&Q]"))

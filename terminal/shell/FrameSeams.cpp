@@ -1,5 +1,6 @@
 #include "FrameSeams.h"
 #include "Coordinator.h"
+#include "GroupDialogServices.h"
 #include "GroupServices.h"
 #include "ModelServices.h"
 #include "NeighbourServices.h"
@@ -47,17 +48,31 @@ public:
             g_NeighbourServices.pfnCheckAlarms(pItem);
     }
 
-    // ---- Group services: the dialogs and the menu entries come with their own work ----
-    BOOL RunTitleGroupDialog(CGroupManager*, CTitleGroupItem*, LPCTSTR, CGroupDialogResult&) override { return FALSE; }
-    BOOL RunGoodsGroupDialog(CGroupManager*, CGoodsGroupItem*, LPCTSTR, const CWordArray*, CGroupDialogResult&) override
+    // ---- Group services: the group dialogs; the board entries are the frame's ----
+    BOOL RunTitleGroupDialog(CGroupManager* pManager, CTitleGroupItem* pGroup, LPCTSTR lpszName,
+                             CGroupDialogResult& result) override
     {
-        return FALSE;
+        return Gf_RunTitleGroupDialog(pManager, pGroup, lpszName, result);
     }
-    BOOL RunUserGroupsDialog(UINT, CString&) override { return FALSE; }
-    BOOL RunGroupTransferDialog(CGroupManager*, CWnd*, CString&) override { return FALSE; }
-    void AddBoardMenuEntry(LPCTSTR) override {}
-    void RemoveBoardMenuEntry(LPCTSTR) override {}
-    void RenameBoardMenuEntry(LPCTSTR, LPCTSTR) override {}
+    BOOL RunGoodsGroupDialog(CGroupManager* pManager, CGoodsGroupItem* pGroup, LPCTSTR lpszName,
+                             const CWordArray* pPresetGoods, CGroupDialogResult& result) override
+    {
+        return Gf_RunGoodsGroupDialog(pManager, pGroup, lpszName, pPresetGoods, result);
+    }
+    BOOL RunUserGroupsDialog(UINT nTemplate, CString& strName) override
+    {
+        return Gf_RunUserGroupsDialog(nTemplate, strName);
+    }
+    BOOL RunGroupTransferDialog(CGroupManager* pManager, CWnd* pSourcePane, CString& strName) override
+    {
+        return Gf_RunGroupTransferDialog(pManager, pSourcePane, strName);
+    }
+    void AddBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->AddBoardMenuEntry(lpszName); }
+    void RemoveBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->RemoveBoardMenuEntry(lpszName); }
+    void RenameBoardMenuEntry(LPCTSTR lpszOldName, LPCTSTR lpszNewName) override
+    {
+        m_pFrame->RenameBoardMenuEntry(lpszOldName, lpszNewName);
+    }
     void RefreshPanesOfGroup(LPCTSTR lpszName) override
     {
         if (lpszName == NULL)

@@ -46,10 +46,6 @@ struct FRAME_TOOL_SERVICES
 
 extern FRAME_TOOL_SERVICES g_FrameToolServices;
 
-// The chart panes' shared display switch (flipped by the frame's command and
-// the chart pane's own).
-extern BYTE g_bGraphDisplaySwitch;
-
 // The help file of the frame's help commands.
 extern const char* const QUOVEX_HELP_FILE; // "quovex_help.chm"
 

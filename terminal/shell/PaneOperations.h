@@ -6,6 +6,8 @@
 #include "String.h"
 
 class CWnd;
+class CByteArray;
+class CWordArray;
 
 // A quote list pane.
 class IQuotePaneOperations
@@ -16,12 +18,19 @@ public:
     virtual void RegisterVisibleGoods() {}
     // The name of the goods group shown.
     virtual CString GetGoodsGroupName() const { return CString(); }
+    // The name of the title group shown.
+    virtual CString GetTitleGroupName() const { return CString(); }
     virtual void SetGoodsGroup(LPCTSTR) {}
     // Reloads the goods group it shows (the group was changed).
     virtual void ReloadGoodsGroup() {}
     // Redraws its visible rows from the offline store / the live items.
     virtual void RefreshOfflineQuotes() {}
     virtual void RefreshQuotes() {}
+    // Shows another title group (the group dialogs).
+    virtual BOOL SetTitleGroup(CString, BOOL) { return FALSE; }
+    // The title ids of its columns in column order, the goods ids of its rows in row order.
+    virtual void GetColumnTitleIds(CByteArray&) const {}
+    virtual void GetRowGoodsIds(CWordArray&) {}
 };
 
 // A chart pane.
@@ -37,6 +46,8 @@ public:
     virtual int GetMainGraphType() { return -1; }
     // A K-line chart shows or hides its main-chart indicator.
     virtual void ToggleMainIndicator() {}
+    // The title the caption shows for the pane.
+    virtual CString GetPaneTitle() { return CString(); }
 };
 
 // A pane with a floating window that docks at the pane's edges.

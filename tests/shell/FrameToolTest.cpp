@@ -14,6 +14,7 @@
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
 #include "GraphDataMgr.h"
+#include "GraphDisplaySwitch.h"
 #include "Launcher.h"
 #include "Menu.h"
 #include "ModalAnswerer.h"

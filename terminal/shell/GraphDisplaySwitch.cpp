@@ -1,0 +1,3 @@
+#include "GraphDisplaySwitch.h"
+
+BYTE g_bGraphDisplaySwitch = 0;

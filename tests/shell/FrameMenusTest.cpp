@@ -1,0 +1,392 @@
+// The main frame's menus: the quote menu and its goods groups, the news menus,
+// the per-view menu in item 4 of the menu bar, the board entries and the states
+// set when a popup opens.
+#include "MainFrameFixture.h"
+
+#include "AppMode.h"
+#include "GroupManager.h"
+#include "GroupServices.h"
+#include "LangIds.h"
+#include "Portvale.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+class FrameMenusTest : public MainFrameFixture
+{
+protected:
+    std::unique_ptr<CPortvale> m_pSession;
+    std::unique_ptr<CGroupManager> m_pGroups;
+
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        // Exchanges 1 and 2, news source 1.
+        m_pSession.reset(new CPortvale);
+        m_pSession->m_ExchangeRight[0] = 0x06;
+        m_pSession->m_NewsSourceRight[0] = 0x02;
+        GpPortvale = m_pSession.get();
+        m_pGroups.reset(new CGroupManager(GROUP_KIND_USER_GOODS));
+        GpUserGoodsGroups = m_pGroups.get();
+    }
+    void TearDown() override
+    {
+        MainFrameFixture::TearDown();
+        GpUserGoodsGroups = NULL;
+        m_pGroups.reset();
+        GpPortvale = NULL;
+        m_pSession.reset();
+    }
+    void WriteQuoteMenu(const std::string& strText)
+    {
+        ASSERT_TRUE(framefixture::WriteUserFile(*m_user, L"Data\\System\\QuoteMenu.txt", strText));
+    }
+    void WriteNewsMenu(const std::string& strText)
+    {
+        ASSERT_TRUE(framefixture::WriteUserFile(*m_user, L"Data\\News\\Config\\NewsMenu.txt", strText));
+    }
+    std::string BarText(int nPos) const
+    {
+        CString str;
+        CMenu::FromHandle(Bar())->GetMenuString((UINT)nPos, str, MF_BYPOSITION);
+        return (LPCTSTR)str;
+    }
+    // Sends WM_INITMENUPOPUP for the bar's popup at the position.
+    HMENU OpenPopup(int nPos)
+    {
+        HMENU hPopup = ::GetSubMenu(Bar(), nPos);
+        m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hPopup, MAKELPARAM(nPos, 0));
+        return hPopup;
+    }
+    static std::string ItemText(HMENU hMenu, UINT nId)
+    {
+        CString str;
+        CMenu::FromHandle(hMenu)->GetMenuString(nId, str, MF_BYCOMMAND);
+        return (LPCTSTR)str;
+    }
+    static bool IsChecked(HMENU hMenu, UINT nId)
+    {
+        return (::GetMenuState(hMenu, nId, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+    static bool IsGrayed(HMENU hMenu, UINT nPos, UINT nBy = MF_BYPOSITION)
+    {
+        return (::GetMenuState(hMenu, nPos, nBy) & MF_GRAYED) != 0;
+    }
+};
+
+const char* const QUOTE_MENU = "测试报价菜单\r\n"
+                               "{行情报价}\r\n"
+                               "[1]上海期货(E:1);K:4,X:1,A:0\r\n"
+                               "[1]大连商品(E:2);K:5,X:2,A:0\r\n"
+                               "[1]郑州商品(E:3);K:6,X:3,A:0\r\n"
+                               "[1]空组(SUB)\r\n"
+                               "[2]*\r\n"
+                               "[2]*\r\n"
+                               "[1]*\r\n"
+                               "[1]全部外汇(E:-1);K:12,X:1+2\r\n";
+
+TEST_F(FrameMenusTest, QuoteMenuTakesTheAcceptedLinesAndTheirGroups)
+{
+    WriteQuoteMenu(QUOTE_MENU);
+    ASSERT_TRUE(CreateFrame());
+    HMENU hQuote = m_pFrame->GetDynamicQuoteMenu();
+    ASSERT_NE(nullptr, hQuote);
+    // The separators-only submenu is gone; the fixed part follows the lines.
+    EXPECT_EQ((Texts{"上海期货", "大连商品", "-", "全部外汇", "-", "板块>", "选择商品组...", "-", "自定义商品组..."}),
+              MenuTexts(hQuote));
+    EXPECT_EQ(39503u, ::GetMenuItemID(hQuote, 0)) << "39499 + key";
+    EXPECT_EQ(39504u, ::GetMenuItemID(hQuote, 1));
+    EXPECT_EQ(39511u, ::GetMenuItemID(hQuote, 3));
+    EXPECT_EQ(33712u, ::GetMenuItemID(hQuote, 6));
+    EXPECT_EQ(32777u, ::GetMenuItemID(hQuote, 8));
+    // Into the bar at 1, titled from the second line.
+    EXPECT_EQ("行情报价[&Q]", BarText(1));
+    EXPECT_EQ(hQuote, ::GetSubMenu(Bar(), 1));
+    // The groups of the accepted lines are in the manager.
+    EXPECT_EQ(3, m_pFrame->GetQuoteMenuGroups());
+    CTitleGroupItem* pGroup = m_pGroups->FindGroupByName("大连商品");
+    ASSERT_NE(nullptr, pGroup);
+    EXPECT_EQ(5, pGroup->m_byKey);
+    EXPECT_EQ(nullptr, m_pGroups->FindGroupByName("郑州商品")) << "refused by rights";
+}
+
+TEST_F(FrameMenusTest, WithoutAQuoteMenuFileTheMenuHoldsTheFixedPartOnly)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hQuote = m_pFrame->GetDynamicQuoteMenu();
+    ASSERT_NE(nullptr, hQuote);
+    EXPECT_EQ((Texts{"-", "板块>", "选择商品组...", "-", "自定义商品组..."}), MenuTexts(hQuote));
+    EXPECT_EQ("[&Q]", BarText(1));
+    EXPECT_EQ(0, m_pFrame->GetQuoteMenuGroups());
+}
+
+TEST_F(FrameMenusTest, RemoveEmptySubmenusCleansDepthFirst)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    HMENU hInner = ::CreatePopupMenu();
+    ::AppendMenuA(hInner, MF_SEPARATOR, 0, NULL);
+    HMENU hOuter = ::CreatePopupMenu();
+    ::AppendMenuA(hOuter, MF_POPUP, (UINT_PTR)hInner, "inner");
+    ::AppendMenuA(hOuter, MF_SEPARATOR, 0, NULL);
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)hOuter, "outer");
+    menu.AppendMenu(MF_SEPARATOR);
+    EXPECT_TRUE(CCoordinator::RemoveEmptySubmenus(&menu)) << "nothing but a separator is left";
+    EXPECT_EQ(1u, menu.GetMenuItemCount());
+    HMENU hKept = ::CreatePopupMenu();
+    ::AppendMenuA(hKept, MF_STRING, 100, "item");
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)hKept, "kept");
+    EXPECT_FALSE(CCoordinator::RemoveEmptySubmenus(&menu));
+    EXPECT_EQ(2u, menu.GetMenuItemCount());
+}
+
+TEST_F(FrameMenusTest, TwoHeadersMakeTwoNewsMenus)
+{
+    WriteNewsMenu("{新闻来源}\r\n"
+                  "[1]要闻(E:-1);type=1\r\n"
+                  "[1]期货新闻(N:1);type=2\r\n"
+                  "[1]外盘(N:3);type=3\r\n"
+                  "[1]空的(SUB)\r\n"
+                  "[2]*\r\n"
+                  "{新闻查询}\r\n"
+                  "[1]自选新闻(E:-1);mine\r\n");
+    ASSERT_TRUE(CreateFrame());
+    ASSERT_EQ(3, m_pFrame->GetNewsCmdCount());
+    EXPECT_STREQ("要闻", m_pFrame->GetNewsCmdText(0));
+    EXPECT_STREQ("type=1", m_pFrame->GetNewsCmdQuery(0));
+    EXPECT_STREQ("期货新闻", m_pFrame->GetNewsCmdText(1));
+    // Menu 1 is numbered on from menu 0; the "期货新闻" item took 20000 in menu 0.
+    HMENU hNews0 = m_pFrame->GetNewsMenu(0)->GetSafeHmenu();
+    HMENU hNews1 = m_pFrame->GetNewsMenu(1)->GetSafeHmenu();
+    EXPECT_EQ(19999u, ::GetMenuItemID(hNews0, 0));
+    EXPECT_EQ(20000u, ::GetMenuItemID(hNews0, 1));
+    EXPECT_EQ((Texts{"要闻", "期货新闻", "-", "新闻查询>"}), MenuTexts(hNews0));
+    EXPECT_EQ((Texts{"自选新闻", "-", "Raz15Info"}), MenuTexts(hNews1)) << "the refused line made nothing";
+    EXPECT_EQ(20001u, ::GetMenuItemID(hNews1, 0));
+    EXPECT_STREQ("mine", m_pFrame->GetNewsCmdQuery(2));
+    EXPECT_EQ(32772u, ::GetMenuItemID(hNews1, 2));
+    // Bar: 系统, quote, 页面, news 0, 分析, news 1, 工具, 帮助: no third menu.
+    EXPECT_EQ(8, ::GetMenuItemCount(Bar()));
+    EXPECT_EQ(hNews0, ::GetSubMenu(Bar(), 3));
+    EXPECT_EQ("新闻来源", BarText(3));
+    EXPECT_EQ(hNews1, ::GetSubMenu(Bar(), 5));
+    EXPECT_EQ("新闻查询", BarText(5));
+}
+
+TEST_F(FrameMenusTest, ThirdSectionWithAnItemIsInsertedAtSix)
+{
+    WriteNewsMenu(
+        "{甲}\r\n[1]一(E:-1);q1\r\n{乙}\r\n[1]二(E:-1);q2\r\n{丙}\r\n[1]三(E:-1);q3\r\n{丁}\r\n[1]四(E:-1);q4\r\n");
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(4, m_pFrame->GetNewsCmdCount()) << "a header in the third section is skipped";
+    HMENU hNews2 = m_pFrame->GetNewsMenu(2)->GetSafeHmenu();
+    EXPECT_EQ(hNews2, ::GetSubMenu(Bar(), 6));
+    EXPECT_EQ("丙", BarText(6));
+    EXPECT_EQ((Texts{"三", "四"}), MenuTexts(hNews2));
+    EXPECT_EQ(20001u, ::GetMenuItemID(hNews2, 0));
+}
+
+TEST_F(FrameMenusTest, NewsItemsStopAtTheLastNewsCommand)
+{
+    std::string strFile = "{多}\r\n";
+    for (int i = 0; i < 130; i++)
+        strFile += "[1]条目" + std::to_string(i) + "(E:-1);q" + std::to_string(i) + "\r\n";
+    strFile += "{后}\r\n[1]尾(E:-1);tail\r\n";
+    WriteNewsMenu(strFile);
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(116, m_pFrame->GetNewsCmdCount());
+    EXPECT_STREQ("q115", m_pFrame->GetNewsCmdQuery(115));
+    HMENU hNews0 = m_pFrame->GetNewsMenu(0)->GetSafeHmenu();
+    EXPECT_EQ(20114u, ::GetMenuItemID(hNews0, 115));
+    EXPECT_EQ(118, ::GetMenuItemCount(hNews0)) << "116 items, a separator and the queries";
+    EXPECT_EQ((Texts{"-", "Raz15Info"}), MenuTexts(m_pFrame->GetNewsMenu(1)->GetSafeHmenu()));
+}
+
+TEST_F(FrameMenusTest, WithoutANewsMenuFileNoNewsMenuIsInserted)
+{
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ(0, m_pFrame->GetNewsCmdCount());
+    EXPECT_EQ(6, ::GetMenuItemCount(Bar())) << "the five menus of the resource and the quote menu";
+    EXPECT_FALSE(m_pFrame->BuildNewsMenus());
+}
+
+struct ViewMenuCase
+{
+    int nViewType;
+    UINT nMenu;
+};
+
+TEST(FrameViewMenu, EveryViewTypeHasItsMenuResource)
+{
+    const ViewMenuCase cases[] = {{0, 134},   {1, 166},    {2, 118},    {3, 119},    {5, 121},    {11, 127},
+                                  {99, 215},  {100, 241},  {104, 291},  {105, 3045}, {108, 3045}, {107, 226},
+                                  {110, 226}, {111, 226},  {136, 226},  {139, 226},  {166, 226},  {134, 310},
+                                  {135, 310}, {101, 3044}, {106, 3044}, {200, 3044}, {-1, 0}};
+    for (const ViewMenuCase& c : cases)
+        EXPECT_EQ(c.nMenu, CCoordinator::GetViewMenuId(c.nViewType)) << "view type " << c.nViewType;
+}
+
+TEST_F(FrameMenusTest, PerViewMenuTakesItemFourAndLendsTheNewsPopupsBack)
+{
+    WriteNewsMenu("{新闻来源}\r\n[1]要闻(E:-1);q\r\n{新闻查询}\r\n[1]自选(E:-1);m\r\n");
+    ASSERT_TRUE(CreateFrame());
+    HMENU hNews0 = m_pFrame->GetNewsMenu(0)->GetSafeHmenu();
+    HMENU hNews1 = m_pFrame->GetNewsMenu(1)->GetSafeHmenu();
+    const std::string strItem4 = BarText(4);
+    EXPECT_EQ("分析(&A)", strItem4);
+
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(2));
+    HMENU hView = CCoordinator::GetViewMenu();
+    EXPECT_EQ(hView, ::GetSubMenu(Bar(), 4));
+    EXPECT_EQ(strItem4, BarText(4)) << "the bar item keeps its text";
+    EXPECT_EQ(hNews0, ::GetSubMenu(hView, 0));
+    EXPECT_EQ(hNews1, ::GetSubMenu(hView, 2));
+    EXPECT_EQ((Texts{"新闻来源>", "刷新新闻", "新闻查询>", "-", "自定义查询一", "自定义查询二", "自定义查询三", "-",
+                     "空白窗口"}),
+              MenuTexts(hView));
+
+    // News, chart, news: the popups live on in the bar and come back.
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(110));
+    hView = CCoordinator::GetViewMenu();
+    EXPECT_EQ(hView, ::GetSubMenu(Bar(), 4));
+    EXPECT_EQ("K线图", MenuTexts(hView)[0]);
+    EXPECT_TRUE(::IsMenu(hNews0));
+    EXPECT_TRUE(::IsMenu(hNews1));
+    EXPECT_EQ(hNews0, ::GetSubMenu(Bar(), 3));
+    EXPECT_EQ((Texts{"要闻", "-", "新闻查询>"}), MenuTexts(hNews0));
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(2));
+    EXPECT_EQ(hNews0, ::GetSubMenu(CCoordinator::GetViewMenu(), 0));
+    EXPECT_EQ(hNews1, ::GetSubMenu(CCoordinator::GetViewMenu(), 2));
+
+    // A view type without a menu resource leaves item 4 alone.
+    hView = CCoordinator::GetViewMenu();
+    EXPECT_FALSE(m_pFrame->SwitchViewMenu(4));
+    EXPECT_EQ(hView, ::GetSubMenu(Bar(), 4));
+    EXPECT_EQ(2, CCoordinator::GetViewMenuType());
+}
+
+TEST_F(FrameMenusTest, QuoteViewsLendTheQuoteMenuAsItemZero)
+{
+    WriteQuoteMenu(QUOTE_MENU);
+    ASSERT_TRUE(CreateFrame());
+    HMENU hQuote = m_pFrame->GetDynamicQuoteMenu();
+    for (int nType : {0, 1})
+    {
+        ASSERT_TRUE(m_pFrame->SwitchViewMenu(nType));
+        HMENU hView = CCoordinator::GetViewMenu();
+        EXPECT_EQ(hQuote, ::GetSubMenu(hView, 0)) << nType;
+        EXPECT_EQ("动态报价>", MenuTexts(hView)[0]) << "titled as item 0 of menu 166";
+    }
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(100));
+    EXPECT_TRUE(::IsMenu(hQuote));
+    EXPECT_EQ(hQuote, ::GetSubMenu(Bar(), 1));
+    EXPECT_EQ("上海期货", MenuTexts(hQuote)[0]);
+}
+
+TEST_F(FrameMenusTest, BoardGroupsAreListedAndFollowTheGroupManager)
+{
+    CGoodsGroupItem* pBoard = new CGoodsGroupItem;
+    pBoard->m_strName = "老板块";
+    pBoard->m_byKey = GROUP_KEY_BOARD;
+    m_pGroups->AddGroup(pBoard);
+    ASSERT_TRUE(CreateFrame());
+    HMENU hBoard = m_pFrame->GetBoardMenu();
+    ASSERT_NE(nullptr, hBoard);
+    EXPECT_EQ((Texts{"新建板块...", "-", "老板块"}), MenuTexts(hBoard));
+    EXPECT_EQ((UINT)ID_MENU_BOARD_FIRST, ::GetMenuItemID(hBoard, 2));
+    // The group manager reaches the submenu through its services.
+    IGroupServices* pServices = Gf_GetGroupServices();
+    ASSERT_NE(nullptr, pServices);
+    pServices->AddBoardMenuEntry("新板块");
+    EXPECT_EQ((UINT)ID_MENU_BOARD_FIRST + 1, ::GetMenuItemID(hBoard, 3)) << "the id after the last one";
+    pServices->RenameBoardMenuEntry("老板块", "改名板块");
+    EXPECT_EQ((Texts{"新建板块...", "-", "改名板块", "新板块"}), MenuTexts(hBoard));
+    pServices->RemoveBoardMenuEntry("改名板块");
+    EXPECT_EQ((Texts{"新建板块...", "-", "新板块"}), MenuTexts(hBoard));
+    pServices->AddBoardMenuEntry("第三");
+    EXPECT_EQ((UINT)ID_MENU_BOARD_FIRST + 2, ::GetMenuItemID(hBoard, 3));
+}
+
+// ---- Popup preparation ------------------------------------------------------------------------
+
+TEST_F(FrameMenusTest, ToolsPopupShowsConnectTextChecksAndLanguage)
+{
+    SetUserKey("login", "QuovexLang", "1");
+    SetUserKey("InterfaceBool", "StockBar", "0");
+    ASSERT_TRUE(CreateFrame());
+    // Bar without news menus: 系统, quote, 页面, 分析, 工具, 帮助.
+    HMENU hTools = OpenPopup(4);
+    // The connect item (in the first popup) reads "not connected" offline and
+    // online without a receiver.
+    HMENU hFile = ::GetSubMenu(Bar(), 0);
+    CString strNotConnected;
+    strNotConnected.LoadString(IDS_FRAME_NOT_CONNECTED);
+    for (int nMode : {APPMODE_OFFLINE, APPMODE_ONLINE})
+    {
+        Gf_SetAppMode(nMode);
+        m_pApp->SetAppMode(nMode);
+        ::ModifyMenuA(hFile, ID_FRAME_CONNECT_CMD, MF_BYCOMMAND | MF_STRING, ID_FRAME_CONNECT_CMD, "x");
+        OpenPopup(0);
+        EXPECT_EQ(std::string((LPCTSTR)strNotConnected), ItemText(hFile, ID_FRAME_CONNECT_CMD)) << nMode;
+    }
+    Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+    m_pApp->SetAppMode(APPMODE_NOT_LOGGED_IN);
+    EXPECT_FALSE(IsChecked(hTools, ID_FRAME_STOCK_BAR));
+    EXPECT_TRUE(IsChecked(hTools, ID_FRAME_LOGIN_VIDEO)) << "LoginAVI defaults to 1";
+    EXPECT_FALSE(IsChecked(hTools, ID_FRAME_LANGUAGE_CHS));
+    EXPECT_TRUE(IsChecked(hTools, ID_FRAME_LANGUAGE_CHT));
+    EXPECT_FALSE(IsChecked(hTools, ID_FRAME_LANGUAGE_ENU));
+    EXPECT_FALSE(IsChecked(hTools, ID_FRAME_LOCAL_BUFFER));
+    g_bLocalBuffData = TRUE;
+    OpenPopup(4);
+    EXPECT_TRUE(IsChecked(hTools, ID_FRAME_LOCAL_BUFFER));
+}
+
+TEST_F(FrameMenusTest, LanguageComesFromTheSystemFileWithoutAUserFile)
+{
+    ASSERT_TRUE(CreateFrame());
+    ::DeleteFileA(g_szUserIniFile);
+    Gf_WriteIniString(g_szSysIniFile, "login", "QuovexLang", "2");
+    HMENU hTools = OpenPopup(4);
+    EXPECT_TRUE(IsChecked(hTools, ID_FRAME_LANGUAGE_ENU));
+    EXPECT_FALSE(IsChecked(hTools, ID_FRAME_LANGUAGE_CHS));
+}
+
+TEST_F(FrameMenusTest, PagePopupShowsFullScreenZoomAndLinkStates)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hPage = OpenPopup(2);
+    EXPECT_EQ("全屏显示", ItemText(hPage, ID_FRAME_FULL_SCREEN));
+    EXPECT_EQ("放大窗口", ItemText(hPage, ID_FRAME_ZOOM_PANE));
+    EXPECT_FALSE(IsChecked(hPage, ID_FRAME_LINK_PANES));
+    EXPECT_STREQ("1", UserKey("Enabled", "FullScreenMenuGray")) << "read and written back";
+
+    m_pDoc->SetLinkWnd(TRUE);
+    m_pFrame->ToggleFullScreen();
+    OpenPopup(2);
+    EXPECT_EQ("退出全屏", ItemText(hPage, ID_FRAME_FULL_SCREEN));
+    EXPECT_FALSE(IsGrayed(hPage, ID_FRAME_FULL_SCREEN, MF_BYCOMMAND));
+    EXPECT_TRUE(IsChecked(hPage, ID_FRAME_LINK_PANES));
+    SetUserKey("Enabled", "FullScreenMenuGray", "0");
+    OpenPopup(2);
+    EXPECT_TRUE(IsGrayed(hPage, ID_FRAME_FULL_SCREEN, MF_BYCOMMAND)) << "full screen that cannot be left by menu";
+    m_pFrame->ToggleFullScreen();
+    OpenPopup(2);
+    EXPECT_EQ("全屏显示", ItemText(hPage, ID_FRAME_FULL_SCREEN));
+}
+
+TEST_F(FrameMenusTest, NewFilePopupGreysItsLastItemsButOne)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hFile = OpenPopup(0);
+    int nCount = ::GetMenuItemCount(hFile);
+    ASSERT_EQ(ID_FILE_NEW, ::GetMenuItemID(hFile, 0));
+    for (int i = std::max(0, nCount - 10); i <= nCount - 2; i++)
+        EXPECT_TRUE(IsGrayed(hFile, (UINT)i)) << i;
+    EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_BACK, MF_BYCOMMAND)) << "no snapshot";
+    EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_FORWARD, MF_BYCOMMAND));
+}
+} // namespace
