@@ -504,16 +504,43 @@ const ULONG kMapiLogonUi = 0x00000001;
 const ULONG kMapiDialog = 0x00000008;
 const ULONG kMapiUserAbort = 1;
 
+// A mail system is registered when win.ini's [Mail] MAPI is 1 or a default
+// mail client is named under HKEY_LOCAL_MACHINE\Software\Clients\Mail, and
+// the simple mail library is there.
 BOOL IsMailAvailable()
 {
     wchar_t szPath[MAX_PATH];
-    return ::SearchPathW(NULL, L"MAPI32.DLL", NULL, MAX_PATH, szPath, NULL) != 0;
+    if (::SearchPathW(NULL, L"MAPI32.DLL", NULL, MAX_PATH, szPath, NULL) == 0)
+        return FALSE;
+    if (::GetProfileIntW(L"Mail", L"MAPI", 0) == 1)
+        return TRUE;
+    wchar_t szClient[MAX_PATH] = L"";
+    DWORD cbClient = sizeof(szClient);
+    HKEY hKey = NULL;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Clients\\Mail", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD dwType = 0;
+    LONG lResult = ::RegQueryValueExW(hKey, NULL, NULL, &dwType, (BYTE*)szClient, &cbClient);
+    ::RegCloseKey(hKey);
+    return lResult == ERROR_SUCCESS && dwType == REG_SZ && szClient[0] != L'\0';
 }
+
+AFX_PFN_MAIL_REGISTERED s_pfnMailRegistered = NULL;
 } // namespace
+
+void AfxSetMailRegisteredCheck(AFX_PFN_MAIL_REGISTERED pfnCheck)
+{
+    s_pfnMailRegistered = pfnCheck;
+}
+
+BOOL AfxIsMailRegistered()
+{
+    return s_pfnMailRegistered != NULL ? s_pfnMailRegistered() : IsMailAvailable();
+}
 
 void CDocument::OnUpdateFileSendMail(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(IsMailAvailable());
+    pCmdUI->Enable(AfxIsMailRegistered());
 }
 
 void CDocument::OnFileSendMail()

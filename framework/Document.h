@@ -19,6 +19,12 @@ class CFile;
 class CFileException;
 class CException;
 
+// Whether a mail system is registered, which the send-mail command's update
+// handler asks. Tests set their own answer; NULL puts the system's check back.
+typedef BOOL (*AFX_PFN_MAIL_REGISTERED)();
+FWAPI void AfxSetMailRegisteredCheck(AFX_PFN_MAIL_REGISTERED pfnCheck);
+FWAPI BOOL AfxIsMailRegistered();
+
 class FWAPI CDocument : public CCmdTarget
 {
     DECLARE_DYNAMIC(CDocument)

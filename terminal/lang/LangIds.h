@@ -10,6 +10,7 @@
 #include "MenusIds.h"
 #include "AboutIds.h"
 #include "QuoteDlgIds.h"
+#include "DocPageIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC

@@ -7,6 +7,8 @@
 #include "Dc.h"
 #include "Document.h"
 #include "FileFind.h"
+#include "DocPageIds.h"
+#include "FramePaneCommands.h"
 #include "FrameSeams.h"
 #include "FrameToolServices.h"
 #include "GdiObject.h"
@@ -80,6 +82,34 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_MESSAGE(WM_FRAME_AFTERLOGIN, OnFrameAfterLogin)
     ON_MESSAGE(WM_FRAME_INDEXQUOTES, OnFrameIndexQuotes)
     ON_MESSAGE(WM_TABBAR_OPENPAGE, OnTabBarOpenPage)
+    ON_COMMAND_RANGE(ID_CHART_KLINE, ID_CHART_LAST_BASIC, OnChartCommand)
+    ON_COMMAND_RANGE(ID_CHART_NEWPRICE_LINE, ID_CHART_TIMESHARE, OnChartCommand)
+    ON_COMMAND_RANGE(ID_CHART_TIMESHARE_TABLE, ID_CHART_TIMESHARE_TABLE, OnChartCommand)
+    ON_COMMAND_RANGE(ID_CHART_BIDASK_TABLE, ID_CHART_BIDASK_TABLE, OnChartCommand)
+    ON_COMMAND_RANGE(ID_CHART_KLINE2, ID_CHART_KLINE2, OnChartCommand)
+    ON_COMMAND_RANGE(ID_PERIOD_DAY, ID_PERIOD_DAYS, OnPeriodCommand)
+    ON_COMMAND(ID_PANE_SELECT_GROUPS, OnSelectGroupsPane)
+    ON_COMMAND(ID_PANE_SELECT_GROUPS2, OnSelectGroupsPane)
+    ON_COMMAND(ID_PANE_EMPTY, OnEmptyPane)
+    ON_COMMAND_RANGE(ID_PANE_MARKETSTAT_FIRST, ID_PANE_MARKETSTAT_LAST, OnMarketStatPane)
+    ON_COMMAND_RANGE(ID_NEWS_ITEM_FIRST, ID_NEWS_ITEM_LAST, OnNewsItemCommand)
+    ON_COMMAND_RANGE(ID_NEWS_ITEM_FIRST2, ID_NEWS_ITEM_FIRST2, OnNewsItemCommand)
+    ON_COMMAND_RANGE(ID_NEWS_CUSTOM_FIRST, ID_NEWS_CUSTOM_LAST, OnNewsPaneCommand)
+    ON_COMMAND_RANGE(ID_NEWS_PANE_21133, ID_NEWS_PANE_21133, OnNewsPaneCommand)
+    ON_COMMAND_RANGE(ID_NEWS_PANE_33499, ID_NEWS_PANE_33499, OnNewsPaneCommand)
+    ON_COMMAND_RANGE(ID_ACTIVE_PANE_33797, ID_ACTIVE_PANE_33797, OnActivePaneCommand)
+    ON_COMMAND_RANGE(ID_ACTIVE_PANE_21135, ID_ACTIVE_PANE_21136, OnActivePaneCommand)
+    ON_COMMAND(ID_PANE_NEXT, OnNextPane)
+    ON_COMMAND(ID_PANE_PREVIOUS, OnPreviousPane)
+    ON_COMMAND(ID_PANE_ZOOM, OnZoomPane)
+    ON_COMMAND(ID_PANE_LINK, OnLinkPanes)
+    ON_COMMAND(ID_MULTICHART_SWITCH, OnMultiChartSwitch)
+    ON_COMMAND(ID_MULTICHART_GROUP, OnMultiChartGroup)
+    ON_COMMAND_RANGE(ID_QUOTE_MENU_FIRST, ID_QUOTE_MENU_LAST, OnQuoteMenuItem)
+    ON_COMMAND_RANGE(ID_USER_GOODS_GROUP1, ID_USER_GOODS_GROUP3, OnUserGoodsGroup)
+    ON_COMMAND(ID_LAST_QUOTE_PANE, OnLastQuotePane)
+    ON_COMMAND_RANGE(ID_GROUP_EDIT_FIRST, ID_GROUP_EDIT_LAST, OnGroupEditCommand)
+    ON_MESSAGE(WM_FRAME_RESIZENEWSPANES, OnResizeNewsPanes)
     ON_MESSAGE(WM_RECV_DATA, OnRecvData)
     ON_MESSAGE(WM_RECV_SOCKET, OnRecvSocket)
     ON_MESSAGE(WM_NEWS_HEADLINE, OnNewsHeadline)
@@ -747,9 +777,6 @@ HMENU CCoordinator::GetOutsideInfoMenu()
     return m_pNewsMenu[2] != NULL ? m_pNewsMenu[2]->GetSafeHmenu() : NULL;
 }
 
-void CCoordinator::ShowGoodsGroup(BYTE) {}
-
-void CCoordinator::ShowGoodsGroupByName(int, LPCTSTR) {}
 
 void CCoordinator::SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot)
 {
@@ -774,11 +801,6 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
     return dynamic_cast<CPane*>(pWnd) != NULL;
 }
 
-// Later parts of the frame.
-BOOL CCoordinator::EnsureAllowedGoods(short)
-{
-    return TRUE;
-}
 
 // ---- Page and pane queries ------------------------------------------------------------------
 
@@ -858,12 +880,25 @@ int CCoordinator::OpenPageFile(LPCTSTR lpszPath)
 {
     if (lpszPath == NULL)
         return 0;
+    CString strOpening;
+    strOpening.LoadString(IDS_FRAME_OPENING_PAGE);
+    SetMessageText(strOpening);
     HCURSOR hOld = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
-    int nResult = m_Page.LoadPageFile(lpszPath) ? 1 : 0;
+    ::SetCapture(m_hWnd);
+    int nResult = 0;
+    if (g_bNewDefaultPage)
+    {
+        m_Page.ResetLayout(m_nPageOrientation, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
+        g_bNewDefaultPage = FALSE;
+    }
+    else
+        nResult = m_Page.LoadPageFile(lpszPath) ? 1 : 0;
+    SetMessageText(" ");
     ::SetCursor(hOld);
+    ::ReleaseCapture();
     CString strPath(lpszPath);
     CQuovexDoc* pDoc = GetQuovexDoc();
-    if (!strPath.IsEmpty() && pDoc != NULL && !pDoc->IsPageMode() && m_pRecentFiles != NULL)
+    if (!strPath.IsEmpty() && pDoc != NULL && !pDoc->IsPageMode() && !pDoc->m_bKeepPageFile && m_pRecentFiles != NULL)
     {
         CString strEnd = strPath.Right(4);
         strEnd.MakeUpper();
@@ -889,9 +924,13 @@ int CCoordinator::SavePageFile(LPCTSTR lpszPath)
 
 BOOL CCoordinator::OpenPageTab(LPCTSTR lpszName)
 {
-    if (m_pTabBar == NULL || lpszName == NULL)
+    if (lpszName == NULL)
         return FALSE;
-    int nFound = m_pTabBar->SetActiveByName(lpszName);
+    int nFound = 0;
+    if (GpPageTabService != NULL)
+        nFound = GpPageTabService->SetActiveByName(lpszName);
+    else if (m_pTabBar != NULL)
+        nFound = m_pTabBar->SetActiveByName(lpszName);
     if (nFound == 0)
         return FALSE;
     SendMessage(WM_TABBAR_OPENPAGE, (WPARAM)lpszName, nFound == 2 ? 1 : 0);
@@ -906,6 +945,7 @@ LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM)
     char szName[261] = "";
     if (wParam != 0)
         lstrcpynA(szName, reinterpret_cast<const char*>(wParam), 261);
+    pDoc->SaveSnapshotPage(szName);
     m_bSnapshotSaved = 0;
     CString strPath = CString(g_szUserDir) + "\\Data\\SysPage\\" + szName + ".pag";
     if (g_szUserDir[0] != '\0' && g_szUserDir[lstrlenA(g_szUserDir) - 1] == '\\')

@@ -12,6 +12,7 @@
 #include "ImageList.h"
 #include "Page.h"
 #include "PaneServices.h"
+#include "QuotePaneParam.h"
 #include "RectTracker.h"
 #include "SplitShellService.h"
 #include "StockBar.h"
@@ -30,20 +31,8 @@ class CRecentFileList;
 class CStatusBar;
 class CTabBar;
 class CZorvanicMgr;
+class CGoodsGroupItem;
 struct CGoodsPriceExItem;
-
-// The pending request for a new quote pane.
-struct QuotePaneParam
-{
-    int m_bPending = 0;   // 1 once a request was made (the last one is reused)
-    int m_nGroupKey = -1; // key byte of a system group; -1 for a group given by name
-    int m_nDisplayFlag = 1;
-    int m_nSource = 2;      // 2 system group by key, 1 group by name
-    CString m_strGroupName; // source 1
-    CString m_strSortTitle; // "1" for system groups
-    short m_nStartRow = -1; // row to scroll to, -1 none
-    int m_nSwitch = 1;
-};
 
 // The rectangle tracker of a pane's floating window: near an edge of the pane
 // the window docks there.
@@ -85,9 +74,28 @@ public:
     int SavePageFile(LPCTSTR lpszPath);
     // Opens the page of the tab bar's entry with this name; FALSE when there is none.
     BOOL OpenPageTab(LPCTSTR lpszName);
+    // Adds the page file to the tab bar's My Page tab.
+    void AddToMyPageTab(LPCTSTR lpszPath);
     void ResetToOrdinaryPage();
     BOOL EnsureAllowedGoods(short nGoodsId);
     BOOL IsPaneZoomed() const { return m_bPaneZoomed; }
+    // Pane areas: 1 first split row (and a pane not found), 2 first pane of the second row, 0 others.
+    int GetPaneArea(CPane* pPane);
+    int GetActivePaneArea();
+    void GetCurrentGoods(short& nGoodsId, CGoodsGroupItem& group);
+    BOOL FindGroupOfGoods(short nGoodsId, CGoodsGroupItem& group);
+    short GetDefaultGoods(CString* pstrGroupName);
+    BOOL IsGroupExchangeValid(BYTE byKey);
+    int OpenQuotePane();
+    void OpenChart(short nGoodsId, CGoodsGroupItem* pGroup, int nGraphType);
+    void OpenChartOfSelection(int nGraphType);
+    void ShowGoodsOnMultiChartPage(short nGoodsId);
+    // The split orientation of the next one-pane layout (the New command's choice).
+    void SetPageOrientation(int nOrientation) { m_nPageOrientation = nOrientation; }
+    int GetPageOrientation() const { return m_nPageOrientation; }
+    BOOL IsSnapshotSaved() const { return m_bSnapshotSaved; }
+    void SetSnapshotSaved(BOOL bSaved) { m_bSnapshotSaved = bSaved ? 1 : 0; }
+    BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
     // Copies the record when it is readable memory of a whole record.
     void SetQuotePaneParam(const QuotePaneParam* pParam);
     // Tool, link and setting commands (FrameToolCommands.cpp).
@@ -168,9 +176,6 @@ public:
     BOOL IsStockBarOn() const { return m_bStockBar; }
     BOOL IsStatusBarOn() const { return m_bStatusBar; }
     const CRect& GetNormalRect() const { return m_rcNormal; }
-    // Pane area: 1 first split row (or not found), 2 first pane of the second row, 0 else.
-    int GetPaneArea(CPane* pPane);
-    int GetActivePaneArea();
 
     // ---- Receive dispatch -------------------------------------------------------------------
     // The class-10 walk over a body in place; the service message handler.
@@ -202,8 +207,6 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
-    // The market-request flag: the last quote pane request came from the quote menu.
-    BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
@@ -284,6 +287,14 @@ protected:
 
     void MarqueeTick();
     void DeleteMarquee();
+    // The steps every command that replaces the active pane shares.
+    void SaveSnapshotStep();
+    void OrdinaryPageStep();
+    // Puts the new pane in the active one's place (a window made there); FALSE
+    // and the pane deleted when there is no valid active pane.
+    BOOL ReplaceActivePane(CPane* pNewPane);
+    void OpenPeriodChart(int nPeriod);
+    void OpenNewsPane(UINT nID);
     void ShowServerMessage(LPCTSTR lpszText, BYTE byType);
 
 public:
@@ -300,6 +311,26 @@ public:
     afx_msg LRESULT OnFrameAfterLogin(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFrameIndexQuotes(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTabBarOpenPage(WPARAM wParam, LPARAM lParam);
+    // Page and pane commands.
+    afx_msg void OnChartCommand(UINT nID);
+    afx_msg void OnPeriodCommand(UINT nID);
+    afx_msg void OnSelectGroupsPane();
+    afx_msg void OnEmptyPane();
+    afx_msg void OnMarketStatPane(UINT nID);
+    afx_msg void OnNewsItemCommand(UINT nID);
+    afx_msg void OnNewsPaneCommand(UINT nID);
+    afx_msg void OnActivePaneCommand(UINT nID);
+    afx_msg void OnNextPane();
+    afx_msg void OnPreviousPane();
+    afx_msg void OnZoomPane();
+    afx_msg void OnLinkPanes();
+    afx_msg void OnMultiChartSwitch();
+    afx_msg void OnMultiChartGroup();
+    afx_msg void OnQuoteMenuItem(UINT nID);
+    afx_msg void OnUserGoodsGroup(UINT nID);
+    afx_msg void OnLastQuotePane();
+    afx_msg void OnGroupEditCommand(UINT nID);
+    afx_msg LRESULT OnResizeNewsPanes(WPARAM wParam, LPARAM lParam);
     // Receive dispatch.
     afx_msg LRESULT OnRecvData(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRecvSocket(WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,8 @@
 #include "GlobalObjects.h"
 #include "GraphDisplaySwitch.h"
 #include "GoodsManager.h"
+#include "GoodsGroupItem.h"
+#include "GroupDialogServices.h"
 #include "GraphDataMgr.h"
 #include "GroupManager.h"
 #include "Launcher.h"
@@ -77,8 +79,11 @@ int SendShortRequest(CWnd* pFrame, BYTE byKind, BYTE bySub, char*& pReply, unsig
 
 void CCoordinator::OnAlarmSet()
 {
+    short nGoodsId = -1;
+    CGoodsGroupItem group;
+    GetCurrentGoods(nGoodsId, group);
     if (g_NeighbourServices.pfnRunAlarmSetDialog != NULL)
-        g_NeighbourServices.pfnRunAlarmSetDialog(GetActiveChartGoods());
+        g_NeighbourServices.pfnRunAlarmSetDialog((WORD)nGoodsId);
 }
 
 void CCoordinator::OnStockSelect()
@@ -115,7 +120,7 @@ void CCoordinator::OnFormulaManager()
 void CCoordinator::OnBiasSelect(UINT)
 {
     CString strGroup;
-    if (g_FrameToolServices.pfnSelectGoodsGroup == NULL || !g_FrameToolServices.pfnSelectGoodsGroup(this, strGroup))
+    if (!Gf_SelectGoodsGroupByListDialog(this, strGroup))
         return;
     // The group's goods (a filter group's computed from the goods table).
     CWordArray arGoods;

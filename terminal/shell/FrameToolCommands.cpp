@@ -14,6 +14,7 @@
 #include "FrameToolServices.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
+#include "GroupDlgs.h"
 #include "GoodsPriceManager.h"
 #include "Launcher.h"
 #include "Menu.h"
@@ -89,14 +90,15 @@ void CCoordinator::OnUpdateRecentFile(CCmdUI* pCmdUI)
 }
 
 // ---- Page back steps ------------------------------------------------------------------------
-// The shell never raises the snapshot numbers, so both commands stay disabled;
-// the steps behind them belong to the document's snapshots.
+// The shell never raises the snapshot numbers, so both commands stay disabled.
 
 void CCoordinator::OnPageBack()
 {
     CQuovexDoc* pDoc = GetQuovexDoc();
     if (pDoc == NULL || pDoc->GetSnapshotIndex() == 0)
         return;
+    pDoc->SaveSnapshotPage2();
+    pDoc->RestoreSnapshotPage();
 }
 
 void CCoordinator::OnUpdatePageBack(CCmdUI* pCmdUI)
@@ -110,6 +112,8 @@ void CCoordinator::OnPageForward()
     CQuovexDoc* pDoc = GetQuovexDoc();
     if (pDoc == NULL || pDoc->GetSnapshotIndex() <= 0)
         return;
+    pDoc->SaveSnapshotPage("");
+    pDoc->OpenLastTempPage();
 }
 
 void CCoordinator::OnUpdatePageForward(CCmdUI* pCmdUI)
@@ -274,8 +278,9 @@ void CCoordinator::OnNoticeLogin()
 
 void CCoordinator::OnIndexCodes()
 {
-    if (g_FrameToolServices.pfnRunIndexCodeDialog != NULL)
-        g_FrameToolServices.pfnRunIndexCodeDialog(this);
+    CIndexCodeDlg* pDlg = new CIndexCodeDlg(this);
+    pDlg->DoModal();
+    delete pDlg;
 }
 
 void CCoordinator::OnTabColors()

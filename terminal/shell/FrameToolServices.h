@@ -2,8 +2,7 @@
 // What the main frame's tool, link and help commands ask of windows that other
 // parts of the terminal build: the news views (saved query names, the news
 // database, the company background, the notice-login page and the server
-// information window), the group dialogs, the history download and the HTML
-// page box. Each is a function pointer; NULL (not filled) behaves as the
+// information window), the history download and the HTML page box. Each is a function pointer; NULL (not filled) behaves as the
 // missing window would: nothing is shown, a dialog counts as cancelled.
 #include "FrameworkDefs.h"
 #include "String.h"
@@ -33,10 +32,6 @@ struct FRAME_TOOL_SERVICES
     void (*pfnShowStkInfoDlg)(CWnd* pParent, LPCTSTR lpszCode);
     void (*pfnRunNoteLoginDialog)(LPCTSTR lpszUrl);                    // the page window, modal
     IServerInfoWindow* (*pfnCreateServerInfoWindow)();                 // owned by the caller
-    // Group dialogs: the custom index codes (modal) and the choice of a goods
-    // group (FALSE when cancelled, else the group's name).
-    void (*pfnRunIndexCodeDialog)(CWnd* pParent);
-    BOOL (*pfnSelectGoodsGroup)(CWnd* pParent, CString& strGroup);
     // The history download dialog (modal) with the data path, the host and
     // its two ports; the HTML page box with its file.
     void (*pfnRunHistoryDownload)(LPCTSTR lpszDataPath, LPCTSTR lpszHost, UINT nPort2, UINT nPort);

@@ -3,6 +3,8 @@
 // finds on a CPane with dynamic_cast: a pane class derives from the interface
 // it offers. A pane without one gets the default (nothing happens).
 #include "FrameworkDefs.h"
+#include "GoodsGroupItem.h"
+#include "QuotePaneParam.h"
 #include "String.h"
 
 class CWnd;
@@ -14,6 +16,22 @@ class IQuotePaneOperations
 {
 public:
     virtual ~IQuotePaneOperations() {}
+    // Sets a new pane up from the frame's request; FALSE when it cannot be.
+    virtual BOOL InitGoods(QuotePaneParam) { return FALSE; }
+    // The group selection dialog; FALSE when cancelled.
+    virtual BOOL SelectGroupsByDialog() { return FALSE; }
+    // Rebuilds the columns.
+    virtual void ResetColumns() {}
+    // Scrolls to the request's start row.
+    virtual void ScrollToRow(QuotePaneParam) {}
+    // Re-registers the visible rows.
+    virtual void SyncVisibleRows() {}
+    // Shows the system goods group of the key byte.
+    virtual BOOL SetSystemGroup(BYTE, CString) { return FALSE; }
+    // The goods of the selected row; FALSE without a selection.
+    virtual BOOL GetSelectedGoodsId(WORD*) { return FALSE; }
+    // Copies the definition of the goods group shown.
+    virtual void GetGoodsGroup(CGoodsGroupItem*) {}
     // Registers the visible goods again.
     virtual void RegisterVisibleGoods() {}
     // The name of the goods group shown.
@@ -38,6 +56,14 @@ class IChartPaneOperations
 {
 public:
     virtual ~IChartPaneOperations() {}
+    virtual void SetGraphType(int) {}
+    // The graph type's default graphs for the goods and its goods group.
+    virtual void LoadDefaultGraphs(int, WORD, const CGoodsGroupItem*) {}
+    // Period in minutes.
+    virtual void SetPeriod(int, BOOL) {}
+    // The goods group of the pane's goods list (read and set by the frame).
+    virtual void GetGoodsGroup(CGoodsGroupItem*) {}
+    virtual void SetGoodsGroup(const CGoodsGroupItem*) {}
     // Shows the next goods of its goods list (the page loop).
     virtual void PlayNextGoods() {}
     virtual COLORREF GetBackgroundColor() { return RGB(0, 0, 0); }
@@ -70,4 +96,13 @@ public:
     virtual ~IMarketStatPaneOperations() {}
     // Shows the rankings of statistics code 41 to 48; FALSE for any other code.
     virtual BOOL SetExchange(BYTE) { return FALSE; }
+};
+
+// A news pane.
+class INewsPaneOperations
+{
+public:
+    virtual ~INewsPaneOperations() {}
+    // The goods whose news it shows; -1 when none.
+    virtual short GetGoodsId() { return -1; }
 };

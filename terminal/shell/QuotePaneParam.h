@@ -15,9 +15,10 @@ struct QuotePaneParam
     WORD m_wGoodsId;         // goods of the current row
     short m_nStartRow;       // row to show at the top; -1 none
     int m_bValid;            // set once a pane wrote or the frame asked
+    int m_nSwitch;           // 1
 
     QuotePaneParam()
-        : m_nSysGroupId(-1), m_bSysTitleGroup(0), m_nGroupMode(1), m_wGoodsId(0xFFFF), m_nStartRow(-1), m_bValid(0)
+        : m_nSysGroupId(-1), m_bSysTitleGroup(0), m_nGroupMode(1), m_wGoodsId(0xFFFF), m_nStartRow(-1), m_bValid(0), m_nSwitch(1)
     {
     }
 };

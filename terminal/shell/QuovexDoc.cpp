@@ -142,15 +142,3 @@ CString CQuovexDoc::GetPageEntryPath(LPCTSTR lpszFileName)
         return CString();
     return CString(static_cast<const char*>(pEntry) + PAGE_MAP_TEXT_SIZE);
 }
-
-BOOL CQuovexDoc::OpenPage(LPCTSTR lpszPath)
-{
-    CCoordinator* pFrame = GpMainFrame;
-    if (pFrame == NULL || lpszPath == NULL)
-        return FALSE;
-    if (!pFrame->OpenPageFile(lpszPath))
-        return FALSE;
-    m_bHasPageFile = 1;
-    m_strPagePath = lpszPath;
-    return TRUE;
-}

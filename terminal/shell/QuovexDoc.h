@@ -61,5 +61,37 @@ public:
     // Opens a page file by path through the frame; FALSE when it cannot be read.
     BOOL OpenPage(LPCTSTR lpszPath);
 
+    // ---- Snapshots: the frame's back function --------------------------------------------------
+    void SaveSnapshotPage(LPCTSTR lpszText);
+    BOOL RestoreSnapshotPage();
+    void SaveSnapshotPage2();
+    void PromoteSnapshot2();
+    BOOL OpenLastTempPage();
+    // The snapshot (TPG) or temporary (TEMP) page file of the index in the user directory.
+    static CString SnapshotFilePath(LPCTSTR lpszKind, int nIndex);
+    // The page name of m_strPagePath (after the last backslash, before ".pag");
+    // FALSE when the path has no backslash or no ".pag".
+    BOOL GetCurrentPageName(CString& strName) const;
+    // Whether the name can be a page file's name: no folder separators, "..",
+    // drive colon or characters a file name cannot hold.
+    static BOOL IsPlainFileName(const CString& strName);
+
+    BOOL IsActivePaneEmpty();
+    BOOL DoSaveAs();
+
     virtual BOOL OnNewDocument() override;
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    virtual BOOL SaveModified() override;
+    virtual void Serialize(CArchive& ar) override;
+
+protected:
+    // Page-file commands.
+    afx_msg void OnPageNew();
+    afx_msg void OnPageOpen();
+    afx_msg void OnPageSave();
+    afx_msg void OnPageSaveAs();
+    afx_msg void OnPageRename();
+    afx_msg void OnPageDelete();
+    afx_msg void OnPageNothing();
+    DECLARE_MESSAGE_MAP()
 };

@@ -976,7 +976,6 @@ TEST_F(FrameToolTest, BiasSelectionSendsNothingWhenCancelled)
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     static int s_nSent = 0;
     s_nSent = 0;
-    g_FrameToolServices.pfnSelectGoodsGroup = [](CWnd*, CString&) -> BOOL { return FALSE; };
     g_NeighbourServices.pfnSendSelectRequest = [](const CWordArray&, CPtrArray&, CWnd*) { s_nSent++; };
     g_NeighbourServices.pfnFindFormula = [](LPCTSTR, int) -> void* { return nullptr; };
     Command(ID_FRAME_BIAS_SELECT1);

@@ -1,0 +1,378 @@
+#include "FrameCommandsTestSupport.h"
+#include "CodeInputAccess.h"
+#include "CreateContext.h"
+#include "EmptyPane.h"
+#include "GlobalObjects.h"
+#include "GoodsManager.h"
+#include "GroupManager.h"
+#include "Portvale.h"
+#include "ResourceHandle.h"
+#include "ShellSettings.h"
+#include "TextConvert.h"
+#include "WindowTestSupport.h"
+
+#include <algorithm>
+#include <string.h>
+
+std::vector<std::string> g_paneCalls;
+
+bool HasCall(const std::string& strCall)
+{
+    return std::find(g_paneCalls.begin(), g_paneCalls.end(), strCall) != g_paneCalls.end();
+}
+
+namespace
+{
+void Call(const std::string& strCall)
+{
+    g_paneCalls.push_back(strCall);
+}
+
+std::string ModuleDir()
+{
+    char szPath[MAX_PATH] = {0};
+    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+    std::string strDir(szPath);
+    return strDir.substr(0, strDir.find_last_of('\\') + 1);
+}
+
+CPane* NewQuote()
+{
+    Call("new quote");
+    return new CFakeQuotePane;
+}
+CPane* NewChart()
+{
+    Call("new chart");
+    return new CFakeChartPane;
+}
+CPane* NewNews()
+{
+    Call("new news");
+    return new CFakeNewsPane;
+}
+CPane* NewMarketStat()
+{
+    Call("new marketstat");
+    return new CFakeMarketStatPane;
+}
+} // namespace
+
+// ---- Fake panes -------------------------------------------------------------------------------
+
+BOOL CFakeQuotePane::s_bInitResult = TRUE;
+BOOL CFakeQuotePane::s_bSelectResult = TRUE;
+WORD CFakeQuotePane::s_wSelected = 0xFFFF;
+QuotePaneParam CFakeQuotePane::s_lastParam;
+
+BOOL CFakeQuotePane::InitGoods(QuotePaneParam param)
+{
+    s_lastParam = param;
+    m_strGroup = param.m_strGoodsGroup;
+    Call("quote:init");
+    return s_bInitResult;
+}
+
+BOOL CFakeQuotePane::SelectGroupsByDialog()
+{
+    Call("quote:select");
+    return s_bSelectResult;
+}
+
+void CFakeQuotePane::ResetColumns()
+{
+    Call("quote:columns");
+}
+
+void CFakeQuotePane::ScrollToRow(QuotePaneParam param)
+{
+    Call("quote:scroll " + std::to_string(param.m_nStartRow));
+}
+
+void CFakeQuotePane::SyncVisibleRows()
+{
+    Call("quote:sync");
+}
+
+BOOL CFakeQuotePane::SetSystemGroup(BYTE byKey, CString)
+{
+    Call("quote:system " + std::to_string(byKey));
+    return TRUE;
+}
+
+void CFakeQuotePane::SetGoodsGroup(LPCTSTR lpszName)
+{
+    m_strGroup = lpszName;
+    Call(std::string("quote:group ") + lpszName);
+}
+
+BOOL CFakeQuotePane::GetSelectedGoodsId(WORD* pwGoodsId)
+{
+    if (s_wSelected == 0xFFFF)
+        return FALSE;
+    *pwGoodsId = s_wSelected;
+    return TRUE;
+}
+
+void CFakeQuotePane::GetGoodsGroup(CGoodsGroupItem* pGroup)
+{
+    pGroup->m_strName = m_strGroup;
+}
+
+LRESULT CFakeQuotePane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUOTE_LINKPANE)
+    {
+        m_links.push_back({wParam, lParam});
+        return 0;
+    }
+    return CPane::WindowProc(message, wParam, lParam);
+}
+
+void CFakeChartPane::SetGraphType(int nType)
+{
+    m_nGraphType = nType;
+    Call("chart:type " + std::to_string(nType));
+}
+
+void CFakeChartPane::LoadDefaultGraphs(int nType, WORD wGoods, const CGoodsGroupItem* pGroup)
+{
+    m_nGraphType = nType;
+    m_wGoods = wGoods;
+    if (pGroup != NULL)
+        m_strGroup = pGroup->m_strName;
+    Call("chart:defaults " + std::to_string(nType) + " " + std::to_string(wGoods));
+}
+
+void CFakeChartPane::SetPeriod(int nPeriod, BOOL bRedraw)
+{
+    m_nPeriod = nPeriod;
+    Call("chart:period " + std::to_string(nPeriod) + (bRedraw ? " redraw" : ""));
+}
+
+void CFakeChartPane::GetGoodsGroup(CGoodsGroupItem* pGroup)
+{
+    pGroup->m_strName = m_strGroup;
+}
+
+void CFakeChartPane::SetGoodsGroup(const CGoodsGroupItem* pGroup)
+{
+    m_strGroup = pGroup != NULL ? pGroup->m_strName : CString();
+    Call(std::string("chart:group ") + (LPCTSTR)m_strGroup);
+}
+
+LRESULT CFakeChartPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && lParam == 0)
+    {
+        m_commands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    if (message == WM_GRAPH_CHANGEGOODS)
+    {
+        m_goodsChanges.push_back(wParam);
+        return 0;
+    }
+    return CPane::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CFakeNewsPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && lParam == 0)
+    {
+        m_commands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    if (message == WM_SIZE && wParam == 3)
+        m_sizes.push_back({wParam, lParam});
+    return CPane::WindowProc(message, wParam, lParam);
+}
+
+int CFakePageTabs::SetActiveByName(LPCTSTR lpszName)
+{
+    m_activated.push_back(lpszName);
+    if (std::find(m_myPage.begin(), m_myPage.end(), lpszName) != m_myPage.end())
+        return 2;
+    return std::find(m_tabs.begin(), m_tabs.end(), lpszName) != m_tabs.end() ? 1 : 0;
+}
+
+// ---- The fixture ------------------------------------------------------------------------------
+
+void FrameCommandsFixture::SetUp()
+{
+    g_paneCalls.clear();
+    CFakeQuotePane::s_bInitResult = TRUE;
+    CFakeQuotePane::s_bSelectResult = TRUE;
+    CFakeQuotePane::s_wSelected = 0xFFFF;
+    CFakeQuotePane::s_lastParam = QuotePaneParam();
+    m_scope.reset(new CModalAnswerScope(&m_recorder));
+    m_user.reset(new testsupport::UserDirScope(L"FrameCmd", {L"Data\\System", L"Data\\SysPage", L"Data\\Quote"}));
+    ASSERT_TRUE(m_user->IsValid());
+    lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
+    lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+    m_pApp.reset(new CQuovexApp);
+    free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
+    m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
+    m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+    ASSERT_NE(nullptr, m_hLanguage);
+    m_hOldResource = AfxGetResourceHandle();
+    AfxSetResourceHandle(m_hLanguage);
+    WNDCLASSA wc = {};
+    if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
+    {
+        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = AfxGetInstanceHandle();
+        wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
+        wc.lpszClassName = QUOVEX_WINDOW_CLASS;
+        ASSERT_NE(0, ::RegisterClassA(&wc));
+    }
+    Gf_SetPaneCreator("CQuotePane", NewQuote);
+    Gf_SetPaneCreator("CGraphPane", NewChart);
+    Gf_SetPaneCreator("CNewsPane", NewNews);
+    Gf_SetPaneCreator("CMarketStatPane", NewMarketStat);
+    GpPageTabService = &m_tabs;
+}
+
+void FrameCommandsFixture::TearDown()
+{
+    DestroyFrame();
+    if (m_codeCombo.GetSafeHwnd() != NULL)
+        m_codeCombo.DestroyWindow();
+    Gf_SetCodeInputCombo(NULL);
+    GpPageTabService = NULL;
+    Gf_ClearPaneCreators();
+    Gf_AskPeriodLength = NULL;
+    g_bNewDefaultPage = FALSE;
+    delete GpUserGoodsGroups;
+    GpUserGoodsGroups = NULL;
+    delete GpGoodsManager;
+    GpGoodsManager = NULL;
+    delete GpPortvale;
+    GpPortvale = NULL;
+    if (m_hLanguage != nullptr)
+    {
+        AfxSetResourceHandle(m_hOldResource);
+        ::FreeLibrary(m_hLanguage);
+    }
+    m_pApp.reset();
+    g_szUserIniFile[0] = '\0';
+    g_szSysIniFile[0] = '\0';
+    for (const auto& box : m_recorder.m_boxes)
+        ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
+    m_scope.reset();
+    m_user.reset();
+}
+
+bool FrameCommandsFixture::CreateFrame()
+{
+    m_pDoc = new CQuovexDoc;
+    m_pDoc->m_bAutoDelete = FALSE;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
+    context.m_pCurrentDoc = m_pDoc;
+    m_pFrame = new CCoordinator;
+    if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+    {
+        m_pFrame = nullptr;
+        return false;
+    }
+    GpMainFrame = m_pFrame;
+    m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
+    m_pFrame->UpdateWindow();
+    WindowTest::DrainMessages();
+    m_codeCombo.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 100, 100), m_pFrame, 4321);
+    Gf_SetCodeInputCombo(&m_codeCombo);
+    return true;
+}
+
+void FrameCommandsFixture::DestroyFrame()
+{
+    if (m_codeCombo.GetSafeHwnd() != NULL)
+        m_codeCombo.DestroyWindow();
+    if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
+        m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    WindowTest::DrainMessages();
+    delete m_pDoc;
+    m_pDoc = nullptr;
+}
+
+void FrameCommandsFixture::Command(UINT nID)
+{
+    m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+}
+
+namespace
+{
+CGoodsMainInfo Goods(WORD wId, const char* pszName, const char* pszCode, BYTE byExchange)
+{
+    CGoodsMainInfo info;
+    info.m_wGoodsId = wId;
+    lstrcpynA(info.m_szName, pszName, sizeof(info.m_szName));
+    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
+    info.m_byExchange = byExchange;
+    return info;
+}
+} // namespace
+
+void FrameCommandsFixture::MakeMarket()
+{
+    GpGoodsManager = new CGoodsManager;
+    std::vector<CGoodsMainInfo> goods = {Goods(1, "铜", "cu01", 1),   Goods(2, "豆", "a01", 2),
+                                         Goods(3, "甲", "dup", 1),    Goods(4, "乙", "dup", 1),
+                                         Goods(5, "指数", ":IDX", 1), Goods(6, "丙", "c06", 3)};
+    ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods.data(), WORD(goods.size())));
+    GpGoodsManager->SetUserCode("", "MYC", 6);
+    GpUserGoodsGroups = new CGroupManager(GROUP_KIND_USER_GOODS);
+    GpPortvale = new CPortvale;
+    memset(GpPortvale->m_ExchangeRight, 0, sizeof(GpPortvale->m_ExchangeRight));
+    m_recorder.m_boxes.clear(); // a missing group file
+}
+
+void FrameCommandsFixture::AddGroup(const char* pszName, BYTE byKey, std::initializer_list<WORD> ids,
+                                    std::initializer_list<BYTE> exchanges)
+{
+    CWordArray arIds;
+    for (WORD w : ids)
+        arIds.Add(w);
+    CGoodsGroupItem* pGroup = new CGoodsGroupItem(pszName, arIds);
+    pGroup->m_byKey = byKey;
+    for (BYTE by : exchanges)
+        pGroup->m_aExchanges.Add(by);
+    GpUserGoodsGroups->AddGroup(pGroup);
+}
+
+void FrameCommandsFixture::SetRights(const std::vector<BYTE>& exchanges)
+{
+    memset(GpPortvale->m_ExchangeRight, 0, sizeof(GpPortvale->m_ExchangeRight));
+    for (BYTE by : exchanges)
+        GpPortvale->m_ExchangeRight[by / 8] |= BYTE(1 << (by % 8));
+}
+
+CString FrameCommandsFixture::UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
+{
+    return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
+}
+
+bool FrameCommandsFixture::Exists(const std::string& strPath) const
+{
+    return ::GetFileAttributesW(AfxGbkToWide(strPath.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void FrameCommandsFixture::Touch(const std::string& strPath) const
+{
+    HANDLE h = ::CreateFileW(AfxGbkToWide(strPath.c_str()).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h != INVALID_HANDLE_VALUE)
+        ::CloseHandle(h);
+}
+
+std::vector<std::string> FrameCommandsFixture::TakeBoxes()
+{
+    std::vector<std::string> boxes;
+    for (const auto& box : m_recorder.m_boxes)
+        boxes.push_back((LPCTSTR)box.m_strText);
+    m_recorder.m_boxes.clear();
+    return boxes;
+}
