@@ -181,6 +181,8 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_COMMAND(ID_FRAME_FULL_SCREEN, OnFullScreen)
     ON_COMMAND(ID_FRAME_STOCK_BAR, OnStockBar)
     ON_COMMAND(ID_VIEW_STATUS_BAR, OnStatusBar)
+    ON_COMMAND(IDOK, OnCodeInputOK)
+    ON_COMMAND(ID_MENU_CODE_INFO, OnCodeInfo)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -685,9 +687,11 @@ BOOL CCoordinator::OnEraseBkgnd(CDC* pDC)
 
 void CCoordinator::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    // F1 is the quick code "01", which does nothing.
     if (nChar == VK_F1)
+    {
+        RunQuickCode("01");
         return;
+    }
     CFrameWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 

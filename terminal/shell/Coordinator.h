@@ -177,6 +177,14 @@ public:
     BOOL IsStatusBarOn() const { return m_bStatusBar; }
     const CRect& GetNormalRect() const { return m_rcNormal; }
 
+    // ---- Keyboard and quick codes (FrameKeys.cpp) ---------------------------------------------
+    // TRUE when the code was handled; FALSE without an active document.
+    BOOL RunQuickCode(LPCTSTR lpszCode);
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Escape outside full screen: the page shown before comes back, the current
+    // one becomes the page to go back to.
+    void ReturnToPreviousPage(CQuovexDoc* pDoc);
+
     // ---- Receive dispatch -------------------------------------------------------------------
     // The class-10 walk over a body in place; the service message handler.
     int ReceiveRealTime(BYTE* pBody, DWORD dwLength);
@@ -400,6 +408,8 @@ public:
     afx_msg void OnStockBar();
     afx_msg void OnStatusBar();
     afx_msg void OnSelectGoodsGroupCommand();
+    afx_msg void OnCodeInputOK();
+    afx_msg void OnCodeInfo();
     DECLARE_MESSAGE_MAP()
 };
 

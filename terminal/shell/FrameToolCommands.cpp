@@ -6,6 +6,7 @@
 #include "Coordinator.h"
 #include "AppMode.h"
 #include "CmdUI.h"
+#include "AboutDlg.h"
 #include "DlgShowNotice.h"
 #include "EmptyPane.h"
 #include "File.h"
@@ -14,6 +15,7 @@
 #include "FrameToolServices.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
+#include "Grendavik.h"
 #include "GroupDlgs.h"
 #include "GoodsPriceManager.h"
 #include "Launcher.h"
@@ -37,12 +39,19 @@
 
 #include <stdint.h>
 
-FRAME_TOOL_SERVICES g_FrameToolServices = {};
+namespace
+{
+void ShowHtmlDialog(CWnd* pParent, LPCTSTR lpszFile)
+{
+    CHtmlDialogBox box(lpszFile, FALSE, pParent);
+    box.DoModal();
+}
+} // namespace
+
+FRAME_TOOL_SERVICES g_FrameToolServices = {NULL, NULL, NULL, NULL, NULL, ShowHtmlDialog};
 
 namespace
 {
-// The service's web site, the default of the web links.
-const char* const DEFAULT_WEB_SITE = "http://www.pelmar.com.cn";
 const int MAX_SETTING_PATH = 260;
 const int FIRST_WEB_LINK = 1;
 const int LAST_WEB_LINK = 3;
@@ -197,9 +206,11 @@ void CCoordinator::OnHistoryDownload()
         AfxMessageBox("请登陆到服务器才能下载数据");
         return;
     }
-    if (g_FrameToolServices.pfnRunHistoryDownload != NULL)
-        g_FrameToolServices.pfnRunHistoryDownload(g_szUserDir, GpPortvale->m_strServer, GpPortvale->m_nPort2,
-                                                  GpPortvale->m_nPort);
+    CGrendavik dlg(NULL);
+    dlg.setDataPath(g_szUserDir);
+    dlg.setHost(GpPortvale->m_strServer);
+    dlg.setPorts((int)GpPortvale->m_nPort2, (int)GpPortvale->m_nPort);
+    dlg.DoModal();
 }
 
 // ---- Chart commands on the active pane ------------------------------------------------------

@@ -2,7 +2,7 @@
 // What the main frame's tool, link and help commands ask of windows that other
 // parts of the terminal build: the news views (saved query names, the news
 // database, the company background, the notice-login page and the server
-// information window), the history download and the HTML page box. Each is a function pointer; NULL (not filled) behaves as the
+// information window) and the HTML page box. Each is a function pointer; NULL (not filled) behaves as the
 // missing window would: nothing is shown, a dialog counts as cancelled.
 #include "FrameworkDefs.h"
 #include "String.h"
@@ -32,9 +32,7 @@ struct FRAME_TOOL_SERVICES
     void (*pfnShowStkInfoDlg)(CWnd* pParent, LPCTSTR lpszCode);
     void (*pfnRunNoteLoginDialog)(LPCTSTR lpszUrl);                    // the page window, modal
     IServerInfoWindow* (*pfnCreateServerInfoWindow)();                 // owned by the caller
-    // The history download dialog (modal) with the data path, the host and
-    // its two ports; the HTML page box with its file.
-    void (*pfnRunHistoryDownload)(LPCTSTR lpszDataPath, LPCTSTR lpszHost, UINT nPort2, UINT nPort);
+    // The HTML page box with its file (the program's CHtmlDialogBox).
     void (*pfnShowHtmlDialog)(CWnd* pParent, LPCTSTR lpszFile);
     // clang-format on
 };

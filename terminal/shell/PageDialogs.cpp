@@ -9,10 +9,12 @@ CNewPageDlg::CNewPageDlg(CWnd* pParent) : CDialog(256, pParent), m_nLayout(1) {}
 BOOL CNewPageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_picture1.SetBitmapId(265);
+    m_picture1.SetBitmap(265);
     m_picture1.SubclassDlgItem(1753, this);
-    m_picture2.SetBitmapId(267);
+    m_picture1.SizeToBitmap();
+    m_picture2.SetBitmap(267);
     m_picture2.SubclassDlgItem(1754, this);
+    m_picture2.SizeToBitmap();
     CheckRadioButton(1751, 1752, m_nLayout == 1 ? 1752 : 1751);
     return TRUE;
 }

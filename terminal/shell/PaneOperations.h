@@ -74,6 +74,10 @@ public:
     virtual void ToggleMainIndicator() {}
     // The title the caption shows for the pane.
     virtual CString GetPaneTitle() { return CString(); }
+    // The main graph's type, -1 when the pane holds no graph.
+    virtual int GetGraphType() { return -1; }
+    // TRUE for the chart types 105 to 108, 110, 111, 134 to 136, 139, 146 to 149 and 167.
+    virtual BOOL IsChartType() { return FALSE; }
 };
 
 // A pane with a floating window that docks at the pane's edges.
@@ -105,4 +109,6 @@ public:
     virtual ~INewsPaneOperations() {}
     // The goods whose news it shows; -1 when none.
     virtual short GetGoodsId() { return -1; }
+    // The colour commands 21130 and 21131.
+    virtual void OnColorCommand(UINT) {}
 };

@@ -3,7 +3,7 @@
 #include "ResourceChain.h"
 
 // clang-format off
-BEGIN_MESSAGE_MAP(CPictureStatic, CStatic)
+BEGIN_MESSAGE_MAP(CPictureStatic, CButton)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -17,15 +17,31 @@ CPictureStatic::~CPictureStatic()
         ::DeleteObject(m_hBitmap);
 }
 
-void CPictureStatic::PreSubclassWindow()
+void CPictureStatic::SetBitmap(UINT nBitmapId)
 {
-    CStatic::PreSubclassWindow();
+    m_nBitmapId = nBitmapId;
+    if (GetSafeHwnd() != NULL)
+    {
+        LoadBitmap();
+        Invalidate();
+    }
+}
+
+void CPictureStatic::LoadBitmap()
+{
+    if (m_hBitmap != NULL)
+        ::DeleteObject(m_hBitmap);
+    m_hBitmap = NULL;
     if (m_nBitmapId == 0)
         return;
     HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(m_nBitmapId), RT_BITMAP);
     m_hBitmap =
         hInst != NULL ? (HBITMAP)::LoadImageA(hInst, MAKEINTRESOURCE(m_nBitmapId), IMAGE_BITMAP, 0, 0, 0) : NULL;
-    if (m_hBitmap == NULL)
+}
+
+void CPictureStatic::SizeToBitmap()
+{
+    if (m_hBitmap == NULL || GetSafeHwnd() == NULL)
         return;
     BITMAP bm = {};
     ::GetObjectA(m_hBitmap, sizeof(bm), &bm);
@@ -36,6 +52,12 @@ void CPictureStatic::PreSubclassWindow()
     int cx = bm.bmWidth + rectWindow.Width() - rectClient.Width();
     int cy = bm.bmHeight + rectWindow.Height() - rectClient.Height();
     SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPictureStatic::PreSubclassWindow()
+{
+    CButton::PreSubclassWindow();
+    LoadBitmap();
 }
 
 BOOL CPictureStatic::OnEraseBkgnd(CDC*)
@@ -57,6 +79,7 @@ void CPictureStatic::OnPaint()
     ::GetObjectA(m_hBitmap, sizeof(bm), &bm);
     HDC hMem = ::CreateCompatibleDC(dc.m_hDC);
     HGDIOBJ hOld = ::SelectObject(hMem, m_hBitmap);
+    ::SetStretchBltMode(dc.m_hDC, COLORONCOLOR);
     ::StretchBlt(dc.m_hDC, 0, 0, rect.Width(), rect.Height(), hMem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
     ::SelectObject(hMem, hOld);
     ::DeleteDC(hMem);

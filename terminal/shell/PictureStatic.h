@@ -1,16 +1,18 @@
 #pragma once
-// CPictureStatic: a static control that shows a bitmap resource stretched over
-// its client area. The bitmap id is set before the control is attached to a
-// template control; attaching sizes the control to the bitmap.
-#include "Static.h"
+// CPictureStatic: an owner-drawn button that shows a bitmap resource stretched
+// over its client area. SetBitmap chooses the bitmap (before or after the
+// control is attached to a template control); SizeToBitmap gives the control
+// the bitmap's size without moving it.
+#include "Button.h"
 
-class CPictureStatic : public CStatic
+class CPictureStatic : public CButton
 {
 public:
     CPictureStatic();
     virtual ~CPictureStatic();
 
-    void SetBitmapId(UINT nBitmapId) { m_nBitmapId = nBitmapId; }
+    void SetBitmap(UINT nBitmapId);
+    void SizeToBitmap();
     UINT GetBitmapId() const { return m_nBitmapId; }
     HBITMAP GetBitmap() const { return m_hBitmap; }
 
@@ -18,6 +20,7 @@ protected:
     UINT m_nBitmapId;
     HBITMAP m_hBitmap;
 
+    void LoadBitmap();
     virtual void PreSubclassWindow() override;
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);

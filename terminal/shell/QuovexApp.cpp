@@ -1,4 +1,5 @@
 #include "QuovexApp.h"
+#include "AboutDlg.h"
 #include "AppMode.h"
 #include "AsyncSocket.h"
 #include "Clock.h"
@@ -456,7 +457,11 @@ BOOL CQuovexApp::OnIdle(LONG lCount)
     return FALSE;
 }
 
-void CQuovexApp::OnAppAbout() {}
+void CQuovexApp::OnAppAbout()
+{
+    CAboutBoxDlg dlg;
+    dlg.DoModal();
+}
 
 // ---- Log in again ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "MainFrameFixture.h"
 
 #include "AppMode.h"
+#include "GraphDisplaySwitch.h"
 #include "GroupManager.h"
 #include "GroupServices.h"
 #include "LangIds.h"
@@ -377,6 +378,25 @@ TEST_F(FrameMenusTest, PagePopupShowsFullScreenZoomAndLinkStates)
     m_pFrame->ToggleFullScreen();
     OpenPopup(2);
     EXPECT_EQ("全屏显示", ItemText(hPage, ID_FRAME_FULL_SCREEN));
+    // The zoom command's text follows the zoom.
+    m_pFrame->SendMessage(WM_COMMAND, 50008);
+    ASSERT_TRUE(m_pFrame->IsPaneZoomed());
+    OpenPopup(2);
+    EXPECT_EQ("恢复窗口大小", ItemText(hPage, ID_FRAME_ZOOM_PANE));
+}
+
+TEST_F(FrameMenusTest, ChartDisplaySwitchIsShownAsACheck)
+{
+    ASSERT_TRUE(CreateFrame());
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 33506, "switch");
+    for (BYTE bySwitch : {1, 0})
+    {
+        g_bGraphDisplaySwitch = bySwitch;
+        m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)popup.GetSafeHmenu(), MAKELPARAM(3, 0));
+        EXPECT_EQ(bySwitch != 0, IsChecked(popup.GetSafeHmenu(), 33506));
+    }
 }
 
 TEST_F(FrameMenusTest, NewFilePopupGreysItsLastItemsButOne)

@@ -14,6 +14,7 @@
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
 #include "GraphDataMgr.h"
+#include "Grendavik.h"
 #include "GraphDisplaySwitch.h"
 #include "Launcher.h"
 #include "Menu.h"
@@ -199,6 +200,7 @@ protected:
     CQuovexDoc* m_pDoc = nullptr;
     HookLog m_log;
     WCHAR m_szOldDir[MAX_PATH] = {};
+    FRAME_TOOL_SERVICES m_savedTools = g_FrameToolServices;
 
     void SetUp() override
     {
@@ -250,7 +252,7 @@ protected:
         if (m_hLanguage != nullptr)
             ::FreeLibrary(m_hLanguage);
         m_pApp.reset();
-        g_FrameToolServices = FRAME_TOOL_SERVICES{};
+        g_FrameToolServices = m_savedTools;
         g_NeighbourServices = NEIGHBOUR_SERVICES{};
         Gf_SetQuoteColorStyle = NULL;
         ApplyNewsStylePreset = NULL;
@@ -461,12 +463,9 @@ TEST_F(FrameToolTest, ServerNoticeShowsTheFileOrSaysItIsMissing)
 TEST_F(FrameToolTest, HistoryDownloadNeedsTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    static int s_nRuns = 0;
-    s_nRuns = 0;
-    g_FrameToolServices.pfnRunHistoryDownload = [](LPCTSTR, LPCTSTR, UINT, UINT) { s_nRuns++; };
     Command(ID_FRAME_HISTORY_DOWNLOAD);
     EXPECT_EQ(std::vector<std::string>{"请登陆到服务器才能下载数据"}, BoxTexts());
-    EXPECT_EQ(0, s_nRuns);
+    EXPECT_TRUE(m_recorder.m_dialogs.empty());
 }
 
 TEST_F(FrameToolTest, ClientServerPagePrefersHtmlThenHtmAndElseShowsNothing)
@@ -590,8 +589,15 @@ TEST_F(FrameToolTest, HistoryDownloadOnlineGetsTheSessionsServer)
     GpPortvale = &session;
     static std::string s_strSeen;
     s_strSeen.clear();
-    g_FrameToolServices.pfnRunHistoryDownload = [](LPCTSTR lpszPath, LPCTSTR lpszHost, UINT nPort2, UINT nPort) {
-        s_strSeen = std::string(lpszPath) + "|" + lpszHost + "|" + std::to_string(nPort2) + "|" + std::to_string(nPort);
+    m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL
+    {
+        CGrendavik* pDlg = dynamic_cast<CGrendavik*>(pDialog);
+        if (pDlg == nullptr)
+            return FALSE;
+        s_strSeen = std::string((LPCTSTR)pDlg->GetDataPath()) + "|" + (LPCTSTR)pDlg->GetHost() + "|" +
+                    std::to_string(pDlg->GetPort()) + "|" + std::to_string(pDlg->GetPort2());
+        *pnResult = IDCANCEL;
+        return TRUE;
     };
     Command(ID_FRAME_HISTORY_DOWNLOAD);
     GpPortvale = pOldSession;

@@ -104,6 +104,8 @@ protected:
         m_user.reset();
     }
 
+    // The frame object: a test may give a subclass that records what it is sent.
+    virtual CCoordinator* NewFrame() { return new CCoordinator; }
     // The frame as the document template makes it; false when its creation failed.
     bool CreateFrame(int cx = 800, int cy = 600)
     {
@@ -112,12 +114,13 @@ protected:
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
         context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
+        m_pFrame = NewFrame();
         if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
         {
             m_pFrame = nullptr; // deleted with its window
             return false;
         }
+        GpMainFrame = m_pFrame; // as the application sets it
         m_pFrame->SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
         m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
         m_pFrame->UpdateWindow();
