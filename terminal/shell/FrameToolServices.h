@@ -2,8 +2,10 @@
 // What the main frame's tool, link and help commands ask of windows that other
 // parts of the terminal build: the news views (saved query names, the news
 // database, the company background, the notice-login page and the server
-// information window) and the HTML page box. Each is a function pointer; NULL (not filled) behaves as the
-// missing window would: nothing is shown, a dialog counts as cancelled.
+// information window) and the HTML page box. Each is a function pointer; NULL
+// (not filled) behaves as the missing window would: nothing is shown, a dialog
+// counts as cancelled. The HTML page box is filled from the start (the
+// program's CHtmlDialogBox); tests replace it.
 #include "FrameworkDefs.h"
 #include "String.h"
 
