@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "ModalAnswerer.h"
 
 #include <string.h>
 
@@ -237,4 +238,14 @@ CException* AFXAPI AfxThrowCleanup(CException* pException)
     if (pException != NULL)
         ForgetException(pException);
     return pException;
+}
+
+int CException::ReportError(UINT nType, UINT nMessageID)
+{
+    char szText[512] = "";
+    if (GetErrorMessage(szText, sizeof(szText)) && szText[0] != '\0')
+        return AfxMessageBox(szText, nType);
+    if (nMessageID != 0)
+        return AfxMessageBox(nMessageID, nType);
+    return AfxMessageBox("发生了一个未知的错误。", nType);
 }

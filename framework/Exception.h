@@ -21,6 +21,9 @@ public:
     // Text of the error into lpszError (at most nMaxError bytes with the zero);
     // FALSE when the exception has no text.
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL);
+    // Shows the error text in a message box (string nMessageID, or a general
+    // text, when the exception has none); the box's answer.
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
 

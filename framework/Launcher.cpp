@@ -42,6 +42,20 @@ UINT RealWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow)
     ::CloseHandle(pi.hProcess);
     return 33;
 }
+
+HWND RealHtmlHelp(HWND hWndCaller, LPCTSTR lpszFile, UINT uCommand, DWORD_PTR dwData)
+{
+    // The viewer lives in hhctrl.ocx; without it there is no help.
+    typedef HWND(WINAPI * PFN_HTMLHELPW)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    static HMODULE s_hModule = ::LoadLibraryW(L"hhctrl.ocx");
+    if (s_hModule == NULL)
+        return NULL;
+    PFN_HTMLHELPW pfn = (PFN_HTMLHELPW)(void*)::GetProcAddress(s_hModule, "HtmlHelpW");
+    if (pfn == NULL)
+        return NULL;
+    CWideText file(lpszFile);
+    return pfn(hWndCaller, file.Get(), uCommand, dwData);
+}
 } // namespace
 
 ILauncher* AFXAPI AfxSetLauncher(ILauncher* pLauncher)
@@ -69,4 +83,21 @@ UINT AFXAPI AfxWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow)
     if (pLauncher != nullptr)
         return pLauncher->OnWinExec(lpszCmdLine, nCmdShow);
     return RealWinExec(lpszCmdLine, nCmdShow);
+}
+
+HWND AFXAPI AfxHtmlHelp(HWND hWndCaller, LPCTSTR lpszFile, UINT uCommand, DWORD_PTR dwData)
+{
+    ILauncher* pLauncher = AfxGetLauncher();
+    if (pLauncher != nullptr)
+        return pLauncher->OnHtmlHelp(hWndCaller, lpszFile, uCommand, dwData);
+    return RealHtmlHelp(hWndCaller, lpszFile, uCommand, dwData);
+}
+
+BOOL AFXAPI AfxWinHelp(HWND hWndMain, LPCTSTR lpszHelpFile, UINT uCommand, ULONG_PTR dwData)
+{
+    ILauncher* pLauncher = AfxGetLauncher();
+    if (pLauncher != nullptr)
+        return pLauncher->OnWinHelp(hWndMain, lpszHelpFile, uCommand, dwData);
+    CWideText file(lpszHelpFile);
+    return ::WinHelpW(hWndMain, file.Get(), uCommand, dwData);
 }

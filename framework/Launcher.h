@@ -20,6 +20,10 @@ public:
                                      LPCTSTR lpszDirectory, int nShowCmd) = 0;
     // WinExec's: greater than 31 on success.
     virtual UINT OnWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow) = 0;
+    // The help viewers: HtmlHelp's result (the viewer's window, NULL on
+    // failure) and WinHelp's. A launcher that does not take them starts no viewer.
+    virtual HWND OnHtmlHelp(HWND hWndCaller, LPCTSTR lpszFile, UINT uCommand, DWORD_PTR dwData) { return NULL; }
+    virtual BOOL OnWinHelp(HWND hWndMain, LPCTSTR lpszHelpFile, UINT uCommand, ULONG_PTR dwData) { return FALSE; }
 };
 
 // Installs the launcher of this process (NULL: the real one); the previous one comes back.
@@ -32,6 +36,9 @@ FWAPI HINSTANCE AFXAPI AfxShellExecute(HWND hWnd, LPCTSTR lpszOperation, LPCTSTR
                                        LPCTSTR lpszParameters = NULL, LPCTSTR lpszDirectory = NULL,
                                        int nShowCmd = SW_SHOWNORMAL);
 FWAPI UINT AFXAPI AfxWinExec(LPCTSTR lpszCmdLine, UINT nCmdShow = SW_SHOWNORMAL);
+// HtmlHelp (the system's HTML help viewer, loaded on use) and WinHelp through the launcher.
+FWAPI HWND AFXAPI AfxHtmlHelp(HWND hWndCaller, LPCTSTR lpszFile, UINT uCommand, DWORD_PTR dwData);
+FWAPI BOOL AFXAPI AfxWinHelp(HWND hWndMain, LPCTSTR lpszHelpFile, UINT uCommand, ULONG_PTR dwData);
 
 // A ready launcher for tests: records every call and answers success.
 class CLaunchRecorder : public ILauncher
@@ -48,6 +55,15 @@ public:
         int m_nShowCmd;
     };
     std::vector<Call> m_calls;
+    struct HelpCall
+    {
+        bool m_bHtmlHelp; // false: WinHelp
+        HWND m_hWnd;
+        CString m_strFile; // GBK; empty for NULL
+        UINT m_uCommand;
+        ULONG_PTR m_dwData;
+    };
+    std::vector<HelpCall> m_helpCalls;
     HINSTANCE m_hShellResult = (HINSTANCE)(INT_PTR)42;
     UINT m_nWinExecResult = 33;
 
@@ -62,6 +78,16 @@ public:
     {
         m_calls.push_back(Call{false, NULL, CString(), CString(lpszCmdLine), CString(), CString(), (int)nCmdShow});
         return m_nWinExecResult;
+    }
+    HWND OnHtmlHelp(HWND hWndCaller, LPCTSTR lpszFile, UINT uCommand, DWORD_PTR dwData) override
+    {
+        m_helpCalls.push_back(HelpCall{true, hWndCaller, CString(lpszFile), uCommand, (ULONG_PTR)dwData});
+        return NULL;
+    }
+    BOOL OnWinHelp(HWND hWndMain, LPCTSTR lpszHelpFile, UINT uCommand, ULONG_PTR dwData) override
+    {
+        m_helpCalls.push_back(HelpCall{false, hWndMain, CString(lpszHelpFile), uCommand, dwData});
+        return TRUE;
     }
 };
 

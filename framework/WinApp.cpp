@@ -1,6 +1,7 @@
 #include "WinApp.h"
 #include "CommandLineInfo.h"
 #include "DocManager.h"
+#include "Launcher.h"
 #include "ModalAnswerer.h"
 #include "Profile.h"
 #include "ResourceChain.h"
@@ -568,4 +569,10 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmd
     }
     AfxDeleteTempMaps();
     return nReturnCode;
+}
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    AfxWinHelp(pMain != NULL ? pMain->GetSafeHwnd() : NULL, m_pszHelpFilePath, nCmd, (ULONG_PTR)dwData);
 }

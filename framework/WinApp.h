@@ -43,6 +43,9 @@ public:
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
     // The message boxes of AfxMessageBox (through the modal seam).
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    // The program's help file (m_pszHelpFilePath) through the launcher seam,
+    // with the main window as owner.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     // ---- Documents (the process's document manager, DocManager.h) --------------------------
     // The manager owns the template from now on.

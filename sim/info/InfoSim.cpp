@@ -10,7 +10,8 @@
 // goods categories (14-byte records), 'e'/5 the goods kinds (8-byte records),
 // 'e'/8 period statistics, 'e'/41 to 'e'/48 market statistics (the 864-byte
 // block of InfoSimMarketStats.cpp, pushed again to every push session when the
-// rankings of a code that was asked for change); every other request gets an empty reply of its kind (logged
+// rankings of a code that was asked for change), 103/2 the self-study
+// documents; every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
 // sessions log in with the 180-byte login block; goods that a user
@@ -698,6 +699,11 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
                 return MarketStats(request);
             break;
         }
+    }
+    if (request[0] == 103 && request[1] == 2)
+    {
+        LogLine("DOCUMENTS");
+        return m_login.Documents();
     }
     LogLine("UNHANDLED kind=" + std::to_string(request[0]) + " sub=" + std::to_string(request[1]));
     return MakeReply(request[0], request[1], Bytes());

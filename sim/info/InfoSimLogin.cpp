@@ -212,6 +212,13 @@ bool LoginSide::Answer(const std::string& connectionUser, const Bytes& request, 
     }
 }
 
+Bytes LoginSide::Documents() const
+{
+    Bytes text = m_documents;
+    text.push_back(0);
+    return MakeReply(103, 2, text);
+}
+
 Bytes LoginSide::ServerInfo(const Bytes& request)
 {
     if (request.size() != kServerInfoRequestSize)
@@ -548,6 +555,15 @@ bool LoginSide::Control(const std::string& text, std::string& answer)
     else if (verb == "study-hex")
     {
         if (!FromHex(arg, m_study))
+            return bad("hex");
+    }
+    else if (verb == "documents")
+    {
+        m_documents.assign(arg.begin(), arg.end());
+    }
+    else if (verb == "documents-hex")
+    {
+        if (!FromHex(arg, m_documents))
             return bad("hex");
     }
     else if (verb == "server-version")

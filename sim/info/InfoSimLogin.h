@@ -14,6 +14,8 @@
 //   login notice TEXT | login notice-hex HEX | login notice-size N   (N bytes of text)
 //   login study TEXT | login study-hex HEX
 //   login server-version A.B.C.D  the 12-byte version of 'i'/7
+//   login documents TEXT | login documents-hex HEX   the text of 103/2 (the
+//                                 server's self-study documents), sent with its zero
 //   login goods-change CODE       renames the first goods of an exchange
 //   login goods-remove CODE       the exchange's goods are gone
 //   login titles-change | login exchanges-change
@@ -71,6 +73,8 @@ public:
     void AddAccount(const std::string& name, const Account& account) { m_accounts[name] = account; }
     // Answers an 'i' request; false for the sub-kinds it does not know.
     bool Answer(const std::string& connectionUser, const Bytes& request, Bytes& reply);
+    // 103/2: the self-study documents' text and its zero.
+    Bytes Documents() const;
     // A control line; false when it is not one of the login side's.
     bool Control(const std::string& line, std::string& answer);
     // The user administration's part of Control; false when not one of its verbs.
@@ -114,6 +118,7 @@ private:
     int m_result = -1; // -1: by the accounts
     Bytes m_notice;
     Bytes m_study;
+    Bytes m_documents = Bytes{'S', 'e', 'l', 'f', '-', 's', 't', 'u', 'd', 'y', ' ', 'd', 'o', 'c', 's'};
     uint16_t m_serverVersion[6] = {2, 19, 9, 100, 0, 0};
     int m_renames = 0;
     std::string m_lastLogin;

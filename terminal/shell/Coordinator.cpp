@@ -10,6 +10,7 @@
 #include "DocPageIds.h"
 #include "FramePaneCommands.h"
 #include "FrameSeams.h"
+#include "FrameToolServices.h"
 #include "GdiObject.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
@@ -26,6 +27,8 @@
 #include "RecentFileList.h"
 #include "ShellSettings.h"
 #include "TabBar.h"
+#include "FrameIds.h"
+#include "ToolsIds.h"
 #include "TimerManager.h"
 #include "UserDir.h"
 #include "WinApp.h"
@@ -115,6 +118,64 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_MESSAGE(WM_FRAME_NETBREAK, OnFrameNetBreak)
     ON_MESSAGE(WM_FRAME_HEARTBEAT, OnFrameHeartbeat)
     ON_MESSAGE(WM_FRAME_RECONNECT, OnFrameReconnect)
+    // Tool, link and setting commands.
+    ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnRecentFile)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFile)
+    ON_COMMAND(ID_FRAME_PAGE_BACK, OnPageBack)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_PAGE_BACK, OnUpdatePageBack)
+    ON_COMMAND(ID_FRAME_PAGE_FORWARD, OnPageForward)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_PAGE_FORWARD, OnUpdatePageForward)
+    ON_COMMAND(ID_FRAME_TRADING_PROGRAM, OnTradingProgram)
+    ON_COMMAND(ID_FRAME_TRADING_SETTING, OnTradingSetting)
+    ON_COMMAND(ID_FRAME_SELF_STUDY, OnSelfStudy)
+    ON_COMMAND(ID_FRAME_SERVER_NOTICE, OnServerNotice)
+    ON_COMMAND(ID_FRAME_HISTORY_DOWNLOAD, OnHistoryDownload)
+    ON_COMMAND_RANGE(ID_CHART_MAIN_INDICATOR, ID_CHART_KEY_DOWN, OnChartKeyCommand)
+    ON_COMMAND(ID_FRAME_SHOW_TOOLBARS, OnShowToolbars)
+    ON_COMMAND(ID_FRAME_TRANSFER_MODE, OnTransferMode)
+    ON_COMMAND(ID_FRAME_PROMPT_COLORS, OnPromptColors)
+    ON_COMMAND(ID_FRAME_CLIENT_SERVER, OnClientServer)
+    ON_COMMAND_RANGE(ID_FRAME_WEB_LINK1, ID_FRAME_LINK11, OnWebLink)
+    ON_COMMAND(ID_FRAME_PROXY, OnProxy)
+    ON_COMMAND(ID_FRAME_REMOVE_PANE, OnRemovePane)
+    ON_COMMAND_RANGE(ID_FRAME_SPLIT_BESIDE, ID_FRAME_SPLIT_BELOW, OnSplitPane)
+    ON_COMMAND_RANGE(ID_FRAME_LANGUAGE_CHS, ID_FRAME_LANGUAGE_ENU, OnLanguage)
+    ON_COMMAND(ID_FRAME_REFRESH_PANES, OnRefreshPanes)
+    ON_COMMAND(ID_FRAME_TAB_COLORS, OnTabColors)
+    ON_COMMAND(ID_FRAME_NOTICE_LOGIN, OnNoticeLogin)
+    ON_COMMAND(ID_FRAME_KLINE_MENU, OnKLineMenu)
+    ON_COMMAND(ID_FRAME_INDEX_CODES, OnIndexCodes)
+    ON_MESSAGE(WM_FRAME_TRANSFERCOLORS, OnFrameTransferColors)
+    ON_MESSAGE(WM_FRAME_REBUILDSTOCKBAR, OnFrameRebuildStockBar)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_SETCURSOR()
+    ON_COMMAND(ID_FRAME_USER_ADMIN, OnUserAdministration)
+    ON_UPDATE_COMMAND_UI(ID_FRAME_USER_ADMIN, OnUpdateUserAdministration)
+    ON_COMMAND(ID_FRAME_OWN_RIGHTS, OnOwnRights)
+    ON_COMMAND(ID_FRAME_CHANGE_PASSWORD, OnChangePassword)
+    // Tool, setting and help commands.
+    ON_COMMAND(ID_FRAME_ALARM_SET, OnAlarmSet)
+    ON_COMMAND(ID_FRAME_STOCK_SELECT, OnStockSelect)
+    ON_COMMAND(ID_FRAME_FORMULA_MANAGER, OnFormulaManager)
+    ON_COMMAND_RANGE(ID_FRAME_BIAS_SELECT1, ID_FRAME_BIAS_SELECT2, OnBiasSelect)
+    ON_COMMAND_RANGE(ID_FRAME_COLOR_STYLE2, ID_FRAME_COLOR_STYLE4, OnColorStyle)
+    ON_COMMAND_RANGE(ID_FRAME_COLOR_STYLE5, ID_FRAME_COLOR_STYLE5, OnColorStyle)
+    ON_COMMAND(ID_FRAME_GRAPH_DISPLAY, OnGraphDisplay)
+    ON_COMMAND(ID_FRAME_LOGIN_VIDEO, OnLoginVideo)
+    ON_COMMAND(ID_FRAME_LOCAL_BUFFER, OnLocalBuffer)
+    ON_COMMAND(ID_FRAME_CLEAR_LOCAL_DATA, OnClearLocalData)
+    ON_COMMAND_RANGE(ID_FRAME_HELP_CONTEXT2, ID_FRAME_HELP_CONTEXT2, OnHelpFile)
+    ON_COMMAND_RANGE(ID_FRAME_HELP_TOPICS, ID_FRAME_HELP_TOPICS, OnHelpFile)
+    ON_COMMAND_RANGE(ID_FRAME_HELP_CONTEXT3, ID_FRAME_HELP_CONTEXT1, OnHelpFile)
+    ON_COMMAND_RANGE(ID_FRAME_HELP_INDEX, ID_FRAME_HELP_INDEX, OnHelpFile)
+    ON_COMMAND_RANGE(ID_FRAME_HELP_FINDER, ID_FRAME_HELP_FINDER, OnHelpFile)
+    ON_COMMAND(ID_FRAME_HELP_WINHELP, OnHelpWinHelp)
+    ON_COMMAND(ID_FRAME_HELP_USING, OnHelpUsing)
+    ON_MESSAGE(WM_FRAME_GOODSINFO, OnFrameGoodsInfo)
+    ON_COMMAND(ID_FRAME_NOOP1, OnNoEffect)
+    ON_COMMAND(ID_FRAME_NOOP2, OnNoEffect)
+    ON_COMMAND(ID_EDIT_COPY, OnNoEffect)
+    ON_COMMAND(ID_EDIT_PASTE, OnNoEffect)
     ON_WM_INITMENUPOPUP()
     ON_COMMAND_RANGE(ID_MENU_BOARD_FIRST, ID_MENU_BOARD_LAST, OnBoardMenuEntry)
     ON_COMMAND(ID_FRAME_FULL_SCREEN, OnFullScreen)
@@ -193,6 +254,7 @@ CCoordinator::~CCoordinator()
 {
     if (g_NeighbourServices.pfnDeleteCompanyDialogs != NULL)
         g_NeighbourServices.pfnDeleteCompanyDialogs();
+    Gf_ForgetFrameToolWindows();
     delete m_pTabBar;
     m_pTabBar = NULL;
     delete GpClientLimit;
@@ -743,8 +805,6 @@ BOOL CCoordinator::IsPaneView(CWnd* pWnd)
     return dynamic_cast<CPane*>(pWnd) != NULL;
 }
 
-// Later parts of the frame.
-void CCoordinator::UpdateCustomQueryMenu() {}
 
 // ---- Page and pane queries ------------------------------------------------------------------
 
@@ -933,12 +993,6 @@ void CCoordinator::SetLinkWnd(BOOL bLink)
 {
     if (CQuovexDoc* pDoc = GetQuovexDoc())
         pDoc->SetLinkWnd(bLink);
-}
-
-void CCoordinator::SetQuotePaneParam(const QuotePaneParam* pParam)
-{
-    if (pParam != NULL)
-        m_QuotePaneParam = *pParam;
 }
 
 // ---- Status texts ---------------------------------------------------------------------------

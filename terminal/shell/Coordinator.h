@@ -23,6 +23,7 @@
 #include "WordArray.h"
 
 class CBitmap;
+class CCmdUI;
 class CMenu;
 class CPane;
 class CQuovexDoc;
@@ -95,7 +96,25 @@ public:
     BOOL IsSnapshotSaved() const { return m_bSnapshotSaved; }
     void SetSnapshotSaved(BOOL bSaved) { m_bSnapshotSaved = bSaved ? 1 : 0; }
     BOOL IsQuoteGroupFromMenu() const { return m_bQuoteGroupFromMenu; }
+    // Copies the record when it is readable memory of a whole record.
     void SetQuotePaneParam(const QuotePaneParam* pParam);
+    // Tool, link and setting commands (FrameToolCommands.cpp).
+    // Enables or grays the items at positions 1-7, 9 and 10 of the main menu's third popup.
+    void EnableMenuItems(BOOL bEnable);
+    // With flag 1, every quote pane of the page showing another goods group shows that one.
+    void SetQuotePanesGroup(int nFlag, LPCTSTR lpszGroupName);
+    // The validity of the index prices of the status bar's two indexes.
+    BOOL CheckIndexPrices(CGoodsPriceExItem* pItem);
+    // The server's version record ('i'/7, synchronous): TRUE when the reply held it.
+    BOOL RequestServerVersion();
+    const VERSION_INFO& GetServerVersion() const { return m_ServerVersion; }
+    // The self-study information window (the server's documents, 103/2).
+    void ShowServerDocuments();
+    // Colour style 2 to 5 over the page, the bars and the presets.
+    void ApplyColorStyle(int nStyle);
+    // The rectangle tracker of the floating pane window, and whether a drag ended.
+    CFrameTracker& GetTracker() { return m_Tracker; }
+    int IsTrackingFloat() const { return m_bTrackingFloat; }
     const QuotePaneParam& GetQuotePaneParam() const { return m_QuotePaneParam; }
 
     // ---- Status area, index quotes, caption --------------------------------------------------
@@ -198,8 +217,6 @@ public:
     void SetStockBarQuote(int nType, const void* pRecord, int nRedraw, int nSlot) override;
     int GetPageDialogMode() override;
     BOOL SelectGoodsGroup(CString& strGroupName) override;
-    // Reads the market-request flag for the quote panes (GroupDialogServices.cpp).
-    friend BOOL Gf_IsMarketGroupRequest();
     void SetQuotePaneParam(const QuotePaneParam& param) override { SetQuotePaneParam(&param); }
     CWnd* GetActivePaneWindow() override;
     BOOL GetPageNames(CStringArray& arNames) override;
@@ -265,6 +282,8 @@ protected:
     int m_bLoginAVI;
     int m_bStatusBar;
     CStockBar m_StockBar;
+    // 1 from the end of a floating window's drag to the next cursor message.
+    int m_bTrackingFloat = 0;
 
     // The marquee's state.
     BOOL m_bNoticeDue;
@@ -336,6 +355,56 @@ public:
     afx_msg void OnConnect();
     afx_msg void OnClose();
     afx_msg void OnCloseCommand();
+    // Tool, link and setting commands (FrameToolCommands.cpp).
+    afx_msg void OnRecentFile(UINT nID);
+    afx_msg void OnUpdateRecentFile(CCmdUI* pCmdUI);
+    afx_msg void OnPageBack();
+    afx_msg void OnUpdatePageBack(CCmdUI* pCmdUI);
+    afx_msg void OnPageForward();
+    afx_msg void OnUpdatePageForward(CCmdUI* pCmdUI);
+    afx_msg void OnTradingProgram();
+    afx_msg void OnTradingSetting();
+    afx_msg void OnSelfStudy();
+    afx_msg void OnServerNotice();
+    afx_msg void OnHistoryDownload();
+    afx_msg void OnChartKeyCommand(UINT nID);
+    afx_msg void OnShowToolbars();
+    afx_msg void OnTransferMode();
+    afx_msg void OnPromptColors();
+    afx_msg void OnClientServer();
+    afx_msg void OnWebLink(UINT nID);
+    afx_msg void OnProxy();
+    afx_msg void OnRemovePane();
+    afx_msg void OnSplitPane(UINT nID);
+    afx_msg void OnLanguage(UINT nID);
+    afx_msg void OnRefreshPanes();
+    afx_msg void OnTabColors();
+    afx_msg void OnNoticeLogin();
+    afx_msg void OnKLineMenu();
+    afx_msg void OnIndexCodes();
+    afx_msg LRESULT OnFrameTransferColors(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFrameRebuildStockBar(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnUserAdministration();
+    afx_msg void OnUpdateUserAdministration(CCmdUI* pCmdUI);
+    afx_msg void OnOwnRights();
+    afx_msg void OnChangePassword();
+    // Tool, setting and help commands (FrameHelpCommands.cpp).
+    afx_msg void OnAlarmSet();
+    afx_msg void OnStockSelect();
+    afx_msg void OnFormulaManager();
+    afx_msg void OnBiasSelect(UINT nID);
+    afx_msg void OnColorStyle(UINT nID);
+    afx_msg void OnGraphDisplay();
+    afx_msg void OnLoginVideo();
+    afx_msg void OnLocalBuffer();
+    afx_msg void OnClearLocalData();
+    afx_msg void OnHelpFile(UINT nID);
+    afx_msg void OnHelpWinHelp();
+    afx_msg void OnHelpUsing();
+    afx_msg LRESULT OnFrameGoodsInfo(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnNoEffect();
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnBoardMenuEntry(UINT nId);
     afx_msg void OnFullScreen();

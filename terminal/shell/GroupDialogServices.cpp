@@ -125,7 +125,7 @@ BOOL Gf_IsGroupExchangeValid(BYTE byKey)
 BOOL Gf_IsMarketGroupRequest()
 {
     CCoordinator* pFrame = dynamic_cast<CCoordinator*>(AfxGetMainWnd());
-    return pFrame != NULL && pFrame->m_bQuoteGroupFromMenu != 0;
+    return pFrame != NULL && pFrame->IsQuoteGroupFromMenu();
 }
 
 // ---- The main frame's goods group choices --------------------------------------------------------

@@ -5,6 +5,7 @@
 // pointer; NULL (not filled) does nothing and gives no goods.
 #include "FrameworkDefs.h"
 
+class CPtrArray;
 class CWnd;
 class CWordArray;
 struct CGoodsPriceExItem;
@@ -21,6 +22,13 @@ struct NEIGHBOUR_SERVICES
     void (*pfnLoadNewsQueries)();
     void (*pfnSaveNewsQueries)();                      // saves and frees them
     void (*pfnDeleteCompanyDialogs)();                 // the company background and selection dialogs
+    // The analysis tools' dialogs and the stock selection.
+    void (*pfnRunAlarmSetDialog)(WORD wGoodsId);       // the alarm settings dialog, modal
+    CWnd* (*pfnCreateStockSelectDialog)(CWnd* pParent); // made modeless, not shown; NULL when it cannot be
+    void (*pfnRunFormulaManageDialog)();               // the formula manager, modal
+    void* (*pfnFindFormula)(LPCTSTR lpszName, int nKind); // the stored formula, NULL when none
+    // The selection request 106/1 of the goods with the formulas, results to the window.
+    void (*pfnSendSelectRequest)(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* pResultWnd);
     // clang-format on
 };
 

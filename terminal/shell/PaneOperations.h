@@ -70,6 +70,8 @@ public:
     virtual WORD GetGoodsId() { return 0xFFFF; }
     // The graph type of the main graph, -1 when it holds none.
     virtual int GetMainGraphType() { return -1; }
+    // A K-line chart shows or hides its main-chart indicator.
+    virtual void ToggleMainIndicator() {}
     // The title the caption shows for the pane.
     virtual CString GetPaneTitle() { return CString(); }
     // The main graph's type, -1 when the pane holds no graph.
@@ -86,6 +88,7 @@ public:
     virtual CWnd* GetFloatingWindow() { return NULL; }
     virtual BOOL CanDock() { return FALSE; }
     virtual void SetDocked(BOOL) {}
+    virtual BOOL IsDocked() { return FALSE; }
     // The list box's item heights summed from its top item up to its selected one.
     virtual int GetHeightToSelection() { return 0; }
 };
