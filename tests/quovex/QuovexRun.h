@@ -81,6 +81,16 @@ inline HWND FindMainWindow(DWORD dwProcessId)
     return search.hFound;
 }
 
+// Cuts a rectangle of screen coordinates to the screen: only that part can be
+// read (a maximized frame starts a few pixels left of and above the screen,
+// and the screen gives nothing for a source that leaves it). FALSE when
+// nothing is left.
+inline bool ClipToScreen(RECT& rc)
+{
+    const RECT rcDisplay = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return IntersectRect(&rc, &rc, &rcDisplay) != FALSE;
+}
+
 // The pixels (0x00RRGGBB, row by row) of a window's client area as the screen
 // shows it (read from the screen: a window of another process is read there).
 inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy = nullptr)
@@ -89,9 +99,14 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     RECT rc;
     if (hWnd == nullptr || !GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
         return pixels;
-    const int cx = rc.right, cy = rc.bottom;
     POINT ptOrigin = {0, 0};
     ClientToScreen(hWnd, &ptOrigin);
+    RECT rcScreen = {ptOrigin.x, ptOrigin.y, ptOrigin.x + rc.right, ptOrigin.y + rc.bottom};
+    if (!ClipToScreen(rcScreen))
+        return pixels;
+    const int cx = rcScreen.right - rcScreen.left, cy = rcScreen.bottom - rcScreen.top;
+    ptOrigin.x = rcScreen.left;
+    ptOrigin.y = rcScreen.top;
     HDC hWindowDC = GetDC(nullptr);
     HDC hMemDC = CreateCompatibleDC(hWindowDC);
     BITMAPINFO bmi = {};
@@ -127,7 +142,7 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
 inline bool WriteWindowBitmap(HWND hWnd, const std::wstring& strPath)
 {
     RECT rc;
-    if (hWnd == nullptr || !GetWindowRect(hWnd, &rc))
+    if (hWnd == nullptr || !GetWindowRect(hWnd, &rc) || !ClipToScreen(rc))
         return false;
     const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
     if (cx <= 0 || cy <= 0)
