@@ -2,6 +2,7 @@
 // replacing and freezing columns, the colour files, presets and the colour
 // dialog's command.
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "GroupManager.h"
@@ -85,21 +86,7 @@ protected:
     }
 
     // The pane shows the title group of these titles.
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = TEST_TITLE_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(TEST_TITLE_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(TEST_TITLE_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(TEST_TITLE_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, TEST_TITLE_GROUP, ids); }
 
     std::vector<int> Columns()
     {

@@ -8,6 +8,7 @@
 #include "QuoteCmdIds.h"
 #include "QuoteIds.h"
 #include "QuotePaneHost.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "DataManagers.h"
@@ -80,22 +81,10 @@ public:
 };
 
 // The frame service's LinkWnd setting, recorded.
-class CLinkFrame : public CPaneFrameService
+class CLinkFrame : public CQuietFrameService
 {
 public:
     std::vector<BOOL> m_linkSets;
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
-    void ShowGoodsGroup(BYTE) override {}
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     BOOL GetLinkWnd() override { return m_linkSets.empty() ? FALSE : m_linkSets.back(); }
     void SetLinkWnd(BOOL b) override { m_linkSets.push_back(b); }
     BOOL m_bClosing = FALSE;
@@ -163,21 +152,7 @@ protected:
         QuoteFixture::TearDown();
     }
 
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = CMD_TITLE_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(CMD_TITLE_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(CMD_TITLE_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(CMD_TITLE_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, CMD_TITLE_GROUP, ids); }
 
     void ShowGoods(std::initializer_list<int> ids)
     {

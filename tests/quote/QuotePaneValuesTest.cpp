@@ -2,6 +2,7 @@
 // writer, the change and ratio, the bid/ask pair, the stock average, pushed
 // price items by change code, the flash marks and their restore.
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "ExchangeManager.h"
@@ -74,21 +75,7 @@ protected:
         QuoteFixture::TearDown();
     }
 
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = VALUES_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(VALUES_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(VALUES_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(VALUES_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, VALUES_GROUP, ids); }
 
     // The rows of the pane: these goods, the first ones visible.
     void ShowGoods(std::initializer_list<int> ids)
