@@ -96,7 +96,7 @@ class QuotePaneCommandsTest : public QuoteFixture
 protected:
     std::unique_ptr<pricetest::PriceWorld> m_world;
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
     CRecordingHost m_host;
     CQuotePaneHost* m_pOldHost = nullptr;
     std::function<INT_PTR(CWnd*)> m_work;
@@ -123,31 +123,19 @@ protected:
             titles[i].m_bySortable = (i + 1) != 2; // the code cannot be sorted
         }
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         m_world->m_boxes.m_pfnDialog = Work;
         m_world->m_boxes.m_pDialogContext = this;
         m_pOldHost = Gf_SetQuotePaneHost(&m_host);
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
         ShowTitles({1, 2, 6, 13});
     }
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
+        CloseQuotePane(m_pPane);
         Gf_SetQuotePaneHost(m_pOldHost);
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        m_titleGroups.Free();
         m_world.reset();
         QuoteFixture::TearDown();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "ExchangeManager.h"
@@ -112,7 +113,7 @@ protected:
     std::unique_ptr<pricetest::PriceWorld> m_world;
     CNetRequestManager m_requests;
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    quotetest::TitleGroupsOfTest m_titleGroups;
 
     // Call from SetUp through ASSERT_NO_FATAL_FAILURE, after QuoteFixture::SetUp.
     void StartSimWorld(std::vector<CGoodsMainInfo>* pGoods = nullptr)
@@ -125,11 +126,7 @@ protected:
 
     void AddTitleGroup(const char* pszName, std::initializer_list<WORD> titles)
     {
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         CTitleGroupItem* pGroup = new CTitleGroupItem;
         pGroup->m_strName = pszName;
         for (WORD t : titles)
@@ -141,9 +138,7 @@ protected:
     void MakePane(const char* pszMode, const char* pszGroup, const CRect& rect)
     {
         m_pApp->WriteProfileString("TransferModel", "Quote", pszMode);
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, rect, m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(quotetest::MakeQuotePane(m_pFrame, rect, m_pPane));
         m_world->m_shell.m_quotePanes.insert(m_pPane);
         ASSERT_TRUE(m_pPane->SetTitleGroup(pszGroup, TRUE));
     }
@@ -170,20 +165,11 @@ protected:
     }
 
     // The pane gone and its messages handled.
-    void ClosePane()
-    {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        quotetest::Pump();
-    }
+    void ClosePane() { quotetest::CloseQuotePane(m_pPane); }
     // The title groups, the requests, the price world and the sockets gone.
     void CloseSimWorld()
     {
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        m_titleGroups.Free();
         GpKelvora = NULL;
         m_world.reset();
         WSACleanup();
