@@ -70,10 +70,7 @@ namespace folvixtest
 // The directory of the test program, with a closing backslash.
 inline std::string ProgramDir()
 {
-    char szPath[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, n);
-    return strPath.substr(0, strPath.find_last_of('\\') + 1);
+    return testsupport::LanguageScope::ProgramFolder();
 }
 
 // The page bar made as the terminal makes it: a tool bar docked in a window
