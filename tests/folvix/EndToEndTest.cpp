@@ -24,7 +24,7 @@ void CopyShipped(const BarFolder& folder)
 
 TEST(FolvixEndToEnd, BarFromTheShippedFiles)
 {
-    folvixtest::LanguageScope language;
+    testsupport::LanguageScope language;
     ASSERT_TRUE(language.Loaded());
     BarFolder folder;
     CopyShipped(folder);

@@ -2,6 +2,7 @@
 // Helpers of the page tab bar tests: a user directory with its data\system
 // folder and settings file, and a text summary of the tabs of a tab window.
 #include "BCGFolvix.h"
+#include "LanguageScope.h"
 #include "OutsideTestSupport.h"
 #include "ResourceChain.h"
 #include "TabBar.h"
@@ -69,34 +70,8 @@ namespace folvixtest
 // The directory of the test program, with a closing backslash.
 inline std::string ProgramDir()
 {
-    char szPath[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, szPath, MAX_PATH);
-    std::string strPath(szPath, n);
-    return strPath.substr(0, strPath.find_last_of('\\') + 1);
+    return testsupport::LanguageScope::ProgramFolder();
 }
-
-// A language library loaded for a scope and made the current resource module.
-class LanguageScope
-{
-public:
-    explicit LanguageScope(const char* pszLibrary = "QuovexChinese.dll")
-        : m_hLibrary(LoadLibraryA((ProgramDir() + pszLibrary).c_str())), m_hOld(AfxGetResourceHandle())
-    {
-        if (m_hLibrary != nullptr)
-            AfxSetResourceHandle(m_hLibrary);
-    }
-    ~LanguageScope()
-    {
-        AfxSetResourceHandle(m_hOld);
-        if (m_hLibrary != nullptr)
-            FreeLibrary(m_hLibrary);
-    }
-    bool Loaded() const { return m_hLibrary != nullptr; }
-
-private:
-    HINSTANCE m_hLibrary;
-    HINSTANCE m_hOld;
-};
 
 // The page bar made as the terminal makes it: a tool bar docked in a window
 // (here a plain top-level window that records the posted messages), then

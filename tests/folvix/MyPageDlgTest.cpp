@@ -134,7 +134,7 @@ protected:
     void MakePageFile(const char* pszName) { outsidetest::WriteWholeFile(m_folder.DataFile(pszName), "x"); }
     bool Exists(const std::string& strPath) { return GetFileAttributesA(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    folvixtest::LanguageScope m_language;
+    testsupport::LanguageScope m_language;
     BarFolder m_folder;
     CBCGTabInfo* m_pTab = nullptr;
     UINT m_nLastId = MAINTENANCE_ID;

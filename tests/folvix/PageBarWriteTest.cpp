@@ -100,7 +100,7 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
 
     // Moved in the organiser: the entries are written in their new order.
     {
-        folvixtest::LanguageScope language;
+        testsupport::LanguageScope language;
         ASSERT_TRUE(language.Loaded());
         CModalRecorder recorder;
         recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL

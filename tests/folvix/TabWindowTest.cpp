@@ -154,7 +154,7 @@ BOOL RemoveAllInOrganiser(CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult
 
 TEST_F(TabWindowTest, MaintenanceItemRunsTheOrganiser)
 {
-    folvixtest::LanguageScope language;
+    testsupport::LanguageScope language;
     ASSERT_TRUE(language.Loaded());
     CBCGTabInfo* pMyPage = Tabs().GetTab(2);
     UINT nMaintenance = pMyPage->m_pMenu->GetMenuItemID(2);

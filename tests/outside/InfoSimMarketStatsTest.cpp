@@ -3,8 +3,8 @@
 // control command and when the rankings change, and the control command that
 // leaves chosen goods out of the title-value replies.
 #include "JxHollivar.h"
+#include "InfoSimClient.h"
 #include "NetRequestManager.h"
-#include "OutsideTestSupport.h"
 #include "Records.h"
 
 #include <map>
@@ -33,53 +33,10 @@ struct StatRecord
 #pragma pack(pop)
 static_assert(sizeof(StatRecord) == 16, "statistics record");
 
-template <class T>
-std::vector<T> Records(const std::string& strAnswer)
-{
-    std::vector<T> records;
-    if (strAnswer.compare(0, 3, "OK ") != 0)
-        return records;
-    const std::vector<BYTE> bytes = FromHex(strAnswer.substr(3));
-    for (size_t i = 0; i + sizeof(T) <= bytes.size(); i += sizeof(T))
-    {
-        T record;
-        memcpy(&record, bytes.data() + i, sizeof(T));
-        records.push_back(record);
-    }
-    return records;
-}
-
-class InfoSimMarketStatsTest : public ::testing::Test
+class InfoSimMarketStatsTest : public InfoSimClientTest
 {
 protected:
-    InfoSimulator sim;
-    std::unique_ptr<CNetRequestManager> manager;
-
-    void Start(const std::string& strOptions)
-    {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        sim.Start("--now " + std::to_string(NOW) + " --seed 7 " + strOptions);
-        manager = std::make_unique<CNetRequestManager>();
-        manager->SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
-        manager->SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        WSACleanup();
-    }
-    std::vector<BYTE> Request(std::vector<BYTE> request)
-    {
-        char* pReply = nullptr;
-        unsigned long nLength = 0;
-        const int r = manager->SendReq(nullptr, reinterpret_cast<char*>(request.data()),
-                                       static_cast<unsigned long>(request.size()), pReply, nLength, 20, 1);
-        EXPECT_EQ(KELVORA_OK, r);
-        if (r != KELVORA_OK)
-            return {};
-        return std::vector<BYTE>(pReply, pReply + nLength);
-    }
+    void Start(const std::string& strOptions) { StartSim(NOW, strOptions); }
     static std::vector<StatRecord> Parse(const BYTE* pBlock)
     {
         std::vector<StatRecord> records(54);
@@ -91,11 +48,6 @@ protected:
         std::vector<CGoodsPriceItem> items = Records<CGoodsPriceItem>(sim.Control("quote " + std::to_string(wGoodsId)));
         EXPECT_EQ(1u, items.size());
         return items.empty() ? CGoodsPriceItem() : items[0];
-    }
-    static void PutU16(std::vector<BYTE>& v, unsigned n)
-    {
-        v.push_back(static_cast<BYTE>(n));
-        v.push_back(static_cast<BYTE>(n >> 8));
     }
 };
 

@@ -2,8 +2,8 @@
 // record structures: a field that the simulator writes in the wrong place shows
 // up here.
 #include "JxHollivar.h"
+#include "InfoSimClient.h"
 #include "NetRequestManager.h"
-#include "OutsideTestSupport.h"
 #include "Records.h"
 
 #include <map>
@@ -31,58 +31,11 @@ int Weekday(INT32 t)
     return (day + 4) % 7;
 }
 
-template <class T>
-std::vector<T> Records(const std::string& strAnswer)
-{
-    std::vector<T> records;
-    if (strAnswer.compare(0, 3, "OK ") != 0)
-        return records;
-    const std::vector<BYTE> bytes = FromHex(strAnswer.substr(3));
-    for (size_t i = 0; i + sizeof(T) <= bytes.size(); i += sizeof(T))
-    {
-        T record;
-        memcpy(&record, bytes.data() + i, sizeof(T));
-        records.push_back(record);
-    }
-    return records;
-}
-
-class InfoSimTest : public ::testing::Test
+class InfoSimTest : public InfoSimClientTest
 {
 protected:
-    void SetUp() override
-    {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        sim.Start("--now " + std::to_string(NOW) + " --seed 7");
-        manager = std::make_unique<CNetRequestManager>();
-        manager->SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
-        manager->SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        WSACleanup();
-    }
+    void SetUp() override { StartSim(NOW); }
 
-    std::vector<BYTE> Request(const std::vector<BYTE>& request)
-    {
-        std::vector<BYTE> copy = request;
-        char* pReply = nullptr;
-        unsigned long nLength = 0;
-        const int r = manager->SendReq(nullptr, reinterpret_cast<char*>(copy.data()),
-                                       static_cast<unsigned long>(copy.size()), pReply, nLength, 20, 1);
-        EXPECT_EQ(KELVORA_OK, r);
-        if (r != KELVORA_OK)
-            return {};
-        return std::vector<BYTE>(pReply, pReply + nLength);
-    }
-
-    static void PutU16(std::vector<BYTE>& v, unsigned n)
-    {
-        v.push_back(static_cast<BYTE>(n));
-        v.push_back(static_cast<BYTE>(n >> 8));
-    }
     static void PutU32(std::vector<BYTE>& v, DWORD n)
     {
         PutU16(v, n & 0xFFFF);
@@ -164,9 +117,6 @@ protected:
         }
         return 0;
     }
-
-    InfoSimulator sim;
-    std::unique_ptr<CNetRequestManager> manager;
 };
 }
 

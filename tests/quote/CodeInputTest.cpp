@@ -5,6 +5,7 @@
 #include "ConditionGrid.h"
 #include "QuotePane.h"
 #include "QuoteIds.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "GoodsManager.h"
@@ -19,23 +20,11 @@ using namespace quotetest;
 
 namespace
 {
-class CEntryFrame : public CPaneFrameService
+class CEntryFrame : public CQuietFrameService
 {
 public:
     CWnd* m_pActive = nullptr;
     std::vector<CString> m_pages;
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
-    void ShowGoodsGroup(BYTE) override {}
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     CWnd* GetActivePaneWindow() override { return m_pActive; }
     BOOL GetPageNames(CStringArray& arNames) override
     {

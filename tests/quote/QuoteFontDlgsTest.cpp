@@ -3,6 +3,7 @@
 // dialog's column walk, and what the commands make of the results.
 #include "QuoteFontDlgs.h"
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "File.h"
@@ -33,7 +34,7 @@ class QuoteFontDlgsTest : public QuoteFixture
 {
 protected:
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
     // Works a dialog the seam offers; FALSE lets the real dialog run.
     std::function<BOOL(CWnd*, INT_PTR*)> m_work;
     PFN_QUOTE_DIALOG_BEEP m_pfnOldBeep = NULL;
@@ -64,17 +65,11 @@ protected:
         }
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
         GpTitleColorTable = new CTitleColorTable;
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         m_recorder.m_boxes.clear();
         m_recorder.m_pfnDialog = Work;
         m_recorder.m_pDialogContext = this;
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
         CTitleGroupItem* pGroup = new CTitleGroupItem;
         pGroup->m_strName = FONT_TITLE_GROUP;
         for (int n : {1, 6, 13})
@@ -85,14 +80,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        CloseQuotePane(m_pPane);
+        m_titleGroups.Free();
         delete GpTitleColorTable;
         GpTitleColorTable = NULL;
         delete GpTitleManager;

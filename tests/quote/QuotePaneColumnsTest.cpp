@@ -2,6 +2,7 @@
 // replacing and freezing columns, the colour files, presets and the colour
 // dialog's command.
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "GroupManager.h"
@@ -29,7 +30,7 @@ class QuotePaneColumnsTest : public QuoteFixture
 {
 protected:
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
     std::function<INT_PTR(CWnd*)> m_work;
     PFN_QUOTE_DIALOG_BEEP m_pfnOldBeep = NULL;
 
@@ -52,30 +53,18 @@ protected:
         }
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
         GpTitleColorTable = new CTitleColorTable;
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         m_recorder.m_boxes.clear(); // the missing group file
         m_recorder.m_pfnDialog = Work;
         m_recorder.m_pDialogContext = this;
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
         ASSERT_NE((HWND)NULL, m_pPane->m_grid.GetSafeHwnd());
     }
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        CloseQuotePane(m_pPane);
+        m_titleGroups.Free();
         delete GpTitleColorTable;
         GpTitleColorTable = NULL;
         delete GpTitleManager;
@@ -85,21 +74,7 @@ protected:
     }
 
     // The pane shows the title group of these titles.
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = TEST_TITLE_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(TEST_TITLE_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(TEST_TITLE_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(TEST_TITLE_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, TEST_TITLE_GROUP, ids); }
 
     std::vector<int> Columns()
     {

@@ -8,6 +8,7 @@
 #include "QuoteCmdIds.h"
 #include "QuoteIds.h"
 #include "QuotePaneHost.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "DataManagers.h"
@@ -80,22 +81,10 @@ public:
 };
 
 // The frame service's LinkWnd setting, recorded.
-class CLinkFrame : public CPaneFrameService
+class CLinkFrame : public CQuietFrameService
 {
 public:
     std::vector<BOOL> m_linkSets;
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
-    void ShowGoodsGroup(BYTE) override {}
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     BOOL GetLinkWnd() override { return m_linkSets.empty() ? FALSE : m_linkSets.back(); }
     void SetLinkWnd(BOOL b) override { m_linkSets.push_back(b); }
     BOOL m_bClosing = FALSE;
@@ -107,7 +96,7 @@ class QuotePaneCommandsTest : public QuoteFixture
 protected:
     std::unique_ptr<pricetest::PriceWorld> m_world;
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
     CRecordingHost m_host;
     CQuotePaneHost* m_pOldHost = nullptr;
     std::function<INT_PTR(CWnd*)> m_work;
@@ -134,50 +123,24 @@ protected:
             titles[i].m_bySortable = (i + 1) != 2; // the code cannot be sorted
         }
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         m_world->m_boxes.m_pfnDialog = Work;
         m_world->m_boxes.m_pDialogContext = this;
         m_pOldHost = Gf_SetQuotePaneHost(&m_host);
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
         ShowTitles({1, 2, 6, 13});
     }
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
+        CloseQuotePane(m_pPane);
         Gf_SetQuotePaneHost(m_pOldHost);
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        m_titleGroups.Free();
         m_world.reset();
         QuoteFixture::TearDown();
     }
 
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = CMD_TITLE_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(CMD_TITLE_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(CMD_TITLE_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(CMD_TITLE_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, CMD_TITLE_GROUP, ids); }
 
     void ShowGoods(std::initializer_list<int> ids)
     {

@@ -2,6 +2,7 @@
 // groups with their title group by goods kind, an empty group's single row,
 // and choosing goods that marks the caption.
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "GoodsGroupItem.h"
@@ -34,7 +35,7 @@ class QuotePaneGroupsTest : public QuoteFixture
 {
 protected:
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
     std::function<INT_PTR(CWnd*)> m_work;
 
     static BOOL Work(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
@@ -80,11 +81,7 @@ protected:
             goodstest::MakeGoods(3, "汇一", "USDJPY", 40, 0, 44, 2), goodstest::MakeGoods(4, "股二", "000001", 13)};
         ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods.data(), WORD(goods.size())));
         GpTitleColorTable = new CTitleColorTable;
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
+        m_titleGroups.Make();
         GpUserGoodsGroups = new CGroupManager(2);
         m_recorder.m_boxes.clear(); // the missing group files
         m_recorder.m_pfnDialog = Work;
@@ -93,24 +90,16 @@ protected:
         AddTitleGroup("期货抬头", {1, 6, 17});
         AddTitleGroup("外汇抬头", {1, 6, 38});
         AddTitleGroup("自选抬头", {1, 2});
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
     }
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
+        CloseQuotePane(m_pPane);
         Gf_QuoteHasGroupRight = NULL;
         delete GpUserGoodsGroups;
         GpUserGoodsGroups = NULL;
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        m_titleGroups.Free();
         delete GpTitleColorTable;
         GpTitleColorTable = NULL;
         delete GpGoodsManager;

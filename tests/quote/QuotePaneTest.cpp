@@ -3,6 +3,7 @@
 // page-file record read inside a whole page.
 #include "QuotePane.h"
 #include "QuoteIds.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "CreateContext.h"
@@ -111,24 +112,12 @@ TEST(TitleColorFile, LinesMakeRules)
 
 namespace
 {
-class CRecordingFrame : public CPaneFrameService
+class CRecordingFrame : public CQuietFrameService
 {
 public:
     std::vector<QuotePaneParam> m_params;
     CWnd* m_pActive = nullptr;
     BOOL m_bLinkWnd = FALSE;
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
-    void ShowGoodsGroup(BYTE) override {}
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
     void SetQuotePaneParam(const QuotePaneParam& param) override { m_params.push_back(param); }
     CWnd* GetActivePaneWindow() override { return m_pActive; }
     BOOL GetLinkWnd() override { return m_bLinkWnd; }

@@ -2,6 +2,7 @@
 // writer, the change and ratio, the bid/ask pair, the stock average, pushed
 // price items by change code, the flash marks and their restore.
 #include "QuotePane.h"
+#include "QuotePaneTestSupport.h"
 #include "QuoteTestSupport.h"
 
 #include "ExchangeManager.h"
@@ -29,7 +30,7 @@ class QuotePaneValuesTest : public QuoteFixture
 protected:
     std::unique_ptr<pricetest::PriceWorld> m_world;
     CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
+    TitleGroupsOfTest m_titleGroups;
 
     void SetUp() override
     {
@@ -47,14 +48,8 @@ protected:
         ASSERT_TRUE(GpTitleManager->SetTitles(titles.data(), 66));
         for (BYTE by = 0; by < 4; ++by)
             GpExchangeManager->SetExchangeKind(by, 10);
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
+        m_titleGroups.Make();
+        ASSERT_NO_FATAL_FAILURE(MakeQuotePane(m_pFrame, CRect(0, 0, 600, 300), m_pPane));
         // The flash rules of the pane: the latest price and the volume flash.
         for (BYTE by : {6, 13})
             m_pPane->m_arTitleRules.Add(new TitleColorRule{by, 1, NO_TITLE});
@@ -62,33 +57,13 @@ protected:
 
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
+        CloseQuotePane(m_pPane);
+        m_titleGroups.Free();
         m_world.reset();
         QuoteFixture::TearDown();
     }
 
-    void ShowTitles(std::initializer_list<int> ids)
-    {
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = VALUES_GROUP;
-        for (int n : ids)
-            pGroup->m_aIds.Add(WORD(n));
-        if (GpTitleGroups->IsGroupExist(VALUES_GROUP))
-        {
-            GpTitleGroups->UpdateTitleGroup(VALUES_GROUP, pGroup->m_aIds);
-            delete pGroup;
-        }
-        else
-            GpTitleGroups->AddGroup(pGroup);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(VALUES_GROUP, TRUE));
-    }
+    void ShowTitles(std::initializer_list<int> ids) { ShowTitleGroup(m_pPane, VALUES_GROUP, ids); }
 
     // The rows of the pane: these goods, the first ones visible.
     void ShowGoods(std::initializer_list<int> ids)

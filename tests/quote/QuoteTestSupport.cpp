@@ -67,14 +67,9 @@ void QuoteFixture::SetUp()
     free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
     m_pApp->m_pszProfileName = _strdup(m_strIni);
 
-    wchar_t szPath[MAX_PATH] = {};
-    DWORD nLen = ::GetModuleFileNameW(NULL, szPath, MAX_PATH);
-    std::wstring strPath(szPath, nLen);
-    strPath = strPath.substr(0, strPath.find_last_of(L"\\/") + 1) + L"QuovexChinese.dll";
-    m_hLanguage = ::LoadLibraryW(strPath.c_str());
+    m_language.reset(new testsupport::LanguageScope("QuovexChinese.dll"));
+    m_hLanguage = m_language->Handle();
     ASSERT_NE(m_hLanguage, (HINSTANCE)NULL);
-    m_hOldResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(m_hLanguage);
 
     m_pFrame = new CFrameWnd;
     ASSERT_TRUE(m_pFrame->Create(NULL, "报价测试", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480)));
@@ -89,10 +84,8 @@ void QuoteFixture::TearDown()
         m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
     Pump();
-    if (m_hOldResource != NULL)
-        AfxSetResourceHandle(m_hOldResource);
-    if (m_hLanguage != NULL)
-        ::FreeLibrary(m_hLanguage);
+    m_language.reset();
+    m_hLanguage = NULL;
     delete m_pApp;
     m_pApp = nullptr;
     for (size_t i = m_nExpectedBoxes; i < m_recorder.m_boxes.size(); i++)

@@ -6,6 +6,7 @@
 // resource module, a frame to hold windows, and recorded message boxes.
 #include "Archive.h"
 #include "FrameWnd.h"
+#include "LanguageScope.h"
 #include "MemFile.h"
 #include "ModalAnswerer.h"
 #include "UserDirScope.h"
@@ -85,8 +86,8 @@ protected:
     CString m_strIni;
     CWinApp* m_pApp = nullptr;
     CFrameWnd* m_pFrame = nullptr;
+    std::unique_ptr<testsupport::LanguageScope> m_language;
     HINSTANCE m_hLanguage = NULL;
-    HINSTANCE m_hOldResource = NULL;
     // Boxes the test expected; TearDown reports any others.
     size_t m_nExpectedBoxes = 0;
 

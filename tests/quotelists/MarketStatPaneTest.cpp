@@ -3,7 +3,7 @@
 // the request and the replies of the information simulator, the pushed blocks
 // through the frame's real-time walk and the page, and the separator lines.
 #include "MarketStatPane.h"
-#include "QuoteTestSupport.h"
+#include "QuoteSimTestSupport.h"
 
 #include "CreateContext.h"
 #include "Dc.h"
@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace quotetest;
+using namespace quotesimtest;
 
 namespace
 {
@@ -36,11 +37,6 @@ const COLORREF YELLOW = RGB(255, 255, 0);
 const COLORREF CYAN = RGB(0, 255, 255);
 const COLORREF BLACK = RGB(0, 0, 0);
 const char* const BLANKS = "        ";
-
-std::string Answer(const std::string& strAnswer)
-{
-    return strAnswer.compare(0, 3, "OK ") == 0 ? strAnswer.substr(3) : "<" + strAnswer + ">";
-}
 
 MarketStatRecord Record(WORD wGoodsId, WORD wKind, int nPrice, int nValue, BYTE byPriceDir, BYTE byValueDir,
                         BYTE byDecimals = 2)
@@ -386,20 +382,13 @@ protected:
     void SetUp() override
     {
         MarketStatPaneTest::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--rate 0");
-        std::vector<BYTE> goods = outsidetest::FromHex(Answer(m_sim.Control("table goods")));
-        ASSERT_TRUE(GpGoodsManager->SetAllGoods(reinterpret_cast<const CGoodsMainInfo*>(goods.data()),
-                                                WORD(goods.size() / sizeof(CGoodsMainInfo))));
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-        GpKelvora = &m_requests;
+        ConnectToSimulator(m_sim, m_requests);
+        ASSERT_NO_FATAL_FAILURE(LoadSimGoods(m_sim));
     }
     void TearDown() override
     {
         MarketStatPaneTest::TearDown();
-        WSACleanup();
+        DisconnectFromSimulator();
     }
 };
 } // namespace

@@ -4,7 +4,7 @@
 // to live quotes with its registration).
 #include "PeriodStatDlg.h"
 #include "QuotePane.h"
-#include "QuoteTestSupport.h"
+#include "QuoteSimTestSupport.h"
 
 #include "Clock.h"
 #include "FormatHelpers.h"
@@ -29,15 +29,11 @@
 #include <vector>
 
 using namespace quotetest;
+using namespace quotesimtest;
 
 namespace
 {
 const char kStartAfterEnd[] = "输入时间错: 开始时间大于截止时间!";
-
-std::string Answer(const std::string& strAnswer)
-{
-    return strAnswer.compare(0, 3, "OK ") == 0 ? strAnswer.substr(3) : "<" + strAnswer + ">";
-}
 
 // The clock at a Beijing local time (the test programs run in that zone).
 void SetLocalClock(CFixedClockSource& clock, int nYear, int nMonth, int nDay, int nHour, int nMinute)
@@ -271,23 +267,6 @@ TEST_F(PeriodStatDlgTest, FieldsOutOfRangeAndImpossibleDaysAreRefused)
 
 namespace
 {
-std::string HexWords(const std::vector<WORD>& ids)
-{
-    std::string s;
-    char sz[8];
-    for (WORD w : ids)
-    {
-        snprintf(sz, sizeof(sz), "%02X%02X", w & 0xFF, w >> 8);
-        s += sz;
-    }
-    return s;
-}
-
-std::string Registration(const std::vector<WORD>& release, const std::vector<WORD>& reg)
-{
-    return "6502" + HexWords({WORD(release.size())}) + HexWords(release) + HexWords({WORD(reg.size())}) + HexWords(reg);
-}
-
 PeriodStatRecord StatRecord(WORD wGoodsId, int nRef, int nLast, int nVolume = 0)
 {
     PeriodStatRecord r = {};
@@ -305,14 +284,9 @@ std::string RecordsHex(const std::vector<PeriodStatRecord>& records)
     return outsidetest::Hex(records.data(), records.size() * sizeof(PeriodStatRecord));
 }
 
-class PeriodStatSimTest : public QuoteFixture
+class PeriodStatSimTest : public QuotePaneSimFixture
 {
 protected:
-    outsidetest::InfoSimulator m_sim;
-    std::unique_ptr<pricetest::PriceWorld> m_world;
-    CNetRequestManager m_requests;
-    CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
     std::function<INT_PTR(CPeriodStatDlg*)> m_work;
     std::vector<CGoodsMainInfo> m_goods;
 
@@ -326,30 +300,8 @@ protected:
     void SetUp() override
     {
         QuoteFixture::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--rate 0");
-        m_world.reset(new pricetest::PriceWorld(0));
-        std::vector<BYTE> goods = outsidetest::FromHex(Answer(m_sim.Control("table goods")));
-        m_goods.resize(goods.size() / sizeof(CGoodsMainInfo));
-        memcpy(m_goods.data(), goods.data(), m_goods.size() * sizeof(CGoodsMainInfo));
-        ASSERT_TRUE(GpGoodsManager->SetAllGoods(m_goods.data(), WORD(m_goods.size())));
-        std::vector<BYTE> titles = outsidetest::FromHex(Answer(m_sim.Control("table titles")));
-        ASSERT_TRUE(GpTitleManager->SetTitles(reinterpret_cast<const CTitleItem*>(titles.data()),
-                                              int(titles.size() / sizeof(CTitleItem))));
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-        GpKelvora = &m_requests;
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = "统计";
-        for (WORD t : {1, 20, 21, 13, 29, 6})
-            pGroup->m_aIds.Add(t);
-        GpTitleGroups->AddGroup(pGroup);
+        ASSERT_NO_FATAL_FAILURE(StartSimWorld(&m_goods));
+        AddTitleGroup("统计", {1, 20, 21, 13, 29, 6});
         // The price world's answerer takes the boxes and dialogs while it lives.
         m_world->m_boxes.m_pfnDialog = Work;
         m_world->m_boxes.m_pDialogContext = this;
@@ -359,57 +311,18 @@ protected:
             p->OnOK();
             return IDOK;
         };
-        m_pApp->WriteProfileString("TransferModel", "Quote", "SYNC");
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 300), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
-        m_world->m_shell.m_quotePanes.insert(m_pPane);
-        ASSERT_TRUE(m_pPane->SetTitleGroup("统计", TRUE));
+        MakePane("SYNC", "统计", CRect(0, 0, 600, 300));
     }
     void TearDown() override
     {
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
+        ClosePane();
         if (m_world)
             for (const std::string& strBox : Boxes())
                 ADD_FAILURE() << "unexpected message box: " << strBox;
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
-        GpKelvora = NULL;
-        m_world.reset();
-        WSACleanup();
-        QuoteFixture::TearDown();
+        CloseSimWorld();
     }
     // The pane's rows, the view from the top, registered as the pane does.
-    void ShowRows(const std::vector<WORD>& ids)
-    {
-        CWordArray arIds;
-        for (WORD w : ids)
-            arIds.Add(w);
-        m_pPane->m_arToRelease.RemoveAll();
-        for (INT_PTR i = 0; i < m_pPane->m_arVisible.GetSize(); i++)
-            m_pPane->m_arToRelease.Add(((CommodityItem*)m_pPane->m_arVisible[i])->m_wGoodsId);
-        m_pPane->m_bFreshRows = 1;
-        m_pPane->m_pItems->SetGoodsList(arIds);
-        m_pPane->m_nRows = WORD(ids.size());
-        m_pPane->m_grid.SetRowCount(int(ids.size()) + 1);
-        m_pPane->ApplyRowHeight(-1, int(ids.size()));
-        m_pPane->m_nTopRow = 1;
-        m_pPane->m_grid.ScrollToTop();
-        m_pPane->CountVisibleRows();
-        m_pPane->RegisterVisibleGoods();
-    }
-    static std::vector<WORD> Range(int nFirst, int nCount)
-    {
-        std::vector<WORD> ids;
-        for (int i = 0; i < nCount; i++)
-            ids.push_back(WORD(nFirst + i));
-        return ids;
-    }
+    void ShowRows(const std::vector<WORD>& ids) { ShowGoods(ids, true); }
     std::string Cell(int nRow, BYTE byTitle)
     {
         return (LPCTSTR)m_pPane->m_grid.GetItemText(nRow, m_pPane->GetTitleColumn(byTitle));

@@ -5,7 +5,7 @@
 // timed paging and a market clear on a sorted pane, the sort dialog command,
 // and the release when the pane goes.
 #include "QuotePane.h"
-#include "QuoteTestSupport.h"
+#include "QuoteSimTestSupport.h"
 
 #include "Clock.h"
 #include "ExchangeManager.h"
@@ -38,6 +38,7 @@
 #include <vector>
 
 using namespace quotetest;
+using namespace quotesimtest;
 
 namespace
 {
@@ -47,11 +48,6 @@ const int IMAGE_ASCENDING = 1;
 const int IMAGE_BLANK = 2;
 const int IMAGE_TIMED_PAGING = 4;
 
-std::string Answer(const std::string& strAnswer)
-{
-    return strAnswer.compare(0, 3, "OK ") == 0 ? strAnswer.substr(3) : "<" + strAnswer + ">";
-}
-
 class CClosingHost : public CQuotePaneHost
 {
 public:
@@ -59,14 +55,9 @@ public:
     BOOL IsFrameClosing() override { return m_bClosing; }
 };
 
-class QuotePaneSortSimTest : public QuoteFixture
+class QuotePaneSortSimTest : public QuotePaneSimFixture
 {
 protected:
-    outsidetest::InfoSimulator m_sim;
-    std::unique_ptr<pricetest::PriceWorld> m_world;
-    CNetRequestManager m_requests;
-    CQuotePane* m_pPane = nullptr;
-    bool m_bOwnTitleGroups = false;
     CTimerManager* m_pTimers = nullptr;
     CClosingHost m_host;
     CQuotePaneHost* m_pOldHost = nullptr;
@@ -85,91 +76,29 @@ protected:
     void SetUp() override
     {
         QuoteFixture::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--rate 0");
-        m_world.reset(new pricetest::PriceWorld(0));
+        ASSERT_NO_FATAL_FAILURE(StartSimWorld());
         m_world->m_boxes.m_pfnDialog = Work;
         m_world->m_boxes.m_pDialogContext = this;
-        std::vector<BYTE> goods = outsidetest::FromHex(Answer(m_sim.Control("table goods")));
-        ASSERT_TRUE(GpGoodsManager->SetAllGoods(reinterpret_cast<const CGoodsMainInfo*>(goods.data()),
-                                                WORD(goods.size() / sizeof(CGoodsMainInfo))));
-        std::vector<BYTE> titles = outsidetest::FromHex(Answer(m_sim.Control("table titles")));
-        ASSERT_TRUE(GpTitleManager->SetTitles(reinterpret_cast<const CTitleItem*>(titles.data()),
-                                              int(titles.size() / sizeof(CTitleItem))));
-        std::vector<BYTE> exchanges = outsidetest::FromHex(Answer(m_sim.Control("table exchanges")));
-        ASSERT_TRUE(GpExchangeManager->SetExchanges(reinterpret_cast<const CExchangeItem*>(exchanges.data()),
-                                                    int(exchanges.size() / sizeof(CExchangeItem))));
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\zhang\\", "");
-        GpKelvora = &m_requests;
-        if (GpTitleGroups == NULL)
-        {
-            GpTitleGroups = new CGroupManager(1);
-            m_bOwnTitleGroups = true;
-        }
-        CTitleGroupItem* pGroup = new CTitleGroupItem;
-        pGroup->m_strName = SORT_GROUP;
-        for (WORD t : {1, 2, 6, 13, 20, 21, 28})
-            pGroup->m_aIds.Add(t);
-        GpTitleGroups->AddGroup(pGroup);
+        ASSERT_NO_FATAL_FAILURE(LoadSimExchanges(m_sim));
+        AddTitleGroup(SORT_GROUP, {1, 2, 6, 13, 20, 21, 28});
         m_pTimers = new CTimerManager;
         GpTimerManager = m_pTimers;
         m_pOldHost = Gf_SetQuotePaneHost(&m_host);
-        m_pApp->WriteProfileString("TransferModel", "Quote", "SYNC");
-        m_pPane = new CQuotePane;
-        ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 200), m_pFrame, 7000, NULL));
-        m_pPane->OnInitialUpdate();
-        m_world->m_shell.m_quotePanes.insert(m_pPane);
-        ASSERT_TRUE(m_pPane->SetTitleGroup(SORT_GROUP, TRUE));
+        MakePane("SYNC", SORT_GROUP, CRect(0, 0, 500, 200));
     }
 
     void TearDown() override
     {
         AfxSetClockSource(nullptr);
         m_world->m_shell.m_quotePanes.clear();
-        if (m_pPane != nullptr && ::IsWindow(m_pPane->m_hWnd))
-            m_pPane->DestroyWindow();
-        Pump();
+        ClosePane();
         Gf_SetQuotePaneHost(m_pOldHost);
         GpTimerManager = NULL;
         delete m_pTimers;
-        if (m_bOwnTitleGroups)
-        {
-            delete GpTitleGroups;
-            GpTitleGroups = NULL;
-        }
-        GpKelvora = NULL;
-        m_world.reset();
-        WSACleanup();
-        QuoteFixture::TearDown();
+        CloseSimWorld();
     }
 
-    void ShowRows(const std::vector<WORD>& ids)
-    {
-        CWordArray arIds;
-        for (WORD w : ids)
-            arIds.Add(w);
-        m_pPane->m_arToRelease.RemoveAll();
-        for (INT_PTR i = 0; i < m_pPane->m_arVisible.GetSize(); i++)
-            m_pPane->m_arToRelease.Add(((CommodityItem*)m_pPane->m_arVisible[i])->m_wGoodsId);
-        m_pPane->m_bFreshRows = 1;
-        m_pPane->m_pItems->SetGoodsList(arIds);
-        m_pPane->m_nRows = WORD(ids.size());
-        m_pPane->m_grid.SetRowCount(int(ids.size()) + 1);
-        m_pPane->ApplyRowHeight(-1, int(ids.size()));
-        m_pPane->m_nTopRow = 1;
-        m_pPane->m_grid.ScrollToTop();
-        m_pPane->CountVisibleRows();
-        m_pPane->RegisterVisibleGoods();
-    }
-    static std::vector<WORD> Range(int nFirst, int nCount)
-    {
-        std::vector<WORD> ids;
-        for (int i = 0; i < nCount; i++)
-            ids.push_back(WORD(nFirst + i));
-        return ids;
-    }
+    void ShowRows(const std::vector<WORD>& ids) { ShowGoods(ids, true); }
     long Count(int nSub) { return atol(Answer(m_sim.Control("count 101 " + std::to_string(nSub))).c_str()); }
     std::vector<std::string> Boxes()
     {

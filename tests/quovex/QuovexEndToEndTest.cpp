@@ -12,6 +12,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,28 +293,21 @@ int CountPanes(HWND hMain)
     return count.n;
 }
 
-// Runs the program until its main window shows nPanes panes, then closes it;
-// the panes seen last.
-int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run& run)
+// Runs the program of strFolder; at each idle once its main window is there,
+// onMain drives it. The first message box ends the drive; every box is reported.
+programdriver::Run DriveProgram(const std::wstring& strFolder, DWORD dwTimeout, const std::function<void(HWND)>& onMain)
 {
     HWND hMain = nullptr;
     DWORD dwProcessId = 0;
-    int nSeen = 0;
-    bool bClosed = false, bBox = false;
+    bool bBox = false;
     auto onIdle = [&]() -> bool
     {
         if (bBox)
             return false;
         if (hMain == nullptr)
             hMain = quovexrun::FindMainWindow(dwProcessId);
-        if (hMain == nullptr || bClosed)
-            return true;
-        nSeen = CountPanes(hMain);
-        if (nSeen == nPanes)
-        {
-            PostMessageW(hMain, WM_CLOSE, 0, 0);
-            bClosed = true;
-        }
+        if (hMain != nullptr)
+            onMain(hMain);
         return true;
     };
     auto onBox = [&](const programdriver::Box&) -> int
@@ -321,9 +315,31 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
         bBox = true;
         return 0;
     };
-    run = programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, 60000, onIdle, onBox, &dwProcessId);
+    programdriver::Run run =
+        programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, dwTimeout, onIdle, onBox, &dwProcessId);
     for (const auto& box : run.boxes)
         ADD_FAILURE() << "message box: " << Narrow(box.strText);
+    return run;
+}
+
+// Runs the program until its main window shows nPanes panes, then closes it;
+// the panes seen last.
+int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run& run)
+{
+    int nSeen = 0;
+    bool bClosed = false;
+    run = DriveProgram(strFolder, 60000,
+                       [&](HWND hMain)
+                       {
+                           if (bClosed)
+                               return;
+                           nSeen = CountPanes(hMain);
+                           if (nSeen == nPanes)
+                           {
+                               PostMessageW(hMain, WM_CLOSE, 0, 0);
+                               bClosed = true;
+                           }
+                       });
     return nSeen;
 }
 
@@ -347,47 +363,28 @@ TEST_F(QuovexEndToEnd, PaneCommandsMakeTheProgramsPanesByClassName)
 {
     // The start page's quote list gives way to an empty pane (33871); the quote
     // menu's item of key 4 (39503) brings a new quote list made by its class name.
-    HWND hMain = nullptr;
-    DWORD dwProcessId = 0;
     int nStep = 0;
-    bool bBox = false;
-    auto onIdle = [&]() -> bool
-    {
-        if (bBox)
-            return false;
-        if (hMain == nullptr)
-        {
-            hMain = quovexrun::FindMainWindow(dwProcessId);
-            return true;
-        }
-        const bool bGrid = FindQuoteGrid(hMain) != nullptr;
-        if (nStep == 0 && bGrid)
-        {
-            PostMessageW(hMain, WM_COMMAND, 33871, 0);
-            nStep = 1;
-        }
-        else if (nStep == 1 && !bGrid)
-        {
-            PostMessageW(hMain, WM_COMMAND, 39503, 0);
-            nStep = 2;
-        }
-        else if (nStep == 2 && bGrid)
-        {
-            PostMessageW(hMain, WM_CLOSE, 0, 0);
-            nStep = 3;
-        }
-        return true;
-    };
-    auto onBox = [&](const programdriver::Box&) -> int
-    {
-        bBox = true;
-        return 0;
-    };
-    const programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
-                                                             90000, onIdle, onBox, &dwProcessId);
+    const programdriver::Run run = DriveProgram(m_folder->Wide(), 90000,
+                                                [&](HWND hMain)
+                                                {
+                                                    const bool bGrid = FindQuoteGrid(hMain) != nullptr;
+                                                    if (nStep == 0 && bGrid)
+                                                    {
+                                                        PostMessageW(hMain, WM_COMMAND, 33871, 0);
+                                                        nStep = 1;
+                                                    }
+                                                    else if (nStep == 1 && !bGrid)
+                                                    {
+                                                        PostMessageW(hMain, WM_COMMAND, 39503, 0);
+                                                        nStep = 2;
+                                                    }
+                                                    else if (nStep == 2 && bGrid)
+                                                    {
+                                                        PostMessageW(hMain, WM_CLOSE, 0, 0);
+                                                        nStep = 3;
+                                                    }
+                                                });
     ASSERT_TRUE(run.bStarted);
-    for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << Narrow(box.strText);
     EXPECT_EQ(3, nStep) << "0: no start list, 1: the empty pane did not come, 2: no new quote list";
     EXPECT_TRUE(run.bEnded);
 }
@@ -400,44 +397,26 @@ TEST_F(QuovexEndToEnd, TheQuoteListsLinkCommandReachesTheMainFrame)
     // A chart's request to link every pane (WM_USER + 405, 2) goes from the
     // quote list through the program's pane host to the frame's own link
     // toggle, which stores the new state in the settings.
-    HWND hMain = nullptr;
-    DWORD dwProcessId = 0;
     int nStep = 0;
-    bool bBox = false;
     std::wstring strBefore;
-    auto onIdle = [&]() -> bool
-    {
-        if (bBox)
-            return false;
-        if (hMain == nullptr)
-        {
-            hMain = quovexrun::FindMainWindow(dwProcessId);
-            return true;
-        }
-        HWND hGrid = FindQuoteGrid(hMain);
-        if (nStep == 0 && hGrid != nullptr)
-        {
-            strBefore = IniText(UserIni(), L"Login", L"LinkWnd");
-            PostMessageW(GetParent(hGrid), WM_USER + 405, 2, 0);
-            nStep = 1;
-        }
-        else if (nStep == 1 && IniText(UserIni(), L"Login", L"LinkWnd") != strBefore)
-        {
-            PostMessageW(hMain, WM_CLOSE, 0, 0);
-            nStep = 2;
-        }
-        return true;
-    };
-    auto onBox = [&](const programdriver::Box&) -> int
-    {
-        bBox = true;
-        return 0;
-    };
-    const programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
-                                                             90000, onIdle, onBox, &dwProcessId);
+    const programdriver::Run run = DriveProgram(m_folder->Wide(), 90000,
+                                                [&](HWND hMain)
+                                                {
+                                                    HWND hGrid = FindQuoteGrid(hMain);
+                                                    if (nStep == 0 && hGrid != nullptr)
+                                                    {
+                                                        strBefore = IniText(UserIni(), L"Login", L"LinkWnd");
+                                                        PostMessageW(GetParent(hGrid), WM_USER + 405, 2, 0);
+                                                        nStep = 1;
+                                                    }
+                                                    else if (nStep == 1 &&
+                                                             IniText(UserIni(), L"Login", L"LinkWnd") != strBefore)
+                                                    {
+                                                        PostMessageW(hMain, WM_CLOSE, 0, 0);
+                                                        nStep = 2;
+                                                    }
+                                                });
     ASSERT_TRUE(run.bStarted);
-    for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << Narrow(box.strText);
     EXPECT_EQ(2, nStep) << "0: no quote list, 1: the link setting never changed";
     EXPECT_NE(L"1", strBefore);
     EXPECT_EQ(L"1", IniText(UserIni(), L"Login", L"LinkWnd"));
