@@ -28,14 +28,6 @@ void Call(const std::string& strCall)
     g_paneCalls.push_back(strCall);
 }
 
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
-
 CPane* NewQuote()
 {
     Call("new quote");
@@ -206,28 +198,7 @@ void FrameCommandsFixture::SetUp()
     CFakeQuotePane::s_bSelectResult = TRUE;
     CFakeQuotePane::s_wSelected = 0xFFFF;
     CFakeQuotePane::s_lastParam = QuotePaneParam();
-    m_scope.reset(new CModalAnswerScope(&m_recorder));
-    m_user.reset(new testsupport::UserDirScope(L"FrameCmd", {L"Data\\System", L"Data\\SysPage", L"Data\\Quote"}));
-    ASSERT_TRUE(m_user->IsValid());
-    lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-    lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-    m_pApp.reset(new CQuovexApp);
-    free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-    m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-    m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-    ASSERT_NE(nullptr, m_hLanguage);
-    m_hOldResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(m_hLanguage);
-    WNDCLASSA wc = {};
-    if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-    {
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-        wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-        ASSERT_NE(0, ::RegisterClassA(&wc));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"FrameCmd", {L"Data\\System", L"Data\\SysPage", L"Data\\Quote"}));
     Gf_SetPaneCreator("CQuotePane", NewQuote);
     Gf_SetPaneCreator("CGraphPane", NewChart);
     Gf_SetPaneCreator("CNewsPane", NewNews);
@@ -251,38 +222,13 @@ void FrameCommandsFixture::TearDown()
     GpGoodsManager = NULL;
     delete GpPortvale;
     GpPortvale = NULL;
-    if (m_hLanguage != nullptr)
-    {
-        AfxSetResourceHandle(m_hOldResource);
-        ::FreeLibrary(m_hLanguage);
-    }
-    m_pApp.reset();
-    g_szUserIniFile[0] = '\0';
-    g_szSysIniFile[0] = '\0';
-    for (const auto& box : m_recorder.m_boxes)
-        ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
-    m_scope.reset();
-    m_user.reset();
+    StopEnvironment();
 }
 
 bool FrameCommandsFixture::CreateFrame()
 {
-    m_pDoc = new CQuovexDoc;
-    m_pDoc->m_bAutoDelete = FALSE;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-    context.m_pCurrentDoc = m_pDoc;
-    m_pFrame = new CCoordinator;
-    if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
-    {
-        m_pFrame = nullptr;
+    if (!CreateFrameAs(new CCoordinator, true))
         return false;
-    }
-    GpMainFrame = m_pFrame;
-    m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-    m_pFrame->UpdateWindow();
-    WindowTest::DrainMessages();
     m_codeCombo.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 100, 100), m_pFrame, 4321);
     Gf_SetCodeInputCombo(&m_codeCombo);
     return true;
@@ -292,12 +238,7 @@ void FrameCommandsFixture::DestroyFrame()
 {
     if (m_codeCombo.GetSafeHwnd() != NULL)
         m_codeCombo.DestroyWindow();
-    if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-        m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    WindowTest::DrainMessages();
-    delete m_pDoc;
-    m_pDoc = nullptr;
+    FrameEnvironmentTest::DestroyFrame();
 }
 
 void FrameCommandsFixture::Command(UINT nID)
@@ -350,11 +291,6 @@ void FrameCommandsFixture::SetRights(const std::vector<BYTE>& exchanges)
     memset(GpPortvale->m_ExchangeRight, 0, sizeof(GpPortvale->m_ExchangeRight));
     for (BYTE by : exchanges)
         GpPortvale->m_ExchangeRight[by / 8] |= BYTE(1 << (by % 8));
-}
-
-CString FrameCommandsFixture::UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
-{
-    return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
 }
 
 bool FrameCommandsFixture::Exists(const std::string& strPath) const

@@ -17,6 +17,7 @@
 #include "Grendavik.h"
 #include "GraphDisplaySwitch.h"
 #include "Launcher.h"
+#include "MainFrameFixture.h"
 #include "Menu.h"
 #include "ModalAnswerer.h"
 #include "NeighbourServices.h"
@@ -49,13 +50,7 @@
 
 namespace
 {
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
+using framefixture::ModuleDir;
 
 // A chart pane that records the keys and toggles it is given.
 class CToolChartPane : public CPane, public IChartPaneOperations
@@ -185,19 +180,11 @@ public:
     void Show() override { Log("show"); }
 };
 
-class FrameToolTest : public ::testing::Test
+class FrameToolTest : public FrameEnvironmentTest
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
     CLaunchRecorder m_launcher;
     std::unique_ptr<CLauncherScope> m_launchScope;
-    std::unique_ptr<testsupport::UserDirScope> m_user;
-    std::unique_ptr<CQuovexApp> m_pApp;
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    CCoordinator* m_pFrame = nullptr;
-    CQuovexDoc* m_pDoc = nullptr;
     HookLog m_log;
     WCHAR m_szOldDir[MAX_PATH] = {};
     FRAME_TOOL_SERVICES m_savedTools = g_FrameToolServices;
@@ -205,94 +192,44 @@ protected:
     void SetUp() override
     {
         g_pLog = &m_log;
-        m_scope.reset(new CModalAnswerScope(&m_recorder));
-        m_launchScope.reset(new CLauncherScope(&m_launcher));
-        m_user.reset(new testsupport::UserDirScope(
+        // The tests take the boxes they expect (BoxTexts).
+        m_bBoxesExpected = true;
+        ASSERT_NO_FATAL_FAILURE(StartEnvironment(
             L"FrameTool", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage", L"Data\\Sub"}));
-        ASSERT_TRUE(m_user->IsValid());
-        lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-        lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+        m_launchScope.reset(new CLauncherScope(&m_launcher));
         // The stored-password file is looked for in the current directory.
         ::GetCurrentDirectoryW(MAX_PATH, m_szOldDir);
         ASSERT_TRUE(::SetCurrentDirectoryW(m_user->Wide().c_str()));
-        m_pApp.reset(new CQuovexApp);
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        WNDCLASSA wc = {};
-        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-        {
-            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcA;
-            wc.hInstance = AfxGetInstanceHandle();
-            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-            ASSERT_NE(0, ::RegisterClassA(&wc));
-        }
     }
 
     void TearDown() override
     {
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        m_pFrame = nullptr;
+        DestroyFrame();
         g_pTestFrame = nullptr;
-        WindowTest::DrainMessages();
-        delete m_pDoc;
-        m_pDoc = nullptr;
-        AfxSetResourceHandle(m_hOldResource);
+        // A language the test switched to is the application's to free.
         if (m_pApp != nullptr && m_pApp->m_hLangLibrary != nullptr && m_pApp->m_hLangLibrary != m_hLanguage)
             ::FreeLibrary(m_pApp->m_hLangLibrary);
         if (m_pApp != nullptr)
             m_pApp->m_hLangLibrary = nullptr;
-        if (m_hLanguage != nullptr)
-            ::FreeLibrary(m_hLanguage);
-        m_pApp.reset();
         g_FrameToolServices = m_savedTools;
         g_NeighbourServices = NEIGHBOUR_SERVICES{};
         Gf_SetQuoteColorStyle = NULL;
         ApplyNewsStylePreset = NULL;
         Gf_SetGraphSysStyle = NULL;
-        g_szUserIniFile[0] = '\0';
-        g_szSysIniFile[0] = '\0';
-        g_bLocalBuffData = FALSE;
-        g_bHisDataAsync = FALSE;
-        ::SetCurrentDirectoryW(m_szOldDir);
+        if (m_szOldDir[0] != 0)
+            ::SetCurrentDirectoryW(m_szOldDir);
         m_launchScope.reset();
-        m_scope.reset();
-        m_user.reset();
+        StopEnvironment();
         g_pLog = nullptr;
     }
 
     void CreateFrame()
     {
-        m_pDoc = new CQuovexDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-        context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context));
-        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        m_pFrame->UpdateWindow();
-        WindowTest::DrainMessages();
+        ASSERT_TRUE(CreateFrameAs(new CCoordinator, false));
         g_pTestFrame = m_pFrame;
     }
 
     void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, nID, 0); }
-    CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
-    {
-        return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
-    }
-    void SetUserKey(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszValue)
-    {
-        Gf_WriteIniString(g_szUserIniFile, lpszSection, lpszKey, lpszValue);
-    }
     std::vector<std::string> BoxTexts()
     {
         std::vector<std::string> texts;
