@@ -132,15 +132,7 @@ TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
     EXPECT_EQ(2400u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Future_Minute", -1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FrameCreationTest, ::testing::ValuesIn(kCreationCases),
-                         [](const ::testing::TestParamInfo<CreationCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, FrameCreationTest, ::testing::ValuesIn(kCreationCases), framefixture::CaseName());
 
 TEST_F(FrameFixture, CreationFailsWithoutThePageBarToolbar)
 {
@@ -449,15 +441,7 @@ TEST_P(LastPageTest, OpensThePreviousPageAndNamesItInThePageMap)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LastPageTest, ::testing::ValuesIn(kLastPageCases),
-                         [](const ::testing::TestParamInfo<LastPageCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LastPageTest, ::testing::ValuesIn(kLastPageCases), framefixture::CaseName());
 
 TEST_F(FrameFixture, PageMapEntriesKeepAtMost259BytesOfEachText)
 {
@@ -569,15 +553,7 @@ TEST_P(TrackerTest, DocksNearThePanesEdges)
     m_pApp->m_pMainWnd = NULL;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases),
-                         [](const ::testing::TestParamInfo<TrackerCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases), framefixture::CaseName());
 
 TEST(FrameTracker, WithoutAPaneItNeverDocks)
 {

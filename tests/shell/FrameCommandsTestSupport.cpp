@@ -4,6 +4,7 @@
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
+#include "GoodsTestSupport.h"
 #include "GroupManager.h"
 #include "Portvale.h"
 #include "ResourceHandle.h"
@@ -246,25 +247,13 @@ void FrameCommandsFixture::Command(UINT nID)
     m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
 }
 
-namespace
-{
-CGoodsMainInfo Goods(WORD wId, const char* pszName, const char* pszCode, BYTE byExchange)
-{
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    lstrcpynA(info.m_szName, pszName, sizeof(info.m_szName));
-    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-    info.m_byExchange = byExchange;
-    return info;
-}
-} // namespace
-
 void FrameCommandsFixture::MakeMarket()
 {
     GpGoodsManager = new CGoodsManager;
-    std::vector<CGoodsMainInfo> goods = {Goods(1, "铜", "cu01", 1),   Goods(2, "豆", "a01", 2),
-                                         Goods(3, "甲", "dup", 1),    Goods(4, "乙", "dup", 1),
-                                         Goods(5, "指数", ":IDX", 1), Goods(6, "丙", "c06", 3)};
+    using goodstest::MakeGoods;
+    std::vector<CGoodsMainInfo> goods = {MakeGoods(1, "铜", "cu01", 1),   MakeGoods(2, "豆", "a01", 2),
+                                         MakeGoods(3, "甲", "dup", 1),    MakeGoods(4, "乙", "dup", 1),
+                                         MakeGoods(5, "指数", ":IDX", 1), MakeGoods(6, "丙", "c06", 3)};
     ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods.data(), WORD(goods.size())));
     GpGoodsManager->SetUserCode("", "MYC", 6);
     GpUserGoodsGroups = new CGroupManager(GROUP_KIND_USER_GOODS);
@@ -305,11 +294,3 @@ void FrameCommandsFixture::Touch(const std::string& strPath) const
         ::CloseHandle(h);
 }
 
-std::vector<std::string> FrameCommandsFixture::TakeBoxes()
-{
-    std::vector<std::string> boxes;
-    for (const auto& box : m_recorder.m_boxes)
-        boxes.push_back((LPCTSTR)box.m_strText);
-    m_recorder.m_boxes.clear();
-    return boxes;
-}

@@ -123,19 +123,6 @@ protected:
     // The frame as the document template makes it.
     bool CreateFrame();
     void DestroyFrame();
-    // Puts the pane in the active pane's place (its window made there).
-    template <class T>
-    T* Place()
-    {
-        T* pPane = new T;
-        CPane* pActive = m_pFrame->GetActivePane();
-        if (pActive == NULL || !m_pFrame->GetPage()->ReplacePane(pActive, pPane, pActive->GetStyle()))
-        {
-            delete pPane;
-            return nullptr;
-        }
-        return pPane;
-    }
     template <class T>
     T* ActiveAs()
     {
@@ -152,6 +139,4 @@ protected:
     std::string UserPath(const char* pszRelative) const { return m_user->PathOf(pszRelative); }
     bool Exists(const std::string& strPath) const;
     void Touch(const std::string& strPath) const;
-    // The boxes shown so far, and forgets them.
-    std::vector<std::string> TakeBoxes();
 };

@@ -13,6 +13,7 @@
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
+#include "GoodsTestSupport.h"
 #include "GraphDataMgr.h"
 #include "Grendavik.h"
 #include "GraphDisplaySwitch.h"
@@ -131,14 +132,10 @@ public:
 };
 IMPLEMENT_DYNCREATE(CToolNewsPane, CPane)
 
+// An index whose name is its code.
 CGoodsMainInfo IndexGoods(WORD wId, const char* pszCode, BYTE byExchange)
 {
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    strncpy(info.m_szName, pszCode, sizeof(info.m_szName) - 1);
-    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-    info.m_byExchange = byExchange;
-    return info;
+    return goodstest::MakeGoods(wId, pszCode, pszCode, byExchange);
 }
 
 // Records what the neighbours' hooks were handed.
@@ -188,11 +185,12 @@ protected:
     HookLog m_log;
     WCHAR m_szOldDir[MAX_PATH] = {};
     FRAME_TOOL_SERVICES m_savedTools = g_FrameToolServices;
+    PFN_GET_APP_MODE m_pfnOldMode = nullptr;
 
     void SetUp() override
     {
         g_pLog = &m_log;
-        // The tests take the boxes they expect (BoxTexts).
+        // The tests take the boxes they expect (TakeBoxes).
         m_bBoxesExpected = true;
         ASSERT_NO_FATAL_FAILURE(StartEnvironment(
             L"FrameTool", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage", L"Data\\Sub"}));
@@ -230,25 +228,27 @@ protected:
     }
 
     void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, nID, 0); }
-    std::vector<std::string> BoxTexts()
+    // The data managers, online, over index goods 1 "1A0001", 2 "399001" and
+    // 3 "SBTM", and the frame with every right of its index ticker; undone by
+    // DestroyIndexFrame.
+    void CreateIndexFrame()
     {
-        std::vector<std::string> texts;
-        for (const auto& box : m_recorder.m_boxes)
-            texts.push_back((LPCTSTR)box.m_strText);
-        m_recorder.m_boxes.clear();
-        return texts;
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
+        m_pfnOldMode = Gf_SetAppModeReader(OnlineMode);
+        Gf_CreateDataManagers();
+        const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
+                                        IndexGoods(3, "SBTM", 36)};
+        ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
+        ASSERT_NO_FATAL_FAILURE(CreateFrame());
+        static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
     }
-    // Puts a recording chart pane in place of the active pane.
-    CToolChartPane* PlaceChartPane()
+    void DestroyIndexFrame()
     {
-        CToolChartPane* pChart = new CToolChartPane;
-        CPane* pOld = m_pFrame->GetActivePane();
-        if (pOld == nullptr || !m_pFrame->GetPage()->ReplacePane(pOld, pChart, pOld->GetStyle()))
-        {
-            delete pChart;
-            return nullptr;
-        }
-        return pChart;
+        m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        Gf_DestroyDataManagers();
+        Gf_SetAppModeReader(m_pfnOldMode);
     }
     int PaneTotal()
     {
@@ -280,7 +280,7 @@ TEST_F(FrameToolTest, EmptyTradingProgramAsksForTheSettingAndStartsNothing)
     m_recorder.m_pfnDialog = AnswerTradingSetting;
     m_recorder.m_pDialogContext = const_cast<char*>("C:\\trade\\trader.exe");
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_EQ(std::vector<std::string>{"你还没有设置交易系统!请设置你要运行的交易系统!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"你还没有设置交易系统!请设置你要运行的交易系统!"}, TakeBoxes());
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(345), m_recorder.m_dialogs[0].m_lpszTemplateName);
     EXPECT_STREQ("C:\\trade\\trader.exe", UserKey("ExchangSystem", "FileName"));
@@ -308,12 +308,12 @@ TEST_F(FrameToolTest, ATooLongTradingPathIsToldAndNotStarted)
     std::string strPath = "C:\\" + std::string(260, 'a') + ".exe";
     SetUserKey("ExchangSystem", "FileName", strPath.c_str());
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_EQ(std::vector<std::string>{"路径太长!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"路径太长!"}, TakeBoxes());
     EXPECT_TRUE(m_launcher.m_calls.empty());
     // Exactly 260 characters is still a path.
     SetUserKey("ExchangSystem", "FileName", std::string(260, 'b').c_str());
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(1u, m_launcher.m_calls.size());
 }
 
@@ -339,7 +339,7 @@ TEST_F(FrameToolTest, CompanionProgramsGetTheUserNameAndStoredPassword)
     }
     EXPECT_STREQ("tolbix.exe", UserKey("ExchangSystem", "TOLBIX")) << "the default written back";
     EXPECT_STREQ("D:\\w\\warn.exe", UserKey("ExchangSystem", "WARNEL"));
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, WithoutAStoredPasswordTheCompanionIsNotStarted)
@@ -348,7 +348,7 @@ TEST_F(FrameToolTest, WithoutAStoredPasswordTheCompanionIsNotStarted)
     ::DeleteFileA(PORTVALE_PASSWORD_FILE);
     Command(ID_FRAME_COMPANION1);
     EXPECT_TRUE(m_launcher.m_calls.empty());
-    std::vector<std::string> texts = BoxTexts();
+    std::vector<std::string> texts = TakeBoxes();
     ASSERT_EQ(1u, texts.size());
     EXPECT_NE(std::string::npos, texts[0].find(PORTVALE_PASSWORD_FILE)) << texts[0];
 }
@@ -384,7 +384,7 @@ TEST_F(FrameToolTest, ServerNoticeShowsTheFileOrSaysItIsMissing)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SERVER_NOTICE);
-    EXPECT_EQ(std::vector<std::string>{"没有找到通知文件"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"没有找到通知文件"}, TakeBoxes());
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
 
     ASSERT_TRUE(testsupport::WriteWholeFile(m_user->Wide() + L"\\Data\\System\\NetNotice.txt",
@@ -394,14 +394,14 @@ TEST_F(FrameToolTest, ServerNoticeShowsTheFileOrSaysItIsMissing)
     m_recorder.m_pDialogContext = &strSeen;
     Command(ID_FRAME_SERVER_NOTICE);
     EXPECT_STREQ((std::string("今日通知\r\n第二行|") + g_szUserIniFile).c_str(), strSeen);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, HistoryDownloadNeedsTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_HISTORY_DOWNLOAD);
-    EXPECT_EQ(std::vector<std::string>{"请登陆到服务器才能下载数据"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"请登陆到服务器才能下载数据"}, TakeBoxes());
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
 }
 
@@ -430,7 +430,7 @@ TEST_F(FrameToolTest, ChartCommandsReachOnlyAChartPane)
     // The empty pane takes none of them.
     for (UINT nID = ID_CHART_MAIN_INDICATOR; nID <= ID_CHART_KEY_DOWN; nID++)
         Command(nID);
-    CToolChartPane* pChart = PlaceChartPane();
+    CToolChartPane* pChart = Place<CToolChartPane>();
     ASSERT_NE(nullptr, pChart);
     ASSERT_EQ(static_cast<CPane*>(pChart), m_pFrame->GetActivePane());
     for (UINT nID = ID_CHART_MAIN_INDICATOR; nID <= ID_CHART_KEY_DOWN; nID++)
@@ -455,7 +455,7 @@ TEST_F(FrameToolTest, SplitStopsAtSevenAndRemoveLeavesAnEmptyPaneLast)
         ASSERT_EQ(nBefore - 1, PaneTotal());
     }
     // The last pane: a chart pane gives way to an empty pane, which stays.
-    ASSERT_NE(nullptr, PlaceChartPane());
+    ASSERT_NE(nullptr, Place<CToolChartPane>());
     Command(ID_FRAME_REMOVE_PANE);
     EXPECT_EQ(1, PaneTotal());
     EXPECT_TRUE(m_pFrame->GetActivePane()->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
@@ -540,20 +540,12 @@ TEST_F(FrameToolTest, HistoryDownloadOnlineGetsTheSessionsServer)
     GpPortvale = pOldSession;
     Gf_SetAppModeReader(pfnOldMode);
     EXPECT_EQ(std::string(g_szUserDir) + "|quotes.example|7001|7000", s_strSeen);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, RebuiltTickerTakesTheNewStyle)
 {
-    ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(OnlineMode);
-    Gf_CreateDataManagers();
-    const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
-                                    IndexGoods(3, "SBTM", 36)};
-    ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
-    ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
+    ASSERT_NO_FATAL_FAILURE(CreateIndexFrame());
     m_pApp->WriteProfileString("IndexCode", "Style", "f");
     m_pFrame->SendMessage(WM_FRAME_REBUILDSTOCKBAR, 0, 0);
     EXPECT_EQ(STOCK_BAR_GOODS_STYLE, m_pFrame->GetStockBar()->GetDisplayMode());
@@ -561,10 +553,7 @@ TEST_F(FrameToolTest, RebuiltTickerTakesTheNewStyle)
     m_pFrame->SendMessage(WM_FRAME_REBUILDSTOCKBAR, 0, 0);
     EXPECT_EQ(STOCK_BAR_INDEX_STYLE, m_pFrame->GetStockBar()->GetDisplayMode());
     EXPECT_STREQ("1A0001", m_pFrame->GetStockBar()->GetIndexCode1());
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    Gf_DestroyDataManagers();
-    Gf_SetAppModeReader(pfnOldMode);
+    DestroyIndexFrame();
 }
 
 TEST_F(FrameToolTest, UserAdministrationCommandsReachTheirDialogs)
@@ -574,18 +563,18 @@ TEST_F(FrameToolTest, UserAdministrationCommandsReachTheirDialogs)
     m_pApp->GetClientInfo()->m_dwUserLevel = 0;
     Command(ID_FRAME_USER_ADMIN);
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     // Level 1 opens the user list.
     m_pApp->GetClientInfo()->m_dwUserLevel = 1;
     Command(ID_FRAME_USER_ADMIN);
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(3023), m_recorder.m_dialogs[0].m_lpszTemplateName);
     m_recorder.m_dialogs.clear();
-    BoxTexts();
+    TakeBoxes();
     Command(ID_FRAME_CHANGE_PASSWORD);
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(333), m_recorder.m_dialogs[0].m_lpszTemplateName);
-    BoxTexts();
+    TakeBoxes();
 }
 
 // ---- Language switch ------------------------------------------------------------------------
@@ -771,7 +760,7 @@ TEST_F(FrameToolTest, DraggedFloatingWindowMovesAtTheNextCursorMessage)
 TEST_F(FrameToolTest, ColourStyleRunsThePresetsInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    ASSERT_NE(nullptr, PlaceChartPane());
+    ASSERT_NE(nullptr, Place<CToolChartPane>());
     Gf_SetQuoteColorStyle = [](int n) { Log("quote" + std::to_string(n) + " prompt" + std::to_string(PromptStyle())); };
     ApplyNewsStylePreset = [](int n) { Log("news" + std::to_string(n)); };
     Gf_SetGraphSysStyle = [](int n) { Log("graph" + std::to_string(n)); };
@@ -972,15 +961,7 @@ void SetLastPrices(INT32 nFirst, INT32 nSecond, INT32 nOther)
 
 TEST_F(FrameToolTest, IndexPricesCountOnlyTheManagersItemsOfTheTwoIndexes)
 {
-    ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(OnlineMode);
-    Gf_CreateDataManagers();
-    const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
-                                    IndexGoods(3, "SBTM", 36)};
-    ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
-    ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
+    ASSERT_NO_FATAL_FAILURE(CreateIndexFrame());
     m_pApp->WriteProfileString("IndexCode", "Style", "s");
     m_pFrame->GetStockBar()->LoadIndexGoods();
     ASSERT_STREQ("1A0001", m_pFrame->GetStockBar()->GetIndexCode1());
@@ -1009,10 +990,7 @@ TEST_F(FrameToolTest, IndexPricesCountOnlyTheManagersItemsOfTheTwoIndexes)
     EXPECT_FALSE(m_pFrame->CheckIndexPrices(pFirst));
     EXPECT_FALSE(m_pFrame->CheckIndexPrices(nullptr));
 
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    Gf_DestroyDataManagers();
-    Gf_SetAppModeReader(pfnOldMode);
+    DestroyIndexFrame();
 }
 
 // ---- Server version and documents against the simulator --------------------------------------
@@ -1056,7 +1034,7 @@ TEST_F(FrameToolSimTest, ServerBefore21812GetsTheMessageAndNoWindow)
     ASSERT_EQ("OK", m_sim.Control("login server-version 2.18.11.7").substr(0, 2));
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SELF_STUDY);
-    EXPECT_EQ(std::vector<std::string>{"服务器版本小于2.18.12,不支持此功能!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"服务器版本小于2.18.12,不支持此功能!"}, TakeBoxes());
     EXPECT_TRUE(m_log.calls.empty());
     EXPECT_EQ(0, Count("103 2"));
     EXPECT_EQ(2, m_pFrame->GetServerVersion().m_wMajor);
@@ -1066,7 +1044,7 @@ TEST_F(FrameToolSimTest, ServerBefore21812GetsTheMessageAndNoWindow)
     // The version is fetched once.
     Command(ID_FRAME_SELF_STUDY);
     EXPECT_EQ(1, Count("105 7"));
-    BoxTexts();
+    TakeBoxes();
 }
 
 TEST_F(FrameToolSimTest, Server21812GetsTheDocumentsOnceAndTheWindowAgain)
@@ -1076,7 +1054,7 @@ TEST_F(FrameToolSimTest, Server21812GetsTheDocumentsOnceAndTheWindowAgain)
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SELF_STUDY);
     Command(ID_FRAME_SELF_STUDY);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ((std::vector<std::string>{"made", "text:自学资料第一章", "create-show", "show"}), m_log.calls);
     EXPECT_EQ(1, Count("103 2"));
 }

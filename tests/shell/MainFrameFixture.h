@@ -11,6 +11,8 @@
 #include "GlobalObjects.h"
 #include "GraphDataMgr.h"
 #include "Menu.h"
+#include "Page.h"
+#include "Pane.h"
 #include "ResourceHandle.h"
 #include "MessagePump.h"
 #include "ModalAnswerer.h"
@@ -22,6 +24,8 @@
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ctype.h>
 
 #include <memory>
 #include <string>
@@ -42,6 +46,20 @@ inline bool WriteUserFile(const testsupport::UserDirScope& user, const wchar_t* 
 {
     return testsupport::WriteWholeFile(user.WidePathOf(pszRelative), strText);
 }
+
+// The name of a parameterised test: the letters and digits of its case's pszName.
+struct CaseName
+{
+    template <class T>
+    std::string operator()(const ::testing::TestParamInfo<T>& info) const
+    {
+        std::string str;
+        for (const char* p = info.param.pszName; *p != '\0'; p++)
+            if (isalnum((unsigned char)*p))
+                str += *p;
+        return str;
+    }
+};
 
 // The frame's window class, as the application registers it at its start.
 inline bool RegisterFrameClass()
@@ -193,6 +211,29 @@ protected:
     }
 
     void DestroyFrame() { framefixture::DestroyMainFrame(m_pFrame, m_pDoc); }
+    // The texts of the boxes shown so far, which are then forgotten.
+    std::vector<std::string> TakeBoxes()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : m_recorder.m_boxes)
+            texts.push_back((LPCTSTR)box.m_strText);
+        m_recorder.m_boxes.clear();
+        return texts;
+    }
+
+    // Puts the pane in the active pane's place (its window made there).
+    template <class T>
+    T* Place()
+    {
+        T* pPane = new T;
+        CPane* pActive = m_pFrame->GetActivePane();
+        if (pActive == NULL || !m_pFrame->GetPage()->ReplacePane(pActive, pPane, pActive->GetStyle()))
+        {
+            delete pPane;
+            return nullptr;
+        }
+        return pPane;
+    }
 
     CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
     {
