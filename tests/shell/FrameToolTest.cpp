@@ -36,6 +36,7 @@
 #include "QuovexDoc.h"
 #include "ResourceHandle.h"
 #include "ShellSettings.h"
+#include "SimRequests.h"
 #include "TabBar.h"
 #include "ToolsIds.h"
 #include "UserDirScope.h"
@@ -1004,12 +1005,7 @@ protected:
     void SetUp() override
     {
         FrameToolTest::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--user alice:pa");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\alice\\", "");
-        GpKelvora = &m_requests;
+        shelltest::StartSimRequests(m_sim, m_requests, "--user alice:pa", "C:\\Quovex\\CFG\\alice\\");
         g_FrameToolServices.pfnCreateServerInfoWindow = []() -> IServerInfoWindow*
         {
             Log("made");
@@ -1019,8 +1015,7 @@ protected:
     void TearDown() override
     {
         FrameToolTest::TearDown();
-        GpKelvora = NULL;
-        WSACleanup();
+        shelltest::StopSimRequests();
     }
     long Count(const char* pszKindSub)
     {
