@@ -7,6 +7,7 @@
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 #include "ServerKeyList.h"
+#include "SimRequests.h"
 #include "UserList.h"
 
 #include <gtest/gtest.h>
@@ -88,18 +89,10 @@ class AdminListsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--user alice:pa --user bob:pb --user carol:pc");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\admin\\", "");
-        GpKelvora = &m_requests;
+        shelltest::StartSimRequests(m_sim, m_requests, "--user alice:pa --user bob:pb --user carol:pc",
+                                    "C:\\Quovex\\CFG\\admin\\");
     }
-    void TearDown() override
-    {
-        GpKelvora = NULL;
-        WSACleanup();
-    }
+    void TearDown() override { shelltest::StopSimRequests(); }
     long Count(const char* pszKindSub)
     {
         return atol(Answer(m_sim.Control(std::string("count ") + pszKindSub)).c_str());

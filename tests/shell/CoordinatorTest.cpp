@@ -10,6 +10,7 @@
 #include "GroupServices.h"
 #include "ModelServices.h"
 #include "LoginUserInfo.h"
+#include "MainFrameFixture.h"
 #include "MessagePump.h"
 #include "Pane.h"
 #include "PaneOperations.h"
@@ -30,113 +31,27 @@
 
 namespace
 {
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
+using framefixture::ModuleDir;
 
-class FrameFixture : public ::testing::Test
+class FrameFixture : public FrameEnvironmentTest
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
-    std::unique_ptr<testsupport::UserDirScope> m_user;
-    std::unique_ptr<CQuovexApp> m_pApp;
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    CCoordinator* m_pFrame = nullptr;
-    CQuovexDoc* m_pDoc = nullptr;
-
     void SetUp() override
     {
-        m_scope.reset(new CModalAnswerScope(&m_recorder));
-        m_user.reset(
-            new testsupport::UserDirScope(L"FrameTest", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"}));
-        ASSERT_TRUE(m_user->IsValid());
-        lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-        lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-        m_pApp.reset(new CQuovexApp);
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        WNDCLASSA wc = {};
-        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-        {
-            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcA;
-            wc.hInstance = AfxGetInstanceHandle();
-            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-            ASSERT_NE(0, ::RegisterClassA(&wc));
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            StartEnvironment(L"FrameTest", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"}));
     }
 
     void TearDown() override
     {
         DestroyFrame();
-        if (m_hLanguage != nullptr)
-        {
-            AfxSetResourceHandle(m_hOldResource);
-            ::FreeLibrary(m_hLanguage);
-        }
-        m_pApp.reset();
-        g_szUserIniFile[0] = '\0';
-        g_szSysIniFile[0] = '\0';
-        g_bLocalBuffData = FALSE;
-        g_bHisDataAsync = FALSE;
-        for (const auto& box : m_recorder.m_boxes)
-            ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
-        m_scope.reset();
-        m_user.reset();
+        StopEnvironment();
     }
 
     // The frame as the document template makes it; FALSE when its creation failed.
-    bool CreateFrame()
-    {
-        m_pDoc = new CQuovexDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-        context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
-        if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
-        {
-            m_pFrame = nullptr; // deleted with its window
-            return false;
-        }
-        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        m_pFrame->UpdateWindow();
-        WindowTest::DrainMessages();
-        return true;
-    }
-
-    void DestroyFrame()
-    {
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        m_pFrame = nullptr;
-        WindowTest::DrainMessages();
-        delete m_pDoc;
-        m_pDoc = nullptr;
-    }
+    bool CreateFrame() { return CreateFrameAs(new CCoordinator, false); }
 
     std::wstring UserFile(const wchar_t* pszRelative) const { return m_user->Wide() + L"\\" + pszRelative; }
-    CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
-    {
-        return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
-    }
-    void SetUserKey(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszValue)
-    {
-        Gf_WriteIniString(g_szUserIniFile, lpszSection, lpszKey, lpszValue);
-    }
 };
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -217,15 +132,7 @@ TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
     EXPECT_EQ(2400u, m_pApp->GetProfileInt("Stock and Future Lotsize", "Future_Minute", -1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FrameCreationTest, ::testing::ValuesIn(kCreationCases),
-                         [](const ::testing::TestParamInfo<CreationCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, FrameCreationTest, ::testing::ValuesIn(kCreationCases), framefixture::CaseName());
 
 TEST_F(FrameFixture, CreationFailsWithoutThePageBarToolbar)
 {
@@ -534,15 +441,7 @@ TEST_P(LastPageTest, OpensThePreviousPageAndNamesItInThePageMap)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LastPageTest, ::testing::ValuesIn(kLastPageCases),
-                         [](const ::testing::TestParamInfo<LastPageCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LastPageTest, ::testing::ValuesIn(kLastPageCases), framefixture::CaseName());
 
 TEST_F(FrameFixture, PageMapEntriesKeepAtMost259BytesOfEachText)
 {
@@ -654,15 +553,7 @@ TEST_P(TrackerTest, DocksNearThePanesEdges)
     m_pApp->m_pMainWnd = NULL;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases),
-                         [](const ::testing::TestParamInfo<TrackerCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackerTest, ::testing::ValuesIn(kTrackerCases), framefixture::CaseName());
 
 TEST(FrameTracker, WithoutAPaneItNeverDocks)
 {

@@ -112,15 +112,7 @@ TEST_P(FrameCaptionTableTest, CaptionJoinsTitleServerDocumentAndPane)
     EXPECT_EQ(c.pszCaption, std::string((LPCTSTR)CCoordinator::GetLastCaption()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrameCaptionTableTest, ::testing::ValuesIn(kCaptionCases),
-                         [](const ::testing::TestParamInfo<CaptionCase>& info)
-                         {
-                             std::string str;
-                             for (const char* p = info.param.pszName; *p != '\0'; p++)
-                                 if (isalnum((unsigned char)*p))
-                                     str += *p;
-                             return str;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FrameCaptionTableTest, ::testing::ValuesIn(kCaptionCases), framefixture::CaseName());
 
 TEST_F(FrameCaptionTest, NoPaneOrNoDocumentGivesFalse)
 {

@@ -4,6 +4,7 @@
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
+#include "GoodsTestSupport.h"
 #include "GroupManager.h"
 #include "Portvale.h"
 #include "ResourceHandle.h"
@@ -26,14 +27,6 @@ namespace
 void Call(const std::string& strCall)
 {
     g_paneCalls.push_back(strCall);
-}
-
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
 }
 
 CPane* NewQuote()
@@ -206,28 +199,7 @@ void FrameCommandsFixture::SetUp()
     CFakeQuotePane::s_bSelectResult = TRUE;
     CFakeQuotePane::s_wSelected = 0xFFFF;
     CFakeQuotePane::s_lastParam = QuotePaneParam();
-    m_scope.reset(new CModalAnswerScope(&m_recorder));
-    m_user.reset(new testsupport::UserDirScope(L"FrameCmd", {L"Data\\System", L"Data\\SysPage", L"Data\\Quote"}));
-    ASSERT_TRUE(m_user->IsValid());
-    lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-    lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-    m_pApp.reset(new CQuovexApp);
-    free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-    m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-    m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-    ASSERT_NE(nullptr, m_hLanguage);
-    m_hOldResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(m_hLanguage);
-    WNDCLASSA wc = {};
-    if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-    {
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = AfxGetInstanceHandle();
-        wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-        wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-        ASSERT_NE(0, ::RegisterClassA(&wc));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"FrameCmd", {L"Data\\System", L"Data\\SysPage", L"Data\\Quote"}));
     Gf_SetPaneCreator("CQuotePane", NewQuote);
     Gf_SetPaneCreator("CGraphPane", NewChart);
     Gf_SetPaneCreator("CNewsPane", NewNews);
@@ -251,38 +223,13 @@ void FrameCommandsFixture::TearDown()
     GpGoodsManager = NULL;
     delete GpPortvale;
     GpPortvale = NULL;
-    if (m_hLanguage != nullptr)
-    {
-        AfxSetResourceHandle(m_hOldResource);
-        ::FreeLibrary(m_hLanguage);
-    }
-    m_pApp.reset();
-    g_szUserIniFile[0] = '\0';
-    g_szSysIniFile[0] = '\0';
-    for (const auto& box : m_recorder.m_boxes)
-        ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
-    m_scope.reset();
-    m_user.reset();
+    StopEnvironment();
 }
 
 bool FrameCommandsFixture::CreateFrame()
 {
-    m_pDoc = new CQuovexDoc;
-    m_pDoc->m_bAutoDelete = FALSE;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-    context.m_pCurrentDoc = m_pDoc;
-    m_pFrame = new CCoordinator;
-    if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
-    {
-        m_pFrame = nullptr;
+    if (!CreateFrameAs(new CCoordinator, true))
         return false;
-    }
-    GpMainFrame = m_pFrame;
-    m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-    m_pFrame->UpdateWindow();
-    WindowTest::DrainMessages();
     m_codeCombo.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 100, 100), m_pFrame, 4321);
     Gf_SetCodeInputCombo(&m_codeCombo);
     return true;
@@ -292,12 +239,7 @@ void FrameCommandsFixture::DestroyFrame()
 {
     if (m_codeCombo.GetSafeHwnd() != NULL)
         m_codeCombo.DestroyWindow();
-    if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-        m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    WindowTest::DrainMessages();
-    delete m_pDoc;
-    m_pDoc = nullptr;
+    FrameEnvironmentTest::DestroyFrame();
 }
 
 void FrameCommandsFixture::Command(UINT nID)
@@ -305,25 +247,13 @@ void FrameCommandsFixture::Command(UINT nID)
     m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
 }
 
-namespace
-{
-CGoodsMainInfo Goods(WORD wId, const char* pszName, const char* pszCode, BYTE byExchange)
-{
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    lstrcpynA(info.m_szName, pszName, sizeof(info.m_szName));
-    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-    info.m_byExchange = byExchange;
-    return info;
-}
-} // namespace
-
 void FrameCommandsFixture::MakeMarket()
 {
     GpGoodsManager = new CGoodsManager;
-    std::vector<CGoodsMainInfo> goods = {Goods(1, "铜", "cu01", 1),   Goods(2, "豆", "a01", 2),
-                                         Goods(3, "甲", "dup", 1),    Goods(4, "乙", "dup", 1),
-                                         Goods(5, "指数", ":IDX", 1), Goods(6, "丙", "c06", 3)};
+    using goodstest::MakeGoods;
+    std::vector<CGoodsMainInfo> goods = {MakeGoods(1, "铜", "cu01", 1),   MakeGoods(2, "豆", "a01", 2),
+                                         MakeGoods(3, "甲", "dup", 1),    MakeGoods(4, "乙", "dup", 1),
+                                         MakeGoods(5, "指数", ":IDX", 1), MakeGoods(6, "丙", "c06", 3)};
     ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods.data(), WORD(goods.size())));
     GpGoodsManager->SetUserCode("", "MYC", 6);
     GpUserGoodsGroups = new CGroupManager(GROUP_KIND_USER_GOODS);
@@ -352,11 +282,6 @@ void FrameCommandsFixture::SetRights(const std::vector<BYTE>& exchanges)
         GpPortvale->m_ExchangeRight[by / 8] |= BYTE(1 << (by % 8));
 }
 
-CString FrameCommandsFixture::UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
-{
-    return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
-}
-
 bool FrameCommandsFixture::Exists(const std::string& strPath) const
 {
     return ::GetFileAttributesW(AfxGbkToWide(strPath.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -369,11 +294,3 @@ void FrameCommandsFixture::Touch(const std::string& strPath) const
         ::CloseHandle(h);
 }
 
-std::vector<std::string> FrameCommandsFixture::TakeBoxes()
-{
-    std::vector<std::string> boxes;
-    for (const auto& box : m_recorder.m_boxes)
-        boxes.push_back((LPCTSTR)box.m_strText);
-    m_recorder.m_boxes.clear();
-    return boxes;
-}

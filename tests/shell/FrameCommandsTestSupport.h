@@ -8,6 +8,7 @@
 #include "Coordinator.h"
 #include "FramePaneCommands.h"
 #include "GoodsGroupItem.h"
+#include "MainFrameFixture.h"
 #include "ModalAnswerer.h"
 #include "Pane.h"
 #include "PaneFactory.h"
@@ -111,17 +112,9 @@ public:
     void AddToMyPageTab(LPCTSTR lpszPath) override { m_added.push_back(lpszPath); }
 };
 
-class FrameCommandsFixture : public ::testing::Test
+class FrameCommandsFixture : public FrameEnvironmentTest
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
-    std::unique_ptr<testsupport::UserDirScope> m_user;
-    std::unique_ptr<CQuovexApp> m_pApp;
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    CCoordinator* m_pFrame = nullptr;
-    CQuovexDoc* m_pDoc = nullptr;
     CFakePageTabs m_tabs;
     CComboBox m_codeCombo;
 
@@ -130,19 +123,6 @@ protected:
     // The frame as the document template makes it.
     bool CreateFrame();
     void DestroyFrame();
-    // Puts the pane in the active pane's place (its window made there).
-    template <class T>
-    T* Place()
-    {
-        T* pPane = new T;
-        CPane* pActive = m_pFrame->GetActivePane();
-        if (pActive == NULL || !m_pFrame->GetPage()->ReplacePane(pActive, pPane, pActive->GetStyle()))
-        {
-            delete pPane;
-            return nullptr;
-        }
-        return pPane;
-    }
     template <class T>
     T* ActiveAs()
     {
@@ -156,10 +136,7 @@ protected:
     void AddGroup(const char* pszName, BYTE byKey, std::initializer_list<WORD> ids,
                   std::initializer_list<BYTE> exchanges = {});
     void SetRights(const std::vector<BYTE>& exchanges);
-    CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const;
     std::string UserPath(const char* pszRelative) const { return m_user->PathOf(pszRelative); }
     bool Exists(const std::string& strPath) const;
     void Touch(const std::string& strPath) const;
-    // The boxes shown so far, and forgets them.
-    std::vector<std::string> TakeBoxes();
 };

@@ -13,6 +13,7 @@
 #include "GroupDlgs.h"
 #include "GroupIds.h"
 #include "GroupManager.h"
+#include "MainFrameFixture.h"
 #include "MenusIds.h"
 #include "Portvale.h"
 #include "ModalAnswerer.h"
@@ -33,14 +34,6 @@
 
 namespace
 {
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
-
 // The messages sent to the watched windows while a hook is installed.
 std::set<HWND> s_watched;
 std::vector<std::pair<HWND, MSG>> s_sent;
@@ -63,45 +56,15 @@ LRESULT CALLBACK RecordSent(int nCode, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(NULL, nCode, wParam, lParam);
 }
 
-class FrameGroupsTest : public ::testing::Test
+class FrameGroupsTest : public FrameEnvironmentTest
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
-    std::unique_ptr<testsupport::UserDirScope> m_user;
-    std::unique_ptr<CQuovexApp> m_pApp;
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    CCoordinator* m_pFrame = nullptr;
-    CQuovexDoc* m_pDoc = nullptr;
     CGroupManager* m_pOldGoodsGroups = nullptr;
     BOOL (*m_pfnWork)(CWnd*, LPCTSTR, INT_PTR*, void*) = nullptr;
 
     void SetUp() override
     {
-        m_scope.reset(new CModalAnswerScope(&m_recorder));
-        m_user.reset(new testsupport::UserDirScope(L"FrameGroups", {L"Data\\System", L"Data\\News\\content"}));
-        ASSERT_TRUE(m_user->IsValid());
-        lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-        lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-        m_pApp.reset(new CQuovexApp);
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        WNDCLASSA wc = {};
-        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-        {
-            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcA;
-            wc.hInstance = AfxGetInstanceHandle();
-            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-            ASSERT_NE(0, ::RegisterClassA(&wc));
-        }
+        ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"FrameGroups", {L"Data\\System", L"Data\\News\\content"}));
         m_pOldGoodsGroups = GpUserGoodsGroups;
         GpUserGoodsGroups = new CGroupManager(GROUP_KIND_USER_GOODS);
         ASSERT_TRUE(CreateFrame());
@@ -109,43 +72,17 @@ protected:
 
     void TearDown() override
     {
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        m_pFrame = nullptr;
-        WindowTest::DrainMessages();
-        delete m_pDoc;
-        m_pDoc = nullptr;
+        DestroyFrame();
         delete GpUserGoodsGroups;
         GpUserGoodsGroups = m_pOldGoodsGroups;
-        if (m_hLanguage != nullptr)
-        {
-            AfxSetResourceHandle(m_hOldResource);
-            ::FreeLibrary(m_hLanguage);
-        }
-        m_pApp.reset();
-        g_szUserIniFile[0] = '\0';
-        g_szSysIniFile[0] = '\0';
-        for (const auto& box : m_recorder.m_boxes)
-            ADD_FAILURE() << "unexpected message box: " << (LPCTSTR)box.m_strText;
-        m_scope.reset();
-        m_user.reset();
+        StopEnvironment();
     }
 
+    // The frame at the size it is created with, the application's main window.
     bool CreateFrame()
     {
-        m_pDoc = new CQuovexDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-        context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
-        if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
-        {
-            m_pFrame = nullptr;
+        if (!CreateFrameAs(new CCoordinator, false, 0, 0))
             return false;
-        }
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        WindowTest::DrainMessages();
         m_pApp->m_pMainWnd = m_pFrame;
         return true;
     }

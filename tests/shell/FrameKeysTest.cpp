@@ -5,6 +5,7 @@
 #include "CodeInputAccess.h"
 #include "ComboBox.h"
 #include "GoodsManager.h"
+#include "GoodsTestSupport.h"
 #include "LangIds.h"
 #include "Pane.h"
 #include "PaneFactory.h"
@@ -112,8 +113,9 @@ protected:
     {
         MainFrameFixture::SetUp();
         m_pGoods.reset(new CGoodsManager);
-        const CGoodsMainInfo goods[] = {Goods(1, "浦发银行", "600000"), Goods(2, "铜一月", "CU01"),
-                                        Goods(3, "甲", "SAME"), Goods(4, "乙", "SAME")};
+        using goodstest::MakeGoods;
+        const CGoodsMainInfo goods[] = {MakeGoods(1, "浦发银行", "600000"), MakeGoods(2, "铜一月", "CU01"),
+                                        MakeGoods(3, "甲", "SAME"), MakeGoods(4, "乙", "SAME")};
         ASSERT_TRUE(m_pGoods->SetAllGoods(goods, WORD(sizeof(goods) / sizeof(goods[0]))));
         m_pOldGoods = GpGoodsManager;
         GpGoodsManager = m_pGoods.get();
@@ -130,15 +132,6 @@ protected:
         GpGoodsManager = m_pOldGoods;
         m_pGoods.reset();
     }
-    static CGoodsMainInfo Goods(WORD wId, const char* pszName, const char* pszCode)
-    {
-        CGoodsMainInfo info;
-        info.m_wGoodsId = wId;
-        lstrcpynA(info.m_szName, pszName, sizeof(info.m_szName));
-        strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-        info.m_byExchange = 1;
-        return info;
-    }
     // Puts a recording pane in place of the active one.
     CKeyPane* Replace(PaneType nType, CPane* pOld = nullptr)
     {
@@ -148,6 +141,23 @@ protected:
             pOld = m_pFrame->GetActivePane();
         EXPECT_TRUE(m_pFrame->GetPage()->ReplacePane(pOld, pPane, pOld->GetStyle()));
         return pPane;
+    }
+    // Splits the active pane, pFirst, and puts a recording chart pane in the
+    // new one; nullptr when the split failed.
+    CKeyPane* SplitToChart(CKeyPane* pFirst)
+    {
+        CPage* pPage = m_pFrame->GetPage();
+        if (!pPage->SplitActivePane(0))
+        {
+            ADD_FAILURE() << "the active pane did not split";
+            return nullptr;
+        }
+        CKeyPane* pSecond = nullptr;
+        for (int i = 0; i < pPage->GetSplitterCount(); i++)
+            for (int j = 0; j < pPage->GetPaneCount(i); j++)
+                if (pPage->GetPaneAt(i, j) != pFirst)
+                    pSecond = Replace(PANE_TYPE_CHART, pPage->GetPaneAt(i, j));
+        return pSecond;
     }
     void Type(const char* pszText)
     {
@@ -227,12 +237,7 @@ TEST_F(FrameKeysTest, PageNamesAfterAHashOpenTheirPageOrNothing)
 TEST_F(FrameKeysTest, GoodsTextGoesToLinkedPanesOrTheActiveOne)
 {
     CKeyPane* pFirst = Replace(PANE_TYPE_QUOTE);
-    ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
-    CKeyPane* pSecond = nullptr;
-    for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
-        for (int j = 0; j < m_pFrame->GetPage()->GetPaneCount(i); j++)
-            if (m_pFrame->GetPage()->GetPaneAt(i, j) != pFirst)
-                pSecond = Replace(PANE_TYPE_CHART, m_pFrame->GetPage()->GetPaneAt(i, j));
+    CKeyPane* pSecond = SplitToChart(pFirst);
     ASSERT_NE(nullptr, pSecond);
     m_pFrame->SetActiveView(pFirst);
     ASSERT_EQ(pFirst, m_pFrame->GetActivePane());
@@ -377,12 +382,7 @@ TEST_F(FrameKeysTest, FullScreenCommandAndNewsColoursAreTakenFirst)
 TEST_F(FrameKeysTest, LinkedChartPanesStepTheirGoodsTogether)
 {
     CKeyPane* pFirst = Replace(PANE_TYPE_CHART);
-    ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
-    CKeyPane* pSecond = nullptr;
-    for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
-        for (int j = 0; j < m_pFrame->GetPage()->GetPaneCount(i); j++)
-            if (m_pFrame->GetPage()->GetPaneAt(i, j) != pFirst)
-                pSecond = Replace(PANE_TYPE_CHART, m_pFrame->GetPage()->GetPaneAt(i, j));
+    CKeyPane* pSecond = SplitToChart(pFirst);
     ASSERT_NE(nullptr, pSecond);
     // The first in split-window order steps, the other follows it.
     CPage* pPage = m_pFrame->GetPage();

@@ -16,6 +16,7 @@
 #include "GoodsPriceManager.h"
 #include "JxHollivar.h"
 #include "LoginTestSupport.h"
+#include "MainFrameFixture.h"
 #include "MessagePump.h"
 #include "Portvale.h"
 #include "QuovexApp.h"
@@ -37,14 +38,6 @@
 namespace
 {
 const int SERVER_MSG_TEMPLATE = 122;
-
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
 
 // The goods' price record as the simulator holds it.
 CGoodsPriceItem SimQuote(outsidetest::InfoSimulator& sim, WORD wGoodsId)
@@ -113,10 +106,8 @@ protected:
     {
         portvaletest::LoginSimTest::SetUp();
         ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
-        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+        m_hLanguage = framefixture::UseLanguageLibrary(&m_hOldResource);
         ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
         lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
         g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
         g_bLoginDone = FALSE;
@@ -129,21 +120,9 @@ protected:
         CClientInfo info;
         memset(&info, 0, sizeof(info));
         ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
-        m_pApp.reset(new CQuovexApp);
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup((m_program.Path() + "\\App.ini").c_str());
+        m_pApp = framefixture::NewApp(m_program.Path() + "\\App.ini");
         m_pApp->SetAppMode(APPMODE_ONLINE);
-        WNDCLASSA wc = {};
-        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-        {
-            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcA;
-            wc.hInstance = AfxGetInstanceHandle();
-            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-            ASSERT_NE(0, ::RegisterClassA(&wc));
-        }
+        ASSERT_TRUE(framefixture::RegisterFrameClass());
         m_paneGoods.m_wGoodsId = GoodsOf("1A0001");
         ASSERT_NE(0, m_paneGoods.m_wGoodsId);
         m_pOldPriceShell = GpPriceShellService;
@@ -156,12 +135,7 @@ protected:
     {
         for (const std::string& strBox : Boxes())
             ADD_FAILURE() << "unexpected message box: " << strBox;
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        m_pFrame = nullptr;
-        WindowTest::DrainMessages();
-        delete m_pDoc;
-        m_pDoc = nullptr;
+        framefixture::DestroyMainFrame(m_pFrame, m_pDoc);
         if (GpHollivar != NULL)
         {
             GpHollivar->StopNetReceive();
@@ -178,11 +152,7 @@ protected:
         g_szSysIniFile[0] = '\0';
         g_szUserIniFile[0] = '\0';
         g_szUserDir[0] = '\0';
-        if (m_hLanguage != nullptr)
-        {
-            AfxSetResourceHandle(m_hOldResource);
-            ::FreeLibrary(m_hLanguage);
-        }
+        framefixture::ReleaseLanguageLibrary(m_hLanguage, m_hOldResource);
         portvaletest::LoginSimTest::TearDown();
     }
 
@@ -190,18 +160,13 @@ protected:
     {
         m_pDoc = new CQuovexDoc;
         m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-        context.m_pCurrentDoc = m_pDoc;
         m_pFrame = new CNoticeFrame;
-        if (!m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+        if (!framefixture::LoadMainFrame(m_pFrame, m_pDoc))
         {
-            m_pFrame = nullptr;
+            m_pFrame = nullptr; // deleted with its window
             return false;
         }
-        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        WindowTest::DrainMessages();
+        framefixture::ShowMainFrame(m_pFrame, m_pDoc);
         // The page as the test shows it, in place of the frame's.
         GpPriceShellService = &m_paneGoods;
         return true;

@@ -13,10 +13,12 @@
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
+#include "GoodsTestSupport.h"
 #include "GraphDataMgr.h"
 #include "Grendavik.h"
 #include "GraphDisplaySwitch.h"
 #include "Launcher.h"
+#include "MainFrameFixture.h"
 #include "Menu.h"
 #include "ModalAnswerer.h"
 #include "NeighbourServices.h"
@@ -34,6 +36,7 @@
 #include "QuovexDoc.h"
 #include "ResourceHandle.h"
 #include "ShellSettings.h"
+#include "SimRequests.h"
 #include "TabBar.h"
 #include "ToolsIds.h"
 #include "UserDirScope.h"
@@ -49,13 +52,7 @@
 
 namespace
 {
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
+using framefixture::ModuleDir;
 
 // A chart pane that records the keys and toggles it is given.
 class CToolChartPane : public CPane, public IChartPaneOperations
@@ -136,14 +133,10 @@ public:
 };
 IMPLEMENT_DYNCREATE(CToolNewsPane, CPane)
 
+// An index whose name is its code.
 CGoodsMainInfo IndexGoods(WORD wId, const char* pszCode, BYTE byExchange)
 {
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    strncpy(info.m_szName, pszCode, sizeof(info.m_szName) - 1);
-    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-    info.m_byExchange = byExchange;
-    return info;
+    return goodstest::MakeGoods(wId, pszCode, pszCode, byExchange);
 }
 
 // Records what the neighbours' hooks were handed.
@@ -185,133 +178,78 @@ public:
     void Show() override { Log("show"); }
 };
 
-class FrameToolTest : public ::testing::Test
+class FrameToolTest : public FrameEnvironmentTest
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
     CLaunchRecorder m_launcher;
     std::unique_ptr<CLauncherScope> m_launchScope;
-    std::unique_ptr<testsupport::UserDirScope> m_user;
-    std::unique_ptr<CQuovexApp> m_pApp;
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    CCoordinator* m_pFrame = nullptr;
-    CQuovexDoc* m_pDoc = nullptr;
     HookLog m_log;
     WCHAR m_szOldDir[MAX_PATH] = {};
     FRAME_TOOL_SERVICES m_savedTools = g_FrameToolServices;
+    PFN_GET_APP_MODE m_pfnOldMode = nullptr;
 
     void SetUp() override
     {
         g_pLog = &m_log;
-        m_scope.reset(new CModalAnswerScope(&m_recorder));
-        m_launchScope.reset(new CLauncherScope(&m_launcher));
-        m_user.reset(new testsupport::UserDirScope(
+        // The tests take the boxes they expect (TakeBoxes).
+        m_bBoxesExpected = true;
+        ASSERT_NO_FATAL_FAILURE(StartEnvironment(
             L"FrameTool", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage", L"Data\\Sub"}));
-        ASSERT_TRUE(m_user->IsValid());
-        lstrcpynA(g_szUserIniFile, (m_user->Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-        lstrcpynA(g_szSysIniFile, (m_user->Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+        m_launchScope.reset(new CLauncherScope(&m_launcher));
         // The stored-password file is looked for in the current directory.
         ::GetCurrentDirectoryW(MAX_PATH, m_szOldDir);
         ASSERT_TRUE(::SetCurrentDirectoryW(m_user->Wide().c_str()));
-        m_pApp.reset(new CQuovexApp);
-        free(const_cast<LPTSTR>(m_pApp->m_pszProfileName));
-        m_pApp->m_pszProfileName = _strdup((m_user->Path() + "\\App.ini").c_str());
-        m_hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        WNDCLASSA wc = {};
-        if (!::GetClassInfoA(AfxGetInstanceHandle(), QUOVEX_WINDOW_CLASS, &wc))
-        {
-            wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-            wc.lpfnWndProc = ::DefWindowProcA;
-            wc.hInstance = AfxGetInstanceHandle();
-            wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-            wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-            ASSERT_NE(0, ::RegisterClassA(&wc));
-        }
     }
 
     void TearDown() override
     {
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        m_pFrame = nullptr;
+        DestroyFrame();
         g_pTestFrame = nullptr;
-        WindowTest::DrainMessages();
-        delete m_pDoc;
-        m_pDoc = nullptr;
-        AfxSetResourceHandle(m_hOldResource);
+        // A language the test switched to is the application's to free.
         if (m_pApp != nullptr && m_pApp->m_hLangLibrary != nullptr && m_pApp->m_hLangLibrary != m_hLanguage)
             ::FreeLibrary(m_pApp->m_hLangLibrary);
         if (m_pApp != nullptr)
             m_pApp->m_hLangLibrary = nullptr;
-        if (m_hLanguage != nullptr)
-            ::FreeLibrary(m_hLanguage);
-        m_pApp.reset();
         g_FrameToolServices = m_savedTools;
         g_NeighbourServices = NEIGHBOUR_SERVICES{};
         Gf_SetQuoteColorStyle = NULL;
         ApplyNewsStylePreset = NULL;
         Gf_SetGraphSysStyle = NULL;
-        g_szUserIniFile[0] = '\0';
-        g_szSysIniFile[0] = '\0';
-        g_bLocalBuffData = FALSE;
-        g_bHisDataAsync = FALSE;
-        ::SetCurrentDirectoryW(m_szOldDir);
+        if (m_szOldDir[0] != 0)
+            ::SetCurrentDirectoryW(m_szOldDir);
         m_launchScope.reset();
-        m_scope.reset();
-        m_user.reset();
+        StopEnvironment();
         g_pLog = nullptr;
     }
 
     void CreateFrame()
     {
-        m_pDoc = new CQuovexDoc;
-        m_pDoc->m_bAutoDelete = FALSE;
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-        context.m_pCurrentDoc = m_pDoc;
-        m_pFrame = new CCoordinator;
-        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context));
-        m_pFrame->SetWindowPos(NULL, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_pFrame->InitialUpdateFrame(m_pDoc, TRUE);
-        m_pFrame->UpdateWindow();
-        WindowTest::DrainMessages();
+        ASSERT_TRUE(CreateFrameAs(new CCoordinator, false));
         g_pTestFrame = m_pFrame;
     }
 
     void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, nID, 0); }
-    CString UserKey(LPCTSTR lpszSection, LPCTSTR lpszKey) const
+    // The data managers, online, over index goods 1 "1A0001", 2 "399001" and
+    // 3 "SBTM", and the frame with every right of its index ticker; undone by
+    // DestroyIndexFrame.
+    void CreateIndexFrame()
     {
-        return Gf_ReadIniString(g_szUserIniFile, lpszSection, lpszKey, "<none>");
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
+        m_pfnOldMode = Gf_SetAppModeReader(OnlineMode);
+        Gf_CreateDataManagers();
+        const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
+                                        IndexGoods(3, "SBTM", 36)};
+        ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
+        ASSERT_NO_FATAL_FAILURE(CreateFrame());
+        static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
     }
-    void SetUserKey(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszValue)
+    void DestroyIndexFrame()
     {
-        Gf_WriteIniString(g_szUserIniFile, lpszSection, lpszKey, lpszValue);
-    }
-    std::vector<std::string> BoxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : m_recorder.m_boxes)
-            texts.push_back((LPCTSTR)box.m_strText);
-        m_recorder.m_boxes.clear();
-        return texts;
-    }
-    // Puts a recording chart pane in place of the active pane.
-    CToolChartPane* PlaceChartPane()
-    {
-        CToolChartPane* pChart = new CToolChartPane;
-        CPane* pOld = m_pFrame->GetActivePane();
-        if (pOld == nullptr || !m_pFrame->GetPage()->ReplacePane(pOld, pChart, pOld->GetStyle()))
-        {
-            delete pChart;
-            return nullptr;
-        }
-        return pChart;
+        m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        Gf_DestroyDataManagers();
+        Gf_SetAppModeReader(m_pfnOldMode);
     }
     int PaneTotal()
     {
@@ -343,7 +281,7 @@ TEST_F(FrameToolTest, EmptyTradingProgramAsksForTheSettingAndStartsNothing)
     m_recorder.m_pfnDialog = AnswerTradingSetting;
     m_recorder.m_pDialogContext = const_cast<char*>("C:\\trade\\trader.exe");
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_EQ(std::vector<std::string>{"你还没有设置交易系统!请设置你要运行的交易系统!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"你还没有设置交易系统!请设置你要运行的交易系统!"}, TakeBoxes());
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(345), m_recorder.m_dialogs[0].m_lpszTemplateName);
     EXPECT_STREQ("C:\\trade\\trader.exe", UserKey("ExchangSystem", "FileName"));
@@ -371,12 +309,12 @@ TEST_F(FrameToolTest, ATooLongTradingPathIsToldAndNotStarted)
     std::string strPath = "C:\\" + std::string(260, 'a') + ".exe";
     SetUserKey("ExchangSystem", "FileName", strPath.c_str());
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_EQ(std::vector<std::string>{"路径太长!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"路径太长!"}, TakeBoxes());
     EXPECT_TRUE(m_launcher.m_calls.empty());
     // Exactly 260 characters is still a path.
     SetUserKey("ExchangSystem", "FileName", std::string(260, 'b').c_str());
     Command(ID_FRAME_TRADING_PROGRAM);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(1u, m_launcher.m_calls.size());
 }
 
@@ -402,7 +340,7 @@ TEST_F(FrameToolTest, CompanionProgramsGetTheUserNameAndStoredPassword)
     }
     EXPECT_STREQ("tolbix.exe", UserKey("ExchangSystem", "TOLBIX")) << "the default written back";
     EXPECT_STREQ("D:\\w\\warn.exe", UserKey("ExchangSystem", "WARNEL"));
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, WithoutAStoredPasswordTheCompanionIsNotStarted)
@@ -411,7 +349,7 @@ TEST_F(FrameToolTest, WithoutAStoredPasswordTheCompanionIsNotStarted)
     ::DeleteFileA(PORTVALE_PASSWORD_FILE);
     Command(ID_FRAME_COMPANION1);
     EXPECT_TRUE(m_launcher.m_calls.empty());
-    std::vector<std::string> texts = BoxTexts();
+    std::vector<std::string> texts = TakeBoxes();
     ASSERT_EQ(1u, texts.size());
     EXPECT_NE(std::string::npos, texts[0].find(PORTVALE_PASSWORD_FILE)) << texts[0];
 }
@@ -447,7 +385,7 @@ TEST_F(FrameToolTest, ServerNoticeShowsTheFileOrSaysItIsMissing)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SERVER_NOTICE);
-    EXPECT_EQ(std::vector<std::string>{"没有找到通知文件"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"没有找到通知文件"}, TakeBoxes());
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
 
     ASSERT_TRUE(testsupport::WriteWholeFile(m_user->Wide() + L"\\Data\\System\\NetNotice.txt",
@@ -457,14 +395,14 @@ TEST_F(FrameToolTest, ServerNoticeShowsTheFileOrSaysItIsMissing)
     m_recorder.m_pDialogContext = &strSeen;
     Command(ID_FRAME_SERVER_NOTICE);
     EXPECT_STREQ((std::string("今日通知\r\n第二行|") + g_szUserIniFile).c_str(), strSeen);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, HistoryDownloadNeedsTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_HISTORY_DOWNLOAD);
-    EXPECT_EQ(std::vector<std::string>{"请登陆到服务器才能下载数据"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"请登陆到服务器才能下载数据"}, TakeBoxes());
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
 }
 
@@ -493,7 +431,7 @@ TEST_F(FrameToolTest, ChartCommandsReachOnlyAChartPane)
     // The empty pane takes none of them.
     for (UINT nID = ID_CHART_MAIN_INDICATOR; nID <= ID_CHART_KEY_DOWN; nID++)
         Command(nID);
-    CToolChartPane* pChart = PlaceChartPane();
+    CToolChartPane* pChart = Place<CToolChartPane>();
     ASSERT_NE(nullptr, pChart);
     ASSERT_EQ(static_cast<CPane*>(pChart), m_pFrame->GetActivePane());
     for (UINT nID = ID_CHART_MAIN_INDICATOR; nID <= ID_CHART_KEY_DOWN; nID++)
@@ -518,7 +456,7 @@ TEST_F(FrameToolTest, SplitStopsAtSevenAndRemoveLeavesAnEmptyPaneLast)
         ASSERT_EQ(nBefore - 1, PaneTotal());
     }
     // The last pane: a chart pane gives way to an empty pane, which stays.
-    ASSERT_NE(nullptr, PlaceChartPane());
+    ASSERT_NE(nullptr, Place<CToolChartPane>());
     Command(ID_FRAME_REMOVE_PANE);
     EXPECT_EQ(1, PaneTotal());
     EXPECT_TRUE(m_pFrame->GetActivePane()->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
@@ -603,20 +541,12 @@ TEST_F(FrameToolTest, HistoryDownloadOnlineGetsTheSessionsServer)
     GpPortvale = pOldSession;
     Gf_SetAppModeReader(pfnOldMode);
     EXPECT_EQ(std::string(g_szUserDir) + "|quotes.example|7001|7000", s_strSeen);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(FrameToolTest, RebuiltTickerTakesTheNewStyle)
 {
-    ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(OnlineMode);
-    Gf_CreateDataManagers();
-    const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
-                                    IndexGoods(3, "SBTM", 36)};
-    ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
-    ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
+    ASSERT_NO_FATAL_FAILURE(CreateIndexFrame());
     m_pApp->WriteProfileString("IndexCode", "Style", "f");
     m_pFrame->SendMessage(WM_FRAME_REBUILDSTOCKBAR, 0, 0);
     EXPECT_EQ(STOCK_BAR_GOODS_STYLE, m_pFrame->GetStockBar()->GetDisplayMode());
@@ -624,10 +554,7 @@ TEST_F(FrameToolTest, RebuiltTickerTakesTheNewStyle)
     m_pFrame->SendMessage(WM_FRAME_REBUILDSTOCKBAR, 0, 0);
     EXPECT_EQ(STOCK_BAR_INDEX_STYLE, m_pFrame->GetStockBar()->GetDisplayMode());
     EXPECT_STREQ("1A0001", m_pFrame->GetStockBar()->GetIndexCode1());
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    Gf_DestroyDataManagers();
-    Gf_SetAppModeReader(pfnOldMode);
+    DestroyIndexFrame();
 }
 
 TEST_F(FrameToolTest, UserAdministrationCommandsReachTheirDialogs)
@@ -637,18 +564,18 @@ TEST_F(FrameToolTest, UserAdministrationCommandsReachTheirDialogs)
     m_pApp->GetClientInfo()->m_dwUserLevel = 0;
     Command(ID_FRAME_USER_ADMIN);
     EXPECT_TRUE(m_recorder.m_dialogs.empty());
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     // Level 1 opens the user list.
     m_pApp->GetClientInfo()->m_dwUserLevel = 1;
     Command(ID_FRAME_USER_ADMIN);
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(3023), m_recorder.m_dialogs[0].m_lpszTemplateName);
     m_recorder.m_dialogs.clear();
-    BoxTexts();
+    TakeBoxes();
     Command(ID_FRAME_CHANGE_PASSWORD);
     ASSERT_EQ(1u, m_recorder.m_dialogs.size());
     EXPECT_EQ(MAKEINTRESOURCE(333), m_recorder.m_dialogs[0].m_lpszTemplateName);
-    BoxTexts();
+    TakeBoxes();
 }
 
 // ---- Language switch ------------------------------------------------------------------------
@@ -834,7 +761,7 @@ TEST_F(FrameToolTest, DraggedFloatingWindowMovesAtTheNextCursorMessage)
 TEST_F(FrameToolTest, ColourStyleRunsThePresetsInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    ASSERT_NE(nullptr, PlaceChartPane());
+    ASSERT_NE(nullptr, Place<CToolChartPane>());
     Gf_SetQuoteColorStyle = [](int n) { Log("quote" + std::to_string(n) + " prompt" + std::to_string(PromptStyle())); };
     ApplyNewsStylePreset = [](int n) { Log("news" + std::to_string(n)); };
     Gf_SetGraphSysStyle = [](int n) { Log("graph" + std::to_string(n)); };
@@ -1035,15 +962,7 @@ void SetLastPrices(INT32 nFirst, INT32 nSecond, INT32 nOther)
 
 TEST_F(FrameToolTest, IndexPricesCountOnlyTheManagersItemsOfTheTwoIndexes)
 {
-    ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_user->Wide()));
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(OnlineMode);
-    Gf_CreateDataManagers();
-    const CGoodsMainInfo goods[] = {IndexGoods(1, "1A0001", 12), IndexGoods(2, "399001", 13),
-                                    IndexGoods(3, "SBTM", 36)};
-    ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, 3));
-    ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    static const BYTE s_byAll[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    m_pFrame->GetZorvanicMgr()->SetRight(s_byAll);
+    ASSERT_NO_FATAL_FAILURE(CreateIndexFrame());
     m_pApp->WriteProfileString("IndexCode", "Style", "s");
     m_pFrame->GetStockBar()->LoadIndexGoods();
     ASSERT_STREQ("1A0001", m_pFrame->GetStockBar()->GetIndexCode1());
@@ -1072,10 +991,7 @@ TEST_F(FrameToolTest, IndexPricesCountOnlyTheManagersItemsOfTheTwoIndexes)
     EXPECT_FALSE(m_pFrame->CheckIndexPrices(pFirst));
     EXPECT_FALSE(m_pFrame->CheckIndexPrices(nullptr));
 
-    m_pFrame->DestroyWindow();
-    m_pFrame = nullptr;
-    Gf_DestroyDataManagers();
-    Gf_SetAppModeReader(pfnOldMode);
+    DestroyIndexFrame();
 }
 
 // ---- Server version and documents against the simulator --------------------------------------
@@ -1089,12 +1005,7 @@ protected:
     void SetUp() override
     {
         FrameToolTest::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--user alice:pa");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\alice\\", "");
-        GpKelvora = &m_requests;
+        shelltest::StartSimRequests(m_sim, m_requests, "--user alice:pa", "C:\\Quovex\\CFG\\alice\\");
         g_FrameToolServices.pfnCreateServerInfoWindow = []() -> IServerInfoWindow*
         {
             Log("made");
@@ -1104,8 +1015,7 @@ protected:
     void TearDown() override
     {
         FrameToolTest::TearDown();
-        GpKelvora = NULL;
-        WSACleanup();
+        shelltest::StopSimRequests();
     }
     long Count(const char* pszKindSub)
     {
@@ -1119,7 +1029,7 @@ TEST_F(FrameToolSimTest, ServerBefore21812GetsTheMessageAndNoWindow)
     ASSERT_EQ("OK", m_sim.Control("login server-version 2.18.11.7").substr(0, 2));
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SELF_STUDY);
-    EXPECT_EQ(std::vector<std::string>{"服务器版本小于2.18.12,不支持此功能!"}, BoxTexts());
+    EXPECT_EQ(std::vector<std::string>{"服务器版本小于2.18.12,不支持此功能!"}, TakeBoxes());
     EXPECT_TRUE(m_log.calls.empty());
     EXPECT_EQ(0, Count("103 2"));
     EXPECT_EQ(2, m_pFrame->GetServerVersion().m_wMajor);
@@ -1129,7 +1039,7 @@ TEST_F(FrameToolSimTest, ServerBefore21812GetsTheMessageAndNoWindow)
     // The version is fetched once.
     Command(ID_FRAME_SELF_STUDY);
     EXPECT_EQ(1, Count("105 7"));
-    BoxTexts();
+    TakeBoxes();
 }
 
 TEST_F(FrameToolSimTest, Server21812GetsTheDocumentsOnceAndTheWindowAgain)
@@ -1139,7 +1049,7 @@ TEST_F(FrameToolSimTest, Server21812GetsTheDocumentsOnceAndTheWindowAgain)
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
     Command(ID_FRAME_SELF_STUDY);
     Command(ID_FRAME_SELF_STUDY);
-    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ((std::vector<std::string>{"made", "text:自学资料第一章", "create-show", "show"}), m_log.calls);
     EXPECT_EQ(1, Count("103 2"));
 }

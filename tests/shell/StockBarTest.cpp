@@ -8,6 +8,7 @@
 #include "GoodsManager.h"
 #include "GoodsPriceExItem.h"
 #include "GoodsPriceManager.h"
+#include "GoodsTestSupport.h"
 #include "ModalAnswerer.h"
 #include "Profile.h"
 #include "TempFolder.h"
@@ -39,15 +40,7 @@ int ReadAppMode()
     return g_nAppMode;
 }
 
-CGoodsMainInfo Goods(WORD wId, const char* pszName, const char* pszCode, BYTE byExchange)
-{
-    CGoodsMainInfo info;
-    info.m_wGoodsId = wId;
-    strncpy(info.m_szName, pszName, sizeof(info.m_szName) - 1);
-    strncpy(info.m_szCode, pszCode, sizeof(info.m_szCode));
-    info.m_byExchange = byExchange;
-    return info;
-}
+using goodstest::MakeGoods;
 
 class CFakeStockBarHost : public IStockBarHost
 {
@@ -75,10 +68,11 @@ protected:
         g_nAppMode = APPMODE_ONLINE;
         ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_folder.Wide()));
         Gf_CreateDataManagers();
-        const CGoodsMainInfo goods[] = {Goods(ID_SH_INDEX, "上证指数", "1A0001", 12),
-                                        Goods(ID_SZ_INDEX, "深证成指", "399001", 13),
-                                        Goods(ID_SZ_THIRD, "深证综指", "399106", 13),
-                                        Goods(ID_FUTURES, "糖一月", "SBTM", 36), Goods(ID_CURRENCY, "欧元", "EU", 17)};
+        const CGoodsMainInfo goods[] = {MakeGoods(ID_SH_INDEX, "上证指数", "1A0001", 12),
+                                        MakeGoods(ID_SZ_INDEX, "深证成指", "399001", 13),
+                                        MakeGoods(ID_SZ_THIRD, "深证综指", "399106", 13),
+                                        MakeGoods(ID_FUTURES, "糖一月", "SBTM", 36),
+                                        MakeGoods(ID_CURRENCY, "欧元", "EU", 17)};
         ASSERT_TRUE(GpGoodsManager->SetAllGoods(goods, WORD(sizeof(goods) / sizeof(goods[0]))));
         m_pFrame = new CFrameWnd;
         ASSERT_TRUE(m_pFrame->Create(NULL, "指数栏", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 400)));

@@ -15,6 +15,7 @@
 #include "Profile.h"
 #include "ResourceChain.h"
 #include "ServerKeyList.h"
+#include "SimRequests.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
 #include "UserAdminDlgs.h"
@@ -172,12 +173,9 @@ class UserAdminTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--user admin:root:all:2 --user alice:pa:1,2:0 --user bob:pb:all:1");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\admin\\", "");
-        GpKelvora = &m_requests;
+        shelltest::StartSimRequests(m_sim, m_requests,
+                                    "--user admin:root:all:2 --user alice:pa:1,2:0 --user bob:pb:all:1",
+                                    "C:\\Quovex\\CFG\\admin\\");
         // The dialog templates of the language library.
         char szPath[MAX_PATH] = {0};
         ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
@@ -196,8 +194,7 @@ protected:
     void TearDown() override
     {
         GpClientLimit = NULL;
-        GpKelvora = NULL;
-        WSACleanup();
+        shelltest::StopSimRequests();
         if (m_hLanguage != nullptr)
         {
             AfxSetResourceHandle(m_hOldResource);
