@@ -243,16 +243,7 @@ void CQuotePane::ScrollToRow(QuotePaneParam param)
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {
     // The frames' accelerators; no dialog navigation, so the grid gets its keys.
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame != NULL)
-    {
-        if (pFrame->PreTranslateMessage(pMsg))
-            return TRUE;
-        CFrameWnd* pOuter = pFrame->GetParentFrame();
-        if (pOuter != NULL && pOuter->PreTranslateMessage(pMsg))
-            return TRUE;
-    }
-    return FALSE;
+    return PreTranslateToFrames(pMsg);
 }
 
 // ---- Fonts, header row, row marker, scroll bars ---------------------------------------------------
