@@ -13,6 +13,7 @@
 #include "DWordArray.h"
 #include "ObArray.h"
 #include "Pane.h"
+#include "PaneFactory.h"
 #include "PaneOperations.h"
 #include "PtrArray.h"
 #include "PtrList.h"
@@ -32,8 +33,7 @@ class CStringArray;
 #define WM_QUOTE_MOVECOLUMN   (WM_USER + 44)
 #define WM_QUOTE_REMOVECOLUMN (WM_USER + 45)
 #define WM_QUOTE_RELOAD       (WM_USER + 48)
-#define WM_QUOTE_LINKPANE     (WM_USER + 405)
-#define WM_GRAPH_CHANGEGOODS  (WM_USER + 406)
+// WM_QUOTE_LINKPANE and WM_GRAPH_CHANGEGOODS: the frame's messages to the panes (PaneFactory.h).
 
 // Pane dialog template and the grid's control id.
 const UINT QUOTEPANE_TEMPLATE = 116;
