@@ -130,6 +130,10 @@ public:
     BOOL GetGoodsList(CString* pstrCaption, CWordArray* parGoodsIds, WORD* pwCurGoodsId);
     // Builds the visible-row table from the top row and the visible count.
     void BuildVisibleEntries();
+    // Clips the visible count to the rows, builds the visible entries and registers their
+    // goods in place of arRelease (transfer mode nMode): the manager's result, 0 when
+    // there is no manager or nothing to release or register.
+    int RegisterVisibleEntries(const CWordArray& arRelease, int nMode);
     // The settings and files the pane reads at construction (again after a failed record).
     void LoadConstructionDefaults();
     // Column titles and row goods for the group dialogs, in order.

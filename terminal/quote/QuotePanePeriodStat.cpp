@@ -304,22 +304,9 @@ void CQuotePane::SortPeriodStatRows(BYTE byTitleId, BOOL bAscending)
 
 void CQuotePane::RegisterRowsAgain()
 {
-    CWordArray arRelease, arRegister;
+    CWordArray arRelease;
     arRelease.Copy(m_arRegistered);
-    if (m_nTopRow + m_nVisibleRows - 1 > m_nRows)
-        m_nVisibleRows = m_nRows >= m_nTopRow ? (WORD)(m_nRows - m_nTopRow + 1) : 0;
-    BuildVisibleEntries();
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-    {
-        const CommodityItem* pItem = (const CommodityItem*)m_arVisible[i];
-        if (pItem->m_wGoodsId != EMPTY_GOODS_ID)
-            arRegister.Add(pItem->m_wGoodsId);
-    }
-    if (GpGoodsPriceManager == NULL || (arRelease.GetSize() == 0 && arRegister.GetSize() == 0))
-        return;
-    const int nMode = m_nTransferMode == 1 ? 1 : 2;
-    if (GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, nMode))
-        m_arRegistered.Copy(arRegister);
+    RegisterVisibleEntries(arRelease, m_nTransferMode == 1 ? 1 : 2);
 }
 
 void CQuotePane::OnEndPeriodStatistics()
