@@ -58,6 +58,12 @@ WORD RowGoods(CQuotePane& pane, int nRow)
     return pane.m_pItems != NULL ? WORD(pane.m_pItems->GetGoodsId(WORD(nRow))) : EMPTY_GOODS_ID;
 }
 
+// The period-statistics record of the goods; NULL when there is none.
+const PeriodStatRecord* PeriodStatOf(WORD wGoodsId)
+{
+    return GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+}
+
 void SetHeaderMark(CQuotePane& pane, int nColumn, int nImage)
 {
     if (nColumn <= 0 || nColumn >= pane.m_grid.GetColumnCount())
@@ -137,8 +143,7 @@ void CQuotePane::FillPeriodStatRows()
 void CQuotePane::WritePeriodStatRow(int nRow)
 {
     const WORD wGoodsId = RowGoods(*this, nRow);
-    const PeriodStatRecord* pRecord =
-        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+    const PeriodStatRecord* pRecord = PeriodStatOf(wGoodsId);
     if (pRecord == NULL)
         return;
     const PeriodStatRecord& record = *pRecord;
@@ -194,8 +199,7 @@ void CQuotePane::WritePeriodStatRow(int nRow)
 void CQuotePane::WritePeriodStatChange(int nRow)
 {
     const WORD wGoodsId = RowGoods(*this, nRow);
-    const PeriodStatRecord* pRecord =
-        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+    const PeriodStatRecord* pRecord = PeriodStatOf(wGoodsId);
     if (pRecord == NULL)
         return;
     const int nDecimals = RecordDecimals(*pRecord);
