@@ -225,6 +225,8 @@ public:
 
     // ---- Sorting and timed paging ------------------------------------------------------------
     void ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs);
+    // Clears and registers the rows again in their new order, without drawing in between.
+    void ShowRowsInNewOrder();
     BOOL SortRows(BYTE byTitleId, BOOL bAscending);
     void SetSortMark(BYTE byTitleId, int nDirection);
     void SetTimedMode(BOOL bOn);
