@@ -54,6 +54,16 @@ void PreparePageDialog(CPageFileDlg& dlg, const CString& strFolder)
 {
     dlg.m_ofn.lpstrInitialDir = strFolder;
 }
+
+// Shows the box over the last folder (the user's data folder the first time): FALSE when
+// cancelled.
+BOOL AskPageFile(CPageFileDlg& dlg, CString& strLastDir)
+{
+    if (strLastDir.IsEmpty())
+        strLastDir = UserFolder("Data");
+    PreparePageDialog(dlg, strLastDir);
+    return dlg.DoModal() == IDOK;
+}
 } // namespace
 
 // clang-format off
@@ -269,11 +279,8 @@ BOOL CQuovexDoc::IsPlainFileName(const CString& strName)
 void CQuovexDoc::OnPageRename()
 {
     m_nFileDlgMode = 2;
-    if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
     CPageFileDlg dlg(TRUE, "*.pag", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
-    PreparePageDialog(dlg, m_strLastDir);
-    if (dlg.DoModal() != IDOK)
+    if (!AskPageFile(dlg, m_strLastDir))
         return;
     CString strPath = dlg.GetPathName();
     CString strFolder = FolderOf(strPath);
@@ -318,11 +325,8 @@ void CQuovexDoc::OnPageRename()
 void CQuovexDoc::OnPageDelete()
 {
     m_nFileDlgMode = 1;
-    if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
     CPageFileDlg dlg(TRUE, "*.pag", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
-    PreparePageDialog(dlg, m_strLastDir);
-    if (dlg.DoModal() != IDOK)
+    if (!AskPageFile(dlg, m_strLastDir))
         return;
     CString strPath = dlg.GetPathName();
     CString strAsk;
