@@ -28,15 +28,6 @@ const UINT ID_PAGE_RENAME = 32771;
 const UINT ID_PAGE_DELETE = 50012;
 const UINT ID_PAGE_NOTHING = 34027;
 
-// A folder of the user directory ("Data", "Data\Syspage").
-CString UserFolder(LPCTSTR lpszRelative)
-{
-    CString strDir(g_szUserDir);
-    if (!strDir.IsEmpty() && strDir[strDir.GetLength() - 1] != '\\')
-        strDir += '\\';
-    return strDir + lpszRelative;
-}
-
 // The folder part of a path (before the last backslash); the path itself when it has none.
 CString FolderOf(const CString& strPath)
 {
@@ -60,7 +51,7 @@ void PreparePageDialog(CPageFileDlg& dlg, const CString& strFolder)
 BOOL AskPageFile(CPageFileDlg& dlg, CString& strLastDir)
 {
     if (strLastDir.IsEmpty())
-        strLastDir = UserFolder("Data");
+        strLastDir = Gf_GetUserFilePath("Data");
     PreparePageDialog(dlg, strLastDir);
     return dlg.DoModal() == IDOK;
 }
@@ -171,7 +162,7 @@ void CQuovexDoc::OnPageOpen()
 {
     m_nFileDlgMode = 0;
     if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
+        m_strLastDir = Gf_GetUserFilePath("Data");
     CPageFileDlg dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
     PreparePageDialog(dlg, m_strLastDir);
     if (dlg.DoModal() != IDOK)
@@ -233,7 +224,7 @@ void CQuovexDoc::OnPageSaveAs()
 BOOL CQuovexDoc::DoSaveAs()
 {
     m_nFileDlgMode = 0;
-    m_strLastDir = UserFolder("Data\\Syspage");
+    m_strLastDir = Gf_GetUserFilePath("Data\\Syspage");
     CPageFileDlg dlg(FALSE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
     PreparePageDialog(dlg, m_strLastDir);
     if (dlg.DoModal() != IDOK)

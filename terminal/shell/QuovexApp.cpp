@@ -470,7 +470,7 @@ void CQuovexApp::ConnectAgain()
     if (m_nAppMode != APPMODE_OFFLINE)
         return;
     CCoordinator* pFrame = dynamic_cast<CCoordinator*>(m_pMainWnd);
-    CString strSaved = CString(g_szUserDir) + "Data\\Syspage\\" + "CurrentPage.pag";
+    CString strSaved = Gf_GetUserFilePath("Data\\Syspage\\CurrentPage.pag");
     if (!g_bLoginDone)
     {
         if (m_bOfflineStart && pFrame != NULL)
