@@ -100,11 +100,7 @@ void CQuotePane::GetNewlyVisibleGoods(CWordArray& arGoodsIds)
 void CQuotePane::EndGridUpdate()
 {
     m_grid.SetRedraw(TRUE);
-    if (m_grid.GetSafeHwnd() != NULL)
-        m_nTopRow = (WORD)m_grid.GetFirstVisibleRow();
-    CountVisibleRows();
-    if (m_nMode == 1)
-        RegisterVisibleGoods();
+    SyncVisibleRows();
     if (m_grid.GetSafeHwnd() != NULL)
         m_grid.Invalidate();
 }
