@@ -116,6 +116,11 @@ public:
     void ClearCellMark(int nRow, int nCol);
     void ClearRows(int nFirst, int nCount);
     void CountVisibleRows();
+    // The list row (1-based) shown at a displayed row: through the sort order while one is set.
+    int ListRowOf(int nDisplayed) const
+    {
+        return m_pSortOrder != NULL ? m_pSortOrder[nDisplayed - 1] + 1 : nDisplayed;
+    }
     void SetGridRedraw(BOOL bRedraw);
     void ResetTitleList();
     void ResetRows();

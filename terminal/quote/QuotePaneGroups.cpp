@@ -357,7 +357,7 @@ void CQuotePane::OnRemoveFocusGoods()
     int nRow = m_grid.GetFocusRow();
     if (nRow < 1 || nRow > m_nRows)
         return;
-    WORD wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)(m_pSortOrder != NULL ? m_pSortOrder[nRow - 1] + 1 : nRow));
+    WORD wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)ListRowOf(nRow));
     if (wGoodsId == EMPTY_GOODS_ID)
         return;
     m_bBusy = 1;

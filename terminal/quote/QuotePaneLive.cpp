@@ -25,11 +25,6 @@ namespace
 const int FLASH_TICKS = 4;
 const BYTE CHANGE_FULL_ITEM = 240;
 
-int DisplayedToListRow(const CQuotePane& pane, int nDisplayed)
-{
-    return pane.m_pSortOrder != NULL ? pane.m_pSortOrder[nDisplayed - 1] + 1 : nDisplayed;
-}
-
 BOOL HasFlashRule(const CQuotePane& pane, BYTE byTitleId)
 {
     for (INT_PTR i = 0; i < pane.m_arTitleRules.GetSize(); i++)
