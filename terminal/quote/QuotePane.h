@@ -123,6 +123,9 @@ public:
     }
     void SetGridRedraw(BOOL bRedraw);
     void ResetTitleList();
+    // The columns of the title ids in their order (a title once, no more than 254); the
+    // default list when none is left.
+    void TakeTitleColumns(const CWordArray& arTitles);
     void ResetRows();
     void ResetFormat();
     void ResetContent();
