@@ -11,6 +11,7 @@
 #include "NetRequestManager.h"
 #include "ProgramDirectory.h"
 #include "SafeFile.h"
+#include "StoredObject.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -242,31 +243,7 @@ BOOL CMarketStatPane::LoadCache()
 
 BOOL CMarketStatPane::SaveCache()
 {
-    const CString strPath = GetCachePath();
-    const CString strWork = Gf_WorkFilePath(strPath);
-    CFile file;
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return FALSE;
-    BOOL bWritten = TRUE;
-    try
-    {
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        bWritten = FALSE;
-        file.Abort();
-    }
-    if (!bWritten)
-    {
-        Gf_RemoveFile(strWork);
-        return FALSE;
-    }
-    return Gf_ReplaceWithWorkFile(strWork, strPath);
+    return Gf_StoreObject(*this, GetCachePath()) == STORE_DONE;
 }
 
 void CMarketStatPane::RequestStatistics()
