@@ -93,17 +93,42 @@ Bytes Market::StatsBlock(uint8_t code) const
         std::function<bool(const Goods&, int64_t&)> value;
     };
     auto percentOf = [](int64_t part, int64_t whole, const Goods& g) { return part * 100 * Scale(g.decimals) / whole; };
+    // The change since the close before, in percent.
+    auto dayChange = [&](const Goods& g) { return percentOf(int64_t(g.last) - g.prevClose, g.prevClose, g); };
+    // The change over the last five minutes (since the open before that); false without a base.
+    auto fiveMinuteChange = [&](const Goods& g, int64_t& v)
+    {
+        const int64_t before = g.lastPrices[4] > 0 ? g.lastPrices[4] : g.open;
+        if (before <= 0)
+            return false;
+        v = percentOf(int64_t(g.last) - before, before, g);
+        return true;
+    };
+    // Bid less ask volume of the five best levels over their sum; false for an empty book.
+    auto bookImbalance = [&](const Goods& g, int64_t& v)
+    {
+        int64_t bid = 0, ask = 0;
+        for (int i = 0; i < 5; i++)
+        {
+            bid += g.bidVolume[i];
+            ask += g.askVolume[i];
+        }
+        if (bid + ask <= 0)
+            return false;
+        v = percentOf(bid - ask, bid + ask, g);
+        return true;
+    };
     const List lists[9] = {
         {1, true, true,
          [&](const Goods& g, int64_t& v)
          {
-             v = percentOf(int64_t(g.last) - g.prevClose, g.prevClose, g);
+             v = dayChange(g);
              return v > 0;
          }},
         {2, true, false,
          [&](const Goods& g, int64_t& v)
          {
-             v = percentOf(int64_t(g.last) - g.prevClose, g.prevClose, g);
+             v = dayChange(g);
              return v < 0;
          }},
         {3, true, true,
@@ -112,24 +137,8 @@ Bytes Market::StatsBlock(uint8_t code) const
              v = percentOf(int64_t(g.high) - g.low, g.prevClose, g);
              return true;
          }},
-        {4, false, true,
-         [&](const Goods& g, int64_t& v)
-         {
-             const int64_t before = g.lastPrices[4] > 0 ? g.lastPrices[4] : g.open;
-             if (before <= 0)
-                 return false;
-             v = percentOf(int64_t(g.last) - before, before, g);
-             return v > 0;
-         }},
-        {7, false, false,
-         [&](const Goods& g, int64_t& v)
-         {
-             const int64_t before = g.lastPrices[4] > 0 ? g.lastPrices[4] : g.open;
-             if (before <= 0)
-                 return false;
-             v = percentOf(int64_t(g.last) - before, before, g);
-             return v < 0;
-         }},
+        {4, false, true, [&](const Goods& g, int64_t& v) { return fiveMinuteChange(g, v) && v > 0; }},
+        {7, false, false, [&](const Goods& g, int64_t& v) { return fiveMinuteChange(g, v) && v < 0; }},
         {5, false, true,
          [&](const Goods& g, int64_t& v)
          {
@@ -138,34 +147,8 @@ Bytes Market::StatsBlock(uint8_t code) const
              v = int64_t(g.volume) * Scale(g.decimals) / (int64_t(g.avgMinuteVolume) * 240);
              return true;
          }},
-        {6, true, true,
-         [&](const Goods& g, int64_t& v)
-         {
-             int64_t bid = 0, ask = 0;
-             for (int i = 0; i < 5; i++)
-             {
-                 bid += g.bidVolume[i];
-                 ask += g.askVolume[i];
-             }
-             if (bid + ask <= 0)
-                 return false;
-             v = percentOf(bid - ask, bid + ask, g);
-             return true;
-         }},
-        {9, true, false,
-         [&](const Goods& g, int64_t& v)
-         {
-             int64_t bid = 0, ask = 0;
-             for (int i = 0; i < 5; i++)
-             {
-                 bid += g.bidVolume[i];
-                 ask += g.askVolume[i];
-             }
-             if (bid + ask <= 0)
-                 return false;
-             v = percentOf(bid - ask, bid + ask, g);
-             return true;
-         }},
+        {6, true, true, bookImbalance},
+        {9, true, false, bookImbalance},
         {8, false, true,
          [&](const Goods& g, int64_t& v)
          {

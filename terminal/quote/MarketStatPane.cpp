@@ -11,6 +11,7 @@
 #include "NetRequestManager.h"
 #include "ProgramDirectory.h"
 #include "SafeFile.h"
+#include "StoredObject.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -242,31 +243,7 @@ BOOL CMarketStatPane::LoadCache()
 
 BOOL CMarketStatPane::SaveCache()
 {
-    const CString strPath = GetCachePath();
-    const CString strWork = Gf_WorkFilePath(strPath);
-    CFile file;
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return FALSE;
-    BOOL bWritten = TRUE;
-    try
-    {
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        bWritten = FALSE;
-        file.Abort();
-    }
-    if (!bWritten)
-    {
-        Gf_RemoveFile(strWork);
-        return FALSE;
-    }
-    return Gf_ReplaceWithWorkFile(strWork, strPath);
+    return Gf_StoreObject(*this, GetCachePath()) == STORE_DONE;
 }
 
 void CMarketStatPane::RequestStatistics()
@@ -390,14 +367,5 @@ BOOL CMarketStatPane::PreTranslateMessage(MSG* pMsg)
         SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
         return TRUE;
     }
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame != NULL)
-    {
-        if (pFrame->PreTranslateMessage(pMsg))
-            return TRUE;
-        CFrameWnd* pOuter = pFrame->GetParentFrame();
-        if (pOuter != NULL && pOuter->PreTranslateMessage(pMsg))
-            return TRUE;
-    }
-    return FALSE;
+    return PreTranslateToFrames(pMsg);
 }

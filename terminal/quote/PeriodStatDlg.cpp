@@ -14,6 +14,32 @@ const UINT kDateFields[] = {IDC_PERIODSTAT_FROM_YEAR, IDC_PERIODSTAT_FROM_MONTH,
                             IDC_PERIODSTAT_TO_YEAR,   IDC_PERIODSTAT_TO_MONTH,   IDC_PERIODSTAT_TO_DAY};
 const UINT kTimeFields[] = {IDC_PERIODSTAT_FROM_HOUR, IDC_PERIODSTAT_FROM_MIN, IDC_PERIODSTAT_TO_HOUR,
                             IDC_PERIODSTAT_TO_MIN};
+
+// The fields of one moment, in this order: year, month, day, hour, minute.
+struct MomentFields
+{
+    UINT nYear, nMonth, nDay, nHour, nMinute;
+};
+const MomentFields kFromFields = {IDC_PERIODSTAT_FROM_YEAR, IDC_PERIODSTAT_FROM_MONTH, IDC_PERIODSTAT_FROM_DAY,
+                                  IDC_PERIODSTAT_FROM_HOUR, IDC_PERIODSTAT_FROM_MIN};
+const MomentFields kToFields = {IDC_PERIODSTAT_TO_YEAR, IDC_PERIODSTAT_TO_MONTH, IDC_PERIODSTAT_TO_DAY,
+                                IDC_PERIODSTAT_TO_HOUR, IDC_PERIODSTAT_TO_MIN};
+
+// A day the month lacks is refused on the day field like any number out of range.
+void ExchangeMoment(CDataExchange* pDX, const MomentFields& ids, UINT& nYear, UINT& nMonth, UINT& nDay, UINT& nHour,
+                    UINT& nMinute)
+{
+    DDX_Text(pDX, ids.nYear, nYear);
+    DDV_MinMaxUInt(pDX, nYear, 1970, 2036);
+    DDX_Text(pDX, ids.nMonth, nMonth);
+    DDV_MinMaxUInt(pDX, nMonth, 1, 12);
+    DDX_Text(pDX, ids.nDay, nDay);
+    DDV_MinMaxUInt(pDX, nDay, 1, UINT(CPeriodStatDlg::DaysInMonth(int(nYear), int(nMonth))));
+    DDX_Text(pDX, ids.nHour, nHour);
+    DDV_MinMaxUInt(pDX, nHour, 0, 23);
+    DDX_Text(pDX, ids.nMinute, nMinute);
+    DDV_MinMaxUInt(pDX, nMinute, 0, 59);
+}
 } // namespace
 
 // clang-format off
@@ -63,27 +89,8 @@ int CPeriodStatDlg::DaysInMonth(int nYear, int nMonth)
 void CPeriodStatDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    // A day the month lacks is refused on the day field like any number out of range.
-    DDX_Text(pDX, IDC_PERIODSTAT_FROM_YEAR, m_nFromYear);
-    DDV_MinMaxUInt(pDX, m_nFromYear, 1970, 2036);
-    DDX_Text(pDX, IDC_PERIODSTAT_FROM_MONTH, m_nFromMonth);
-    DDV_MinMaxUInt(pDX, m_nFromMonth, 1, 12);
-    DDX_Text(pDX, IDC_PERIODSTAT_FROM_DAY, m_nFromDay);
-    DDV_MinMaxUInt(pDX, m_nFromDay, 1, UINT(DaysInMonth(int(m_nFromYear), int(m_nFromMonth))));
-    DDX_Text(pDX, IDC_PERIODSTAT_FROM_HOUR, m_nFromHour);
-    DDV_MinMaxUInt(pDX, m_nFromHour, 0, 23);
-    DDX_Text(pDX, IDC_PERIODSTAT_FROM_MIN, m_nFromMinute);
-    DDV_MinMaxUInt(pDX, m_nFromMinute, 0, 59);
-    DDX_Text(pDX, IDC_PERIODSTAT_TO_YEAR, m_nToYear);
-    DDV_MinMaxUInt(pDX, m_nToYear, 1970, 2036);
-    DDX_Text(pDX, IDC_PERIODSTAT_TO_MONTH, m_nToMonth);
-    DDV_MinMaxUInt(pDX, m_nToMonth, 1, 12);
-    DDX_Text(pDX, IDC_PERIODSTAT_TO_DAY, m_nToDay);
-    DDV_MinMaxUInt(pDX, m_nToDay, 1, UINT(DaysInMonth(int(m_nToYear), int(m_nToMonth))));
-    DDX_Text(pDX, IDC_PERIODSTAT_TO_HOUR, m_nToHour);
-    DDV_MinMaxUInt(pDX, m_nToHour, 0, 23);
-    DDX_Text(pDX, IDC_PERIODSTAT_TO_MIN, m_nToMinute);
-    DDV_MinMaxUInt(pDX, m_nToMinute, 0, 59);
+    ExchangeMoment(pDX, kFromFields, m_nFromYear, m_nFromMonth, m_nFromDay, m_nFromHour, m_nFromMinute);
+    ExchangeMoment(pDX, kToFields, m_nToYear, m_nToMonth, m_nToDay, m_nToHour, m_nToMinute);
 }
 
 BOOL CPeriodStatDlg::OnInitDialog()

@@ -588,9 +588,7 @@ void CQuotePane::BuildVisibleEntries()
         return;
     for (int i = 0; i < m_nVisibleRows; i++)
     {
-        int nRow = m_nTopRow + i;
-        if (m_pSortOrder != NULL)
-            nRow = m_pSortOrder[nRow - 1] + 1;
+        const int nRow = ListRowOf(m_nTopRow + i);
         CommodityItem* pItem = NULL;
         if (m_pItems->GetItem((WORD)nRow, &pItem))
             m_arVisible.Add(pItem);

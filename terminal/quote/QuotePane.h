@@ -13,6 +13,7 @@
 #include "DWordArray.h"
 #include "ObArray.h"
 #include "Pane.h"
+#include "PaneFactory.h"
 #include "PaneOperations.h"
 #include "PtrArray.h"
 #include "PtrList.h"
@@ -32,8 +33,7 @@ class CStringArray;
 #define WM_QUOTE_MOVECOLUMN   (WM_USER + 44)
 #define WM_QUOTE_REMOVECOLUMN (WM_USER + 45)
 #define WM_QUOTE_RELOAD       (WM_USER + 48)
-#define WM_QUOTE_LINKPANE     (WM_USER + 405)
-#define WM_GRAPH_CHANGEGOODS  (WM_USER + 406)
+// WM_QUOTE_LINKPANE and WM_GRAPH_CHANGEGOODS: the frame's messages to the panes (PaneFactory.h).
 
 // Pane dialog template and the grid's control id.
 const UINT QUOTEPANE_TEMPLATE = 116;
@@ -116,8 +116,16 @@ public:
     void ClearCellMark(int nRow, int nCol);
     void ClearRows(int nFirst, int nCount);
     void CountVisibleRows();
+    // The list row (1-based) shown at a displayed row: through the sort order while one is set.
+    int ListRowOf(int nDisplayed) const
+    {
+        return m_pSortOrder != NULL ? m_pSortOrder[nDisplayed - 1] + 1 : nDisplayed;
+    }
     void SetGridRedraw(BOOL bRedraw);
     void ResetTitleList();
+    // The columns of the title ids in their order (a title once, no more than 254); the
+    // default list when none is left.
+    void TakeTitleColumns(const CWordArray& arTitles);
     void ResetRows();
     void ResetFormat();
     void ResetContent();
@@ -130,6 +138,10 @@ public:
     BOOL GetGoodsList(CString* pstrCaption, CWordArray* parGoodsIds, WORD* pwCurGoodsId);
     // Builds the visible-row table from the top row and the visible count.
     void BuildVisibleEntries();
+    // Clips the visible count to the rows, builds the visible entries and registers their
+    // goods in place of arRelease (transfer mode nMode): the manager's result, 0 when
+    // there is no manager or nothing to release or register.
+    int RegisterVisibleEntries(const CWordArray& arRelease, int nMode);
     // The settings and files the pane reads at construction (again after a failed record).
     void LoadConstructionDefaults();
     // Column titles and row goods for the group dialogs, in order.
@@ -221,6 +233,8 @@ public:
 
     // ---- Sorting and timed paging ------------------------------------------------------------
     void ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs);
+    // Clears and registers the rows again in their new order, without drawing in between.
+    void ShowRowsInNewOrder();
     BOOL SortRows(BYTE byTitleId, BOOL bAscending);
     void SetSortMark(BYTE byTitleId, int nDirection);
     void SetTimedMode(BOOL bOn);

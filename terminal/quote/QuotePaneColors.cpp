@@ -11,6 +11,7 @@
 #include "QuoteColorDlg.h"
 #include "QuoteIds.h"
 #include "SafeFile.h"
+#include "StoredObject.h"
 #include "TitleColorTable.h"
 #include "TitleManager.h"
 #include "UserDir.h"
@@ -176,26 +177,7 @@ void CQuotePane::SaveQuoteColors()
 {
     if (m_pFormat == NULL)
         return;
-    CString strPath = Gf_GetUserFilePath(QUOTE_COLOR_FILE_NAME);
-    CString strWork = Gf_WorkFilePath(strPath);
-    CFile file;
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return;
-    try
-    {
-        CArchive ar(&file, CArchive::store);
-        m_pFormat->Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        Gf_RemoveFile(strWork);
-        return;
-    }
-    Gf_ReplaceWithWorkFile(strWork, strPath);
+    Gf_StoreObject(*m_pFormat, Gf_GetUserFilePath(QUOTE_COLOR_FILE_NAME));
 }
 
 void CQuotePane::ApplyTitleColors()

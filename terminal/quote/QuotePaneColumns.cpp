@@ -122,6 +122,29 @@ BOOL CQuotePane::SetColumnTitle(int nColumn, BYTE byTitleId)
     return TRUE;
 }
 
+void CQuotePane::TakeTitleColumns(const CWordArray& arTitles)
+{
+    ResetTitleList();
+    delete m_pTitles->GetAt(0);
+    m_pTitles->RemoveAll();
+    for (INT_PTR i = 0; i < arTitles.GetSize() && m_pTitles->GetSize() < 254; i++)
+    {
+        BYTE byTitle = (BYTE)arTitles[i];
+        if (byTitle == NO_TITLE || m_pTitleColumn[byTitle] != 0)
+            continue;
+        CTitleInfo* pInfo = new CTitleInfo;
+        pInfo->m_byTitleId = byTitle;
+        int nChars = 0;
+        if (GpTitleManager != NULL && GpTitleManager->GetTitleWidth(byTitle, &nChars) && nChars > 0)
+            pInfo->m_nWidth = nChars;
+        m_pTitles->Add(pInfo);
+        m_pTitleColumn[byTitle] = (BYTE)m_pTitles->GetSize();
+    }
+    if (m_pTitles->GetSize() == 0)
+        ResetTitleList();
+    m_nColumns = (BYTE)m_pTitles->GetSize();
+}
+
 BOOL CQuotePane::SetTitleGroup(CString strGroupName, BOOL bNoRefresh)
 {
     CWordArray arIds;
@@ -131,28 +154,10 @@ BOOL CQuotePane::SetTitleGroup(CString strGroupName, BOOL bNoRefresh)
     BOOL bRedraw = m_grid.GetRedraw();
     m_grid.SetRedraw(FALSE);
     ClearRows(1, m_nRows);
-    ResetTitleList();
     if (arIds.GetSize() > 0)
-    {
-        delete m_pTitles->GetAt(0);
-        m_pTitles->RemoveAll();
-        for (INT_PTR i = 0; i < arIds.GetSize() && m_pTitles->GetSize() < 254; i++)
-        {
-            BYTE byTitle = (BYTE)arIds[i];
-            if (byTitle == NO_TITLE || m_pTitleColumn[byTitle] != 0)
-                continue;
-            CTitleInfo* pInfo = new CTitleInfo;
-            pInfo->m_byTitleId = byTitle;
-            int nChars = 0;
-            if (GpTitleManager != NULL && GpTitleManager->GetTitleWidth(byTitle, &nChars) && nChars > 0)
-                pInfo->m_nWidth = nChars;
-            m_pTitles->Add(pInfo);
-            m_pTitleColumn[byTitle] = (BYTE)m_pTitles->GetSize();
-        }
-        if (m_pTitles->GetSize() == 0)
-            ResetTitleList();
-        m_nColumns = (BYTE)m_pTitles->GetSize();
-    }
+        TakeTitleColumns(arIds);
+    else
+        ResetTitleList();
     m_grid.SetColumnCount(m_nColumns + 1);
     m_arVisible.RemoveAll();
     ApplyColumnWidths(-1, 0);

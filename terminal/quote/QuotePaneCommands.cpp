@@ -192,8 +192,7 @@ BOOL CQuotePane::GetSelectedGoodsId(WORD* pwGoodsId)
     if (GetVisibleEntry(m_nCurRow, &pItem) && pItem != NULL)
         wGoodsId = pItem->m_wGoodsId;
     else
-        wGoodsId =
-            (WORD)m_pItems->GetGoodsId((WORD)(m_pSortOrder != NULL ? m_pSortOrder[m_nCurRow - 1] + 1 : m_nCurRow));
+        wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)ListRowOf(m_nCurRow));
     if (wGoodsId == EMPTY_GOODS_ID)
         return FALSE;
     if (pwGoodsId != NULL)
@@ -243,16 +242,7 @@ void CQuotePane::ScrollToRow(QuotePaneParam param)
 BOOL CQuotePane::PreTranslateMessage(MSG* pMsg)
 {
     // The frames' accelerators; no dialog navigation, so the grid gets its keys.
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame != NULL)
-    {
-        if (pFrame->PreTranslateMessage(pMsg))
-            return TRUE;
-        CFrameWnd* pOuter = pFrame->GetParentFrame();
-        if (pOuter != NULL && pOuter->PreTranslateMessage(pMsg))
-            return TRUE;
-    }
-    return FALSE;
+    return PreTranslateToFrames(pMsg);
 }
 
 // ---- Fonts, header row, row marker, scroll bars ---------------------------------------------------
@@ -415,7 +405,7 @@ void CQuotePane::OnBackgroundInfo()
     int nRow = m_grid.GetFocusRow();
     WORD wGoodsId = EMPTY_GOODS_ID;
     if (m_pItems != NULL && !m_pItems->IsEmpty() && nRow >= 1 && nRow <= m_nRows)
-        wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)(m_pSortOrder != NULL ? m_pSortOrder[nRow - 1] + 1 : nRow));
+        wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)ListRowOf(nRow));
     CWnd* pMain = AfxGetMainWnd();
     if (pMain != NULL && pMain->GetSafeHwnd() != NULL)
         pMain->PostMessage(WM_FRAME_GOODSINFO, wGoodsId, (LPARAM)this);
@@ -481,7 +471,7 @@ void CQuotePane::OnGridEditEnd()
         if (GetVisibleEntry((WORD)nRow, &pItem) && pItem != NULL)
             wGoodsId = pItem->m_wGoodsId;
         else
-            wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)(m_pSortOrder != NULL ? m_pSortOrder[nRow - 1] + 1 : nRow));
+            wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)ListRowOf(nRow));
     }
     if (byTitle == TITLE_USER_CODE_COLUMN && strNew != m_strOldUserCode)
     {

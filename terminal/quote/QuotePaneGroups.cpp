@@ -103,30 +103,6 @@ BOOL TakeNamedGroup(CQuotePane& pane, const CString& strName, CWordArray& arGood
     return TRUE;
 }
 
-// Columns of the first set-up from title ids (SetTitleGroup's step 4).
-void BuildColumns(CQuotePane& pane, const CWordArray& arTitles)
-{
-    pane.ResetTitleList();
-    delete pane.m_pTitles->GetAt(0);
-    pane.m_pTitles->RemoveAll();
-    for (INT_PTR i = 0; i < arTitles.GetSize() && pane.m_pTitles->GetSize() < 254; i++)
-    {
-        BYTE byTitle = (BYTE)arTitles[i];
-        if (byTitle == NO_TITLE || pane.m_pTitleColumn[byTitle] != 0)
-            continue;
-        CTitleInfo* pInfo = new CTitleInfo;
-        pInfo->m_byTitleId = byTitle;
-        int nChars = 0;
-        if (GpTitleManager != NULL && GpTitleManager->GetTitleWidth(byTitle, &nChars) && nChars > 0)
-            pInfo->m_nWidth = nChars;
-        pane.m_pTitles->Add(pInfo);
-        pane.m_pTitleColumn[byTitle] = (BYTE)pane.m_pTitles->GetSize();
-    }
-    if (pane.m_pTitles->GetSize() == 0)
-        pane.ResetTitleList();
-    pane.m_nColumns = (BYTE)pane.m_pTitles->GetSize();
-}
-
 // Steps 5 and 7 of the first set-up.
 BOOL TakeFirstGroups(CQuotePane& pane, const CWordArray& arGoods, const CString& strTitleGroup,
                      const CWordArray& arTitles, int nStartRow)
@@ -147,7 +123,7 @@ BOOL TakeFirstGroups(CQuotePane& pane, const CWordArray& arGoods, const CString&
                       MB_OK | MB_ICONINFORMATION);
         return FALSE;
     }
-    BuildColumns(pane, arTitles);
+    pane.TakeTitleColumns(arTitles);
     pane.m_nTopRow = (WORD)(nStartRow > 0 ? nStartRow : 1);
     return TRUE;
 }
@@ -357,7 +333,7 @@ void CQuotePane::OnRemoveFocusGoods()
     int nRow = m_grid.GetFocusRow();
     if (nRow < 1 || nRow > m_nRows)
         return;
-    WORD wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)(m_pSortOrder != NULL ? m_pSortOrder[nRow - 1] + 1 : nRow));
+    WORD wGoodsId = (WORD)m_pItems->GetGoodsId((WORD)ListRowOf(nRow));
     if (wGoodsId == EMPTY_GOODS_ID)
         return;
     m_bBusy = 1;

@@ -25,11 +25,6 @@ namespace
 const int FLASH_TICKS = 4;
 const BYTE CHANGE_FULL_ITEM = 240;
 
-int DisplayedToListRow(const CQuotePane& pane, int nDisplayed)
-{
-    return pane.m_pSortOrder != NULL ? pane.m_pSortOrder[nDisplayed - 1] + 1 : nDisplayed;
-}
-
 BOOL HasFlashRule(const CQuotePane& pane, BYTE byTitleId)
 {
     for (INT_PTR i = 0; i < pane.m_arTitleRules.GetSize(); i++)
@@ -149,9 +144,30 @@ void FillVisibleRows(CQuotePane& pane, int nFirstColumn, const CWordArray* parGo
 
 // ---- Registration and refreshes ------------------------------------------------------------------
 
+int CQuotePane::RegisterVisibleEntries(const CWordArray& arRelease, int nMode)
+{
+    CWordArray arRegister;
+    if (m_nTopRow + m_nVisibleRows - 1 > m_nRows)
+        m_nVisibleRows = m_nRows >= m_nTopRow ? (WORD)(m_nRows - m_nTopRow + 1) : 0;
+    BuildVisibleEntries();
+    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
+    {
+        const CommodityItem* pItem = (const CommodityItem*)m_arVisible[i];
+        if (pItem->m_wGoodsId != EMPTY_GOODS_ID)
+            arRegister.Add(pItem->m_wGoodsId);
+    }
+    if (GpGoodsPriceManager == NULL || (arRelease.GetSize() == 0 && arRegister.GetSize() == 0))
+        return 0;
+    const int nResult = GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, nMode);
+    // A refusal leaves every count as it was.
+    if (nResult)
+        m_arRegistered.Copy(arRegister);
+    return nResult;
+}
+
 void CQuotePane::RegisterVisibleGoods()
 {
-    CWordArray arRelease, arRegister;
+    CWordArray arRelease;
     if (m_bFreshRows)
     {
         arRelease.Copy(m_arToRelease);
@@ -164,22 +180,8 @@ void CQuotePane::RegisterVisibleGoods()
         // show the new rows (the visible count was taken again).
         arRelease.Copy(m_arRegistered);
     }
-    if (m_nTopRow + m_nVisibleRows - 1 > m_nRows)
-        m_nVisibleRows = m_nRows >= m_nTopRow ? (WORD)(m_nRows - m_nTopRow + 1) : 0;
-    BuildVisibleEntries();
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-    {
-        const CommodityItem* pItem = (const CommodityItem*)m_arVisible[i];
-        if (pItem->m_wGoodsId != EMPTY_GOODS_ID)
-            arRegister.Add(pItem->m_wGoodsId);
-    }
-    if (GpGoodsPriceManager == NULL || (arRelease.GetSize() == 0 && arRegister.GetSize() == 0))
-        return;
-    int nMode = m_nTransferMode == 1 ? 1 : 2;
-    int nResult = GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, nMode);
-    // A refusal leaves every count as it was.
-    if (nResult)
-        m_arRegistered.Copy(arRegister);
+    const int nMode = m_nTransferMode == 1 ? 1 : 2;
+    const int nResult = RegisterVisibleEntries(arRelease, nMode);
     if (nResult && nMode == 1 && m_nMode == 1)
     {
         BOOL bRedraw = m_grid.GetRedraw();

@@ -90,7 +90,7 @@ void CQuotePane::GetNewlyVisibleGoods(CWordArray& arGoodsIds)
         nLast = m_nRows;
     for (int nRow = nFirst < 1 ? 1 : nFirst; nRow <= nLast; nRow++)
     {
-        int nListRow = m_pSortOrder != NULL ? m_pSortOrder[nRow - 1] + 1 : nRow;
+        const int nListRow = ListRowOf(nRow);
         UINT nGoods = m_pItems->GetGoodsId((WORD)nListRow);
         if ((WORD)nGoods != EMPTY_GOODS_ID)
             arGoodsIds.Add((WORD)nGoods);
@@ -100,11 +100,7 @@ void CQuotePane::GetNewlyVisibleGoods(CWordArray& arGoodsIds)
 void CQuotePane::EndGridUpdate()
 {
     m_grid.SetRedraw(TRUE);
-    if (m_grid.GetSafeHwnd() != NULL)
-        m_nTopRow = (WORD)m_grid.GetFirstVisibleRow();
-    CountVisibleRows();
-    if (m_nMode == 1)
-        RegisterVisibleGoods();
+    SyncVisibleRows();
     if (m_grid.GetSafeHwnd() != NULL)
         m_grid.Invalidate();
 }

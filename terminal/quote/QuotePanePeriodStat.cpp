@@ -58,6 +58,12 @@ WORD RowGoods(CQuotePane& pane, int nRow)
     return pane.m_pItems != NULL ? WORD(pane.m_pItems->GetGoodsId(WORD(nRow))) : EMPTY_GOODS_ID;
 }
 
+// The period-statistics record of the goods; NULL when there is none.
+const PeriodStatRecord* PeriodStatOf(WORD wGoodsId)
+{
+    return GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+}
+
 void SetHeaderMark(CQuotePane& pane, int nColumn, int nImage)
 {
     if (nColumn <= 0 || nColumn >= pane.m_grid.GetColumnCount())
@@ -137,8 +143,7 @@ void CQuotePane::FillPeriodStatRows()
 void CQuotePane::WritePeriodStatRow(int nRow)
 {
     const WORD wGoodsId = RowGoods(*this, nRow);
-    const PeriodStatRecord* pRecord =
-        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+    const PeriodStatRecord* pRecord = PeriodStatOf(wGoodsId);
     if (pRecord == NULL)
         return;
     const PeriodStatRecord& record = *pRecord;
@@ -194,8 +199,7 @@ void CQuotePane::WritePeriodStatRow(int nRow)
 void CQuotePane::WritePeriodStatChange(int nRow)
 {
     const WORD wGoodsId = RowGoods(*this, nRow);
-    const PeriodStatRecord* pRecord =
-        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->FindPeriodStat(wGoodsId) : NULL;
+    const PeriodStatRecord* pRecord = PeriodStatOf(wGoodsId);
     if (pRecord == NULL)
         return;
     const int nDecimals = RecordDecimals(*pRecord);
@@ -304,22 +308,9 @@ void CQuotePane::SortPeriodStatRows(BYTE byTitleId, BOOL bAscending)
 
 void CQuotePane::RegisterRowsAgain()
 {
-    CWordArray arRelease, arRegister;
+    CWordArray arRelease;
     arRelease.Copy(m_arRegistered);
-    if (m_nTopRow + m_nVisibleRows - 1 > m_nRows)
-        m_nVisibleRows = m_nRows >= m_nTopRow ? (WORD)(m_nRows - m_nTopRow + 1) : 0;
-    BuildVisibleEntries();
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-    {
-        const CommodityItem* pItem = (const CommodityItem*)m_arVisible[i];
-        if (pItem->m_wGoodsId != EMPTY_GOODS_ID)
-            arRegister.Add(pItem->m_wGoodsId);
-    }
-    if (GpGoodsPriceManager == NULL || (arRelease.GetSize() == 0 && arRegister.GetSize() == 0))
-        return;
-    const int nMode = m_nTransferMode == 1 ? 1 : 2;
-    if (GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, nMode))
-        m_arRegistered.Copy(arRegister);
+    RegisterVisibleEntries(arRelease, m_nTransferMode == 1 ? 1 : 2);
 }
 
 void CQuotePane::OnEndPeriodStatistics()

@@ -45,6 +45,18 @@ int NowSecondsOfDay()
 
 // ---- Sort entry --------------------------------------------------------------------------------
 
+void CQuotePane::ShowRowsInNewOrder()
+{
+    BOOL bRedraw = m_grid.GetRedraw();
+    m_grid.SetRedraw(FALSE);
+    ClearRows(1, m_nRows);
+    CountVisibleRows();
+    RegisterVisibleGoods();
+    m_grid.SetRedraw(bRedraw);
+    if (bRedraw && m_grid.GetSafeHwnd() != NULL)
+        m_grid.Invalidate();
+}
+
 void CQuotePane::ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs)
 {
     if (Gf_GetAppMode() != APPMODE_ONLINE || m_bBusy || m_pItems == NULL || m_pItems->IsEmpty())
@@ -74,14 +86,7 @@ void CQuotePane::ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs)
         else
         {
             SetSortMark(byTitleId, m_nSortDir);
-            BOOL bRedraw = m_grid.GetRedraw();
-            m_grid.SetRedraw(FALSE);
-            ClearRows(1, m_nRows);
-            CountVisibleRows();
-            RegisterVisibleGoods();
-            m_grid.SetRedraw(bRedraw);
-            if (bRedraw && m_grid.GetSafeHwnd() != NULL)
-                m_grid.Invalidate();
+            ShowRowsInNewOrder();
             if (nIntervalSecs != 0)
                 m_nSortInterval = (WORD)(nIntervalSecs * 1000 / 500);
             if (bAutoResort && GpTimerManager != NULL && GetSafeHwnd() != NULL)
@@ -95,14 +100,7 @@ void CQuotePane::ApplySort(BYTE byTitleId, BOOL bAutoResort, int nIntervalSecs)
         m_pSortOrder = NULL;
         if (m_nRowOrder != 0)
         {
-            BOOL bRedraw = m_grid.GetRedraw();
-            m_grid.SetRedraw(FALSE);
-            ClearRows(1, m_nRows);
-            CountVisibleRows();
-            RegisterVisibleGoods();
-            m_grid.SetRedraw(bRedraw);
-            if (bRedraw && m_grid.GetSafeHwnd() != NULL)
-                m_grid.Invalidate();
+            ShowRowsInNewOrder();
         }
         m_nRowOrder = 0;
         m_nSortTitle = 0;

@@ -174,15 +174,13 @@ short CQuotePane::FormatPriceWithTrend(CString& strText, int nPrice, int nRefere
     // The goods' unit is taken by the callers from the item; a plain decimal
     // price here.
     strText = Gf_ScaledIntToString(nPrice, nDecimals, 10, TRUE);
-    // The trend marks are empty texts in this system; an unchanged price gets
-    // two blanks, which every latest-price writer cuts away.
+    // The trend marks are empty texts in this system: the text is the price alone.
     if (nReference <= 0)
         return -2;
     return (short)SignOf((long long)nPrice - nReference);
 }
 
-// The latest price's text as the cells show it: trend text cut at the first
-// blank, "$" first for a closed market.
+// The latest price's text as the cells show it: "$" first for a closed market.
 static CString LatestPriceText(CQuotePane& pane, const CGoodsPriceExItem* pItem, int nPrice, int nReference,
                                short* pnSign)
 {
@@ -191,9 +189,6 @@ static CString LatestPriceText(CQuotePane& pane, const CGoodsPriceExItem* pItem,
     *pnSign = pane.FormatPriceWithTrend(strText, nPrice, nReference, price.m_byDecimals);
     if (price.m_byPriceUnit != 10 && price.m_byPriceUnit != 0)
         strText = Gf_ScaledIntToString(nPrice, price.m_byDecimals, price.m_byPriceUnit, TRUE);
-    int nBlank = strText.Find(' ');
-    if (nBlank >= 0)
-        strText = strText.Left(nBlank);
     if ((price.m_Tick.m_byFlags & TICK_FLAG_CLOSED) != 0)
         strText = "$" + strText;
     return strText;
@@ -240,7 +235,6 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
     const CGoodsPriceItem& price = pItem->m_PriceItem;
     int nDecimals = price.m_byDecimals;
     BYTE byUnit = price.m_byPriceUnit == 0 ? 10 : price.m_byPriceUnit;
-    BOOL bRule = TRUE;
     switch (byTitle)
     {
     case T_TIME:
@@ -398,8 +392,7 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
             return;
         break;
     }
-    if (bRule)
-        pane.ApplyCompareColor(wGoodsId, byTitle, nRow);
+    pane.ApplyCompareColor(wGoodsId, byTitle, nRow);
 }
 
 static void WriteValues(CQuotePane& pane, WORD wGoodsId, int nRow, const CByteArray& arTitleIds,

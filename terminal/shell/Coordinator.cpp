@@ -951,9 +951,7 @@ LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM)
         lstrcpynA(szName, reinterpret_cast<const char*>(wParam), 261);
     pDoc->SaveSnapshotPage(szName);
     m_bSnapshotSaved = 0;
-    CString strPath = CString(g_szUserDir) + "\\Data\\SysPage\\" + szName + ".pag";
-    if (g_szUserDir[0] != '\0' && g_szUserDir[lstrlenA(g_szUserDir) - 1] == '\\')
-        strPath = CString(g_szUserDir) + "Data\\SysPage\\" + szName + ".pag";
+    CString strPath = Gf_GetUserFilePath(CString("Data\\SysPage\\") + szName + ".pag");
     pDoc->m_strPagePath = strPath;
     if (OpenPageFile(strPath))
         pDoc->SetTitle(strPath.Mid(strPath.ReverseFind('\\') + 1));

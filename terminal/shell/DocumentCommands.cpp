@@ -28,15 +28,6 @@ const UINT ID_PAGE_RENAME = 32771;
 const UINT ID_PAGE_DELETE = 50012;
 const UINT ID_PAGE_NOTHING = 34027;
 
-// A folder of the user directory ("Data", "Data\Syspage").
-CString UserFolder(LPCTSTR lpszRelative)
-{
-    CString strDir(g_szUserDir);
-    if (!strDir.IsEmpty() && strDir[strDir.GetLength() - 1] != '\\')
-        strDir += '\\';
-    return strDir + lpszRelative;
-}
-
 // The folder part of a path (before the last backslash); the path itself when it has none.
 CString FolderOf(const CString& strPath)
 {
@@ -53,6 +44,16 @@ CString FileNameOf(const CString& strPath)
 void PreparePageDialog(CPageFileDlg& dlg, const CString& strFolder)
 {
     dlg.m_ofn.lpstrInitialDir = strFolder;
+}
+
+// Shows the box over the last folder (the user's data folder the first time): FALSE when
+// cancelled.
+BOOL AskPageFile(CPageFileDlg& dlg, CString& strLastDir)
+{
+    if (strLastDir.IsEmpty())
+        strLastDir = Gf_GetUserFilePath("Data");
+    PreparePageDialog(dlg, strLastDir);
+    return dlg.DoModal() == IDOK;
 }
 } // namespace
 
@@ -161,7 +162,7 @@ void CQuovexDoc::OnPageOpen()
 {
     m_nFileDlgMode = 0;
     if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
+        m_strLastDir = Gf_GetUserFilePath("Data");
     CPageFileDlg dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
     PreparePageDialog(dlg, m_strLastDir);
     if (dlg.DoModal() != IDOK)
@@ -223,7 +224,7 @@ void CQuovexDoc::OnPageSaveAs()
 BOOL CQuovexDoc::DoSaveAs()
 {
     m_nFileDlgMode = 0;
-    m_strLastDir = UserFolder("Data\\Syspage");
+    m_strLastDir = Gf_GetUserFilePath("Data\\Syspage");
     CPageFileDlg dlg(FALSE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
     PreparePageDialog(dlg, m_strLastDir);
     if (dlg.DoModal() != IDOK)
@@ -269,11 +270,8 @@ BOOL CQuovexDoc::IsPlainFileName(const CString& strName)
 void CQuovexDoc::OnPageRename()
 {
     m_nFileDlgMode = 2;
-    if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
     CPageFileDlg dlg(TRUE, "*.pag", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
-    PreparePageDialog(dlg, m_strLastDir);
-    if (dlg.DoModal() != IDOK)
+    if (!AskPageFile(dlg, m_strLastDir))
         return;
     CString strPath = dlg.GetPathName();
     CString strFolder = FolderOf(strPath);
@@ -318,11 +316,8 @@ void CQuovexDoc::OnPageRename()
 void CQuovexDoc::OnPageDelete()
 {
     m_nFileDlgMode = 1;
-    if (m_strLastDir.IsEmpty())
-        m_strLastDir = UserFolder("Data");
     CPageFileDlg dlg(TRUE, "*.pag", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, PAGE_FILTER, GpMainFrame);
-    PreparePageDialog(dlg, m_strLastDir);
-    if (dlg.DoModal() != IDOK)
+    if (!AskPageFile(dlg, m_strLastDir))
         return;
     CString strPath = dlg.GetPathName();
     CString strAsk;

@@ -119,16 +119,7 @@ BOOL CEmptyPane::PreTranslateMessage(MSG* pMsg)
         SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
         return TRUE;
     }
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame != NULL)
-    {
-        if (pFrame->PreTranslateMessage(pMsg))
-            return TRUE;
-        CFrameWnd* pOuter = pFrame->GetParentFrame();
-        if (pOuter != NULL && pOuter->PreTranslateMessage(pMsg))
-            return TRUE;
-    }
-    return FALSE;
+    return PreTranslateToFrames(pMsg);
 }
 
 void CEmptyPane::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)

@@ -45,6 +45,20 @@ struct ViewMenuState
 };
 ViewMenuState s_view;
 
+// Takes the borrowed news or quote popups out of the per-view menu, so their owners keep them.
+void RemoveBorrowedPopups()
+{
+    if (s_view.hSub == NULL || !::IsMenu(s_view.hSub))
+        return;
+    if (s_view.bNews)
+    {
+        ::RemoveMenu(s_view.hSub, 2, MF_BYPOSITION);
+        ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
+    }
+    else if (s_view.bQuote)
+        ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
+}
+
 // The language index of the menus: [login] QuovexLang of the user's file, or
 // of the system file when the user's does not exist.
 int MenuLanguageIndex()
@@ -308,16 +322,7 @@ BOOL CCoordinator::SwitchViewMenu(int nViewType)
     }
 
     // 1. The borrowed popups come out of the previous menu whole.
-    if (s_view.hSub != NULL && ::IsMenu(s_view.hSub))
-    {
-        if (s_view.bNews)
-        {
-            ::RemoveMenu(s_view.hSub, 2, MF_BYPOSITION);
-            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
-        }
-        else if (s_view.bQuote)
-            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
-    }
+    RemoveBorrowedPopups();
     // 3. (first half) Item 4 leaves the bar; its text stays for the new menu. An
     // item that is not ours to keep goes as ModifyMenu would take it.
     CString strText;
@@ -393,16 +398,7 @@ void CCoordinator::ReleaseSharedMenus()
     CMenu* pBar = GetMenu();
     HMENU hBar = pBar != NULL ? pBar->GetSafeHmenu() : NULL;
     // The borrowed popups leave the per-view menu and the bar, so their owners keep them.
-    if (s_view.hSub != NULL && ::IsMenu(s_view.hSub))
-    {
-        if (s_view.bNews)
-        {
-            ::RemoveMenu(s_view.hSub, 2, MF_BYPOSITION);
-            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
-        }
-        else if (s_view.bQuote)
-            ::RemoveMenu(s_view.hSub, 0, MF_BYPOSITION);
-    }
+    RemoveBorrowedPopups();
     s_view.bNews = s_view.bQuote = FALSE;
     if (hBar != NULL)
     {

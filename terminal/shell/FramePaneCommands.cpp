@@ -250,27 +250,27 @@ void CCoordinator::OnGroupEditCommand(UINT nID)
 {
     static const char* const s_aszGoods[] = {"自选商品1", "自选商品2", "自选商品3"};
     static const char* const s_aszTitles[] = {"抬头组合1", "抬头组合2", "抬头组合3"};
-    if (nID >= 40148 && nID <= 40152)
+    // Of five commands: a new group, the group list, then one of the three groups.
+    struct EditRange
     {
-        if (GpUserGoodsGroups == NULL)
-            return;
-        if (nID == 40148)
-            GpUserGoodsGroups->NewGroup();
-        else if (nID == 40149)
-            GpUserGoodsGroups->EditUserGroups();
-        else
-            GpUserGoodsGroups->ModifyGroup(s_aszGoods[nID - 40150]);
-    }
-    else if (nID >= 40154 && nID <= 40158)
+        UINT nFirst;
+        CGroupManager* pGroups;
+        const char* const* pszNames;
+    };
+    const EditRange ranges[] = {{40148, GpUserGoodsGroups, s_aszGoods}, {40154, GpTitleGroups, s_aszTitles}};
+    for (const EditRange& range : ranges)
     {
-        if (GpTitleGroups == NULL)
+        if (nID < range.nFirst || nID > range.nFirst + 4)
+            continue;
+        if (range.pGroups == NULL)
             return;
-        if (nID == 40154)
-            GpTitleGroups->NewGroup();
-        else if (nID == 40155)
-            GpTitleGroups->EditUserGroups();
+        if (nID == range.nFirst)
+            range.pGroups->NewGroup();
+        else if (nID == range.nFirst + 1)
+            range.pGroups->EditUserGroups();
         else
-            GpTitleGroups->ModifyGroup(s_aszTitles[nID - 40156]);
+            range.pGroups->ModifyGroup(range.pszNames[nID - range.nFirst - 2]);
+        return;
     }
 }
 

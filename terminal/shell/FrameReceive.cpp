@@ -93,11 +93,6 @@ private:
     CCoordinator* m_pFrame;
     int* m_pbServerExited;
 };
-
-inline DWORD ReadU32(const BYTE* p)
-{
-    return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
-}
 }
 
 LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
@@ -116,7 +111,7 @@ LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
     {
         // Used in place; the receive library checked the length against the frame.
         pBody = pPacket + PACKET_HEADER_SIZE;
-        nBody = ReadU32(pPacket + 4);
+        nBody = Gf_PacketBodyLength(pPacket);
         if (nBody > LARGEST_PACKET - PACKET_HEADER_SIZE)
             return 1;
     }

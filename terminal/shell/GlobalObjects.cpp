@@ -104,8 +104,8 @@ BOOL Gf_LoadLoginTables(CClientInfo* pClntInfo)
 
 void Gf_InstallNewsContentFile()
 {
-    CString strSource = CString(g_szUserDir) + "Data\\News\\Content\\zozaduve.a";
-    CString strTarget = CString(g_szUserDir) + "Data\\News\\Content\\zozaduve.kdf";
+    CString strSource = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.a");
+    CString strTarget = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.kdf");
     if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES)
         ::CopyFileA(strSource, strTarget, FALSE);
 }

@@ -7,6 +7,7 @@
 #include "Pane.h"
 #include "PaneServices.h"
 #include "SafeFile.h"
+#include "StoredObject.h"
 #include "WinThread.h"
 #include <cstring>
 #include <vector>
@@ -607,26 +608,8 @@ BOOL CPage::SavePageFile(LPCTSTR lpszPath)
         }
     }
     // Written beside the target and moved over it: a failed save leaves the old file.
-    CString strWork = Gf_WorkFilePath(szFull);
-    CFile file;
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return FALSE;
-    try
-    {
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        Gf_RemoveFile(strWork);
+    const StoreResult nStored = Gf_StoreObject(*this, szFull);
+    if (nStored == STORE_NOT_WRITTEN)
         AfxMessageBox(IDS_PAGE_WRITE_FAILED, MB_OK);
-        return FALSE;
-    }
-    if (!Gf_ReplaceWithWorkFile(strWork, szFull))
-        return FALSE;
-    return TRUE;
+    return nStored == STORE_DONE;
 }

@@ -1,6 +1,7 @@
 #include "Pane.h"
 #include "Dc.h"
 #include "ExSplitterWnd.h"
+#include "FrameWnd.h"
 #include "ModalAnswerer.h"
 #include "NetRequestManager.h"
 #include "PaneServices.h"
@@ -418,6 +419,17 @@ BOOL CPane::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
 BOOL CPane::PreTranslateMessage(MSG* pMsg)
 {
     return CFormView::PreTranslateMessage(pMsg);
+}
+
+BOOL CPane::PreTranslateToFrames(MSG* pMsg)
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame == NULL)
+        return FALSE;
+    if (pFrame->PreTranslateMessage(pMsg))
+        return TRUE;
+    CFrameWnd* pOuter = pFrame->GetParentFrame();
+    return pOuter != NULL && pOuter->PreTranslateMessage(pMsg);
 }
 
 void CPane::OnActivateView(BOOL bActivate, CView*, CView*)

@@ -135,6 +135,9 @@ protected:
     void ScrollOwnBar(int nBar, UINT nSBCode, UINT nPos);
     void ShowContextMenu(CPoint point);
     void OnCodeCharacter(UINT nChar);
+    // Offers the message to the parent frame and then to its own parent frame (their
+    // accelerators): TRUE when one of them took it.
+    BOOL PreTranslateToFrames(MSG* pMsg);
 
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnDestroy();

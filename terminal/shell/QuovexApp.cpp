@@ -213,10 +213,10 @@ void Gf_RestoreLoginBlock(char* pLoginInfo)
 
 BOOL CQuovexApp::CreateReceiveManager(CWnd* pMainWnd, BOOL bStart)
 {
-    if (GpPortvale == NULL)
-        return FALSE;
     if (GpHollivar == NULL)
     {
+        if (GpPortvale == NULL)
+            return FALSE;
         char szLogin[sizeof(LOGIN_USER_INFO)];
         memcpy(szLogin, &GpPortvale->m_LoginInfo, sizeof(szLogin));
         Gf_RestoreLoginBlock(szLogin);
@@ -470,7 +470,7 @@ void CQuovexApp::ConnectAgain()
     if (m_nAppMode != APPMODE_OFFLINE)
         return;
     CCoordinator* pFrame = dynamic_cast<CCoordinator*>(m_pMainWnd);
-    CString strSaved = CString(g_szUserDir) + "Data\\Syspage\\" + "CurrentPage.pag";
+    CString strSaved = Gf_GetUserFilePath("Data\\Syspage\\CurrentPage.pag");
     if (!g_bLoginDone)
     {
         if (m_bOfflineStart && pFrame != NULL)
@@ -506,12 +506,7 @@ void CQuovexApp::ConnectAgain()
     }
     else
         m_nAppMode = APPMODE_ONLINE;
-    CreateReceiveManager(m_pMainWnd, FALSE);
-    if (GpHollivar != NULL)
-    {
-        GpHollivar->InitReceive(m_pMainWnd != NULL ? m_pMainWnd->GetSafeHwnd() : NULL);
-        GpHollivar->StartNetReceive();
-    }
+    CreateReceiveManager(m_pMainWnd, TRUE);
     if (m_pMainWnd != NULL)
     {
         m_pMainWnd->PostMessage(WM_FRAME_HEARTBEAT, 0, 0);

@@ -73,17 +73,10 @@ CQuovexDoc::~CQuovexDoc()
     m_mapPages.RemoveAll();
     if (g_szUserDir[0] != '\0')
     {
-        CString strFile;
         for (int i = 0; i < 2; i++)
-        {
-            strFile.Format("%s%s%04d%s", g_szUserDir, "TPG", i, ".TPG");
-            ::DeleteFileA(strFile);
-        }
+            ::DeleteFileA(SnapshotFilePath("TPG", i));
         for (int i = 0; i < m_nTempCount; i++)
-        {
-            strFile.Format("%s%s%04d%s", g_szUserDir, "TEMP", i, ".TPG");
-            ::DeleteFileA(strFile);
-        }
+            ::DeleteFileA(SnapshotFilePath("TEMP", i));
     }
     m_nTempCount = 0;
 }

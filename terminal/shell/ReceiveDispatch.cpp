@@ -172,11 +172,16 @@ int Gf_HandleServiceMessage(BYTE byType, const BYTE* pData, size_t nLength, CSer
     return 1;
 }
 
+DWORD Gf_PacketBodyLength(const BYTE* pPacket)
+{
+    return ReadU32(pPacket + 4);
+}
+
 BYTE* Gf_CopyServicePacket(const BYTE* pPacket, size_t nAvailable, size_t* pnBodyLength)
 {
     if (pPacket == NULL || nAvailable < PACKET_HEADER_SIZE)
         return NULL;
-    const DWORD dwBody = ReadU32(pPacket + 4);
+    const DWORD dwBody = Gf_PacketBodyLength(pPacket);
     if (dwBody > nAvailable - PACKET_HEADER_SIZE)
         return NULL;
     BYTE* pCopy = new (std::nothrow) BYTE[size_t(dwBody) + 5];

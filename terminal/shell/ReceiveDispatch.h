@@ -101,6 +101,8 @@ CString Gf_RightsChangeList(const BYTE* pbyKinds, size_t nCount);
 // TRUE for a date and time the clock can take (Gregorian, 1601 to 30827).
 BOOL Gf_IsValidClockTime(const SYSTEMTIME& st);
 
+// The body length of a packet (the u32 at byte 4); the packet holds at least the header.
+DWORD Gf_PacketBodyLength(const BYTE* pPacket);
 // The working copy of a class-11 or class-12 packet: body length + 5 bytes,
 // byte 2 the class, byte 3 the type, the body from byte 4 and a zero byte
 // after it. NULL when the stated body does not fit the nAvailable readable

@@ -97,7 +97,7 @@ LPCTSTR Gf_GetUserLevelName(int nLevel)
 
 CString Gf_GetUserIniFile()
 {
-    return CString(g_szUserDir) + "Data\\Quovex.ini";
+    return Gf_GetUserFilePath("Data\\Quovex.ini");
 }
 
 // ---- CUserListDlg ---------------------------------------------------------------------------
