@@ -10,6 +10,23 @@
 
 #include <string>
 
+namespace
+{
+// The console of the run script reads UTF-8; the runtime's wide printing
+// drops characters it cannot map (the boxes' Chinese texts came out empty).
+std::string Utf8(const std::wstring& str)
+{
+    std::string strOut;
+    const int nLength = WideCharToMultiByte(CP_UTF8, 0, str.c_str(), (int)str.size(), nullptr, 0, nullptr, nullptr);
+    if (nLength > 0)
+    {
+        strOut.resize((size_t)nLength);
+        WideCharToMultiByte(CP_UTF8, 0, str.c_str(), (int)str.size(), &strOut[0], nLength, nullptr, nullptr);
+    }
+    return strOut;
+}
+} // namespace
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 5)
@@ -95,7 +112,11 @@ int wmain(int argc, wchar_t** argv)
                                       return bClosing && box.strText == L"确定要关闭吗?" ? IDYES : 0;
                                   });
     for (const programdriver::Box& box : run.boxes)
-        wprintf(L"demo driver: box \"%ls\": %ls\n", box.strCaption.c_str(), box.strText.c_str());
+    {
+        fflush(stdout);
+        printf("demo driver: box \"%s\": %s\n", Utf8(box.strCaption).c_str(), Utf8(box.strText).c_str());
+        fflush(stdout);
+    }
     wprintf(L"demo driver: started %d, ended by itself %d, exit code %lu, login dialogs %d\n", run.bStarted ? 1 : 0,
             run.bEnded ? 1 : 0, (unsigned long)run.dwExitCode, nLogins);
     return run.bStarted ? 0 : 1;
