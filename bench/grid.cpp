@@ -4,6 +4,7 @@
 // (SetItemText, RedrawCell into the DC), against a plain FillRect +
 // ExtTextOut loop over the same cells, fonts and colours measured in the
 // same run (its full time and its cost per cell).
+#include "BenchClock.h"
 #include "Dc.h"
 #include "GdiObject.h"
 #include "GridCtrl.h"
@@ -21,19 +22,6 @@ const int COL_WIDTH = 48;
 
 const COLORREF ROW_BACKS[] = {RGB(0, 0, 0), RGB(16, 16, 48), RGB(0, 32, 0), RGB(32, 0, 0)};
 const COLORREF ROW_TEXTS[] = {RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 255, 255), RGB(255, 64, 64)};
-
-double Now()
-{
-    LARGE_INTEGER liCount, liFrequency;
-    QueryPerformanceCounter(&liCount);
-    QueryPerformanceFrequency(&liFrequency);
-    return double(liCount.QuadPart) / double(liFrequency.QuadPart);
-}
-
-void Report(const char* pszName, double fValue, const char* pszUnit)
-{
-    printf("%s: %.3f %s\n", pszName, fValue, pszUnit);
-}
 
 CString CellText(int nRow, int nCol, int nRound)
 {
@@ -133,20 +121,20 @@ int main()
     for (int nRound = 0; nRound < ROUNDS; nRound++)
     {
         // The grid's full repaint
-        double fStart = Now();
+        double fStart = bench::Now();
         for (int i = 0; i < REPAINTS; i++)
             grid.OnDraw(&memDC);
         ::GdiFlush();
-        fGrid = std::min(fGrid, (Now() - fStart) / REPAINTS);
+        fGrid = std::min(fGrid, (bench::Now() - fStart) / REPAINTS);
 
-        fStart = Now();
+        fStart = bench::Now();
         for (int i = 0; i < REPAINTS; i++)
             drawReference();
         ::GdiFlush();
-        fReference = std::min(fReference, (Now() - fStart) / REPAINTS);
+        fReference = std::min(fReference, (bench::Now() - fStart) / REPAINTS);
 
         // One-cell updates: a new text and its repaint into the DC
-        fStart = Now();
+        fStart = bench::Now();
         for (int i = 0; i < UPDATES; i++, nUpdate++)
         {
             int r = 1 + (nUpdate * 7) % (ROWS - 1), c = 1 + (nUpdate * 13) % (COLS - 1);
@@ -154,16 +142,16 @@ int main()
             grid.RedrawCell(r, c, &memDC);
         }
         ::GdiFlush();
-        fUpdate = std::min(fUpdate, (Now() - fStart) / UPDATES);
+        fUpdate = std::min(fUpdate, (bench::Now() - fStart) / UPDATES);
     }
     double fPerCell = fReference / (ROWS * COLS);
 
-    Report("grid_full_repaint", fGrid * 1000.0, "ms");
-    Report("reference_full_repaint", fReference * 1000.0, "ms");
-    Report("grid_repaint_ratio", fReference > 0 ? fGrid / fReference : 0, "x (goal <= 2)");
-    Report("grid_cell_update", fUpdate * 1e6, "us");
-    Report("reference_cost_per_cell", fPerCell * 1e6, "us");
-    Report("grid_cell_update_ratio", fPerCell > 0 ? fUpdate / fPerCell : 0, "x (goal <= 3)");
+    bench::Report("grid_full_repaint", fGrid * 1000.0, "ms");
+    bench::Report("reference_full_repaint", fReference * 1000.0, "ms");
+    bench::Report("grid_repaint_ratio", fReference > 0 ? fGrid / fReference : 0, "x (goal <= 2)");
+    bench::Report("grid_cell_update", fUpdate * 1e6, "us");
+    bench::Report("reference_cost_per_cell", fPerCell * 1e6, "us");
+    bench::Report("grid_cell_update_ratio", fPerCell > 0 ? fUpdate / fPerCell : 0, "x (goal <= 3)");
 
     for (CBrush* pBrush : brushes)
         delete pBrush;

@@ -4,6 +4,7 @@
 // records), and the round trip of a small synchronous request (median and 99th
 // percentile). The simulator's own output rate is printed beside the first, and
 // the push figures once more for posting every packet by itself.
+#include "BenchSimControl.h"
 #include "Dravenko.h"
 #include "JxHollivar.h"
 #include "MessagePump.h"
@@ -29,29 +30,6 @@ int StartSimulator(const std::wstring& strPortFile)
         printf("simulator: %s\n", strError.c_str());
     return nPort;
 }
-
-// The control channel of the simulator.
-class CControl
-{
-public:
-    bool Open(int nPort)
-    {
-        LINK_FRAME frame;
-        return m_link.Connect("127.0.0.1", nPort, 5000) && m_link.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0) &&
-               m_link.ReceiveFrame(frame, 5000) == 1 && frame.byType == LINK_FRAME_WELCOME;
-    }
-    std::string Command(const std::string& strCommand)
-    {
-        LINK_FRAME frame;
-        if (!m_link.SendFrame(LINK_FRAME_CONTROL, 0, 1, strCommand.data(), static_cast<DWORD>(strCommand.size())) ||
-            m_link.ReceiveFrame(frame, 10000) != 1)
-            return "ERR";
-        return std::string(reinterpret_cast<const char*>(frame.pPayload), frame.dwLength);
-    }
-
-private:
-    CDravenko m_link;
-};
 
 CJxHollivar* g_pReceiver = nullptr;
 long long g_nRecords = 0;
@@ -121,7 +99,7 @@ int main()
         printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
         return 1;
     }
-    CControl control;
+    bench::CSimControl control;
     if (!control.Open(nPort))
     {
         printf("error: no control connection\n");

@@ -5,6 +5,7 @@
 // the latency from arrival to painted cells (median, p99), the pane's capacity
 // and a 10-second run at a push rate below it whose backlog must not grow, a
 // full refresh, and the decoder alone over the same packets in the same run.
+#include "BenchClock.h"
 #include "QuotePane.h"
 
 #include "AppMode.h"
@@ -34,19 +35,6 @@ namespace
 const int GOODS = 150;
 const int COLUMNS = 40;
 const char BENCH_GROUP[] = "测速抬头";
-
-double Now()
-{
-    LARGE_INTEGER liCount, liFrequency;
-    QueryPerformanceCounter(&liCount);
-    QueryPerformanceFrequency(&liFrequency);
-    return double(liCount.QuadPart) / double(liFrequency.QuadPart);
-}
-
-void Report(const char* pszName, double fValue, const char* pszUnit)
-{
-    printf("%s: %.3f %s\n", pszName, fValue, pszUnit);
-}
 
 void Put16(std::vector<BYTE>& out, unsigned n)
 {
@@ -229,35 +217,35 @@ int main()
         packets.push_back(MakePacket(WORD((n * 37) % GOODS + 1), n / GOODS));
 
     // Full refresh.
-    double t0 = Now();
+    double t0 = bench::Now();
     pPane->RefreshQuotes();
     pPane->m_grid.UpdateWindow();
-    Report("quotepage_full_refresh", (Now() - t0) * 1000.0, "ms");
+    bench::Report("quotepage_full_refresh", (bench::Now() - t0) * 1000.0, "ms");
 
     // Latency from arrival to painted cells, one packet after another.
     std::vector<double> latencies;
     latencies.reserve(PACKETS);
-    double fLastRestore = Now();
+    double fLastRestore = bench::Now();
     for (const std::vector<BYTE>& packet : packets)
     {
-        double fStart = Now();
+        double fStart = bench::Now();
         GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
         pPane->m_grid.UpdateWindow();
-        latencies.push_back((Now() - fStart) * 1000.0);
-        if (Now() - fLastRestore >= 0.5)
+        latencies.push_back((bench::Now() - fStart) * 1000.0);
+        if (bench::Now() - fLastRestore >= 0.5)
         {
             // The frame's 500 ms tick restores the marks.
             pPane->RestoreFlashes();
-            fLastRestore = Now();
+            fLastRestore = bench::Now();
         }
     }
-    Report("quotepage_latency_median", Percentile(latencies, 0.5), "ms");
-    Report("quotepage_latency_p99", Percentile(latencies, 0.99), "ms");
+    bench::Report("quotepage_latency_median", Percentile(latencies, 0.5), "ms");
+    bench::Report("quotepage_latency_p99", Percentile(latencies, 0.99), "ms");
 
     // Capacity: packets a second while the pane is never idle.
-    double fCapacityStart = Now();
+    double fCapacityStart = bench::Now();
     int nDone = 0;
-    while (Now() - fCapacityStart < 3.0)
+    while (bench::Now() - fCapacityStart < 3.0)
     {
         const std::vector<BYTE>& packet = packets[size_t(nDone) % packets.size()];
         GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
@@ -265,21 +253,21 @@ int main()
         if (++nDone % 500 == 0)
             pPane->RestoreFlashes();
     }
-    double fCapacity = nDone / (Now() - fCapacityStart);
-    Report("quotepage_capacity", fCapacity, "pushes/s");
+    double fCapacity = nDone / (bench::Now() - fCapacityStart);
+    bench::Report("quotepage_capacity", fCapacity, "pushes/s");
 
     // Ten seconds at a rate below the capacity: packets arrive on a clock; the
     // backlog is how far the pane runs behind it, first and last second.
     double fRate = std::max(100.0, std::floor(fCapacity * 0.8 / 100.0) * 100.0);
     for (int nTry = 0; nTry < 3; nTry++)
     {
-        double fRunStart = Now();
+        double fRunStart = bench::Now();
         long nSent = 0;
         double fFirstBacklog = 0, fLastBacklog = 0;
         double fTick = fRunStart;
         while (true)
         {
-            double fNow = Now();
+            double fNow = bench::Now();
             double fElapsed = fNow - fRunStart;
             if (fElapsed >= 10.0)
                 break;
@@ -298,32 +286,32 @@ int main()
                 fFirstBacklog = std::max(fFirstBacklog, fBacklog);
             else if (fElapsed >= 9.0)
                 fLastBacklog = std::max(fLastBacklog, fBacklog);
-            if (Now() - fTick >= 0.5)
+            if (bench::Now() - fTick >= 0.5)
             {
                 pPane->RestoreFlashes();
-                fTick = Now();
+                fTick = bench::Now();
             }
         }
         // Kept up: the backlog of the last second is no larger than a tenth of a second.
         if (fLastBacklog <= 0.1)
         {
-            Report("quotepage_sustained_rate", fRate, "pushes/s");
-            Report("quotepage_sustained_backlog_end", fLastBacklog * 1000.0, "ms");
+            bench::Report("quotepage_sustained_rate", fRate, "pushes/s");
+            bench::Report("quotepage_sustained_backlog_end", fLastBacklog * 1000.0, "ms");
             break;
         }
         fRate = std::max(100.0, std::floor(fRate * 0.8 / 50.0) * 50.0);
     }
 
     // The decoder alone over the same packets.
-    double fDecodeStart = Now();
+    double fDecodeStart = bench::Now();
     int nDecoded = 0;
-    while (Now() - fDecodeStart < 1.0)
+    while (bench::Now() - fDecodeStart < 1.0)
     {
         for (const std::vector<BYTE>& packet : packets)
             GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()));
         nDecoded += PACKETS;
     }
-    Report("quotepage_decoder_only", nDecoded / (Now() - fDecodeStart), "packets/s");
+    bench::Report("quotepage_decoder_only", nDecoded / (bench::Now() - fDecodeStart), "packets/s");
 
     pPane->DestroyWindow();
     pFrame->DestroyWindow();

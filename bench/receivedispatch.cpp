@@ -6,6 +6,7 @@
 #include "AppMode.h"
 #include "Coordinator.h"
 #include "CreateContext.h"
+#include "BenchSimControl.h"
 #include "Dravenko.h"
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
@@ -36,28 +37,6 @@ int ReadOnline()
 {
     return APPMODE_ONLINE;
 }
-
-class CControl
-{
-public:
-    bool Open(int nPort)
-    {
-        LINK_FRAME frame;
-        return m_link.Connect("127.0.0.1", nPort, 5000) && m_link.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0) &&
-               m_link.ReceiveFrame(frame, 5000) == 1 && frame.byType == LINK_FRAME_WELCOME;
-    }
-    std::string Command(const std::string& strCommand)
-    {
-        LINK_FRAME frame;
-        if (!m_link.SendFrame(LINK_FRAME_CONTROL, 0, 1, strCommand.data(), static_cast<DWORD>(strCommand.size())) ||
-            m_link.ReceiveFrame(frame, 10000) != 1)
-            return "ERR";
-        return std::string(reinterpret_cast<const char*>(frame.pPayload), frame.dwLength);
-    }
-
-private:
-    CDravenko m_link;
-};
 
 std::vector<BYTE> FromHex(const std::string& str)
 {
@@ -153,7 +132,7 @@ int main()
         "InfoSim", strPortFile, "--quiet --rate 0 --breadth 0 --idle-timeout 20 --log /dev/null", false, strError);
     if (nPort == 0)
         return Fail(strError.c_str());
-    CControl control;
+    bench::CSimControl control;
     if (!control.Open(nPort))
         return Fail("no control connection");
 
