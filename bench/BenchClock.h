@@ -17,6 +17,12 @@ inline double Now()
     return double(liCount.QuadPart) / double(liFrequency.QuadPart);
 }
 
+// Milliseconds since a time Now() gave.
+inline double MillisecondsSince(double fStart)
+{
+    return (Now() - fStart) * 1000.0;
+}
+
 inline void Report(const char* pszName, double fValue, const char* pszUnit)
 {
     printf("%s: %.3f %s\n", pszName, fValue, pszUnit);

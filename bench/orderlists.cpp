@@ -3,6 +3,7 @@
 // order shown in both (rows inserted, the last one scrolled into view; the
 // painting is left to the message loop), beside inserting the same texts
 // into a bare hidden report list control in the same run.
+#include "BenchClock.h"
 #include "ListCtrl.h"
 #include "ModalAnswerer.h"
 #include "OrderPage.h"
@@ -15,20 +16,6 @@
 
 namespace
 {
-double Milliseconds(const LARGE_INTEGER& liStart, const LARGE_INTEGER& liEnd)
-{
-    LARGE_INTEGER liFrequency;
-    QueryPerformanceFrequency(&liFrequency);
-    return double(liEnd.QuadPart - liStart.QuadPart) * 1000.0 / double(liFrequency.QuadPart);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER li;
-    QueryPerformanceCounter(&li);
-    return li;
-}
-
 TradeOrder MakeOrder(int i)
 {
     TradeOrder order;
@@ -84,23 +71,23 @@ int main()
     }
 
     // Both lists refilled, as after the day's orders.
-    LARGE_INTEGER liStart = Now();
+    double fStart = bench::Now();
     queryPage.FillList();
     orderPage.FillOrderList();
-    const double dRefill = Milliseconds(liStart, Now());
+    const double dRefill = bench::MillisecondsSince(fStart);
 
     // One order answered: appended and both lists refilled.
-    liStart = Now();
+    fStart = bench::Now();
     queryPage.AppendOrder(MakeOrder(ORDERS));
     orderPage.FillOrderList();
-    const double dAppend = Milliseconds(liStart, Now());
+    const double dAppend = bench::MillisecondsSince(fStart);
 
     // The same texts into a bare report list control.
     CListCtrl bare;
     bare.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 400, 300), &sheet, 4444);
     for (int c = 0; c < 11; ++c)
         bare.InsertColumn(c, "c", LVCFMT_LEFT, 60);
-    liStart = Now();
+    fStart = bench::Now();
     for (int pass = 0; pass < 1; ++pass)
     {
         bare.DeleteAllItems();
@@ -112,7 +99,7 @@ int main()
             Gf_SetOrderRowTexts(bare, nRow, item);
         }
     }
-    const double dBare = Milliseconds(liStart, Now());
+    const double dBare = bench::MillisecondsSince(fStart);
 
     printf("orderlists_refill_both_5000: %.1f ms\n", dRefill);
     printf("orderlists_append_one_shown: %.1f ms\n", dAppend);

@@ -1,6 +1,7 @@
 // The settlement statement's print layout on a memory DC: counting the pages
 // of a 300-page statement, and rendering its last page, beside drawing the
 // same page's lines with plain text calls in the same run.
+#include "BenchClock.h"
 #include "ViewPrintPreview.h"
 
 #include "Dc.h"
@@ -12,20 +13,6 @@
 
 namespace
 {
-double Milliseconds(const LARGE_INTEGER& liStart, const LARGE_INTEGER& liEnd)
-{
-    LARGE_INTEGER liFrequency;
-    QueryPerformanceFrequency(&liFrequency);
-    return double(liEnd.QuadPart - liStart.QuadPart) * 1000.0 / double(liFrequency.QuadPart);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER li;
-    QueryPerformanceCounter(&li);
-    return li;
-}
-
 // A statement's line: numbers, Chinese runs, now and then a long line.
 CString StatementLine(int i)
 {
@@ -92,9 +79,9 @@ int main()
     double fCount = 1e9;
     for (int i = 0; i < nRounds; i++)
     {
-        const LARGE_INTEGER liStart = Now();
+        const double fStart = bench::Now();
         pView->OnBeginPrinting(&dc, &info);
-        const double f = Milliseconds(liStart, Now());
+        const double f = bench::MillisecondsSince(fStart);
         fCount = f < fCount ? f : fCount;
     }
     const UINT nPages = info.GetMaxPage();
@@ -104,17 +91,17 @@ int main()
     for (int i = 0; i < nRounds; i++)
     {
         info.m_nCurPage = nPages;
-        const LARGE_INTEGER liStart = Now();
+        const double fStart = bench::Now();
         pView->OnPrint(&dc, &info);
-        const double f = Milliseconds(liStart, Now());
+        const double f = bench::MillisecondsSince(fStart);
         fLast = f < fLast ? f : fLast;
     }
     for (UINT nPage = 1; nPage <= nPages; nPage += 37)
     {
         info.m_nCurPage = nPage;
-        const LARGE_INTEGER liStart = Now();
+        const double fStart = bench::Now();
         pView->OnPrint(&dc, &info);
-        const double f = Milliseconds(liStart, Now());
+        const double f = bench::MillisecondsSince(fStart);
         fWorst = f > fWorst ? f : fWorst;
     }
 
@@ -137,14 +124,14 @@ int main()
     {
         const int nSaved = dc.SaveDC();
         pView->BeginPass(&dc);
-        const LARGE_INTEGER liStart = Now();
+        const double fStart = bench::Now();
         int y = 0;
         for (const CString& str : lines)
         {
             dc.TextOut(0, y, str);
             y += pView->m_nLineHeight;
         }
-        const double f = Milliseconds(liStart, Now());
+        const double f = bench::MillisecondsSince(fStart);
         dc.RestoreDC(nSaved);
         fPlain = f < fPlain ? f : fPlain;
     }
