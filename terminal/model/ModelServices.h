@@ -5,6 +5,7 @@
 // interface and a global pointer that the owner of the real object sets when it
 // creates it (and clears when it deletes it), so the model builds and is tested
 // without them. A NULL pointer means the service is not there.
+#include "FormulaRecord.h"
 #include "FrameworkDefs.h"
 #include "GoodsPriceExItem.h"
 #include "PeriodRecord.h"
@@ -25,10 +26,7 @@ struct FormulaLineInfo
 #pragma pack(pop)
 static_assert(sizeof(FormulaLineInfo) == 12, "formula line entry is 12 bytes");
 
-// A formula has at most six output lines.
-const int MAX_FORMULA_LINES = 6;
-// Formula kind of indicator formulas.
-const BYTE FORMULA_KIND_INDICATOR = 0;
+// MAX_FORMULA_LINES and FORMULA_KIND_INDICATOR come with the formula record.
 
 // The formula store (CSelfFormulaMgr of the analysis tools).
 class CFormulaStoreService
