@@ -1,0 +1,125 @@
+// The library's output lines equal the formula store's for every text it
+// accepts: generated indicator texts with comments, CR LF, line types in
+// mixed case, Chinese names and spaces around ':'. Callers size result areas
+// from the store's table, so a difference would overrun them.
+#include "AnalysisTestSupport.h"
+
+#include <gtest/gtest.h>
+#include "FormulaCompiler.h"
+#include "Mutation.h"
+
+using namespace analysistest;
+
+namespace
+{
+const char* const s_names[] = {"MA1", "dif", "Dea", "K", "均线", "指标A", "x_1", "LONGNAME10", "中文名称五", "B2"};
+const char* const s_types[] = {"LINE", "stick", "SignStick", "VOLSTICK", "linestick", "Cross", "circle", " STICK ",
+                               "dots", "Line Stick"};
+const char* const s_comments[] = {"'中文注释", "'说明 均线", "' note", "'"};
+const char* const s_expressions[] = {"C", "MA(C,5)", "EMA(C,12)-EMA(C,26)", "VOL", "HHV(H,9)", "REF(C,1)+1"};
+
+// A text that is mostly correct; some rounds add what the library must refuse.
+std::string GenerateText(mutation::Random& random)
+{
+    std::string strText;
+    const int nStatements = 1 + random.Below(7);
+    const int nFirstName = random.Below(10);
+    const char* const pszBreak = random.OneIn(2) ? "\r\n" : "\n";
+    for (int i = 0; i < nStatements; i++)
+    {
+        if (random.OneIn(3))
+            strText += std::string(s_comments[random.Below(4)]) + pszBreak;
+        const std::string strName = s_names[(nFirstName + i) % 10];
+        std::string strSpaceBefore = random.OneIn(3) ? " " : "";
+        const std::string strSpaceAfter = random.OneIn(2) ? "  " : "";
+        // Rarely a break or a TAB between the name and ':' (refused).
+        if (random.OneIn(20))
+            strSpaceBefore = random.OneIn(2) ? "\t" : pszBreak;
+        const std::string strExpression = s_expressions[random.Below(6)];
+        if (random.OneIn(4))
+            strText += "V" + std::to_string(i) + " = " + strExpression;
+        else
+        {
+            strText += strName + strSpaceBefore + ":" + strSpaceAfter + strExpression;
+            if (random.OneIn(2))
+                strText += std::string(" [") + s_types[random.Below(10)] + "]";
+        }
+        strText += i + 1 < nStatements || random.OneIn(2) ? ";" : "";
+        strText += pszBreak;
+    }
+    return strText;
+}
+}
+
+TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
+{
+    CAnalysis analysis;
+    CFormulaCompiler compiler(nullptr);
+    mutation::Random random(20240601);
+    const std::vector<Bar> bars = formularef::MakeBars(30);
+    int nAccepted = 0;
+    for (int nRound = 0; nRound < 2000; nRound++)
+    {
+        const std::string strText = GenerateText(random);
+        SCOPED_TRACE(strText);
+        const CBaseIndexSet record = MakeRecord("T", 0, strText);
+        WORD wEnd = 0, wLength = 0;
+        if (analysis.IsPassExamine(&record, wEnd, wLength) == 0)
+            continue;
+        nAccepted++;
+        FormulaSource source;
+        source.strText = strText;
+        CFormulaProgram program;
+        CFormulaError error;
+        ASSERT_TRUE(compiler.Compile(source, true, program, error));
+        std::vector<StoreLine> library;
+        for (const FormulaLine& line : program.m_lines)
+            library.push_back(StoreLine{line.strName, line.byType});
+        const std::vector<StoreLine> store = StoreLines(strText.c_str());
+        ASSERT_EQ(library.size(), store.size());
+        for (size_t i = 0; i < store.size(); i++)
+        {
+            EXPECT_EQ(library[i].strName, store[i].strName) << "line " << i;
+            EXPECT_EQ(library[i].nType, store[i].nType) << "line " << i;
+        }
+        // The calculation writes exactly that many lines: the time bits sit
+        // where the store's table puts them, and nothing lies beyond.
+        const size_t nRow = store.size() + 1;
+        std::vector<float> result(bars.size() * nRow + 8, -7.0f);
+        WORD wReach = 0;
+        ASSERT_EQ(analysis.GetIndexValue(&record, Records(bars), result.data(), 30, 1440, 100.0f, wReach, nullptr, 1,
+                                         nullptr, nullptr),
+                  1);
+        for (size_t t = 0; t < bars.size(); t++)
+        {
+            int32_t nTime;
+            memcpy(&nTime, &result[t * nRow + nRow - 1], 4);
+            EXPECT_EQ(nTime, bars[t].time);
+        }
+        for (size_t i = bars.size() * nRow; i < result.size(); i++)
+            EXPECT_EQ(result[i], -7.0f);
+    }
+    // Most generated texts are correct: the comparison ran on enough of them.
+    EXPECT_GT(nAccepted, 800);
+}
+
+// Texts the store would read differently are refused.
+TEST(AnalysisLineTableTest, TextsTheStoreWouldMisreadAreRefused)
+{
+    CAnalysis analysis;
+    const char* const pszTexts[] = {
+        "A\t: C",            // TAB between name and ':'
+        "A\r\n: C",          // a break between them
+        "A: C '注释[x]",     // a bracket in a comment
+        "A: C 'a;b",         // a ';' in a comment
+        "A: C [\r\nSTICK]", // a break inside the line type
+        "A: C [STICK] + 1",  // a line type before the end
+        "ELEVENBYTES: C",    // a name the store would cut
+    };
+    for (const char* pszText : pszTexts)
+    {
+        const CBaseIndexSet record = MakeRecord("T", 0, pszText);
+        WORD wEnd = 0, wLength = 0;
+        EXPECT_EQ(analysis.IsPassExamine(&record, wEnd, wLength), 0) << pszText;
+    }
+}
