@@ -15,7 +15,7 @@ namespace analysistest
 using formularef::Bar;
 
 inline CBaseIndexSet MakeRecord(const char* pszName, int nKind, const std::string& strText,
-                                std::initializer_list<formularef::Param> params = {})
+                                const std::vector<formularef::Param>& params = {})
 {
     CBaseIndexSet record;
     memset(&record, 0, sizeof(record));
@@ -36,14 +36,8 @@ inline CBaseIndexSet MakeRecord(const char* pszName, int nKind, const std::strin
 
 inline CBaseIndexSet RecordOf(const formularef::SystemFormula& formula)
 {
-    CBaseIndexSet record = MakeRecord(formula.pszName, formula.nKind, formula.Text());
-    for (int i = 0; i < formula.nParams; i++)
-    {
-        strncpy(record.m_szParamNames[i], formula.params[i].pszName, 10);
-        record.m_nValue[i] = static_cast<INT16>(formula.params[i].nValue);
-        record.m_nLower[i] = static_cast<INT16>(formula.params[i].nLower);
-        record.m_nUpper[i] = static_cast<INT16>(formula.params[i].nUpper);
-    }
+    CBaseIndexSet record = MakeRecord(formula.pszName, formula.nKind, formula.Text(),
+                                      std::vector<formularef::Param>(formula.params, formula.params + formula.nParams));
     record.m_bySystem = 1;
     return record;
 }

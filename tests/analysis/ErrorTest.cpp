@@ -115,14 +115,7 @@ TEST(AnalysisErrorTest, EveryCodeWithItsSpanLineAndText)
         }
         const std::string strText = PREFIX + strBody;
         SCOPED_TRACE("E" + std::to_string(test.nCode) + ": " + strText);
-        CBaseIndexSet record = MakeRecord(test.nCode == 28 ? "F1" : "T", test.nKind, strText);
-        for (size_t i = 0; i < test.params.size(); i++)
-        {
-            strncpy(record.m_szParamNames[i], test.params[i].pszName, 10);
-            record.m_nValue[i] = static_cast<INT16>(test.params[i].nValue);
-            record.m_nLower[i] = static_cast<INT16>(test.params[i].nLower);
-            record.m_nUpper[i] = static_cast<INT16>(test.params[i].nUpper);
-        }
+        const CBaseIndexSet record = MakeRecord(test.nCode == 28 ? "F1" : "T", test.nKind, strText, test.params);
         WORD wEnd = 0xFFFF, wLength = 0xFFFF;
         EXPECT_EQ(analysis.IsPassExamine(&record, wEnd, wLength), 0);
         if (bRecord)

@@ -213,6 +213,16 @@ int CFormulaCompiler::AddNode(FormulaNode node, const Context*)
     return nIndex;
 }
 
+int CFormulaCompiler::AddBinary(FormulaOp op, int nLeft, int nRight, const Context* pContext)
+{
+    FormulaNode node;
+    node.op = op;
+    node.nArgs = 2;
+    node.nArg[0] = nLeft;
+    node.nArg[1] = nRight;
+    return AddNode(node, pContext);
+}
+
 void CFormulaCompiler::CompileText(Context& context)
 {
     context.tokens = CFormulaLexer::Tokenize(context.pSource->strText);
@@ -358,12 +368,7 @@ int CFormulaCompiler::ParseOr(Context& context)
     while (context.IsWord("OR"))
     {
         context.Next();
-        FormulaNode node;
-        node.op = FOP_OR;
-        node.nArgs = 2;
-        node.nArg[0] = nLeft;
-        node.nArg[1] = ParseAnd(context);
-        nLeft = AddNode(node, &context);
+        nLeft = AddBinary(FOP_OR, nLeft, ParseAnd(context), &context);
     }
     return nLeft;
 }
@@ -374,12 +379,7 @@ int CFormulaCompiler::ParseAnd(Context& context)
     while (context.IsWord("AND"))
     {
         context.Next();
-        FormulaNode node;
-        node.op = FOP_AND;
-        node.nArgs = 2;
-        node.nArg[0] = nLeft;
-        node.nArg[1] = ParseCompare(context);
-        nLeft = AddNode(node, &context);
+        nLeft = AddBinary(FOP_AND, nLeft, ParseCompare(context), &context);
     }
     return nLeft;
 }
@@ -412,16 +412,12 @@ int CFormulaCompiler::ParseCompare(Context& context)
     if (op == FOP_CONST)
         return nLeft;
     context.Next();
-    FormulaNode node;
-    node.op = op;
-    node.nArgs = 2;
-    node.nArg[0] = nLeft;
-    node.nArg[1] = ParseSum(context);
+    const int nRight = ParseSum(context);
     if (CompareOp(context.Peek()) != FOP_CONST)
         throw TokenError(FERR_CHAINED, context.Peek());
     if (context.IsSymbol('='))
         throw TokenError(FERR_SINGLE_EQUAL, context.Peek());
-    return AddNode(node, &context);
+    return AddBinary(op, nLeft, nRight, &context);
 }
 
 int CFormulaCompiler::ParseSum(Context& context)
@@ -429,12 +425,8 @@ int CFormulaCompiler::ParseSum(Context& context)
     int nLeft = ParseTerm(context);
     while (context.IsSymbol('+') || context.IsSymbol('-'))
     {
-        FormulaNode node;
-        node.op = context.Next().nSymbol == '+' ? FOP_ADD : FOP_SUB;
-        node.nArgs = 2;
-        node.nArg[0] = nLeft;
-        node.nArg[1] = ParseTerm(context);
-        nLeft = AddNode(node, &context);
+        const FormulaOp op = context.Next().nSymbol == '+' ? FOP_ADD : FOP_SUB;
+        nLeft = AddBinary(op, nLeft, ParseTerm(context), &context);
     }
     return nLeft;
 }
@@ -444,12 +436,8 @@ int CFormulaCompiler::ParseTerm(Context& context)
     int nLeft = ParseUnary(context);
     while (context.IsSymbol('*') || context.IsSymbol('/'))
     {
-        FormulaNode node;
-        node.op = context.Next().nSymbol == '*' ? FOP_MUL : FOP_DIV;
-        node.nArgs = 2;
-        node.nArg[0] = nLeft;
-        node.nArg[1] = ParseUnary(context);
-        nLeft = AddNode(node, &context);
+        const FormulaOp op = context.Next().nSymbol == '*' ? FOP_MUL : FOP_DIV;
+        nLeft = AddBinary(op, nLeft, ParseUnary(context), &context);
     }
     return nLeft;
 }

@@ -55,6 +55,7 @@ private:
     };
 
     int AddNode(FormulaNode node, const Context* pContext);
+    int AddBinary(FormulaOp op, int nLeft, int nRight, const Context* pContext);
     void CompileText(Context& context);
     void ParseStatement(Context& context);
     int ParseOr(Context& context);

@@ -74,6 +74,25 @@ int DaysInMonth(int nYear, int nMonth)
     return s_days[(nMonth - 1) % 12];
 }
 
+// A price of bar t (NaN for a placeholder bar), divided by the scale.
+inline double PriceAt(const unsigned char* pBars, int t, size_t nOffset, double fScale)
+{
+    const unsigned char* pBar = pBars + size_t(t) * sizeof(FormulaBarView);
+    int32_t nPrice;
+    memcpy(&nPrice, pBar + nOffset, sizeof(nPrice));
+    return pBar[offsetof(FormulaBarView, m_byInvalid)] != 0 ? NaN : Finite(nPrice / fScale);
+}
+
+const FormulaFunctionInfo* FunctionOfOp(FormulaOp op)
+{
+    for (const FormulaFunctionInfo& info : g_formulaFunctions)
+    {
+        if (info.op == op)
+            return &info;
+    }
+    return nullptr;
+}
+
 int64_t Cap(int64_t n)
 {
     return n > OFFSET_CAP ? OFFSET_CAP : n;
@@ -148,12 +167,7 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
             continue;
         const FormulaNode& node = program.m_nodes[v];
         int64_t k = 0, w = 0;
-        const FormulaFunctionInfo* pInfo = nullptr;
-        for (const FormulaFunctionInfo& info : g_formulaFunctions)
-        {
-            if (info.op == node.op)
-                pInfo = &info;
-        }
+        const FormulaFunctionInfo* pInfo = FunctionOfOp(node.op);
         if (pInfo != nullptr && !node.bScalar)
         {
             const int64_t n = node.nArgs >= 2 ? Length(node.nArg[1]) : 0;
@@ -215,12 +229,7 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
         if (!m_needed[v] || node.bScalar)
             continue;
         series[v] = 1;
-        const FormulaFunctionInfo* pInfo = nullptr;
-        for (const FormulaFunctionInfo& info : g_formulaFunctions)
-        {
-            if (info.op == node.op)
-                pInfo = &info;
-        }
+        const FormulaFunctionInfo* pInfo = FunctionOfOp(node.op);
         for (int i = 0; i < node.nArgs; i++)
         {
             if (pInfo == nullptr || (pInfo->byConstArgs & (1u << i)) == 0)
@@ -300,12 +309,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                                : node.op == FOP_HIGH ? offsetof(FormulaBarView, m_nHigh)
                                                      : offsetof(FormulaBarView, m_nLow);
         for (int t = 0; t < n; t++)
-        {
-            const unsigned char* pBar = pBars + size_t(t) * sizeof(FormulaBarView);
-            int32_t nPrice;
-            memcpy(&nPrice, pBar + nOffset, sizeof(nPrice));
-            pOut[t] = pBar[offsetof(FormulaBarView, m_byInvalid)] != 0 ? NaN : Finite(nPrice / fScale);
-        }
+            pOut[t] = PriceAt(pBars, t, nOffset, fScale);
         break;
     }
     case FOP_VOL:
@@ -654,12 +658,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         std::fill(pOut, pOut + n, NaN);
         if (N == NO_LENGTH || N < 1 || N > n || std::isnan(fStep) || std::isnan(fMax))
             break;
-        auto price = [&](int t, size_t nOffset) {
-            const unsigned char* pBar = pBars + size_t(t) * sizeof(FormulaBarView);
-            int32_t nPrice;
-            memcpy(&nPrice, pBar + nOffset, sizeof(nPrice));
-            return pBar[offsetof(FormulaBarView, m_byInvalid)] != 0 ? NaN : Finite(nPrice / fScale);
-        };
+        auto price = [&](int t, size_t nOffset) { return PriceAt(pBars, t, nOffset, fScale); };
         const size_t HIGH = offsetof(FormulaBarView, m_nHigh);
         const size_t LOW = offsetof(FormulaBarView, m_nLow);
         const size_t CLOSE = offsetof(FormulaBarView, m_nClose);
