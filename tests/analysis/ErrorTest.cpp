@@ -65,6 +65,7 @@ std::vector<ErrorCase> Cases()
         {20, 0, "C + `1`", "指标公式至少要有一条带名称的输出，例如 DIF: EMA(C,12)-EMA(C,26)"},
         {21, 3, "C > 1;\r\n`Y` = 2", "这类公式只能有一个结果，而且要写在最后"},
         {22, 2, "`HOLD`: C > 1", "买卖点公式的输出名只能是 BUY、SELL、STOPLOSS、PROFIT、PROFITSTOP，各用一次"},
+        {22, 2, "BUY: C > 1; `buy`: C < 1", "买卖点公式的输出名只能是 BUY、SELL、STOPLOSS、PROFIT、PROFITSTOP，各用一次"},
         {24, 0, "A: " + Repeat("(", 32) + "`(`C" + Repeat(")", 33), "括号或函数嵌套超过32层"},
         {25, 0, "A: C", "参数名“1N”不对：字母开头，只含字母和数字，最多10个字符", {{"1N", 1, 0, 0}}},
         {26, 0, "A: MA(C,N)", "参数N的缺省值300不在1到250之间", {{"N", 300, 1, 250}}},
@@ -148,6 +149,8 @@ TEST(AnalysisErrorTest, EveryCodeWithItsSpanLineAndText)
     // E23 has a case of its own below.
     codes.push_back(23);
     std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    ASSERT_EQ(codes.size(), 33u);
     for (int i = 1; i <= 33; i++)
         EXPECT_EQ(codes[i - 1], i);
 }

@@ -291,12 +291,7 @@ void CFormulaCompiler::ParseStatement(Context& context)
                     throw MakeError(FERR_NAME_BREAK, name.nStart, mark.End(), name.nLine);
             }
         }
-        if (name.strText.size() > static_cast<size_t>(FORMULA_NAME_MAX))
-            throw TokenError(FERR_NAME_LENGTH, name, name.strText);
-        if (context.ParamIndex(strUpper) >= 0 || IsSeriesName(strUpper) || strUpper == "AND" || strUpper == "OR")
-            throw TokenError(FERR_RESERVED_NAME, name, name.strText);
-        if (context.vars.count(strUpper) != 0)
-            throw TokenError(FERR_DEFINED_TWICE, name, name.strText);
+        // Signals of kind 2: the five names, each once.
         uint8_t bySignal = 0;
         if (bOutput && context.nKind == FORMULA_CORE_KIND_TRADE)
         {
@@ -305,9 +300,18 @@ void CFormulaCompiler::ParseStatement(Context& context)
                 if (strUpper == s_tradeNames[i])
                     bySignal = static_cast<uint8_t>(1u << i);
             }
-            if (bySignal == 0)
+            bool bUsed = false;
+            for (uint8_t byUsed : context.bits)
+                bUsed = bUsed || byUsed == bySignal;
+            if (bySignal == 0 || bUsed)
                 throw TokenError(FERR_TRADE_NAME, name);
         }
+        if (name.strText.size() > static_cast<size_t>(FORMULA_NAME_MAX))
+            throw TokenError(FERR_NAME_LENGTH, name, name.strText);
+        if (context.ParamIndex(strUpper) >= 0 || IsSeriesName(strUpper) || strUpper == "AND" || strUpper == "OR")
+            throw TokenError(FERR_RESERVED_NAME, name, name.strText);
+        if (context.vars.count(strUpper) != 0)
+            throw TokenError(FERR_DEFINED_TWICE, name, name.strText);
         if (bOutput && context.nKind == FORMULA_CORE_KIND_INDICATOR &&
             static_cast<int>(context.outputs.size()) >= FORMULA_OUTPUT_MAX)
             throw TokenError(FERR_TOO_MANY_LINES, name);
