@@ -108,7 +108,8 @@ int main()
     std::vector<float> maHand(BARS * 5), volumeHand(BARS * 4), macdHand(BARS * 4);
     CAnalysis analysis;
     WORD wReach = 0;
-    auto library = [&]() {
+    auto library = [&]()
+    {
         analysis.GetIndexValue(&ma, pRecords, maOut.data(), BARS, 1440, 100.0f, wReach, nullptr, 1, nullptr, nullptr);
         analysis.GetIndexValue(&volume, pRecords, volumeOut.data(), BARS, 1440, 100.0f, wReach, nullptr, 1, nullptr,
                                nullptr);

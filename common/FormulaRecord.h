@@ -31,15 +31,15 @@ const int FORMULA_NAME_SIZE = 11;
 struct CBaseIndexSet
 {
     char m_szName[FORMULA_NAME_SIZE];
-    BYTE m_byKind; // FormulaKind
-    char m_szPassword[FORMULA_NAME_SIZE]; // empty: not protected
-    char m_szFormula[FORMULA_TEXT_SIZE];  // statements separated by ';'
+    BYTE m_byKind;                                              // FormulaKind
+    char m_szPassword[FORMULA_NAME_SIZE];                       // empty: not protected
+    char m_szFormula[FORMULA_TEXT_SIZE];                        // statements separated by ';'
     char m_szParamNames[MAX_FORMULA_PARAMS][FORMULA_NAME_SIZE]; // in use: the leading non-empty names
     BYTE m_bySpare;
     INT16 m_nLower[MAX_FORMULA_PARAMS];
     INT16 m_nUpper[MAX_FORMULA_PARAMS]; // inclusive
     INT16 m_nValue[MAX_FORMULA_PARAMS];
-    INT16 m_nStep[MAX_FORMULA_PARAMS];  // the trading-system test takes 0 as 1
+    INT16 m_nStep[MAX_FORMULA_PARAMS]; // the trading-system test takes 0 as 1
     BYTE m_byOption;
     char m_szDescription[256];
     char m_szNote[1024];

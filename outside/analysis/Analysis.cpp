@@ -94,8 +94,8 @@ void CAnalysis::FlashAllGraphIndex(const CBaseIndexSet* pFormulas, WORD wCount)
     }
 }
 
-int CAnalysis::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                             int nCount, int nPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
+int CAnalysis::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                             int nPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
                              const int* pnParams, const TradeCondition* pCondition)
 {
     (void)pCondition; // trading conditions come with the continued calculation
@@ -123,8 +123,8 @@ int CAnalysis::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord*
     return nResult;
 }
 
-int CAnalysis::GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                            int nCount, int nPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
+int CAnalysis::GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                            int nPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
                             const int* pnParams, const TradeCondition* pCondition)
 {
     return GetIndexValue(pFormula, pRecords, pResult, nCount, nPeriod, fPriceScale, wReach, pfState, nMode, pnParams,

@@ -65,7 +65,8 @@ std::vector<ErrorCase> Cases()
         {20, 0, "C + `1`", "指标公式至少要有一条带名称的输出，例如 DIF: EMA(C,12)-EMA(C,26)"},
         {21, 3, "C > 1;\r\n`Y` = 2", "这类公式只能有一个结果，而且要写在最后"},
         {22, 2, "`HOLD`: C > 1", "买卖点公式的输出名只能是 BUY、SELL、STOPLOSS、PROFIT、PROFITSTOP，各用一次"},
-        {22, 2, "BUY: C > 1; `buy`: C < 1", "买卖点公式的输出名只能是 BUY、SELL、STOPLOSS、PROFIT、PROFITSTOP，各用一次"},
+        {22, 2, "BUY: C > 1; `buy`: C < 1",
+         "买卖点公式的输出名只能是 BUY、SELL、STOPLOSS、PROFIT、PROFITSTOP，各用一次"},
         {24, 0, "A: " + Repeat("(", 32) + "`(`C" + Repeat(")", 33), "括号或函数嵌套超过32层"},
         {25, 0, "A: C", "参数名“1N”不对：字母开头，只含字母和数字，最多10个字符", {{"1N", 1, 0, 0}}},
         {26, 0, "A: MA(C,N)", "参数N的缺省值300不在1到250之间", {{"N", 300, 1, 250}}},
@@ -231,20 +232,20 @@ TEST(AnalysisErrorTest, ArgumentCountsKeywordsAndLineTypes)
         for (char ch : strName)
             EXPECT_FALSE(ch >= 'a' && ch <= 'z') << strName;
     }
-    const char* const pszExpected[] = {"CLOSE", "C",   "OPEN",  "O",        "HIGH",     "H",        "LOW",
-                                       "L",     "VOL", "V",     "AMOUNT",   "DATE",     "TIME",     "WEEKDAY",
-                                       "PERIOD", "VOLUNIT", "EXCHRT", "REF", "MA",     "SUM",      "EMA",
-                                       "SMA",   "DMA", "HHV",   "LLV",      "COUNT",    "BARSLAST", "BARPOS",
-                                       "STD",   "STDP", "AVEDEV", "IF",     "NOT",      "BETWEEN",  "CROSS",
-                                       "ABS",   "SQRT", "LN",    "LOG",      "EXP",      "SGN",      "INTPART",
-                                       "MAX",   "MIN", "POW",   "MOD",      "SAR",      "AND",      "OR",
-                                       "LINE",  "STICK", "SIGNSTICK", "VOLSTICK", "LINESTICK", "CIRCLE"};
+    const char* const pszExpected[] = {
+        "CLOSE",  "C",         "OPEN",     "O",         "HIGH",   "H",       "LOW",      "L",      "VOL", "V",
+        "AMOUNT", "DATE",      "TIME",     "WEEKDAY",   "PERIOD", "VOLUNIT", "EXCHRT",   "REF",    "MA",  "SUM",
+        "EMA",    "SMA",       "DMA",      "HHV",       "LLV",    "COUNT",   "BARSLAST", "BARPOS", "STD", "STDP",
+        "AVEDEV", "IF",        "NOT",      "BETWEEN",   "CROSS",  "ABS",     "SQRT",     "LN",     "LOG", "EXP",
+        "SGN",    "INTPART",   "MAX",      "MIN",       "POW",    "MOD",     "SAR",      "AND",    "OR",  "LINE",
+        "STICK",  "SIGNSTICK", "VOLSTICK", "LINESTICK", "CIRCLE"};
     EXPECT_EQ(names, std::vector<std::string>(std::begin(pszExpected), std::end(pszExpected)));
     const struct
     {
         const char* pszName;
         BYTE byCode;
-    } types[] = {{"LINE", 0}, {"STICK", 1}, {"SIGNSTICK", 2}, {"VOLSTICK", 3}, {"LINESTICK", 4}, {"CROSS", 5}, {"CIRCLE", 6}};
+    } types[] = {{"LINE", 0},      {"STICK", 1}, {"SIGNSTICK", 2}, {"VOLSTICK", 3},
+                 {"LINESTICK", 4}, {"CROSS", 5}, {"CIRCLE", 6}};
     static_assert(sizeof(GLineTypes) == 7 * 12, "seven entries of 12 bytes");
     for (int i = 0; i < 7; i++)
     {

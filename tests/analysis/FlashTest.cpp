@@ -70,8 +70,8 @@ TEST(AnalysisFlashTest, MissingCyclesAndDepth)
         const char* pszText;
         const char* pszError; // nullptr: accepted
     } cases[] = {
-        {"X: L1.A", nullptr},                                            // four levels: L1, L2, L3, L4
-        {"X: L5.A", "公式太复杂（超过1024个计算节点或64条语句）"},      // five levels
+        {"X: L1.A", nullptr},                                      // four levels: L1, L2, L3, L4
+        {"X: L5.A", "公式太复杂（超过1024个计算节点或64条语句）"}, // five levels
         {"X: L1.B", "第1行：指标“L1”不存在或没有输出线“B”"},
         {"X: NONE.A", "第1行：指标“NONE”不存在或没有输出线“A”"},
         {"X: P.A", "第1行：指标引用出现循环：P->Q->R->P"},
@@ -123,7 +123,8 @@ TEST(AnalysisFlashTest, FlashRenewsCompiledReferences)
 TEST(AnalysisFlashTest, CacheKeepsTheLatest64)
 {
     CFormulaLibrary library;
-    auto source = [](int i) {
+    auto source = [](int i)
+    {
         FormulaSource formula;
         formula.strText = "A: C + " + std::to_string(i);
         return formula;

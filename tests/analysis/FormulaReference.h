@@ -29,7 +29,8 @@ const float NO_VALUE = 2147483648.0f;
 inline std::vector<Bar> MakeBars(int nCount)
 {
     uint32_t seed = 20240601;
-    auto rnd = [&seed]() {
+    auto rnd = [&seed]()
+    {
         seed = static_cast<uint32_t>((uint64_t(seed) * 1103515245u + 12345u) % 2147483648u);
         return static_cast<int>(seed >> 16);
     };
@@ -81,30 +82,58 @@ struct SystemFormula
 inline const std::vector<SystemFormula>& SystemFormulas()
 {
     static const std::vector<SystemFormula> s_formulas = {
-        {"MA", 0, 4, {{"P1", 5, 1, 250}, {"P2", 10, 1, 250}, {"P3", 20, 1, 250}, {"P4", 60, 1, 250}},
+        {"MA",
+         0,
+         4,
+         {{"P1", 5, 1, 250}, {"P2", 10, 1, 250}, {"P3", 20, 1, 250}, {"P4", 60, 1, 250}},
          {"MA1: MA(C,P1)", "MA2: MA(C,P2)", "MA3: MA(C,P3)", "MA4: MA(C,P4)"}},
-        {"VOLUME", 0, 2, {{"M1", 5, 1, 250}, {"M2", 10, 1, 250}},
+        {"VOLUME",
+         0,
+         2,
+         {{"M1", 5, 1, 250}, {"M2", 10, 1, 250}},
          {"VOLUME: VOL [VOLSTICK]", "MAVOL1: MA(VOL,M1)", "MAVOL2: MA(VOL,M2)"}},
-        {"MACD", 0, 3, {{"SHORT", 12, 2, 100}, {"LONG", 26, 5, 200}, {"MID", 9, 2, 100}},
+        {"MACD",
+         0,
+         3,
+         {{"SHORT", 12, 2, 100}, {"LONG", 26, 5, 200}, {"MID", 9, 2, 100}},
          {"DIF: EMA(C,SHORT)-EMA(C,LONG)", "DEA: EMA(DIF,MID)", "MACD: 2*(DIF-DEA) [SIGNSTICK]"}},
-        {"KDJ", 0, 3, {{"N", 9, 2, 100}, {"M1", 3, 1, 30}, {"M2", 3, 1, 30}},
+        {"KDJ",
+         0,
+         3,
+         {{"N", 9, 2, 100}, {"M1", 3, 1, 30}, {"M2", 3, 1, 30}},
          {"RSV = (C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100", "K: SMA(RSV,M1,1)", "D: SMA(K,M2,1)", "J: 3*K-2*D"}},
-        {"RSI", 0, 3, {{"N1", 6, 2, 100}, {"N2", 12, 2, 100}, {"N3", 24, 2, 100}},
+        {"RSI",
+         0,
+         3,
+         {{"N1", 6, 2, 100}, {"N2", 12, 2, 100}, {"N3", 24, 2, 100}},
          {"LC = REF(C,1)", "RSI1: SMA(MAX(C-LC,0),N1,1)/SMA(ABS(C-LC),N1,1)*100",
-          "RSI2: SMA(MAX(C-LC,0),N2,1)/SMA(ABS(C-LC),N2,1)*100", "RSI3: SMA(MAX(C-LC,0),N3,1)/SMA(ABS(C-LC),N3,1)*100"}},
-        {"BIAS", 0, 3, {{"N1", 6, 1, 250}, {"N2", 12, 1, 250}, {"N3", 24, 1, 250}},
+          "RSI2: SMA(MAX(C-LC,0),N2,1)/SMA(ABS(C-LC),N2,1)*100",
+          "RSI3: SMA(MAX(C-LC,0),N3,1)/SMA(ABS(C-LC),N3,1)*100"}},
+        {"BIAS",
+         0,
+         3,
+         {{"N1", 6, 1, 250}, {"N2", 12, 1, 250}, {"N3", 24, 1, 250}},
          {"BIAS1: (C-MA(C,N1))/MA(C,N1)*100", "BIAS2: (C-MA(C,N2))/MA(C,N2)*100", "BIAS3: (C-MA(C,N3))/MA(C,N3)*100"}},
-        {"BOLL", 0, 2, {{"N", 20, 5, 100}, {"P", 2, 1, 10}},
+        {"BOLL",
+         0,
+         2,
+         {{"N", 20, 5, 100}, {"P", 2, 1, 10}},
          {"MID: MA(C,N)", "UPPER: MID+P*STD(C,N)", "LOWER: MID-P*STD(C,N)"}},
         {"SAR", 0, 3, {{"N", 10, 2, 100}, {"STEP", 2, 1, 10}, {"MAXP", 20, 5, 50}}, {"SAR: SAR(N,STEP,MAXP) [CIRCLE]"}},
-        {"PuBu", 0, 4, {{"P1", 4, 1, 60}, {"P2", 6, 1, 60}, {"P3", 9, 1, 60}, {"P4", 13, 1, 60}},
+        {"PuBu",
+         0,
+         4,
+         {{"P1", 4, 1, 60}, {"P2", 6, 1, 60}, {"P3", 9, 1, 60}, {"P4", 13, 1, 60}},
          {"PB1: (EMA(C,P1)+MA(C,2*P1)+MA(C,4*P1))/3", "PB2: (EMA(C,P2)+MA(C,2*P2)+MA(C,4*P2))/3",
           "PB3: (EMA(C,P3)+MA(C,2*P3)+MA(C,4*P3))/3", "PB4: (EMA(C,P4)+MA(C,2*P4)+MA(C,4*P4))/3"}},
         {"SunMoon", 0, 1, {{"N", 20, 2, 250}}, {"SUN: REF(HHV(H,N),1)", "MOON: REF(LLV(L,N),1)"}},
         {"BIAS", 1, 2, {{"N", 6, 1, 250}, {"M", 5, 1, 50}}, {"(C-MA(C,N))/MA(C,N)*100 < -M"}},
         {"Velpa", 3, 1, {{"N", 10, 2, 250}}, {"MA(C,N) > REF(MA(C,N),1)"}},
         {"Soru", 2, 0, {}, {"BUY: CROSS(MA(C,5),MA(C,20))", "SELL: CROSS(MA(C,20),MA(C,5))"}},
-        {"QvxProm", 2, 3, {{"N", 9, 5, 30}, {"M1", 3, 2, 6}, {"M2", 3, 2, 6}},
+        {"QvxProm",
+         2,
+         3,
+         {{"N", 9, 5, 30}, {"M1", 3, 2, 6}, {"M2", 3, 2, 6}},
          {"RSV = (C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100", "K = SMA(RSV,M1,1)", "D = SMA(K,M2,1)",
           "BUY: CROSS(K,D) AND K<50", "SELL: CROSS(D,K) AND K>50"}},
     };
@@ -203,8 +232,7 @@ inline std::vector<int> Range(std::initializer_list<std::pair<int, int>> ranges)
 inline const std::vector<SignalReference>& SignalReferences()
 {
     static const std::vector<SignalReference> s_signals = {
-        {"Velpa", 3, 1, false,
-         Range({{12, 14}, {19, 19}, {21, 24}, {26, 28}, {30, 30}, {46, 54}, {68, 75}})},
+        {"Velpa", 3, 1, false, Range({{12, 14}, {19, 19}, {21, 24}, {26, 28}, {30, 30}, {46, 54}, {68, 75}})},
         {"Soru", 2, 0x01, false, {23, 47, 70}},
         {"Soru", 2, 0x02, false, {30, 56, 76}},
         {"QvxProm", 2, 0x01, false, {14, 19, 43, 59, 66}},
@@ -222,7 +250,8 @@ inline int CheckLines(const SystemFormula& formula, const std::vector<float>& re
 {
     int nFaults = 0;
     char szText[256];
-    auto fail = [&](const char* pszFormat, const LineReference& line, int nBar, double fGot, double fWant) {
+    auto fail = [&](const char* pszFormat, const LineReference& line, int nBar, double fGot, double fWant)
+    {
         snprintf(szText, sizeof(szText), pszFormat, line.pszFormula, line.pszLine, nBar, fGot, fWant);
         report(szText);
         nFaults++;

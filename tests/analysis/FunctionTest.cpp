@@ -125,8 +125,7 @@ void ExpectSeries(const std::vector<double>& got, const std::vector<double>& exp
         if (std::isnan(expected[t]))
             EXPECT_TRUE(std::isnan(got[t])) << strWhat << " bar " << t << ": " << got[t] << ", want no value";
         else
-            EXPECT_NEAR(got[t], expected[t], 1e-5 * std::max(1.0, std::fabs(expected[t])))
-                << strWhat << " bar " << t;
+            EXPECT_NEAR(got[t], expected[t], 1e-5 * std::max(1.0, std::fabs(expected[t]))) << strWhat << " bar " << t;
     }
 }
 }
@@ -173,11 +172,11 @@ TEST(AnalysisFunctionTest, SarFollowsItsSteps)
 TEST(AnalysisFunctionTest, DateTimeWeekdayAtBeijingTime)
 {
     std::vector<Bar> bars = BarsOfCloses({1, 1, 1, 1, 1});
-    bars[0].time = 1704038400;                // 2024-01-01 00:00 Beijing, a Monday
-    bars[1].time = 1704038400 - 60;           // 2023-12-31 23:59, a Sunday
+    bars[0].time = 1704038400;                   // 2024-01-01 00:00 Beijing, a Monday
+    bars[1].time = 1704038400 - 60;              // 2023-12-31 23:59, a Sunday
     bars[2].time = 1704038400 + 9 * 3600 + 1800; // 09:30
-    bars[3].time = 1704067200;                // 00:00 UTC is 08:00 in Beijing
-    bars[4].time = 951753600;                 // 2000-02-29 00:00 Beijing, a Tuesday
+    bars[3].time = 1704067200;                   // 00:00 UTC is 08:00 in Beijing
+    bars[4].time = 951753600;                    // 2000-02-29 00:00 Beijing, a Tuesday
     CAnalysis analysis;
     ExpectSeries(Compute(analysis, "D: DATE", bars), {1240101, 1231231, 1240101, 1240101, 1000229}, "DATE");
     ExpectSeries(Compute(analysis, "T: TIME", bars), {0, 2359, 930, 800, 0}, "TIME");

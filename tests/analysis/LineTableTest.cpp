@@ -13,8 +13,8 @@ using namespace analysistest;
 namespace
 {
 const char* const s_names[] = {"MA1", "dif", "Dea", "K", "均线", "指标A", "x_1", "LONGNAME10", "中文名称五", "B2"};
-const char* const s_types[] = {"LINE", "stick", "SignStick", "VOLSTICK", "linestick", "Cross", "circle", " STICK ",
-                               "dots", "Line Stick"};
+const char* const s_types[] = {"LINE",  "stick",  "SignStick", "VOLSTICK", "linestick",
+                               "Cross", "circle", " STICK ",   "dots",     "Line Stick"};
 const char* const s_comments[] = {"'中文注释", "'说明 均线", "' note", "'"};
 const char* const s_expressions[] = {"C", "MA(C,5)", "EMA(C,12)-EMA(C,26)", "VOL", "HHV(H,9)", "REF(C,1)+1"};
 
@@ -58,7 +58,7 @@ TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
     mutation::Random random(20240601);
     const std::vector<Bar> bars = formularef::MakeBars(30);
     int nAccepted = 0;
-    for (int nRound = 0; nRound < 2000; nRound++)
+    for (int nRound = 0; nRound < 5000; nRound++)
     {
         const std::string strText = GenerateText(random);
         SCOPED_TRACE(strText);
@@ -100,7 +100,7 @@ TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
             EXPECT_EQ(result[i], -7.0f);
     }
     // Most generated texts are correct: the comparison ran on enough of them.
-    EXPECT_GT(nAccepted, 800);
+    EXPECT_GT(nAccepted, 2000);
 }
 
 // Texts the store would read differently are refused.
@@ -108,13 +108,13 @@ TEST(AnalysisLineTableTest, TextsTheStoreWouldMisreadAreRefused)
 {
     CAnalysis analysis;
     const char* const pszTexts[] = {
-        "A\t: C",            // TAB between name and ':'
-        "A\r\n: C",          // a break between them
-        "A: C '注释[x]",     // a bracket in a comment
-        "A: C 'a;b",         // a ';' in a comment
+        "A\t: C",           // TAB between name and ':'
+        "A\r\n: C",         // a break between them
+        "A: C '注释[x]",    // a bracket in a comment
+        "A: C 'a;b",        // a ';' in a comment
         "A: C [\r\nSTICK]", // a break inside the line type
-        "A: C [STICK] + 1",  // a line type before the end
-        "ELEVENBYTES: C",    // a name the store would cut
+        "A: C [STICK] + 1", // a line type before the end
+        "ELEVENBYTES: C",   // a name the store would cut
     };
     for (const char* pszText : pszTexts)
     {

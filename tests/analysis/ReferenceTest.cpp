@@ -48,16 +48,17 @@ TEST_P(AnalysisLineTest, LineMatchesTheReference)
     const std::vector<StoreLine> lines = StoreLines(record.m_szFormula);
     EXPECT_EQ(lines[line.nLine].strName, line.pszLine);
     // Only this line's rows: the table check reports each difference.
-    CheckLines(*pFormula, result.values, result.nLines, bars, [&](const std::string& strFault) {
-        if (strFault.find(std::string(line.pszFormula) + "." + line.pszLine + " ") == 0)
-            ADD_FAILURE() << strFault;
-    });
+    CheckLines(*pFormula, result.values, result.nLines, bars,
+               [&](const std::string& strFault)
+               {
+                   if (strFault.find(std::string(line.pszFormula) + "." + line.pszLine + " ") == 0)
+                       ADD_FAILURE() << strFault;
+               });
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AnalysisLineTest, ::testing::ValuesIn(LineReferences()),
-                         [](const ::testing::TestParamInfo<LineReference>& info) {
-                             return std::string(info.param.pszFormula) + "_" + info.param.pszLine;
-                         });
+                         [](const ::testing::TestParamInfo<LineReference>& info)
+                         { return std::string(info.param.pszFormula) + "_" + info.param.pszLine; });
 
 TEST(AnalysisReferenceTest, ReachAt80And2000Bars)
 {

@@ -54,12 +54,12 @@ TEST(AnalysisRobustnessTest, NullPointersCountsAndKinds)
               0);
     EXPECT_EQ(wReach, 0);
     EXPECT_EQ(fState[0], NO_VALUE);
-    EXPECT_EQ(analysis.GetIndexValue(&record, nullptr, result.data(), 10, 1440, 100.0f, wReach, nullptr, 1, nullptr,
-                                     nullptr),
-              0);
-    EXPECT_EQ(analysis.GetIndexValue(&record, Records(bars), nullptr, 10, 1440, 100.0f, wReach, nullptr, 1, nullptr,
-                                     nullptr),
-              0);
+    EXPECT_EQ(
+        analysis.GetIndexValue(&record, nullptr, result.data(), 10, 1440, 100.0f, wReach, nullptr, 1, nullptr, nullptr),
+        0);
+    EXPECT_EQ(
+        analysis.GetIndexValue(&record, Records(bars), nullptr, 10, 1440, 100.0f, wReach, nullptr, 1, nullptr, nullptr),
+        0);
     for (int nCount : {0, -1, INT_MIN})
         EXPECT_EQ(analysis.GetIndexValue(&record, Records(bars), result.data(), nCount, 1440, 100.0f, wReach, nullptr,
                                          1, nullptr, nullptr),
@@ -221,10 +221,11 @@ TEST(AnalysisRobustnessTest, AllocationFailureIsReported)
 namespace
 {
 const char* const s_soup[] = {
-    "C",  "VOL", "MA",  "EMA", "SMA", "REF", "SAR", "IF",   "CROSS", "HHV", "COUNT", "STD", "X",      "Y",
-    "A",  "N",   "BUY", "SELL", "(",  ")",   ",",   ";",    ":",     "=",   "==",    ">",   "<",      "<>",
-    "+",  "-",   "*",   "/",    "AND", "OR", "1",   "0",    "2.5",   "1e9", "-1",    "9999", "[STICK]", "[",
-    "]",  ".",   "MACD.DIF", "'注释\r\n", "\r\n", " ", "\t", "均线", "：", "\"", "$",   "1.2.3", "DATE", "BARSLAST",
+    "C",   "VOL",  "MA", "EMA",  "SMA",     "REF",   "SAR",  "IF",       "CROSS",    "HHV",       "COUNT", "STD",
+    "X",   "Y",    "A",  "N",    "BUY",     "SELL",  "(",    ")",        ",",        ";",         ":",     "=",
+    "==",  ">",    "<",  "<>",   "+",       "-",     "*",    "/",        "AND",      "OR",        "1",     "0",
+    "2.5", "1e9",  "-1", "9999", "[STICK]", "[",     "]",    ".",        "MACD.DIF", "'注释\r\n", "\r\n",  " ",
+    "\t",  "均线", "：", "\"",   "$",       "1.2.3", "DATE", "BARSLAST",
 };
 
 std::string TokenSoup(mutation::Random& random)
@@ -260,7 +261,7 @@ TEST(AnalysisRobustnessTest, FuzzLoop)
     CGuardedBuffer resultGuard(60 * 7 * 4);
     CGuardedBuffer stateGuard(100 * 4);
     ASSERT_TRUE(recordGuard.IsGuarded() && barGuard.IsGuarded() && resultGuard.IsGuarded() && stateGuard.IsGuarded());
-    const int nRounds = 4000;
+    const int nRounds = 20000;
     for (int nRound = 0; nRound < nRounds; nRound++)
     {
         char szRound[64];
@@ -279,7 +280,8 @@ TEST(AnalysisRobustnessTest, FuzzLoop)
             strText = TokenSoup(random);
         else
         {
-            const SystemFormula& formula = SystemFormulas()[random.Below(static_cast<uint32_t>(SystemFormulas().size()))];
+            const SystemFormula& formula =
+                SystemFormulas()[random.Below(static_cast<uint32_t>(SystemFormulas().size()))];
             const std::string strSystem = formula.Text();
             mutation::Bytes bytes(strSystem.begin(), strSystem.end());
             std::string strWhat;
@@ -309,8 +311,8 @@ TEST(AnalysisRobustnessTest, FuzzLoop)
         }
 
         const int nCount = 1 + random.Below(60);
-        const Bar* pBars = reinterpret_cast<const Bar*>(
-            barGuard.Place(allBars.data() + (60 - nCount), sizeof(Bar) * size_t(nCount)));
+        const Bar* pBars =
+            reinterpret_cast<const Bar*>(barGuard.Place(allBars.data() + (60 - nCount), sizeof(Bar) * size_t(nCount)));
         // The area the caller would size from the store's line table.
         const int nLines = static_cast<int>(StoreLines(record.m_szFormula).size());
         const size_t nBytes = nKind == 0 ? size_t(nCount) * (nLines + 1) * 4 : size_t(nCount);

@@ -10,13 +10,13 @@ struct CFormulaCompiler::Context
     int nKind = 0;
     std::vector<FormulaToken> tokens;
     size_t nPos = 0;
-    std::vector<std::string> chain; // upper-case names of the indicators being compiled
-    bool bParamsConst = false;      // a referenced indicator: parameters are its stored values
-    int nDepth = 0;                 // NAME.LINE levels above this text
+    std::vector<std::string> chain;  // upper-case names of the indicators being compiled
+    bool bParamsConst = false;       // a referenced indicator: parameters are its stored values
+    int nDepth = 0;                  // NAME.LINE levels above this text
     std::map<std::string, int> vars; // upper-case name -> node
     int nNesting = 0;
     int nStatements = 0;
-    bool bResult = false;            // kinds 1 and 3: the result has been seen
+    bool bResult = false; // kinds 1 and 3: the result has been seen
     std::vector<int> outputs;
     std::vector<FormulaLine> lines;
     std::vector<uint8_t> bits;
@@ -61,7 +61,8 @@ struct CFormulaCompiler::Context
 
 namespace
 {
-CFormulaError MakeError(FormulaErrorCode code, int nStart, int nEnd, int nLine, const std::string& strArg = std::string())
+CFormulaError MakeError(FormulaErrorCode code, int nStart, int nEnd, int nLine,
+                        const std::string& strArg = std::string())
 {
     CFormulaError error;
     error.code = code;
@@ -264,8 +265,7 @@ void CFormulaCompiler::CompileText(Context& context)
         throw MakeError(FERR_EMPTY, 0, 0, 1);
     if (context.nKind == FORMULA_CORE_KIND_INDICATOR && context.outputs.empty())
         throw TokenError(FERR_NO_OUTPUT, last);
-    if ((context.nKind == FORMULA_CORE_KIND_SELECTION || context.nKind == FORMULA_CORE_KIND_COLOUR) &&
-        !context.bResult)
+    if ((context.nKind == FORMULA_CORE_KIND_SELECTION || context.nKind == FORMULA_CORE_KIND_COLOUR) && !context.bResult)
         throw TokenError(FERR_ONE_RESULT, last);
     if (context.nKind == FORMULA_CORE_KIND_TRADE && context.outputs.empty())
         throw TokenError(FERR_TRADE_NAME, last);
@@ -396,13 +396,20 @@ FormulaOp CompareOp(const FormulaToken& token)
         return FOP_CONST;
     switch (token.nSymbol)
     {
-    case '<': return FOP_LT;
-    case '>': return FOP_GT;
-    case FSYM_LE: return FOP_LE;
-    case FSYM_GE: return FOP_GE;
-    case FSYM_EQ: return FOP_EQ;
-    case FSYM_NE: return FOP_NE;
-    default: return FOP_CONST;
+    case '<':
+        return FOP_LT;
+    case '>':
+        return FOP_GT;
+    case FSYM_LE:
+        return FOP_LE;
+    case FSYM_GE:
+        return FOP_GE;
+    case FSYM_EQ:
+        return FOP_EQ;
+    case FSYM_NE:
+        return FOP_NE;
+    default:
+        return FOP_CONST;
     }
 }
 }
@@ -629,7 +636,8 @@ int CFormulaCompiler::ParseReference(Context& context)
         throw MakeError(FERR_REFERENCE_KIND, nStart, nEnd, name.nLine, strWhole);
     const std::string strUpper = FormulaUpper(name.strText);
     const std::string strLineUpper = FormulaUpper(line.strText);
-    auto missing = [&]() {
+    auto missing = [&]()
+    {
         CFormulaError error = MakeError(FERR_REFERENCE, nStart, nEnd, name.nLine, name.strText);
         error.strArg2 = line.strText;
         return error;

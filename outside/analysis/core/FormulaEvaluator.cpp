@@ -174,15 +174,26 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
             const int64_t n0 = node.nArgs >= 1 ? Length(node.nArg[0]) : 0;
             switch (pInfo->lookBack)
             {
-            case FLB_N: k = n > 0 ? n : 0; break;
-            case FLB_N1: k = n > 1 ? n - 1 : 0; break;
-            case FLB_ONE: k = 1; break;
-            case FLB_SAR: k = n0 != NO_LENGTH && n0 - 1 > 2 ? n0 - 1 : 2; break;
-            default: break;
+            case FLB_N:
+                k = n > 0 ? n : 0;
+                break;
+            case FLB_N1:
+                k = n > 1 ? n - 1 : 0;
+                break;
+            case FLB_ONE:
+                k = 1;
+                break;
+            case FLB_SAR:
+                k = n0 != NO_LENGTH && n0 - 1 > 2 ? n0 - 1 : 2;
+                break;
+            default:
+                break;
             }
             switch (pInfo->warmUp)
             {
-            case FWU_EMA: w = n > 0 ? 5 * std::min<int64_t>(n, 1000) : 0; break;
+            case FWU_EMA:
+                w = n > 0 ? 5 * std::min<int64_t>(n, 1000) : 0;
+                break;
             case FWU_SMA:
             {
                 const int64_t m = node.nArgs >= 3 ? Length(node.nArg[2]) : 0;
@@ -196,8 +207,11 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
                 w = a.bScalar && fA > 0 && fA <= 1 ? int64_t(std::ceil(10 / fA)) : 100;
                 break;
             }
-            case FWU_100: w = 100; break;
-            default: break;
+            case FWU_100:
+                w = 100;
+                break;
+            default:
+                break;
             }
             w = std::min<int64_t>(w, FORMULA_WARMUP_MAX);
         }
@@ -690,8 +704,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             const double h = price(t, HIGH), l = price(t, LOW);
             const double h1 = price(t - 1, HIGH), l1 = price(t - 1, LOW);
             const double h2 = t >= 2 ? price(t - 2, HIGH) : h1, l2 = t >= 2 ? price(t - 2, LOW) : l1;
-            if (std::isnan(h) || std::isnan(l) || std::isnan(h1) || std::isnan(l1) || std::isnan(h2) ||
-                std::isnan(l2))
+            if (std::isnan(h) || std::isnan(l) || std::isnan(h1) || std::isnan(l1) || std::isnan(h2) || std::isnan(l2))
                 continue; // no value; the state is kept
             double fNext = fSar + fFactor * (fExtreme - fSar);
             if (bUp)
@@ -765,12 +778,24 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             bool bResult;
             switch (node.op)
             {
-            case FOP_LT: bResult = x < y; break;
-            case FOP_GT: bResult = x > y; break;
-            case FOP_LE: bResult = x <= y; break;
-            case FOP_GE: bResult = x >= y; break;
-            case FOP_EQ: bResult = x == y; break;
-            default: bResult = x != y; break;
+            case FOP_LT:
+                bResult = x < y;
+                break;
+            case FOP_GT:
+                bResult = x > y;
+                break;
+            case FOP_LE:
+                bResult = x <= y;
+                break;
+            case FOP_GE:
+                bResult = x >= y;
+                break;
+            case FOP_EQ:
+                bResult = x == y;
+                break;
+            default:
+                bResult = x != y;
+                break;
             }
             pOut[t] = std::isnan(x) || std::isnan(y) ? NaN : (bResult ? 1 : 0);
         }

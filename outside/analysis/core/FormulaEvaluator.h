@@ -63,7 +63,7 @@ private:
     std::vector<int64_t> m_offsetQ;  // q
     std::vector<size_t> m_offsets;   // of each needed series in the arena
     std::vector<double> m_arena;
-    std::vector<int> m_window;       // sliding windows' index queue
+    std::vector<int> m_window; // sliding windows' index queue
     size_t m_nMemoryLimit = SIZE_MAX;
     int m_nReach = 0;
 };

@@ -7,8 +7,8 @@ const FormulaLineType g_formulaLineTypes[FORMULA_LINE_TYPE_COUNT] = {
 };
 
 // Argument i constant: bit i.
-#define C1 0x02
-#define C12 0x06
+#define C1   0x02
+#define C12  0x06
 #define C012 0x07
 const FormulaFunctionInfo g_formulaFunctions[FORMULA_FUNCTION_COUNT] = {
     {"CLOSE", "C", 0, 0, 0, FOP_CLOSE, FLB_NONE, FWU_NONE, false},
@@ -90,7 +90,8 @@ const FormulaFunctionInfo* FindFormulaFunction(const std::string& strName)
 
 const std::string& FormulaKeywordList()
 {
-    static const std::string s_strList = [] {
+    static const std::string s_strList = []
+    {
         std::string str = " ";
         for (const FormulaFunctionInfo& info : g_formulaFunctions)
         {

@@ -80,34 +80,34 @@ enum FormulaOp : uint8_t
 // How a function's look-back (k) follows from its constant arguments.
 enum FormulaLookBack : uint8_t
 {
-    FLB_NONE,  // 0
-    FLB_N,     // N
-    FLB_N1,    // N-1
-    FLB_ONE,   // 1
-    FLB_SAR,   // max(2, N-1)
+    FLB_NONE, // 0
+    FLB_N,    // N
+    FLB_N1,   // N-1
+    FLB_ONE,  // 1
+    FLB_SAR,  // max(2, N-1)
 };
 
 // How its warm-up allowance (w) follows.
 enum FormulaWarmUp : uint8_t
 {
-    FWU_NONE,  // 0
-    FWU_EMA,   // 5N
-    FWU_SMA,   // ceil(10N/M)
-    FWU_DMA,   // ceil(10/A) for a constant A, else 100
-    FWU_100,   // 100
+    FWU_NONE, // 0
+    FWU_EMA,  // 5N
+    FWU_SMA,  // ceil(10N/M)
+    FWU_DMA,  // ceil(10/A) for a constant A, else 100
+    FWU_100,  // 100
 };
 
 struct FormulaFunctionInfo
 {
     const char* pszName;
-    const char* pszAlias;  // nullptr when none
-    uint8_t byClass;       // 0 bar data, 1 references, 2 statistics, 3 logic, 4 mathematics, 5 indicators
-    uint8_t byArgs;        // argument count
-    uint8_t byConstArgs;   // bit i: argument i must be constant
+    const char* pszAlias; // nullptr when none
+    uint8_t byClass;      // 0 bar data, 1 references, 2 statistics, 3 logic, 4 mathematics, 5 indicators
+    uint8_t byArgs;       // argument count
+    uint8_t byConstArgs;  // bit i: argument i must be constant
     FormulaOp op;
     FormulaLookBack lookBack;
     FormulaWarmUp warmUp;
-    bool bState;           // carries state from bar to bar
+    bool bState; // carries state from bar to bar
 };
 
 const int FORMULA_FUNCTION_COUNT = 42;

@@ -30,7 +30,8 @@ std::vector<FormulaToken> CFormulaLexer::Tokenize(const std::string& strText)
     const int n = static_cast<int>(strText.size());
     int nPos = 0;
     int nLine = 1;
-    auto fail = [&](FormulaErrorCode code, int nStart, int nLength, const std::string& strArg) {
+    auto fail = [&](FormulaErrorCode code, int nStart, int nLength, const std::string& strArg)
+    {
         FormulaToken token;
         token.kind = FTK_ERROR;
         token.nStart = nStart;
@@ -206,7 +207,17 @@ std::vector<FormulaToken> CFormulaLexer::Tokenize(const std::string& strText)
         const unsigned char byNext = nPos + 1 < n ? p[nPos + 1] : 0;
         switch (by)
         {
-        case '+': case '-': case '*': case '/': case '(': case ')': case ',': case ';': case ':': case ']': case '.':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '(':
+        case ')':
+        case ',':
+        case ';':
+        case ':':
+        case ']':
+        case '.':
             nSymbol = by;
             break;
         case '=':

@@ -112,9 +112,8 @@ bool CFormulaLibrary::Check(const FormulaSource& source, int& nEnd, int& nLength
     return false;
 }
 
-int CFormulaLibrary::Calculate(const FormulaSource& source, const void* pBars, int nCount, void* pResult,
-                               int nPeriod, float fPriceScale, int& nReach, float* pfState, int nMode,
-                               const int* pnParams)
+int CFormulaLibrary::Calculate(const FormulaSource& source, const void* pBars, int nCount, void* pResult, int nPeriod,
+                               float fPriceScale, int& nReach, float* pfState, int nMode, const int* pnParams)
 {
     nReach = 0;
     CFormulaError error;

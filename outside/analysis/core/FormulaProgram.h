@@ -29,6 +29,6 @@ public:
     // Results in text order: kind 0 the lines, kinds 1 and 3 the one result,
     // kind 2 the signals.
     std::vector<int> m_outputs;
-    std::vector<FormulaLine> m_lines;         // kind 0: name and line type of each line
-    std::vector<uint8_t> m_signalBits;        // kind 2: the bit of each signal
+    std::vector<FormulaLine> m_lines;  // kind 0: name and line type of each line
+    std::vector<uint8_t> m_signalBits; // kind 2: the bit of each signal
 };

@@ -41,16 +41,16 @@ const int FORMULA_CORE_KIND_TRADE = 2;     // buy/sell points
 const int FORMULA_CORE_KIND_COLOUR = 3;    // one condition colouring bars
 
 // Limits.
-const int FORMULA_TEXT_MAX = 1023;      // bytes of formula text read
-const int FORMULA_NAME_MAX = 10;        // bytes of a name
-const int FORMULA_PARAM_MAX = 4;        // parameters of a formula
-const int FORMULA_OUTPUT_MAX = 6;       // output lines of an indicator
-const int FORMULA_NESTING_MAX = 32;     // brackets and calls inside each other
-const int FORMULA_STATEMENT_MAX = 64;   // statements of a text
-const int FORMULA_NODE_MAX = 1024;      // calculation nodes of a program
-const int FORMULA_REFERENCE_DEPTH = 4;  // NAME.LINE inside NAME.LINE
-const int FORMULA_REACH_MAX = 65535;    // the reach is a 16-bit count
-const int FORMULA_WARMUP_MAX = 1000;    // warm-up allowance of one node
+const int FORMULA_TEXT_MAX = 1023;     // bytes of formula text read
+const int FORMULA_NAME_MAX = 10;       // bytes of a name
+const int FORMULA_PARAM_MAX = 4;       // parameters of a formula
+const int FORMULA_OUTPUT_MAX = 6;      // output lines of an indicator
+const int FORMULA_NESTING_MAX = 32;    // brackets and calls inside each other
+const int FORMULA_STATEMENT_MAX = 64;  // statements of a text
+const int FORMULA_NODE_MAX = 1024;     // calculation nodes of a program
+const int FORMULA_REFERENCE_DEPTH = 4; // NAME.LINE inside NAME.LINE
+const int FORMULA_REACH_MAX = 65535;   // the reach is a 16-bit count
+const int FORMULA_WARMUP_MAX = 1000;   // warm-up allowance of one node
 
 // "No value" in kind-0 output: 2^31 as a float; values at or beyond it are
 // written as it.

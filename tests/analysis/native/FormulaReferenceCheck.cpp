@@ -32,7 +32,8 @@ FormulaSource SourceOf(const SystemFormula& formula)
 int main()
 {
     int nFaults = 0;
-    auto report = [&](const std::string& str) {
+    auto report = [&](const std::string& str)
+    {
         printf("FAIL %s\n", str.c_str());
         nFaults++;
     };
