@@ -21,6 +21,24 @@ const char kValueText[] = "88880000";
 const char kNameLetter[] = "Ｘ";
 
 PFN_IS_VOLUME_FORMULA s_pfnIsVolumeFormula = NULL;
+
+// The LOGFONT height of a size in points on the main window's screen.
+int PointHeight(int nPoints)
+{
+    CMainScreenDC dc;
+    return -::MulDiv(nPoints, ::GetDeviceCaps(dc.Handle(), LOGPIXELSY), 72);
+}
+
+// Extent of a text in a font on the main window's screen.
+SIZE MeasureText(CFont& font, const char* pszText)
+{
+    CMainScreenDC dc;
+    HGDIOBJ hOld = ::SelectObject(dc.Handle(), (HFONT)font);
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32A(dc.Handle(), pszText, (int)strlen(pszText), &size);
+    ::SelectObject(dc.Handle(), hOld);
+    return size;
+}
 } // namespace
 
 PFN_IS_VOLUME_FORMULA Gf_SetVolumeFormulaTest(PFN_IS_VOLUME_FORMULA pfnTest)
@@ -68,10 +86,7 @@ CGraphPane::~CGraphPane()
 
 void CGraphPane::CreateDefaultFont(CFont& font, LOGFONT& lf, int nPoints, int nWeight, const char* pszFace)
 {
-    {
-        CMainScreenDC dc;
-        lf.lfHeight = -::MulDiv(nPoints, ::GetDeviceCaps(dc.Handle(), LOGPIXELSY), 72);
-    }
+    lf.lfHeight = PointHeight(nPoints);
     lf.lfWeight = nWeight;
     lstrcpynA(lf.lfFaceName, pszFace, LF_FACESIZE);
     font.DeleteObject();
@@ -99,10 +114,7 @@ void CGraphPane::SetDefaultDisplay()
     CreateDefaultFont(m_fontTip, lf, 10, FW_NORMAL, "宋体");
     CreateDefaultFont(m_fontPriVolTable, lf, 10, FW_BOLD, "宋体");
     CreateDefaultFont(m_fontTimePriVolTable, lf, 10, FW_BOLD, "宋体");
-    {
-        CMainScreenDC dc;
-        lf.lfHeight = -::MulDiv(10, ::GetDeviceCaps(dc.Handle(), LOGPIXELSY), 72);
-    }
+    lf.lfHeight = PointHeight(10);
     lf.lfWeight = FW_NORMAL;
     lstrcpynA(lf.lfFaceName, "宋体", LF_FACESIZE);
     m_lfQuote = lf;
@@ -148,11 +160,7 @@ void CGraphPane::SetDefaultDisplay()
 
 void CGraphPane::MeasureValueText(int* pnWidth, int* pnDigitWidth, int* pnHeight)
 {
-    CMainScreenDC dc;
-    HGDIOBJ hOld = ::SelectObject(dc.Handle(), (HFONT)m_fontAxis);
-    SIZE size = {0, 0};
-    ::GetTextExtentPoint32A(dc.Handle(), kValueText, (int)strlen(kValueText), &size);
-    ::SelectObject(dc.Handle(), hOld);
+    SIZE size = MeasureText(m_fontAxis, kValueText);
     if (pnWidth != NULL)
         *pnWidth = size.cx;
     if (pnDigitWidth != NULL)
@@ -169,11 +177,7 @@ void CGraphPane::MeasureStyleEntries()
     m_nStyle[GRAPH_STYLE_LABEL_WIDTH] = nWidth;
     m_nStyle[GRAPH_STYLE_DIGIT_WIDTH] = nDigit;
     m_nStyle[GRAPH_STYLE_LABEL_HEIGHT] = nHeight;
-    CMainScreenDC dc;
-    HGDIOBJ hOld = ::SelectObject(dc.Handle(), (HFONT)m_fontIndicatorName);
-    SIZE size = {0, 0};
-    ::GetTextExtentPoint32A(dc.Handle(), kNameLetter, (int)strlen(kNameLetter), &size);
-    ::SelectObject(dc.Handle(), hOld);
+    SIZE size = MeasureText(m_fontIndicatorName, kNameLetter);
     m_nStyle[GRAPH_STYLE_NAME_WIDTH] = size.cx;
     m_nStyle[GRAPH_STYLE_NAME_HEIGHT] = size.cy;
     // The font entries hold no pointers: GetStyleFont gives the fonts.

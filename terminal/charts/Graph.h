@@ -325,6 +325,11 @@ public:
 protected:
     void CommonConstruct();
     void DeleteOverlays();
+    // Every overlay takes this graph's first and last index.
+    void SyncOverlayWindow();
+    // The records of the visible window as the cache delivers them: their
+    // first and last index; NULL without records.
+    void* GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount);
     // A style entry of the pane (0 without a pane).
     int Style(int nIndex) const;
     // Printing without colour: texts, grid, axes and frame are black.

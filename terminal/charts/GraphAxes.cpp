@@ -622,18 +622,30 @@ int CGraph::HitTestLegend(int x, int y)
 
 // ---- Times of records ---------------------------------------------------------------------------------
 
-CTime CGraph::GetCursorTime(CTime* pTime, int nIndex)
+void* CGraph::GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount)
 {
     int nLast = m_nLastIndex;
     int nCount = m_nLastIndex - m_nFirstIndex + 1;
     WORD wCount = (WORD)(nCount < 0 ? 0 : (nCount > 0xFFFF ? 0xFFFF : nCount));
     void* pRecords = wCount > 0 ? GetPeriodData(&nLast, &wCount) : NULL;
-    CTime time;
     if (pRecords == NULL || wCount == 0)
+        return NULL;
+    *pnFirst = nLast - wCount + 1;
+    *pnLast = nLast;
+    *pwCount = wCount;
+    return pRecords;
+}
+
+CTime CGraph::GetCursorTime(CTime* pTime, int nIndex)
+{
+    int nFirst = 0, nLast = 0;
+    WORD wCount = 0;
+    void* pRecords = GetVisibleRecords(&nFirst, &nLast, &wCount);
+    CTime time;
+    if (pRecords == NULL)
         time = CTime::GetCurrentTime();
     else
     {
-        int nFirst = nLast - wCount + 1;
         int i = nIndex < nFirst ? nFirst : (nIndex > nLast ? nLast : nIndex);
         int nPeriod = GetPeriod();
         size_t nSize = nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord);
@@ -647,13 +659,11 @@ CTime CGraph::GetCursorTime(CTime* pTime, int nIndex)
 
 int CGraph::GetCursorIndex(CTime time)
 {
-    int nLast = m_nLastIndex;
-    int nCount = m_nLastIndex - m_nFirstIndex + 1;
-    WORD wCount = (WORD)(nCount < 0 ? 0 : (nCount > 0xFFFF ? 0xFFFF : nCount));
-    void* pRecords = wCount > 0 ? GetPeriodData(&nLast, &wCount) : NULL;
-    if (pRecords == NULL || wCount == 0)
+    int nFirst = 0, nLast = 0;
+    WORD wCount = 0;
+    void* pRecords = GetVisibleRecords(&nFirst, &nLast, &wCount);
+    if (pRecords == NULL)
         return 0;
-    int nFirst = nLast - wCount + 1;
     int nPeriod = GetPeriod();
     size_t nSize = nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord);
     auto RecordTime = [&](int i) -> long long {

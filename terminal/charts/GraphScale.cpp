@@ -205,6 +205,11 @@ float CGraph::GetScaleStep(float fMax, float fMin, int nTextHeight)
 void CGraph::ScrollTo(int nUnused, int nBars)
 {
     m_nFirstIndex = m_nLastIndex - nBars * 9 / 10;
+    SyncOverlayWindow();
+}
+
+void CGraph::SyncOverlayWindow()
+{
     for (INT_PTR i = 0; i < m_arrOverlays.GetSize(); i++)
     {
         if (CGraph* pOverlay = (CGraph*)m_arrOverlays[i])
@@ -242,14 +247,7 @@ BOOL CGraph::ScrollBars(int nCommand)
         m_nFirstIndex = -1;
     if ((long long)m_nLastIndex - m_nFirstIndex >= 2000)
         m_nLastIndex = m_nFirstIndex + 2000;
-    for (INT_PTR i = 0; i < m_arrOverlays.GetSize(); i++)
-    {
-        if (CGraph* pOverlay = (CGraph*)m_arrOverlays[i])
-        {
-            pOverlay->m_nFirstIndex = m_nFirstIndex;
-            pOverlay->m_nLastIndex = m_nLastIndex;
-        }
-    }
+    SyncOverlayWindow();
     m_bRecalcRange = 1;
     return TRUE;
 }

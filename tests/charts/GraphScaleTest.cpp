@@ -18,6 +18,16 @@ protected:
         m_pGraph->m_rectPlot = CRect(10, 290, 410, 10);
     }
 };
+
+// A plot 400 high and 4000 wide, 2000 bars of width 2, the range 10..20.
+void SetConversion(CGraph& g)
+{
+    g.m_rectPlot = CRect(0, 400, 4000, 0);
+    g.m_fBarWidth = 2.0f;
+    g.m_nFirstIndex = -2000;
+    g.m_fMinGraphValue = 10.0f;
+    g.m_fMaxGraphValue = 20.0f;
+}
 } // namespace
 
 TEST_F(GraphScale, WindowFromTheBarCount)
@@ -110,11 +120,7 @@ TEST_F(GraphScale, RangeMarginsZoomAndLogFallback)
 TEST(GraphConversion, ValueToYCases)
 {
     CGraph g;
-    g.m_rectPlot = CRect(0, 400, 4000, 0);
-    g.m_fBarWidth = 2.0f;
-    g.m_nFirstIndex = -2000;
-    g.m_fMinGraphValue = 10.0f;
-    g.m_fMaxGraphValue = 20.0f;
+    SetConversion(g);
     struct Case
     {
         float fValue;
@@ -177,11 +183,7 @@ TEST(GraphConversion, ValueToYCases)
 TEST(GraphConversion, YToValueInvertsValueToY)
 {
     CGraph g;
-    g.m_rectPlot = CRect(0, 400, 4000, 0);
-    g.m_fBarWidth = 2.0f;
-    g.m_nFirstIndex = -2000;
-    g.m_fMinGraphValue = 10.0f;
-    g.m_fMaxGraphValue = 20.0f;
+    SetConversion(g);
     for (int nPosition = -1; nPosition >= -2000; nPosition--)
     {
         AnalysisPoint point;
