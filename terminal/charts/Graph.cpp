@@ -496,16 +496,6 @@ BOOL CGraph::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     return FALSE;
 }
 
-int CGraph::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
-{
-    return 0;
-}
-
-int CGraph::OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId)
-{
-    return 0;
-}
-
 void* CGraph::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
 {
     return NULL;

@@ -344,6 +344,10 @@ protected:
     // Draws one row of texts; its right edge.
     int DrawTitleRow(CDC* pDC, int nLeft, int nTop, int nLineHeight, const CStringArray& arTexts,
                      const CDWordArray& arColours);
+    // The real-time hooks: bAppended for a new record, else a changed newest one.
+    int TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL bAppended);
+    // Invalidates the pane area of the graph rectangle (no erasing) and updates the pane at once.
+    void InvalidateGraph(CDC* pDC);
     // The value label of the logarithmic axis at a y.
     float LogValueAt(int y);
 

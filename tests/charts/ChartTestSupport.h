@@ -112,6 +112,21 @@ public:
     }
     CString GetGraphName() override { return m_strName; }
     void GetValueText(CTime* pTime, CString* pText) override { *pText = m_strValueText; }
+    // The newest record that the real-time hooks take: its high and low.
+    BOOL m_bHasNewest = FALSE;
+    float m_fNewestHigh = 0.0f, m_fNewestLow = 0.0f;
+    std::vector<std::pair<float, int>> m_drawnRecords; // x and flag of each DrawRecord
+    void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId) override
+    {
+        if (!m_bHasNewest)
+            return nullptr;
+        if (m_fNewestHigh > *pfMax)
+            *pfMax = m_fNewestHigh;
+        if (m_fNewestLow < *pfMin)
+            *pfMin = m_fNewestLow;
+        return &m_fNewestHigh;
+    }
+    void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override { m_drawnRecords.push_back({x, nFlag}); }
     void DrawPureGraph(CRect* pRect, CDC* pDC) override
     {
         m_nBodyDraws++;
