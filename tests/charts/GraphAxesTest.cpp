@@ -377,3 +377,17 @@ TEST_F(GraphAxes, NameLabelIsCutAtACharacterBoundary)
         EXPECT_EQ(texts[0], c.pszShown);
     }
 }
+
+TEST_F(GraphAxes, AStepBelowTheFloatResolutionEnds)
+{
+    // 8 decimals around a million: steps far below what a float of the values resolves.
+    CTestGraph* pGraph = AxisGraph();
+    pGraph->m_bShowTimeAxis = pGraph->m_bShowVGrid = 0;
+    pGraph->m_wDecimals = 8;
+    pGraph->m_fFixedMax = 1000000.1f;
+    pGraph->m_fFixedMin = 1000000.0f;
+    CDrawingRecorder recorder;
+    Record(pGraph, recorder);
+    std::vector<int> ticks = ValueTicks(recorder);
+    EXPECT_LE(ticks.size(), (size_t)(pGraph->m_rectPlot.top - pGraph->m_rectPlot.bottom + 1));
+}

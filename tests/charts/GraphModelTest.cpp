@@ -470,3 +470,14 @@ TEST(GraphSerial, ACurrentLineNamingNoLineBecomesNone)
         EXPECT_EQ(pRead->m_byCurLineKind, c.byExpectedKind) << c.nLine << "/" << (int)c.byKind;
     }
 }
+
+TEST(GraphModel, CirculationWithoutGoodsOrItem)
+{
+    CGraph g;
+    EXPECT_EQ(g.GetCirculation(), 0u); // no goods
+    g.m_wGraphType = GRAPH_KLINE;
+    g.m_chOverlayIndex = 0;
+    g.m_wOverlayGoodsId = 12;
+    EXPECT_EQ(g.GetCirculation(), 10000u); // no live item
+    EXPECT_EQ(g.GetDecimals(), 0x7FFF);    // nothing knows the goods: the graph's own
+}
