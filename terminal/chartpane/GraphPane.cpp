@@ -1,6 +1,7 @@
 #include "GraphPane.h"
 
 #include "Graph.h"
+#include "PagesIds.h"
 #include "GoodsPriceManager.h"
 #include "PrintInfo.h"
 #include "WinThread.h"
@@ -16,7 +17,7 @@ BYTE g_byDisplayReserved = 1;
 namespace
 {
 // The blank template of the empty pane serves the chart pane too.
-const UINT GRAPH_PANE_TEMPLATE = 184;
+const UINT GRAPH_PANE_TEMPLATE = IDD_EMPTY_PANE;
 const char kValueText[] = "88880000";
 const char kNameLetter[] = "Ｘ";
 
