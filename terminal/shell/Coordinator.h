@@ -55,6 +55,8 @@ public:
 
     // ---- The frame's parts ------------------------------------------------------------------
     CPage* GetPage() { return &m_Page; }
+    // The chart version of the page being read, else of this page (Gf_GetChartVersion).
+    const char* GetPageVersion() { return Gf_GetChartVersion(); }
     CZorvanicMgr* GetZorvanicMgr() { return m_pToolBarMgr; }
     CStatusBar* GetXStatusBar();
     CStockBar* GetStockBar() { return &m_StockBar; }

@@ -9,6 +9,7 @@
 #include "SafeFile.h"
 #include "StoredObject.h"
 #include "WinThread.h"
+#include "Coordinator.h"
 #include <cstring>
 #include <vector>
 
@@ -269,6 +270,20 @@ CString CPage::GetChartVersion() const
 {
     const PageFileHeader& h = m_pReadingHeader != NULL ? *m_pReadingHeader : m_header;
     return FieldText(h.szChartVersion, sizeof(h.szChartVersion));
+}
+
+const char* Gf_GetChartVersion()
+{
+    static char s_szVersion[sizeof(((PageFileHeader*)0)->szChartVersion) + 1];
+    CPage* pPage = CPage::GetLoadingPage();
+    if (pPage == NULL && GpMainFrame != NULL)
+        pPage = GpMainFrame->GetPage();
+    CString strVersion = pPage != NULL ? pPage->GetChartVersion() : CString();
+    // A page never read nor written carries no version: it is the current one.
+    if (strVersion.IsEmpty())
+        strVersion = kChartVersion;
+    lstrcpynA(s_szVersion, strVersion, sizeof(s_szVersion));
+    return s_szVersion;
 }
 
 CString CPage::GetQuoteVersion() const

@@ -112,3 +112,8 @@ protected:
     void StorePage(CArchive& ar);
     void LoadPage(CArchive& ar);
 };
+
+// The chart version text that charts and chart panes read: that of the page
+// being read, else of the frame's page, else "0004" (what this system
+// writes; also for a page that was never read nor written). A static text that the next call overwrites.
+const char* Gf_GetChartVersion();

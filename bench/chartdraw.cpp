@@ -1,0 +1,292 @@
+// Drawing speed of the chart base: a 1,600 x 1,000 chart pane in a memory DC
+// with a main graph of 2,000 visible day bars (candles drawn by a bench chart
+// class through the base's conversions and poly-lines) and three one-line
+// indicator graphs, all with axes, grids, name labels and titles. Figures: the
+// full redraw through the graphs' outer drawing, against the same primitives
+// (recorded once from that drawing) replayed as plain GDI calls on the same
+// DC in the same run, and their ratio (goal: at most 2).
+#include "BenchClock.h"
+#include "DrawingRecorder.h"
+#include "Graph.h"
+#include "GraphPane.h"
+#include "LanguageScope.h"
+#include "PeriodRecord.h"
+
+#include "FrameWnd.h"
+#include "WinApp.h"
+
+#include <map>
+#include <vector>
+
+namespace
+{
+const int PANE_WIDTH = 1600;
+const int PANE_HEIGHT = 1000;
+const int BARS = 2500;
+const int VISIBLE = 2000;
+const int ROUNDS = 20;
+
+std::vector<CPeriodRecord> g_bars;
+
+// A graph over the bench's bars in place of the history cache.
+class CBenchGraph : public CGraph
+{
+public:
+    CBenchGraph(const CRect& rect, CGraphPane* pPane, WORD wType, const char* pszName)
+        : CGraph(rect, pPane), m_strName(pszName)
+    {
+        m_wGraphType = wType;
+    }
+    CString m_strName;
+    void* GetPeriodData(int* pnLast, WORD* pwCount) override
+    {
+        int n = (int)g_bars.size();
+        int nLastIndex = n + (*pnLast > -1 ? -1 : *pnLast);
+        int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
+        *pnLast = nLastIndex - n;
+        *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
+        return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
+    }
+    CString GetGraphName() override { return m_strName; }
+    void GetValueText(CTime* pTime, CString* pText) override { pText->Format("%s 12.34", (LPCTSTR)m_strName); }
+};
+
+// Candles: a wick through the high and low, a body from open to close.
+class CBenchCandles : public CBenchGraph
+{
+public:
+    using CBenchGraph::CBenchGraph;
+    void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin) override
+    {
+        const CPeriodRecord* p = (const CPeriodRecord*)pRecords;
+        for (int i = 0; i < wCount; i++)
+        {
+            if (p[i].m_nHigh > *pfMax)
+                *pfMax = (float)p[i].m_nHigh;
+            if (p[i].m_nLow < *pfMin)
+                *pfMin = (float)p[i].m_nLow;
+        }
+    }
+    void DrawPureGraph(CRect* pRect, CDC* pDC) override
+    {
+        int nLast = m_nLastIndex;
+        WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);
+        const CPeriodRecord* p = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
+        if (p == NULL)
+            return;
+        CPen penUp(PS_SOLID, 0, m_crUp), penDown(PS_SOLID, 0, m_crDown);
+        CPen* pOld = pDC->SelectObject(&penUp);
+        for (int i = 0; i < wCount; i++)
+        {
+            AnalysisPoint values[4];
+            const int nPrices[4] = {p[i].m_nOpen, p[i].m_nHigh, p[i].m_nLow, p[i].m_nClose};
+            for (int k = 0; k < 4; k++)
+            {
+                values[k].m_fValue = (float)nPrices[k];
+                values[k].m_nPosition = m_nFirstIndex + i;
+            }
+            POINT points[4];
+            ValueToY(values, points, 4, 3);
+            BOOL bUp = p[i].m_nClose >= p[i].m_nOpen;
+            pDC->SelectObject(bUp ? &penUp : &penDown);
+            POINT wick[2] = {points[1], points[2]};
+            DrawPolyline(pDC, wick, 2);
+            int nTop = bUp ? points[3].y : points[0].y, nBottom = bUp ? points[0].y : points[3].y;
+            pDC->FillSolidRect(points[0].x - 1, nBottom, 3, nTop - nBottom + 1, bUp ? m_crUp : m_crDown);
+        }
+        pDC->SelectObject(pOld);
+    }
+};
+
+// One line of an indicator: a moving average of the closes.
+class CBenchLine : public CBenchGraph
+{
+public:
+    CBenchLine(const CRect& rect, CGraphPane* pPane, const char* pszName, int nSpan)
+        : CBenchGraph(rect, pPane, 0, pszName), m_nSpan(nSpan) // an indicator, no price type
+    {
+    }
+    int m_nSpan;
+    std::vector<float> m_values;
+    void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin) override
+    {
+        const CPeriodRecord* p = (const CPeriodRecord*)pRecords;
+        m_values.assign(wCount, 0.0f);
+        double fSum = 0;
+        for (int i = 0; i < wCount; i++)
+        {
+            fSum += p[i].m_nClose;
+            if (i >= m_nSpan)
+                fSum -= p[i - m_nSpan].m_nClose;
+            m_values[i] = (float)(fSum / (i < m_nSpan ? i + 1 : m_nSpan));
+            if (m_values[i] > *pfMax)
+                *pfMax = m_values[i];
+            if (m_values[i] < *pfMin)
+                *pfMin = m_values[i];
+        }
+    }
+    void DrawPureGraph(CRect* pRect, CDC* pDC) override
+    {
+        std::vector<AnalysisPoint> values(m_values.size());
+        for (size_t i = 0; i < values.size(); i++)
+        {
+            values[i].m_fValue = m_values[i];
+            values[i].m_nPosition = m_nFirstIndex + (int)i;
+        }
+        std::vector<POINT> points(values.size());
+        ValueToY(values.data(), points.data(), (int)values.size(), 3);
+        CPen pen(PS_SOLID, 0, GetLineColor(0));
+        CPen* pOld = pDC->SelectObject(&pen);
+        DrawPolyline(pDC, points.data(), (int)points.size());
+        pDC->SelectObject(pOld);
+    }
+};
+
+void DrawPane(CGraphPane* pPane, CDC* pDC)
+{
+    pPane->PrepareDC(pDC);
+    pDC->FillSolidRect(0, 0, PANE_WIDTH, PANE_HEIGHT, pPane->m_crBackground);
+    for (int i = 0; i < pPane->GetGraphCount(); i++)
+    {
+        CGraph* pGraph = pPane->GetGraph(i);
+        pGraph->m_nFirstIndex = -VISIBLE;
+        pGraph->m_nLastIndex = -1;
+        pGraph->Draw(pDC, 0);
+    }
+}
+
+// The recorded primitives as plain GDI calls, pens made once.
+void Replay(const std::vector<testsupport::DrawnItem>& items, CDC* pDC, CFont* pFont,
+            std::map<std::pair<int, COLORREF>, HPEN>& pens)
+{
+    HDC hDC = pDC->GetSafeHdc();
+    HGDIOBJ hOldFont = ::SelectObject(hDC, (HFONT)*pFont);
+    ::SetBkMode(hDC, TRANSPARENT);
+    for (const testsupport::DrawnItem& item : items)
+    {
+        switch (item.kind)
+        {
+        case testsupport::DrawnItem::line:
+        case testsupport::DrawnItem::polyline:
+        {
+            HPEN& hPen = pens[std::make_pair(item.nPenStyle, item.crPen)];
+            if (hPen == NULL)
+                hPen = ::CreatePen(item.nPenStyle, 0, item.crPen);
+            ::SelectObject(hDC, hPen);
+            ::Polyline(hDC, item.points.data(), (int)item.points.size());
+            break;
+        }
+        case testsupport::DrawnItem::fill:
+            ::SetBkColor(hDC, item.crText);
+            ::ExtTextOutA(hDC, 0, 0, ETO_OPAQUE, &item.rect, NULL, 0, NULL);
+            break;
+        case testsupport::DrawnItem::text:
+            ::SetTextColor(hDC, item.crText);
+            ::TextOutA(hDC, item.points[0].x, item.points[0].y, item.strText.c_str(), (int)item.strText.size());
+            break;
+        default:
+            break;
+        }
+    }
+    ::SelectObject(hDC, hOldFont);
+}
+} // namespace
+
+int main()
+{
+    CWinApp app("chartdraw bench");
+    testsupport::LanguageScope language("QuovexChinese.dll");
+    if (!language.Loaded())
+    {
+        printf("error: no language library\n");
+        return 1;
+    }
+    g_bars.resize(BARS);
+    for (int i = 0; i < BARS; i++)
+    {
+        CPeriodRecord& bar = g_bars[i];
+        bar.m_time = 946684800 + i * 86400;
+        bar.m_nOpen = 1000 + (i * 37) % 200;
+        bar.m_nClose = 1000 + (i * 53) % 200;
+        bar.m_nHigh = (bar.m_nOpen > bar.m_nClose ? bar.m_nOpen : bar.m_nClose) + 5 + i % 7;
+        bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5 - i % 5;
+    }
+
+    CFrameWnd* pFrame = new CFrameWnd;
+    if (!pFrame->Create(NULL, "chartdraw bench", WS_POPUP, CRect(0, 0, PANE_WIDTH + 50, PANE_HEIGHT + 50)))
+    {
+        printf("error: no window\n");
+        return 1;
+    }
+    CGraphPane* pPane = new CGraphPane;
+    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
+    {
+        printf("error: no pane\n");
+        return 1;
+    }
+    pPane->m_wGoodsId = 1;
+    pPane->m_nPeriod = 1440;
+    pPane->m_nBarCount = VISIBLE;
+    pPane->m_crGrid = RGB(96, 96, 96);
+    CBenchCandles* pMain = new CBenchCandles(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane, GRAPH_KLINE, "K线");
+    pPane->m_arGraphs.Add(pMain);
+    const char* pszNames[] = {"MA5", "MA10", "MA20"};
+    for (int k = 0; k < 3; k++)
+    {
+        int nTop = 399 - k * 134;
+        CBenchLine* pLine = new CBenchLine(CRect(0, nTop, PANE_WIDTH - 1, nTop - 133), pPane, pszNames[k], 5 << k);
+        pLine->SetShowTimeAxis(k == 2);
+        pLine->SetShowPeriodTitle(FALSE);
+        pPane->m_arGraphs.Add(pLine);
+    }
+    pMain->SetShowTimeAxis(FALSE);
+
+    CDC dc;
+    dc.CreateCompatibleDC(NULL);
+    CBitmap bitmap;
+    HDC hScreen = ::GetDC(NULL);
+    bitmap.Attach(::CreateCompatibleBitmap(hScreen, PANE_WIDTH, PANE_HEIGHT));
+    ::ReleaseDC(NULL, hScreen);
+    CBitmap* pOldBitmap = dc.SelectObject(&bitmap);
+
+    // The primitives of one redraw, recorded.
+    testsupport::CDrawingRecorder recorder;
+    {
+        CDC record;
+        record.Attach(recorder.Begin());
+        DrawPane(pPane, &record);
+        record.Detach();
+        recorder.End();
+    }
+
+    DrawPane(pPane, &dc); // warm-up
+    double fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+        DrawPane(pPane, &dc);
+    ::GdiFlush();
+    double fChart = bench::MillisecondsSince(fStart) / ROUNDS;
+
+    std::map<std::pair<int, COLORREF>, HPEN> pens;
+    pPane->PrepareDC(&dc);
+    Replay(recorder.Items(), &dc, &pPane->m_fontAxis, pens);
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+    {
+        pPane->PrepareDC(&dc);
+        dc.FillSolidRect(0, 0, PANE_WIDTH, PANE_HEIGHT, pPane->m_crBackground);
+        Replay(recorder.Items(), &dc, &pPane->m_fontAxis, pens);
+    }
+    ::GdiFlush();
+    double fReference = bench::MillisecondsSince(fStart) / ROUNDS;
+    for (auto& entry : pens)
+        ::DeleteObject(entry.second);
+
+    bench::Report("chartdraw_primitives", (double)recorder.Items().size(), "items");
+    bench::Report("chartdraw_full_redraw", fChart, "ms");
+    bench::Report("chartdraw_gdi_reference", fReference, "ms");
+    bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
+
+    dc.SelectObject(pOldBitmap);
+    pFrame->DestroyWindow();
+    return 0;
+}

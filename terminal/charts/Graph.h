@@ -1,0 +1,359 @@
+#pragma once
+// CGraph: the base of every chart and price table that a chart pane
+// (CGraphPane) shows. It keeps the graph type, the owner pane and the display
+// settings copied from it, the graph and plotting rectangles, the visible
+// window of records (indexes counted back from the newest record of the history
+// cache: -1 the newest), the value range with its linear, percentage or
+// logarithmic scale, the analysis lines drawn by the user (seven kinds), the
+// overlaid child graphs, the outer drawing with its margins, frame, axes, title
+// and legend, and the graph's page-file form.
+//
+// Coordinates are logical units of the pane's mapping, y upwards: in every
+// rectangle of a graph top > bottom, and a margin at the bottom is added to the
+// bottom coordinate.
+//
+// Page-file form (little-endian, after the class record): type u16; time axis,
+// value axis, vertical grid, horizontal grid, frame, name label, value-axis
+// side, name side, the persisted word (9 x 4); three calculation parameters
+// (12); six line colours, six line styles, six reserved values (3 x 24); up,
+// down, flat, value-axis and time-axis colours (5 x 4); the two solid bytes;
+// mark colour (4); legend (4); scale mode (1); overlay index (1); background
+// (4); the low byte of the same-scale flag (1); the overlays (count, then each
+// graph with its class record); the kind mask (4); per kind 0..6 the line
+// count (4) and per line the anchor point (16), the flag (2) and the line
+// record (72); the current line (4) and its kind (1). A graph without overlays
+// and lines is 198 bytes. Pages whose chart version is below 1 hold lines of
+// 58 bytes: anchor value and position, the flag, the three screen points, the
+// three value points' values and positions.
+#include "Archive.h"
+#include "Collections.h"
+#include "Dc.h"
+#include "Geometry.h"
+#include "ObArray.h"
+#include "Object.h"
+#include "PtrArray.h"
+#include "String.h"
+#include "Time.h"
+#include "WordArray.h"
+
+#include <stddef.h>
+
+class CGraph;
+class CGraphPane;
+class CChartTip;
+
+// ---- Graph types ---------------------------------------------------------------------------------
+typedef WORD GraphType;
+const GraphType GRAPH_FORM_PRICE_TABLE = 100;
+const GraphType GRAPH_HISTORY_TABLE = 101;
+const GraphType GRAPH_PRICE_VOLUME_TABLE = 102;
+const GraphType GRAPH_PRICE_VOLUME_GRAPH = 103;
+const GraphType GRAPH_TIME_PRICE_VOLUME_TABLE = 104;
+const GraphType GRAPH_TICK = 105;
+const GraphType GRAPH_TIME = 106;
+const GraphType GRAPH_CLOSE_PRICE = 107;
+const GraphType GRAPH_VOLUME = 108;
+const GraphType GRAPH_KLINE = 110;
+const GraphType GRAPH_BAR = 111;
+const GraphType GRAPH_OX = 134;
+const GraphType GRAPH_NEW_PRICE_LINE = 135;
+const GraphType GRAPH_TOWER = 136;
+const GraphType GRAPH_ASK_BID_QUEUE = 138;
+const GraphType GRAPH_FORMULA = 139;
+const GraphType GRAPH_TIME_PRICE_VOLUME_TABLE2 = 140;
+const GraphType GRAPH_SIGNAL_FIRST = 143;
+const GraphType GRAPH_SIGNAL_LAST = 145;
+const GraphType GRAPH_PRICE_ADD = 146;
+const GraphType GRAPH_PRICE_SUBTRACT = 147;
+const GraphType GRAPH_PRICE_MULTIPLY = 148;
+const GraphType GRAPH_PRICE_DIVIDE = 149;
+const GraphType GRAPH_TWO_WAY_VOLUME = 166;
+const GraphType GRAPH_SPECIAL_VOLUME = 167;
+
+// The display name of a type ("" for an unknown type).
+const char* Gf_GetGraphTypeName(WORD wGraphType);
+// 2 intraday charts and tables, 0 period price charts, 1 all others.
+int Gf_GetGraphClassOfType(WORD wGraphType);
+// The price charts whose range the pane's vertical zoom scales (107, 110, 111, 136, 139, 146..149).
+BOOL Gf_IsPriceChartType(WORD wGraphType);
+// The price-arithmetic charts (146..149), whose records are ResultItems.
+inline BOOL Gf_IsPriceArithmeticType(WORD wGraphType)
+{
+    return wGraphType >= GRAPH_PRICE_ADD && wGraphType <= GRAPH_PRICE_DIVIDE;
+}
+
+// Value scale modes (m_byScaleMode).
+typedef BYTE ValueScaleMode;
+const ValueScaleMode SCALE_LINEAR = 1;
+const ValueScaleMode SCALE_PERCENT = 2; // linear, overlays share the range, labels in % of m_fBaseValue
+const ValueScaleMode SCALE_LOG = 3;
+
+// The float that marks a missing value, and its y coordinate.
+const float GRAPH_NO_VALUE = 2147483648.0f;
+const int GRAPH_NO_Y = (int)0x80000000;
+// The empty state of the minimum of a range.
+const float GRAPH_EMPTY_MIN = 3.4028233e32f;
+
+// Analysis-line kinds: a single bit each, its list index the bit position.
+const int ANALYSIS_KIND_COUNT = 7;
+
+
+#pragma pack(push, 1)
+// One point of an analysis line in values.
+struct AnalysisPoint
+{
+    float m_fValue = 0.0f;
+    INT32 m_nPosition = 0; // record index (the anchor block: the bar's time)
+    INT32 m_time = 0;      // not used, 0
+    INT32 m_nReserved = 0; // not used, 0
+};
+// One analysis line: the screen points of its last drawing and its value points.
+struct AnalysisLineRecord
+{
+    POINT m_ptScreen[3] = {};
+    AnalysisPoint m_points[3];
+};
+// One item of the price-arithmetic charts: the first goods' bar time and the result.
+struct ResultItem
+{
+    INT32 m_time = 0;
+    float m_fValue = 0.0f;
+};
+#pragma pack(pop)
+static_assert(sizeof(AnalysisPoint) == 16, "analysis point is 16 bytes");
+static_assert(offsetof(AnalysisPoint, m_nPosition) == 4, "analysis point layout");
+static_assert(offsetof(AnalysisPoint, m_time) == 8, "analysis point layout");
+static_assert(sizeof(AnalysisLineRecord) == 72, "analysis line record is 72 bytes");
+static_assert(offsetof(AnalysisLineRecord, m_points) == 24, "analysis line record layout");
+static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
+
+// A step rounded to one significant digit (1, 5, 10 below 10; at most 1000000000).
+int Gf_RoundStepValue(float x);
+// 10 to the power n, n held to 0..8 (a damaged or unset decimals count).
+int Gf_PowerOfTen(int n);
+
+// Texts of the later chart classes for the title row, chosen by their run-time
+// classes: each class fills its hook.
+struct GraphTitleHooks
+{
+    // A formula chart: the names and colours of its lines.
+    void (*pfnFormulaLines)(CGraph* pGraph, CStringArray& arNames, CDWordArray& arColours) = nullptr;
+    // A time chart: its two legend texts.
+    void (*pfnTimeLegend)(CGraph* pGraph, CString& strFirst, CString& strSecond) = nullptr;
+};
+GraphTitleHooks& Gf_GetGraphTitleHooks();
+
+class CGraph : public CObject
+{
+    DECLARE_SERIAL(CGraph)
+public:
+    CGraph();
+    CGraph(const CRect& rect, CGraphPane* pPane);
+    virtual ~CGraph();
+
+    // ---- Virtual operations in slot order (after CObject's five) -------------------------------
+    virtual void Serialize(CArchive& ar) override;
+    virtual void DrawExtra(CDC* pDC, int nPos, int nFlag);
+    // Value text of the record under the pane's cursor; the time carries no value.
+    virtual void GetValueText(CTime* pTime, CString* pText);
+    virtual COLORREF GetTitleColor();
+    virtual void DrawHighlight(CDC* pDC);
+    // Tip for a point in client device units; FALSE when none was shown.
+    virtual BOOL ShowTip(CPoint point);
+    // nParts: 1 the x coordinate, 2 the y coordinate, 3 both.
+    virtual void ValueToY(const AnalysisPoint* pSrc, POINT* pDst, int nCount, int nParts);
+    virtual void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int nUnused);
+    virtual CTime GetCursorTime(CTime* pTime, int nIndex);
+    virtual int GetCursorIndex(CTime time);
+    virtual void* GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount);
+    virtual void* GetPeriodData(int* pnLast, WORD* pwCount);
+    virtual void* GetLastRecord(int* pbComplete);
+    virtual void DrawTitle(CDC* pDC, int nFlag);
+    virtual void LoadPaneSettings();
+    virtual void Draw(CDC* pDC, int nFlag);
+    // nOrientation 2 a vertical line at x = nPos, else a horizontal one at y = nPos.
+    virtual void DrawDotLine(CDC* pDC, int nOrientation, int nPos, int nUnused);
+    // nSide 0 left, 4 right; the result is the column width.
+    virtual int DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused);
+    virtual void DrawPureGraph(CRect* pRect, CDC* pDC);
+    virtual void SetGraphRect(const CRect& rect, BOOL bRedraw);
+    virtual WORD GetDecimals();
+    virtual void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin);
+    virtual int ReservedQuery();
+    virtual float GetScaleStep(float fMax, float fMin, int nTextHeight);
+    virtual void* CalcLayout();
+    virtual int DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused);
+    virtual int DrawValueAxis(CDC* pDC, void* pRecords, int nUnused);
+    // The cached-value charts move their cache window here; NULL in the base.
+    virtual float* ReadValueWindow(WORD wGoodsId, int nPeriod, int* pnLast, WORD* pwCount);
+    virtual CString GetGraphName();
+    virtual const char* GetLegendText(int* pnLength);
+    virtual void GetTimeText(int nPos, const char** ppText, const double** ppValues, const BYTE** ppFlags);
+    virtual void ScrollTo(int nUnused, int nBars);
+    // 0 back a third, 1 forward a third, 2 back a whole count, 3 forward a whole count.
+    virtual BOOL ScrollBars(int nCommand);
+    virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // The pane changed goods: the newest records, no lines, the new decimals.
+    virtual void ResetForGoods();
+    virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId);
+    virtual int OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId);
+    virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId);
+    virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag);
+    virtual WORD GetGoodsId();
+    virtual int GetPeriod();
+
+    // ---- Other operations -------------------------------------------------------------------------
+    // Owner of this graph and of every overlay; the ex-rights records go.
+    void SetOwnerPane(CGraphPane* pPane);
+    CGraphPane* GetOwnerPane() const { return m_pPane; }
+    int GetGraphClass() const { return Gf_GetGraphClassOfType(m_wGraphType); }
+    BOOL IsShowPeriodTitle() const { return m_bShowPeriodTitle; }
+    BOOL IsShowTimeAxis() const { return m_bShowTimeAxis; }
+    BOOL IsShowValueAxis() const { return m_bShowValueAxis; }
+    BOOL IsValueAxisRight() const { return (BYTE)m_bValueAxisRight; }
+    BOOL IsNameRight() const { return (BYTE)m_bNameRight; }
+    BOOL IsShowFrame() const { return m_bShowFrame; }
+    BOOL IsShowName() const { return m_bShowName; }
+    COLORREF GetLineColor(int nIndex) const;
+    int GetVisibleBarCount() const;
+    void SetShowPeriodTitle(BOOL bShow) { m_bShowPeriodTitle = bShow; }
+    void SetShowTimeAxis(BOOL bShow) { m_bShowTimeAxis = bShow; }
+    void SetShowValueAxis(BOOL bShow) { m_bShowValueAxis = bShow; }
+    void SetSameScaleOverlay(BOOL bSame) { m_bSameScaleOverlay = bSame; }
+    void SetShowOwnScale(BOOL bShow) { m_bShowName = bShow; }
+    // A device context of the pane window; NULL without a pane window.
+    CDC* GetPaneDC();
+    void ReleasePaneDC(CDC* pDC);
+    CChartTip* GetChartTip() const;
+    // Circulating shares of the goods: 0 without goods, 10000 when unknown.
+    DWORD GetCirculation();
+    void DrawPolyline(CDC* pDC, const POINT* pPoints, int nCount);
+    void DrawAnalysisLines(CDC* pDC);
+    // One stored line through the routine of its kind (the line kinds draw it).
+    int DrawAnalysisLine(CDC* pDC, int nKindFlag, int nIndex, int nFlag);
+    void OnPaneCommand(UINT nCommand) {}
+    int GetOverlayCount() const { return (int)m_arrOverlays.GetSize(); }
+    CGraph* GetOverlay(int nIndex) const;
+    void AddOverlay(CGraph* pGraph);
+
+    // Axes, title and legend.
+    void DrawFrame(CRect* pRect, CDC* pDC, int nUnused);
+    // nKind 1 time axis, 2 value axis.
+    void DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText, int nTextHeight, BOOL bTick,
+                      int nUnused);
+    // Row of the legend under a point in device units (0 the graph, k the k-th overlay), -1 none.
+    int HitTestLegend(int x, int y);
+    // The period title (drawn by the chart classes); its height. With bMeasure nothing is drawn.
+    int DrawPeriodTitle(CDC* pDC, BOOL bMeasure);
+    // The margins of the graph rectangle: draws the name label, returns the insets.
+    void CalcMargins(CDC* pDC, int* pnLeft, int* pnRight);
+
+    // Bar-time text in a static buffer the next call overwrites.
+    static const char* FormatBarTime(CTime time, int nPeriod);
+    // Iterates over record times: pRecord starts at a record, NULL goes on.
+    // FALSE when the record has no time (period records only).
+    static BOOL NextRecordTime(const void* pRecord, CTime* pTime, BOOL bPeriod);
+    static CTime GetRecordTimeAt(const void* pRecords, int nIndex, int nPeriod);
+
+    // Deletes every line of every kind.
+    void RemoveAllLines();
+
+    // ---- Members, in declaration order -------------------------------------------------------
+    CGraphPane* m_pPane;
+    WORD m_wDecimals;
+    CString m_strTitle;
+    CPtrArray m_arrLinePoints[ANALYSIS_KIND_COUNT];  // AnalysisPoint blocks (new[]), owned
+    CWordArray m_arrLineFlags[ANALYSIS_KIND_COUNT];
+    CPtrArray m_arrLineRecords[ANALYSIS_KIND_COUNT]; // AnalysisLineRecord, owned
+    int m_nCurLine;
+    BYTE m_byCurLineKind;
+    WORD m_wOverlayGoodsId;
+    signed char m_chOverlayIndex;
+    int m_nMenuId;
+    COLORREF m_crLine[6];
+    int m_nLineStyle[6];
+    int m_nReserved[6];
+    COLORREF m_crUp;
+    COLORREF m_crDown;
+    COLORREF m_crFlat;
+    COLORREF m_crBack;
+    COLORREF m_crValueAxis;
+    COLORREF m_crTimeAxis;
+    BYTE m_bSolidUp;
+    BYTE m_bSolidDown;
+    BOOL m_bShowPeriodTitle;
+    BOOL m_bShowTimeAxis;
+    BOOL m_bShowValueAxis;
+    BOOL m_bShowHGrid;
+    BOOL m_bShowVGrid;
+    BOOL m_bShowLegend;
+    BOOL m_bShowFrame;
+    BOOL m_bShowName;
+    BOOL m_bValueAxisRight;
+    BOOL m_bNameRight;
+    WORD m_wPowerNum;
+    BYTE* m_pPowerData; // ex-rights records (new[]), owned
+    WORD m_wPowerGoodsId;
+    BOOL m_bSameScaleOverlay;
+    CRect m_rectLegend;
+    CRect m_rectPeriodTitle;
+    CPoint m_ptAnchor;
+    float m_fBaseValue;
+    BYTE m_byScaleMode;
+    BYTE m_bSelected;
+    COLORREF m_crMark;
+    CSize m_sizeGraphOffset;
+    int m_nGoldenLabelWidth;
+    WORD m_wGraphType;
+    int m_nMarkIndex;
+    float m_fMaxValue;
+    float m_fMinValue;
+    float m_fMaxGraphValue;
+    float m_fMinGraphValue;
+    DWORD m_dwLineKinds;
+    CRect m_rectGraph;
+    CRect m_rectPlot;
+    int m_nFirstIndex;
+    int m_nLastIndex;
+    float m_fBarWidth;
+    BOOL m_bFollowNewest;
+    BOOL m_bRecalcRange;
+    DWORD m_dwPersisted;
+    int m_nCalcParams[3];
+    CObArray m_arrOverlays; // CGraph*, owned; slots may be NULL
+
+protected:
+    void CommonConstruct();
+    void DeleteOverlays();
+    // Every overlay takes this graph's first and last index.
+    void SyncOverlayWindow();
+    // The records of the visible window as the cache delivers them: their
+    // first and last index; NULL without records.
+    void* GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount);
+    // A style entry of the pane (0 without a pane).
+    int Style(int nIndex) const;
+    // Printing without colour: texts, grid, axes and frame are black.
+    BOOL IsMonochromePrint(CDC* pDC) const;
+    // The font of style entry 1 or 2 (NULL without a pane).
+    CFont* StyleFont(int nIndex) const;
+    void StoreLines(CArchive& ar);
+    void LoadLines(CArchive& ar);
+    void LoadOverlays(CArchive& ar);
+    // The title row's texts of the main graph (and the overlays') in colours.
+    void CollectTitleTexts(CGraph* pGraph, CDC* pDC, CStringArray& arTexts, CDWordArray& arColours);
+    // Draws one row of texts; its right edge.
+    int DrawTitleRow(CDC* pDC, int nLeft, int nTop, int nLineHeight, const CStringArray& arTexts,
+                     const CDWordArray& arColours);
+    // The real-time hooks: bAppended for a new record, else a changed newest one.
+    int TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL bAppended);
+    // Invalidates the pane area of the graph rectangle (no erasing) and updates the pane at once.
+    void InvalidateGraph(CDC* pDC);
+    // The value label of the logarithmic axis at a y.
+    float LogValueAt(int y);
+
+    // Previous volume label (y and whole number), kept across draws.
+    int m_nPrevVolumeY;
+    long long m_nPrevVolumeValue;
+    // The last title drawing's failure was shown (once until the body draws again).
+    BOOL m_bDrawFailureShown;
+};
