@@ -44,6 +44,10 @@ void Gf_WriteNewsDbLog(LPCTSTR lpszMessage)
     int nMessage = AfxCopyGbk(lpszMessage != NULL ? lpszMessage : "", szLine, nMessageRoom);
     memcpy(szLine + nMessage, szTime, strlen(szTime) + 1);
 
+    // A read-only log is left alone (whatever rights the process has).
+    DWORD dwAttributes = ::GetFileAttributesA(NEWS_DB_LOG_FILE);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return;
     HANDLE hFile = ::CreateFileA(NEWS_DB_LOG_FILE, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)

@@ -84,6 +84,8 @@ void CNewsManager::OpenNewsDatabase()
         AfxMessageBox("Open news database error!");
         return;
     }
+    // A manager made again (after the one of an earlier login) starts from the start command too.
+    g_strNewsSetCommand = NEWS_SET_START_COMMAND;
     m_pNewsSet = new CNewsSet;
     if (m_pNewsSet->Open() != NEWS_SET_OK)
     {

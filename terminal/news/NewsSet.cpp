@@ -4,8 +4,9 @@
 
 #include <string.h>
 
-CString g_strNewsSetCommand = "SELECT \t\tdaydate, \t\tdaytime, \t\tnum, \t\timportant, \t\ttype, \t\ttitle, "
-                              "\t\tcontentmark, \t\tnewssource, \t\tstkcode FROM News";
+const char* const NEWS_SET_START_COMMAND = "SELECT \t\tdaydate, \t\tdaytime, \t\tnum, \t\timportant, \t\ttype, "
+                                           "\t\ttitle, \t\tcontentmark, \t\tnewssource, \t\tstkcode FROM News";
+CString g_strNewsSetCommand = NEWS_SET_START_COMMAND;
 char g_szNewsDbPath[260] = "";
 
 namespace

@@ -24,8 +24,9 @@ const int NEWS_SET_E_COMMAND = -2;   // the command could not be prepared
 const int NEWS_SET_E_FAIL = -3;      // a statement failed
 
 // The command text of the news record set (replaced before every later open);
-// at start the SELECT of the nine columns.
+// at start the SELECT of the nine columns (NEWS_SET_START_COMMAND).
 extern CString g_strNewsSetCommand;
+extern const char* const NEWS_SET_START_COMMAND;
 // The database path, built once by the manager's constructor.
 extern char g_szNewsDbPath[260];
 
