@@ -1,8 +1,10 @@
 #pragma once
 // The news database's schema: table News with its nine columns in the order
 // the program reads them, and its keys. A title is one row whatever way it
-// came (pushed, or fetched with its day): day, number and importance are
-// unique, and the program inserts with INSERT OR REPLACE. Plain C, shared by
+// came (pushed, or fetched with its day): day, number and importance are the
+// key, and the program inserts with INSERT OR REPLACE. The rows lie in the
+// order of their key, so a range of days is read in one sweep (a title query
+// reads days, sorting the rows it keeps by time). Plain C, shared by
 // the program, the tests and the host tool that writes the empty database the
 // program folder ships.
 #define NEWS_DATABASE_SCHEMA                                                                                    \
@@ -15,9 +17,8 @@
     " title TEXT NOT NULL DEFAULT '',"                                                                          \
     " contentmark INTEGER NOT NULL DEFAULT 0,"                                                                  \
     " newssource INTEGER NOT NULL DEFAULT 0,"                                                                   \
-    " stkcode TEXT NOT NULL DEFAULT '');"                                                                       \
-    "CREATE UNIQUE INDEX NewsKey ON News (daydate, num, important);"                                            \
-    "CREATE INDEX NewsTime ON News (daydate, daytime);"
+    " stkcode TEXT NOT NULL DEFAULT '',"                                                                        \
+    " PRIMARY KEY (daydate, num, important)) WITHOUT ROWID;"
 
 // The insert of one row; parameters 1 to 9 in column order.
 #define NEWS_INSERT_STATEMENT                                                                                   \
