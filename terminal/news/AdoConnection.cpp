@@ -152,11 +152,7 @@ BOOL CAdoConnection::Open(LPCTSTR lpszDataSource, long lOptions)
         Gf_WriteNewsDbLog("access database open failed!");
         return FALSE;
     }
-    if (m_pCommand != NULL)
-        m_pCommand->Finalize();
-    m_strCommandText.Empty();
-    m_pConnection->Close();
-    m_bOpened = 0;
+    Release();
     m_strConnectionString = CString(CONNECTION_PREFIX) + (lpszDataSource != NULL ? lpszDataSource : "") + CONNECTION_SUFFIX;
     // The open is synchronous whatever the options ask.
     if (!m_pConnection->Open(GetDataSourcePath(m_strConnectionString), NEWS_TABLE))
@@ -176,12 +172,17 @@ BOOL CAdoConnection::Close()
         Gf_WriteNewsDbLog("access database close failed!");
         return FALSE;
     }
+    Release();
+    return TRUE;
+}
+
+void CAdoConnection::Release()
+{
     if (m_pCommand != NULL)
         m_pCommand->Finalize();
     m_strCommandText.Empty();
     m_pConnection->Close();
     m_bOpened = 0;
-    return TRUE;
 }
 
 BOOL CAdoConnection::ExecuteCommand(LPCTSTR lpszStatement, long lTimeout, long* plAffectedRows)

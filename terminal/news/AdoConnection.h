@@ -77,6 +77,8 @@ public:
 
 private:
     BOOL CreateObjects();
+    // The command and the engine connection let go; not open.
+    void Release();
 
     CDbConnection* m_pConnection;
     BYTE m_bOpened;
