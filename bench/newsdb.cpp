@@ -111,17 +111,20 @@ int BareRead(sqlite3* pDb, const char* pszKeyword, int nFrom, int nTo, BYTE* pOu
     return nWritten;
 }
 
-template <class F>
-double Best(F f)
+// The best of ROUNDS runs of each, the two taking turns so both see the same load.
+template <class F, class G>
+void BestOfTwo(F f, G g, double& fBestF, double& fBestG)
 {
-    double fBest = 1e30;
+    fBestF = fBestG = 1e30;
     for (int i = 0; i < ROUNDS; i++)
     {
         double fStart = bench::Now();
         f();
-        fBest = std::min(fBest, bench::MillisecondsSince(fStart));
+        fBestF = std::min(fBestF, bench::MillisecondsSince(fStart));
+        fStart = bench::Now();
+        g();
+        fBestG = std::min(fBestG, bench::MillisecondsSince(fStart));
     }
-    return fBest;
 }
 } // namespace
 
@@ -165,7 +168,6 @@ int main()
     const int nDay = FIRST_DAY + 10;
     const NewsQueryRecord dayQuery = Query("", nDay, nDay);
     int nDayBytes = 0;
-    double fDay = Best([&]() { nDayBytes = pManager->GetNewsTitle(&dayQuery, output.data(), OUTPUT_SIZE, TRUE); });
     // The reference keeps its engine connection open, as the manager does.
     sqlite3* pBareDb = NULL;
     if (sqlite3_open_v2(Gf_DbAnsiPathToUtf8(strPath.c_str()).c_str(), &pBareDb, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK)
@@ -174,7 +176,9 @@ int main()
         return 1;
     }
     int nBareDayBytes = 0;
-    double fBareDay = Best([&]() { nBareDayBytes = BareRead(pBareDb, "", nDay, nDay, output.data()); });
+    double fDay = 0, fBareDay = 0;
+    BestOfTwo([&]() { nDayBytes = pManager->GetNewsTitle(&dayQuery, output.data(), OUTPUT_SIZE, TRUE); },
+              [&]() { nBareDayBytes = BareRead(pBareDb, "", nDay, nDay, output.data()); }, fDay, fBareDay);
     if (nDayBytes <= 0 || nDayBytes != nBareDayBytes)
     {
         printf("newsdb: the day read %d bytes, the bare read %d\n", nDayBytes, nBareDayBytes);
@@ -186,12 +190,11 @@ int main()
 
     const NewsQueryRecord keywordQuery = Query("rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1);
     int nKeywordBytes = 0;
-    double fKeyword =
-        Best([&]() { nKeywordBytes = pManager->GetNewsTitle(&keywordQuery, output.data(), OUTPUT_SIZE, TRUE); });
     int nBareKeywordBytes = 0;
-    double fBareKeyword = Best([&]() {
-        nBareKeywordBytes = BareRead(pBareDb, "rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1, output.data());
-    });
+    double fKeyword = 0, fBareKeyword = 0;
+    BestOfTwo([&]() { nKeywordBytes = pManager->GetNewsTitle(&keywordQuery, output.data(), OUTPUT_SIZE, TRUE); },
+              [&]() { nBareKeywordBytes = BareRead(pBareDb, "rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1, output.data()); },
+              fKeyword, fBareKeyword);
     if (nKeywordBytes <= 0 || nKeywordBytes != nBareKeywordBytes)
     {
         printf("newsdb: the keyword query read %d bytes, the bare read %d\n", nKeywordBytes, nBareKeywordBytes);

@@ -69,13 +69,35 @@ CString EngineText(const char* pszUtf8)
 }
 } // namespace
 
+namespace
+{
+// ASCII is the same in GBK and UTF-8: most codes, types and statements need no conversion.
+bool IsAscii(const char* pszText, int& nLength)
+{
+    if (nLength < 0)
+        nLength = (int)strlen(pszText);
+    for (int i = 0; i < nLength; i++)
+        if ((BYTE)pszText[i] >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
 std::string Gf_DbGbkToUtf8(const char* pszText, int nLength)
 {
+    if (pszText == NULL)
+        return std::string();
+    if (IsAscii(pszText, nLength))
+        return std::string(pszText, nLength);
     return FromWide(ToWide(pszText, nLength, 936), CP_UTF8);
 }
 
 std::string Gf_DbUtf8ToGbk(const char* pszText, int nLength)
 {
+    if (pszText == NULL)
+        return std::string();
+    if (IsAscii(pszText, nLength))
+        return std::string(pszText, nLength);
     return FromWide(ToWide(pszText, nLength, CP_UTF8), 936);
 }
 
