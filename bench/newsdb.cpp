@@ -152,8 +152,8 @@ int main()
     {
         const std::string strDay = DaySequence(FIRST_DAY + nDay, nDay * TITLES_PER_DAY);
         double fStart = bench::Now();
-        int nResult = pManager->SaveDayTitles(FIRST_DAY + nDay, reinterpret_cast<const BYTE*>(strDay.data()),
-                                              (int)strDay.size());
+        int nResult =
+            pManager->SaveDayTitles(FIRST_DAY + nDay, reinterpret_cast<const BYTE*>(strDay.data()), (int)strDay.size());
         double fElapsed = bench::MillisecondsSince(fStart);
         if (nResult != 1)
         {
@@ -170,7 +170,8 @@ int main()
     int nDayBytes = 0;
     // The reference keeps its engine connection open, as the manager does.
     sqlite3* pBareDb = NULL;
-    if (sqlite3_open_v2(Gf_DbAnsiPathToUtf8(strPath.c_str()).c_str(), &pBareDb, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK)
+    if (sqlite3_open_v2(Gf_DbAnsiPathToUtf8(strPath.c_str()).c_str(), &pBareDb, SQLITE_OPEN_READWRITE, NULL) !=
+        SQLITE_OK)
     {
         printf("newsdb: the bare connection did not open\n");
         return 1;
@@ -193,7 +194,8 @@ int main()
     int nBareKeywordBytes = 0;
     double fKeyword = 0, fBareKeyword = 0;
     BestOfTwo([&]() { nKeywordBytes = pManager->GetNewsTitle(&keywordQuery, output.data(), OUTPUT_SIZE, TRUE); },
-              [&]() { nBareKeywordBytes = BareRead(pBareDb, "rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1, output.data()); },
+              [&]()
+              { nBareKeywordBytes = BareRead(pBareDb, "rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1, output.data()); },
               fKeyword, fBareKeyword);
     if (nKeywordBytes <= 0 || nKeywordBytes != nBareKeywordBytes)
     {

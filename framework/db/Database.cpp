@@ -155,7 +155,8 @@ BOOL CDbConnection::Open(LPCTSTR lpszPath, LPCTSTR pszRequiredTable)
     if (pszRequiredTable != NULL)
     {
         sqlite3_stmt* pStatement = NULL;
-        int nResult = sqlite3_prepare_v2(pFile->m_pDb, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
+        int nResult = sqlite3_prepare_v2(pFile->m_pDb,
+                                         "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
                                          -1, &pStatement, NULL);
         if (nResult == SQLITE_OK)
         {
@@ -294,7 +295,8 @@ BOOL CDbStatement::Prepare(CDbConnection& connection, LPCTSTR lpszSql)
     }
     const std::string strSql = Gf_DbGbkToUtf8(lpszSql);
     const char* pszTail = NULL;
-    int nResult = sqlite3_prepare_v2(connection.GetHandle(), strSql.c_str(), (int)strSql.size(), &m_pStatement, &pszTail);
+    int nResult =
+        sqlite3_prepare_v2(connection.GetHandle(), strSql.c_str(), (int)strSql.size(), &m_pStatement, &pszTail);
     if (nResult != SQLITE_OK)
     {
         connection.TakeEngineError();
@@ -307,7 +309,8 @@ BOOL CDbStatement::Prepare(CDbConnection& connection, LPCTSTR lpszSql)
         return FALSE;
     }
     // One statement only: text after it is refused rather than ignored.
-    while (pszTail != NULL && (*pszTail == ' ' || *pszTail == '\t' || *pszTail == '\r' || *pszTail == '\n' || *pszTail == ';'))
+    while (pszTail != NULL &&
+           (*pszTail == ' ' || *pszTail == '\t' || *pszTail == '\r' || *pszTail == '\n' || *pszTail == ';'))
         pszTail++;
     if (pszTail != NULL && *pszTail != '\0')
     {
@@ -446,12 +449,14 @@ BOOL Gf_DbCreateFile(LPCTSTR lpszPath, const char* pszSchema, CString& strError)
         return FALSE;
     }
     sqlite3* pDb = NULL;
-    int nResult = sqlite3_open_v2(Gf_DbAnsiPathToUtf8(lpszPath).c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, NULL);
+    int nResult =
+        sqlite3_open_v2(Gf_DbAnsiPathToUtf8(lpszPath).c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, NULL);
     char* pszError = NULL;
     if (nResult == SQLITE_OK)
         nResult = sqlite3_exec(pDb, pszSchema, NULL, NULL, &pszError);
     if (nResult != SQLITE_OK)
-        strError = EngineText(pszError != NULL ? pszError : (pDb != NULL ? sqlite3_errmsg(pDb) : sqlite3_errstr(nResult)));
+        strError =
+            EngineText(pszError != NULL ? pszError : (pDb != NULL ? sqlite3_errmsg(pDb) : sqlite3_errstr(nResult)));
     sqlite3_free(pszError);
     sqlite3_close(pDb);
     if (nResult != SQLITE_OK)

@@ -46,7 +46,8 @@ void Gf_WriteNewsDbLog(LPCTSTR lpszMessage)
 
     // A read-only log is left alone (whatever rights the process has).
     DWORD dwAttributes = ::GetFileAttributesA(NEWS_DB_LOG_FILE);
-    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES &&
+        (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return;
     HANDLE hFile = ::CreateFileA(NEWS_DB_LOG_FILE, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -153,7 +154,8 @@ BOOL CAdoConnection::Open(LPCTSTR lpszDataSource, long lOptions)
         return FALSE;
     }
     Release();
-    m_strConnectionString = CString(CONNECTION_PREFIX) + (lpszDataSource != NULL ? lpszDataSource : "") + CONNECTION_SUFFIX;
+    m_strConnectionString =
+        CString(CONNECTION_PREFIX) + (lpszDataSource != NULL ? lpszDataSource : "") + CONNECTION_SUFFIX;
     // The open is synchronous whatever the options ask.
     if (!m_pConnection->Open(GetDataSourcePath(m_strConnectionString), NEWS_TABLE))
     {

@@ -57,8 +57,8 @@ void FillRow(NewsRecord& row, const NewsTitleRecord& head, const char* pTitle, i
 } // namespace
 
 CNewsManager::CNewsManager()
-    : m_pSourceTexts(NULL), m_bSourcesPending(1), m_nDayCount(0), m_nCurDayIndex(0), m_nOldestDay(0),
-      m_pAdoConn(NULL), m_pNewsSet(NULL), m_hmtxNewsDbKey(NULL), m_pDateSet(NULL)
+    : m_pSourceTexts(NULL), m_bSourcesPending(1), m_nDayCount(0), m_nCurDayIndex(0), m_nOldestDay(0), m_pAdoConn(NULL),
+      m_pNewsSet(NULL), m_hmtxNewsDbKey(NULL), m_pDateSet(NULL)
 {
     memset(m_nFetchIndex, 0, sizeof(m_nFetchIndex));
     memset(m_nFetchDays, 0, sizeof(m_nFetchDays));
@@ -223,7 +223,8 @@ int CNewsManager::DeleteNews(int nDay, BOOL bFromDay)
     if (m_pAdoConn == NULL || !LockDatabase())
         return 0;
     CString strStatement;
-    strStatement.Format(bFromDay ? "DELETE * FROM news WHERE daydate >= %d" : "DELETE * FROM news WHERE daydate < %d", nDay);
+    strStatement.Format(bFromDay ? "DELETE * FROM news WHERE daydate >= %d" : "DELETE * FROM news WHERE daydate < %d",
+                        nDay);
     BOOL bDone = m_pAdoConn->ExecuteCommand(strStatement, -1, NULL);
     UnlockDatabase();
     return bDone ? 1 : 0;

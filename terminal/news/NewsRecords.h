@@ -30,17 +30,17 @@ struct NewsRecord
 // zero-terminated). Records of a sequence follow one another without gaps.
 struct NewsTitleRecord
 {
-    INT32 daydate;      // yyyymmdd
-    INT32 daytime;      // hhmmss
-    short titleLength;  // bytes of title text after the head
+    INT32 daydate;     // yyyymmdd
+    INT32 daytime;     // hhmmss
+    short titleLength; // bytes of title text after the head
     short reserved;
     INT32 num;
-    INT32 important;    // the table keeps its low 16 bits
+    INT32 important; // the table keeps its low 16 bits
     BYTE newssource;
-    char stkcode[11];   // zero-terminated, at most 10 characters
-    INT32 newsKey;      // (num << 1) | (important & 1)
-    INT32 contentmark;  // the table keeps its low 16 bits
-    char type[36];      // zero-terminated
+    char stkcode[11];  // zero-terminated, at most 10 characters
+    INT32 newsKey;     // (num << 1) | (important & 1)
+    INT32 contentmark; // the table keeps its low 16 bits
+    char type[36];     // zero-terminated
 };
 #pragma pack(pop)
 static_assert(sizeof(NewsTitleRecord) == 76, "news title record head");

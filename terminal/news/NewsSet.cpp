@@ -12,8 +12,8 @@ char g_szNewsDbPath[260] = "";
 namespace
 {
 const char* const NEWS_TABLE = "News";
-const char* const NEWS_COLUMNS[9] = {"daydate", "daytime", "num", "important", "type",
-                                     "title", "contentmark", "newssource", "stkcode"};
+const char* const NEWS_COLUMNS[9] = {"daydate", "daytime",     "num",        "important", "type",
+                                     "title",   "contentmark", "newssource", "stkcode"};
 } // namespace
 
 // ---- CNewsSet ---------------------------------------------------------------------------------
@@ -89,8 +89,10 @@ int CNewsSet::ReadRow()
     if (nStep == 0)
         return NEWS_SET_END;
     memset(&m_record, 0, sizeof(m_record));
-    auto number = [this](int nIndex) -> long long { return m_nColumns[nIndex] >= 0 ? m_command.GetInt(m_nColumns[nIndex]) : 0; };
-    auto text = [this](int nIndex, char* pszBuffer, int nSize) {
+    auto number = [this](int nIndex) -> long long
+    { return m_nColumns[nIndex] >= 0 ? m_command.GetInt(m_nColumns[nIndex]) : 0; };
+    auto text = [this](int nIndex, char* pszBuffer, int nSize)
+    {
         if (m_nColumns[nIndex] >= 0)
             m_command.GetText(m_nColumns[nIndex], pszBuffer, nSize);
     };

@@ -18,10 +18,10 @@
 
 // Results of the sets' operations.
 const int NEWS_SET_OK = 0;
-const int NEWS_SET_END = 1;          // no (more) rows
-const int NEWS_SET_E_OPEN = -1;      // the data source could not be opened
-const int NEWS_SET_E_COMMAND = -2;   // the command could not be prepared
-const int NEWS_SET_E_FAIL = -3;      // a statement failed
+const int NEWS_SET_END = 1;        // no (more) rows
+const int NEWS_SET_E_OPEN = -1;    // the data source could not be opened
+const int NEWS_SET_E_COMMAND = -2; // the command could not be prepared
+const int NEWS_SET_E_FAIL = -3;    // a statement failed
 
 // The command text of the news record set (replaced before every later open);
 // at start the SELECT of the nine columns (NEWS_SET_START_COMMAND).

@@ -106,7 +106,8 @@ TEST_F(AdoConnectionTest, OpensAUserDirectoryWithChineseLetters)
     const std::string strPath = user.PathOf("Data\\News\\Content\\Zozaduve.kdf");
     ASSERT_NE(std::string::npos, strPath.find("\xD3\xC3\xBB\xA7")) << "the folder name is GBK";
     ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(user.WidePathOf(L"Data\\News\\Content\\Zozaduve.kdf").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              ::GetFileAttributesW(user.WidePathOf(L"Data\\News\\Content\\Zozaduve.kdf").c_str()));
     CAdoConnection connection;
     EXPECT_TRUE(connection.Open(strPath.c_str(), -1));
     EXPECT_EQ(strPath, (LPCTSTR)CAdoConnection::GetDataSourcePath(connection.GetConnectionString()));
@@ -214,10 +215,12 @@ TEST_F(AdoConnectionTest, RecordsetReadsRowsByIndexAndName)
     }
     ASSERT_TRUE(connection.ExecuteCommand(
         "INSERT INTO News (daydate, daytime, num, important, type, title, contentmark, newssource, stkcode) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, NULL, row1));
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        -1, NULL, row1));
     ASSERT_TRUE(connection.ExecuteCommand(
         "INSERT INTO News (daydate, daytime, num, important, type, title, contentmark, newssource, stkcode) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", -1, NULL, row2));
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        -1, NULL, row2));
 
     CAdoRecordset records(&connection);
     ASSERT_TRUE(records.Open("SELECT daydate, title, NULL AS empty, important FROM News ORDER BY num")) << m_cwd->Log();

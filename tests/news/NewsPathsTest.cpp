@@ -91,7 +91,8 @@ TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
     g_GlobalObjectHooks.pfnCreateNewsManager();
     ASSERT_NE(nullptr, GpNewsMgr);
     ASSERT_TRUE(GpNewsMgr->HasNewsSet());
-    const std::string strDay = Sequence({{20260320, 1, 1, 0, "GN", "one", 0, 0, ""}, {20101201, 1, 2, 0, "GN", "two", 0, 0, ""}});
+    const std::string strDay =
+        Sequence({{20260320, 1, 1, 0, "GN", "one", 0, 0, ""}, {20101201, 1, 2, 0, "GN", "two", 0, 0, ""}});
     ASSERT_EQ(1, GpNewsMgr->SaveDayTitles(20260320, reinterpret_cast<const BYTE*>(strDay.data()), (int)strDay.size()));
     int days[30];
     ASSERT_EQ(2, GpNewsMgr->ReadLocalDays(days));

@@ -90,28 +90,27 @@ std::string QueryName(const ::testing::TestParamInfo<QueryCase>& info)
     return info.param.pszName;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, NewsQueryTest,
-    ::testing::Values(QueryCase{"AllUpper", "ALL", "", "", 20260301, 20260303, {1, 2, 3, 4, 5, 6}},
-                      QueryCase{"AllLower", "all", "", "", 20260302, 20260303, {3, 4, 5, 6}},
-                      QueryCase{"NothingAtAll", "", "", "", 0, 0, {}},
-                      QueryCase{"AllWithoutRange", "ALL", "", "", 0, 0, {}},
-                      QueryCase{"Expression", "GN", "", "", 0, 0, {1, 3, 6}},
-                      QueryCase{"ExpressionAndNot", "GN NOT CJ", "", "", 0, 0, {3, 6}},
-                      QueryCase{"RefusedExpression", "GN'", "", "", 20260301, 20260303, {}},
-                      QueryCase{"KeywordSingleQuote", "", "it's", "", 0, 0, {1}},
-                      QueryCase{"KeywordDoubleQuote", "ALL", "\"yes\"", "", 0, 0, {2}},
-                      QueryCase{"KeywordBar", "", "| no", "", 0, 0, {2}},
-                      QueryCase{"KeywordPercent", "", "0%", "", 0, 0, {3}},
-                      QueryCase{"KeywordUnderscore", "", "a_b", "", 0, 0, {4}},
-                      QueryCase{"KeywordChinese", "", "\xCE\xC5", "", 0, 0, {1}},
-                      QueryCase{"KeywordInjection", "", "' OR '1'='1", "", 0, 0, {}},
-                      QueryCase{"Code", "", "", "600000", 0, 0, {1, 3, 5}},
-                      QueryCase{"CodeQuote", "", "", "600000' --", 0, 0, {}},
-                      QueryCase{"CodeAndKeyword", "", "plain", "600000", 0, 0, {5}},
-                      QueryCase{"Dates", "GN", "", "", 20260302, 20260303, {3, 6}},
-                      QueryCase{"DatesOnly", "", "", "", 20260302, 20260302, {3, 4}}),
-    QueryName);
+INSTANTIATE_TEST_SUITE_P(Conditions, NewsQueryTest,
+                         ::testing::Values(QueryCase{"AllUpper", "ALL", "", "", 20260301, 20260303, {1, 2, 3, 4, 5, 6}},
+                                           QueryCase{"AllLower", "all", "", "", 20260302, 20260303, {3, 4, 5, 6}},
+                                           QueryCase{"NothingAtAll", "", "", "", 0, 0, {}},
+                                           QueryCase{"AllWithoutRange", "ALL", "", "", 0, 0, {}},
+                                           QueryCase{"Expression", "GN", "", "", 0, 0, {1, 3, 6}},
+                                           QueryCase{"ExpressionAndNot", "GN NOT CJ", "", "", 0, 0, {3, 6}},
+                                           QueryCase{"RefusedExpression", "GN'", "", "", 20260301, 20260303, {}},
+                                           QueryCase{"KeywordSingleQuote", "", "it's", "", 0, 0, {1}},
+                                           QueryCase{"KeywordDoubleQuote", "ALL", "\"yes\"", "", 0, 0, {2}},
+                                           QueryCase{"KeywordBar", "", "| no", "", 0, 0, {2}},
+                                           QueryCase{"KeywordPercent", "", "0%", "", 0, 0, {3}},
+                                           QueryCase{"KeywordUnderscore", "", "a_b", "", 0, 0, {4}},
+                                           QueryCase{"KeywordChinese", "", "\xCE\xC5", "", 0, 0, {1}},
+                                           QueryCase{"KeywordInjection", "", "' OR '1'='1", "", 0, 0, {}},
+                                           QueryCase{"Code", "", "", "600000", 0, 0, {1, 3, 5}},
+                                           QueryCase{"CodeQuote", "", "", "600000' --", 0, 0, {}},
+                                           QueryCase{"CodeAndKeyword", "", "plain", "600000", 0, 0, {5}},
+                                           QueryCase{"Dates", "GN", "", "", 20260302, 20260303, {3, 6}},
+                                           QueryCase{"DatesOnly", "", "", "", 20260302, 20260302, {3, 4}}),
+                         QueryName);
 
 TEST_F(NewsStoreTest, DescendingOrderIsNewestFirst)
 {
@@ -132,19 +131,18 @@ TEST_F(NewsStoreTest, ARowBecomesTheseRecordBytes)
     std::vector<BYTE> output(1000, 0xEE);
     const NewsQueryRecord query = Query("ALL", "", "", 20260304, 20260304);
     ASSERT_EQ(81, Manager().GetNewsTitle(&query, output.data(), (int)output.size(), TRUE));
-    const BYTE expected[81] = {
-        0xD0, 0x25, 0x35, 0x01,                         // 20260304
-        0x7C, 0x8C, 0x01, 0x00,                         // 101500
-        0x05, 0x00, 0x00, 0x00,                         // title length 5, unused
-        0x34, 0x12, 0x00, 0x00,                         // num 4660
-        0xFF, 0xFF, 0xFF, 0xFF,                         // important -1
-        0x07,                                           // source
-        'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0x00, // code cut to 10
-        0x69, 0x24, 0x00, 0x00,                         // key (4660 << 1) | 1
-        0xFF, 0xFF, 0xFF, 0xFF,                         // content mark -1
-        'G', 'N', ' ', 'C', 'J', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // type
-        'T', 'i', 't', 'l', 'e'};
+    const BYTE expected[81] = {0xD0, 0x25, 0x35, 0x01,                                     // 20260304
+                               0x7C, 0x8C, 0x01, 0x00,                                     // 101500
+                               0x05, 0x00, 0x00, 0x00,                                     // title length 5, unused
+                               0x34, 0x12, 0x00, 0x00,                                     // num 4660
+                               0xFF, 0xFF, 0xFF, 0xFF,                                     // important -1
+                               0x07,                                                       // source
+                               'A',  'B',  'C',  'D',  'E', 'F', 'G', 'H', 'I', 'J', 0x00, // code cut to 10
+                               0x69, 0x24, 0x00, 0x00,                                     // key (4660 << 1) | 1
+                               0xFF, 0xFF, 0xFF, 0xFF,                                     // content mark -1
+                               'G',  'N',  ' ',  'C',  'J', 0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0, 0, 0,
+                               0,    0,    0,    0,    0,   0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0, 0, 0, // type
+                               'T',  'i',  't',  'l',  'e'};
     EXPECT_EQ(std::vector<BYTE>(expected, expected + 81), std::vector<BYTE>(output.begin(), output.begin() + 81));
     EXPECT_EQ(0xEE, output[81]);
 }
@@ -299,12 +297,14 @@ TEST_F(NewsStoreTest, AMutexHeldByAnotherThreadTimesEveryStatementOut)
     HANDLE hMutex = Manager().GetDatabaseMutex();
     HANDLE hTaken = ::CreateEventA(NULL, TRUE, FALSE, NULL);
     HANDLE hRelease = ::CreateEventA(NULL, TRUE, FALSE, NULL);
-    std::thread holder([&]() {
-        ::WaitForSingleObject(hMutex, INFINITE);
-        ::SetEvent(hTaken);
-        ::WaitForSingleObject(hRelease, INFINITE);
-        ::ReleaseMutex(hMutex);
-    });
+    std::thread holder(
+        [&]()
+        {
+            ::WaitForSingleObject(hMutex, INFINITE);
+            ::SetEvent(hTaken);
+            ::WaitForSingleObject(hRelease, INFINITE);
+            ::ReleaseMutex(hMutex);
+        });
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hTaken, 5000));
     std::vector<BYTE> output(4096);
     const NewsQueryRecord query = Query("ALL", "", "", 20260301, 20260303);
@@ -427,5 +427,6 @@ INSTANTIATE_TEST_SUITE_P(Files, NewsBrokenFileTest,
                          ::testing::Values(BrokenFileCase{"Missing", false, ""},
                                            BrokenFileCase{"Damaged", true, std::string(5000, '\x5A')},
                                            BrokenFileCase{"Foreign", true, "foreign"}),
-                         [](const ::testing::TestParamInfo<BrokenFileCase>& info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<BrokenFileCase>& info)
+                         { return std::string(info.param.pszName); });
 } // namespace

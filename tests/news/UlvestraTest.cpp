@@ -103,15 +103,15 @@ TEST(UlvestraTest, PrecedenceIsNotThenAndThenOr)
         const char* pszType;
         int bMatch;
     } cases[] = {
-        {"GN OR CJ AND QH", "GN", 1},        // GN OR (CJ AND QH)
+        {"GN OR CJ AND QH", "GN", 1}, // GN OR (CJ AND QH)
         {"(GN OR CJ) AND QH", "GN", 0},
-        {"NOT GN AND CJ", "CJ", 1},          // (NOT GN) AND CJ
+        {"NOT GN AND CJ", "CJ", 1}, // (NOT GN) AND CJ
         {"NOT GN AND CJ", "GN CJ", 0},
-        {"GN NOT CJ", "GN", 1},              // GN AND NOT CJ
+        {"GN NOT CJ", "GN", 1}, // GN AND NOT CJ
         {"GN NOT CJ", "GN CJ", 0},
-        {"gn", "xx GN yy", 1},               // ASCII case ignored
+        {"gn", "xx GN yy", 1}, // ASCII case ignored
         {"GN", "xx gn", 1},
-        {"GN", "GNX", 0},                    // whole codes only
+        {"GN", "GNX", 0}, // whole codes only
         {"GN", "AGN", 0},
         {"ALL", "", 1},
         {"NOT ALL", "GN", 0},
@@ -128,9 +128,8 @@ TEST(UlvestraTest, ConditionSelectsTheRowsTheCalculationAccepts)
     CurrentDirScope cwd;
     const std::string strPath = AfxWideToGbk(cwd.Folder().File(L"types.kdf").c_str());
     ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
-    const char* const types[] = {"",         "GN",          "CJ",     "GN CJ",   "gn qh", "QH YB", "GNX",
-                                 "A1 GN",    "600 CJ YB",   "YB",     " GN  ",   "CJ QH GN",
-                                 "\xB9\xFA GN", "CU QH DD", "GZ"};
+    const char* const types[] = {"",          "GN", "CJ",    "GN CJ",    "gn qh",       "QH YB",    "GNX", "A1 GN",
+                                 "600 CJ YB", "YB", " GN  ", "CJ QH GN", "\xB9\xFA GN", "CU QH DD", "GZ"};
     CDbConnection db;
     ASSERT_TRUE(db.Open(strPath.c_str(), "News"));
     {
@@ -143,9 +142,18 @@ TEST(UlvestraTest, ConditionSelectsTheRowsTheCalculationAccepts)
             ASSERT_TRUE(insert.Execute());
         }
     }
-    const char* const expressions[] = {"ALL",        "GN",          "GN AND NOT CJ", "GN NOT CJ", "gn or yb",
-                                       "NOT GN",     "(GN OR CJ) AND (QH OR NOT YB)", "A1 OR 600", "CU AND DD",
-                                       "NOT NOT QH", "GN AND CJ AND QH", "NOT (GN OR CJ OR QH OR YB)"};
+    const char* const expressions[] = {"ALL",
+                                       "GN",
+                                       "GN AND NOT CJ",
+                                       "GN NOT CJ",
+                                       "gn or yb",
+                                       "NOT GN",
+                                       "(GN OR CJ) AND (QH OR NOT YB)",
+                                       "A1 OR 600",
+                                       "CU AND DD",
+                                       "NOT NOT QH",
+                                       "GN AND CJ AND QH",
+                                       "NOT (GN OR CJ OR QH OR YB)"};
     CUlvestra ulvestra;
     for (const char* pszExpression : expressions)
     {
