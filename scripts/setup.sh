@@ -9,7 +9,7 @@ packages=(
   libz-mingw-w64-dev libminizip-dev
   wine wine64 xvfb xauth x11-utils fonts-wqy-zenhei
   googletest locales opencc libssl-dev
-  dpkg-dev clang-format
+  dpkg-dev clang-format tcl libsqlite3-dev
 )
 
 missing=()

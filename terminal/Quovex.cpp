@@ -7,6 +7,7 @@
 #include "QuotePaneHost.h"
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
+#include "NewsServices.h"
 
 CQuovexApp theApp;
 
@@ -46,6 +47,8 @@ struct ProgramServices
         Gf_QuoteHasGroupRight = Gf_IsGroupExchangeValid;
         Gf_QuoteIsMarketRequest = Gf_IsMarketGroupRequest;
         Gf_SetQuotePaneHost(&s_quotePaneHost);
+        // The news database manager's hooks and the frame's clear command.
+        Gf_InstallNewsServices();
     }
 } s_programServices;
 } // namespace

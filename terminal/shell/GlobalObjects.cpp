@@ -106,8 +106,11 @@ void Gf_InstallNewsContentFile()
 {
     CString strSource = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.a");
     CString strTarget = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.kdf");
-    if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES)
-        ::CopyFileA(strSource, strTarget, FALSE);
+    if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES && ::CopyFileA(strSource, strTarget, FALSE))
+    {
+        // A journal left beside the old file would be rolled into the new one at its next open.
+        ::DeleteFileA(strTarget + "-journal");
+    }
 }
 
 void Gf_CopyNewsKeyFile()

@@ -56,7 +56,8 @@ BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo);
 BOOL Gf_LoginAndCreateManagers(CClientInfo* pClntInfo);
 
 // Copies "Data\News\Content\zozaduve.a" of the user directory over
-// "Data\News\Content\zozaduve.kdf" when it exists.
+// "Data\News\Content\zozaduve.kdf" when it exists, and then deletes the old
+// file's journal ("zozaduve.kdf-journal") when one was left.
 void Gf_InstallNewsContentFile();
 void Gf_CopyNewsKeyFile();
 
