@@ -21,11 +21,27 @@ public:
     virtual DWORD GetPeriod(LPCSTR pszName, DWORD dwMilliseconds) = 0;
 };
 
-// The real periods.
+// The real periods, except those that the environment variable
+// QUOVEX_TIMER_PERIODS names ("Name=ms;Name=ms", read once): a test that runs a
+// whole program shortens one wait (the pause between push reconnects) that way.
 class FWAPI CSystemTimerSource : public CTimerSource
 {
 public:
     DWORD GetPeriod(LPCSTR pszName, DWORD dwMilliseconds) override;
+};
+
+// Given periods by name, every other period as asked; for tests.
+class FWAPI CNamedTimerSource : public CTimerSource
+{
+public:
+    // Reads "Name=ms;Name=ms" (entries without a name or a number are skipped).
+    void SetPeriods(LPCSTR pszText);
+    void SetPeriod(LPCSTR pszName, DWORD dwMilliseconds);
+    DWORD GetPeriod(LPCSTR pszName, DWORD dwMilliseconds) override;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, DWORD> m_periods;
 };
 
 // Periods divided by nDivisor (at least 1 ms of a period that was not 0); for

@@ -89,7 +89,9 @@ public:
     CToolTipCtrl m_tip;
     CDC m_dcParentBack;
     CBitmap m_bmpParentBack;
-    CBitmap* m_pOldParentBmp;
+    // The memory context's first bitmap, by handle: the wrapper SelectObject gives
+    // back is a temporary one, freed at idle, so it is not kept.
+    HGDIOBJ m_hOldParentBmp;
     BOOL m_bTrackAlways;
     char m_szLink[260];
     ICON_IMAGE m_iconPair[2];

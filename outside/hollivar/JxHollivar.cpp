@@ -88,6 +88,7 @@ struct CJxHollivarState
     HWND hWnd = NULL;
     DWORD dwRun = 0;
     std::thread worker;
+    std::atomic<bool> bWorking{false}; // the worker's run has not ended
     std::atomic<bool> bStop{false};
     HANDLE hStopEvent = NULL;
     CDravenko link;
@@ -253,19 +254,48 @@ void CJxHollivarState::Run(DWORD dwThisRun)
     volatile int* pReconnect = &pOwner->m_nReconnect;
     volatile int* pState = &pOwner->m_nConnectState;
     bool bFirst = true;
+    // The event that ends the run is posted once the run counts as ended, so that a
+    // start made on seeing it starts a new run.
+    int nFinalEvent = 0;
+    int nFinalDetail = 0;
+    // Posts a break; true when no attempt follows and the break ends the run.
+    auto breakEndsRun = [&](int nEvent, int nDetail)
+    {
+        if (*pReconnect == 0)
+        {
+            nFinalEvent = nEvent;
+            nFinalDetail = nDetail;
+            return true;
+        }
+        PostEvent(dwThisRun, nEvent, nDetail);
+        return false;
+    };
     while (!bStop)
     {
         if (!bFirst && (*pReconnect == 0 || !WaitRetry(nRetryDelay)))
             break;
+        // A connection made after a failed attempt or a lost connection of this run.
+        const bool bAgain = !bFirst;
         bFirst = false;
-        if (!link.Connect(dwAddress, nPort, CONNECT_TIMEOUT_MS))
+        // The parameters of this attempt: SetNetPara may change them meanwhile.
+        DWORD dwAttemptAddress;
+        unsigned int nAttemptPort;
+        BYTE attemptBlock[LINK_LOGIN_BLOCK_SIZE];
         {
-            if (!bStop)
-                PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECT_FAILED, link.GetLastError());
+            std::lock_guard<std::mutex> lock(mutex);
+            dwAttemptAddress = dwAddress;
+            nAttemptPort = nPort;
+            memcpy(attemptBlock, loginBlock, sizeof(attemptBlock));
+        }
+        if (!link.Connect(dwAttemptAddress, nAttemptPort, CONNECT_TIMEOUT_MS))
+        {
+            if (!bStop && breakEndsRun(HOLLIVAR_EVENT_CONNECT_FAILED, link.GetLastError()))
+                break;
             continue;
         }
         LINK_FRAME frame;
-        int r = link.SendHello(LINK_CHANNEL_PUSH, loginBlock, sizeof(loginBlock)) ? 0 : -1;
+        int r = link.SendHello(LINK_CHANNEL_PUSH, attemptBlock, sizeof(attemptBlock)) ? 0 : -1;
+        SecureZeroMemory(attemptBlock, sizeof(attemptBlock));
         const ULONGLONG ullWelcomeEnd = Now() + WELCOME_TIMEOUT_MS;
         while (r == 0 && !bStop && Now() < ullWelcomeEnd)
         {
@@ -278,20 +308,21 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         if (r != 1)
         {
             link.Close();
-            PostEvent(dwThisRun, HOLLIVAR_EVENT_CLOSED,
-                      r == -2 ? HOLLIVAR_CLOSED_BROKEN_STREAM : HOLLIVAR_CLOSED_ERROR);
+            if (breakEndsRun(HOLLIVAR_EVENT_CLOSED, r == -2 ? HOLLIVAR_CLOSED_BROKEN_STREAM : HOLLIVAR_CLOSED_ERROR))
+                break;
             continue;
         }
         if (frame.byFlags != LINK_WELCOME_ACCEPTED)
         {
             link.Close();
-            PostEvent(dwThisRun, HOLLIVAR_EVENT_REFUSED, frame.byFlags);
+            nFinalEvent = HOLLIVAR_EVENT_REFUSED;
+            nFinalDetail = frame.byFlags;
             break;
         }
 
         *pState = 1;
         pOwner->m_dwConnects++;
-        PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECTED, 0);
+        PostEvent(dwThisRun, HOLLIVAR_EVENT_CONNECTED, bAgain ? HOLLIVAR_CONNECTED_AGAIN : HOLLIVAR_CONNECTED_FIRST);
         ULONGLONG ullLastFrame = Now();
         const ULONGLONG ullIdle =
             nIdleTimeout > 0 ? AfxGetTimerPeriod(HOLLIVAR_TIMER_IDLE, static_cast<DWORD>(nIdleTimeout)) : 0;
@@ -323,11 +354,14 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         }
         *pState = 0;
         link.Close();
-        if (!bStop && nReason >= 0)
-            PostEvent(dwThisRun, HOLLIVAR_EVENT_CLOSED, nReason);
+        if (!bStop && nReason >= 0 && breakEndsRun(HOLLIVAR_EVENT_CLOSED, nReason))
+            break;
     }
     *pState = 0;
     link.Close();
+    bWorking = false;
+    if (nFinalEvent != 0 && !bStop)
+        PostEvent(dwThisRun, nFinalEvent, nFinalDetail);
 }
 
 // ---- CJxHollivar ---------------------------------------------------------------------------
@@ -387,7 +421,13 @@ int CJxHollivar::InitReceive(HWND hWnd)
 int CJxHollivar::StartNetReceive()
 {
     if (m_pState->worker.joinable())
-        return 1;
+    {
+        if (m_pState->bWorking)
+            return 1;
+        // A worker that ended by itself (a refused login, a server that stopped
+        // reconnecting) stays joinable until joined: join it and start anew.
+        m_pState->worker.join();
+    }
     DWORD dwRun;
     {
         std::lock_guard<std::mutex> lock(m_pState->mutex);
@@ -402,6 +442,7 @@ int CJxHollivar::StartNetReceive()
         m_pState->nMode = m_nDeliveryMode == HOLLIVAR_DELIVER_POST ? HOLLIVAR_DELIVER_POST : HOLLIVAR_DELIVER_BATCH;
     }
     ResetEvent(m_pState->hStopEvent);
+    m_pState->bWorking = true;
     m_pState->worker = std::thread([this, dwRun] { m_pState->Run(dwRun); });
     return 1;
 }

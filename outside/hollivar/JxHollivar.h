@@ -48,7 +48,9 @@
 //   nRetryDelay   ms between a break or a failed connect and the next attempt.
 // Reconnecting: while m_nReconnect is not 0 (the terminal clears it when the
 // server shuts down), a connection that breaks or cannot be made is tried again
-// after nRetryDelay, until StopNetReceive. A refused login is not retried.
+// after nRetryDelay, until StopNetReceive. A refused login is not retried. The
+// event that ends a run (a refused login, a break while m_nReconnect is 0) is
+// posted once the run has ended, so a StartNetReceive on seeing it starts anew.
 #include "HollivarDefs.h"
 
 struct CJxHollivarState;
@@ -57,7 +59,7 @@ const int HOLLIVAR_SLOTS = 256;
 const int HOLLIVAR_SLOT_PADDING = 256;
 
 // Events of WM_RECV_SOCKET (bits 0-7 of wParam) and m_nLastEvent.
-const int HOLLIVAR_EVENT_CONNECTED = 1;      // logged in on the push channel
+const int HOLLIVAR_EVENT_CONNECTED = 1;      // logged in on the push channel; detail: HOLLIVAR_CONNECTED_...
 const int HOLLIVAR_EVENT_CLOSED = 2;         // detail: HOLLIVAR_CLOSED_...
 const int HOLLIVAR_EVENT_REFUSED = 3;        // the server refused the login block
 const int HOLLIVAR_EVENT_CONNECT_FAILED = 4; // detail: the socket error
@@ -66,6 +68,12 @@ const int HOLLIVAR_EVENT_DATA = 5;           // packets wait (batch delivery); n
 const int HOLLIVAR_DELIVER_POST = 0;
 const int HOLLIVAR_DELIVER_BATCH = 1;
 const int HOLLIVAR_BATCH_MS = 30;
+
+// Details of HOLLIVAR_EVENT_CONNECTED: made at the first attempt of a run (a
+// start), or made again after an attempt of the run failed or its connection was
+// lost (the server may have restarted meanwhile and forgotten the login).
+const int HOLLIVAR_CONNECTED_FIRST = 0;
+const int HOLLIVAR_CONNECTED_AGAIN = 1;
 
 const int HOLLIVAR_CLOSED_BY_SERVER = 0;
 const int HOLLIVAR_CLOSED_ERROR = 1;
@@ -105,7 +113,8 @@ public:
     // The window of WM_RECV_DATA and WM_RECV_SOCKET. 1, or 0 for no window.
     int InitReceive(HWND hWnd);
     // Starts the receive thread (connects in the background). 1 running; 0 when
-    // SetNetPara or InitReceive is missing.
+    // SetNetPara or InitReceive is missing. A thread that ended by itself (a
+    // refused login, reconnecting switched off) is joined and a new one started.
     int StartNetReceive();
     // Ends the thread and the connection; packets already announced stay
     // readable until FreeReceive, packets held back by a pause are dropped.

@@ -547,10 +547,19 @@ void CNetRequestManager::SetServerPara(CString strServer, unsigned int nPort, un
 
 void CNetRequestManager::SetPath(const char* pszUserDir, const char* pszUserIniFile)
 {
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
-    m_pState->strUserDir = pszUserDir != nullptr ? pszUserDir : "";
-    m_pState->strIniFile = pszUserIniFile != nullptr ? pszUserIniFile : "";
-    m_pState->strUserId = LastFolderName(m_pState->strUserDir).substr(0, LINK_USER_ID_SIZE - 1);
+    bool bChanged;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        m_pState->strUserDir = pszUserDir != nullptr ? pszUserDir : "";
+        m_pState->strIniFile = pszUserIniFile != nullptr ? pszUserIniFile : "";
+        const std::string strUserId = LastFolderName(m_pState->strUserDir).substr(0, LINK_USER_ID_SIZE - 1);
+        bChanged = strUserId != m_pState->strUserId;
+        m_pState->strUserId = strUserId;
+    }
+    // The connection's greeting named the user: another user needs a new connection,
+    // or the server would count this user's requests (registrations) as the last one's.
+    if (bChanged)
+        m_pDravenko->Shutdown();
 }
 
 int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLength, char*& pReply,

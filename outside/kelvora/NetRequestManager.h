@@ -97,7 +97,7 @@ public:
     // port, nPort + 1) is kept for GetServerPort2. A change drops the connection.
     void SetServerPara(CString strServer, unsigned int nPort, unsigned int nPort2);
     // The user directory (its last folder name is the user id of the request
-    // channel) and the per-user settings file.
+    // channel) and the per-user settings file. Another user id drops the connection.
     void SetPath(const char* pszUserDir, const char* pszUserIniFile);
 
     int SendReq(CWnd* pNotify, char* pRequest, unsigned long nLength, char*& pReply, unsigned long& nReplyLength,

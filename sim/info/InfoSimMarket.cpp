@@ -96,6 +96,23 @@ int32_t Pow10(int n)
     return v;
 }
 
+// A cumulative figure in its 32-bit field: never past the field's range (a real
+// server's day stays within it; a long run of pushes must not wrap it).
+int32_t Fit32(double value)
+{
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (value <= 0)
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+// The amount of a stock-style trade in the amount field's unit (100 yuan).
+int32_t StockAmount(double volume, int32_t price, int decimals)
+{
+    return Fit32(volume * price * 100.0 / (Pow10(decimals) * 1000.0));
+}
+
 int32_t RoundToTick(double price, int32_t tick)
 {
     int64_t n = static_cast<int64_t>(std::llround(price / tick));
@@ -177,7 +194,7 @@ void Market::AddExchanges()
     add(5, "能源中心", 18, true, {900, 1130}, {1330, 1500}, true, {2100, 230});
     add(12, "上海证券", 10, false, {930, 1130}, {1300, 1500}, false, {});
     add(13, "深圳证券", 10, false, {930, 1130}, {1300, 1500}, false, {});
-    add(20, "外汇", 10, false, {0, 1200}, {1200, 2359}, false, {});
+    add(17, "外汇", 10, false, {0, 1200}, {1200, 2359}, false, {});
 }
 
 void Market::AddGoods(uint64_t seed)
@@ -319,7 +336,7 @@ void Market::AddGoods(uint64_t seed)
         g.code = d.code;
         g.name = d.name;
         g.stockFlag = 0;
-        g.exchange = 20;
+        g.exchange = 17;
         g.kind = 30;
         g.category = 0;
         g.decimals = static_cast<uint8_t>(d.decimals);
@@ -381,12 +398,11 @@ void Market::InitQuote(Goods& g)
     g.low = std::max(tick, std::min(g.open, g.last) - tick * Range(g.rng, 0, 8));
     g.dayPrice = g.stockFlag ? 0 : g.prevClose;
     g.settle = g.stockFlag ? 0 : g.last;
-    g.avgMinuteVolume = isIndex ? Range(g.rng, 200000, 900000) : Range(g.rng, 100, 3000);
+    // An index's turnover: some hundreds of 亿 yuan a day, within the amount field.
+    g.avgMinuteVolume = isIndex ? Range(g.rng, 2000, 6000) : Range(g.rng, 100, 3000);
     g.volume = g.avgMinuteVolume * Range(g.rng, 30, 120);
     g.prevVolume = g.volume;
-    g.amount = g.stockFlag
-                   ? static_cast<int32_t>(static_cast<double>(g.volume) * g.last * 100.0 / (Pow10(g.decimals) * 1000.0))
-                   : Range(g.rng, 20000, 400000);
+    g.amount = g.stockFlag ? StockAmount(g.volume, g.last, g.decimals) : Range(g.rng, 20000, 400000);
     g.prevAmount = g.amount;
     g.third = g.volume / 7 + 1;
     g.prevThird = g.third;
@@ -674,8 +690,7 @@ void Market::Move(Goods& g, int64_t now)
     g.volume += v;
     g.third += 1;
     if (g.stockFlag)
-        g.amount += std::max<int32_t>(
-            1, static_cast<int32_t>(static_cast<double>(v) * price * 100.0 / (Pow10(g.decimals) * 1000.0)));
+        g.amount = Fit32(static_cast<double>(g.amount) + std::max<int32_t>(1, StockAmount(v, price, g.decimals)));
     else
         g.amount = std::max(0, g.amount + Range(g.rng, -v / 2, v / 2));
     const bool sell = price <= g.bid[0];
@@ -840,8 +855,7 @@ void Market::MakeHistory(Goods& g, int64_t now)
         b.volume = std::max(1, static_cast<int32_t>(g.avgMinuteVolume * 240.0 * std::exp(0.3 * Normal(rng))));
         if (g.stockFlag)
         {
-            b.amount =
-                static_cast<int32_t>(static_cast<double>(b.volume) * b.close * 100.0 / (Pow10(g.decimals) * 1000.0));
+            b.amount = StockAmount(b.volume, b.close, g.decimals);
         }
         else
         {
@@ -894,9 +908,8 @@ void Market::MakeHistory(Goods& g, int64_t now)
                 1, static_cast<int32_t>(g.avgMinuteVolume * static_cast<double>(step) * std::exp(0.4 * Normal(rng))));
             if (g.stockFlag)
             {
-                b.amount = static_cast<int32_t>(static_cast<double>(b.volume) * b.close * 100.0 /
-                                                (Pow10(g.decimals) * 1000.0));
-                amount += b.amount;
+                b.amount = StockAmount(b.volume, b.close, g.decimals);
+                amount = Fit32(static_cast<double>(amount) + b.amount);
             }
             else
             {
@@ -930,7 +943,7 @@ void Market::MakeHistory(Goods& g, int64_t now)
                 b.low = std::min(b.low, bars[j].low);
                 b.close = bars[j].close;
                 b.volume += bars[j].volume;
-                b.amount = g.stockFlag ? b.amount + bars[j].amount : bars[j].amount;
+                b.amount = g.stockFlag ? Fit32(static_cast<double>(b.amount) + bars[j].amount) : bars[j].amount;
                 b.third += bars[j].third;
             }
             g.minute15.push_back(b);
@@ -958,7 +971,8 @@ void Market::MakeHistory(Goods& g, int64_t now)
                     t.price = c == count - 1 ? b.close : RoundToTick(b.low + Uniform(rng) * (b.high - b.low), tick);
                     t.price = std::min(std::max(t.price, b.low), b.high);
                     cumVolume += std::max(1, b.volume / count);
-                    cumAmount = g.stockFlag ? cumAmount + std::max(1, b.amount / count) : b.amount;
+                    cumAmount = g.stockFlag ? Fit32(static_cast<double>(cumAmount) + std::max(1, b.amount / count))
+                                            : b.amount;
                     cumThird += 1;
                     t.settle = g.stockFlag ? 0 : b.close;
                     t.volume = cumVolume;
@@ -1068,8 +1082,11 @@ Bytes Market::PeriodStat(Goods& g, int32_t from, int32_t to, int64_t now)
     }
     Bytes out;
     Writer w(out);
+    // The record the terminal reads: the reference price at 4 and, at 76 and 77, the
+    // price unit and decimals that its prices are written with.
     w.U16(g.id);
-    w.Zeros(6);
+    w.Zeros(2);
+    w.I32(reference);
     w.I32(open);
     w.I32(high);
     w.I32(low);
@@ -1088,7 +1105,9 @@ Bytes Market::PeriodStat(Goods& g, int32_t from, int32_t to, int64_t now)
     w.U32(g.shares);
     w.I32(g.earnings);
     w.I32(g.netAssets);
-    w.Zeros(4);
+    w.U8(g.priceUnit);
+    w.U8(g.decimals);
+    w.Zeros(2);
     return out;
 }
 }

@@ -667,7 +667,23 @@ int CGoodsPriceManager::RequestAllPaneGoods()
     unsigned long nBuilt = (unsigned long)(p - pRequest);
     if (nBuilt != nExpected)
         AfxMessageBox(PRICE_TEXT_CALCULATE_ERROR, MB_OK);
-    return SendPriceRequest(NULL, pRequest, nBuilt, 1);
+    if (!SendPriceRequest(NULL, pRequest, nBuilt, 1))
+        return 0;
+    // The reply's merge counted every goods shown once more, though the panes
+    // registered nothing new: each count becomes what the panes hold (one for each
+    // pane or bar that lists the goods), so that their later releases reach 0.
+    CWordArray arListed;
+    GpPriceShellService->GetPageGoodsIds(arListed);
+    std::unordered_map<WORD, int> holders;
+    for (int i = 0; i < arListed.GetSize(); ++i)
+        holders[arListed[i]]++;
+    for (const auto& entry : holders)
+    {
+        CGoodsPriceExItem* pItem = FindItem(entry.first);
+        if (pItem != NULL)
+            pItem->m_nRegCount = entry.second;
+    }
+    return 1;
 }
 
 // --- Title values and period statistics ---

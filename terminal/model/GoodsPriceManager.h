@@ -117,7 +117,8 @@ public:
     // request that could not be made or sent, or a bad reply.
     int DeleteAddGoods(CWnd* pTarget, const CWordArray& arRelease, const CWordArray& arRegister, BOOL bReleaseUnlisted,
                        int nMode);
-    // Registers again every goods the page shows (after a reconnect).
+    // Registers again every goods the page shows (after a reconnect); each count
+    // then is the number of panes and bars that list the goods.
     int RequestAllPaneGoods();
     // Applies a price reply ('e'/2) of nLength readable bytes: 1, or 0 when it
     // is short or not a price reply.

@@ -186,7 +186,8 @@ void CQuotePane::WritePeriodStatRow(int nRow)
         if (nValue > 0)
             PutStatCell(*this, nRow, byTitle, Gf_ScaledIntToString(nValue, 2, 10, TRUE));
     }
-    for (BYTE byTitle : {7, 8, 9, 10, 34, 64, 37, 36, 35})
+    // The period's last price (title 6) with its open, high, low and close.
+    for (BYTE byTitle : {6, 7, 8, 9, 10, 34, 64, 37, 36, 35})
     {
         const int nValue = Gf_GetPeriodStatTitleValue(record, byTitle);
         if (nValue == 0)

@@ -58,12 +58,20 @@ const BYTE T_TIME = 5, T_LAST = 6, T_OPEN = 7, T_HIGH = 8, T_LOW = 9, T_BIDASK =
            T_VOLDIFF = 23, T_OUTER = 24, T_INNER = 25, T_BIDRATIO = 26, T_BIDDIFF = 27, T_VOLRATIO = 28, T_AVERAGE = 29,
            T_PERTRADE = 30, T_BID1 = 38, T_ASK1 = 48, T_TRADES = 64;
 
+// The day's cumulative figures (volumes, amounts, the third figure): never negative, so
+// a negative one is a figure that did not fit its 32-bit field and means nothing.
+BOOL IsCumulativeTitle(BYTE byTitleId)
+{
+    return (byTitleId >= 12 && byTitleId <= 17) || byTitleId == 64;
+}
+
+// The title's value; a cumulative figure that means nothing reads as 0, not written.
 int TitleValue(WORD wGoodsId, BYTE byTitleId)
 {
     int nValue = 0;
     if (GpGoodsPriceManager != NULL)
         GpGoodsPriceManager->GetTitleValue(wGoodsId, byTitleId, &nValue);
-    return nValue;
+    return IsCumulativeTitle(byTitleId) && nValue < 0 ? 0 : nValue;
 }
 
 int ReferencePrice(WORD wGoodsId)
@@ -235,6 +243,8 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
     const CGoodsPriceItem& price = pItem->m_PriceItem;
     int nDecimals = price.m_byDecimals;
     BYTE byUnit = price.m_byPriceUnit == 0 ? 10 : price.m_byPriceUnit;
+    if (IsCumulativeTitle(byTitle) && nValue < 0)
+        return; // not meaningful: the cell stays as it was
     switch (byTitle)
     {
     case T_TIME:

@@ -194,7 +194,7 @@ CCoordinator::CCoordinator()
       m_byLastPaneArea(1), m_bViewMenuSwitched(1), m_nPageOrientation(1), m_bSnapshotSaved(0), m_pQuoteMenu(NULL),
       m_nQuoteCmdBase(39500), m_nQuoteMenuGroups(0), m_bQuoteGroupFromMenu(0), m_nNextNewsCmd(19999),
       m_nNewsCmdCount(0), m_bPaneZoomed(0), m_rcNormal(0, 0, 0, 0), m_bStockBar(1), m_bLoginAVI(1), m_bStatusBar(1),
-      m_bNoticeDue(TRUE), m_nMarqueePos(0), m_sizeMarqueeBitmap(0, 0), m_pMarqueeDC(NULL), m_pOldFrameService(NULL),
+      m_bNoticeDue(TRUE), m_nMarqueePos(0), m_sizeMarqueeBitmap(0, 0), m_pOldFrameService(NULL),
       m_pOldCodeInputService(NULL),
       m_pOldSplitService(NULL), m_pOldStockBarHost(NULL)
 {
@@ -552,7 +552,6 @@ LRESULT CCoordinator::OnFrameNotice(WPARAM, LPARAM lParam)
     }
     pWnd->BringWindowToTop();
     m_pMarqueeWnd = pWnd;
-    m_pMarqueeDC = m_pMarqueeWnd->GetDC();
     m_bNoticeDue = TRUE;
     m_nMarqueePos = 0;
     SetTimer(FRAME_TIMER_MARQUEE, 12, NULL);
@@ -566,11 +565,15 @@ int CCoordinator::GetMarqueeWidth() const
 
 void CCoordinator::MarqueeTick()
 {
-    if (m_pMarqueeWnd == NULL || m_pMarqueeDC == NULL)
+    if (m_pMarqueeWnd == NULL || m_pMarqueeWnd->GetSafeHwnd() == NULL)
     {
         KillTimer(FRAME_TIMER_MARQUEE);
         return;
     }
+    // A device context of this tick only: one kept from GetDC would be a temporary
+    // wrapper that the idle clean-up frees between two ticks.
+    CClientDC dcMarquee(m_pMarqueeWnd);
+    CDC* pMarqueeDC = &dcMarquee;
     CRect rcClient;
     m_pMarqueeWnd->GetClientRect(&rcClient);
     if (m_bNoticeDue)
@@ -585,17 +588,17 @@ void CCoordinator::MarqueeTick()
         else
             m_pMarqueeBitmap->DeleteObject();
         const CString& strNotice = m_aNotices[0];
-        CSize sizeText = m_pMarqueeDC->GetTextExtent(strNotice);
+        CSize sizeText = pMarqueeDC->GetTextExtent(strNotice);
         int cx = std::max((int)sizeText.cx, (int)rcClient.right) + rcClient.right;
         int cy = std::max((int)sizeText.cy, (int)rcClient.bottom);
         if (cx < 1)
             cx = 1;
         if (cy < 1)
             cy = 1;
-        m_pMarqueeBitmap->CreateCompatibleBitmap(m_pMarqueeDC, cx, cy);
+        m_pMarqueeBitmap->CreateCompatibleBitmap(pMarqueeDC, cx, cy);
         m_sizeMarqueeBitmap = CSize(cx, cy);
         CDC dcMem;
-        dcMem.CreateCompatibleDC(m_pMarqueeDC);
+        dcMem.CreateCompatibleDC(pMarqueeDC);
         CBitmap* pOld = dcMem.SelectObject(m_pMarqueeBitmap);
         dcMem.FillSolidRect(0, 0, cx, cy, ::GetSysColor(COLOR_BTNFACE));
         dcMem.SetBkMode(TRANSPARENT);
@@ -624,9 +627,9 @@ void CCoordinator::MarqueeTick()
     int xDest = (d > 0) ? rcClient.left + d : rcClient.left;
     int cx = std::min(m_nMarqueePos, nWidth);
     CDC dcMem;
-    dcMem.CreateCompatibleDC(m_pMarqueeDC);
+    dcMem.CreateCompatibleDC(pMarqueeDC);
     CBitmap* pOld = dcMem.SelectObject(m_pMarqueeBitmap);
-    m_pMarqueeDC->BitBlt(xDest, rcClient.top, cx, rcClient.Height(), &dcMem, xSource, 0, SRCCOPY);
+    pMarqueeDC->BitBlt(xDest, rcClient.top, cx, rcClient.Height(), &dcMem, xSource, 0, SRCCOPY);
     dcMem.SelectObject(pOld);
     m_nMarqueePos = std::min(m_nMarqueePos + 1, (int)m_sizeMarqueeBitmap.cx);
 }
@@ -637,9 +640,6 @@ void CCoordinator::DeleteMarquee()
         KillTimer(FRAME_TIMER_MARQUEE);
     if (m_pMarqueeWnd != NULL)
     {
-        if (m_pMarqueeDC != NULL)
-            m_pMarqueeWnd->ReleaseDC(m_pMarqueeDC);
-        m_pMarqueeDC = NULL;
         if (m_pMarqueeWnd->GetSafeHwnd() != NULL)
             m_pMarqueeWnd->DestroyWindow();
         delete m_pMarqueeWnd;

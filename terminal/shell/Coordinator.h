@@ -291,7 +291,6 @@ protected:
     BOOL m_bNoticeDue;
     int m_nMarqueePos;
     CSize m_sizeMarqueeBitmap;
-    CDC* m_pMarqueeDC;
     // The frame's previous services, given back when it goes.
     CPaneFrameService* m_pOldFrameService;
     CCodeInputService* m_pOldCodeInputService;

@@ -156,9 +156,11 @@ LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
         {
         case HOLLIVAR_EVENT_CONNECTED:
             SendMessage(WM_FRAME_HEARTBEAT, 0, 0);
-            // Back after a break: the server pushes only the goods asked for again.
-            if (pReceiver->m_dwConnects > 1)
-                PostMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+            // Back after a loss: the server may have restarted and forgotten the
+            // login, so log in again; that login registers the goods shown once.
+            // (The first connection after a start or a login needs neither.)
+            if (long(lParam) == HOLLIVAR_CONNECTED_AGAIN)
+                PostMessage(WM_FRAME_RECONNECT, 0, 0);
             break;
         case HOLLIVAR_EVENT_CLOSED:
         case HOLLIVAR_EVENT_REFUSED:

@@ -9,6 +9,7 @@
 #include "Portvale.h"
 #include "QuovexApp.h"
 #include "TabBar.h"
+#include "TimerSource.h"
 #include "UserDir.h"
 #include "ZorvanicMgr.h"
 
@@ -16,8 +17,10 @@
 
 namespace
 {
-// How long the receive library is given to connect before the goods are registered again.
+// How long the receive library is given to connect before the goods are registered
+// again; asked of the timer source under this name.
 const DWORD LOGIN_SETTLE_MS = 1000;
+const char* const LOGIN_SETTLE_TIMER = "Quovex.LoginSettle";
 
 void SetApplicationMode(int nMode)
 {
@@ -73,10 +76,13 @@ void CCoordinator::LoginAgain()
     GpPortvale->SetConnectAgainMode(1);
     char szUserIni[260];
     lstrcpynA(szUserIni, g_szUserIniFile, sizeof(szUserIni));
-    if (GpPortvale->LoginServer(nMode, g_szUserDir, szUserIni, 0))
+    const BOOL bLoggedIn = GpPortvale->LoginServer(nMode, g_szUserDir, szUserIni, 0);
+    if (bLoggedIn)
     {
         if (szUserIni[0] != '\0')
             lstrcpynA(g_szUserIniFile, szUserIni, sizeof(g_szUserIniFile));
+        // A new session of the server: its shutdown announced before no longer holds.
+        m_bServerExited = 0;
         SetApplicationMode(APPMODE_ONLINE);
         SendMessage(WM_FRAME_HEARTBEAT, 0, 0);
     }
@@ -101,15 +107,20 @@ void CCoordinator::LoginAgain()
     }
     if (g_EmpetyDlg.GetSafeHwnd() != NULL)
         g_EmpetyDlg.EndDialog(IDOK);
+    // A new push session; after a login, with the identity and push port of this
+    // login (another user, a server that sent the login elsewhere). A failed login
+    // leaves the last login's.
+    if (CJxHollivar* pReceiver = LiveReceiver())
+        pReceiver->StopNetReceive();
     CQuovexApp* pApp = Gf_GetQuovexApp();
-    if (LiveReceiver() == NULL && pApp != NULL)
+    if (pApp != NULL && (bLoggedIn || LiveReceiver() == NULL))
         pApp->CreateReceiveManager(this, FALSE);
     if (CJxHollivar* pReceiver = LiveReceiver())
     {
         pReceiver->InitReceive(GetSafeHwnd());
         pReceiver->StartNetReceive();
     }
-    ::Sleep(LOGIN_SETTLE_MS);
+    ::Sleep(AfxGetTimerPeriod(LOGIN_SETTLE_TIMER, LOGIN_SETTLE_MS));
     OnFrameAfterLogin(0, 0);
     SetFocus();
 }

@@ -13,6 +13,7 @@
 #include "GlobalObjects.h"
 #include "GroupManager.h"
 #include "JxHollivar.h"
+#include "NetRequestManager.h"
 #include "LoginUserInfo.h"
 #include "ModalAnswerer.h"
 #include "ProgramDirectory.h"
@@ -213,18 +214,25 @@ void Gf_RestoreLoginBlock(char* pLoginInfo)
 
 BOOL CQuovexApp::CreateReceiveManager(CWnd* pMainWnd, BOOL bStart)
 {
+    if (GpHollivar == NULL && GpPortvale == NULL)
+        return FALSE;
     if (GpHollivar == NULL)
+        GpHollivar = new CJxHollivar;
+    // At every login, not only the first: the session's current login block (the
+    // user may have changed) and the push port of the server the requests go to
+    // (a server that sends the login elsewhere moves both).
+    if (GpPortvale != NULL)
     {
-        if (GpPortvale == NULL)
-            return FALSE;
         char szLogin[sizeof(LOGIN_USER_INFO)];
         memcpy(szLogin, &GpPortvale->m_LoginInfo, sizeof(szLogin));
         Gf_RestoreLoginBlock(szLogin);
-        GpHollivar = new CJxHollivar;
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_addr = GpPortvale->m_ServerAddr.sin_addr;
-        GpHollivar->SetNetPara(address, GpPortvale->m_nPort2, szLogin, 60000, 1, 5000);
+        unsigned int nPushPort = GpPortvale->m_nPort2;
+        if (GpKelvora != NULL && GpKelvora->GetServerPort2() != 0)
+            nPushPort = GpKelvora->GetServerPort2();
+        GpHollivar->SetNetPara(address, nPushPort, szLogin, 60000, 1, 5000);
         ::SecureZeroMemory(szLogin, sizeof(szLogin));
     }
     if (!bStart)

@@ -58,8 +58,9 @@ public:
     HINSTANCE LoadLanguageLibrary();
     // Steps 18 and 19: the last page of the previous run and the page map.
     void OpenLastPage(CCoordinator* pFrame);
-    // Step 20 and the log-in-again: the receive manager, made when none exists (FALSE
-    // without a login library); with bStart it starts receiving for the window.
+    // Step 20 and every log-in-again: the receive manager, made when none exists (FALSE
+    // without a login library), given the current login's block, address and push
+    // port; with bStart it starts receiving for the window.
     BOOL CreateReceiveManager(CWnd* pMainWnd, BOOL bStart);
     // The stop's writes (ExitInstance step 2.6); nothing without a per-user file.
     void WriteExitSettings();

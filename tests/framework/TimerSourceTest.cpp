@@ -48,3 +48,22 @@ TEST(TimerSourceTest, ADivisorOfZeroWaitsThePeriodAskedFor)
     EXPECT_EQ(700u, timer.GetPeriod("Test.Close", 700));
     EXPECT_EQ(700u, timer.LastPeriod("Test.Close"));
 }
+
+TEST(TimerSourceTest, NamedSourceGivesItsPeriodsAndSkipsMalformedEntries)
+{
+    CNamedTimerSource timer;
+    timer.SetPeriods("Test.Retry=50;=7;Test.Empty=;Test.Word=abc;Test.Zero=0;Test.Huge=12345678901;Test.Idle=900");
+    struct Case
+    {
+        const char* pszName;
+        DWORD dwAsked;
+        DWORD dwWaited;
+    };
+    const Case cases[] = {{"Test.Retry", 5000, 50}, {"Test.Idle", 60000, 900}, {"Test.Zero", 5000, 0},
+                          {"Test.Empty", 5000, 5000}, {"Test.Word", 5000, 5000}, {"Test.Huge", 5000, 5000},
+                          {"", 5000, 5000},           {"Test.Other", 1234, 1234}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.dwWaited, timer.GetPeriod(c.pszName, c.dwAsked)) << c.pszName;
+    timer.SetPeriod("Test.Retry", 70);
+    EXPECT_EQ(70u, timer.GetPeriod("Test.Retry", 5000));
+}

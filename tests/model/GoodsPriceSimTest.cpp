@@ -277,8 +277,14 @@ TEST_F(GoodsPriceSimTest, AHundredGoodsAreSentAHundredAndOneAreNot)
     EXPECT_EQ("650200000200" + HexWords(page) + Hex(GpchVerifyGoods, strlen(GpchVerifyGoods) + 1) + "0200" +
                   HexWords(page),
               LastRequest());
-    EXPECT_EQ(2, Prices().GetRegCount(3));
-    EXPECT_EQ(1, Prices().GetRegCount(5));
+    // Each count becomes the number of panes that list the goods, not one more than before.
+    EXPECT_EQ(1, Prices().GetRegCount(3));
+    EXPECT_EQ(1, Prices().GetRegCount(4));
+    EXPECT_EQ(1, Prices().GetRegCount(5)) << "not on the page: untouched";
+    Shell().ShowPage({3, 4, 3});
+    EXPECT_EQ(1, Prices().RequestAllPaneGoods());
+    EXPECT_EQ(2, Prices().GetRegCount(3)) << "two panes list it";
+    EXPECT_EQ(1, Prices().GetRegCount(4));
 }
 
 TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)

@@ -4,6 +4,7 @@
 #include "OutsideTestSupport.h"
 #include "TimerSource.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -310,10 +311,15 @@ TEST_P(HollivarTest, AServerThatClosesThePushConnectionIsNoticed)
     {
         EXPECT_EQ(1, r);
     }
-    // Reconnected after the retry delay.
+    // Reconnected after the retry delay; the event tells it from a run's first connection.
     ASSERT_TRUE(PumpUntil([&] { return CountEvents(HOLLIVAR_EVENT_CONNECTED) == 2; }, 5000));
     EXPECT_EQ(1, receiver->m_nConnectState);
     EXPECT_EQ(2u, receiver->m_dwConnects);
+    const int nFirst = HOLLIVAR_EVENT_CONNECTED * 100 + HOLLIVAR_CONNECTED_FIRST;
+    const int nAgain = HOLLIVAR_EVENT_CONNECTED * 100 + HOLLIVAR_CONNECTED_AGAIN;
+    EXPECT_EQ(1, std::count(events.begin(), events.end(), nFirst));
+    EXPECT_EQ(1, std::count(events.begin(), events.end(), nAgain));
+    EXPECT_EQ(HOLLIVAR_CONNECTED_AGAIN, receiver->m_nLastDetail);
 
     // Once the terminal clears the flag, a break is final.
     receiver->m_nReconnect = 0;
@@ -357,6 +363,50 @@ TEST_P(HollivarTest, ARefusedLoginIsNotRetried)
     receiver = NewReceiver();
     StartReceiver("zhang", "secret");
     ASSERT_TRUE(WaitConnected());
+}
+
+TEST_P(HollivarTest, AStartAfterTheReceiveEndedByItselfStartsANewRun)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bRefused; // else: reconnecting switched off, then the link breaks
+    };
+    const Case cases[] = {{"refused login", true}, {"break without reconnecting", false}};
+    sim.Start("--user zhang:secret");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        receiver = NewReceiver();
+        events.clear();
+        if (c.bRefused)
+            sim.Control("refuse-push on");
+        StartReceiver("zhang", "secret");
+        if (c.bRefused)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return CountEvents(HOLLIVAR_EVENT_REFUSED) == 1; }, 5000));
+            sim.Control("refuse-push off");
+        }
+        else
+        {
+            ASSERT_TRUE(WaitConnected());
+            receiver->m_nReconnect = 0;
+            sim.Control("close push zhang");
+            ASSERT_TRUE(PumpUntil([&] { return CountEvents(HOLLIVAR_EVENT_CLOSED) == 1; }, 5000));
+            receiver->m_nReconnect = 1;
+        }
+        EXPECT_EQ(0, receiver->m_nConnectState);
+        // The run is over: a start connects again, as the first connection of a new run.
+        ASSERT_EQ(1, receiver->StartNetReceive());
+        ASSERT_TRUE(sim.WaitForAnswer("pushers zhang", "OK 1", 5000));
+        ASSERT_TRUE(PumpUntil([&] { return receiver->m_nLastEvent == HOLLIVAR_EVENT_CONNECTED; }, 5000));
+        EXPECT_EQ(HOLLIVAR_CONNECTED_FIRST, receiver->m_nLastDetail);
+        sim.Control("push-body zhang 12 1 0700");
+        ASSERT_TRUE(WaitPackets(packets.size() + 1));
+        EXPECT_EQ(7, packets.back().bytes[10]);
+        receiver->StopNetReceive();
+        ASSERT_TRUE(sim.WaitForAnswer("pushers zhang", "OK 0", 5000));
+    }
 }
 
 TEST_P(HollivarTest, UnreadablePacketsAreRefusedAndCounted)

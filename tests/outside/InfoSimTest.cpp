@@ -183,6 +183,20 @@ TEST_F(InfoSimTest, MasterTablesReadWithTheSharedRecords)
     EXPECT_GE(nFuturesExchanges, 4);
     EXPECT_GE(perExchange[12], 100);
     EXPECT_GE(perExchange[13], 100);
+    // Foreign exchange is exchange 17 (the code that selects the cash layouts), and every
+    // currency pair (the goods of kind 30) belongs to it.
+    ASSERT_EQ(1u, byCode.count(17));
+    EXPECT_STREQ("外汇", byCode[17].m_szName);
+    int nCurrencies = 0;
+    for (const CGoodsMainInfo& g : goods)
+    {
+        if (g.m_byKind != 30)
+            continue;
+        EXPECT_EQ(17, g.m_byExchange) << g.m_szName;
+        nCurrencies++;
+    }
+    EXPECT_EQ(perExchange[17], nCurrencies);
+    EXPECT_GT(nCurrencies, 0);
 
     const std::vector<CTitleItem> titles = Records<CTitleItem>(sim.Control("table titles"));
     ASSERT_EQ(66u, titles.size());
@@ -419,6 +433,15 @@ TEST_F(InfoSimTest, PeriodStatisticsSumTheDayBars)
     EXPECT_EQ(days.records[1].m_nValues[3], f[4]);  // the close before the period
     EXPECT_EQ(days.records[11].m_nValues[3], f[7]); // last price, offset 32
     EXPECT_EQ(volume, f[8]);
+    // The reference price (at 4), the price unit and the decimals (76, 77) that the
+    // terminal's change and ratio columns need.
+    EXPECT_EQ(days.records[1].m_nValues[3], f[0]);
+    const std::vector<CGoodsPriceItem> live = Register({wStock});
+    ASSERT_EQ(1u, live.size());
+    EXPECT_EQ(10, live[0].m_byPriceUnit);
+    EXPECT_EQ(live[0].m_byPriceUnit, reply[10 + 76]);
+    EXPECT_EQ(live[0].m_byDecimals, reply[10 + 77]);
+    EXPECT_NE(0, reply[10 + 77]) << "a stock's prices have decimals";
 }
 
 TEST_F(InfoSimTest, PushedTicksMatchThePriceRecord)
@@ -610,4 +633,36 @@ TEST_F(InfoSimTest, TickerIndicesAndMarketBreadthOfTheStockExchanges)
     }
     receiver.StopNetReceive();
     receiver.FreeReceive();
+}
+
+// Every cumulative figure fits its 32-bit field, before and after a run of pushes: the
+// indices' turnover reads as some hundreds of 亿 (the amount is in hundreds of yuan).
+TEST_F(InfoSimTest, AmountsAndVolumesStayWithinTheirFields)
+{
+    const std::vector<CGoodsMainInfo> goods = Records<CGoodsMainInfo>(sim.Control("table goods"));
+    std::vector<WORD> ids;
+    for (const CGoodsMainInfo& g : goods)
+        ids.push_back(g.m_wGoodsId);
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        SCOPED_TRACE(nRound == 0 ? "at start" : "after pushes");
+        for (size_t i = 0; i < goods.size(); i++)
+        {
+            const CGoodsMainInfo& g = goods[i];
+            const std::vector<CGoodsPriceItem> quote = Records<CGoodsPriceItem>(sim.Control("quote " + std::to_string(g.m_wGoodsId)));
+            ASSERT_EQ(1u, quote.size()) << g.m_wGoodsId;
+            EXPECT_GE(quote[0].m_Tick.m_nAmount, 0) << g.m_szName;
+            EXPECT_GE(quote[0].m_Tick.m_nVolume, 0) << g.m_szName;
+            if (g.m_byStockFlag == 1 && g.m_byKind == 0)
+            {
+                const double fYi = quote[0].m_Tick.m_nAmount * 100.0 / 1e8;
+                EXPECT_GT(fYi, 10.0) << g.m_szName;
+                EXPECT_LT(fYi, 2147.0) << g.m_szName;
+            }
+        }
+        // Many trades of every index.
+        for (const CGoodsMainInfo& g : goods)
+            if (g.m_byStockFlag == 1 && g.m_byKind == 0)
+                sim.Control("trade zhang " + std::to_string(g.m_wGoodsId) + " 200 60");
+    }
 }

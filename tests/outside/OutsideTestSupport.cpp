@@ -107,6 +107,14 @@ InfoSimulator::~InfoSimulator()
 
 void InfoSimulator::Start(const std::string& strOptions, const std::string& strScript)
 {
+    m_strOptions = strOptions;
+    m_strScript = strScript;
+    const size_t nBind = strOptions.find("--bind ");
+    if (nBind != std::string::npos)
+    {
+        const size_t nFrom = nBind + 7;
+        m_strHost = strOptions.substr(nFrom, strOptions.find(' ', nFrom) - nFrom);
+    }
     const std::string strPortFile = m_folder.File("port.txt");
     m_strLog = m_folder.File("sim.log");
     // No moving prices unless a test asks for them.
@@ -122,12 +130,41 @@ void InfoSimulator::Start(const std::string& strOptions, const std::string& strS
     std::string strError;
     m_nPort = simlaunch::StartSimulator("InfoSim", simlaunch::Widen(strPortFile), strArgs, false, strError);
     ASSERT_NE(0, m_nPort) << strError << "; the simulator's log:\n" << Log();
-    ASSERT_EQ(1, m_control.Connect("127.0.0.1", m_nPort, 5000));
+    ASSERT_EQ(1, m_control.Connect(m_strHost.c_str(), m_nPort, 5000));
     ASSERT_EQ(1, m_control.SendHello(LINK_CHANNEL_CONTROL, nullptr, 0));
     LINK_FRAME frame;
     ASSERT_EQ(1, m_control.ReceiveFrame(frame, 5000));
     ASSERT_EQ(LINK_FRAME_WELCOME, frame.byType);
     ASSERT_EQ(LINK_WELCOME_ACCEPTED, frame.byFlags);
+}
+
+void InfoSimulator::Stop()
+{
+    if (m_nPort == 0)
+        return;
+    Control("quit");
+    m_control.Close();
+    // The listening sockets close as the process ends: wait until a connect is refused.
+    for (int i = 0; i < 500; i++)
+    {
+        CDravenko probe;
+        if (probe.Connect(m_strHost.c_str(), m_nPort, 1000) != 1)
+            return;
+        probe.Close();
+        Sleep(10);
+    }
+    ADD_FAILURE() << "the simulator still listens on " << m_nPort;
+}
+
+void InfoSimulator::Restart()
+{
+    const int nPort = m_nPort;
+    Stop();
+    m_nPort = 0;
+    const std::string strOptions = m_strOptions;
+    Start(strOptions + " --port " + std::to_string(nPort), m_strScript);
+    m_strOptions = strOptions;
+    EXPECT_EQ(nPort, m_nPort) << "the same ports";
 }
 
 std::string InfoSimulator::Control(const std::string& strCommand)

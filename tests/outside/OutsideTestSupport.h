@@ -80,7 +80,13 @@ public:
     InfoSimulator() = default;
     ~InfoSimulator();
     // Starts it with extra options and an optional script; fails the test when it cannot.
+    // With "--bind ADDRESS" among the options the control link goes to that address.
     void Start(const std::string& strOptions = std::string(), const std::string& strScript = std::string());
+    // Ends the simulator (quit) and waits until nothing listens on its ports any more.
+    void Stop();
+    // Starts it again, with the options and script of the last start, on the same
+    // ports and with a fresh state (no logins, no registrations, no counts).
+    void Restart();
     int Port() const { return m_nPort; }
     int PushPort() const { return m_nPort + 1; }
     // A control command; the answer text ("OK ..." or "ERR ...").
@@ -93,6 +99,9 @@ public:
 private:
     TempFolder m_folder;
     std::string m_strLog;
+    std::string m_strOptions;
+    std::string m_strScript;
+    std::string m_strHost = "127.0.0.1";
     int m_nPort = 0;
     CDravenko m_control;
     DWORD m_dwSequence = 1;

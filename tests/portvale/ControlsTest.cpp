@@ -403,6 +403,27 @@ TEST(MyButton, CheckBoxFlipsChecksAndCountsADoubleClickTwice)
     EXPECT_EQ(0, check.GetCheck());
 }
 
+TEST(MyButton, CheckBoxShowsTheParentsBackgroundAroundItsBox)
+{
+    ButtonFixture f;
+    const COLORREF crFace = ::GetSysColor(COLOR_BTNFACE);
+    CMyCheckButton check;
+    f.Make(check, "", BS_AUTOCHECKBOX);
+    for (int nChecked : {0, 1})
+    {
+        check.SetCheckState(nChecked, FALSE);
+        Capture shot = f.Shot(check);
+        // Right of the 13-pixel box, above and below it: the parent's face colour.
+        EXPECT_EQ(0, shot.Count(RGB(0, 0, 0), 20, 0, 120, 30)) << nChecked;
+        EXPECT_EQ(crFace, shot.At(60, 15)) << nChecked;
+        EXPECT_EQ(crFace, shot.At(5, 1)) << nChecked;
+        // The idle clean-up of the temporary wrappers, then a colour change that drops the
+        // background copy: the copy's context gets its first bitmap back by handle.
+        AfxDeleteTempMaps();
+        check.SendMessage(WM_SYSCOLORCHANGE);
+    }
+}
+
 TEST(MyButton, StripImagesAgainstTheBitmap)
 {
     ButtonFixture f;

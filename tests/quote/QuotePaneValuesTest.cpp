@@ -587,6 +587,31 @@ TEST_F(QuotePaneValuesTest, AmountsPushedAlone)
     }
 }
 
+// A cumulative figure that did not fit its 32-bit field reads negative: it means nothing
+// and is not shown, by the row writer, the full-item writer or a pushed amount.
+TEST_F(QuotePaneValuesTest, WrappedAmountsAndVolumesAreNotShown)
+{
+    ShowTitles({13, 14, 15, 16, 17});
+    CGoodsPriceItem item = pricetest::MakePrice(3, 1000, 100);
+    item.m_Tick.m_nAmount = -2110000000;
+    item.m_nPrevAmount = 0;
+    item.m_Tick.m_nVolume = -5;
+    m_world->Load({item});
+    ShowGoods({3});
+    WriteRow(3, 1);
+    for (BYTE byTitle : {13, 14, 15, 16, 17})
+        EXPECT_EQ(CString(""), Cell(1, byTitle)) << int(byTitle);
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(3);
+    ASSERT_NE(nullptr, pItem);
+    m_pPane->WriteFullItem(1, pItem);
+    for (BYTE byTitle : {13, 14, 15, 16, 17})
+        EXPECT_EQ(-1, Cell(1, byTitle).Find('-')) << int(byTitle);
+    pItem->m_byChangeCode = 17;
+    m_pPane->OnReceive(13, pItem);
+    for (BYTE byTitle : {14, 15, 16, 17})
+        EXPECT_EQ(-1, Cell(1, byTitle).Find('-')) << int(byTitle);
+}
+
 // Offline, the change titles mark open, high, low and latest price each with its
 // own sign against the reference.
 TEST_F(QuotePaneValuesTest, OfflineChangeMarksThePricesWithTheirOwnSigns)

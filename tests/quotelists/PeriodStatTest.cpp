@@ -579,3 +579,33 @@ TEST_F(PeriodStatSimTest, EndingRestoresTheOrderAndRegistersTheVisibleGoods)
     EXPECT_EQ(std::string(Gf_ScaledIntToString(item.m_Tick.m_nPrice, item.m_byDecimals, 10, TRUE)), Cell(1, 6));
     EXPECT_TRUE(Boxes().empty());
 }
+
+// The simulator's own records: the change and ratio against the period's reference price,
+// and the period's last price, with the goods' decimals.
+TEST_F(PeriodStatSimTest, TheServersRecordsShowChangeRatioAndLastPrice)
+{
+    ShowRows(Range(10, 4));
+    Start();
+    ASSERT_EQ(2, m_pPane->m_nMode);
+    for (int nRow = 1; nRow <= 4; nRow++)
+    {
+        const WORD wGoodsId = RowGoods()[nRow - 1];
+        SCOPED_TRACE(wGoodsId);
+        const PeriodStatRecord* pRecord = GpGoodsPriceManager->FindPeriodStat(wGoodsId);
+        ASSERT_NE(nullptr, pRecord);
+        const std::vector<BYTE> live = outsidetest::FromHex(Answer(m_sim.Control("quote " + std::to_string(wGoodsId))));
+        ASSERT_EQ(264u, live.size());
+        EXPECT_EQ(live[260], pRecord->m_byPriceUnit);
+        EXPECT_EQ(live[261], pRecord->m_byDecimals);
+        ASSERT_GT(pRecord->m_nRefPrice, 0);
+        ASSERT_GT(pRecord->m_nLastPrice, 0);
+        const long long nChange = (long long)pRecord->m_nLastPrice - pRecord->m_nRefPrice;
+        const std::string strMark = nChange > 0 ? "+" : (nChange < 0 ? "-" : " ");
+        const int nDecimals = pRecord->m_byDecimals;
+        EXPECT_EQ(strMark + (LPCTSTR)Gf_ScaledIntToString(int(llabs(nChange)), nDecimals, 10, TRUE), Cell(nRow, 20));
+        EXPECT_EQ(strMark + (LPCTSTR)Gf_ScaledIntToString(int(llabs(nChange) * 10000 / pRecord->m_nRefPrice), 2, 10, TRUE),
+                  Cell(nRow, 21));
+        EXPECT_EQ((LPCTSTR)Gf_ScaledIntToString(pRecord->m_nLastPrice, nDecimals, 10, TRUE), Cell(nRow, 6));
+        EXPECT_NE(std::string::npos, Cell(nRow, 6).find('.')) << "with the goods' decimals";
+    }
+}

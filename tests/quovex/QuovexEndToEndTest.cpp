@@ -423,3 +423,73 @@ TEST_F(QuovexEndToEnd, TheQuoteListsLinkCommandReachesTheMainFrame)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// The registered goods of the demo user, as the simulator lists them.
+std::string Registered(outsidetest::InfoSimulator& sim)
+{
+    return sim.Control("registered demo");
+}
+
+TEST_F(QuovexEndToEnd, AServerOutageShowsAsABreakAndTheTerminalLogsInAgainWhenItIsBack)
+{
+    // The push link's pause between attempts made short: the test waits for states.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QUOVEX_TIMER_PERIODS", L"Hollivar.RetryDelay=200"));
+    const std::wstring strBroken = L"\u7f51\u7edc\u4e2d\u65ad", strNormal = L"\u7f51\u7edc\u6b63\u5e38";
+    int nStep = 0;
+    std::string strShownBefore, strShownAfter;
+    std::vector<DWORD> gridAfter;
+    DWORD dwProcessId = 0;
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 120000,
+        [&](HWND hMain)
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            const HWND hGrid = FindQuoteGrid(hMain);
+            const std::wstring strNet = quovexrun::StatusPaneText(GetDlgItem(hMain, 0xE801), dwProcessId, 3);
+            switch (nStep)
+            {
+            case 0: // logged in, pushes flowing, the start page's goods registered
+                if (hGrid == nullptr || strNet != strNormal || m_sim.Control("pushers demo") != "OK 1")
+                    return;
+                strShownBefore = Registered(m_sim);
+                if (strShownBefore.size() <= 3)
+                    return;
+                m_sim.Stop();
+                nStep = 1;
+                return;
+            case 1: // the status shows the break
+                if (strNet != strBroken)
+                    return;
+                m_sim.Restart(); // a fresh server on the same ports
+                nStep = 2;
+                return;
+            case 2: // logged in again, the link shown as normal, the goods shown registered again
+                if (m_sim.Control("count 105 1") != "OK 1" || m_sim.Control("pushers demo") != "OK 1" ||
+                    strNet != strNormal || Registered(m_sim) != strShownBefore || hGrid == nullptr)
+                    return;
+                strShownAfter = Registered(m_sim);
+                gridAfter = quovexrun::CapturePixels(hGrid);
+                nStep = 3;
+                return;
+            case 3: // prices move again
+                if (hGrid == nullptr || quovexrun::CapturePixels(hGrid) == gridAfter)
+                    return;
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+                nStep = 4;
+                return;
+            default:
+                return;
+            }
+        });
+    SetEnvironmentVariableW(L"QUOVEX_TIMER_PERIODS", nullptr);
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(4, nStep) << "0: no login, 1: no break shown, 2: no new login or registration, 3: prices did not move"
+                        << "\nthe simulator's log:\n"
+                        << m_sim.Log();
+    EXPECT_EQ(strShownBefore, strShownAfter);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace

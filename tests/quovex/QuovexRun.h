@@ -4,6 +4,7 @@
 // automatic login, the main window found by its class, pixels of a child
 // window captured from the screen, and a 24-bit BMP of a window.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -51,6 +52,37 @@ inline bool WriteLoginSettings(const std::wstring& strProgramDir, int nPort, con
 inline void ClearProgramRegistryKey()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Local AppWizard-Generated Applications\\Quovex");
+}
+
+// The text of a pane of a status bar window of another process (SB_GETTEXTW into
+// a buffer of that process); empty when it cannot be read.
+inline std::wstring StatusPaneText(HWND hStatus, DWORD dwProcessId, int nPane)
+{
+    if (hStatus == nullptr)
+        return std::wstring();
+    HANDLE hProcess = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwProcessId);
+    if (hProcess == nullptr)
+        return std::wstring();
+    std::wstring strText;
+    const SIZE_T nBytes = 512 * sizeof(WCHAR);
+    void* pRemote = VirtualAllocEx(hProcess, nullptr, nBytes, MEM_COMMIT, PAGE_READWRITE);
+    if (pRemote != nullptr)
+    {
+        const DWORD dwLength = LOWORD(SendMessageW(hStatus, SB_GETTEXTLENGTHW, nPane, 0));
+        if (dwLength < 511)
+        {
+            DWORD_PTR dwResult = 0;
+            std::vector<WCHAR> buffer(512, 0);
+            SIZE_T nRead = 0;
+            if (SendMessageTimeoutW(hStatus, SB_GETTEXTW, nPane, reinterpret_cast<LPARAM>(pRemote), SMTO_BLOCK, 2000,
+                                    &dwResult) != 0 &&
+                ReadProcessMemory(hProcess, pRemote, buffer.data(), nBytes, &nRead))
+                strText.assign(buffer.data(), dwLength);
+        }
+        VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+    }
+    CloseHandle(hProcess);
+    return strText;
 }
 
 // The terminal's main window of the process, NULL while there is none.

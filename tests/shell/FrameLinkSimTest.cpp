@@ -25,6 +25,7 @@
 #include "ResourceHandle.h"
 #include "UserDirScope.h"
 #include "ShellSettings.h"
+#include "TimerSource.h"
 #include "UserDir.h"
 #include "WholeFile.h"
 #include "WindowTestSupport.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -86,9 +88,16 @@ public:
 class FrameLinkSimTest : public portvaletest::LoginSimTest
 {
 protected:
+    // Two users; the receive library's pause between attempts and the wait before
+    // the goods are registered again after a login are short here.
+    std::string SimOptions() const override { return "--user zhang:secret --user li:pass"; }
+    CNamedTimerSource m_timer;
+    CTimerSourceScope m_timerScope{&m_timer};
     TestPaneGoods m_paneGoods;
     CPriceShellService* m_pOldPriceShell = NULL;
     std::unique_ptr<CQuovexApp> m_pApp;
+    // A second server that the first one sends the login to.
+    std::unique_ptr<outsidetest::InfoSimulator> m_pOtherSim;
     HMODULE m_hLanguage = nullptr;
     HINSTANCE m_hOldResource = nullptr;
     CCoordinator* m_pFrame = nullptr;
@@ -104,6 +113,7 @@ protected:
 
     void SetUp() override
     {
+        m_timer.SetPeriods("Hollivar.RetryDelay=50;Quovex.LoginSettle=50");
         portvaletest::LoginSimTest::SetUp();
         ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
         m_hLanguage = framefixture::UseLanguageLibrary(&m_hOldResource);
@@ -214,6 +224,40 @@ protected:
     {
         Control("push-body zhang 11 " + std::to_string(byType) + " " + strHexBody);
     }
+    // Goods pushed to the user's session reach the live item with the simulator's last tick.
+    bool PushedTickReachesTheModel(WORD wGoodsId, const std::string& strUser = "zhang")
+    {
+        return PushedTickReachesTheModel(m_sim, wGoodsId, strUser);
+    }
+    bool PushedTickReachesTheModel(outsidetest::InfoSimulator& sim, WORD wGoodsId, const std::string& strUser)
+    {
+        sim.Control("rate 0");
+        if (sim.Control("push-goods " + strUser + " " + std::to_string(wGoodsId) + " 3") != "OK 1")
+            return false;
+        const CGoodsPriceItem quote = SimQuote(sim, wGoodsId);
+        return testsupport::PumpUntil(
+            [&]
+            {
+                CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(wGoodsId);
+                return pItem != NULL && pItem->m_PriceItem.m_Tick.m_nPrice == quote.m_Tick.m_nPrice &&
+                       pItem->m_PriceItem.m_Tick.m_time == quote.m_Tick.m_time;
+            });
+    }
+    // The receive library's run that a login started is connected, and the frame has
+    // handled what its connection caused.
+    bool WaitForNewRunConnected(const std::string& strUser = "zhang")
+    {
+        if (!WaitForSim("pushers " + strUser, "OK 1"))
+            return false;
+        const bool bConnected = testsupport::PumpUntil(
+            [&]
+            {
+                return GpHollivar->m_nConnectState == 1 && GpHollivar->m_nLastEvent == HOLLIVAR_EVENT_CONNECTED &&
+                       GpHollivar->m_nLastDetail == HOLLIVAR_CONNECTED_FIRST;
+            });
+        WindowTest::DrainMessages();
+        return bConnected;
+    }
     std::string ServerMessages()
     {
         std::string str;
@@ -231,17 +275,7 @@ TEST_F(FrameLinkSimTest, PushedQuotesAndBreadthReachTheModel)
     m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
     ASSERT_EQ(nRegistrations + 1, Count("101 2"));
     ASSERT_EQ("OK " + std::to_string(wIndex), m_sim.Control("registered zhang"));
-    Control("rate 0");
-    Control("push-goods zhang " + std::to_string(wIndex) + " 3");
-    const CGoodsPriceItem quote = SimQuote(m_sim, wIndex);
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&]
-        {
-            CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(wIndex);
-            return pItem != NULL && pItem->m_PriceItem.m_Tick.m_nPrice == quote.m_Tick.m_nPrice &&
-                   pItem->m_PriceItem.m_Tick.m_time == quote.m_Tick.m_time;
-        }))
-        << "the last pushed tick is the live item's";
+    ASSERT_TRUE(PushedTickReachesTheModel(wIndex)) << "the last pushed tick is the live item's";
     CZorvanicStatusBar* pBar = StatusBar();
     ASSERT_NE(nullptr, pBar);
     EXPECT_GT(pBar->m_nReceiveCount, 0) << "the receive indicator lit";
@@ -556,5 +590,199 @@ TEST_F(FrameLinkSimTest, NoticesJoinTheMarqueeWithTheLanguagesText)
     EXPECT_NE(nullptr, m_pFrame->GetMarqueeWnd());
     PushService(SERVICE_NOTICE, HexOf(std::string("今日提前收市") + '\0'));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == "今日提前收市"; }));
+}
+}
+
+namespace
+{
+// The pixels of a window's client area, row by row.
+std::vector<COLORREF> ClientPixels(HWND hWnd)
+{
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    std::vector<COLORREF> pixels;
+    HDC hDC = ::GetDC(hWnd);
+    for (int y = 0; y < rc.bottom; y++)
+        for (int x = 0; x < rc.right; x++)
+            pixels.push_back(::GetPixel(hDC, x, y));
+    ::ReleaseDC(hWnd, hDC);
+    return pixels;
+}
+
+// Pixels that differ between two captures of the same window, in columns nLeft to nRight - 1.
+int ChangedPixels(const std::vector<COLORREF>& before, const std::vector<COLORREF>& after, int nWidth, int nLeft,
+                  int nRight)
+{
+    int nChanged = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); i++)
+    {
+        const int x = int(i % nWidth);
+        if (x >= nLeft && x < nRight && before[i] != after[i])
+            nChanged++;
+    }
+    return nChanged;
+}
+
+TEST_F(FrameLinkSimTest, APushedNoticeIsDrawnIntoTheMarqueeAcrossTheIdleCleanUp)
+{
+    CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
+    const std::string strNotice(40, 'W');
+    PushService(SERVICE_NOTICE, HexOf(strNotice + '\0'));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == strNotice; }));
+    CWnd* pMarquee = m_pFrame->GetMarqueeWnd();
+    ASSERT_NE(nullptr, pMarquee);
+    m_pFrame->KillTimer(FRAME_TIMER_MARQUEE); // the test gives the ticks
+    WindowTest::DrainMessages();
+    CRect rc;
+    pMarquee->GetClientRect(&rc);
+    ASSERT_GT(rc.Width(), 80);
+    const std::vector<COLORREF> before = ClientPixels(pMarquee->m_hWnd);
+    // The idle clean-up of the temporary maps runs between every two ticks, as the
+    // message loop runs it between two timer messages.
+    for (int i = 0; i < 61; i++)
+    {
+        AfxDeleteTempMaps();
+        m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+    }
+    ASSERT_EQ(pMarquee, m_pFrame->GetMarqueeWnd());
+    const std::vector<COLORREF> after = ClientPixels(pMarquee->m_hWnd);
+    // The first tick renders the text, the next 60 move it 59 columns in from the right.
+    EXPECT_GT(ChangedPixels(before, after, rc.Width(), rc.right - 59, rc.right), 0) << "the text entered at the right";
+    EXPECT_EQ(0, ChangedPixels(before, after, rc.Width(), 0, rc.right - 59)) << "and no further";
+    int nInk = 0;
+    for (size_t i = 0; i < after.size(); i++)
+        nInk += int(i % rc.Width()) >= rc.right - 59 && after[i] != ::GetSysColor(COLOR_BTNFACE) ? 1 : 0;
+    EXPECT_GT(nInk, 0) << "letters on the button face";
+    for (int i = 0; i < 100000 && m_pFrame->GetMarqueeWnd() != NULL; i++)
+    {
+        AfxDeleteTempMaps();
+        m_pFrame->SendMessage(WM_TIMER, FRAME_TIMER_MARQUEE, 0);
+    }
+    EXPECT_EQ(nullptr, m_pFrame->GetMarqueeWnd()) << "the window goes after the notice";
+}
+}
+
+namespace
+{
+TEST_F(FrameLinkSimTest, AfterTheReceiveEndedByItselfTheConnectCommandBringsThePushesBack)
+{
+    const WORD wGoods = m_paneGoods.m_wGoodsId;
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    struct Case
+    {
+        const char* pszName;
+        bool bRefused; // else: the server's shutdown message, then a broken link
+    };
+    const Case cases[] = {{"refused push login", true}, {"shutdown message and a broken link", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        if (c.bRefused)
+        {
+            Control("refuse-push on");
+            Control("close push zhang");
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return GpHollivar->m_nLastEvent == HOLLIVAR_EVENT_REFUSED; }));
+            Control("refuse-push off");
+        }
+        else
+        {
+            const std::string strShutdown = "服务器已退出!";
+            m_pFrame->HandleServiceMessage(SERVICE_SHUTDOWN, reinterpret_cast<const BYTE*>(strShutdown.c_str()),
+                                           DWORD(strShutdown.size() + 1));
+            WindowTest::DrainMessages();
+            Control("close push zhang");
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return GpHollivar->m_nLastEvent == HOLLIVAR_EVENT_CLOSED; }));
+        }
+        ASSERT_TRUE(WaitForSim("pushers zhang", "OK 0"));
+        EXPECT_EQ(0, GpHollivar->m_nConnectState);
+        EXPECT_EQ(ZORVANIC_NET_BROKEN, NetState());
+        // The user connects again: a full login, and prices move again.
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+        EXPECT_TRUE(WaitForNewRunConnected());
+        EXPECT_TRUE(PushedTickReachesTheModel(wGoods));
+    }
+}
+
+TEST_F(FrameLinkSimTest, EachReconnectRegistersTheShownGoodsOnceAndAPageSwitchReleasesThem)
+{
+    const WORD wFirst = m_paneGoods.m_wGoodsId;
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    ASSERT_EQ("OK " + std::to_string(wFirst), m_sim.Control("registered zhang"));
+    // Two losses of the push link, then a disconnect and the connect command: each
+    // comes back with one login and one registration of the goods shown.
+    for (int i = 0; i < 3; i++)
+    {
+        SCOPED_TRACE(i);
+        const long nLogins = Count("105 1");
+        const long nRegistrations = Count("101 2");
+        if (i < 2)
+        {
+            Control("close push zhang");
+        }
+        else
+        {
+            m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0); // disconnects
+            ASSERT_EQ(0, GpHollivar->m_nConnectState);
+            m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CONNECT, 0);
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
+        ASSERT_TRUE(WaitForNewRunConnected());
+        EXPECT_EQ(nLogins + 1, Count("105 1"));
+        EXPECT_EQ(nRegistrations + 1, Count("101 2"));
+        CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(wFirst);
+        ASSERT_NE(nullptr, pItem);
+        EXPECT_EQ(1, pItem->m_nRegCount) << "the one pane that shows it";
+    }
+    // The page switches to other goods: the server's registered set is the new page's.
+    const WORD wSecond = GoodsOf("399106");
+    ASSERT_NE(0, wSecond);
+    ASSERT_NE(wFirst, wSecond);
+    m_paneGoods.m_wGoodsId = wSecond;
+    CWordArray arRelease, arRegister;
+    arRelease.Add(wFirst);
+    arRegister.Add(wSecond);
+    ASSERT_EQ(1, GpGoodsPriceManager->DeleteAddGoods(NULL, arRelease, arRegister, FALSE, 1));
+    EXPECT_EQ("OK " + std::to_string(wSecond), m_sim.Control("registered zhang"));
+    EXPECT_EQ(nullptr, GpGoodsPriceManager->FindItem(wFirst));
+}
+
+TEST_F(FrameLinkSimTest, ALoginAsAnotherUserMovesThePushSessionToThatUser)
+{
+    const WORD wGoods = m_paneGoods.m_wGoodsId;
+    EnableAutoLogin("li", "pass");
+    m_pFrame->LoginAgain();
+    EXPECT_TRUE(WaitForNewRunConnected("li"));
+    EXPECT_EQ("OK 0", m_sim.Control("pushers zhang"));
+    EXPECT_EQ("OK " + std::to_string(wGoods), m_sim.Control("registered li"));
+    EXPECT_TRUE(PushedTickReachesTheModel(wGoods, "li"));
+}
+
+TEST_F(FrameLinkSimTest, AfterALoginSentToAnotherServerThePushesComeFromThatServer)
+{
+    // The other server listens on the standard ports of an address of its own.
+    m_pOtherSim.reset(new outsidetest::InfoSimulator);
+    ASSERT_NO_FATAL_FAILURE(m_pOtherSim->Start("--bind 127.0.82.3 --port 2118 " + SimOptions()));
+    ASSERT_EQ(2118, m_pOtherSim->Port());
+    Control("login info action=3 update-address=127.0.82.3");
+    m_pFrame->LoginAgain();
+    EXPECT_EQ("OK 1", m_pOtherSim->Control("count 105 5")) << "the login went to the other server";
+    EXPECT_TRUE(m_pOtherSim->WaitForAnswer("pushers zhang", "OK 1", 8000)) << "its push port 2119";
+    EXPECT_EQ("OK 0", m_sim.Control("pushers zhang"));
+    EXPECT_TRUE(PushedTickReachesTheModel(*m_pOtherSim, m_paneGoods.m_wGoodsId, "zhang"));
+}
+
+TEST_F(FrameLinkSimTest, APushLinkBackAfterAServerRestartLogsInAgain)
+{
+    const WORD wGoods = m_paneGoods.m_wGoodsId;
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    // A fresh server on the same ports: no login, nothing registered.
+    ASSERT_NO_FATAL_FAILURE(m_sim.Restart());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") >= 1; }, 10000)) << m_sim.Log();
+    ASSERT_TRUE(WaitForNewRunConnected());
+    EXPECT_EQ(1, Count("105 1")) << "logged in again";
+    EXPECT_EQ(1, Count("101 2")) << "one registration";
+    EXPECT_EQ("OK " + std::to_string(wGoods), m_sim.Control("registered zhang"));
+    EXPECT_NE(ZORVANIC_NET_BROKEN, NetState()) << "the link shows as restored";
+    EXPECT_TRUE(PushedTickReachesTheModel(wGoods));
 }
 }
