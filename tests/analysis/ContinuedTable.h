@@ -55,7 +55,8 @@ inline TableFormula TableFormulaOf(const SystemFormula& formula)
 // HHV(X,0), BARSLAST and CROSS.
 inline std::string GeneratedSeries(uint32_t& nSeed, int nDepth)
 {
-    auto next = [&nSeed](int n) {
+    auto next = [&nSeed](int n)
+    {
         nSeed = nSeed * 1103515245u + 12345u;
         return int((nSeed >> 16) % uint32_t(n));
     };
@@ -117,22 +118,36 @@ inline std::vector<TableFormula> ContinuedFormulas(int nGenerated)
 }
 
 // The continued table of one formula; each failure is appended as a text.
-template <class Calc>
-void CheckContinued(Calc calc, const TableFormula& formula, std::vector<std::string>& failures)
+// The bars of the table: the reference series over 120 bars, with
+// placeholder bars when asked (one before the first call's anchor, one among
+// the appended bars).
+inline std::vector<Bar> ContinuedBars(bool bPlaceholders)
 {
-    const std::vector<Bar> bars = MakeBars(120);
+    std::vector<Bar> bars = MakeBars(120);
+    if (bPlaceholders)
+    {
+        for (int i : {30, 77, 95})
+            bars[i].invalid = 1;
+    }
+    return bars;
+}
+
+template <class Calc>
+void CheckContinued(Calc calc, const TableFormula& formula, std::vector<std::string>& failures,
+                    const std::vector<Bar>& bars = ContinuedBars(false))
+{
     const int nLines = formula.Lines();
     const size_t nRow = formula.nKind == 0 ? size_t(nLines + 1) * 4 : 1;
-    auto fail = [&](const std::string& strCase, const std::string& str) {
-        failures.push_back(formula.strName + "/" + std::to_string(formula.nKind) + " " + strCase + ": " + str);
-    };
+    auto fail = [&](const std::string& strCase, const std::string& str)
+    { failures.push_back(formula.strName + "/" + std::to_string(formula.nKind) + " " + strCase + ": " + str); };
     struct Call
     {
         int nReturn = 0;
         int nReach = 0;
         std::vector<unsigned char> result;
     };
-    auto run = [&](const Bar* pBars, int nCount, float* pState, int nMode) {
+    auto run = [&](const Bar* pBars, int nCount, float* pState, int nMode)
+    {
         Call call;
         call.result.assign(size_t(nCount) * nRow, 0xEE);
         call.nReturn = calc(formula, pBars, nCount, call.result.data(), pState, nMode, call.nReach);
@@ -140,7 +155,8 @@ void CheckContinued(Calc calc, const TableFormula& formula, std::vector<std::str
     };
     // The continued call over window [w0, w0+n) of `all` against the full
     // calculation over all bars up to its end; j is the anchor's local index.
-    auto compare = [&](const std::string& strCase, const std::vector<Bar>& all, int w0, const Call& call, int j) {
+    auto compare = [&](const std::string& strCase, const std::vector<Bar>& all, int w0, const Call& call, int j)
+    {
         const int n = int(call.result.size() / nRow);
         const Call full = run(all.data(), w0 + n, nullptr, 1);
         for (int t = 0; t < n; t++)

@@ -9,6 +9,7 @@
 #include "GuardPage.h"
 #include "Mutation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -30,8 +31,8 @@ size_t ResultBytes(const CBaseIndexSet& record, int nCount)
 }
 
 std::vector<BYTE> Calc(CAnalysis& analysis, const CBaseIndexSet& record, const Bar* pBars, int nCount, float* pfState,
-                      int nMode, int* pnReturn, WORD* pwReach = nullptr, const int* pnParams = nullptr,
-                      int nPeriod = 1440, const TradeCondition* pCondition = nullptr, bool bTick = false)
+                       int nMode, int* pnReturn, WORD* pwReach = nullptr, const int* pnParams = nullptr,
+                       int nPeriod = 1440, const TradeCondition* pCondition = nullptr, bool bTick = false)
 {
     std::vector<BYTE> result(ResultBytes(record, nCount), 0xEE);
     WORD wReach = 0;
@@ -49,8 +50,9 @@ std::vector<BYTE> Calc(CAnalysis& analysis, const CBaseIndexSet& record, const B
 TEST(AnalysisContinuedTest, EveryFormulaContinuesBitForBit)
 {
     CAnalysis analysis;
-    auto calc = [&](const TableFormula& formula, const Bar* pBars, int nCount, void* pResult, float* pfState,
-                    int nMode, int& nReach) {
+    auto calc = [&](const TableFormula& formula, const Bar* pBars, int nCount, void* pResult, float* pfState, int nMode,
+                    int& nReach)
+    {
         const CBaseIndexSet record = RecordOfTable(formula);
         WORD wReach = 0;
         const int nReturn = analysis.GetIndexValue(&record, reinterpret_cast<const CPeriodRecord*>(pBars), pResult,
@@ -59,15 +61,68 @@ TEST(AnalysisContinuedTest, EveryFormulaContinuesBitForBit)
         return nReturn;
     };
     std::vector<std::string> failures;
-    for (const TableFormula& formula : ContinuedFormulas(150))
+    const std::vector<TableFormula> formulas = ContinuedFormulas(150);
+    for (const TableFormula& formula : formulas)
     {
         const CBaseIndexSet record = RecordOfTable(formula);
         WORD wEnd = 0, wLength = 0;
-        ASSERT_TRUE(analysis.IsPassExamine(&record, wEnd, wLength)) << formula.strText << " " << analysis.GetLastError();
+        ASSERT_TRUE(analysis.IsPassExamine(&record, wEnd, wLength))
+            << formula.strText << " " << analysis.GetLastError();
         CheckContinued(calc, formula, failures);
     }
+    // Placeholder bars before and after the anchor (the smoothing and SAR keep their state over them).
+    const std::vector<Bar> placeholders = ContinuedBars(true);
+    for (size_t i = 0; i < 50; i++)
+        CheckContinued(calc, formulas[i], failures, placeholders);
     for (const std::string& str : failures)
         ADD_FAILURE() << str;
+}
+
+TEST(AnalysisContinuedTest, NoStateWhenThereIsNoAnchorOrTooManyCarries)
+{
+    CAnalysis analysis;
+    const std::vector<Bar> bars = MakeBars(60);
+    std::string strText = "A: 0";
+    for (int i = 1; i <= 30; i++)
+        strText += "+EMA(C," + std::to_string(i) + ")";
+    const CBaseIndexSet many = MakeRecord("E", 0, strText);
+    const CBaseIndexSet fewer = MakeRecord("E", 0, strText.substr(0, strText.rfind('+')));
+    const CBaseIndexSet macd = RecordOf(*FindSystemFormula("MACD", 0));
+    struct Case
+    {
+        const char* pszName;
+        const CBaseIndexSet* pRecord;
+        int nCount;
+        bool bState;
+    };
+    const Case cases[] = {
+        {"30 carries", &many, 50, false},
+        {"29 carries", &fewer, 50, true},
+        {"one bar", &macd, 1, false},
+        {"two bars", &macd, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<float> state(200, 5.0f);
+        int nReturn = 0;
+        Calc(analysis, *c.pRecord, bars.data(), c.nCount, state.data(), 1, &nReturn);
+        EXPECT_EQ(nReturn, 1);
+        EXPECT_EQ(state[0], c.bState ? 1.0f : NO_VALUE);
+        const std::vector<BYTE> next = Calc(analysis, *c.pRecord, bars.data(), c.nCount + 1, state.data(), 0, &nReturn);
+        EXPECT_EQ(nReturn, c.bState ? 1 : 2);
+        int nFull = 0;
+        const std::vector<BYTE> full = Calc(analysis, *c.pRecord, bars.data(), c.nCount + 1, nullptr, 1, &nFull);
+        // The newest bar always equals the full calculation's.
+        const size_t nRow = full.size() / size_t(c.nCount + 1);
+        EXPECT_TRUE(std::equal(next.end() - nRow, next.end(), full.end() - nRow));
+        if (!c.bState)
+        {
+            EXPECT_EQ(next, full);
+        }
+        for (int i = 100; i < 200; i++)
+            ASSERT_EQ(state[i], 5.0f);
+    }
 }
 
 TEST(AnalysisContinuedTest, UnusableStatesComputeInFull)
@@ -91,8 +146,7 @@ TEST(AnalysisContinuedTest, UnusableStatesComputeInFull)
         {"other parameters", &macd, [](std::vector<Bar>&, float*, const int*& p, int&) { p = s_params; }},
         {"other period", &macd, [](std::vector<Bar>&, float*, const int*&, int& n) { n = 60; }},
         {"marker in float 0", &macd, [](std::vector<Bar>&, float* s, const int*&, int&) { s[0] = NO_VALUE; }},
-        {"times not rising", &macd,
-         [](std::vector<Bar>& b, float*, const int*&, int&) { b[90].time = b[89].time; }},
+        {"times not rising", &macd, [](std::vector<Bar>& b, float*, const int*&, int&) { b[90].time = b[89].time; }},
         {"other kind", &velpaSelection, [](std::vector<Bar>&, float*, const int*&, int&) {}},
     };
     for (const Case& c : cases)
@@ -112,7 +166,8 @@ TEST(AnalysisContinuedTest, UnusableStatesComputeInFull)
             Calc(analysis, *c.pRecord, next.data(), 91, state.data(), 0, &nReturn, nullptr, pnParams, nPeriod);
         EXPECT_EQ(nReturn, 2);
         int nFull = 0;
-        EXPECT_EQ(continued, Calc(analysis, *c.pRecord, next.data(), 91, nullptr, 1, &nFull, nullptr, pnParams, nPeriod));
+        EXPECT_EQ(continued,
+                  Calc(analysis, *c.pRecord, next.data(), 91, nullptr, 1, &nFull, nullptr, pnParams, nPeriod));
         EXPECT_EQ(state[0], 1.0f); // the full calculation left a new state
         for (int i = 100; i < 200; i++)
             ASSERT_EQ(state[i], float(7 * i)) << i;
@@ -170,9 +225,8 @@ TEST(AnalysisContinuedTest, AlarmStepOverReachPlusOneBars)
                     now.back().close -= 3;
                 memcpy(reinterpret_cast<BYTE*>(state.data()) + 400, state.data(), 100);
                 const int w0 = m - (wReach + 1);
-                const std::vector<BYTE> tick =
-                    Calc(analysis, record, now.data() + w0, wReach + 1, state.data(), 0, &nReturn, &wReach, nullptr,
-                        1440, nullptr, true);
+                const std::vector<BYTE> tick = Calc(analysis, record, now.data() + w0, wReach + 1, state.data(), 0,
+                                                    &nReturn, &wReach, nullptr, 1440, nullptr, true);
                 ASSERT_EQ(nReturn, 1) << m;
                 int nFull = 0;
                 const std::vector<BYTE> full = Calc(analysis, record, now.data(), m, nullptr, 1, &nFull);
@@ -219,7 +273,8 @@ TEST(AnalysisContinuedTest, TradingConditions)
     CAnalysis analysis;
     // BUY at a close of 100 (raw), SELL at 97 or 250.
     const CBaseIndexSet record = MakeRecord("T", 2, "BUY: C==1; SELL: C==0.97 OR C==2.5");
-    auto condition = [](BYTE byFlags, WORD wStop, WORD wProfit, WORD wDrawdown) {
+    auto condition = [](BYTE byFlags, WORD wStop, WORD wProfit, WORD wDrawdown)
+    {
         TradeCondition cond;
         memset(&cond, 0, sizeof(cond));
         strcpy(cond.m_szName, "T");
@@ -239,16 +294,30 @@ TEST(AnalysisContinuedTest, TradingConditions)
     };
     const std::vector<Case> cases = {
         {"stop-loss", true, condition(TRADE_CONDITION_STOPLOSS, 50, 0, 0), {100, 99, 96, 94, 93}, {1, 0, 0, 4, 0}},
-        {"profit without profit stop", true, condition(TRADE_CONDITION_PROFIT, 0, 50, 0), {100, 103, 106, 107},
+        {"profit without profit stop",
+         true,
+         condition(TRADE_CONDITION_PROFIT, 0, 50, 0),
+         {100, 103, 106, 107},
          {1, 0, 8, 0}},
-        {"profit stop armed then triggered", true,
-         condition(TRADE_CONDITION_PROFIT | TRADE_CONDITION_PROFITSTOP, 0, 50, 30), {100, 103, 106, 110, 107, 106, 120},
+        {"profit stop armed then triggered",
+         true,
+         condition(TRADE_CONDITION_PROFIT | TRADE_CONDITION_PROFITSTOP, 0, 50, 30),
+         {100, 103, 106, 110, 107, 106, 120},
          {1, 0, 0, 0, 0, 0x10, 0}},
-        {"formula sell closes, buy again", true, condition(TRADE_CONDITION_STOPLOSS, 500, 0, 0), {100, 98, 97, 100},
+        {"formula sell closes, buy again",
+         true,
+         condition(TRADE_CONDITION_STOPLOSS, 500, 0, 0),
+         {100, 98, 97, 100},
          {1, 0, 2, 1}},
-        {"buy ignored while long", true, condition(TRADE_CONDITION_PROFIT, 0, 500, 0), {100, 101, 100, 99},
+        {"buy ignored while long",
+         true,
+         condition(TRADE_CONDITION_PROFIT, 0, 500, 0),
+         {100, 101, 100, 99},
          {1, 0, 0, 0}},
-        {"stop-loss then a new entry", true, condition(TRADE_CONDITION_STOPLOSS, 20, 0, 0), {100, 97, 100, 96, 95},
+        {"stop-loss then a new entry",
+         true,
+         condition(TRADE_CONDITION_STOPLOSS, 20, 0, 0),
+         {100, 97, 100, 96, 95},
          {1, 2, 1, 4, 0}},
         {"no condition", false, TradeCondition(), {100, 94, 100, 97}, {1, 0, 1, 2}},
     };
@@ -267,8 +336,8 @@ TEST(AnalysisContinuedTest, TradingConditions)
         }
         int nReturn = 0;
         const TradeCondition* pCond = c.bCondition ? &c.cond : nullptr;
-        const std::vector<BYTE> got = Calc(analysis, record, bars.data(), int(bars.size()), nullptr, 1, &nReturn,
-                                          nullptr, nullptr, 1440, pCond);
+        const std::vector<BYTE> got =
+            Calc(analysis, record, bars.data(), int(bars.size()), nullptr, 1, &nReturn, nullptr, nullptr, 1440, pCond);
         EXPECT_EQ(nReturn, 1);
         EXPECT_EQ(got, c.expected);
         // Split after every bar: the continued calls give the whole run's bytes.
@@ -277,7 +346,7 @@ TEST(AnalysisContinuedTest, TradingConditions)
             std::vector<float> state(200, 0.0f);
             Calc(analysis, record, bars.data(), int(nSplit), state.data(), 1, &nReturn, nullptr, nullptr, 1440, pCond);
             const std::vector<BYTE> rest = Calc(analysis, record, bars.data(), int(bars.size()), state.data(), 0,
-                                               &nReturn, nullptr, nullptr, 1440, pCond);
+                                                &nReturn, nullptr, nullptr, 1440, pCond);
             EXPECT_EQ(nReturn, 1);
             for (size_t t = nSplit - 1; t < bars.size(); t++)
                 EXPECT_EQ(rest[t], c.expected[t]) << nSplit << " " << t;
@@ -336,8 +405,7 @@ TEST(AnalysisContinuedTest, MutatedStatesAreReadSafely)
             break;
         case 1: // special values
         {
-            static const float s_special[] = {NAN, INFINITY, -INFINITY, -1.0f, 1e30f, 30.0f, 99.0f, 16777216.0f,
-                                              0.5f};
+            static const float s_special[] = {NAN, INFINITY, -INFINITY, -1.0f, 1e30f, 30.0f, 99.0f, 16777216.0f, 0.5f};
             state[random.Below(13)] = s_special[random.Below(9)];
             break;
         }

@@ -498,7 +498,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     double* pCarryOut = nCarry >= 0 ? &m_snapshot[nCarry] : nullptr;
     const int64_t nSave = bScalar ? -1 : int64_t(m_nSnapshot) - m_offsetO[nNode];
     // Runs step(t) over the node's bars and save() after local bar nSave.
-    auto sweep = [&](auto step, auto save) {
+    auto sweep = [&](auto step, auto save)
+    {
         if (nSave < s)
             save();
         for (int t = s; t < n; t++)
@@ -623,7 +624,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                 fSum = std::isinf(pCarryIn[0]) ? NaN : pCarryIn[0];
             }
             sweep(
-                [&](int t) {
+                [&](int t)
+                {
                     if (!std::isnan(a[t]))
                     {
                         fSum = Finite(fSum + a[t]);
@@ -631,9 +633,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                     }
                     pOut[t] = bAny ? fSum : NaN;
                 },
-                [&] {
-                    pCarryOut[0] = !bAny ? NaN : (std::isnan(fSum) ? std::numeric_limits<double>::infinity() : fSum);
-                });
+                [&]
+                { pCarryOut[0] = !bAny ? NaN : (std::isnan(fSum) ? std::numeric_limits<double>::infinity() : fSum); });
             break;
         }
         // The last undefined value of the window before the first bar.
@@ -701,7 +702,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         double y = pCarryIn[0];
         bool bStarted = !std::isnan(y);
         sweep(
-            [&](int t) {
+            [&](int t)
+            {
                 const double x = a[t];
                 double fWeight = 0;
                 if (node.op == FOP_DMA)
@@ -751,7 +753,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             // Cumulative over the defined values.
             double fBest = pCarryIn[0];
             sweep(
-                [&](int t) {
+                [&](int t)
+                {
                     if (!std::isnan(a[t]) && (std::isnan(fBest) || (bMax ? a[t] > fBest : a[t] < fBest)))
                         fBest = a[t];
                     pOut[t] = fBest;
@@ -769,7 +772,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         int* pQueue = m_window.data();
         int nHead = 0, nTail = 0;
         int64_t nLastNaN = -1;
-        auto push = [&](int t) {
+        auto push = [&](int t)
+        {
             if (std::isnan(a[t]))
             {
                 nLastNaN = t;
@@ -806,7 +810,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             // Counts from the first bar: carried.
             int64_t nTrue = int64_t(pCarryIn[0]);
             sweep(
-                [&](int t) {
+                [&](int t)
+                {
                     nTrue += IsTrue(a[t]) ? 1 : 0;
                     pOut[t] = double(nTrue);
                 },
@@ -831,7 +836,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         // The absolute index of the last true bar, -1 for none.
         int64_t nLast = int64_t(pCarryIn[0]);
         sweep(
-            [&](int t) {
+            [&](int t)
+            {
                 if (IsTrue(a[t]))
                     nLast = B + t;
                 pOut[t] = nLast < 0 ? NaN : double(B + t - nLast);
@@ -930,7 +936,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         const size_t CLOSE = offsetof(FormulaBarView, m_nClose);
         const int64_t t0 = N - 1; // absolute
         sweep(
-            [&](int t) {
+            [&](int t)
+            {
                 pOut[t] = NaN;
                 const int64_t T = B + t;
                 if (nStage == 3 || T < t0 || (nStage == 0 && !bDefined))
@@ -1014,7 +1021,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                 fSar = fNext;
                 pOut[t] = fSar;
             },
-            [&] {
+            [&]
+            {
                 pCarryOut[0] = nStage;
                 pCarryOut[1] = nStage == 1 || nStage == 2 ? fSar : 0;
                 pCarryOut[2] = nStage == 1 || nStage == 2 ? fExtreme : 0;
@@ -1138,7 +1146,8 @@ void CFormulaEvaluator::ApplyTradeRules(const unsigned char* pBars, unsigned cha
     double fEntry = pIn[1], fHigh = pIn[2];
     bool bArmed = pIn[3] == 1;
     double* pSave = &m_snapshot[m_nRulesCarry];
-    auto save = [&] {
+    auto save = [&]
+    {
         pSave[0] = bLong ? 1 : 0;
         pSave[1] = bLong ? fEntry : 0;
         pSave[2] = bLong ? fHigh : 0;

@@ -131,7 +131,7 @@ private:
     size_t m_nMemoryLimit = SIZE_MAX;
     int m_nReach = 0;
     int64_t m_nLookBack = 0;
-    int64_t m_nBase = 0;   // absolute index of local bar 0
-    int m_nSnapshot = -1;  // local bar the carries are kept after
+    int64_t m_nBase = 0;    // absolute index of local bar 0
+    int m_nSnapshot = -1;   // local bar the carries are kept after
     int m_nRulesCarry = -1; // first carry of the trading rules
 };

@@ -323,8 +323,7 @@ bool CFormulaLibrary::ReadState(const float* pfState, uint32_t nSignature, const
     if (pfState[STATE_FORMAT] != 1.0f || !GetHalves(pfState + STATE_SIGNATURE, nStored) || nStored != nSignature ||
         !GetHalves(pfState + STATE_TIME, nTime) || !GetField(pfState[STATE_INDEX], uint32_t(STATE_INDEX_MAX), nIndex) ||
         !GetHalves(pfState + STATE_CLOSE, nClose) || !GetHalves(pfState + STATE_VOLUME, nVolume) ||
-        !GetField(pfState[STATE_CARRIES], STATE_CARRIES_MAX, nCarries) ||
-        int(nCarries) != m_evaluator.CarryCount())
+        !GetField(pfState[STATE_CARRIES], STATE_CARRIES_MAX, nCarries) || int(nCarries) != m_evaluator.CarryCount())
         return false;
     m_stateCarries.resize(nCarries);
     for (uint32_t i = 0; i < nCarries; i++)

@@ -113,8 +113,8 @@ int main()
         }
     }
     // Continued calculation: bit for bit with the full one.
-    auto calc = [&](const TableFormula& formula, const Bar* pBars, int nCount, void* pResult, float* pfState,
-                    int nMode, int& nReach) {
+    auto calc = [&](const TableFormula& formula, const Bar* pBars, int nCount, void* pResult, float* pfState, int nMode,
+                    int& nReach) {
         return library.Calculate(SourceOf(formula), pBars, nCount, pResult, 1440, 100.0f, nReach, pfState, nMode,
                                  nullptr);
     };
