@@ -324,16 +324,7 @@ TEST(AnalysisContinuedTest, TradingConditions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        std::vector<Bar> bars;
-        for (size_t i = 0; i < c.closes.size(); i++)
-        {
-            Bar bar;
-            memset(&bar, 0, sizeof(bar));
-            bar.time = FIRST_TIME + 86400 * int(i);
-            bar.open = bar.high = bar.low = bar.close = c.closes[i];
-            bar.volume = 100;
-            bars.push_back(bar);
-        }
+        const std::vector<Bar> bars = BarsOfCloses(c.closes);
         int nReturn = 0;
         const TradeCondition* pCond = c.bCondition ? &c.cond : nullptr;
         const std::vector<BYTE> got =
@@ -353,15 +344,7 @@ TEST(AnalysisContinuedTest, TradingConditions)
         }
     }
     // The condition is part of the state: another threshold computes in full.
-    std::vector<Bar> bars;
-    for (int i = 0; i < 6; i++)
-    {
-        Bar bar;
-        memset(&bar, 0, sizeof(bar));
-        bar.time = FIRST_TIME + 86400 * i;
-        bar.open = bar.high = bar.low = bar.close = 100 - i;
-        bars.push_back(bar);
-    }
+    const std::vector<Bar> bars = BarsOfCloses({100, 99, 98, 97, 96, 95});
     const TradeCondition a = condition(TRADE_CONDITION_STOPLOSS, 20, 0, 0);
     const TradeCondition b = condition(TRADE_CONDITION_STOPLOSS, 30, 0, 0);
     std::vector<float> state(200, 0.0f);
