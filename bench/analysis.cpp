@@ -2,7 +2,9 @@
 // calculation, averaged over 200 runs, beside a hand-written loop that
 // computes the same lines with the same arithmetic (windows re-summed oldest
 // to newest, the same smoothing), whose values the benchmark checks against
-// the library's.
+// the library's. Then the alarms' continued step: after a full run with a
+// kept state, GetIndexTick over the reach + 1 newest bars in mode 0, averaged
+// per call.
 #include "Analysis.h"
 #include "BenchClock.h"
 #include "FormulaRecord.h"
@@ -146,5 +148,41 @@ int main()
     bench::Report("analysis_hand_loop_2000", fHand, "ms");
     bench::Report("analysis_library_to_hand_ratio", fHand > 0 ? fLibrary / fHand : 0, "x");
     bench::Report("analysis_values_equal_hand_loop", bSame ? 1 : 0, "bool");
-    return bSame ? 0 : 1;
+
+    // The alarms' step: the newest, unfinished bar changes between calls.
+    const std::vector<Bar> alarmBars = MakeBars(BARS + 1);
+    bool bContinued = true;
+    struct AlarmFormula
+    {
+        const char* pszName;
+        int nKind;
+        const char* pszReport;
+    };
+    const AlarmFormula alarms[] = {{"BIAS", 1, "analysis_alarm_step_bias"},
+                                   {"Velpa", 3, "analysis_alarm_step_velpa"},
+                                   {"QvxProm", 2, "analysis_alarm_step_qvxprom"},
+                                   {"MACD", 0, "analysis_alarm_step_macd"}};
+    const int STEPS = 5000;
+    for (const AlarmFormula& alarm : alarms)
+    {
+        const CBaseIndexSet record = analysistest::RecordOf(*FindSystemFormula(alarm.pszName, alarm.nKind));
+        std::vector<float> state(200, 0.0f);
+        std::vector<float> result(size_t(BARS + 1) * 8);
+        analysis.GetIndexValue(&record, reinterpret_cast<const CPeriodRecord*>(alarmBars.data()), result.data(), BARS,
+                               1440, 100.0f, wReach, state.data(), 1, nullptr, nullptr);
+        std::vector<Bar> window(alarmBars.end() - (wReach + 1), alarmBars.end());
+        const WORD wWindow = wReach + 1;
+        fStart = bench::Now();
+        for (int i = 0; i < STEPS; i++)
+        {
+            window.back().close = alarmBars.back().close + i % 7;
+            memcpy(reinterpret_cast<BYTE*>(state.data()) + 400, state.data(), 100);
+            if (analysis.GetIndexTick(&record, reinterpret_cast<const CPeriodRecord*>(window.data()), result.data(),
+                                      wWindow, 1440, 100.0f, wReach, state.data(), 0, nullptr, nullptr) != 1)
+                bContinued = false;
+        }
+        bench::Report(alarm.pszReport, bench::MillisecondsSince(fStart) * 1000 / STEPS, "us");
+    }
+    bench::Report("analysis_alarm_steps_continued", bContinued ? 1 : 0, "bool");
+    return bSame && bContinued ? 0 : 1;
 }

@@ -98,7 +98,6 @@ int CAnalysis::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord*
                              int nPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
                              const int* pnParams, const TradeCondition* pCondition)
 {
-    (void)pCondition; // trading conditions come with the continued calculation
     wReach = 0;
     int nReach = 0;
     int nResult = 0;
@@ -111,7 +110,7 @@ int CAnalysis::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord*
             return 0;
         }
         nResult = m_pLibrary->Calculate(SourceOf(*pFormula), pRecords, nCount, pResult, nPeriod, fPriceScale, nReach,
-                                        pfState, nMode, pnParams);
+                                        pfState, nMode, pnParams, reinterpret_cast<const uint8_t*>(pCondition));
     }
     catch (const std::bad_alloc&)
     {

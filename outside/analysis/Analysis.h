@@ -19,6 +19,12 @@
 //   usable (a caller with a first-evaluation flag sets it again). Result 0:
 //   nothing computed (an error, kind > 3, count <= 0, a NULL pointer); the
 //   reach is 0 and a given state's float 0 is the no-value marker.
+// - Mode 0 continues from the state the last call over the same formula,
+//   parameters, period, scale and trading condition left: its values equal a
+//   full calculation's bit for bit. Bars up to the last call's second-newest
+//   bar (the anchor) then get no value (kind 0) or 0; only later bars get
+//   values. A caller that computes in chunks starts each chunk reach + 2 bars
+//   before the previous one's end.
 // - The reach counts bars: the bars a caller must pass for the newest value
 //   to be right.
 // - NAME.LINE refers to an output line of an indicator handed to

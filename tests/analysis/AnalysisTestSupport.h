@@ -50,7 +50,7 @@ inline const CPeriodRecord* Records(const std::vector<Bar>& bars)
 
 // Bars with the given closes (raw prices); high = close + 1, low = close - 1,
 // open = close, volume 100 + close, one day apart.
-inline std::vector<Bar> BarsOfCloses(std::initializer_list<int> closes)
+inline std::vector<Bar> BarsOfCloses(const std::vector<int>& closes)
 {
     std::vector<Bar> bars;
     int i = 0;

@@ -156,7 +156,7 @@ TEST(AnalysisFlashTest, CacheKeepsTheLatest64)
     EXPECT_FALSE(library.IsCached(broken));
 }
 
-TEST(AnalysisFlashTest, ContinuedModeComputesInFullAndReturns2)
+TEST(AnalysisFlashTest, ModesKeepTheStateInFloats0To99)
 {
     CAnalysis analysis;
     const std::vector<Bar> bars = MakeBars(80);
@@ -166,19 +166,28 @@ TEST(AnalysisFlashTest, ContinuedModeComputesInFullAndReturns2)
         state[i] = float(1000 + i);
     const LineResult full = ComputeLines(analysis, macd, bars, 100.0f, nullptr, 1440, state.data(), 1);
     EXPECT_EQ(full.nReturn, 1);
-    EXPECT_EQ(state[0], 0.0f); // no state kept yet
+    EXPECT_EQ(state[0], 1.0f); // a state kept
+    // The same bars again in mode 0: only the newest bar is computed.
     const LineResult continued = ComputeLines(analysis, macd, bars, 100.0f, nullptr, 1440, state.data(), 0);
-    EXPECT_EQ(continued.nReturn, 2);
-    EXPECT_EQ(continued.values, full.values);
+    EXPECT_EQ(continued.nReturn, 1);
     EXPECT_EQ(continued.wReach, full.wReach);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(continued.At(79, i), full.At(79, i));
+        EXPECT_EQ(continued.At(78, i), NO_VALUE);
+    }
+    // Without a state area mode 0 computes in full and says so.
+    const LineResult noState = ComputeLines(analysis, macd, bars, 100.0f, nullptr, 1440, nullptr, 0);
+    EXPECT_EQ(noState.nReturn, 2);
+    EXPECT_EQ(noState.values, full.values);
     // A failed call: the marker in float 0, reach 0.
     const CBaseIndexSet broken = MakeRecord("B", 0, "A: C +");
     const LineResult failed = ComputeLines(analysis, broken, bars, 100.0f, nullptr, 1440, state.data(), 0);
     EXPECT_EQ(failed.nReturn, 0);
     EXPECT_EQ(failed.wReach, 0);
     EXPECT_EQ(state[0], NO_VALUE);
-    // Nothing else of the area is touched.
-    for (int i = 1; i < 200; i++)
+    // Floats 100 to 199 are never touched.
+    for (int i = 100; i < 200; i++)
         EXPECT_EQ(state[i], float(1000 + i)) << i;
     // GetIndexTick is the same calculation.
     std::vector<float> tick(full.values.size());

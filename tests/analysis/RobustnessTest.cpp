@@ -215,7 +215,7 @@ TEST(AnalysisRobustnessTest, AllocationFailureIsReported)
     EXPECT_STREQ(analysis.GetLastError(), "内存不足");
     analysis.SetMemoryLimit(SIZE_MAX);
     EXPECT_EQ(ComputeLines(analysis, macd, bars, 100.0f, nullptr, 1440, fState, 1).nReturn, 1);
-    EXPECT_EQ(fState[0], 0.0f);
+    EXPECT_EQ(fState[0], 1.0f); // a state kept
 }
 
 namespace

@@ -118,11 +118,14 @@ int64_t CFormulaEvaluator::Length(int nNode) const
     return int64_t(x); // truncated toward 0
 }
 
-void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned char* pBars, int nCount,
-                                 const int* pnParams, const FormulaCallSettings& settings)
+void CFormulaEvaluator::Prepare(const CFormulaProgram& program, int nCount, const int* pnParams,
+                                const FormulaCallSettings& settings, const FormulaTradeRules* pRules)
 {
-    m_pBars = pBars;
+    m_pProgram = &program;
+    m_pBars = nullptr;
     m_nCount = nCount;
+    m_bRules = pRules != nullptr && program.m_nKind == FORMULA_CORE_KIND_TRADE;
+    m_rules = m_bRules ? *pRules : FormulaTradeRules();
     m_settings = settings;
     if (!(m_settings.fPriceScale > 0) || !std::isfinite(m_settings.fPriceScale))
         m_settings.fPriceScale = 1;
@@ -134,6 +137,11 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
     m_offsetO.assign(nNodes, -1);
     m_offsetQ.assign(nNodes, -1);
     m_offsets.assign(nNodes, 0);
+    m_carryKind.assign(nNodes, CARRY_NONE);
+    m_carryIndex.assign(nNodes, -1);
+    m_start.assign(nNodes, 0);
+    m_nBase = 0;
+    m_nSnapshot = nCount - 2;
 
     // 1. Parameters and everything constant for the call.
     for (int v = 0; v < nNodes; v++)
@@ -228,13 +236,15 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
             m_offsetQ[c] = std::max(m_offsetQ[c], Cap(m_offsetQ[v] + k + w));
         }
     }
+    m_nLookBack = nR;
     int64_t nReach = std::max<int64_t>(nR + 1, 2);
     nReach = std::max<int64_t>(nReach, std::min<int64_t>(nQ, int64_t(nCount) - 1));
     m_nReach = int(std::min<int64_t>(nReach, FORMULA_REACH_MAX));
 
     // 3. Buffers: a series for every needed node that is not a constant used
     // only as a length, and for constant outputs.
-    std::vector<uint8_t> series(nNodes, 0);
+    std::vector<uint8_t>& series = m_series;
+    series.assign(nNodes, 0);
     for (int v : program.m_outputs)
         series[v] = 1;
     for (int v = 0; v < nNodes; v++)
@@ -264,6 +274,65 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
     if (m_window.size() < size_t(nCount))
         m_window.resize(nCount);
 
+    // 4. The carries, in node order, then the trading rules'.
+    int nCarries = 0;
+    for (int v = 0; v < nNodes; v++)
+    {
+        const FormulaNode& node = program.m_nodes[v];
+        if (!series[v] || node.bScalar)
+            continue;
+        CarryKind kind = CARRY_NONE;
+        switch (node.op)
+        {
+        case FOP_EMA:
+        case FOP_SMA:
+        case FOP_DMA:
+            kind = CARRY_SMOOTH;
+            break;
+        case FOP_SUM:
+            kind = Length(node.nArg[1]) == 0 ? CARRY_SUM : CARRY_NONE;
+            break;
+        case FOP_HHV:
+        case FOP_LLV:
+            kind = Length(node.nArg[1]) == 0 ? CARRY_BEST : CARRY_NONE;
+            break;
+        case FOP_COUNT:
+            kind = Length(node.nArg[1]) == 0 ? CARRY_COUNT : CARRY_NONE;
+            break;
+        case FOP_BARSLAST:
+            kind = CARRY_BARSLAST;
+            break;
+        case FOP_SAR:
+            kind = CARRY_SAR;
+            break;
+        default:
+            break;
+        }
+        if (kind == CARRY_NONE)
+            continue;
+        m_carryKind[v] = kind;
+        m_carryIndex[v] = nCarries;
+        nCarries += CarrySize(kind);
+    }
+    m_nRulesCarry = -1;
+    if (m_bRules)
+    {
+        m_nRulesCarry = nCarries;
+        nCarries += 4;
+    }
+    m_carryIn.assign(nCarries, 0);
+    m_snapshot.assign(nCarries, 0);
+}
+
+bool CFormulaEvaluator::Run(const unsigned char* pBars, const FormulaContinuation& continuation, void* pResult)
+{
+    m_pBars = pBars;
+    if (!StartNodes(continuation))
+        return false;
+    const CFormulaProgram& program = *m_pProgram;
+    const int nNodes = static_cast<int>(program.m_nodes.size());
+    const int nCount = m_nCount;
+    const std::vector<uint8_t>& series = m_series;
     // 4. Every series in one loop per node, children first.
     for (int v = 0; v < nNodes; v++)
     {
@@ -274,6 +343,119 @@ void CFormulaEvaluator::Evaluate(const CFormulaProgram& program, const unsigned 
             std::fill(pOut, pOut + nCount, Finite(m_scalars[v]));
         else
             EvaluateNode(program, v, pOut);
+    }
+    WriteResult(pBars, pResult, continuation.nAnchor + 1);
+    return true;
+}
+
+bool CFormulaEvaluator::StartNodes(const FormulaContinuation& continuation)
+{
+    const int nNodes = static_cast<int>(m_pProgram->m_nodes.size());
+    const int64_t nAnchor = continuation.nAnchor;
+    const int64_t nBase = continuation.nBase;
+    if (nAnchor < -1 || nAnchor >= m_nCount || nBase < 0 || (nAnchor < 0 && nBase != 0) ||
+        (nAnchor >= 0 && continuation.pCarries == nullptr && !m_snapshot.empty()))
+        return false;
+    for (int v = 0; v < nNodes; v++)
+    {
+        if (!m_series[v] || m_pProgram->m_nodes[v].bScalar)
+            continue;
+        // The first bar the node computes: the one after anchor - o(v).
+        const int64_t nLocal = nAnchor - m_offsetO[v] + 1;
+        const int64_t nAbsolute = nBase + nLocal;
+        const int nCarry = m_carryIndex[v];
+        if (nAbsolute <= 0)
+        {
+            // Before the first bar: from the beginning, which is local bar 0 only without a base.
+            if (nBase != 0)
+                return false;
+            m_start[v] = 0;
+            if (nCarry >= 0)
+                InitialCarry(v, &m_carryIn[nCarry]);
+            continue;
+        }
+        if (nLocal < 0)
+            return false;
+        m_start[v] = static_cast<int>(nLocal);
+        if (nCarry >= 0)
+        {
+            const double* pCarry = continuation.pCarries + nCarry;
+            if (!ValidCarry(v, pCarry, nAbsolute))
+                return false;
+            std::copy(pCarry, pCarry + CarrySize(CarryKind(m_carryKind[v])), &m_carryIn[nCarry]);
+        }
+    }
+    if (m_nRulesCarry >= 0)
+    {
+        double* pCarry = &m_carryIn[m_nRulesCarry];
+        if (nAnchor < 0)
+            std::fill(pCarry, pCarry + 4, 0.0);
+        else
+        {
+            // Position (0 flat, 1 long), entry close, highest close since, profit stop armed.
+            const double* pIn = continuation.pCarries + m_nRulesCarry;
+            const bool bValid = (pIn[0] == 0 || pIn[0] == 1) && std::isfinite(pIn[1]) && std::isfinite(pIn[2]) &&
+                                (pIn[3] == 0 || pIn[3] == 1);
+            if (!bValid)
+                return false;
+            std::copy(pIn, pIn + 4, pCarry);
+        }
+    }
+    m_nBase = nBase;
+    return true;
+}
+
+void CFormulaEvaluator::InitialCarry(int nNode, double* pCarry) const
+{
+    switch (m_carryKind[nNode])
+    {
+    case CARRY_SMOOTH:
+    case CARRY_SUM:
+    case CARRY_BEST:
+        pCarry[0] = NaN;
+        break;
+    case CARRY_COUNT:
+        pCarry[0] = 0;
+        break;
+    case CARRY_BARSLAST:
+        pCarry[0] = -1;
+        break;
+    case CARRY_SAR:
+        pCarry[0] = pCarry[1] = pCarry[2] = pCarry[3] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CFormulaEvaluator::ValidCarry(int nNode, const double* pCarry, int64_t nStart) const
+{
+    // nStart is the absolute bar the node continues at: the carry is the one
+    // left after bar nStart - 1.
+    const double x = pCarry[0];
+    auto isIndex = [](double f, double fMin, double fMax) { return f >= fMin && f <= fMax && f == std::floor(f); };
+    switch (m_carryKind[nNode])
+    {
+    case CARRY_SMOOTH:
+    case CARRY_BEST:
+        return !std::isinf(x);
+    case CARRY_SUM:
+        return x != -std::numeric_limits<double>::infinity();
+    case CARRY_COUNT:
+        return isIndex(x, 0, double(nStart));
+    case CARRY_BARSLAST:
+        return isIndex(x, -1, double(nStart - 1));
+    case CARRY_SAR:
+    {
+        const FormulaNode& node = m_pProgram->m_nodes[nNode];
+        const int64_t N = Length(node.nArg[0]);
+        const bool bBeforeFirst = N == NO_LENGTH || N < 1 || nStart - 1 < N - 1;
+        if (!isIndex(x, 0, 3) || bBeforeFirst != (x == 0))
+            return false;
+        return x == 3 || x == 0 || (std::isfinite(pCarry[1]) && std::isfinite(pCarry[2]) && std::isfinite(pCarry[3]));
+    }
+    default:
+        return true;
     }
 }
 
@@ -306,11 +488,32 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     }
     const unsigned char* pBars = m_pBars;
     const double fScale = m_settings.fPriceScale;
+    // Local bar s is the first computed; absolute bar = B + local bar.
+    const int s = bScalar ? 0 : m_start[nNode];
+    const int64_t B = bScalar ? 0 : m_nBase;
+    // A carrying node starts from pCarryIn and leaves its carry after local
+    // bar nSave in pCarryOut (the one it started from when that is before s).
+    const int nCarry = bScalar ? -1 : m_carryIndex[nNode];
+    const double* pCarryIn = nCarry >= 0 ? &m_carryIn[nCarry] : nullptr;
+    double* pCarryOut = nCarry >= 0 ? &m_snapshot[nCarry] : nullptr;
+    const int64_t nSave = bScalar ? -1 : int64_t(m_nSnapshot) - m_offsetO[nNode];
+    // Runs step(t) over the node's bars and save() after local bar nSave.
+    auto sweep = [&](auto step, auto save)
+    {
+        if (nSave < s)
+            save();
+        for (int t = s; t < n; t++)
+        {
+            step(t);
+            if (t == nSave)
+                save();
+        }
+    };
     switch (node.op)
     {
     case FOP_CONST:
     case FOP_PARAM:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(m_scalars[nNode]);
         break;
     case FOP_CLOSE:
@@ -322,7 +525,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                                : node.op == FOP_OPEN ? offsetof(FormulaBarView, m_nOpen)
                                : node.op == FOP_HIGH ? offsetof(FormulaBarView, m_nHigh)
                                                      : offsetof(FormulaBarView, m_nLow);
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = PriceAt(pBars, t, nOffset, fScale);
         break;
     }
@@ -331,7 +534,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     {
         const size_t nOffset =
             node.op == FOP_VOL ? offsetof(FormulaBarView, m_nVolume) : offsetof(FormulaBarView, m_nAmount);
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             const unsigned char* pBar = pBars + size_t(t) * sizeof(FormulaBarView);
             int32_t nValue;
@@ -343,7 +546,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     case FOP_DATE:
     case FOP_TIME:
     case FOP_WEEKDAY:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             const BeijingTime bt = ToBeijing(BarAt(pBars, t).m_time);
             if (node.op == FOP_DATE)
@@ -355,14 +558,14 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         }
         break;
     case FOP_PERIOD:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = m_settings.nPeriod;
         break;
     case FOP_VOLUNIT:
     {
         const int nPeriod = m_settings.nPeriod;
         const double fDay = m_settings.nSessionMinutes > 0 ? m_settings.nSessionMinutes : 240;
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             const FormulaBarView bar = BarAt(pBars, t);
             double fMinutes;
@@ -385,7 +588,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         break;
     }
     case FOP_EXCHRT:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             const FormulaBarView bar = BarAt(pBars, t);
             pOut[t] = bar.m_byInvalid != 0 || m_settings.nTotalCurrency == 0
@@ -396,8 +599,8 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     case FOP_REF:
     {
         const int64_t N = Length(node.nArg[1]);
-        for (int t = 0; t < n; t++)
-            pOut[t] = N == NO_LENGTH || N < 0 || t - N < 0 ? NaN : a[t - N];
+        for (int t = s; t < n; t++)
+            pOut[t] = N == NO_LENGTH || N < 0 || B + t - N < 0 || t - N < 0 ? NaN : a[t - N];
         break;
     }
     case FOP_MA:
@@ -409,26 +612,47 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         const int64_t N = Length(node.nArg[1]);
         if (node.op == FOP_SUM && N == 0)
         {
-            // The running sum of the defined values.
+            // The running sum of the defined values; carried as NaN before
+            // the first value and +inf once it overflowed.
             double fSum = 0;
             bool bAny = false;
-            for (int t = 0; t < n; t++)
+            if (std::isnan(pCarryIn[0]))
+                bAny = false;
+            else
             {
-                if (!std::isnan(a[t]))
-                {
-                    fSum = Finite(fSum + a[t]);
-                    bAny = true;
-                }
-                pOut[t] = bAny ? fSum : NaN;
+                bAny = true;
+                fSum = std::isinf(pCarryIn[0]) ? NaN : pCarryIn[0];
             }
+            sweep(
+                [&](int t)
+                {
+                    if (!std::isnan(a[t]))
+                    {
+                        fSum = Finite(fSum + a[t]);
+                        bAny = true;
+                    }
+                    pOut[t] = bAny ? fSum : NaN;
+                },
+                [&]
+                { pCarryOut[0] = !bAny ? NaN : (std::isnan(fSum) ? std::numeric_limits<double>::infinity() : fSum); });
             break;
         }
+        // The last undefined value of the window before the first bar.
         int64_t nLastNaN = -1;
-        for (int t = 0; t < n; t++)
+        if (N != NO_LENGTH && N >= 1)
+        {
+            for (int64_t i = std::max<int64_t>(0, int64_t(s) - N + 1); i < s; i++)
+            {
+                if (std::isnan(a[i]))
+                    nLastNaN = i;
+            }
+        }
+        for (int t = s; t < n; t++)
         {
             if (std::isnan(a[t]))
                 nLastNaN = t;
-            if (N == NO_LENGTH || N < 1 || t < N - 1 || nLastNaN > t - N || (node.op == FOP_STD && N < 2))
+            if (N == NO_LENGTH || N < 1 || B + t < N - 1 || t < N - 1 || nLastNaN > t - N ||
+                (node.op == FOP_STD && N < 2))
             {
                 pOut[t] = NaN;
                 continue;
@@ -474,46 +698,49 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             bValid = N != NO_LENGTH && N >= 1;
         else if (node.op == FOP_SMA)
             bValid = N != NO_LENGTH && M != NO_LENGTH && M > 0 && M <= N;
-        double y = NaN;
-        bool bStarted = false;
-        for (int t = 0; t < n; t++)
-        {
-            const double x = a[t];
-            double fWeight = 0;
-            if (node.op == FOP_DMA)
+        // Carried as Y, NaN before the first defined value.
+        double y = pCarryIn[0];
+        bool bStarted = !std::isnan(y);
+        sweep(
+            [&](int t)
             {
-                fWeight = b[t];
-                if (!(fWeight > 0 && fWeight <= 1))
+                const double x = a[t];
+                double fWeight = 0;
+                if (node.op == FOP_DMA)
                 {
-                    pOut[t] = NaN; // like an undefined X: Y is kept
-                    continue;
+                    fWeight = b[t];
+                    if (!(fWeight > 0 && fWeight <= 1))
+                    {
+                        pOut[t] = NaN; // like an undefined X: Y is kept
+                        return;
+                    }
                 }
-            }
-            if (!bValid || std::isnan(x))
-            {
-                pOut[t] = NaN;
-                continue;
-            }
-            if (!bStarted)
-            {
-                y = x;
-                bStarted = true;
-            }
-            else if (node.op == FOP_EMA)
-                y = (2 * x + double(N - 1) * y) / double(N + 1);
-            else if (node.op == FOP_SMA)
-                y = (double(M) * x + double(N - M) * y) / double(N);
-            else
-                y = fWeight * x + (1 - fWeight) * y;
-            if (!std::isfinite(y))
-            {
-                // An overflow ends the smoothing: it starts again at the next defined value.
-                bStarted = false;
-                pOut[t] = NaN;
-                continue;
-            }
-            pOut[t] = y;
-        }
+                if (!bValid || std::isnan(x))
+                {
+                    pOut[t] = NaN;
+                    return;
+                }
+                if (!bStarted)
+                {
+                    y = x;
+                    bStarted = true;
+                }
+                else if (node.op == FOP_EMA)
+                    y = (2 * x + double(N - 1) * y) / double(N + 1);
+                else if (node.op == FOP_SMA)
+                    y = (double(M) * x + double(N - M) * y) / double(N);
+                else
+                    y = fWeight * x + (1 - fWeight) * y;
+                if (!std::isfinite(y))
+                {
+                    // An overflow ends the smoothing: it starts again at the next defined value.
+                    bStarted = false;
+                    pOut[t] = NaN;
+                    return;
+                }
+                pOut[t] = y;
+            },
+            [&] { pCarryOut[0] = bStarted ? y : NaN; });
         break;
     }
     case FOP_HHV:
@@ -524,25 +751,28 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         if (N == 0)
         {
             // Cumulative over the defined values.
-            double fBest = NaN;
-            for (int t = 0; t < n; t++)
-            {
-                if (!std::isnan(a[t]) && (std::isnan(fBest) || (bMax ? a[t] > fBest : a[t] < fBest)))
-                    fBest = a[t];
-                pOut[t] = fBest;
-            }
+            double fBest = pCarryIn[0];
+            sweep(
+                [&](int t)
+                {
+                    if (!std::isnan(a[t]) && (std::isnan(fBest) || (bMax ? a[t] > fBest : a[t] < fBest)))
+                        fBest = a[t];
+                    pOut[t] = fBest;
+                },
+                [&] { pCarryOut[0] = fBest; });
             break;
         }
         if (N == NO_LENGTH || N < 0)
         {
-            std::fill(pOut, pOut + n, NaN);
+            std::fill(pOut + s, pOut + n, NaN);
             break;
         }
-        // A monotonic queue of indexes: exact, one pass.
+        // A monotonic queue of indexes: exact, one pass. The window before the
+        // first bar is queued first.
         int* pQueue = m_window.data();
         int nHead = 0, nTail = 0;
         int64_t nLastNaN = -1;
-        for (int t = 0; t < n; t++)
+        auto push = [&](int t)
         {
             if (std::isnan(a[t]))
             {
@@ -557,7 +787,13 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             }
             while (nTail > nHead && pQueue[nHead] <= t - N)
                 nHead++;
-            pOut[t] = t < N - 1 || nLastNaN > t - N || nTail == nHead ? NaN : a[pQueue[nHead]];
+        };
+        for (int64_t t = std::max<int64_t>(0, int64_t(s) - N + 1); t < s; t++)
+            push(int(t));
+        for (int t = s; t < n; t++)
+        {
+            push(t);
+            pOut[t] = B + t < N - 1 || t < N - 1 || nLastNaN > t - N || nTail == nHead ? NaN : a[pQueue[nHead]];
         }
         break;
     }
@@ -566,44 +802,63 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         const int64_t N = Length(node.nArg[1]);
         if (N == NO_LENGTH || N < 0)
         {
-            std::fill(pOut, pOut + n, NaN);
+            std::fill(pOut + s, pOut + n, NaN);
             break;
         }
+        if (N == 0)
+        {
+            // Counts from the first bar: carried.
+            int64_t nTrue = int64_t(pCarryIn[0]);
+            sweep(
+                [&](int t)
+                {
+                    nTrue += IsTrue(a[t]) ? 1 : 0;
+                    pOut[t] = double(nTrue);
+                },
+                [&] { pCarryOut[0] = double(nTrue); });
+            break;
+        }
+        // The window before the first bar, then one in and one out per bar.
         int64_t nTrue = 0;
-        for (int t = 0; t < n; t++)
+        for (int64_t i = std::max<int64_t>(0, int64_t(s) - N + 1); i < s; i++)
+            nTrue += IsTrue(a[i]) ? 1 : 0;
+        for (int t = s; t < n; t++)
         {
             nTrue += IsTrue(a[t]) ? 1 : 0;
-            if (N > 0 && t - N >= 0)
-                nTrue -= IsTrue(a[t - N]) ? 1 : 0;
-            pOut[t] = N > 0 && t < N - 1 ? NaN : double(nTrue);
+            pOut[t] = B + t < N - 1 ? NaN : double(nTrue);
+            if (t - N + 1 >= 0)
+                nTrue -= IsTrue(a[t - N + 1]) ? 1 : 0;
         }
         break;
     }
     case FOP_BARSLAST:
     {
-        int64_t nLast = -1;
-        for (int t = 0; t < n; t++)
-        {
-            if (IsTrue(a[t]))
-                nLast = t;
-            pOut[t] = nLast < 0 ? NaN : double(t - nLast);
-        }
+        // The absolute index of the last true bar, -1 for none.
+        int64_t nLast = int64_t(pCarryIn[0]);
+        sweep(
+            [&](int t)
+            {
+                if (IsTrue(a[t]))
+                    nLast = B + t;
+                pOut[t] = nLast < 0 ? NaN : double(B + t - nLast);
+            },
+            [&] { pCarryOut[0] = double(nLast); });
         break;
     }
     case FOP_BARPOS:
-        for (int t = 0; t < n; t++)
-            pOut[t] = t + 1;
+        for (int t = s; t < n; t++)
+            pOut[t] = double(B + t + 1);
         break;
     case FOP_IF:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) ? NaN : (a[t] != 0 ? b[t] : c[t]);
         break;
     case FOP_NOT:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) ? NaN : (a[t] == 0 ? 1 : 0);
         break;
     case FOP_BETWEEN:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             if (std::isnan(a[t]) || std::isnan(b[t]) || std::isnan(c[t]))
                 pOut[t] = NaN;
@@ -612,56 +867,57 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         }
         break;
     case FOP_CROSS:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
-            if (t < 1 || std::isnan(a[t]) || std::isnan(b[t]) || std::isnan(a[t - 1]) || std::isnan(b[t - 1]))
+            if (B + t < 1 || t < 1 || std::isnan(a[t]) || std::isnan(b[t]) || std::isnan(a[t - 1]) ||
+                std::isnan(b[t - 1]))
                 pOut[t] = NaN;
             else
                 pOut[t] = a[t] > b[t] && a[t - 1] <= b[t - 1] ? 1 : 0;
         }
         break;
     case FOP_ABS:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::fabs(a[t]);
         break;
     case FOP_SQRT:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = a[t] >= 0 ? std::sqrt(a[t]) : NaN;
         break;
     case FOP_LN:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = a[t] > 0 ? Finite(std::log(a[t])) : NaN;
         break;
     case FOP_LOG:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = a[t] > 0 ? Finite(std::log10(a[t])) : NaN;
         break;
     case FOP_EXP:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(std::exp(a[t]));
         break;
     case FOP_SGN:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) ? NaN : (a[t] > 0 ? 1 : (a[t] < 0 ? -1 : 0));
         break;
     case FOP_INTPART:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::trunc(a[t]);
         break;
     case FOP_MAX:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) || std::isnan(b[t]) ? NaN : std::max(a[t], b[t]);
         break;
     case FOP_MIN:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) || std::isnan(b[t]) ? NaN : std::min(a[t], b[t]);
         break;
     case FOP_POW:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(std::pow(a[t], b[t]));
         break;
     case FOP_MOD:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = b[t] == 0 ? NaN : Finite(std::fmod(a[t], b[t]));
         break;
     case FOP_SAR:
@@ -669,101 +925,129 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         const int64_t N = Length(node.nArg[0]);
         const double fStep = m_scalars[node.nArg[1]] / 100;
         const double fMax = m_scalars[node.nArg[2]] / 100;
-        std::fill(pOut, pOut + n, NaN);
-        if (N == NO_LENGTH || N < 1 || N > n || std::isnan(fStep) || std::isnan(fMax))
-            break;
+        // Carried: stage (0 before the first value, 1 up, 2 down, 3 no more
+        // values), SAR, extreme and factor.
+        int nStage = int(pCarryIn[0]);
+        double fSar = pCarryIn[1], fExtreme = pCarryIn[2], fFactor = pCarryIn[3];
+        const bool bDefined = !(N == NO_LENGTH || N < 1 || N > B + n || std::isnan(fStep) || std::isnan(fMax));
         auto price = [&](int t, size_t nOffset) { return PriceAt(pBars, t, nOffset, fScale); };
         const size_t HIGH = offsetof(FormulaBarView, m_nHigh);
         const size_t LOW = offsetof(FormulaBarView, m_nLow);
         const size_t CLOSE = offsetof(FormulaBarView, m_nClose);
-        const int t0 = int(N - 1);
-        const double fFirstClose = price(0, CLOSE);
-        const double fCloseT0 = price(t0, CLOSE);
-        double fLow = NaN, fHigh = NaN;
-        bool bDefined = !std::isnan(fFirstClose) && !std::isnan(fCloseT0);
-        for (int i = 0; i <= t0 && bDefined; i++)
-        {
-            const double h = price(i, HIGH), l = price(i, LOW);
-            if (std::isnan(h) || std::isnan(l))
-                bDefined = false;
-            else
+        const int64_t t0 = N - 1; // absolute
+        sweep(
+            [&](int t)
             {
-                fHigh = i == 0 ? h : std::max(fHigh, h);
-                fLow = i == 0 ? l : std::min(fLow, l);
-            }
-        }
-        if (!bDefined)
-            break;
-        bool bUp = fCloseT0 >= fFirstClose;
-        double fSar = bUp ? fLow : fHigh;
-        double fExtreme = bUp ? fHigh : fLow;
-        double fFactor = fStep;
-        pOut[t0] = fSar;
-        for (int t = t0 + 1; t < n; t++)
-        {
-            const double h = price(t, HIGH), l = price(t, LOW);
-            const double h1 = price(t - 1, HIGH), l1 = price(t - 1, LOW);
-            const double h2 = t >= 2 ? price(t - 2, HIGH) : h1, l2 = t >= 2 ? price(t - 2, LOW) : l1;
-            if (std::isnan(h) || std::isnan(l) || std::isnan(h1) || std::isnan(l1) || std::isnan(h2) || std::isnan(l2))
-                continue; // no value; the state is kept
-            double fNext = fSar + fFactor * (fExtreme - fSar);
-            if (bUp)
-            {
-                fNext = std::min(fNext, std::min(l1, l2));
-                if (l < fNext)
+                pOut[t] = NaN;
+                const int64_t T = B + t;
+                if (nStage == 3 || T < t0 || (nStage == 0 && !bDefined))
+                    return;
+                if (nStage == 0)
                 {
-                    bUp = false;
-                    fNext = fExtreme;
-                    fExtreme = l;
+                    // T == t0, and local bar 0 is absolute bar 0 (the start
+                    // check leaves no other way here).
+                    const double fFirstClose = price(0, CLOSE);
+                    const double fCloseT0 = price(t, CLOSE);
+                    double fLow = NaN, fHigh = NaN;
+                    bool bAll = B == 0 && T == t0 && !std::isnan(fFirstClose) && !std::isnan(fCloseT0);
+                    for (int i = 0; i <= t && bAll; i++)
+                    {
+                        const double h = price(i, HIGH), l = price(i, LOW);
+                        if (std::isnan(h) || std::isnan(l))
+                            bAll = false;
+                        else
+                        {
+                            fHigh = i == 0 ? h : std::max(fHigh, h);
+                            fLow = i == 0 ? l : std::min(fLow, l);
+                        }
+                    }
+                    if (!bAll)
+                    {
+                        nStage = 3;
+                        return;
+                    }
+                    const bool bUp = fCloseT0 >= fFirstClose;
+                    nStage = bUp ? 1 : 2;
+                    fSar = bUp ? fLow : fHigh;
+                    fExtreme = bUp ? fHigh : fLow;
                     fFactor = fStep;
+                    pOut[t] = fSar;
+                    return;
                 }
-                else if (h > fExtreme)
+                const double h = price(t, HIGH), l = price(t, LOW);
+                const double h1 = price(t - 1, HIGH), l1 = price(t - 1, LOW);
+                const double h2 = T >= 2 ? price(t - 2, HIGH) : h1, l2 = T >= 2 ? price(t - 2, LOW) : l1;
+                if (std::isnan(h) || std::isnan(l) || std::isnan(h1) || std::isnan(l1) || std::isnan(h2) ||
+                    std::isnan(l2))
+                    return; // no value; the state is kept
+                double fNext = fSar + fFactor * (fExtreme - fSar);
+                if (nStage == 1)
                 {
-                    fExtreme = h;
-                    fFactor = std::min(fFactor + fStep, fMax);
+                    fNext = std::min(fNext, std::min(l1, l2));
+                    if (l < fNext)
+                    {
+                        nStage = 2;
+                        fNext = fExtreme;
+                        fExtreme = l;
+                        fFactor = fStep;
+                    }
+                    else if (h > fExtreme)
+                    {
+                        fExtreme = h;
+                        fFactor = std::min(fFactor + fStep, fMax);
+                    }
                 }
-            }
-            else
+                else
+                {
+                    fNext = std::max(fNext, std::max(h1, h2));
+                    if (h > fNext)
+                    {
+                        nStage = 1;
+                        fNext = fExtreme;
+                        fExtreme = h;
+                        fFactor = fStep;
+                    }
+                    else if (l < fExtreme)
+                    {
+                        fExtreme = l;
+                        fFactor = std::min(fFactor + fStep, fMax);
+                    }
+                }
+                if (!std::isfinite(fNext))
+                {
+                    nStage = 3;
+                    return;
+                }
+                fSar = fNext;
+                pOut[t] = fSar;
+            },
+            [&]
             {
-                fNext = std::max(fNext, std::max(h1, h2));
-                if (h > fNext)
-                {
-                    bUp = true;
-                    fNext = fExtreme;
-                    fExtreme = h;
-                    fFactor = fStep;
-                }
-                else if (l < fExtreme)
-                {
-                    fExtreme = l;
-                    fFactor = std::min(fFactor + fStep, fMax);
-                }
-            }
-            if (!std::isfinite(fNext))
-                break;
-            fSar = fNext;
-            pOut[t] = fSar;
-        }
+                pCarryOut[0] = nStage;
+                pCarryOut[1] = nStage == 1 || nStage == 2 ? fSar : 0;
+                pCarryOut[2] = nStage == 1 || nStage == 2 ? fExtreme : 0;
+                pCarryOut[3] = nStage == 1 || nStage == 2 ? fFactor : 0;
+            });
         break;
     }
     case FOP_NEG:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = -a[t];
         break;
     case FOP_ADD:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(a[t] + b[t]);
         break;
     case FOP_SUB:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(a[t] - b[t]);
         break;
     case FOP_MUL:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = Finite(a[t] * b[t]);
         break;
     case FOP_DIV:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = b[t] == 0 ? NaN : Finite(a[t] / b[t]);
         break;
     case FOP_LT:
@@ -772,7 +1056,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
     case FOP_GE:
     case FOP_EQ:
     case FOP_NE:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
         {
             const double x = a[t], y = b[t];
             bool bResult;
@@ -801,19 +1085,20 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         }
         break;
     case FOP_AND:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) || std::isnan(b[t]) ? NaN : (a[t] != 0 && b[t] != 0 ? 1 : 0);
         break;
     case FOP_OR:
-        for (int t = 0; t < n; t++)
+        for (int t = s; t < n; t++)
             pOut[t] = std::isnan(a[t]) || std::isnan(b[t]) ? NaN : (a[t] != 0 || b[t] != 0 ? 1 : 0);
         break;
     }
 }
 
-void CFormulaEvaluator::WriteResult(const CFormulaProgram& program, const unsigned char* pBars, int nCount,
-                                    void* pResult) const
+void CFormulaEvaluator::WriteResult(const unsigned char* pBars, void* pResult, int nFirst)
 {
+    const CFormulaProgram& program = *m_pProgram;
+    const int nCount = m_nCount;
     unsigned char* pOut = static_cast<unsigned char*>(pResult);
     if (program.m_nKind == FORMULA_CORE_KIND_INDICATOR)
     {
@@ -823,7 +1108,7 @@ void CFormulaEvaluator::WriteResult(const CFormulaProgram& program, const unsign
             const double* pSeries = Series(program.m_outputs[i]);
             for (int t = 0; t < nCount; t++)
             {
-                const double v = pSeries[t];
+                const double v = t < nFirst ? NaN : pSeries[t];
                 const float f = std::fabs(v) < 2147483648.0 ? static_cast<float>(v) : FORMULA_NO_VALUE;
                 memcpy(pOut + (size_t(t) * (nLines + 1) + i) * 4, &f, 4);
             }
@@ -832,22 +1117,93 @@ void CFormulaEvaluator::WriteResult(const CFormulaProgram& program, const unsign
             memcpy(pOut + (size_t(t) * (nLines + 1) + nLines) * 4, pBars + size_t(t) * sizeof(FormulaBarView), 4);
         return;
     }
+    memset(pOut, 0, size_t(nCount));
     if (program.m_nKind == FORMULA_CORE_KIND_TRADE)
     {
-        memset(pOut, 0, size_t(nCount));
         for (size_t i = 0; i < program.m_outputs.size(); i++)
         {
             const double* pSeries = Series(program.m_outputs[i]);
             const uint8_t byBit = program.m_signalBits[i];
-            for (int t = 0; t < nCount; t++)
+            for (int t = nFirst; t < nCount; t++)
             {
                 if (IsTrue(pSeries[t]))
                     pOut[t] |= byBit;
             }
         }
+        if (m_bRules)
+            ApplyTradeRules(pBars, pOut, nFirst);
         return;
     }
     const double* pSeries = program.m_outputs.empty() ? nullptr : Series(program.m_outputs.back());
-    for (int t = 0; t < nCount; t++)
+    for (int t = nFirst; t < nCount; t++)
         pOut[t] = pSeries != nullptr && IsTrue(pSeries[t]) ? 1 : 0;
+}
+
+void CFormulaEvaluator::ApplyTradeRules(const unsigned char* pBars, unsigned char* pOut, int nFirst)
+{
+    const double* pIn = &m_carryIn[m_nRulesCarry];
+    bool bLong = pIn[0] == 1;
+    double fEntry = pIn[1], fHigh = pIn[2];
+    bool bArmed = pIn[3] == 1;
+    double* pSave = &m_snapshot[m_nRulesCarry];
+    auto save = [&]
+    {
+        pSave[0] = bLong ? 1 : 0;
+        pSave[1] = bLong ? fEntry : 0;
+        pSave[2] = bLong ? fHigh : 0;
+        pSave[3] = bLong && bArmed ? 1 : 0;
+    };
+    const uint8_t byCloses =
+        FORMULA_SIGNAL_SELL | FORMULA_SIGNAL_STOPLOSS | FORMULA_SIGNAL_PROFIT | FORMULA_SIGNAL_PROFITSTOP;
+    const size_t CLOSE = offsetof(FormulaBarView, m_nClose);
+    if (m_nSnapshot < nFirst)
+        save();
+    for (int t = nFirst; t < m_nCount; t++)
+    {
+        const double c = PriceAt(pBars, t, CLOSE, m_settings.fPriceScale);
+        if (!bLong)
+        {
+            // Flat: a BUY opens at the close.
+            if ((pOut[t] & FORMULA_SIGNAL_BUY) != 0 && !std::isnan(c))
+            {
+                bLong = true;
+                fEntry = fHigh = c;
+                bArmed = false;
+            }
+        }
+        else
+        {
+            // Long: BUY is ignored; a formula sell closes; else the conditions in order.
+            pOut[t] &= uint8_t(~FORMULA_SIGNAL_BUY);
+            if ((pOut[t] & byCloses) != 0)
+                bLong = false;
+            else if (!std::isnan(c))
+            {
+                fHigh = std::max(fHigh, c);
+                const double fTarget = fEntry * (1 + m_rules.fProfit);
+                if (m_rules.bStopLoss && c <= fEntry * (1 - m_rules.fStopLoss))
+                {
+                    pOut[t] |= FORMULA_SIGNAL_STOPLOSS;
+                    bLong = false;
+                }
+                else if (m_rules.bProfit && !m_rules.bProfitStop && c >= fTarget)
+                {
+                    pOut[t] |= FORMULA_SIGNAL_PROFIT;
+                    bLong = false;
+                }
+                else if (m_rules.bProfitStop)
+                {
+                    if (c >= fTarget)
+                        bArmed = true;
+                    if (bArmed && c <= fHigh * (1 - m_rules.fDrawdown))
+                    {
+                        pOut[t] |= FORMULA_SIGNAL_PROFITSTOP;
+                        bLong = false;
+                    }
+                }
+            }
+        }
+        if (t == m_nSnapshot)
+            save();
+    }
 }

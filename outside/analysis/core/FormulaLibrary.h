@@ -30,10 +30,18 @@ public:
 
     // Computes a formula over nCount bars (56 bytes each, oldest first) into
     // pResult. pnParams (NULL: the record's values) overrides the parameters.
-    // Returns 1 computed, 0 nothing computed (nReach 0). pfState, when given,
-    // holds at least 100 floats.
+    // pCondition (24 bytes, kind 2 only, may be NULL) adds the trading rules.
+    // pfState, when given, holds at least 100 floats, of which the library
+    // uses floats 0 to 99 only. Mode 0 continues from the state when it can.
+    // Returns 1 computed (continued, in mode 0), 2 computed in full because
+    // the state was not usable (mode 0), 0 nothing computed (nReach 0).
     int Calculate(const FormulaSource& source, const void* pBars, int nCount, void* pResult, int nPeriod,
-                  float fPriceScale, int& nReach, float* pfState, int nMode, const int* pnParams);
+                  float fPriceScale, int& nReach, float* pfState, int nMode, const int* pnParams,
+                  const uint8_t* pCondition = nullptr);
+
+    // Floats of the state area the library uses, and the carries it holds at most.
+    static const int STATE_FLOATS = 100;
+    static const int STATE_CARRIES_MAX = 29;
 
     void SetExchangeTime(int nAmOpen, int nPmOpen, int nAmClose, int nPmClose);
     void SetVolUnit(uint32_t nVolUnit) { m_settings.nVolUnit = nVolUnit; }
@@ -56,6 +64,11 @@ public:
 private:
     const FormulaSource* FindIndicator(const std::string& strName) const override;
     void SetError(const CFormulaError& error);
+    // The anchor and carries of a usable state (see Calculate), false when
+    // the state is not one this call can continue from.
+    bool ReadState(const float* pfState, uint32_t nSignature, const unsigned char* pBars, int nCount,
+                   FormulaContinuation& continuation);
+    void WriteState(float* pfState, uint32_t nSignature, const unsigned char* pBars, int nCount, int64_t nBase);
 
     struct CacheEntry
     {
@@ -69,6 +82,7 @@ private:
     std::list<CacheEntry> m_cache; // most recently used first
     FormulaCallSettings m_settings;
     CFormulaEvaluator m_evaluator;
+    std::vector<double> m_stateCarries;
     CFormulaError m_lastError;
     std::string m_strLastError;
 };

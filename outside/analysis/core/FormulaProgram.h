@@ -31,4 +31,8 @@ public:
     std::vector<int> m_outputs;
     std::vector<FormulaLine> m_lines;  // kind 0: name and line type of each line
     std::vector<uint8_t> m_signalBits; // kind 2: the bit of each signal
+    // A hash of the nodes (set by the library after compiling): a continued
+    // calculation's state belongs to this very program, whatever the
+    // indicators NAME.LINE referred to.
+    uint32_t m_nShape = 0;
 };

@@ -1,8 +1,9 @@
 // The reference table computed by the formula core built natively (as the
 // information-service simulator runs it): the generator's checks, every line
 // of the shipped indicators, their reach, and the signal bars of the other
-// kinds. Prints each difference and exits with 1 when there is one.
+// kinds, and the continued-calculation table. Prints each difference and exits with 1 when there is one.
 #include "FormulaLibrary.h"
+#include "ContinuedTable.h"
 #include "FormulaReference.h"
 
 #include <cstdio>
@@ -11,12 +12,12 @@ using namespace formularef;
 
 namespace
 {
-FormulaSource SourceOf(const SystemFormula& formula)
+FormulaSource SourceOf(const TableFormula& formula)
 {
     FormulaSource source;
     source.nKind = formula.nKind;
-    source.strName = formula.pszName;
-    source.strText = formula.Text();
+    source.strName = formula.strName;
+    source.strText = formula.strText;
     source.nParams = formula.nParams;
     for (int i = 0; i < formula.nParams; i++)
     {
@@ -53,7 +54,7 @@ int main()
     CFormulaLibrary library;
     for (const SystemFormula& formula : SystemFormulas())
     {
-        const FormulaSource source = SourceOf(formula);
+        const FormulaSource source = SourceOf(TableFormulaOf(formula));
         int nEnd = 0, nLength = 0;
         if (!library.Check(source, nEnd, nLength))
         {
@@ -111,6 +112,18 @@ int main()
             }
         }
     }
+    // Continued calculation: bit for bit with the full one.
+    auto calc = [&](const TableFormula& formula, const Bar* pBars, int nCount, void* pResult, float* pfState, int nMode,
+                    int& nReach) {
+        return library.Calculate(SourceOf(formula), pBars, nCount, pResult, 1440, 100.0f, nReach, pfState, nMode,
+                                 nullptr);
+    };
+    std::vector<std::string> failures;
+    for (const TableFormula& formula : ContinuedFormulas(150))
+        CheckContinued(calc, formula, failures);
+    for (const std::string& str : failures)
+        report(str);
+
     printf("%s: %d difference(s)\n", nFaults == 0 ? "PASS" : "FAIL", nFaults);
     return nFaults == 0 ? 0 : 1;
 }
