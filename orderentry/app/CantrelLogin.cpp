@@ -244,5 +244,9 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
     g_NextLocalOrderNo = atoi(strOrderNo);
     g_BatchSerialNo = 1;
     g_OwnAccount = settings.m_strAccount;
+    // 14. A trader's batch groups: a batch order may come before the batch
+    // page has ever been opened.
+    if (g_ClientMode == 1 && g_Rights.Find('B') >= 0)
+        link.QueryBatchGroups();
     return TRUE;
 }

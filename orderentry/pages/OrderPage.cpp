@@ -122,6 +122,8 @@ BOOL COrderPage::OnInitDialog()
 
     OnHedgeChanged();
     SetupOrderList();
+    // The login's answers came before this window: show the day's orders now.
+    FillOrderList();
     ShowTradeCodes();
     UpdateData(FALSE);
     ShowCustomerField();
