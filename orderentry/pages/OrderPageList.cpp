@@ -310,9 +310,6 @@ void COrderPage::LayoutQuoteBox(int cx, int cy)
     CWnd* pBox = GetDlgItem(IDC_ORDER_QUOTE_BOX);
     if (pBox == nullptr)
         return;
-    CRect rcBox;
-    pBox->GetWindowRect(&rcBox);
-    ScreenToClient(&rcBox);
     pBox->SetWindowPos(nullptr, 0, cy - 59, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
     const int xOffsets[] = {8, 116, 224};
     const int upperLabels[] = {IDC_ORDER_ASK_PRICE_LABEL, IDC_ORDER_ASK_VOLUME_LABEL, IDC_ORDER_LIMIT_UP_LABEL};
@@ -330,6 +327,15 @@ void COrderPage::LayoutQuoteBox(int cx, int cy)
         place(upperEdits[i], xOffsets[i] + 40, cy - 44);
         place(lowerLabels[i], xOffsets[i], cy - 20);
         place(lowerEdits[i], xOffsets[i] + 40, cy - 24);
+    }
+    // The frame holds the fields as placed, within the band below the list,
+    // whatever size the dialog font gives it from the template.
+    CRect rcLast;
+    if (CWnd* pLast = GetDlgItem(IDC_ORDER_LIMIT_DOWN))
+    {
+        pLast->GetWindowRect(&rcLast);
+        ScreenToClient(&rcLast);
+        pBox->SetWindowPos(nullptr, 0, cy - 59, rcLast.right + 6, 59, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
