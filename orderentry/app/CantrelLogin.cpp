@@ -218,7 +218,12 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
         g_TradeLog.WriteLine(link.m_szText);
         ShowIf(bInteractive, link.m_szText);
         if (nRefusals >= 3)
+        {
+            // The program ends with this: the user learns why.
+            g_TradeLog.WriteLine(CANTREL_TEXT_TOO_MANY_REFUSALS);
+            ShowIf(bInteractive, CANTREL_TEXT_TOO_MANY_REFUSALS);
             return FALSE;
+        }
         nRefusals++;
         if (bConnected)
         {
