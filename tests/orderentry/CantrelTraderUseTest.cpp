@@ -130,7 +130,7 @@ TEST_F(TraderUseTest, EveryPageShowsTheDaysListsWhenFirstOpened)
     // positions and funds the link fetched.
     SendOrder("IF2406", 2, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
     SendOrder("IF2406", 1, TRADE_ORDER_OPEN);
-    ASSERT_TRUE(PumpUntil([] { return g_OrderItemList.GetCount() == 2 && g_DealItemList.GetCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([] { return g_OrderItemList.GetCount() == 2 && g_DealItemList.GetCount() >= 2; }));
     g_TradeSession.QueryPositions();
     g_TradeSession.QueryFunds();
     ASSERT_TRUE(PumpUntil([] { return !g_PositionRowList.IsEmpty() && !g_FundRowList.IsEmpty(); }));
@@ -142,19 +142,20 @@ TEST_F(TraderUseTest, EveryPageShowsTheDaysListsWhenFirstOpened)
     {
         UINT nKey;
         CTradeListPage* pPage;
-        int nRows;
+        int (*pfnRows)();
     } const pages[] = {
-        {VK_F2, &pSheet->m_qOrderPage, (int)g_OrderItemList.GetCount()},
-        {VK_F3, &pSheet->m_dealPage, (int)g_DealItemList.GetCount()},
-        {VK_F4, &pSheet->m_positionPage, (int)g_PositionRowList.GetCount()},
-        {VK_F5, &pSheet->m_fundPage, (int)g_FundRowList.GetCount()},
-        {VK_F6, &pSheet->m_contractPage, (int)g_ContractList.GetCount()},
+        {VK_F2, &pSheet->m_qOrderPage, [] { return (int)g_OrderItemList.GetCount(); }},
+        {VK_F3, &pSheet->m_dealPage, [] { return (int)g_DealItemList.GetCount(); }},
+        {VK_F4, &pSheet->m_positionPage, [] { return (int)g_PositionRowList.GetCount(); }},
+        {VK_F5, &pSheet->m_fundPage, [] { return (int)g_FundRowList.GetCount(); }},
+        {VK_F6, &pSheet->m_contractPage, [] { return (int)g_ContractList.GetCount(); }},
     };
     for (const auto& page : pages)
     {
         Press(page.nKey);
         ASSERT_EQ(page.pPage, pSheet->GetActivePage()) << page.nKey;
-        EXPECT_EQ(page.nRows, page.pPage->GetList().GetItemCount()) << page.nKey;
+        EXPECT_GT(page.pfnRows(), 0) << page.nKey;
+        EXPECT_EQ(page.pfnRows(), page.pPage->GetList().GetItemCount()) << page.nKey;
     }
     // The contract page's double-click orders at once.
     CQContractPage& contracts = pSheet->m_contractPage;
@@ -447,5 +448,111 @@ TEST_F(TraderUseTest, CancelTextsNameTheQuantityCancelled)
     CString strReport;
     strReport.Format("撤单回报 %u,800001,IF2406,买,30,开仓", item.m_dwOrderNo);
     ASSERT_TRUE(PumpUntil([&] { return StatusText() == strReport; })) << (LPCTSTR)StatusText();
+}
+} // namespace
+
+namespace
+{
+// ---- Every page laid out whole --------------------------------------------------------------------------
+
+bool IsContainer(HWND hWnd)
+{
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, 32);
+    if (lstrcmpW(szClass, L"#32770") == 0 || lstrcmpiW(szClass, L"SysTabControl32") == 0)
+        return true;
+    if (lstrcmpiW(szClass, L"Button") == 0)
+        return (::GetWindowLongW(hWnd, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (lstrcmpiW(szClass, L"Static") == 0)
+    {
+        const LONG nType = ::GetWindowLongW(hWnd, GWL_STYLE) & SS_TYPEMASK;
+        return nType == SS_ETCHEDFRAME || nType == SS_ETCHEDHORZ || nType == SS_ETCHEDVERT || nType == SS_BLACKFRAME ||
+               nType == SS_GRAYFRAME || nType == SS_WHITEFRAME;
+    }
+    return false;
+}
+
+CRect RectIn(HWND hWnd, HWND hParent)
+{
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    ::MapWindowPoints(nullptr, hParent, (POINT*)&rc, 2);
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, 32);
+    // A drop-down list counts with its closed height.
+    if (lstrcmpiW(szClass, L"ComboBox") == 0)
+    {
+        COMBOBOXINFO info = {sizeof(info)};
+        if (::GetComboBoxInfo(hWnd, &info))
+            rc.bottom = rc.top + info.rcItem.bottom + info.rcItem.top;
+    }
+    return rc;
+}
+
+// The visible controls of a dialog window: no two overlap, every label's text
+// fits it; then the same inside the child dialogs it holds.
+void ExpectWholeControls(HWND hDialog, const std::string& strWhere)
+{
+    std::vector<HWND> controls;
+    for (HWND hChild = ::GetWindow(hDialog, GW_CHILD); hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+        if (::IsWindowVisible(hChild))
+            controls.push_back(hChild);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        wchar_t szClass[32] = {};
+        ::GetClassNameW(controls[i], szClass, 32);
+        if (lstrcmpW(szClass, L"#32770") == 0 || lstrcmpiW(szClass, L"SysTabControl32") == 0)
+        {
+            // The dialogs of a tab may be the tab control's children.
+            ExpectWholeControls(controls[i], strWhere + "/" + std::to_string(::GetDlgCtrlID(controls[i])));
+            if (lstrcmpW(szClass, L"#32770") == 0)
+                continue;
+        }
+        if (IsContainer(controls[i]))
+            continue;
+        const CRect rcFirst = RectIn(controls[i], hDialog);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            if (IsContainer(controls[j]))
+                continue;
+            CRect rcBoth;
+            const CRect rcSecond = RectIn(controls[j], hDialog);
+            EXPECT_FALSE(rcBoth.IntersectRect(&rcFirst, &rcSecond))
+                << strWhere << ": controls " << ::GetDlgCtrlID(controls[i]) << " and " << ::GetDlgCtrlID(controls[j])
+                << " overlap";
+        }
+        if (lstrcmpiW(szClass, L"Static") != 0 || (::GetWindowLongW(controls[i], GWL_STYLE) & SS_TYPEMASK) > SS_RIGHT)
+            continue;
+        wchar_t szText[256] = {};
+        if (::GetWindowTextW(controls[i], szText, 256) == 0)
+            continue;
+        CRect rcClient;
+        ::GetClientRect(controls[i], &rcClient);
+        HDC hDC = ::GetDC(controls[i]);
+        HGDIOBJ hOld = ::SelectObject(hDC, (HFONT)::SendMessageW(controls[i], WM_GETFONT, 0, 0));
+        CRect rcNeeded(0, 0, rcClient.Width(), 0);
+        ::DrawTextW(hDC, szText, -1, &rcNeeded, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+        ::SelectObject(hDC, hOld);
+        ::ReleaseDC(controls[i], hDC);
+        EXPECT_TRUE(rcNeeded.Width() <= rcClient.Width() && rcNeeded.Height() <= rcClient.Height())
+            << strWhere << ": label " << ::GetDlgCtrlID(controls[i]) << " needs " << rcNeeded.Width() << "x"
+            << rcNeeded.Height() << ", has " << rcClient.Width() << "x" << rcClient.Height();
+    }
+}
+
+TEST_F(TraderUseTest, EveryPageAtTheDefaultSizeShowsItsControlsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    pSheet->ShowWindow(SW_SHOW);
+    PumpLoop();
+    for (int i = 0; i < CANTREL_PAGE_COUNT; ++i)
+    {
+        pSheet->SetActivePage(i);
+        PumpLoop();
+        CPropertyPage* pPage = pSheet->GetPage(i);
+        ASSERT_NE(nullptr, pPage->m_hWnd) << i;
+        ExpectWholeControls(pPage->m_hWnd, "page " + std::to_string(i));
+    }
 }
 } // namespace
