@@ -107,8 +107,19 @@ UINT CPrintInfo::GetOffsetPage() const
 
 // ---- Preparing ----------------------------------------------------------------------------
 
+namespace
+{
+LONG s_nNoPrinterReports = 0;
+}
+
+LONG AFXAPI AfxGetNoPrinterReportCount()
+{
+    return s_nNoPrinterReports;
+}
+
 void AFXAPI AfxReportNoPrinter()
 {
+    ++s_nNoPrinterReports;
     CString strText;
     if (!AfxLoadChainString(AFX_IDP_NO_PRINTER, strText))
         strText = "没有可用的打印机。请先安装打印机，然后再打印。";

@@ -78,6 +78,9 @@ public:
 FWAPI BOOL AFXAPI AfxDoPreparePrinting(CView* pView, CPrintInfo* pInfo);
 // Shows the AFX_IDP_NO_PRINTER message.
 FWAPI void AFXAPI AfxReportNoPrinter();
+// How many times the no-printer message has been shown (a caller that
+// failed tells by it whether its user has been told why already).
+FWAPI LONG AFXAPI AfxGetNoPrinterReportCount();
 
 // The pages of a prepared job on a printer DC, as document lpszDocName
 // (GBK). FALSE when the document could not start (after the message

@@ -50,13 +50,16 @@ BOOL AFXAPI AfxPrintPreview(CView* pView, AFX_PFN_END_PREVIEW pfnEnd, void* pCon
         return FALSE;
     CPrintInfo* pInfo = new CPrintInfo;
     pInfo->m_bPreview = TRUE;
+    const LONG nNoPrinterReports = AfxGetNoPrinterReportCount();
     BOOL bPrepared = pView->OnPreparePrinting(pInfo);
     if (bPrepared && pInfo->m_pPD->m_pd.hDC == NULL)
         bPrepared = AfxDoPreparePrinting(pView, pInfo);
     if (!bPrepared)
     {
         delete pInfo;
-        AfxMessageBox(AfxLoadFrameworkString(AFX_IDP_COMMAND_FAILURE), MB_OK | MB_ICONEXCLAMATION);
+        // One box: a preparation that said there is no printer has said why.
+        if (AfxGetNoPrinterReportCount() == nNoPrinterReports)
+            AfxMessageBox(AfxLoadFrameworkString(AFX_IDP_COMMAND_FAILURE), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     CPrintPreviewWnd* pWnd = new CPrintPreviewWnd;

@@ -27,12 +27,18 @@ done
 # The run folder stays from run to run: the user's settings (the user name
 # remembered, window position, columns) are kept; only the server is set.
 mkdir -p "$demo"
-rm -f "$demo/trade.port" "$demo/tradesim.log"
+rm -f "$demo/trade.port" "$demo/tradesim.log" "$demo/tradesim.before-restart.log" "$demo/restart.request" \
+  "$demo/restart.done"
 
-# The trading server: a generated account, on a free loopback port.
-"$build/sim/TradeSim" --account --port 0 --port-file "$demo/trade.port" --log "$demo/tradesim.log" \
-  --connections 1000 --idle-timeout 600 &
-sim_pid=$!
+# The trading server: a generated account, on a free loopback port. Its
+# statements come as the zip archives the client unpacks, and the account may
+# use the reserved withdrawals ('Y') besides trading, batch groups and transfers.
+start_sim() { # port (0: any free one)
+  "$build/sim/TradeSim" --account --port "$1" --port-file "$demo/trade.port" --log "$demo/tradesim.log" \
+    --connections 1000 --idle-timeout 600 --settle-format zip --rights ABCQY --batch-group 800001,800002 &
+  sim_pid=$!
+}
+start_sim 0
 cleanup() {
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
@@ -62,6 +68,11 @@ set_key() { # file section key value
 ini="$demo/Cantrel.ini"
 set_key "$ini" Config "Client Mode" 0
 set_key "$ini" Config SingleApp 1
+# The position and fund pages ask the server whenever they are shown; the
+# order page lists dealt orders too (the demo's order is dealt at once).
+set_key "$ini" Config AutoFlushPosition 1
+set_key "$ini" Config AutoFlushFund 1
+set_key "$ini" Config OrderDealed 1
 set_key "$ini" Login ServerSelect 1
 set_key "$ini" Login ServerCount 1
 set_key "$ini" ServerGroup1 ServerName demo
@@ -84,7 +95,23 @@ client_pid=$!
 waited=0
 # The driver closes the client itself; the script only steps in when it hangs.
 [ -n "$driven" ] && RUN_SECONDS=$((RUN_SECONDS + 30))
+[ -n "$driven" ] && RUN_SECONDS=$((RUN_SECONDS + 120))
 while kill -0 "$client_pid" 2>/dev/null; do
+  if [ -f "$demo/restart.request" ]; then
+    # The driver's restart of the trading server, on the same port.
+    rm -f "$demo/restart.request"
+    echo "run-demo: restarting the trading simulator"
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    mv -f "$demo/tradesim.log" "$demo/tradesim.before-restart.log"
+    rm -f "$demo/trade.port"
+    start_sim "$port"
+    for _ in $(seq 1 100); do
+      [ -s "$demo/trade.port" ] && break
+      sleep 0.1
+    done
+    touch "$demo/restart.done"
+  fi
   if [ "$RUN_SECONDS" -gt 0 ] && [ "$waited" -ge $((RUN_SECONDS * 10)) ]; then
     echo "run-demo: closing Cantrel.exe after $RUN_SECONDS s"
     (cd "$demo" && wine taskkill /im Cantrel.exe >/dev/null 2>&1) || true
@@ -110,9 +137,13 @@ if ! ls "$demo"/Log/Cantrel*.Log >/dev/null 2>&1; then
   exit 1
 fi
 echo "run-demo: the client's daily log: $(ls "$demo"/Log/Cantrel*.Log)"
-logins=$(grep -c '^LOGIN ' "$demo/tradesim.log" || true)
+logins=$(cat "$demo"/tradesim*.log | grep -c '^LOGIN ' || true)
 echo "run-demo: logins the simulator saw: $logins"
 if [ -n "$driven" ] && [ "${logins:-0}" -lt 1 ]; then
   echo "run-demo: the driven client did not log in" >&2
+  exit 1
+fi
+if [ -n "$driven" ] && [ "$code" -ne 0 ]; then
+  echo "run-demo: the driver's walk through the client failed (code $code)" >&2
   exit 1
 fi

@@ -38,6 +38,7 @@ class CCantrelDlg;
 #define CANTREL_TEXT_BAD_LENGTH            "客户号长度非法！"
 #define CANTREL_TEXT_UNKNOWN_PACKED        "客户属性编码不存在！"
 #define CANTREL_TEXT_NO_RIGHT              "无权运行此程序!"
+#define CANTREL_TEXT_TOO_MANY_REFUSALS     "登录已被拒绝4次，程序将退出。"
 #define CANTREL_SETTLE_TEXT_PATH           "./settle/%s.txt"
 // Identifier of the hot key.
 const int CANTREL_HOTKEY_ID = 256;

@@ -19,7 +19,10 @@ void CCantrelLinkHost::ShowStatusText(LPCTSTR pszText)
 
 void CCantrelLinkHost::ShowMessageBox(LPCTSTR pszText)
 {
-    AfxMessageBox(pszText != nullptr ? pszText : "");
+    if (m_pSheet != nullptr)
+        m_pSheet->ShowLinkMessage(pszText);
+    else
+        AfxMessageBox(pszText != nullptr ? pszText : "");
 }
 
 void CCantrelLinkHost::StartReconnectTimer()

@@ -218,7 +218,12 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
         g_TradeLog.WriteLine(link.m_szText);
         ShowIf(bInteractive, link.m_szText);
         if (nRefusals >= 3)
+        {
+            // The program ends with this: the user learns why.
+            g_TradeLog.WriteLine(CANTREL_TEXT_TOO_MANY_REFUSALS);
+            ShowIf(bInteractive, CANTREL_TEXT_TOO_MANY_REFUSALS);
             return FALSE;
+        }
         nRefusals++;
         if (bConnected)
         {
@@ -244,5 +249,9 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
     g_NextLocalOrderNo = atoi(strOrderNo);
     g_BatchSerialNo = 1;
     g_OwnAccount = settings.m_strAccount;
+    // 14. A trader's batch groups: a batch order may come before the batch
+    // page has ever been opened.
+    if (g_ClientMode == 1 && g_Rights.Find('B') >= 0)
+        link.QueryBatchGroups();
     return TRUE;
 }

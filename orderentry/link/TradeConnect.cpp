@@ -3,6 +3,8 @@
 #include "TradeSettings.h"
 #include "TradeUtil.h"
 
+#include <stdlib.h>
+
 TradeConnectSettings::TradeConnectSettings()
     : m_nProxyInUse(0), m_nProxyPort(1080), m_nUseValidate(0), m_nValidatePort(0)
 {
@@ -36,10 +38,37 @@ void Gf_ServerOrder(int nFirstServer, int anOrder[3])
     }
 }
 
+BOOL Gf_IsPortText(LPCTSTR pszText)
+{
+    if (pszText == nullptr || pszText[0] == '\0')
+        return FALSE;
+    long nPort = 0;
+    for (const char* p = pszText; *p != '\0'; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return FALSE;
+        nPort = nPort * 10 + (*p - '0');
+        if (nPort > 65535)
+            return FALSE;
+    }
+    return nPort >= 1;
+}
+
+WORD Gf_ReadIniPort(LPCTSTR pszSection, LPCTSTR pszKey)
+{
+    CString strValue = Gf_ReadIniKey(pszSection, pszKey);
+    strValue.Trim();
+    if (Gf_IsPortText(strValue))
+        return (WORD)atoi(strValue);
+    const TradeIniKey* pKey = Gf_FindIniKey(pszSection, pszKey);
+    const int nDefault = pKey != nullptr ? pKey->m_nDefault : 0;
+    return nDefault >= 1 && nDefault <= 65535 ? (WORD)nDefault : 0;
+}
+
 void Gf_ReadConnectSettings(TradeConnectSettings& settings)
 {
     settings.m_nProxyInUse = Gf_ReadIniKeyInt("Login", "ProxyInuse");
-    settings.m_nProxyPort = (WORD)Gf_ReadIniKeyInt("Login", "ProxyPort");
+    settings.m_nProxyPort = Gf_ReadIniPort("Login", "ProxyPort");
     settings.m_strProxyAddress = Gf_ReadIniKey("Login", "ProxyIP");
     settings.m_strProxyUserName = Gf_ReadIniKey("Login", "ProxyUserName");
     // The stored password is protected; one that cannot be read back is empty.
@@ -48,7 +77,7 @@ void Gf_ReadConnectSettings(TradeConnectSettings& settings)
     CString strSite;
     strSite.Format("ServerGroup%d", Gf_ReadIniKeyInt("Login", "ServerSelect"));
     settings.m_nUseValidate = Gf_ReadIniKeyInt(strSite, "UseValidate");
-    settings.m_nValidatePort = (WORD)Gf_ReadIniKeyInt(strSite, "ValidatePort");
+    settings.m_nValidatePort = Gf_ReadIniPort(strSite, "ValidatePort");
     settings.m_strValidateAddress = Gf_ReadIniKey(strSite, "ValidateIP");
     settings.m_strValidateDll = Gf_ReadIniKey(strSite, "ValidateDll");
 
@@ -64,7 +93,7 @@ void Gf_ReadConnectSettings(TradeConnectSettings& settings)
         if (Gf_ReadIniKeyInt(strSite, strUse) != 0)
         {
             slot.m_bEnabled = 1;
-            slot.m_nPort = (WORD)Gf_ReadIniKeyInt(strSite, strPort);
+            slot.m_nPort = Gf_ReadIniPort(strSite, strPort);
             slot.m_strAddress = Gf_ReadIniKey(strSite, strAddress);
         }
         else

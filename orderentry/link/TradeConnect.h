@@ -43,6 +43,13 @@ const int TRADE_ORDER_METHOD_MAX = 31;
 // and [ServerGroup<ServerSelect>]); account and passwords stay.
 void Gf_ReadConnectSettings(TradeConnectSettings& settings);
 
+// A port as typed or stored: decimal digits only, 1 to 65535.
+BOOL Gf_IsPortText(LPCTSTR pszText);
+// A port key of the settings: its value when that is a port, else the key's
+// default (a bad value counts as missing; 0 when the default is none).
+WORD Gf_ReadIniPort(LPCTSTR pszSection, LPCTSTR pszKey);
+#define TRADE_TEXT_PORT_RANGE "端口应为1到65535之间的数"
+
 // The server numbers (1 to 3) in the order of the slots for a FirstServer value.
 void Gf_ServerOrder(int nFirstServer, int anOrder[3]);
 

@@ -385,6 +385,14 @@ void CTradeDispatcher::OnHandshakeAnswer(ReceivedPacket& packet)
     // Only the connection's own stream may bring the link up or log in again.
     if (IsFromDroppedConnection(packet))
         return;
+    // An answer nobody asked for would switch the encipherment under a
+    // running link (and bring a lost one up): it is logged, nothing more.
+    if (!session.m_bHandshakeOutstanding)
+    {
+        WriteLog(TRADE_TEXT_UNASKED_HANDSHAKE);
+        return;
+    }
+    session.m_bHandshakeOutstanding = FALSE;
     if (packet.IsRefused())
     {
         if (!packet.strText.IsEmpty())
@@ -414,6 +422,9 @@ void CTradeDispatcher::OnLoginAnswer(ReceivedPacket& packet)
         GetPages()->RedrawMainWindow();
         ShowStatus(packet, TRADE_TEXT_LOGIN_OK);
         WriteLog(TRADE_TEXT_LOGIN_OK);
+        // Orders may have been dealt or cancelled while the link was down:
+        // the pages show the server's lists again, not the ones before the loss.
+        RequeryAccount(session);
     }
     else
     {
@@ -498,9 +509,14 @@ void CTradeDispatcher::OnExchangeState(ReceivedPacket& packet)
     if (byExchange == TRADE_LEAD_LINK && wState == 1)
     {
         // A new trading day: everything of the account again.
-        session.QueryOrders();
-        session.QueryDeals();
-        session.QueryPositions();
-        session.QueryFunds();
+        RequeryAccount(session);
     }
+}
+
+void CTradeDispatcher::RequeryAccount(CTradeSession& session)
+{
+    session.QueryOrders();
+    session.QueryDeals();
+    session.QueryPositions();
+    session.QueryFunds();
 }

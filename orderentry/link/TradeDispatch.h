@@ -32,6 +32,7 @@ class CTradeSession;
 // Texts of the dispatcher.
 #define TRADE_TEXT_LOGGED_OUT_BY_SERVER "被服务器断开!"
 #define TRADE_TEXT_LQUERY_ERROR         "lquery error"
+#define TRADE_TEXT_UNASKED_HANDSHAKE    "握手应答未经请求,已忽略"
 #define TRADE_TEXT_EXCHANGE_STATE       "%c交易所%s"
 #define TRADE_TEXT_SYSTEM_SENDER        "系统"
 #define TRADE_TEXT_DEAL_REPORT          "成交回报 %d,%s,%s,%s,%d,%s"
@@ -122,6 +123,8 @@ protected:
     void OnLogoutAnswer(ReceivedPacket& packet);
     void OnMessage(ReceivedPacket& packet);
     void OnExchangeState(ReceivedPacket& packet);
+    // The orders, deals, positions and funds of the account, asked again.
+    static void RequeryAccount(CTradeSession& session);
     // Orders, deals, checks and quotes.
     void OnDealReports(ReceivedPacket& packet);
     void OnOrderReports(ReceivedPacket& packet);

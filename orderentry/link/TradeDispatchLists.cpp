@@ -105,5 +105,5 @@ void CTradeDispatcher::OnBatchGroupsSaved(ReceivedPacket& packet)
     else if (!packet.IsLast())
         return;
     // The groups as the server now has them.
-    packet.pSession->SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0);
+    packet.pSession->QueryBatchGroups();
 }

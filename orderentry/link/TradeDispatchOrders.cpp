@@ -11,15 +11,21 @@
 namespace
 {
 // The status-line form of an order: order number, customer, contract,
-// direction, the volume at 40 and open/close, after a leading text.
-CString OrderLine(LPCTSTR pszLead, const TradeOrder& order)
+// direction, a volume (the one at 40 unless said) and open/close, after a
+// leading text.
+CString OrderLine(LPCTSTR pszLead, const TradeOrder& order, DWORD dwVolume)
 {
     CString strLine;
     strLine.Format(TRADE_TEXT_ORDER_LINE, pszLead, static_cast<int>(order.m_dwOrderNo),
                    static_cast<LPCTSTR>(Gf_GetTradeText(order.m_szCustomer)),
                    static_cast<LPCTSTR>(Gf_GetTradeText(order.m_szContract)), Gf_OrderDirectionText(order.m_byFlags),
-                   static_cast<int>(order.m_dwVolume), Gf_OrderOpenCloseText(order.m_byFlags));
+                   static_cast<int>(dwVolume), Gf_OrderOpenCloseText(order.m_byFlags));
     return strLine;
+}
+
+CString OrderLine(LPCTSTR pszLead, const TradeOrder& order)
+{
+    return OrderLine(pszLead, order, order.m_dwVolume);
 }
 
 // The log line of a cancel answer (the volume at 68, the price): refused with
@@ -92,7 +98,11 @@ void CTradeDispatcher::OnOrderReports(ReceivedPacket& packet)
         {
             if (byType == TRADE_CANCEL_ANS)
                 WriteLog(CancelLine(order, nullptr));
-            ShowStatus(packet, OrderLine(Gf_TradeAnswerName(byType), order));
+            // A cancel that went through names the quantity cancelled (68),
+            // not the order's volume (40).
+            const BOOL bCancelled = byType == TRADE_CANCEL_ANS || byType == TRADE_CANCEL_REPORT_ANS;
+            ShowStatus(packet, OrderLine(Gf_TradeAnswerName(byType), order,
+                                         bCancelled ? order.m_dwVolume2 : order.m_dwVolume));
         }
     }
     if (!packet.strText.IsEmpty())

@@ -78,7 +78,7 @@ void Gf_PutTradeText(void* pRecord, int nOffset, int nWidth, LPCTSTR pszText)
 
 CTradeSession::CTradeSession()
     : m_bServerClosed(0), m_nServerPort(0), m_bCheckOk(0), m_nCheckValue(0), m_bReloginPending(0),
-      m_pDispatcher(nullptr)
+      m_bHandshakeOutstanding(FALSE), m_pDispatcher(nullptr)
 {
 }
 
@@ -107,7 +107,8 @@ CString CTradeSession::CustomerSlot(LPCTSTR pszCustomer)
 
 BOOL CTradeSession::SendHandshake()
 {
-    return SendRequest(TRADE_REQ_HANDSHAKE, TRADE_LEAD_LINK, s_byHandshake, sizeof(s_byHandshake));
+    m_bHandshakeOutstanding = SendRequest(TRADE_REQ_HANDSHAKE, TRADE_LEAD_LINK, s_byHandshake, sizeof(s_byHandshake));
+    return m_bHandshakeOutstanding;
 }
 
 BOOL CTradeSession::Connect(LPCTSTR pszAddress, UINT nPort, LPCTSTR pszProxyUser, LPCTSTR pszProxyPassword)
@@ -138,6 +139,7 @@ BOOL CTradeSession::Connect(LPCTSTR pszAddress, UINT nPort, LPCTSTR pszProxyUser
         if (!ReceivePacket(TRUE))
             return FALSE;
     } while (m_hdrIn.m_byType != TRADE_HANDSHAKE_ANS);
+    m_bHandshakeOutstanding = FALSE;
     if (m_hdrIn.m_byResult == 0)
     {
         m_bEncrypt = (m_hdrIn.m_wBodyLength > 0 && m_RecvBody[0] != 0) ? 1 : 0;
@@ -467,6 +469,11 @@ BOOL CTradeSession::SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText,
         Gf_SetTradeText(query.m_szText2, pszText);
     }
     return SendRequest(TRADE_REQ_SEND_QUERY, 0, &query, sizeof(query), byReserved47, byType);
+}
+
+BOOL CTradeSession::QueryBatchGroups()
+{
+    return SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0);
 }
 
 BOOL CTradeSession::SaveBatchGroups(int nGroup)

@@ -84,6 +84,8 @@ public:
     BOOL QueryClosable(LPCTSTR pszCustomer, LPCTSTR pszContract, BYTE byDirection, LPCTSTR pszTradeCode);
     BOOL QueryTradeCodes(BYTE byExchange, LPCTSTR pszCustomer);
     BOOL SendQuery(BYTE byType, LPCTSTR pszCustomer, LPCTSTR pszText, BYTE byReserved47);
+    // The trader's batch groups (all of them); the answer refills g_BatchGroupList.
+    BOOL QueryBatchGroups();
     BOOL SaveBatchGroups(int nGroup);
     // Saves and waits for the save answer: 1 saved, 0 not sent or no
     // answer, -1 refused by the server (its text shown by the dispatcher).
@@ -129,6 +131,9 @@ public:
     int m_nCheckValue;
     int m_bReloginPending;      // the link was lost or closed; a login answer clears it
     CString m_strCaptionPrefix; // put in front of a received message in the window title
+    // A handshake of ours waits for its answer: only then may an answer (128)
+    // bring the link up and set the encipherment.
+    BOOL m_bHandshakeOutstanding;
 
 protected:
     BOOL IsCustomerMode();
@@ -138,7 +143,7 @@ protected:
     // A '*' list query, narrowed to the own account in customer mode.
     BOOL SendListQuery(TradeRequestKind nKind);
     void PrepareLQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, BYTE byKind);
-    // Sends a stored-procedure query; nWait -1 none, else WaitForReply(TRADE_LQUERY_ANS, nWait).
+    // Sends a stored-procedure query; nWait -1 none, else WaitForLQueryReply(its code, nWait).
     BOOL SendLQueryRequest(const TradeLQuery& query, int nWait);
     // The adapter addresses into arguments 2 and 3.
     void PutAdapterAddresses(TradeLQuery& query);

@@ -40,7 +40,7 @@ BOOL CTradeSession::SendLQueryRequest(const TradeLQuery& query, int nWait)
         return FALSE;
     if (nWait < 0)
         return TRUE;
-    return WaitForReply(TRADE_LQUERY_ANS, nWait);
+    return WaitForLQueryReply(query.m_byCode, nWait);
 }
 
 void CTradeSession::PutAdapterAddresses(TradeLQuery& query)
@@ -116,7 +116,7 @@ BOOL CTradeSession::ChangeFundPassword(LPCTSTR pszOldPassword, LPCTSTR pszNewPas
     SecureZeroMemory(&query, sizeof(query));
     if (!bSent)
         return FALSE;
-    return WaitForReply(TRADE_LQUERY_ANS, FALSE);
+    return WaitForLQueryReply(TRADE_LQ_FUND_PASSWORD, FALSE);
 }
 
 void CTradeSession::PrepareSettleQuery(TradeLQuery& query, BYTE byCode, LPCTSTR pszProcedure, LPCTSTR pszCustomer)

@@ -196,7 +196,7 @@ CTradeSocket::CTradeSocket()
     : m_nHeaderSize(TRADE_HEADER_SIZE), m_byLoginMode(0), m_bLoggedIn(0), m_bPwdAnswered(0), m_bLinkUp(0),
       m_nPingTimeout(5000), m_nPingInterval(20), m_nLostReplies(0), m_byType(0), m_bCloseHandled(FALSE),
       m_pHost(nullptr), m_bPingStarted(FALSE), m_dwLastPingAttempt(0), m_dwLastPingSent(0), m_bPingSent(FALSE),
-      m_dwPingSequence(0), m_nFileEntry(0), m_nReceiveDepth(0), m_nLastRead(TRADE_READ_OK), m_bBlocking(FALSE),
+      m_dwPingSequence(0), m_nFileEntry(0), m_nReceiveDepth(0), m_nAwaitedLQueryCode(-1), m_nLastRead(TRADE_READ_OK), m_bBlocking(FALSE),
       m_dwConnection(0)
 {
     memset(m_szText, 0, sizeof(m_szText));
@@ -515,7 +515,10 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
         const BYTE byGot = m_hdrIn.m_byType;
         // Answers of these types are only complete with their last packet.
         const BOOL bWholeOnly = (byGot >= 132 && byGot <= 135) || (byGot >= 205 && byGot <= 223);
-        if (byGot == byType && (!bNeedLast || bLast) && (!bWholeOnly || bLast))
+        // A stored-procedure answer names its query code at byte 20 (a refusal may come without body).
+        const BOOL bOtherQuery = byGot == TRADE_LQUERY_ANS && m_nAwaitedLQueryCode >= 0 &&
+                                 m_hdrIn.m_wBodyLength > 20 && m_RecvBody[20] != (BYTE)m_nAwaitedLQueryCode;
+        if (byGot == byType && (!bNeedLast || bLast) && (!bWholeOnly || bLast) && !bOtherQuery)
         {
             bResult = m_byType == byType && bLast;
             break;
@@ -531,6 +534,15 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
             break;
     }
     m_nReceiveDepth--;
+    return bResult;
+}
+
+BOOL CTradeSocket::WaitForLQueryReply(BYTE byCode, BOOL bNeedLast)
+{
+    const int nPrevious = m_nAwaitedLQueryCode;
+    m_nAwaitedLQueryCode = byCode;
+    const BOOL bResult = WaitForReply(TRADE_LQUERY_ANS, bNeedLast);
+    m_nAwaitedLQueryCode = nPrevious;
     return bResult;
 }
 

@@ -60,6 +60,10 @@ public:
     BOOL SendPacket(BYTE* pPacket, int nLength);
     // Blocks until the answer of that type has arrived (see the rules there).
     BOOL WaitForReply(BYTE byType, BOOL bNeedLast);
+    // The same for a stored-procedure answer (216) to the query of that code:
+    // answers to other queries that arrive meanwhile are dispatched and do
+    // not end the wait.
+    BOOL WaitForLQueryReply(BYTE byCode, BOOL bNeedLast);
     // The heartbeat step of the main sheet's poll: 0 when nothing was sent,
     // else the count of heartbeats sent since the last packet arrived.
     int SendPing();
@@ -215,6 +219,8 @@ private:
     int m_nFileEntry;
     // Packets are being read (a read loop or a wait is running).
     int m_nReceiveDepth;
+    // The query code a wait for a stored-procedure answer expects; -1: any.
+    int m_nAwaitedLQueryCode;
     // How the last read ended (TRADE_READ_*).
     int m_nLastRead;
     // The socket is in blocking mode (while connecting through a proxy).

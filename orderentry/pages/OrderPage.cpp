@@ -122,6 +122,8 @@ BOOL COrderPage::OnInitDialog()
 
     OnHedgeChanged();
     SetupOrderList();
+    // The login's answers came before this window: show the day's orders now.
+    FillOrderList();
     ShowTradeCodes();
     UpdateData(FALSE);
     ShowCustomerField();
@@ -688,35 +690,62 @@ void COrderPage::LayoutControls(int cx, int cy)
 {
     if (m_hWnd == nullptr)
         return;
-    auto place = [this](int nId, int x, int y)
+    // Positions and sizes in pixels: the grid of 22 pixels a row holds the
+    // controls whole whatever size the dialog font gives them in the template.
+    const int FIELD_HEIGHT = 20;
+    const int LABEL_HEIGHT = 16;
+    auto place = [this](int nId, int x, int y, int nWidth, int nHeight)
     {
-        if (HWND hCtrl = ::GetDlgItem(m_hWnd, nId))
-            ::SetWindowPos(hCtrl, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HWND hCtrl = ::GetDlgItem(m_hWnd, nId);
+        if (hCtrl == nullptr)
+            return;
+        wchar_t szClass[16] = {};
+        ::GetClassNameW(hCtrl, szClass, 16);
+        if (lstrcmpiW(szClass, L"ComboBox") == 0)
+        {
+            // The closed box's height follows its selection field's; the list drops below.
+            const int nEdge = (int)::SendMessageW(hCtrl, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
+            CRect rcBox;
+            ::GetWindowRect(hCtrl, &rcBox);
+            COMBOBOXINFO info = {sizeof(info)};
+            if (::GetComboBoxInfo(hCtrl, &info))
+            {
+                const int nFrame = info.rcItem.top * 2;
+                if (nEdge + nFrame > nHeight && nHeight - nFrame > 0)
+                    ::SendMessageW(hCtrl, CB_SETITEMHEIGHT, (WPARAM)-1, nHeight - nFrame);
+            }
+            ::SetWindowPos(hCtrl, nullptr, x, y, nWidth, nHeight + 120, SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+        ::SetWindowPos(hCtrl, nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     if (HWND hList = ::GetDlgItem(m_hWnd, IDC_ORDER_LIST))
         ::MoveWindow(hList, 0, 0, cx - 175 > 0 ? cx - 175 : 0, cy - 63 > 0 ? cy - 63 : 0, TRUE);
     const int xLabel = cx - 165;
     const int xField = cx - 99;
-    place(IDC_ORDER_CUSTOMER_LABEL, xLabel, 6);
-    place(IDC_ORDER_CUSTOMER, xField, 2);
-    place(IDC_ORDER_OWN_ACCOUNT, xField, 2);
-    place(IDC_ORDER_CONTRACT_LABEL, xLabel, 28);
-    place(IDC_ORDER_CONTRACT, xField, 24);
-    place(IDC_ORDER_CONTRACT_TAG, cx - 36, 28);
-    place(IDC_ORDER_TRADE_CODE_LABEL, xLabel, 50);
-    place(IDC_ORDER_TRADE_CODE, xField, 46);
+    const int nLabelWidth = 62;
+    const int nFieldWidth = 95;
+    place(IDC_ORDER_CUSTOMER_LABEL, xLabel, 6, nLabelWidth, LABEL_HEIGHT);
+    place(IDC_ORDER_CUSTOMER, xField, 2, nFieldWidth, FIELD_HEIGHT);
+    place(IDC_ORDER_OWN_ACCOUNT, xField, 2, nFieldWidth, FIELD_HEIGHT);
+    place(IDC_ORDER_CONTRACT_LABEL, xLabel, 28, nLabelWidth, LABEL_HEIGHT);
+    // The contract leaves room for the variety name after it.
+    place(IDC_ORDER_CONTRACT, xField, 24, 60, FIELD_HEIGHT);
+    place(IDC_ORDER_CONTRACT_TAG, cx - 36, 28, 34, LABEL_HEIGHT);
+    place(IDC_ORDER_TRADE_CODE_LABEL, xLabel, 50, nLabelWidth, LABEL_HEIGHT);
+    place(IDC_ORDER_TRADE_CODE, xField, 46, nFieldWidth, FIELD_HEIGHT);
     int yLabel = 74;
     int yField = 70;
     for (int i = 0; i < 5; ++i)
     {
         const int nField = InputFieldId(i);
-        place(InputLabelId(i), xLabel, yLabel);
-        place(nField, xField, yField);
+        place(InputLabelId(i), xLabel, yLabel, nLabelWidth, LABEL_HEIGHT);
+        place(nField, xField, yField, nFieldWidth, FIELD_HEIGHT);
         const BOOL bList = nField == IDC_ORDER_BUY_SELL || nField == IDC_ORDER_OPEN_CLOSE || nField == IDC_ORDER_HEDGE;
         yLabel += 22 + (bList ? 2 : 0);
         yField += 22 + (bList ? 2 : 0);
     }
-    place(IDC_ORDER_SEND, xLabel, yField + 2);
-    place(IDC_ORDER_STORE, cx - 80, yField + 2);
+    place(IDC_ORDER_SEND, xLabel, yField + 2, 80, 24);
+    place(IDC_ORDER_STORE, cx - 80, yField + 2, 76, 24);
     LayoutQuoteBox(cx, cy);
 }

@@ -310,26 +310,33 @@ void COrderPage::LayoutQuoteBox(int cx, int cy)
     CWnd* pBox = GetDlgItem(IDC_ORDER_QUOTE_BOX);
     if (pBox == nullptr)
         return;
-    CRect rcBox;
-    pBox->GetWindowRect(&rcBox);
-    ScreenToClient(&rcBox);
     pBox->SetWindowPos(nullptr, 0, cy - 59, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
     const int xOffsets[] = {8, 116, 224};
     const int upperLabels[] = {IDC_ORDER_ASK_PRICE_LABEL, IDC_ORDER_ASK_VOLUME_LABEL, IDC_ORDER_LIMIT_UP_LABEL};
     const int upperEdits[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_LIMIT_UP};
     const int lowerLabels[] = {IDC_ORDER_BID_PRICE_LABEL, IDC_ORDER_BID_VOLUME_LABEL, IDC_ORDER_LIMIT_DOWN_LABEL};
     const int lowerEdits[] = {IDC_ORDER_BID_PRICE, IDC_ORDER_BID_VOLUME, IDC_ORDER_LIMIT_DOWN};
-    auto place = [&](int nId, int x, int y)
+    // Sizes in pixels, so that two rows fit the band whatever the font.
+    auto place = [&](int nId, int x, int y, int nWidth, int nHeight)
     {
         if (CWnd* pWnd = GetDlgItem(nId))
-            pWnd->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+            pWnd->SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     for (int i = 0; i < 3; ++i)
     {
-        place(upperLabels[i], xOffsets[i], cy - 40);
-        place(upperEdits[i], xOffsets[i] + 40, cy - 44);
-        place(lowerLabels[i], xOffsets[i], cy - 20);
-        place(lowerEdits[i], xOffsets[i] + 40, cy - 24);
+        place(upperLabels[i], xOffsets[i], cy - 40, 38, 16);
+        place(upperEdits[i], xOffsets[i] + 40, cy - 44, 62, 19);
+        place(lowerLabels[i], xOffsets[i], cy - 20, 38, 16);
+        place(lowerEdits[i], xOffsets[i] + 40, cy - 24, 62, 19);
+    }
+    // The frame holds the fields as placed, within the band below the list,
+    // whatever size the dialog font gives it from the template.
+    CRect rcLast;
+    if (CWnd* pLast = GetDlgItem(IDC_ORDER_LIMIT_DOWN))
+    {
+        pLast->GetWindowRect(&rcLast);
+        ScreenToClient(&rcLast);
+        pBox->SetWindowPos(nullptr, 0, cy - 59, rcLast.right + 6, 59, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

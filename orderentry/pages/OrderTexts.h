@@ -8,9 +8,10 @@
 
 #include <stddef.h>
 
-// The sell word: a double-byte blank, then the GBK bytes of the character
-// for "sell". It sorts before the buy word.
-#define ORDER_TEXT_SELL "\xA3\xA0\xC2\xF4"
+// The sell word: a double-byte blank (the ideographic space, a character of
+// the code page, so every font shows it as a blank), then the character for
+// "sell". It sorts before the buy word.
+#define ORDER_TEXT_SELL "\xA1\xA1\xC2\xF4"
 #define ORDER_TEXT_BUY  "买"
 
 #pragma pack(push, 1)

@@ -306,7 +306,7 @@ void CPLSZDlg::FillGroups()
 
 void CPLSZDlg::OnQuery()
 {
-    g_TradeSession.SendQuery(TRADE_QUERY_BATCH_GROUPS, "", "-1", 0);
+    g_TradeSession.QueryBatchGroups();
     if (m_list.m_hWnd != nullptr)
         m_list.SetHotItem(-1);
 }

@@ -14,7 +14,7 @@ class CQContractPage : public CTradeListPage
     DECLARE_DYNCREATE(CQContractPage)
 public:
     CQContractPage();
-    void FillList();
+    void FillList() override;
     // The double-click on row nRow: the order page takes the contract.
     BOOL OpenContract(int nRow);
 

@@ -21,7 +21,7 @@ public:
     // Copies of the deals while the merged view is shown; its rows point here.
     CTradeDealItemList m_mergeList;
 
-    void FillList();
+    void FillList() override;
     // Appends the report's deal to g_DealItemList and refills.
     void AddDeal(const TradeDealReport& deal);
     // The merge box's state, from the control when it exists.

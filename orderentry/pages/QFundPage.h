@@ -15,7 +15,7 @@ class CQFundPage : public CTradeListPage
 public:
     CQFundPage();
     // Rebuilds the rows, then enables the sheet's hint button again.
-    void FillList();
+    void FillList() override;
 
 protected:
     void SendQuery() override;

@@ -34,7 +34,7 @@ public:
     // The order entry page, whose list of the day's orders follows the boxes too.
     COrderPage* m_pOrderPage;
 
-    void FillList();
+    void FillList() override;
     // Refills so far (an appended row counts as one).
     int m_nFillCount;
     // The rows are in the order of the lists (no header sort since the last refill).

@@ -24,7 +24,7 @@ public:
 
     CBalloonTipWnd m_balloon;
 
-    void FillList();
+    void FillList() override;
     // The closing order of row nRow and column nColumn (as inserted); FALSE
     // when the cell prepares none.
     BOOL PrepareClosingOrder(int nRow, int nColumn);

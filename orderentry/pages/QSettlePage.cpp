@@ -332,7 +332,9 @@ void CQSettlePage::OnPreview()
         CViewPrintPreview* pView = m_pPrintView;
         m_pPrintView = NULL;
         m_pPrintFrame = NULL;
-        pView->FilePrintPreview();
+        // A preview that cannot start (no printer) gives the window back as it was.
+        if (!pView->FilePrintPreview())
+            GetSheet()->ShowWindow(SW_RESTORE);
     }
     DeleteTextFile();
 }

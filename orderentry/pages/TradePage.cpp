@@ -107,7 +107,7 @@ BOOL CTradePage::OnInitDialog()
 CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszPage, const TradeListColumn* pColumns,
                                int nColumns)
     : CTradePage(nIDTemplate, pszCaption), m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID),
-      m_pnSortSign(nullptr), m_nSortColumn(0), m_pColumns(pColumns), m_nColumns(0)
+      m_pnSortSign(nullptr), m_nSortColumn(0), m_pColumns(pColumns), m_nColumns(0), m_bFilledOnce(FALSE)
 {
     m_strOrderSection.Format("%s Page", pszPage);
     m_strWidthSection.Format("%s Width", pszPage);
@@ -124,7 +124,8 @@ CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR psz
                                int nColumns)
     : CTradePage(nIDTemplate, pszCaption), m_strOrderSection(pszOrderSection), m_strWidthSection(pszWidthSection),
       m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID), m_pnSortSign(nullptr), m_nSortColumn(0),
-      m_pColumns(nullptr), m_nColumns(nColumns < TRADE_LIST_MAX_COLUMNS ? nColumns : TRADE_LIST_MAX_COLUMNS)
+      m_pColumns(nullptr), m_nColumns(nColumns < TRADE_LIST_MAX_COLUMNS ? nColumns : TRADE_LIST_MAX_COLUMNS),
+      m_bFilledOnce(FALSE)
 {
     ReadColumns();
 }
@@ -158,6 +159,7 @@ void CTradeListPage::ReadColumns()
 BOOL CTradeListPage::OnInitDialog()
 {
     CTradePage::OnInitDialog();
+    m_bFilledOnce = FALSE;
     if (m_list.m_hWnd == nullptr && !m_list.SubclassDlgItem(m_nListId, this))
         return TRUE;
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -188,6 +190,11 @@ CWnd* CTradePage::GetHintButton() const
 
 BOOL CTradeListPage::OnSetActive()
 {
+    if (!m_bFilledOnce && m_hWnd != nullptr)
+    {
+        m_bFilledOnce = TRUE;
+        FillList();
+    }
     if (m_pnAutoQuery != nullptr && *m_pnAutoQuery != 0)
     {
         EmptyList();

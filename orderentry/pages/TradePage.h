@@ -16,6 +16,10 @@
 
 // The sheet's hint button.
 const int TRADE_HINT_BUTTON_ID = 137;
+// Sent by a dialog inside the sheet to the sheet with a key message
+// (lParam: the MSG*) before its own dialog manager takes it: non-zero when
+// it was one of the sheet's keys (page keys, refresh) and has been handled.
+const UINT TRADE_WM_SHEET_KEY = WM_APP + 0x185;
 
 class CTradePage : public CPropertyPage
 {
@@ -128,6 +132,10 @@ public:
     void EndFill();
     // The record of a row (nullptr when none).
     const void* GetRowRecord(int nRow) const;
+    // Shows what the day's lists hold. The page's window is made on its first
+    // selection, long after the answers came: the first activation of a new
+    // window fills it.
+    virtual void FillList() {}
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
@@ -156,6 +164,8 @@ protected:
     int m_nColumnOrder[TRADE_LIST_MAX_COLUMNS];
     int m_nColumnWidth[TRADE_LIST_MAX_COLUMNS]; // -1: the default width
     CListCtrl m_list;
+    // The window has been filled since it was made.
+    BOOL m_bFilledOnce;
 
     void ReadColumns();
     // The list over the page below the band (when the list fills the page).

@@ -89,6 +89,14 @@ BOOL CTransferChildDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
         return TRUE;
+    // The dialog manager below takes every key: the sheet's keys work here as
+    // on any other page.
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && m_hWnd != nullptr)
+    {
+        HWND hSheet = ::GetAncestor(m_hWnd, GA_ROOT);
+        if (hSheet != nullptr && hSheet != m_hWnd && ::SendMessage(hSheet, TRADE_WM_SHEET_KEY, 0, (LPARAM)pMsg) != 0)
+            return TRUE;
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 

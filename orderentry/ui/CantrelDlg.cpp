@@ -12,6 +12,7 @@
 #include "TradeLog.h"
 #include "TradeSession.h"
 #include "TradeSettings.h"
+#include "TextConvert.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -173,6 +174,13 @@ void CCantrelDlg::RestoreDefaultSize()
 {
     CRect rc;
     GetWindowRect(&rc);
+    SetWindowPos(nullptr, rc.left, rc.top, CANTREL_DEFAULT_WIDTH, CANTREL_DEFAULT_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCantrelDlg::RestoreMinimumSize()
+{
+    CRect rc;
+    GetWindowRect(&rc);
     SetWindowPos(nullptr, rc.left, rc.top, CANTREL_MIN_WIDTH, CANTREL_MIN_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -191,7 +199,7 @@ void CCantrelDlg::LayoutSheet(BOOL bRealEvent, UINT nType, int cx, int cy)
     GetWindowRect(&rcWindow);
     if (rcWindow.Height() < CANTREL_MIN_HEIGHT || rcWindow.Width() < CANTREL_MIN_WIDTH)
     {
-        RestoreDefaultSize();
+        RestoreMinimumSize();
         return;
     }
     CRect rc;
@@ -229,6 +237,15 @@ void CCantrelDlg::OnDefaultSize()
 // ---- Keyboard and commands -------------------------------------------------------------------------
 
 BOOL CCantrelDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (TranslateSheetKey(pMsg))
+        return TRUE;
+    if (m_linkTip.m_hWnd != nullptr)
+        m_linkTip.RelayEvent(pMsg);
+    return CPropertySheet::PreTranslateMessage(pMsg);
+}
+
+BOOL CCantrelDlg::TranslateSheetKey(MSG* pMsg)
 {
     const int nActive = GetActiveIndex();
     if (pMsg->message == WM_SYSKEYDOWN)
@@ -287,13 +304,16 @@ BOOL CCantrelDlg::PreTranslateMessage(MSG* pMsg)
             return TRUE;
         }
     }
-    if (m_linkTip.m_hWnd != nullptr)
-        m_linkTip.RelayEvent(pMsg);
-    return CPropertySheet::PreTranslateMessage(pMsg);
+    return FALSE;
 }
 
 BOOL CCantrelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (IsEnterOnPageButton(wParam, lParam))
+    {
+        OnEnter();
+        return TRUE;
+    }
     switch (LOWORD(wParam))
     {
     case IDOK:
@@ -308,6 +328,24 @@ BOOL CCantrelDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     default:
         return CPropertySheet::OnCommand(wParam, lParam);
     }
+}
+
+BOOL CCantrelDlg::IsEnterOnPageButton(WPARAM wParam, LPARAM lParam) const
+{
+    // A page's own buttons report their clicks to the page. A button command
+    // that reaches the sheet comes from the dialog manager's Enter: a page
+    // that moved the focus with WM_NEXTDLGCTL made its button the default
+    // one, and Enter then names that button instead of IDOK.
+    const UINT nId = LOWORD(wParam);
+    if (HIWORD(wParam) != BN_CLICKED || nId == IDOK || nId == IDCANCEL || nId == CANTREL_STATUS_BUTTON ||
+        m_hWnd == nullptr)
+        return FALSE;
+    HWND hControl = (HWND)lParam;
+    if (hControl != nullptr)
+        return ::IsWindow(hControl) && ::GetParent(hControl) != m_hWnd && ::IsChild(m_hWnd, hControl);
+    // Without a window: a control of the active page of that id.
+    CPropertyPage* pPage = const_cast<CCantrelDlg*>(this)->GetActivePage();
+    return pPage != nullptr && pPage->m_hWnd != nullptr && ::GetDlgItem(pPage->m_hWnd, nId) != nullptr;
 }
 
 void CCantrelDlg::OnEnter()
@@ -475,6 +513,66 @@ void CCantrelDlg::StopReconnectTimer()
     if (m_hWnd != nullptr && m_nReconnectTimer != 0)
         KillTimer(m_nReconnectTimer);
     m_nReconnectTimer = 0;
+    // The link is back (or the answer has been shown): the box about its loss is stale.
+    CloseLinkMessage();
+}
+
+namespace
+{
+// A message box of this thread: a dialog window other than the sheet whose
+// static text is the box's text.
+struct FindBoxContext
+{
+    std::wstring strText;
+    HWND hSheet;
+    HWND hBox;
+};
+
+BOOL CALLBACK FindBoxText(HWND hChild, LPARAM lParam)
+{
+    FindBoxContext* pContext = reinterpret_cast<FindBoxContext*>(lParam);
+    wchar_t szClass[16];
+    wchar_t szText[512];
+    if (::GetClassNameW(hChild, szClass, 16) != 0 && lstrcmpiW(szClass, L"Static") == 0 &&
+        ::GetWindowTextW(hChild, szText, 512) > 0 && pContext->strText == szText)
+    {
+        pContext->hBox = ::GetParent(hChild);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    FindBoxContext* pContext = reinterpret_cast<FindBoxContext*>(lParam);
+    wchar_t szClass[16];
+    if (hWnd == pContext->hSheet || !::IsWindowVisible(hWnd) || ::GetClassNameW(hWnd, szClass, 16) == 0 ||
+        lstrcmpW(szClass, L"#32770") != 0)
+        return TRUE;
+    ::EnumChildWindows(hWnd, &FindBoxText, lParam);
+    return pContext->hBox == nullptr;
+}
+} // namespace
+
+void CCantrelDlg::ShowLinkMessage(LPCTSTR pszText)
+{
+    CloseLinkMessage();
+    const CString strOuter = m_strLinkBoxText;
+    m_strLinkBoxText = pszText != nullptr ? pszText : "";
+    AfxMessageBox(m_strLinkBoxText);
+    // A box still open further out was closed above.
+    m_strLinkBoxText = strOuter;
+}
+
+void CCantrelDlg::CloseLinkMessage()
+{
+    if (m_strLinkBoxText.IsEmpty())
+        return;
+    FindBoxContext context{AfxGbkToWide(m_strLinkBoxText), m_hWnd, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&context));
+    if (context.hBox != nullptr)
+        ::EndDialog(context.hBox, IDOK);
+    m_strLinkBoxText.Empty();
 }
 
 void CCantrelDlg::EnableReconnectCommand(BOOL bEnable)

@@ -46,6 +46,10 @@ const UINT CANTREL_TRAY_MESSAGE = WM_USER + 1;
 const int CANTREL_PAGE_COUNT = 14;
 const int CANTREL_MIN_WIDTH = 530;
 const int CANTREL_MIN_HEIGHT = 320;
+// The first start's and "恢复默认大小"'s size: every control of the order
+// page whole (the minimum size cuts off its send buttons).
+const int CANTREL_DEFAULT_WIDTH = 640;
+const int CANTREL_DEFAULT_HEIGHT = 440;
 
 #define CANTREL_TEXT_STATUS           "状态:"
 #define CANTREL_TEXT_REFRESH          "刷新当前页"
@@ -94,6 +98,10 @@ public:
 
     // ---- Link (the sheet's share of the link host) -----------------------------------------
     void ShowStatusText(LPCTSTR pszText);
+    // The link's message boxes, one at a time: a newer one takes the place of
+    // the one still open, and a re-login closes the one left open.
+    void ShowLinkMessage(LPCTSTR pszText);
+    void CloseLinkMessage();
     void StartReconnectTimer();
     void StopReconnectTimer();
     void EnableReconnectCommand(BOOL bEnable);
@@ -121,6 +129,8 @@ public:
     BOOL IsShown() const { return m_bVisible; }
     // The window at its default size at its current top-left corner.
     void RestoreDefaultSize();
+    // The same at the minimum size (a window made smaller than that).
+    void RestoreMinimumSize();
 
     // ---- The pages -----------------------------------------------------------------------------
     COrderPage m_orderPage;
@@ -193,6 +203,8 @@ public:
     // ---- Framework overrides ---------------------------------------------------------------------
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The sheet's own keys (page selection, refresh, ...): TRUE when handled.
+    BOOL TranslateSheetKey(MSG* pMsg);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
 
@@ -220,6 +232,8 @@ protected:
     int m_nQuoteRefreshCounter;
     // A login, a reconnect or a wait is running: timer ticks only repaint.
     BOOL m_bInLink;
+    // The text of the link's message box on screen (empty: none).
+    CString m_strLinkBoxText;
 
     // Layout on a size change; bRealEvent FALSE for the call of the initialisation.
     void LayoutSheet(BOOL bRealEvent, UINT nType, int cx, int cy);
@@ -228,6 +242,8 @@ protected:
     void CreateLinkFont();
     // The Enter command.
     void OnEnter();
+    // A button command that the dialog manager sent for Enter.
+    BOOL IsEnterOnPageButton(WPARAM wParam, LPARAM lParam) const;
     // The status button's command.
     void OnRefresh();
     // Completes the customer number of the order page's field; FALSE when a box was shown.

@@ -173,6 +173,11 @@ void CCantrelDlg::Reconnect()
     m_transferPage.m_bankDlg.FillBankList();
     m_transferPage.m_securitiesDlg.FillBankList();
     UpdateTitle();
+    // The link is up: the title names the gateway again at once.
+    if (m_hWnd != nullptr)
+        SetWindowText(GatewayTitle());
+    m_bConnectedTitle = TRUE;
+    m_bBrokenTitle = FALSE;
     m_bInLink = FALSE;
     ShowStatusText(CANTREL_TEXT_RECONNECTED);
     RedrawMainWindow();
@@ -196,6 +201,8 @@ void CCantrelDlg::UpdateTitle()
         strTitle += "--" + g_ConnectSettings.m_strAccount + CANTREL_TEXT_TRADER;
     }
     m_strTitleBase = strTitle;
+    // A server message that retitles the window keeps the program and the account.
+    g_TradeSession.m_strCaptionPrefix = strTitle;
     if (m_hWnd != nullptr)
         SetWindowText(strTitle);
 }

@@ -17,11 +17,12 @@ namespace
 {
 PFN_CANTREL_TRAY s_pfnTray = &::Shell_NotifyIconA;
 
-// Default window rectangle of [Config].
+// Default window rectangle of [Config]: the default size, which shows the
+// whole order page.
 const int DEFAULT_LEFT = 114;
 const int DEFAULT_TOP = 136;
-const int DEFAULT_RIGHT = 636;
-const int DEFAULT_BOTTOM = 364;
+const int DEFAULT_RIGHT = DEFAULT_LEFT + CANTREL_DEFAULT_WIDTH;
+const int DEFAULT_BOTTOM = DEFAULT_TOP + CANTREL_DEFAULT_HEIGHT;
 
 // A text field of a received record, read within its width.
 CString RecordText(const char* pField, size_t nWidth)
@@ -104,6 +105,8 @@ LRESULT CCantrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA)
         return HandleCopyData((HWND)wParam, (const COPYDATASTRUCT*)lParam);
+    if (message == TRADE_WM_SHEET_KEY)
+        return lParam != 0 && TranslateSheetKey(reinterpret_cast<MSG*>(lParam));
     return CPropertySheet::WindowProc(message, wParam, lParam);
 }
 

@@ -3,6 +3,7 @@
 #include "ModalAnswerer.h"
 #include "ServerSetDlg.h"
 #include "SiteList.h"
+#include "TradeConnect.h"
 #include "TradeSettings.h"
 #include "TradeUtil.h"
 #include "UiHelpers.h"
@@ -296,6 +297,11 @@ void CCommSetDlg::OnOK()
     if (bInUse && m_strProxyPort.IsEmpty())
     {
         AfxShowMessageBox(m_hWnd, COMMSET_TEXT_NO_PROXY_PORT, "错误", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!m_strProxyPort.IsEmpty() && !Gf_IsPortText(m_strProxyPort))
+    {
+        AfxShowMessageBox(m_hWnd, "代理服务器" TRADE_TEXT_PORT_RANGE, "错误", MB_OK | MB_ICONERROR);
         return;
     }
     // 3. The password first: one that cannot be protected is not dropped silently.

@@ -109,6 +109,8 @@ void CPadButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 // clang-format off
 BEGIN_MESSAGE_MAP(CPasswordPadDlg, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, 1163, 1172, OnKey)
+    // A key pressed twice quickly: the second press comes as a double click.
+    ON_CONTROL_RANGE(BN_DOUBLECLICKED, 1163, 1172, OnKey)
     ON_BN_CLICKED(IDC_PAD_CLEAR, OnClear)
     ON_BN_CLICKED(IDC_PAD_BACK, OnBack)
     ON_WM_DESTROY()

@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "SiteList.h"
+#include "TradeConnect.h"
 #include "TradeSettings.h"
 #include "UiHelpers.h"
 
@@ -231,6 +232,11 @@ void CServerSetDlg::OnOK()
             Refuse("身份认证服务器端口号为空");
             return;
         }
+        if (!Gf_IsPortText(m_strValidatePort))
+        {
+            Refuse("身份认证服务器" TRADE_TEXT_PORT_RANGE);
+            return;
+        }
     }
     if (!abUse[0] && !abUse[1] && !abUse[2])
     {
@@ -249,6 +255,12 @@ void CServerSetDlg::OnOK()
         if (m_strPort[i].IsEmpty())
         {
             Refuse(Key("服务器%d端口为空", i + 1));
+            return;
+        }
+        // A larger number would be cut to its low 16 bits: another port.
+        if (!Gf_IsPortText(m_strPort[i]))
+        {
+            Refuse(Key("服务器%d" TRADE_TEXT_PORT_RANGE, i + 1));
             return;
         }
     }

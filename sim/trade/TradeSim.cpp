@@ -77,7 +77,7 @@ void Usage()
                     "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
                     "                [--settle-format zip|raw] [--settle-damage on] [--settle-date YYYYMMDD]\n"
                     "                [--bank-accounts KINDS|none] [--reserved-banks N] [--refuse-transfers TEXT]\n"
-                    "                [--totals on] [--quiet]\n"
+                    "                [--totals on] [--batch-group C1,C2,...] [--quiet]\n"
                     "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
 
@@ -218,6 +218,21 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--settle-refuse-packet")
         {
             account.settleRefusePacket = std::max(0, atoi(value.c_str()));
+        }
+        else if (arg == "--batch-group")
+        {
+            // Customers separated by commas.
+            size_t start = 0;
+            while (start <= value.size())
+            {
+                const size_t comma = value.find(',', start);
+                const std::string customer = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!customer.empty())
+                    account.batchGroup.push_back(customer);
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
         }
         else if (arg == "--batch-refuse-save")
         {

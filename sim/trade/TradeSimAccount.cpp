@@ -174,6 +174,15 @@ Account::Account(const AccountOptions& options) : m_options(options)
         {'D', "i2409", Gbk("铁矿石2409"), 100, "20240913", "0.10", "0.12", 850, 1, 1000},
         {'Z', "SR409", Gbk("白糖409"), 10, "20240913", "0.06", "0.08", 6200, 1, 1000},
     };
+    // A group kept from an earlier day: one lot each, in the order given.
+    for (size_t i = 0; i < m_options.batchGroup.size(); i++)
+    {
+        Bytes member(kBatchMember, 0);
+        PutText(member, 10, 10, m_options.batchGroup[i]);
+        PutU16(member, 20, static_cast<uint16_t>(i + 1));
+        PutU16(member, 22, 1);
+        m_batchGroups[0].push_back(member);
+    }
 }
 
 const Account::Contract* Account::FindContract(const std::string& code) const
@@ -532,7 +541,13 @@ bool Account::Handle(const Packet& request, std::vector<Outgoing>& out, std::vec
     {
         std::vector<Bytes> records;
         for (const auto& group : m_batchGroups)
-            records.insert(records.end(), group.second.begin(), group.second.end());
+            for (Bytes member : group.second)
+            {
+                // A group kept from the start names the trader who asks.
+                if (member[0] == 0)
+                    PutText(member, 0, 10, m_account);
+                records.push_back(member);
+            }
         ListAnswer(214, records, m_options.listPacket, out);
         return true;
     }
@@ -724,6 +739,9 @@ void Account::CancelOrder(const Packet& request, std::vector<Outgoing>& out, std
     answer[74] = 'd';
     PutU32(answer, 56, found->dealt);
     found->record = answer;
+    // The cancel answer and report name the quantity cancelled at 68 (what
+    // was still open); the stored order keeps its volume there.
+    PutU32(answer, 68, found->volume > found->dealt ? found->volume - found->dealt : 0);
     out.push_back(Now(MakePacket(181, request.lead, 3, 0, std::string(), answer)));
     out.push_back(Later(MakePacket(131, request.lead, 3, 0, std::string(), answer), m_options.dealDelayMs));
 }

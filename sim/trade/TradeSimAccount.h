@@ -45,6 +45,7 @@ struct AccountOptions
     int reservedBanks = 2;                  // reserved-withdrawal bank accounts of a customer (code 57)
     std::string refuseTransfers;            // non-empty: every transfer is refused with this text
     bool totals = false;                    // a "{合计}" line among the deals and the positions
+    std::vector<std::string> batchGroup;    // customers of a batch group 0 the server holds from the start
 };
 
 // A packet to send, at once or after a delay.

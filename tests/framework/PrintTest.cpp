@@ -376,7 +376,7 @@ TEST_F(PrintTest, PrintingWithoutAPrinterShowsTheClearMessageAndPrintsNothing)
     ASSERT_EQ(2u, m_recorder.m_boxes.size());
     EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[1].m_strText);
 
-    // The preview cannot start either: the message, then the command's failure.
+    // The preview cannot start either: the message alone, no second box.
     m_worker.fn = [](CWnd*, INT_PTR* pnResult) -> BOOL
     {
         *pnResult = IDCANCEL;
@@ -385,9 +385,8 @@ TEST_F(PrintTest, PrintingWithoutAPrinterShowsTheClearMessageAndPrintsNothing)
     m_log.clear();
     EXPECT_FALSE(AfxPrintPreview(pView));
     EXPECT_EQ((EventLog{"prepare-preview"}), m_log);
-    ASSERT_EQ(4u, m_recorder.m_boxes.size());
+    ASSERT_EQ(3u, m_recorder.m_boxes.size());
     EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[2].m_strText);
-    EXPECT_STREQ("命令失败。", m_recorder.m_boxes[3].m_strText);
     EXPECT_EQ(NULL, ::FindWindowW(NULL, L"打印预览"));
 }
 
@@ -628,12 +627,9 @@ TEST_F(PrintTest, WithoutAnyPrinterTheSystemsOwnDialogsEndWithTheClearMessage)
     EXPECT_EQ(IDCANCEL, pageSetup.DoModal());
     EXPECT_FALSE(watchdog.Fired());
     EXPECT_EQ((EventLog{"prepare", "prepare", "prepare-preview"}), m_log);
-    ASSERT_EQ(5u, m_recorder.m_boxes.size());
-    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[0].m_strText);
-    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[1].m_strText);
-    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[2].m_strText);
-    EXPECT_STREQ("命令失败。", m_recorder.m_boxes[3].m_strText);
-    EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[4].m_strText);
+    ASSERT_EQ(4u, m_recorder.m_boxes.size());
+    for (size_t i = 0; i < m_recorder.m_boxes.size(); ++i)
+        EXPECT_STREQ(kNoPrinter, m_recorder.m_boxes[i].m_strText) << i;
 }
 
 TEST(PrintInfoTest, PageRangeFollowsTheDialogsChoice)

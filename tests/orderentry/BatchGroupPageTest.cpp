@@ -35,9 +35,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartSheet("--customers 120 " + strSim, "Client Mode=0\r\n"));
         Sheet()->SetActivePage(7);
         ASSERT_NE(nullptr, Page().GetMemberList().m_hWnd);
-        // The customers and the (empty) group answer of the page's query.
+        // The customers and the (empty) group answers of the login's and the page's queries.
         ASSERT_TRUE(testsupport::PumpUntil([&] { return g_CustomerList.GetCount() == 120; }));
-        ASSERT_EQ(1u, m_sim.WaitForLines("SENT type=214 ", 1).size());
+        ASSERT_EQ(2u, m_sim.WaitForLines("SENT type=214 ", 2).size());
         testsupport::PumpFor(100);
         m_recorder.m_boxes.clear();
     }

@@ -299,7 +299,10 @@ TEST_F(LoginTest, FourthRefusalEndsTheLogin)
         m_pApp->Login("80001234", "111111");
     EXPECT_FALSE(m_pApp->LoginToServer(TRUE));
     EXPECT_EQ(4, m_pApp->m_nLoginDialogs);
-    EXPECT_EQ(std::vector<std::string>(4, "交易密码错误"), Boxes());
+    // Each refusal's text, then why the program ends.
+    std::vector<std::string> expected(4, "交易密码错误");
+    expected.push_back(CANTREL_TEXT_TOO_MANY_REFUSALS);
+    EXPECT_EQ(expected, Boxes());
     const auto logins = m_sim.WaitForLines("LOGIN ", 4);
     ASSERT_EQ(4u, logins.size());
     for (const std::string& strLine : logins)

@@ -146,7 +146,7 @@ TEST_F(SheetTest, LayoutFormulasAndMinimumSize)
         const int y = 20 * nRows + 26;
         EXPECT_EQ(CRect(8, y, rcClient.right - 8, rcClient.bottom - 40), childRect(pSheet->m_orderPage.m_hWnd));
     }
-    // Alt+F11 and command 48 give the default size at the same corner.
+    // Alt+F11 gives the minimum size, command 48 the default size, at the same corner.
     pSheet->SetWindowPos(nullptr, 50, 60, 800, 600, SWP_NOZORDER);
     Pump();
     EXPECT_TRUE(Key(WM_SYSKEYDOWN, VK_F11));
@@ -155,7 +155,7 @@ TEST_F(SheetTest, LayoutFormulasAndMinimumSize)
     pSheet->SetWindowPos(nullptr, 50, 60, 800, 600, SWP_NOZORDER);
     pSheet->SendMessage(WM_SYSCOMMAND, CANTREL_CMD_DEFAULT_SIZE, 0);
     Pump();
-    EXPECT_EQ(CRect(50, 60, 580, 380), WindowRect());
+    EXPECT_EQ(CRect(50, 60, 50 + CANTREL_DEFAULT_WIDTH, 60 + CANTREL_DEFAULT_HEIGHT), WindowRect());
 }
 
 TEST_F(SheetTest, KeyboardSelectsPages)
@@ -357,10 +357,10 @@ TEST_F(SheetTest, MinimizeTrayDoubleClickAndHotKey)
 TEST_F(SheetTest, FirstShowPlacesFromSettings)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    // Defaults: (114, 136) at 522 x 228, which the minimum turns into 530 x 320.
+    // Defaults: (114, 136) at the default size.
     Sheet()->ShowWindow(SW_SHOW);
     Pump();
-    EXPECT_EQ(CRect(114, 136, 644, 456), WindowRect());
+    EXPECT_EQ(CRect(114, 136, 114 + CANTREL_DEFAULT_WIDTH, 136 + CANTREL_DEFAULT_HEIGHT), WindowRect());
 }
 
 TEST_F(SheetTest, FirstShowStoredRectangle)

@@ -378,6 +378,27 @@ TEST_F(LoginDialogTest, KeypadTypesIntoTheLoginField)
     EXPECT_EQ("", strAtReopen);
 }
 
+// A key pressed twice quickly (the second press a double click) counts twice.
+TEST_F(LoginDialogTest, KeypadCountsADoubleClickAsTwoPresses)
+{
+    WriteIni("[Login]\r\nServerCount=1\r\n" + Site(1, "a"));
+    std::string strTyped;
+    m_script.m_scripts[IDD_PASSWORD_PAD] = [&](CDialog* pad)
+    {
+        HWND hKey = ::GetDlgItem(pad->m_hWnd, 1165);
+        const LPARAM lInside = MAKELPARAM(4, 4);
+        for (UINT nMessage : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+            ::SendMessage(hKey, nMessage, nMessage == WM_LBUTTONUP ? 0 : MK_LBUTTON, lInside);
+        strTyped = Text(pad->GetParent() != nullptr ? pad->GetParent() : pad, IDC_LOGIN_PASSWORD);
+        Click(pad, IDCANCEL);
+    };
+    CLoginDlg dlg;
+    RunLogin([&](CDialog* p) { Click(p, IDC_LOGIN_PASSWORD_PAD); }, &dlg);
+    ASSERT_EQ(2u, strTyped.size());
+    EXPECT_EQ(strTyped[0], strTyped[1]);
+    EXPECT_TRUE(strTyped[0] >= '0' && strTyped[0] <= '9');
+}
+
 // Where the keypad opens and where the focus goes when it closes.
 TEST_F(LoginDialogTest, KeypadPositionAndFocusAfterClosing)
 {

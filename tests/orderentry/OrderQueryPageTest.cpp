@@ -156,7 +156,7 @@ TEST_F(OrderQueryPageTest, AnsweredDealtCancelledAndRefusedOrders)
     EXPECT_EQ("2:0", Cell(Row(1001), 6));
     EXPECT_EQ("5:2", Cell(Row(1002), 6));
     // The sell word of the second order survives the wide control.
-    EXPECT_EQ(std::string("\xA3\xA0\xC2\xF4"), Cell(Row(1002), 4));
+    EXPECT_EQ(std::string("\xA1\xA1\xC2\xF4"), Cell(Row(1002), 4));
     EXPECT_EQ("开仓", Cell(Row(1002), 5));
     // Every row points at its order item.
     for (int i = 0; i < List().GetItemCount(); ++i)

@@ -61,10 +61,21 @@ TEST(OrderTexts, CancelledAfterPartFill)
 TEST(OrderTexts, SideOpenCloseAndHedgeWords)
 {
     EXPECT_STREQ("买", Gf_SideText('0'));
-    EXPECT_EQ(0, memcmp("\xA3\xA0\xC2\xF4", Gf_SideText('1'), 5));
+    EXPECT_EQ(0, memcmp("\xA1\xA1\xC2\xF4", Gf_SideText('1'), 5));
     EXPECT_STREQ("", Gf_SideText('2'));
     EXPECT_STREQ("买", Gf_SideTextOfFlags(TRADE_ORDER_BUY | TRADE_ORDER_OPEN));
     EXPECT_STREQ(ORDER_TEXT_SELL, Gf_SideTextOfFlags(TRADE_ORDER_OPEN));
+    // Every byte pair of the sell word is a character of the code page, none
+    // of its private area (which fonts draw as a box): a blank, then sell.
+    wchar_t szWide[8] = {};
+    BOOL bDefaultUsed = FALSE;
+    ASSERT_EQ(2, ::MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, ORDER_TEXT_SELL, -1, szWide, 8) - 1);
+    EXPECT_EQ(L'\x3000', szWide[0]);
+    EXPECT_EQ(L'\x5356', szWide[1]);
+    char szBack[8] = {};
+    ::WideCharToMultiByte(936, 0, szWide, -1, szBack, 8, nullptr, &bDefaultUsed);
+    EXPECT_STREQ(ORDER_TEXT_SELL, szBack);
+    EXPECT_FALSE(bDefaultUsed);
 
     EXPECT_STREQ("开仓", Gf_OpenCloseText('0', '1'));
     EXPECT_STREQ("平今", Gf_OpenCloseText('1', '1'));

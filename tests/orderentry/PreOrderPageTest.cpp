@@ -156,7 +156,7 @@ TEST_F(PreOrderPageTest, CompletionAndSingleSend)
     sell.m_byFlags = TRADE_ORDER_HEDGE;
     Store({Entry("800002", 0, "3500"), sell});
     ASSERT_EQ(2, List().GetItemCount());
-    EXPECT_EQ(std::string("\xA3\xA0\xC2\xF4"), std::string(List().GetItemText(1, 2)));
+    EXPECT_EQ(std::string("\xA1\xA1\xC2\xF4"), std::string(List().GetItemText(1, 2)));
     EXPECT_EQ("70000", std::string(List().GetItemText(1, 3)));
     EXPECT_EQ("平仓", std::string(List().GetItemText(1, 5)));
     EXPECT_EQ("保值", std::string(List().GetItemText(1, 6)));

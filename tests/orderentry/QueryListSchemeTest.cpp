@@ -247,7 +247,7 @@ TEST(QueryListCompare, TextsAsUnsignedBytesNumbersTheOtherWay)
         {"a", "a", -1, 0},
         {"a", "b", -1, 1},
         // The sell word (A3 A0 C2 F4) orders before "买" (C2 F2), high bytes unsigned.
-        {"\xA3\xA0\xC2\xF4", "买", 1, -1},
+        {"\xA1\xA1\xC2\xF4", "买", 1, -1},
         {"\x7F", "\x80", 1, -1},
         {nullptr, "", 1, 0},
     };

@@ -12,6 +12,7 @@
 #include "CantrelGlobals.h"
 #include "PrintDialog.h"
 #include "PrintPreview.h"
+#include <cderr.h>
 #include "Clock.h"
 #include "FileDialog.h"
 #include "PropertySheet.h"
@@ -334,3 +335,38 @@ TEST_F(SettlePageTest, InTheMainSheetTheStatementPageQueriesAndPreviews)
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(2u, Queries());
 }
+
+namespace
+{
+TEST_F(SettlePageTest, PreviewWithoutAPrinterSaysItOnceAndGivesTheWindowBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    CCantrelDlg* pSheet = m_pApp->m_pMainDlg;
+    ASSERT_NE(nullptr, pSheet);
+    pSheet->ShowWindow(SW_SHOW);
+    pSheet->SelectPage(11);
+    CQSettlePage& page = pSheet->m_settlePage;
+    page.m_cbCustomer.SetWindowText(CUSTOMER);
+    // The print dialog finds no printer.
+    struct NoPrinter
+    {
+        static BOOL Answer(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
+        {
+            CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
+            if (pPrint == nullptr)
+                return FALSE;
+            pPrint->m_dwExtendedError = PDERR_NODEFAULTPRN;
+            *pnResult = IDCANCEL;
+            return TRUE;
+        }
+    };
+    m_recorder.m_pfnDialog = &NoPrinter::Answer;
+    m_recorder.m_boxes.clear();
+    page.OnPreview();
+    ASSERT_EQ(1u, m_recorder.m_boxes.size()) << ::testing::PrintToString(Boxes());
+    EXPECT_STREQ("没有可用的打印机。请先安装打印机，然后再打印。", m_recorder.m_boxes[0].m_strText);
+    EXPECT_EQ(static_cast<CWnd*>(pSheet), m_pApp->m_pMainWnd);
+    EXPECT_TRUE(pSheet->IsWindowVisible());
+    EXPECT_FALSE(::IsIconic(pSheet->m_hWnd));
+}
+} // namespace

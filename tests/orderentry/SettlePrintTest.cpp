@@ -577,12 +577,12 @@ TEST_F(CPreviewFixture, ClosingTheFrameEndsThePreviewNotTheProgram)
 
 TEST_F(CPreviewFixture, APreviewThatCannotStartSaysSoAndGivesTheMainWindowBack)
 {
-    // No printer: the framework's messages, and the frame goes.
+    // No printer: the framework's one message, and the frame goes.
     CViewPrintPreview* pView = MakeFrame("结算单\r\n");
     ASSERT_NE(nullptr, pView);
     EXPECT_FALSE(pView->FilePrintPreview());
-    ASSERT_FALSE(m_recorder.m_boxes.empty());
-    EXPECT_STREQ("命令失败。", m_recorder.m_boxes.back().m_strText);
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("没有可用的打印机。请先安装打印机，然后再打印。", m_recorder.m_boxes.back().m_strText);
     EXPECT_FALSE(::IsWindow(m_hFrame));
     EXPECT_EQ(&m_main, AfxGetApp()->m_pMainWnd);
 }

@@ -10,6 +10,7 @@
 #include "SimLaunch.h"
 #include "TempFolder.h"
 #include "TestServerDlg.h"
+#include "TradeConnect.h"
 #include "TradeSession.h"
 #include "TradeSettings.h"
 
@@ -199,6 +200,64 @@ TEST_F(SiteDialogsTest, ServerSetChecksInOrder)
     for (const auto& box : m_script.m_boxes)
         EXPECT_EQ("错误", box.strCaption);
     EXPECT_EQ(strBefore, Ini());
+}
+
+TEST_F(SiteDialogsTest, ServerSetRefusesPortsOutsideTheRange)
+{
+    WriteIni("[Login]\r\nServerCount=0\r\n");
+    const std::string strBefore = Ini();
+    SetEnvironmentVariableA("QVTEST_DEFAULTIP", "0");
+    // 431531 would reach port 38315 (its low 16 bits); 0 and 65536 are no ports either.
+    EXPECT_EQ(IDCANCEL, RunServerSet(CServerSetDlg::MODE_MODIFY,
+                                     [&](CDialog* p)
+                                     {
+                                         Type(p, IDC_SERVER_NAME, "n");
+                                         Click(p, IDC_SERVER_USE1);
+                                         Type(p, IDC_SERVER_ADDRESS1, "127.0.0.1");
+                                         for (const char* pszPort : {"431531", "0", "65536"})
+                                         {
+                                             ::SetWindowTextA(Item(p, IDC_SERVER_PORT1), "");
+                                             Type(p, IDC_SERVER_PORT1, pszPort);
+                                             Click(p, IDOK);
+                                             EXPECT_TRUE(IsOpen(p)) << pszPort;
+                                         }
+                                         Click(p, IDC_SERVER_USE_VALIDATE);
+                                         Type(p, IDC_SERVER_VALIDATE_ADDRESS, "127.0.0.1");
+                                         Type(p, IDC_SERVER_VALIDATE_PORT, "99999");
+                                         ::SetWindowTextA(Item(p, IDC_SERVER_PORT1), "");
+                                         Type(p, IDC_SERVER_PORT1, "65535");
+                                         Click(p, IDOK);
+                                         EXPECT_TRUE(IsOpen(p));
+                                         Click(p, IDCANCEL);
+                                     }));
+    const std::string strRange = "服务器1" TRADE_TEXT_PORT_RANGE;
+    EXPECT_EQ(std::vector<std::string>({strRange, strRange, strRange, "身份认证服务器" TRADE_TEXT_PORT_RANGE}),
+              m_script.BoxTexts());
+    EXPECT_EQ(strBefore, Ini());
+}
+
+TEST_F(SiteDialogsTest, StoredBadPortsReadAsMissing)
+{
+    WriteIni("[Login]\r\nServerSelect=1\r\nProxyPort=431531\r\n"
+             "[ServerGroup1]\r\nServerName=s\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\nServer1Port=431531\r\n"
+             "UseServer2=1\r\nServer2IP=127.0.0.2\r\nServer2Port=9000\r\nUseServer3=1\r\nServer3IP=127.0.0.3\r\n"
+             "Server3Port=-5\r\nValidatePort=70000\r\n");
+    TradeConnectSettings settings;
+    Gf_ReadConnectSettings(settings);
+    EXPECT_EQ(0, settings.m_slots[0].m_nPort);
+    EXPECT_EQ(9000, settings.m_slots[1].m_nPort);
+    EXPECT_EQ(0, settings.m_slots[2].m_nPort);
+    EXPECT_EQ(0, settings.m_nValidatePort);
+    EXPECT_EQ(1080, settings.m_nProxyPort);
+
+    struct
+    {
+        const char* pszText;
+        BOOL bPort;
+    } const cases[] = {{"1", TRUE},   {"65535", TRUE},  {"0", FALSE},     {"65536", FALSE}, {"431531", FALSE},
+                       {"", FALSE},   {"80a", FALSE},   {"-1", FALSE},    {"00080", TRUE},  {"99999999999", FALSE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bPort, Gf_IsPortText(c.pszText)) << c.pszText;
 }
 
 // The plug-in that knows its server disables the identity fields; the one

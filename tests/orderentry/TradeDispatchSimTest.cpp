@@ -352,6 +352,24 @@ TEST_F(TradeDispatchSimTest, ExchangeStateOneAsksForEverythingAgain)
     EXPECT_EQ("55", Field(queries[1], "code"));
 }
 
+TEST_F(TradeDispatchSimTest, UnaskedHandshakeAnswerLeavesTheLinkAsItIs)
+{
+    // A plain link; after the login a handshake answer nobody asked for,
+    // switching encipherment on, then an exchange state to see it arrive.
+    const std::string strScript = "recv 50\n"
+                                  "send 128 body=0100000000000000500800000000000000\n"
+                                  "send 139 lead=S body=0002\n";
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account --encrypt off", strScript));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(0, m_session.m_bEncrypt);
+    ASSERT_TRUE(PumpUntil([&] { return m_hookedHost.HasStatus("S交易所开市"); }));
+    EXPECT_EQ(0, m_session.m_bEncrypt);
+    EXPECT_TRUE(m_pages.HasLog(TRADE_TEXT_UNASKED_HANDSHAKE));
+    // The link still understands the server: a query is answered.
+    ASSERT_TRUE(m_session.QueryOrders());
+    EXPECT_TRUE(PumpUntil([&] { return m_pages.Count("QOrderPageFillList") == 1; }));
+}
+
 // The order list is asked for again once per record of an order report and
 // of a cancel answer, whatever the answer's result; other order answers ask
 // for nothing.

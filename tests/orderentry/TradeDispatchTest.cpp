@@ -328,13 +328,28 @@ TEST_F(TradeDispatchTest, HandshakeAnswerRaisesTheLinkOrShowsTheRefusal)
 {
     Bytes body(17, 0);
     body[0] = 1;
+    // Nobody asked: logged and ignored, the link keeps its encipherment.
+    m_session.m_bHandshakeOutstanding = FALSE;
+    Deliver(TRADE_HANDSHAKE_ANS, WHOLE, 0, body);
+    EXPECT_EQ(0, m_session.m_bLinkUp);
+    EXPECT_EQ(0, m_session.m_bEncrypt);
+    EXPECT_TRUE(m_pages.HasLog(TRADE_TEXT_UNASKED_HANDSHAKE));
+
+    // The answer to our handshake.
+    m_session.m_bHandshakeOutstanding = TRUE;
     Deliver(TRADE_HANDSHAKE_ANS, WHOLE, 0, body);
     EXPECT_EQ(1, m_session.m_bLinkUp);
     EXPECT_EQ(1, m_session.m_bEncrypt);
+    EXPECT_FALSE(m_session.m_bHandshakeOutstanding);
     EXPECT_TRUE(m_host.m_messageBoxes.empty());
+    // A second answer to the same handshake changes nothing.
+    body[0] = 0;
+    Deliver(TRADE_HANDSHAKE_ANS, WHOLE, 0, body);
+    EXPECT_EQ(1, m_session.m_bEncrypt);
 
     m_session.m_bLinkUp = 0;
     m_session.m_bEncrypt = 0;
+    m_session.m_bHandshakeOutstanding = TRUE;
     Deliver(TRADE_HANDSHAKE_ANS, WHOLE, 1, body, "服务器忙");
     EXPECT_EQ(0, m_session.m_bLinkUp);
     EXPECT_EQ(0, m_session.m_bEncrypt);

@@ -87,7 +87,7 @@ inline std::wstring MessageBoxText(HWND hBox)
 // answered with their default button; a program still running at the end is
 // ended. onIdle runs between waits (may return false to stop waiting).
 // answerBox, when given, names the button a box is answered with (0: the
-// default button). pdwProcessId, when given, receives the started process's
+// default button; -1: not now, the box stays and is asked about again). pdwProcessId, when given, receives the started process's
 // id before onIdle first runs (to tell its windows from other programs').
 inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArguments, const std::wstring& strFolder,
                       DWORD dwTimeoutMs, const std::function<bool()>& onIdle = nullptr,
@@ -134,6 +134,12 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
             answered.push_back(hBox);
             run.boxes.push_back(Box{WindowText(hBox), MessageBoxText(hBox)});
             const int nAnswer = answerBox ? answerBox(run.boxes.back()) : 0;
+            if (nAnswer < 0)
+            {
+                answered.pop_back();
+                run.boxes.pop_back();
+                continue;
+            }
             if (nAnswer != 0)
             {
                 PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);

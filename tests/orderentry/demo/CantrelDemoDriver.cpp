@@ -1,13 +1,24 @@
 // Drives the demo run of Cantrel.exe without a person: starts it in the
 // current folder, types the account and password into its login dialog and
-// confirms, answers every message box (printing it), and after the given
-// time closes the client (ending it if it does not close).
+// confirms, answers every message box (printing it), then works the main
+// window as a trader would, keys posted into the client's own message loop:
+// an order typed field by field and sent with Enter on the send button,
+// every list page opened once and its rows counted, a statement fetched, and
+// a restart of the trading simulator (asked of the run script through the
+// file restart.request, answered by restart.done) after which no box about
+// the lost link may stay over the logged-in window. After the given time it
+// closes the client (ending it if it does not close). The exit code is 3
+// when a check failed.
 //   CantrelDemoDriver.exe <Cantrel.exe> <seconds> <account> <password>
+#include "CantrelIds.h"
 #include "ProgramDriver.h"
 
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -25,6 +36,337 @@ std::string Utf8(const std::wstring& str)
     }
     return strOut;
 }
+void Say(const std::string& strLine)
+{
+    printf("demo driver: %s\n", strLine.c_str());
+    fflush(stdout);
+}
+
+// The main sheet of the process: a dialog with the status button 137.
+HWND FindSheet(DWORD dwProcessId)
+{
+    for (HWND hDialog : programdriver::DialogWindows(dwProcessId))
+        if (GetDlgItem(hDialog, 137) != nullptr && !programdriver::IsMessageBox(hDialog))
+            return hDialog;
+    return nullptr;
+}
+
+// The sheet's visible page (a child dialog) that holds the control.
+HWND PageWith(HWND hSheet, int nControl)
+{
+    for (HWND hChild = GetWindow(hSheet, GW_CHILD); hChild != nullptr; hChild = GetWindow(hChild, GW_HWNDNEXT))
+    {
+        WCHAR szClass[32] = {};
+        GetClassNameW(hChild, szClass, 32);
+        if (lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hChild) && GetDlgItem(hChild, nControl) != nullptr)
+            return hChild;
+    }
+    return nullptr;
+}
+
+HWND FocusOf(HWND hWnd)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+void PostKey(HWND hWnd, UINT nKey, bool bAlt = false)
+{
+    const LPARAM lAlt = bAlt ? (1 << 29) : 0;
+    PostMessageW(hWnd, bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, nKey, 1 | lAlt);
+    PostMessageW(hWnd, bAlt ? WM_SYSKEYUP : WM_KEYUP, nKey, 0xC0000001 | lAlt);
+}
+
+void PostChars(HWND hWnd, const wchar_t* pszText)
+{
+    for (const wchar_t* p = pszText; *p != 0; ++p)
+        PostMessageW(hWnd, WM_CHAR, *p, 1);
+}
+
+// Lines of a text file of the run folder that begin with the prefix.
+int CountLines(const char* pszFile, const std::string& strPrefix)
+{
+    std::ifstream file(pszFile);
+    std::string strLine;
+    int n = 0;
+    while (std::getline(file, strLine))
+        if (strLine.compare(0, strPrefix.size(), strPrefix) == 0)
+            n++;
+    return n;
+}
+
+bool FileExists(const char* pszFile)
+{
+    return GetFileAttributesA(pszFile) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The trader's walk through the main window, one step at a time: each step
+// acts once, then waits for its condition (or gives up at its deadline).
+class CTraderWalk
+{
+public:
+    explicit CTraderWalk(DWORD dwProcessId) : m_dwProcessId(dwProcessId) {}
+    bool Done() const { return m_nStep >= STEP_DONE; }
+    int Failures() const { return m_nFailures; }
+    bool LinkBoxExpected() const { return m_nStep >= STEP_RESTART && m_nStep < STEP_DONE; }
+    void Step();
+
+private:
+    enum
+    {
+        STEP_SHEET,
+        STEP_CUSTOMER,
+        STEP_CONTRACT,
+        STEP_TRADE_CODE,
+        STEP_FIELDS,
+        STEP_SEND,
+        STEP_PAGES,
+        STEP_STATEMENT,
+        STEP_RESTART,
+        STEP_RELOGIN,
+        STEP_DONE
+    };
+    void Check(bool bOk, const std::string& strWhat)
+    {
+        Say(std::string("check ") + (bOk ? "ok: " : "FAILED: ") + strWhat);
+        if (!bOk)
+            m_nFailures++;
+    }
+    void Next(int nStep, DWORD dwWaitMs = 0)
+    {
+        m_nStep = nStep;
+        m_nSub = 0;
+        m_dwSince = GetTickCount();
+        m_dwNotBefore = GetTickCount() + dwWaitMs;
+    }
+    bool Late(DWORD dwLimitMs) const { return GetTickCount() - m_dwSince > dwLimitMs; }
+    HWND Order(int nId) const { return m_hOrderPage != nullptr ? GetDlgItem(m_hOrderPage, nId) : nullptr; }
+    void FocusTo(int nId) { SendMessageW(m_hOrderPage, WM_NEXTDLGCTL, (WPARAM)Order(nId), TRUE); }
+
+    DWORD m_dwProcessId;
+    int m_nStep = STEP_SHEET;
+    int m_nSub = 0;
+    int m_nFailures = 0;
+    DWORD m_dwSince = GetTickCount();
+    DWORD m_dwNotBefore = 0;
+    HWND m_hSheet = nullptr;
+    HWND m_hOrderPage = nullptr;
+    int m_nLoginsBefore = 0;
+};
+
+void CTraderWalk::Step()
+{
+    if (GetTickCount() < m_dwNotBefore)
+        return;
+    switch (m_nStep)
+    {
+    case STEP_SHEET:
+        m_hSheet = FindSheet(m_dwProcessId);
+        if (m_hSheet != nullptr && IsWindowVisible(m_hSheet))
+        {
+            m_hOrderPage = PageWith(m_hSheet, IDC_ORDER_CUSTOMER);
+            if (m_hOrderPage != nullptr)
+                Next(STEP_CUSTOMER, 1500); // the contracts arrive
+        }
+        break;
+    case STEP_CUSTOMER:
+        if (m_nSub++ == 0)
+        {
+            FocusTo(IDC_ORDER_CUSTOMER);
+            PostChars(Order(IDC_ORDER_CUSTOMER), L"800001");
+            PostKey(Order(IDC_ORDER_CUSTOMER), VK_RETURN);
+        }
+        else if (FocusOf(m_hSheet) == Order(IDC_ORDER_CONTRACT))
+            Next(STEP_CONTRACT);
+        else if (Late(5000))
+        {
+            Check(false, "Enter in the customer field moves to the contract");
+            Next(STEP_PAGES);
+        }
+        break;
+    case STEP_CONTRACT:
+        if (m_nSub++ == 0)
+        {
+            PostChars(Order(IDC_ORDER_CONTRACT), L"IF2406");
+            PostKey(Order(IDC_ORDER_CONTRACT), VK_RETURN);
+        }
+        else if (SendMessageW(Order(IDC_ORDER_TRADE_CODE), CB_GETCOUNT, 0, 0) > 0)
+            Next(STEP_TRADE_CODE, 300);
+        else if (Late(5000))
+        {
+            Check(false, "the contract's trade codes arrive");
+            Next(STEP_PAGES);
+        }
+        break;
+    case STEP_TRADE_CODE:
+        if (m_nSub++ == 0)
+        {
+            FocusTo(IDC_ORDER_TRADE_CODE);
+            PostKey(Order(IDC_ORDER_TRADE_CODE), VK_RETURN);
+        }
+        else if (FocusOf(m_hSheet) == Order(IDC_ORDER_BUY_SELL))
+            Next(STEP_FIELDS);
+        else if (Late(5000))
+        {
+            Check(false, "Enter on the trade code moves to buy/sell");
+            Next(STEP_PAGES);
+        }
+        break;
+    case STEP_FIELDS:
+    {
+        // Each field answered with its key, then Enter: buy ('1'), 1 lot, 3500, open ('1'), speculation ('1').
+        static const struct
+        {
+            int nField;
+            const wchar_t* pszKeys;
+            bool bClear;
+            int nNext;
+        } fields[] = {{IDC_ORDER_BUY_SELL, L"1", false, IDC_ORDER_QUANTITY},
+                      {IDC_ORDER_QUANTITY, L"1", true, IDC_ORDER_PRICE},
+                      {IDC_ORDER_PRICE, L"3500", true, IDC_ORDER_OPEN_CLOSE},
+                      {IDC_ORDER_OPEN_CLOSE, L"1", false, IDC_ORDER_HEDGE},
+                      {IDC_ORDER_HEDGE, L"1", false, IDC_ORDER_SEND}};
+        const int nField = m_nSub / 2;
+        if (nField >= 5)
+        {
+            Next(STEP_SEND);
+            break;
+        }
+        HWND hField = Order(fields[nField].nField);
+        if (m_nSub % 2 == 0)
+        {
+            if (fields[nField].bClear)
+                SendMessageW(hField, WM_SETTEXT, 0, (LPARAM)L"");
+            PostChars(hField, fields[nField].pszKeys);
+            PostKey(hField, VK_RETURN);
+            m_nSub++;
+            m_dwSince = GetTickCount();
+        }
+        else if (FocusOf(m_hSheet) == Order(fields[nField].nNext))
+            m_nSub++;
+        else if (Late(5000))
+        {
+            Check(false, "Enter moves on from field " + std::to_string(fields[nField].nField));
+            Next(STEP_PAGES);
+        }
+        break;
+    }
+    case STEP_SEND:
+        if (m_nSub++ == 0)
+            PostKey(Order(IDC_ORDER_SEND), VK_RETURN);
+        else if (CountLines("tradesim.log", "ORDER customer=800001 contract=IF2406 volume=1 ") > 0)
+        {
+            Check(true, "an order typed with keys went out with Enter on the send button");
+            Next(STEP_PAGES, 1000);
+        }
+        else if (Late(5000))
+        {
+            Check(false, "an order typed with keys went out with Enter on the send button");
+            Next(STEP_PAGES);
+        }
+        break;
+    case STEP_PAGES:
+    {
+        // F2 .. F6: orders, deals, positions, funds, contracts.
+        static const wchar_t* const names[] = {L"orders", L"deals", L"positions", L"funds", L"contracts"};
+        const int nPage = m_nSub / 2;
+        if (nPage >= 5)
+        {
+            Next(STEP_STATEMENT);
+            break;
+        }
+        if (m_nSub % 2 == 0)
+        {
+            HWND hFocus = FocusOf(m_hSheet);
+            PostKey(hFocus != nullptr ? hFocus : m_hSheet, VK_F2 + nPage);
+            m_nSub++;
+            m_dwSince = GetTickCount();
+            break;
+        }
+        HWND hPage = PageWith(m_hSheet, 1004);
+        HWND hList = hPage != nullptr && hPage != m_hOrderPage ? GetDlgItem(hPage, 1004) : nullptr;
+        const LRESULT nRows = hList != nullptr ? SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) : 0;
+        if (nRows > 0 || Late(4000))
+        {
+            char szName[32] = {};
+            WideCharToMultiByte(CP_UTF8, 0, names[nPage], -1, szName, sizeof(szName), nullptr, nullptr);
+            Check(nRows > 0, std::string("the ") + szName + " page shows " + std::to_string(nRows) + " rows");
+            m_nSub++;
+        }
+        break;
+    }
+    case STEP_STATEMENT:
+        if (m_nSub == 0)
+        {
+            PostKey(m_hSheet, 'C', true);
+            m_nSub++;
+        }
+        else if (m_nSub == 1)
+        {
+            HWND hPage = PageWith(m_hSheet, IDC_SETTLE_CUSTOMER);
+            if (hPage != nullptr)
+            {
+                SendMessageW(GetDlgItem(hPage, IDC_SETTLE_CUSTOMER), WM_SETTEXT, 0, (LPARAM)L"800001");
+                PostMessageW(hPage, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                m_nSub++;
+                m_dwSince = GetTickCount();
+            }
+            else if (Late(4000))
+            {
+                Check(false, "Alt+C opens the statement page");
+                Next(STEP_RESTART);
+            }
+        }
+        else if (programdriver::WindowText(GetDlgItem(m_hSheet, 137)) == L"接收结帐单成功")
+        {
+            Check(true, "a statement was fetched and shown");
+            Next(STEP_RESTART);
+        }
+        else if (Late(8000))
+        {
+            Check(false, "a statement was fetched and shown");
+            Next(STEP_RESTART);
+        }
+        break;
+    case STEP_RESTART:
+        // The run script restarts the trading simulator on the same port.
+        m_nLoginsBefore = 0;
+        if (FILE* f = fopen("restart.request", "w"))
+            fclose(f);
+        Say("asked the run script to restart the trading simulator");
+        Next(STEP_RELOGIN);
+        break;
+    case STEP_RELOGIN:
+        if (m_nSub == 0)
+        {
+            // The new simulator logs afresh: a login there is the re-login.
+            if (FileExists("restart.done") && CountLines("tradesim.log", "LOGIN ") > 0)
+            {
+                m_nSub = 1;
+                m_dwSince = GetTickCount();
+            }
+            else if (Late(30000))
+            {
+                Check(false, "the client logged in again after the simulator's restart");
+                Next(STEP_DONE);
+            }
+        }
+        else if (Late(3000))
+        {
+            // Settled: no box about the lost link over the logged-in window.
+            bool bStale = false;
+            for (HWND hBox : programdriver::DialogWindows(m_dwProcessId))
+                bStale = bStale || (programdriver::IsMessageBox(hBox) &&
+                                    programdriver::MessageBoxText(hBox).find(L"网络连接中断") != std::wstring::npos);
+            Check(true, "the client logged in again after the simulator's restart");
+            Check(!bStale, "no box about the lost link stays after the re-login");
+            Next(STEP_DONE);
+        }
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -41,8 +383,9 @@ int wmain(int argc, wchar_t** argv)
     WCHAR szFolder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, szFolder);
 
-    const DWORD dwStart = GetTickCount();
+    DWORD dwStart = GetTickCount();
     bool bClosing = false;
+    CTraderWalk* pWalk = nullptr;
     int nLogins = 0;
     HWND hLastLogin = nullptr;
     DWORD dwProcessId = 0;
@@ -86,6 +429,17 @@ int wmain(int argc, wchar_t** argv)
                 PostMessageW(GetDlgItem(hDialog, IDOK), BM_CLICK, 0, 0);
             }
         }
+        // The walk through the main window; the run time counts from its end.
+        if (dwProcessId != 0 && !bClosing)
+        {
+            if (pWalk == nullptr)
+                pWalk = new CTraderWalk(dwProcessId);
+            if (!pWalk->Done())
+            {
+                pWalk->Step();
+                dwStart = GetTickCount();
+            }
+        }
         if (!bClosing && GetTickCount() - dwStart > dwRunMs && dwProcessId != 0)
         {
             bClosing = true;
@@ -105,9 +459,14 @@ int wmain(int argc, wchar_t** argv)
         return true;
     };
     const programdriver::Run run =
-        programdriver::RunProgram(strProgram, L"", szFolder, dwRunMs + 15000, onIdle,
-                                  [&bClosing](const programdriver::Box& box)
+        programdriver::RunProgram(strProgram, L"", szFolder, dwRunMs + 120000, onIdle,
+                                  [&bClosing, &pWalk](const programdriver::Box& box)
                                   {
+                                      // The box about the lost link is left to the client while it
+                                      // logs in again: it must go by itself.
+                                      if (pWalk != nullptr && pWalk->LinkBoxExpected() &&
+                                          box.strText.find(L"网络连接中断") != std::wstring::npos)
+                                          return -1;
                                       // The closing's question: Yes, so the client saves and logs out.
                                       return bClosing && box.strText == L"确定要关闭吗?" ? IDYES : 0;
                                   });
@@ -119,5 +478,11 @@ int wmain(int argc, wchar_t** argv)
     }
     wprintf(L"demo driver: started %d, ended by itself %d, exit code %lu, login dialogs %d\n", run.bStarted ? 1 : 0,
             run.bEnded ? 1 : 0, (unsigned long)run.dwExitCode, nLogins);
-    return run.bStarted ? 0 : 1;
+    const int nFailures = pWalk != nullptr ? pWalk->Failures() : 0;
+    const bool bWalked = pWalk != nullptr && pWalk->Done();
+    printf("demo driver: walk %s, %d checks failed\n", bWalked ? "complete" : "not complete", nFailures);
+    fflush(stdout);
+    if (!run.bStarted)
+        return 1;
+    return nFailures > 0 || !bWalked ? 3 : 0;
 }
