@@ -28,6 +28,7 @@
 #include "InfoSimHistory.h"
 #include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
+#include "InfoSimNews.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -132,6 +133,14 @@ uint64_t MonotonicMs()
             .count());
 }
 
+std::vector<std::string> GoodsCodes(Market& market)
+{
+    std::vector<std::string> codes;
+    for (const Goods& g : market.AllGoods())
+        codes.push_back(g.code);
+    return codes;
+}
+
 struct Connection
 {
     int id = 0;
@@ -158,7 +167,8 @@ public:
     Server(const Options& options)
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
           m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
-          m_login(m_market, LogLine)
+          m_login(m_market, LogLine),
+          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -227,6 +237,7 @@ private:
     uint64_t m_lastStatsMs = 0;
     std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
     LoginSide m_login;
+    NewsSide m_news;
 };
 
 int64_t Server::Now() const
@@ -448,7 +459,7 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         Command command;
         std::string error;
         std::string answer;
-        if (!m_login.Control(line, answer))
+        if (!m_login.Control(line, answer) && !m_news.Control(line, answer))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
@@ -700,6 +711,8 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
             break;
         }
     }
+    if (request[0] == 'f' && m_news.Answer(request, loginReply))
+        return loginReply;
     if (request[0] == 103 && request[1] == 2)
     {
         LogLine("DOCUMENTS");
@@ -985,8 +998,7 @@ std::string Server::Execute(const Command& command)
     case Command::MarketEvent:
     {
         int sessions = 0;
-        PushTo(command.user, Market::MarketEventPacket(static_cast<uint8_t>(command.a), command.data), true,
-               sessions);
+        PushTo(command.user, Market::MarketEventPacket(static_cast<uint8_t>(command.a), command.data), true, sessions);
         return "OK " + std::to_string(sessions);
     }
     case Command::CloseConnections:
