@@ -3,7 +3,6 @@
 // the local read of the day or range the pane is at.
 #include "NewsManager.h"
 
-#include "BoundedReader.h"
 #include "Clock.h"
 #include "ModalAnswerer.h"
 
@@ -218,13 +217,10 @@ int CNewsManager::ProcessTitlesReply(const BYTE* pReply, int nReplyLength, NewsQ
 {
     if (pReply == NULL || pQuery == NULL || pOutput == NULL || nReplyLength < 0)
         return 0;
-    CBoundedReader reader(pReply, nReplyLength);
-    BYTE byKind = 0, bySub = 0;
-    DWORD dwTotal = 0;
-    if (!reader.ReadU8(byKind) || !reader.ReadU8(bySub) || !reader.Skip(2) || !reader.ReadU32(dwTotal) ||
-        byKind != 'f' || bySub != 1 || dwTotal < 12 || dwTotal > (DWORD)nReplyLength)
+    // Only a well-formed 102/1 reply within the bytes received is stored.
+    const int nPayload = NewsReplyPayload(pReply, (unsigned long)nReplyLength, 1);
+    if (nPayload == -3)
         return 0;
-    const int nPayload = (int)dwTotal - 12;
     if (nPayload >= 4)
     {
         INT32 nReplyDay;

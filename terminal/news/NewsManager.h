@@ -62,6 +62,16 @@ public:
     // within the bytes received), -4 a payload longer than the destination.
     int SendNewsRequest(CWnd* pWnd, BYTE* pRequest, int nRequestLength, BYTE* pDestination, int nDestinationSize,
                         BYTE bySubKind, int nMode);
+    // The payload length of a reply of nReceived bytes (total - 12, may be 0
+    // or less), or -3 when its head is not 'f'/bySubKind or its total is below
+    // 11 or beyond the bytes received.
+    static int NewsReplyPayload(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind);
+    // The check of a reply of nReceived bytes and the copy of its payload
+    // (results as above).
+    static int ReadNewsReply(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind, BYTE* pDestination,
+                             int nDestinationSize);
+    // A day list payload (int32 n, n days) into 30 entries: the count kept, or -1.
+    static int ParseServerDays(const BYTE* pPayload, int nPayload, int* pDays);
     // The titles of the query's dates (102/1): -1 without the news right.
     int RequestDayTitles(CWnd* pWnd, const NewsQueryRecord* pQuery, BYTE* pDestination, int nDestinationSize,
                          int nMode);

@@ -32,21 +32,6 @@ private:
     BYTE* m_p;
 };
 
-// The payload of a reply of the library (nReceived bytes): its length (total
-// - 12, may be 0 or less), or -3 when the head is not 'f'/bySubKind or the total
-// is below 11 or beyond the bytes received.
-int ReplyPayload(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind)
-{
-    CBoundedReader reader(pReply, pReply != NULL ? nReceived : 0);
-    BYTE byKind = 0, bySub = 0;
-    DWORD dwTotal = 0;
-    if (!reader.ReadU8(byKind) || !reader.ReadU8(bySub) || !reader.Skip(2) || !reader.ReadU32(dwTotal))
-        return -3;
-    if (byKind != NEWS_KIND || bySub != bySubKind || dwTotal < NEWS_REPLY_HEAD + 1 || dwTotal > nReceived)
-        return -3;
-    return (int)dwTotal - NEWS_REPLY_HEAD - NEWS_REPLY_TAIL;
-}
-
 BOOL HasNewsRight()
 {
     return GpPortvale != NULL && GpPortvale->HaveNewsRight() != 0;
@@ -58,6 +43,18 @@ int FieldLength(const char* pszField, int nFieldSize)
     return (int)strnlen(pszField, nFieldSize);
 }
 } // namespace
+
+int CNewsManager::NewsReplyPayload(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind)
+{
+    CBoundedReader reader(pReply, pReply != NULL ? nReceived : 0);
+    BYTE byKind = 0, bySub = 0;
+    DWORD dwTotal = 0;
+    if (!reader.ReadU8(byKind) || !reader.ReadU8(bySub) || !reader.Skip(2) || !reader.ReadU32(dwTotal))
+        return -3;
+    if (byKind != NEWS_KIND || bySub != bySubKind || dwTotal < NEWS_REPLY_HEAD + 1 || dwTotal > nReceived)
+        return -3;
+    return (int)dwTotal - NEWS_REPLY_HEAD - NEWS_REPLY_TAIL;
+}
 
 int CNewsManager::SendNewsRequest(CWnd* pWnd, BYTE* pRequest, int nRequestLength, BYTE* pDestination,
                                   int nDestinationSize, BYTE bySubKind, int nMode)
@@ -77,7 +74,14 @@ int CNewsManager::SendNewsRequest(CWnd* pWnd, BYTE* pRequest, int nRequestLength
     if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(pRequest), nRequestLength, pReply, nReplyLength,
                            NEWS_SYNC_TIMEOUT, 1) != KELVORA_OK)
         return -2;
-    const int nPayload = ReplyPayload(reinterpret_cast<const BYTE*>(pReply), nReplyLength, bySubKind);
+    return ReadNewsReply(reinterpret_cast<const BYTE*>(pReply), nReplyLength, bySubKind, pDestination,
+                         nDestinationSize);
+}
+
+int CNewsManager::ReadNewsReply(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind, BYTE* pDestination,
+                                int nDestinationSize)
+{
+    const int nPayload = NewsReplyPayload(pReply, nReceived, bySubKind);
     if (nPayload == -3 || nPayload <= 0)
         return nPayload == -3 ? -3 : 0;
     if (pDestination == NULL || nPayload > nDestinationSize)
@@ -139,7 +143,7 @@ BOOL CNewsManager::LoadNewsSources(CWnd* pWnd)
     }
     if (nSent != KELVORA_OK)
         return FALSE;
-    const int nPayload = ReplyPayload(reinterpret_cast<const BYTE*>(pReply), nReplyLength, 5);
+    const int nPayload = NewsReplyPayload(reinterpret_cast<const BYTE*>(pReply), nReplyLength, 5);
     if (nPayload <= 0)
         return TRUE;
     const int nCount = nPayload / NEWS_SOURCE_RECORD;
@@ -188,16 +192,22 @@ int CNewsManager::RequestServerDays(int* pDays)
         block.Get()[1] = 7;
         nPayload = SendNewsRequest(NULL, block.Get(), 2, buffer, sizeof(buffer), 7, 1);
     }
-    if (nPayload < 4 || pDays == NULL)
+    return ParseServerDays(buffer, nPayload, pDays);
+}
+
+int CNewsManager::ParseServerDays(const BYTE* pPayload, int nPayload, int* pDays)
+{
+    CBoundedReader reader(pPayload, pPayload != NULL && nPayload > 0 ? nPayload : 0);
+    DWORD dwCount = 0;
+    if (pDays == NULL || !reader.ReadU32(dwCount))
         return -1;
-    INT32 nCount;
-    memcpy(&nCount, buffer, 4);
+    const INT32 nCount = (INT32)dwCount;
     if (nCount < 0 || (long long)nCount * 4 + 4 != nPayload)
         return -1;
     // Oldest first: a longer list keeps its newest days.
     const int nSkip = nCount > NEWS_DAY_COUNT ? nCount - NEWS_DAY_COUNT : 0;
     const int nKept = nCount - nSkip;
-    memcpy(pDays, buffer + 4 + 4 * nSkip, 4 * nKept);
+    memcpy(pDays, pPayload + 4 + 4 * nSkip, 4 * nKept);
     return nKept;
 }
 

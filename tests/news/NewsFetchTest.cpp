@@ -166,8 +166,8 @@ TEST_F(NewsFetchTest, TitlesReplyChecks)
         NewsQueryRecord query = Query("ALL");
         int nLastDay = 0;
         ASSERT_EQ(0, Manager().ProcessTitlesReply(p, (int)n, &query, output.data(), nLastDay)) << n;
-        ASSERT_EQ(0u, AllRows().size()) << n;
     }
+    EXPECT_EQ(0u, AllRows().size());
     // Wrong kind or sub-kind.
     for (int nByte : {0, 1})
     {

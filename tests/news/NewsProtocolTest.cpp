@@ -2,6 +2,9 @@
 // reply checks, the day list, the sources, and the request blocks given back.
 #include "NewsSimSupport.h"
 
+#include "GuardPage.h"
+#include "Mutation.h"
+
 #include <string.h>
 
 using namespace newstest;
@@ -114,6 +117,65 @@ TEST_F(NewsProtocolTest, ReplyTable)
     GpKelvora = NULL;
     EXPECT_EQ(-2, Send(6, 8, destination));
     EXPECT_EQ(-2, Manager().SendNewsRequest(m_window.Wnd(), request, 2, NULL, 0, 1, 2));
+}
+
+TEST_F(NewsProtocolTest, AsynchronousSendFailure)
+{
+    // No window to send the result to: the library refuses, -2.
+    BYTE request[2] = {'f', 1};
+    EXPECT_EQ(-2, Manager().SendNewsRequest(NULL, request, 2, NULL, 0, 1, 2));
+    EXPECT_EQ(0, Manager().SendNewsRequest(m_window.Wnd(), request, 2, NULL, 0, 1, 2));
+    ASSERT_TRUE(outsidetest::PumpUntil([&] { return m_requests.GetWaitingResults(m_window.Wnd()) > 0; }));
+}
+
+// The reply check and the day list, cut at every length and mutated, on a
+// guard page: nothing is read past the bytes received.
+TEST_F(NewsProtocolTest, MalformedRepliesOnAGuardPage)
+{
+    const std::vector<BYTE> text = NewsReply(2, std::string(300, 'x'));
+    std::string strDays = std::string("\x03\0\0\0", 4);
+    for (INT32 nDay : {D1, D2, D3})
+        strDays.append(reinterpret_cast<const char*>(&nDay), 4);
+    const std::vector<BYTE> days = NewsReply(7, strDays);
+    std::vector<BYTE> destination(65001);
+    int nDays[NEWS_DAY_COUNT];
+    for (size_t n = 0; n <= text.size(); n++)
+    {
+        CGuardedBuffer guard(n);
+        const BYTE* p = guard.Place(text.data(), n);
+        const int nResult = CNewsManager::ReadNewsReply(p, (unsigned long)n, 2, destination.data(), 65000);
+        ASSERT_EQ(n < text.size() ? -3 : 300, nResult) << n;
+    }
+    for (size_t n = 0; n <= strDays.size(); n++)
+    {
+        CGuardedBuffer guard(n);
+        const BYTE* p = guard.Place(strDays.data(), n);
+        ASSERT_EQ(n == strDays.size() ? 3 : -1, CNewsManager::ParseServerDays(p, (int)n, nDays)) << n;
+    }
+    mutation::Random random(6902);
+    mutation::Layout layout;
+    layout.lengths = {{4, 4, false}, {10, 4, false}};
+    layout.nTypeOffset = 1;
+    layout.types = {1, 2, 5, 7};
+    for (int nRound = 0; nRound < 300; nRound++)
+    {
+        const std::vector<BYTE>& source = nRound % 2 ? text : days;
+        mutation::Bytes mutated(source.begin(), source.end());
+        std::string strWhat;
+        mutation::Mutate(random, mutated, layout, strWhat);
+        CGuardedBuffer guard(mutated.size());
+        const BYTE* p = guard.Place(mutated.data(), mutated.size());
+        const int nResult = CNewsManager::ReadNewsReply(p, (unsigned long)mutated.size(), source[1], destination.data(),
+                                                        nRound % 2 ? 65000 : 256);
+        ASSERT_TRUE(nResult >= -4 && nResult <= (int)mutated.size()) << nRound << " " << strWhat;
+        if (nRound % 2 == 0 && nResult > 0)
+        {
+            CGuardedBuffer payload(nResult);
+            const int nCount =
+                CNewsManager::ParseServerDays(payload.Place(destination.data(), nResult), nResult, nDays);
+            ASSERT_TRUE(nCount == -1 || (nCount >= 0 && nCount <= NEWS_DAY_COUNT)) << nRound << " " << strWhat;
+        }
+    }
 }
 
 TEST_F(NewsProtocolTest, DayLists)
