@@ -459,12 +459,18 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         Command command;
         std::string error;
         std::string answer;
-        if (!m_login.Control(line, answer) && !m_news.Control(line, answer))
+        std::vector<std::pair<std::string, Bytes>> newsPushes;
+        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
             else
                 answer = Execute(command);
+        }
+        for (const auto& push : newsPushes)
+        {
+            int sessions = 0;
+            PushTo(push.first, push.second, true, sessions);
         }
         LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
                 answer.substr(0, 60) + "\"");

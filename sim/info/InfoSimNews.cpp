@@ -46,6 +46,7 @@ NewsSide::NewsSide(uint64_t seed, int64_t now, const std::vector<std::string>& g
         m_days.push_back(DayOf(now - static_cast<int64_t>(k) * 86400));
     for (int32_t day : m_days)
         MakeDay(day);
+    m_today = m_days.back();
 }
 
 void NewsSide::MakeDay(int32_t day)
@@ -217,7 +218,7 @@ bool NewsSide::Answer(const Bytes& r, Bytes& reply)
     return true;
 }
 
-bool NewsSide::Control(const std::string& line, std::string& answer)
+bool NewsSide::Control(const std::string& line, std::string& answer, std::vector<std::pair<std::string, Bytes>>& pushes)
 {
     const std::vector<std::string> w = simcommon::Words(line);
     if (w.empty() || w[0].compare(0, 5, "news-") != 0)
@@ -250,13 +251,17 @@ bool NewsSide::Control(const std::string& line, std::string& answer)
         answer = "OK " + std::to_string(m_days.size());
         return true;
     }
-    if (w[0] == "news-add")
+    const bool push = w[0] == "news-push";
+    if (w[0] == "news-add" || (push && w.size() >= 2))
     {
         NewsItem item;
+        long packetType = 1;
+        if (push)
+            item.day = m_today;
         item.num = m_nextNum++;
         item.title = "新闻";
         long textLength = -1;
-        for (size_t i = 1; i < w.size(); i++)
+        for (size_t i = push ? 2 : 1; i < w.size(); i++)
         {
             const size_t eq = w[i].find('=');
             const std::string key = w[i].substr(0, eq);
@@ -266,7 +271,7 @@ bool NewsSide::Control(const std::string& line, std::string& answer)
                 Fill(item.code, sizeof(item.code) - 1, value);
             else if (key == "codehex" && FromHex(value, raw))
                 Fill(item.code, sizeof(item.code), std::string(raw.begin(), raw.end()));
-            else if (key == "type")
+            else if (key == "typetext" || (key == "type" && !push))
                 Fill(item.type, sizeof(item.type) - 1, value);
             else if (key == "typehex" && FromHex(value, raw))
                 Fill(item.type, sizeof(item.type), std::string(raw.begin(), raw.end()));
@@ -288,6 +293,8 @@ bool NewsSide::Control(const std::string& line, std::string& answer)
                     item.claimedLength = static_cast<int>(n);
                 else if (key == "textlen")
                     textLength = n;
+                else if (key == "type" && push)
+                    packetType = n;
                 else
                 {
                     answer = "ERR news-add " + key;
@@ -315,6 +322,14 @@ bool NewsSide::Control(const std::string& line, std::string& answer)
         if (textLength >= 0)
             m_textLength[item.Key()] = static_cast<int>(textLength);
         answer = "OK " + std::to_string(item.Key());
+        if (push)
+        {
+            Bytes body;
+            body.push_back(static_cast<uint8_t>(packetType));
+            AppendTitle(body, item);
+            pushes.emplace_back(w[1], MakePacket(12, static_cast<uint8_t>(packetType), body));
+            m_log("NEWS PUSH key=" + std::to_string(item.Key()) + " type=" + std::to_string(packetType));
+        }
         return true;
     }
     if (w[0] == "news-text" && w.size() == 3 && Number(w[1], n))

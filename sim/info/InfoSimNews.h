@@ -28,6 +28,11 @@
 //                                      missing); codehex/typehex fill the fields
 //                                      as they are (no zero needed); titlelen is
 //                                      the length the record claims -> the key
+//   news-push USER|* [type=1|50] FIELDS  as news-add (day defaults to the --now
+//                                      day; typetext= gives the type text, also
+//                                      in news-add), and the title is pushed as a class-12
+//                                      packet of that type: body = the type byte,
+//                                      the 76-byte record, the title -> the key
 //   news-text KEY LEN                  the text of KEY becomes LEN bytes long
 //   news-queries                       -> the logged 'f'/1 bodies, hex, newest last
 //   news-titles D                      -> number of titles of day D
@@ -73,7 +78,8 @@ public:
     // Answers an 'f' request; false for sub-kinds it does not know.
     bool Answer(const Bytes& request, Bytes& reply);
     // A control line; false when it is not one of the news side's.
-    bool Control(const std::string& line, std::string& answer);
+    // Packets it asks to push go into pushes (user or "*", the whole packet).
+    bool Control(const std::string& line, std::string& answer, std::vector<std::pair<std::string, Bytes>>& pushes);
 
 private:
     void MakeDay(int32_t day);
@@ -90,5 +96,6 @@ private:
     std::map<int32_t, int> m_textLength;               // key -> length set by command
     std::vector<Bytes> m_queries;                      // 'f'/1 bodies
     int32_t m_nextNum = 1;
+    int32_t m_today = 0;
 };
 }
