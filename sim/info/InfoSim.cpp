@@ -201,6 +201,7 @@ private:
     std::string Execute(const Command& command);
     void PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions);
     void GeneratePushes();
+    void PushNews();
     void PushBreadth();
     void Heartbeats();
     void After(int ms, std::function<void()> action);
@@ -471,6 +472,7 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         {
             int sessions = 0;
             PushTo(push.first, push.second, true, sessions);
+            answer += " " + std::to_string(sessions);
         }
         LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
                 answer.substr(0, 60) + "\"");
@@ -1205,6 +1207,17 @@ void Server::GeneratePushes()
 
 // The market breadth of the two stock exchanges, to every push session whose
 // user registered an index.
+void Server::PushNews()
+{
+    std::vector<std::pair<std::string, Bytes>> pushes;
+    m_news.Tick(MonotonicMs(), pushes);
+    for (const auto& push : pushes)
+    {
+        int sessions = 0;
+        PushTo(push.first, push.second, true, sessions);
+    }
+}
+
 void Server::PushBreadth()
 {
     m_lastBreadthMs = MonotonicMs();
@@ -1296,6 +1309,7 @@ int Server::Run(const std::vector<Command>& script)
             action();
         }
         GeneratePushes();
+        PushNews();
         if (!m_statsSent.empty() && MonotonicMs() - m_lastStatsMs >= 500)
             PushChangedStats();
         if (m_breadthSeconds > 0 && MonotonicMs() - m_lastBreadthMs >= static_cast<uint64_t>(m_breadthSeconds) * 1000)

@@ -56,22 +56,50 @@ void NewsSide::MakeDay(int32_t day)
     std::vector<NewsItem>& items = m_titles[day];
     const int count = 3 + static_cast<int>((static_cast<uint64_t>(day) * 2654435761u + m_seed) % 4);
     for (int k = 0; k < count; k++)
+        items.push_back(Generated(day, k));
+}
+
+NewsItem NewsSide::Generated(int32_t day, int k)
+{
+    NewsItem item;
+    item.day = day;
+    item.time = 80000 + (k % 40) * 1500;
+    item.num = m_nextNum++;
+    item.important = k % 3 == 0 ? 1 : 0;
+    item.source = static_cast<uint8_t>(1 + k % 3);
+    if (!m_goodsCodes.empty())
+        Fill(item.code, sizeof(item.code) - 1, m_goodsCodes[static_cast<size_t>(item.num) % m_goodsCodes.size()]);
+    const NewsCode& first = kNewsCodes[static_cast<size_t>(item.num) % kNewsCodeCount];
+    const NewsCode& second = kNewsCodes[static_cast<size_t>(item.num / 3 + 2) % kNewsCodeCount];
+    Fill(item.type, sizeof(item.type) - 1,
+         std::string(first.code) + " " + second.code + " " + std::to_string(item.source));
+    item.title = std::string(first.name) + "新闻 " + std::to_string(day) + " 第" + std::to_string(k + 1) + "条";
+    return item;
+}
+
+Bytes NewsSide::PushPacket(const NewsItem& item, uint8_t type) const
+{
+    Bytes body;
+    body.push_back(type);
+    AppendTitle(body, item);
+    return MakePacket(12, type, body);
+}
+
+void NewsSide::Tick(uint64_t nowMs, std::vector<std::pair<std::string, Bytes>>& pushes)
+{
+    if (m_pushMs <= 0 || nowMs - m_lastPushMs < static_cast<uint64_t>(m_pushMs))
+        return;
+    m_lastPushMs = nowMs;
+    std::vector<NewsItem>& items = m_titles[m_today];
+    if (std::find(m_days.begin(), m_days.end(), m_today) == m_days.end())
     {
-        NewsItem item;
-        item.day = day;
-        item.time = 80000 + k * 1500;
-        item.num = m_nextNum++;
-        item.important = k % 3 == 0 ? 1 : 0;
-        item.source = static_cast<uint8_t>(1 + k % 3);
-        if (!m_goodsCodes.empty())
-            Fill(item.code, sizeof(item.code) - 1, m_goodsCodes[static_cast<size_t>(item.num) % m_goodsCodes.size()]);
-        const NewsCode& first = kNewsCodes[static_cast<size_t>(item.num) % kNewsCodeCount];
-        const NewsCode& second = kNewsCodes[static_cast<size_t>(item.num / 3 + 2) % kNewsCodeCount];
-        Fill(item.type, sizeof(item.type) - 1,
-             std::string(first.code) + " " + second.code + " " + std::to_string(item.source));
-        item.title = std::string(first.name) + "新闻 " + std::to_string(day) + " 第" + std::to_string(k + 1) + "条";
-        items.push_back(item);
+        m_days.push_back(m_today);
+        std::sort(m_days.begin(), m_days.end());
     }
+    items.push_back(Generated(m_today, static_cast<int>(items.size())));
+    const uint8_t type = m_pushed++ % 2 == 0 ? 1 : 50;
+    pushes.emplace_back("*", PushPacket(items.back(), type));
+    m_log("NEWS PUSH key=" + std::to_string(items.back().Key()) + " type=" + std::to_string(type));
 }
 
 std::string NewsSide::TextOf(int32_t key) const
@@ -324,10 +352,7 @@ bool NewsSide::Control(const std::string& line, std::string& answer, std::vector
         answer = "OK " + std::to_string(item.Key());
         if (push)
         {
-            Bytes body;
-            body.push_back(static_cast<uint8_t>(packetType));
-            AppendTitle(body, item);
-            pushes.emplace_back(w[1], MakePacket(12, static_cast<uint8_t>(packetType), body));
+            pushes.emplace_back(w[1], PushPacket(item, static_cast<uint8_t>(packetType)));
             m_log("NEWS PUSH key=" + std::to_string(item.Key()) + " type=" + std::to_string(packetType));
         }
         return true;
@@ -341,6 +366,12 @@ bool NewsSide::Control(const std::string& line, std::string& answer, std::vector
             return true;
         }
         m_textLength[static_cast<int32_t>(n)] = static_cast<int>(length);
+        answer = "OK";
+        return true;
+    }
+    if (w[0] == "news-rate" && w.size() == 2 && Number(w[1], n) && n >= 0)
+    {
+        m_pushMs = n;
         answer = "OK";
         return true;
     }

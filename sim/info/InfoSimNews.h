@@ -33,6 +33,9 @@
 //                                      in news-add), and the title is pushed as a class-12
 //                                      packet of that type: body = the type byte,
 //                                      the 76-byte record, the title -> the key
+//   news-rate MS                       a generated title of the --now day pushed to
+//                                      every push session every MS milliseconds,
+//                                      types 1 and 50 in turn (0, the start: none)
 //   news-text KEY LEN                  the text of KEY becomes LEN bytes long
 //   news-queries                       -> the logged 'f'/1 bodies, hex, newest last
 //   news-titles D                      -> number of titles of day D
@@ -81,8 +84,13 @@ public:
     // Packets it asks to push go into pushes (user or "*", the whole packet).
     bool Control(const std::string& line, std::string& answer, std::vector<std::pair<std::string, Bytes>>& pushes);
 
+    // Pushes due at nowMs (the news rate).
+    void Tick(uint64_t nowMs, std::vector<std::pair<std::string, Bytes>>& pushes);
+
 private:
     void MakeDay(int32_t day);
+    NewsItem Generated(int32_t day, int k);
+    Bytes PushPacket(const NewsItem& item, uint8_t type) const;
     std::string TextOf(int32_t key) const;
     Bytes Reply(uint8_t sub, const Bytes& payload) const;
     void AppendTitle(Bytes& out, const NewsItem& item) const;
@@ -97,5 +105,8 @@ private:
     std::vector<Bytes> m_queries;                      // 'f'/1 bodies
     int32_t m_nextNum = 1;
     int32_t m_today = 0;
+    long m_pushMs = 0;
+    uint64_t m_lastPushMs = 0;
+    long m_pushed = 0;
 };
 }

@@ -24,38 +24,43 @@ protected:
         NewsSimFixture::TearDown();
     }
 
+    // A receive connection of the window, logged in at the simulator's push port.
+    void StartReceiver()
+    {
+        m_pReceiver.reset(new CJxHollivar);
+        m_window.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam)
+        {
+            if (nMessage == WM_RECV_SOCKET)
+                m_pReceiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+            else if (nMessage == WM_RECV_DATA && (wParam & 0xFF) == 12)
+            {
+                const BYTE* p =
+                    reinterpret_cast<const BYTE*>(m_pReceiver->GetData(static_cast<unsigned char>(wParam >> 16)));
+                if (p != nullptr)
+                {
+                    DWORD dwBody;
+                    memcpy(&dwBody, p + 4, 4);
+                    m_packets.emplace_back(p, p + 10 + dwBody);
+                }
+            }
+        };
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<char> block = outsidetest::LoginBlock("zhang", "pw");
+        ASSERT_EQ(1, m_pReceiver->SetNetPara(address, m_sim.PushPort(), block.data(), 60000, 1, 200));
+        ASSERT_EQ(1, m_pReceiver->InitReceive(m_window.Handle()));
+        ASSERT_EQ(1, m_pReceiver->StartNetReceive());
+        ASSERT_TRUE(m_sim.WaitForAnswer("pushers *", "OK 1", 5000));
+    }
+
     std::unique_ptr<CJxHollivar> m_pReceiver;
     std::vector<std::vector<BYTE>> m_packets;
 };
 
 TEST_F(NewsPushTest, PushedTitlesStayOneRowEachWhenTheirDayIsFetched)
 {
-    m_pReceiver.reset(new CJxHollivar);
-    m_window.handler = [this](UINT nMessage, WPARAM wParam, LPARAM lParam)
-    {
-        if (nMessage == WM_RECV_SOCKET)
-            m_pReceiver->NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
-        else if (nMessage == WM_RECV_DATA && (wParam & 0xFF) == 12)
-        {
-            const BYTE* p =
-                reinterpret_cast<const BYTE*>(m_pReceiver->GetData(static_cast<unsigned char>(wParam >> 16)));
-            if (p != nullptr)
-            {
-                DWORD dwBody;
-                memcpy(&dwBody, p + 4, 4);
-                m_packets.emplace_back(p, p + 10 + dwBody);
-            }
-        }
-    };
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::vector<char> block = outsidetest::LoginBlock("zhang", "pw");
-    ASSERT_EQ(1, m_pReceiver->SetNetPara(address, m_sim.PushPort(), block.data(), 60000, 1, 200));
-    ASSERT_EQ(1, m_pReceiver->InitReceive(m_window.Handle()));
-    ASSERT_EQ(1, m_pReceiver->StartNetReceive());
-    ASSERT_TRUE(m_sim.WaitForAnswer("pushers *", "OK 1", 5000));
-
+    ASSERT_NO_FATAL_FAILURE(StartReceiver());
     const INT32 nDay = 20260311;
     std::set<INT32> keys;
     const char* const titles[] = {"铜价上涨", "期货公告", "交易所通知"};
@@ -107,5 +112,20 @@ TEST_F(NewsPushTest, PushedTitlesStayOneRowEachWhenTheirDayIsFetched)
     for (const ReadTitle& t : rows)
         readKeys.insert(t.head.newsKey);
     EXPECT_EQ(keys, readKeys);
+}
+// Generated titles pushed at a rate, types 1 and 50 in turn, each joining the --now day.
+TEST_F(NewsPushTest, TitlesPushedAtARate)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReceiver());
+    const int nBefore = SimTitles(D3);
+    ASSERT_EQ("OK", m_sim.Control("news-rate 50"));
+    ASSERT_TRUE(outsidetest::PumpUntil([&] { return m_packets.size() >= 2; }));
+    ASSERT_EQ("OK", m_sim.Control("news-rate 0"));
+    EXPECT_EQ(1, m_packets[0][1]);
+    EXPECT_EQ(50, m_packets[1][1]);
+    NewsTitleRecord record;
+    memcpy(&record, m_packets[0].data() + 11, sizeof(record));
+    EXPECT_EQ(D3, record.daydate);
+    EXPECT_GE(SimTitles(D3), nBefore + 2);
 }
 } // namespace
