@@ -7,6 +7,7 @@
 #include "GuardPage.h"
 #include "KelvoraDefs.h"
 #include "Mutation.h"
+#include "TimerSource.h"
 
 #include <string.h>
 
@@ -240,7 +241,10 @@ TEST_F(NewsFetchTest, FailedFetchesAreTriedAgain)
 {
     NewsQueryRecord query = Query("ALL");
     int nLastDay = 0;
-    const std::string rules[] = {"on f 1 times=1 lost", "on f 1 times=1 close",
+    // The 20 s of a synchronous request waited a hundredth of that.
+    CScaledTimerSource timer(100);
+    CTimerSourceScope timerScope(&timer);
+    const std::string rules[] = {"on f 1 times=1 drop", "on f 1 times=1 lost", "on f 1 times=1 close",
                                  "on f 1 times=1 reply " + HexOf(NewsReply(7, std::string(76, '\0')))};
     for (const std::string& pszRule : rules)
     {
@@ -332,5 +336,32 @@ TEST_F(NewsFetchTest, SelectionSteps)
     EXPECT_FALSE(Manager().LoadServerDays());
     EXPECT_EQ(3, Manager().m_nDayCount);
     EXPECT_EQ(0, Manager().m_nServerDays[0]);
+}
+// Server records with a lying title length, an 11-byte code and a type without
+// its zero: the walk stops at the lie, the fields are read within their sizes.
+TEST_F(NewsFetchTest, ServerRecordsAreReadWithinTheirLengths)
+{
+    const INT32 nDay = 20260311;
+    ASSERT_EQ("OK 1", m_sim.Control("news-days " + std::to_string(nDay)));
+    const std::string strCode = HexOf("60000012345", 11);
+    const std::string strType = HexOf(std::string(36, 'T').data(), 36);
+    ASSERT_EQ(0,
+              m_sim.Control("news-add day=20260311 time=90000 title=first codehex=" + strCode + " typehex=" + strType)
+                  .compare(0, 3, "OK "));
+    ASSERT_EQ(0, m_sim.Control("news-add day=20260311 time=90100 title=second titlelen=6").compare(0, 3, "OK "));
+    ASSERT_EQ(0, m_sim.Control("news-add day=20260311 time=90200 title=third titlelen=30000").compare(0, 3, "OK "));
+    ASSERT_EQ(0, m_sim.Control("news-add day=20260311 time=90300 title=fourth").compare(0, 3, "OK "));
+    NewsQueryRecord query = Query("ALL");
+    int nLastDay = 0;
+    std::vector<ReadTitle> rows;
+    ASSERT_GT(Titles(query, nLastDay, &rows), 0);
+    // The 6th title: a second record claiming more bytes than follow ends the walk there.
+    // (after the day's generated titles, which come earlier in the day).
+    ASSERT_EQ((size_t)SimTitles(nDay) - 2, rows.size());
+    const ReadTitle& first = rows[rows.size() - 2];
+    EXPECT_EQ("first", first.title);
+    EXPECT_EQ("second", rows.back().title);
+    EXPECT_EQ(std::string("6000001234"), std::string(first.head.stkcode));
+    EXPECT_EQ(std::string(33, 'T'), std::string(first.head.type));
 }
 } // namespace
