@@ -28,6 +28,7 @@
 #include "InfoSimHistory.h"
 #include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
+#include "InfoSimNews.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -132,6 +133,14 @@ uint64_t MonotonicMs()
             .count());
 }
 
+std::vector<std::string> GoodsCodes(Market& market)
+{
+    std::vector<std::string> codes;
+    for (const Goods& g : market.AllGoods())
+        codes.push_back(g.code);
+    return codes;
+}
+
 struct Connection
 {
     int id = 0;
@@ -158,7 +167,8 @@ public:
     Server(const Options& options)
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
           m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
-          m_login(m_market, LogLine)
+          m_login(m_market, LogLine),
+          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -191,6 +201,7 @@ private:
     std::string Execute(const Command& command);
     void PushTo(const std::string& user, const Bytes& bytes, bool framed, int& sessions);
     void GeneratePushes();
+    void PushNews();
     void PushBreadth();
     void Heartbeats();
     void After(int ms, std::function<void()> action);
@@ -227,6 +238,7 @@ private:
     uint64_t m_lastStatsMs = 0;
     std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
     LoginSide m_login;
+    NewsSide m_news;
 };
 
 int64_t Server::Now() const
@@ -448,12 +460,19 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         Command command;
         std::string error;
         std::string answer;
-        if (!m_login.Control(line, answer))
+        std::vector<std::pair<std::string, Bytes>> newsPushes;
+        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
             else
                 answer = Execute(command);
+        }
+        for (const auto& push : newsPushes)
+        {
+            int sessions = 0;
+            PushTo(push.first, push.second, true, sessions);
+            answer += " " + std::to_string(sessions);
         }
         LogLine("CONTROL conn=" + std::to_string(c.id) + " cmd=\"" + line.substr(0, 80) + "\" answer=\"" +
                 answer.substr(0, 60) + "\"");
@@ -700,6 +719,8 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
             break;
         }
     }
+    if (request[0] == 'f' && m_news.Answer(request, loginReply))
+        return loginReply;
     if (request[0] == 103 && request[1] == 2)
     {
         LogLine("DOCUMENTS");
@@ -985,8 +1006,7 @@ std::string Server::Execute(const Command& command)
     case Command::MarketEvent:
     {
         int sessions = 0;
-        PushTo(command.user, Market::MarketEventPacket(static_cast<uint8_t>(command.a), command.data), true,
-               sessions);
+        PushTo(command.user, Market::MarketEventPacket(static_cast<uint8_t>(command.a), command.data), true, sessions);
         return "OK " + std::to_string(sessions);
     }
     case Command::CloseConnections:
@@ -1187,6 +1207,17 @@ void Server::GeneratePushes()
 
 // The market breadth of the two stock exchanges, to every push session whose
 // user registered an index.
+void Server::PushNews()
+{
+    std::vector<std::pair<std::string, Bytes>> pushes;
+    m_news.Tick(MonotonicMs(), pushes);
+    for (const auto& push : pushes)
+    {
+        int sessions = 0;
+        PushTo(push.first, push.second, true, sessions);
+    }
+}
+
 void Server::PushBreadth()
 {
     m_lastBreadthMs = MonotonicMs();
@@ -1278,6 +1309,7 @@ int Server::Run(const std::vector<Command>& script)
             action();
         }
         GeneratePushes();
+        PushNews();
         if (!m_statsSent.empty() && MonotonicMs() - m_lastStatsMs >= 500)
             PushChangedStats();
         if (m_breadthSeconds > 0 && MonotonicMs() - m_lastBreadthMs >= static_cast<uint64_t>(m_breadthSeconds) * 1000)

@@ -56,23 +56,57 @@ public:
     int GetLatestLocalDay();
     int DropContentColumn();
 
-    // The news request protocol, the title fetching and the content files:
-    // these come with the news requests.
+    // The news requests (kind 'f'). Results of a request: the payload's
+    // length copied into pDestination, 0 an empty payload (or an asynchronous
+    // request sent), -2 the send failed, -3 a malformed reply (or no reply
+    // within the bytes received), -4 a payload longer than the destination.
     int SendNewsRequest(CWnd* pWnd, BYTE* pRequest, int nRequestLength, BYTE* pDestination, int nDestinationSize,
                         BYTE bySubKind, int nMode);
+    // The payload length of a reply of nReceived bytes (total - 12, may be 0
+    // or less), or -3 when its head is not 'f'/bySubKind or its total is below
+    // 11 or beyond the bytes received.
+    static int NewsReplyPayload(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind);
+    // The check of a reply of nReceived bytes and the copy of its payload
+    // (results as above).
+    static int ReadNewsReply(const BYTE* pReply, unsigned long nReceived, BYTE bySubKind, BYTE* pDestination,
+                             int nDestinationSize);
+    // A day list payload (int32 n, n days) into 30 entries: the count kept, or -1.
+    static int ParseServerDays(const BYTE* pPayload, int nPayload, int* pDays);
+    // The titles of the query's dates (102/1): -1 without the news right.
     int RequestDayTitles(CWnd* pWnd, const NewsQueryRecord* pQuery, BYTE* pDestination, int nDestinationSize,
                          int nMode);
     BOOL LoadNewsSources(CWnd* pWnd);
     int IsSourcesPending() const { return m_bSourcesPending; }
     BOOL SetNewsSources(const BYTE* pRecords, BYTE byCount);
+    // The server's days, oldest first, into 30 entries (a longer list keeps
+    // its newest 30): the count, or -1.
     int RequestServerDays(int* pDays);
     int RequestNewsCount(CWnd* pWnd);
     BOOL RequestNewsInfo();
-    int GetNewsTitles(CWnd* pWnd, NewsQueryRecord* pQuery, BYTE* pOutput, int nOutputSize, int nLastDay, int nMode);
-    int ProcessTitlesReply(const BYTE* pReply, NewsQueryRecord* pQuery, BYTE* pOutput, int nLastDay);
+
+    // The title query of a news pane: bytes of title records written, 0 none,
+    // -1 when even one day does not fit. nLastDay is the pane's place in the
+    // day list (0 a new query, -1 the end).
+    int GetNewsTitles(CWnd* pWnd, NewsQueryRecord* pQuery, BYTE* pOutput, int nOutputSize, int& nLastDay, int nMode);
+    // One asynchronous 102/1 reply of nReplyLength bytes received; pOutput has room for 1 MB.
+    int ProcessTitlesReply(const BYTE* pReply, int nReplyLength, NewsQueryRecord* pQuery, BYTE* pOutput, int& nLastDay);
+    // 1 all news, 2 all news of a date range, 3 filtered.
+    static int GetQueryKind(const NewsQueryRecord* pQuery);
+    BOOL LoadServerDays();
+    int GetPrevServerDay(int nDay) const;
+    int SelectDaysToFetch(int nKind, int nDay, const NewsQueryRecord* pQuery);
+    int FetchDaysFromServer(CWnd* pWnd, const INT32* pIndexes, int nCount, int nMode);
+    void SetQueryRange(int nKind, NewsQueryRecord* pQuery, int nDay) const;
+    void CheckNewDay();
+    int GetNewestServerDay() const { return m_nDayCount > 0 ? m_nServerDays[m_nDayCount - 1] : 0; }
+
+    // The text of a news item: 1 from its content file, else the request's
+    // result (its length, 0 an old day or an empty text, -2/-3/-4).
     int GetNewsContent(const NewsTitleRecord* pTitle, CString& strText, CWnd* pWnd);
     BOOL ReadContentFile(DWORD dwKey, CString& strText);
     int WriteContentFile(DWORD dwKey, const CString& strText);
+    // The content file of a key ("<news directory>\Content\<key in base 20>.ctt").
+    static CString ContentFilePath(DWORD dwKey);
 
     // For the owner and the tests.
     BOOL HasNewsSet() const { return m_pNewsSet != NULL; }
@@ -96,11 +130,23 @@ private:
     void OpenNewsDatabase();
     BOOL LockDatabase();
     void UnlockDatabase();
+    // The newest of the read's range alone when the output was full.
+    int ReadTitles(NewsQueryRecord* pQuery, BYTE* pOutput, int nOutputSize, int nDay);
+    // The highest index whose day is not fetched, or -1.
+    int HighestUnfetched() const;
     // Replaces the news set by a new one (zeroed row) carrying the old one's query.
     void RecreateNewsSet();
 };
 
 extern CNewsManager* GpNewsMgr;
+
+// The day fetch's buffer (0x23000 bytes a day): VirtualAlloc unless a test
+// puts its own here (it must give VirtualAlloc memory or NULL).
+typedef void* (*PFN_NEWS_FETCH_ALLOC)(SIZE_T nBytes);
+extern PFN_NEWS_FETCH_ALLOC g_pfnNewsFetchAlloc;
+const int NEWS_FETCH_DAY_BYTES = 0x23000;
+// The longest news text a reply may carry.
+const int NEWS_MAX_CONTENT = 65000;
 
 // Writes an empty news database (table News and its keys) at the path; FALSE
 // when the file exists already or cannot be made.
