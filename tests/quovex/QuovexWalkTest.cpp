@@ -111,6 +111,31 @@ protected:
         return !ids.empty();
     }
 
+    // The registration requests the server logged so far.
+    int CountRegisterLines()
+    {
+        const std::string strLog = m_sim.Log();
+        int n = 0;
+        for (size_t p = strLog.find("REGISTER user=demo"); p != std::string::npos; p = strLog.find("REGISTER user=demo", p + 1))
+            n++;
+        return n;
+    }
+    // The goods the last registration request said the page shows, and the goods the server then pushed.
+    void LastRegisterCounts(long& nPage, long& nRegistered)
+    {
+        const std::string strLog = m_sim.Log();
+        const size_t p = strLog.rfind("REGISTER user=demo");
+        nPage = nRegistered = -1;
+        if (p == std::string::npos)
+            return;
+        const size_t q = strLog.find(" page=", p), r = strLog.find(" registered=", p);
+        if (q != std::string::npos && r != std::string::npos)
+        {
+            nPage = std::stol(strLog.substr(q + 6));
+            nRegistered = std::stol(strLog.substr(r + 12));
+        }
+    }
+
     // Runs the program; at each idle once its main window is there, onMain
     // drives it until it returns false (the window is then closed).
     programdriver::Run Drive(DWORD dwTimeout, const std::function<bool(HWND)>& onMain)
@@ -211,6 +236,112 @@ TEST_F(QuovexWalk, AListFromTheQuoteMenuScrollsToItsEnd)
     EXPECT_EQ(5, nStep) << "registered: " << strRegistered << "; SSE " << m_sseGoods.front() << ".."
                         << m_sseGoods.back() << "\n" << "1: the menu's list never showed, 2: End did not reach the last goods, "
                            "3: Home did not come back, 4: the wheel did not turn a page";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+HWND FindDialog(DWORD dwProcessId)
+{
+    struct Search
+    {
+        DWORD dwProcessId;
+        HWND hFound;
+    } search{dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            Search* p = reinterpret_cast<Search*>(lParam);
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
+            {
+                p->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// After each step a user takes, once the requests have settled, the server
+// pushes exactly the goods the page shows: timed page turns on and off, period
+// statistics started and ended, a sort and then another group.
+TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
+{
+    struct Step
+    {
+        const char* pszName;
+        std::function<void(HWND hMain, HWND hPane)> act;
+    };
+    const UINT ID_PAGE_TURN = 40133, ID_PERIOD_START = 33909, ID_PERIOD_END = 33942;
+    std::vector<Step> steps = {
+        {"period statistics", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PERIOD_START, 0); }},
+        {"period statistics ended", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PERIOD_END, 0); }},
+        {"the quote menu's SSE list", [](HWND hMain, HWND) { PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0); }},
+        {"timed page turn on", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PAGE_TURN, 0); }},
+        {"timed page turn off", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PAGE_TURN, 0); }},
+        {"sorted by a header click",
+         [&](HWND, HWND hPane)
+         {
+             HWND hGrid = GetWindow(hPane, GW_CHILD);
+             PostMessageW(hGrid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 5));
+             PostMessageW(hGrid, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+         }},
+        {"another group after the sort",
+         [](HWND hMain, HWND) { PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE - 5, 0); }},
+    };
+    size_t nStep = 0;
+    int nLines = -1;
+    DWORD dwQuiet = 0, dwStepStart = 0;
+    bool bActed = false;
+    DWORD dwProcessId = 0;
+    std::vector<std::string> failures;
+    const programdriver::Run run = Drive(
+        180000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            // A dialog the step opened (the period of the statistics) is accepted.
+            if (HWND hDialog = FindDialog(dwProcessId))
+                PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            const int n = CountRegisterLines();
+            if (n != nLines)
+            {
+                nLines = n;
+                dwQuiet = GetTickCount();
+                return true;
+            }
+            if (GetTickCount() - dwQuiet < 1500 || (bActed && GetTickCount() - dwStepStart < 2500))
+                return true;
+            if (bActed)
+            {
+                long nPage = 0, nRegistered = 0;
+                LastRegisterCounts(nPage, nRegistered);
+                if (nPage != nRegistered)
+                    failures.push_back(std::string(steps[nStep].pszName) + ": page " + std::to_string(nPage) +
+                                       ", registered " + std::to_string(nRegistered));
+                bActed = false;
+                if (++nStep == steps.size())
+                    return false;
+            }
+            steps[nStep].act(hMain, GetParent(hGrid));
+            bActed = true;
+            dwStepStart = GetTickCount();
+            return true;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(steps.size(), nStep);
+    for (const std::string& str : failures)
+        ADD_FAILURE() << str;
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
