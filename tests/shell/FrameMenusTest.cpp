@@ -441,13 +441,47 @@ TEST_F(FrameMenusTest, ChartDisplaySwitchIsShownAsACheck)
 
 TEST_F(FrameMenusTest, NewFilePopupGreysItsLastItemsButOne)
 {
+    // A popup of new-page kinds: its first command is the new page.
     ASSERT_TRUE(CreateFrame());
+    HMENU hNew = ::CreatePopupMenu();
+    ::AppendMenuA(hNew, MF_STRING, ID_FILE_NEW, "new");
+    for (UINT i = 1; i < 12; i++)
+        ::AppendMenuA(hNew, MF_STRING, 40900 + i, "kind");
+    m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hNew, MAKELPARAM(2, 0));
+    const int nCount = ::GetMenuItemCount(hNew);
+    for (int i = nCount - 10; i <= nCount - 2; i++)
+        EXPECT_TRUE(IsGrayed(hNew, (UINT)i)) << i;
+    EXPECT_FALSE(IsGrayed(hNew, 0));
+    ::DestroyMenu(hNew);
+    // The shipped first popup is no such popup: only the page-return items wait for a snapshot.
     HMENU hFile = OpenPopup(0);
-    int nCount = ::GetMenuItemCount(hFile);
-    ASSERT_EQ(ID_FILE_NEW, ::GetMenuItemID(hFile, 0));
-    for (int i = std::max(0, nCount - 10); i <= nCount - 2; i++)
-        EXPECT_TRUE(IsGrayed(hFile, (UINT)i)) << i;
+    EXPECT_NE(ID_FILE_NEW, ::GetMenuItemID(hFile, 0));
     EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_BACK, MF_BYCOMMAND)) << "no snapshot";
     EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_FORWARD, MF_BYCOMMAND));
+    EXPECT_FALSE(IsGrayed(hFile, ID_FILE_NEW, MF_BYCOMMAND));
 }
 } // namespace
+
+// The first popup as a user opens it: connecting and disconnecting is offered
+// in every mode, and the recent pages are listed and can be chosen.
+TEST_F(FrameMenusTest, FirstPopupOffersConnectAndTheRecentPages)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hFile = ::GetSubMenu(Bar(), 0);
+    for (int nMode : {APPMODE_OFFLINE, APPMODE_ONLINE})
+    {
+        Gf_SetAppMode(nMode);
+        m_pApp->SetAppMode(nMode);
+        OpenPopup(0);
+        EXPECT_FALSE(IsGrayed(hFile, ID_FRAME_CONNECT_CMD, MF_BYCOMMAND)) << nMode;
+        EXPECT_FALSE(IsGrayed(hFile, ID_FILE_SAVE, MF_BYCOMMAND)) << nMode;
+    }
+    Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+    m_pApp->SetAppMode(APPMODE_NOT_LOGGED_IN);
+    // A page saved is a recent page.
+    m_pFrame->SavePageFile((m_user->Path() + "\\A.pag").c_str());
+    OpenPopup(0);
+    ASSERT_NE((UINT)-1, ::GetMenuState(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
+    EXPECT_FALSE(IsGrayed(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
+    EXPECT_NE(std::string::npos, ItemText(hFile, ID_FILE_MRU_FILE1).find("A.pag"));
+}
