@@ -34,7 +34,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-env: creating the Wine prefix in $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
-  # Font faces the programs ask for, mapped to the installed CJK font.
+  # Font faces the programs ask for, mapped to the installed CJK font. Marlett,
+  # which draws the caption buttons, is Wine's own (Debian fonts-wine): it is
+  # never mapped, or the buttons show letters ("0 1 r").
   _wine_reg=$(mktemp --suffix=.reg)
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
