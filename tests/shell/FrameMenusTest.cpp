@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 using Texts = std::vector<std::string>;
@@ -484,4 +486,37 @@ TEST_F(FrameMenusTest, FirstPopupOffersConnectAndTheRecentPages)
     ASSERT_NE((UINT)-1, ::GetMenuState(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
     EXPECT_FALSE(IsGrayed(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
     EXPECT_NE(std::string::npos, ItemText(hFile, ID_FILE_MRU_FILE1).find("A.pag"));
+}
+
+namespace
+{
+void CollectMenuCommands(HMENU hMenu, std::set<UINT>& ids)
+{
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); i++)
+    {
+        if (HMENU hSub = ::GetSubMenu(hMenu, i))
+            CollectMenuCommands(hSub, ids);
+        else
+            ids.insert(::GetMenuItemID(hMenu, i));
+    }
+}
+} // namespace
+
+// Every command of the frame and the document that a user gives by choosing it
+// is on the menu: the page files, user administration, own rights and the
+// password, the alarm settings and tools, the panes and the market statistics.
+TEST_F(FrameMenusTest, EveryCommandOfTheFrameAndDocumentIsOnTheMenu)
+{
+    ASSERT_TRUE(CreateFrame());
+    std::set<UINT> ids;
+    CollectMenuCommands(Bar(), ids);
+    static const UINT s_commands[] = {
+        ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 32771 /* rename page file */,
+        50012 /* delete page file */, 50016 /* user administration */, 33488 /* own rights */,
+        33723 /* change password */, 33490 /* connect */, 50033 /* exit */, 33946 /* next pane */,
+        33949 /* previous pane */, 50000 /* alarm settings */, 50003 /* stock selection */,
+        50004 /* formula manager */, 32000, 32001, 32002, 32003, 32004, 32005, 32006, 32007 /* market statistics */,
+        33787, 33788, 33789, 33008, 50010, 33799, 33800, 10068, 33728, 33729, ID_APP_ABOUT};
+    for (UINT nId : s_commands)
+        EXPECT_EQ(1u, ids.count(nId)) << "command " << nId << " is on no menu";
 }
