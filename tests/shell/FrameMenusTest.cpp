@@ -520,3 +520,69 @@ TEST_F(FrameMenusTest, EveryCommandOfTheFrameAndDocumentIsOnTheMenu)
     for (UINT nId : s_commands)
         EXPECT_EQ(1u, ids.count(nId)) << "command " << nId << " is on no menu";
 }
+
+namespace
+{
+// The 16 x 15 pictures of a toolbar bitmap of Zorvanic.dll, one string of pixels each.
+std::vector<std::string> ButtonPictures(HMODULE hModule, int nBitmap)
+{
+    std::vector<std::string> pictures;
+    HBITMAP hBitmap = (HBITMAP)::LoadImageA(hModule, MAKEINTRESOURCEA(nBitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (hBitmap == NULL)
+        return pictures;
+    DIBSECTION dib = {};
+    ::GetObjectA(hBitmap, sizeof(dib), &dib);
+    const int cx = dib.dsBm.bmWidth, cy = dib.dsBm.bmHeight;
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
+    for (int nButton = 0; nButton < cx / 16; nButton++)
+    {
+        std::string str;
+        for (int y = 0; y < cy; y++)
+            for (int x = 0; x < 16; x++)
+            {
+                const COLORREF cr = ::GetPixel(hDC, nButton * 16 + x, y);
+                str.append(reinterpret_cast<const char*>(&cr), 3);
+            }
+        pictures.push_back(str);
+    }
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    ::DeleteObject(hBitmap);
+    return pictures;
+}
+} // namespace
+
+// The toolbars' buttons each show a picture of their own and have a tip and a
+// status text in the language library.
+TEST_F(FrameMenusTest, ToolbarButtonsHaveTheirOwnPicturesAndTips)
+{
+    HMODULE hBars = ::LoadLibraryA((framefixture::ModuleDir() + "Zorvanic.dll").c_str());
+    ASSERT_NE(nullptr, hBars);
+    struct Bar
+    {
+        int nBitmap;
+        std::vector<UINT> commands;
+    };
+    const Bar bars[] = {{101, {33490, 33799, 33788, 33789, 33787, 33515, 33785}},
+                        {102, {33965, 60000, 60001, 60002, 60003, 60004}},
+                        {103, {34050, 34051, 34052, 34053, 34054, 34055, 34056, 33950}}};
+    std::vector<std::string> all;
+    for (const Bar& bar : bars)
+    {
+        const std::vector<std::string> pictures = ButtonPictures(hBars, bar.nBitmap);
+        ASSERT_EQ(bar.commands.size(), pictures.size()) << bar.nBitmap;
+        all.insert(all.end(), pictures.begin(), pictures.end());
+        for (UINT nId : bar.commands)
+        {
+            CString strFull, strStatus, strTip;
+            strFull.LoadString(nId);
+            EXPECT_TRUE(AfxExtractSubString(strStatus, strFull, 0, '\n') && !strStatus.IsEmpty()) << nId;
+            EXPECT_TRUE(AfxExtractSubString(strTip, strFull, 1, '\n') && !strTip.IsEmpty()) << nId;
+        }
+    }
+    for (size_t i = 0; i < all.size(); i++)
+        for (size_t j = i + 1; j < all.size(); j++)
+            EXPECT_TRUE(all[i] != all[j]) << "buttons " << i << " and " << j << " look alike";
+    ::FreeLibrary(hBars);
+}
