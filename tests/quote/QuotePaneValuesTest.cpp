@@ -3,6 +3,7 @@
 // price items by change code, the flash marks and their restore.
 #include "QuotePane.h"
 #include "QuotePaneTestSupport.h"
+#include "QuoteIds.h"
 #include "QuoteTestSupport.h"
 
 #include "ExchangeManager.h"
@@ -800,4 +801,36 @@ TEST_F(QuotePaneValuesTest, DigitsAndCodesOfTheDefaultCellFontAreAllDifferent)
     for (size_t i = 0; i < inks.size(); i++)
         for (size_t j = i + 1; j < inks.size(); j++)
             EXPECT_NE(inks[i], inks[j]) << s_texts[i] << " and " << s_texts[j] << " look alike:\n" << inks[i];
+}
+
+// The header marks of a sort: ascending (image 1) points up, descending (image 0) points down.
+TEST_F(QuotePaneValuesTest, SortMarksPointTheWayTheRowsRun)
+{
+    HBITMAP hMarks = (HBITMAP)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_QUOTE_MARKS), IMAGE_BITMAP, 0, 0,
+                                           LR_CREATEDIBSECTION);
+    ASSERT_NE(nullptr, hMarks);
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hDC, hMarks);
+    // Ink per row of a 9-pixel image: a mark pointing up widens downwards.
+    auto Widths = [&](int nImage)
+    {
+        std::vector<int> widths;
+        for (int y = 0; y < 9; y++)
+        {
+            int n = 0;
+            for (int x = 0; x < 9; x++)
+                n += ::GetPixel(hDC, nImage * 9 + x, y) != RGB(255, 255, 255) ? 1 : 0;
+            if (n > 0)
+                widths.push_back(n);
+        }
+        return widths;
+    };
+    const std::vector<int> ascending = Widths(1), descending = Widths(0);
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    ::DeleteObject(hMarks);
+    ASSERT_GE(ascending.size(), 2u);
+    ASSERT_GE(descending.size(), 2u);
+    EXPECT_LT(ascending.front(), ascending.back()) << "ascending points up";
+    EXPECT_GT(descending.front(), descending.back()) << "descending points down";
 }
