@@ -18,16 +18,11 @@
 
 namespace
 {
+using quovexrun::FindQuoteGrid;
+using quovexrun::Narrow;
 const UINT QUOTE_MENU_SSE = 39508; // the quote menu's item of key 9 (上海证券)
 const int EXCHANGE_SSE = 12;
 
-std::string Narrow(const std::wstring& str)
-{
-    std::string strResult;
-    for (wchar_t ch : str)
-        strResult += (ch < 128) ? (char)ch : '?';
-    return strResult;
-}
 
 // The numbers of a control answer ("OK 1 2 3").
 std::set<WORD> Numbers(const std::string& strAnswer)
@@ -45,23 +40,6 @@ std::set<WORD> Numbers(const std::string& strAnswer)
     return ids;
 }
 
-HWND FindQuoteGrid(HWND hMain)
-{
-    HWND hFound = nullptr;
-    EnumChildWindows(
-        hMain,
-        [](HWND hWnd, LPARAM lParam) -> BOOL
-        {
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (lstrcmpW(szClass, L"MFCGridCtrl") != 0 || !IsWindowVisible(hWnd))
-                return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&hFound));
-    return hFound;
-}
 
 class QuovexWalk : public ::testing::Test
 {
