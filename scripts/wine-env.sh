@@ -63,6 +63,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
+# Wine's own Marlett (Debian fonts-wine) draws the caption buttons: a prefix
+# that lacks it shows letters ("0 1 r") on them. Copied in, also into a prefix
+# made before the font was installed.
+_wine_fonts_dir="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$_wine_fonts_dir/marlett.ttf" ]; then
+  mkdir -p "$_wine_fonts_dir"
+  cp /usr/share/wine/fonts/marlett.ttf "$_wine_fonts_dir/"
+fi
+
 # A persistent server for the whole run; when one already runs for this prefix
 # (another shell), it is left alone and not stopped here.
 _wine_started_server=""
