@@ -137,7 +137,8 @@ void AfxGetClockLocalTime(SYSTEMTIME* pSystemTime)
 {
     SYSTEMTIME stUtc;
     AfxGetClockUtcTime(&stUtc);
-    if (!SystemTimeToTzSpecificLocalTime(nullptr, &stUtc, pSystemTime))
+    TIME_ZONE_INFORMATION tzi;
+    if (!SystemTimeToTzSpecificLocalTime(AfxGetProgramTimeZone(&tzi) ? &tzi : nullptr, &stUtc, pSystemTime))
         *pSystemTime = stUtc;
 }
 
@@ -193,6 +194,11 @@ BOOL AfxGetLastClockRequest(SYSTEMTIME* pst, BOOL* pbLocal)
     if (pbLocal != nullptr)
         *pbLocal = g_bLastRequestLocal;
     return TRUE;
+}
+
+BOOL AfxGetProgramTimeZone(TIME_ZONE_INFORMATION* ptzi)
+{
+    return AfxGetLastTimeZoneRequest(ptzi);
 }
 
 BOOL AfxGetLastTimeZoneRequest(TIME_ZONE_INFORMATION* ptzi)

@@ -70,6 +70,11 @@ FWAPI DWORD AfxGetClockTickCount();
 FWAPI BOOL AfxSetSystemClock(const SYSTEMTIME& st, BOOL bLocal = TRUE);
 // Sets the machine's time zone (SetTimeZoneInformation), under the same rule.
 FWAPI BOOL AfxSetTimeZone(const TIME_ZONE_INFORMATION& tzi);
+// The zone the program's own local times follow: the zone last asked for
+// through AfxSetTimeZone (the machine's zone may stay as it is), else the
+// machine's. TRUE and *ptzi filled when a zone was asked for; FALSE for the
+// machine's zone.
+FWAPI BOOL AfxGetProgramTimeZone(TIME_ZONE_INFORMATION* ptzi);
 // TRUE when QUOVEX_ALLOW_CLOCK_SET=1 lets the two calls above change the machine.
 FWAPI BOOL AfxIsClockSetAllowed();
 

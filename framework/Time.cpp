@@ -263,7 +263,8 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     FILETIME ftUtc;
     if (!TimeToUtcSystemTime(nLocal, stLocal))
         return;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &stLocal, &stUtc) || !SystemTimeToFileTime(&stUtc, &ftUtc))
+    TIME_ZONE_INFORMATION tzi;
+    if (!TzSpecificLocalTimeToSystemTime(AfxGetProgramTimeZone(&tzi) ? &tzi : nullptr, &stLocal, &stUtc) || !SystemTimeToFileTime(&stUtc, &ftUtc))
         return;
     m_time = FileTimeToTime(ftUtc);
 }
@@ -304,7 +305,8 @@ BOOL CTime::GetLocalFields(SYSTEMTIME& st) const
     SYSTEMTIME stUtc;
     if (!TimeToUtcSystemTime(m_time, stUtc))
         return FALSE;
-    return SystemTimeToTzSpecificLocalTime(nullptr, &stUtc, &st);
+    TIME_ZONE_INFORMATION tzi;
+    return SystemTimeToTzSpecificLocalTime(AfxGetProgramTimeZone(&tzi) ? &tzi : nullptr, &stUtc, &st);
 }
 
 int CTime::GetYear() const
@@ -372,7 +374,7 @@ struct tm* CTime::GetLocalTm(struct tm* ptm) const
     // Daylight saving is in force when the offset from UTC is not the standard one.
     int nIsDst = 0;
     TIME_ZONE_INFORMATION tzi;
-    if (GetTimeZoneInformation(&tzi) != TIME_ZONE_ID_INVALID)
+    if (AfxGetProgramTimeZone(&tzi) || GetTimeZoneInformation(&tzi) != TIME_ZONE_ID_INVALID)
     {
         LONGLONG nLocal =
             DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400LL + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;

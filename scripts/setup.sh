@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev libminizip-dev
   wine wine64 xvfb xauth x11-utils fonts-wqy-zenhei
+  fonts-wine
   googletest locales opencc libssl-dev
   dpkg-dev clang-format tcl libsqlite3-dev
 )

@@ -34,7 +34,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-env: creating the Wine prefix in $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
-  # Font faces the programs ask for, mapped to the installed CJK font.
+  # Font faces the programs ask for, mapped to the installed CJK font. Marlett,
+  # which draws the caption buttons, is Wine's own (Debian fonts-wine): it is
+  # never mapped, or the buttons show letters ("0 1 r").
   _wine_reg=$(mktemp --suffix=.reg)
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -59,6 +61,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine regedit /s "$(winepath -w "$_wine_reg")" >/dev/null 2>&1 || true
   rm -f "$_wine_reg"
   wineserver -w
+fi
+
+# Wine's own Marlett (Debian fonts-wine) draws the caption buttons: a prefix
+# that lacks it shows letters ("0 1 r") on them. Copied in, also into a prefix
+# made before the font was installed.
+_wine_fonts_dir="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$_wine_fonts_dir/marlett.ttf" ]; then
+  mkdir -p "$_wine_fonts_dir"
+  cp /usr/share/wine/fonts/marlett.ttf "$_wine_fonts_dir/"
 fi
 
 # A persistent server for the whole run; when one already runs for this prefix

@@ -41,6 +41,20 @@
 #define ID_FRAME_NEWS_QUERY1        21122
 #define ID_FRAME_NEWS_QUERY2        21123
 #define ID_FRAME_NEWS_QUERY3        21124
+// Page commands of the menu: the document's rename and delete, the next and
+// previous pane, and the market statistics of exchanges 41 to 48.
+#define ID_FRAME_PAGE_RENAME        32771
+#define ID_FRAME_PAGE_DELETE        50012
+#define ID_FRAME_PANE_NEXT          33946
+#define ID_FRAME_PANE_PREVIOUS      33949
+#define ID_FRAME_MARKETSTAT41       32000
+#define ID_FRAME_MARKETSTAT42       32001
+#define ID_FRAME_MARKETSTAT43       32002
+#define ID_FRAME_MARKETSTAT44       32003
+#define ID_FRAME_MARKETSTAT45       32004
+#define ID_FRAME_MARKETSTAT46       32005
+#define ID_FRAME_MARKETSTAT47       32006
+#define ID_FRAME_MARKETSTAT48       32007
 
 // The exit password dialog.
 #define IDD_PASSWORD_DLG            260

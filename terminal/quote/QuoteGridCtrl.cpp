@@ -48,7 +48,7 @@ BOOL ReadQuotePaneOption(LPCTSTR lpszKey)
 
 CQuoteGridCtrl::CQuoteGridCtrl()
     : CGridCtrl(0, 0, 0, 0), m_nLastCellCol(-1), m_nLastCellRow(-1), m_bKeyboardScroll(0), m_bKeyboardMove(0),
-      m_nClickedCol(-1), m_nClickedRow(-1), m_bVScrollEnabled(TRUE), m_bHScrollEnabled(TRUE), m_bAutoRedraw(TRUE),
+      m_nClickedCol(-1), m_nClickedRow(-1), m_bVScrollEnabled(TRUE), m_bHScrollEnabled(TRUE), m_bAutoRedraw(TRUE), m_bScrollBarsPending(FALSE),
       m_bHeaderClickPending(FALSE), m_pOwnerPane(NULL), m_bColumnDrag(FALSE), m_nRightClickColumn(-1)
 {
     RegisterWindowClass();
@@ -256,9 +256,24 @@ void CQuoteGridCtrl::EnableScrollBars(int nBar, BOOL bEnable)
     ResetScrollBars();
 }
 
+void CQuoteGridCtrl::SetRedraw(BOOL bAllowDraw, BOOL bResetScrollBars)
+{
+    BOOL bPending = bAllowDraw && m_bScrollBarsPending;
+    CGridCtrl::SetRedraw(bAllowDraw, bResetScrollBars);
+    if (bPending && m_bScrollBarsPending)
+        ResetScrollBars();
+}
+
 void CQuoteGridCtrl::ResetScrollBars()
 {
-    if (!m_bAllowDraw || m_hWnd == NULL || !::IsWindow(m_hWnd))
+    if (!m_bAllowDraw)
+    {
+        // A list rebuilt while drawing is suspended gets its scroll range when drawing resumes.
+        m_bScrollBarsPending = TRUE;
+        return;
+    }
+    m_bScrollBarsPending = FALSE;
+    if (m_hWnd == NULL || !::IsWindow(m_hWnd))
         return;
     CRect client = GetGridClientRect();
     int nVisibleWidth = client.Width() - GetFixedColumnWidth();

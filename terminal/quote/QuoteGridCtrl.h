@@ -103,6 +103,9 @@ public:
     virtual CCellID SetFocusCell(CCellID cell) override;
     using CGridCtrl::SetFocusCell;
     virtual void ResetScrollBars() override;
+    // Drawing suspended or resumed; a resume also lays out the scroll bars when
+    // rows or columns changed meanwhile (their reset waits for the drawing).
+    void SetRedraw(BOOL bAllowDraw, BOOL bResetScrollBars = FALSE);
     virtual void OnEndEditCell(int nRow, int nCol, CString str) override;
     virtual void OnEditCell(int nRow, int nCol, UINT nChar) override;
     virtual BOOL DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk = FALSE) override;
@@ -121,6 +124,7 @@ protected:
     BOOL m_bVScrollEnabled;
     BOOL m_bHScrollEnabled;
     BOOL m_bAutoRedraw;
+    BOOL m_bScrollBarsPending; // a scroll-bar reset was asked for while drawing was suspended
     CImageList m_imageList;
     BOOL m_bHeaderClickPending;
     CQuoteGridOwner* m_pOwnerPane;

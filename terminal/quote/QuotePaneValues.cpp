@@ -675,12 +675,15 @@ void CQuotePane::WritePushedAmounts(int nRow, CGoodsPriceExItem* pItem)
 
 // ---- Fonts, alignments, widths -------------------------------------------------------------------
 
+// A header font (bAllStyles) is as high as its size with the leading; a cell
+// font's characters are as high as its size: at the cell height of 14 pixels the
+// digits of the CJK faces came out 7 and 8 pixels high, 6 alike 8 and 9 alike 3.
 static LOGFONT MakeFont(const LOGFONT& lfBase, const char* pszFace, float fSize, int nStyle, BOOL bAllStyles)
 {
     LOGFONT lf = lfBase;
     strncpy(lf.lfFaceName, pszFace, sizeof(lf.lfFaceName) - 1);
     lf.lfFaceName[sizeof(lf.lfFaceName) - 1] = '\0';
-    lf.lfHeight = (LONG)fSize;
+    lf.lfHeight = bAllStyles ? (LONG)fSize : -(LONG)fSize;
     lf.lfWeight = (nStyle & 1) != 0 ? 700 : 400;
     lf.lfItalic = (nStyle & 2) != 0;
     if (bAllStyles)

@@ -190,7 +190,7 @@ END_MESSAGE_MAP()
 
 CCoordinator::CCoordinator()
     : m_bPageLoop(0), m_pToolBarMgr(NULL), m_hIcon(NULL), m_pMarqueeWnd(NULL), m_pMarqueeBitmap(NULL), m_bShowServer(1),
-      m_pTabBar(NULL), m_bClosing(0), m_bServerExited(0), m_pRecentFiles(NULL), m_nRefreshTimer(0), m_nLastViewType(0),
+      m_pTabBar(NULL), m_bClosing(0), m_nShownTab(-1), m_bServerExited(0), m_pRecentFiles(NULL), m_nRefreshTimer(0), m_nLastViewType(0),
       m_byLastPaneArea(1), m_bViewMenuSwitched(1), m_nPageOrientation(1), m_bSnapshotSaved(0), m_pQuoteMenu(NULL),
       m_nQuoteCmdBase(39500), m_nQuoteMenuGroups(0), m_bQuoteGroupFromMenu(0), m_nNextNewsCmd(19999),
       m_nNewsCmdCount(0), m_bPaneZoomed(0), m_rcNormal(0, 0, 0, 0), m_bStockBar(1), m_bLoginAVI(1), m_bStatusBar(1),
@@ -902,7 +902,8 @@ int CCoordinator::OpenPageFile(LPCTSTR lpszPath)
     ::ReleaseCapture();
     CString strPath(lpszPath);
     CQuovexDoc* pDoc = GetQuovexDoc();
-    if (!strPath.IsEmpty() && pDoc != NULL && !pDoc->IsPageMode() && !pDoc->m_bKeepPageFile && m_pRecentFiles != NULL)
+    // Only a page that opened is a recent page.
+    if (nResult && !strPath.IsEmpty() && pDoc != NULL && !pDoc->IsPageMode() && !pDoc->m_bKeepPageFile && m_pRecentFiles != NULL)
     {
         CString strEnd = strPath.Right(4);
         strEnd.MakeUpper();
@@ -941,7 +942,7 @@ BOOL CCoordinator::OpenPageTab(LPCTSTR lpszName)
     return TRUE;
 }
 
-LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM)
+LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM lParam)
 {
     CQuovexDoc* pDoc = GetQuovexDoc();
     if (pDoc == NULL)
@@ -952,9 +953,31 @@ LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM)
     pDoc->SaveSnapshotPage(szName);
     m_bSnapshotSaved = 0;
     CString strPath = Gf_GetUserFilePath(CString("Data\\SysPage\\") + szName + ".pag");
+    // A new user's My Page: an empty page, made on first use.
+    if (lParam == 1 && szName[0] != '\0' && ::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES)
+    {
+        m_Page.ResetLayout(m_nPageOrientation, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
+        m_Page.SavePageFile(strPath);
+    }
+    const CString strOldPath = pDoc->m_strPagePath;
     pDoc->m_strPagePath = strPath;
+    CBCGFolvix* pTabs = m_pTabBar != NULL && m_pTabBar->IsCreated() ? &m_pTabBar->GetTabWindow() : NULL;
     if (OpenPageFile(strPath))
+    {
         pDoc->SetTitle(strPath.Mid(strPath.ReverseFind('\\') + 1));
+        if (pTabs != NULL)
+            m_nShownTab = pTabs->GetActiveTab();
+    }
+    else
+    {
+        // The page shown stays, and so do its path and its tab.
+        pDoc->m_strPagePath = strOldPath;
+        if (pTabs != NULL && m_nShownTab >= 0)
+        {
+            pTabs->SetActiveTab(m_nShownTab);
+            pTabs->Invalidate();
+        }
+    }
     return 0;
 }
 

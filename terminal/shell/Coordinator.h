@@ -256,6 +256,7 @@ protected:
     VERSION_INFO m_ServerVersion;
     CTabBar* m_pTabBar;
     int m_bClosing;
+    int m_nShownTab; // the tab of the page shown, -1 for none: a tab whose page fails to open gives way to it
     int m_bServerExited;
     QuotePaneParam m_QuotePaneParam;
     CImageList m_ImageList;

@@ -871,10 +871,14 @@ void CPane::OnCodeCharacter(UINT nChar)
     }
     if (GpCodeInputService == NULL || GpCodeInputDlg->m_hWnd == NULL)
         return;
+    // A popup that was put away starts a new entry: the text of the last one goes.
+    const BOOL bWasShown = GpCodeInputDlg->IsWindowVisible();
     GpCodeInputDlg->ShowWindow(SW_SHOW);
     CWnd* pEntry = GpCodeInputService->GetEntryControl(GpCodeInputDlg);
     if (pEntry != NULL && pEntry->m_hWnd != NULL)
     {
+        if (!bWasShown)
+            pEntry->SetWindowText("");
         pEntry->SetFocus();
         ::PostMessage(pEntry->m_hWnd, WM_CHAR, nChar, 0);
     }

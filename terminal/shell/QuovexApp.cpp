@@ -252,7 +252,11 @@ BOOL CQuovexApp::InitInstance()
     lstrcpynW(tzi.StandardName, strZone.c_str(), 32);
     lstrcpynW(tzi.DaylightName, strZone.c_str(), 32);
     tzi.Bias = -480;
+    tzi.StandardBias = 0;
     tzi.DaylightBias = 0;
+    // No daylight saving: the machine's switch dates do not apply to Beijing.
+    memset(&tzi.StandardDate, 0, sizeof(tzi.StandardDate));
+    memset(&tzi.DaylightDate, 0, sizeof(tzi.DaylightDate));
     AfxSetTimeZone(tzi);
     // 2.
     ::OleInitialize(NULL);

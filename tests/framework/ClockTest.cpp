@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Time.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -168,4 +169,38 @@ TEST_F(ClockTest, OnlyTheExactSettingAllowsIt)
     }
     SetEnvironmentVariableW(L"QUOVEX_ALLOW_CLOCK_SET", dwOld != 0 ? szOld : nullptr);
     EXPECT_FALSE(AfxIsClockSetAllowed());
+}
+
+// The zone the program asked for is the zone of its own local times, whatever the
+// machine's zone is (here UTC+8, left as it is): the clock's local time and the
+// broken-down CTime fields, both ways.
+TEST_F(ClockTest, TheProgramsLocalTimesFollowTheZoneItAskedFor)
+{
+    struct ZoneCase
+    {
+        const char* pszName;
+        LONG nBias; // minutes, UTC = local + bias
+        WORD wHour; // local hour of 2023-12-31 20:00 UTC
+        WORD wDay;
+    };
+    static const ZoneCase s_cases[] = {{"UTC", 0, 20, 31}, {"EST5", 300, 15, 31}, {"JST-9", -540, 5, 1}, {"Beijing", -480, 4, 1}};
+    CFixedClockSource fixed(MakeSystemTime(2023, 12, 31, 20, 0, 0));
+    AfxSetClockSource(&fixed);
+    for (const ZoneCase& c : s_cases)
+    {
+        TIME_ZONE_INFORMATION tzi = {};
+        tzi.Bias = c.nBias;
+        ASSERT_TRUE(AfxSetTimeZone(tzi));
+        SYSTEMTIME stLocal;
+        AfxGetClockLocalTime(&stLocal);
+        EXPECT_EQ(c.wHour, stLocal.wHour) << c.pszName;
+        EXPECT_EQ(c.wDay, stLocal.wDay) << c.pszName;
+        const CTime time = CTime::GetCurrentTime();
+        EXPECT_EQ(c.wHour, time.GetHour()) << c.pszName;
+        EXPECT_EQ(c.wDay, time.GetDay()) << c.pszName;
+        // A local date and time made into a time value and back.
+        const CTime made(2024, 1, 1, 5, 30, 0);
+        EXPECT_EQ(5, made.GetHour()) << c.pszName;
+        EXPECT_EQ(1704087000LL + c.nBias * 60LL, (long long)made.GetTime()) << c.pszName;
+    }
 }

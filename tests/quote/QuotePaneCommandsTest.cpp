@@ -552,7 +552,7 @@ TEST_F(QuotePaneCommandsTest, FontStepsStopAtTheirLimitsAndWriteNoFile)
             EXPECT_EQ(nSize, m_pPane->m_pFormat->m_nRowHeight) << "the row height follows";
             EXPECT_EQ(nSize, m_pPane->m_grid.GetRowHeight(1));
             LOGFONT lf = *m_pPane->m_grid.GetItemFont(1, 1);
-            EXPECT_EQ(nSize, lf.lfHeight) << "every cell takes the size";
+            EXPECT_EQ(-nSize, lf.lfHeight) << "every cell takes the size as its character height";
         }
     }
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(FormatFile())) << "font steps write no file";

@@ -3,6 +3,7 @@
 // price items by change code, the flash marks and their restore.
 #include "QuotePane.h"
 #include "QuotePaneTestSupport.h"
+#include "QuoteIds.h"
 #include "QuoteTestSupport.h"
 
 #include "ExchangeManager.h"
@@ -15,6 +16,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -747,4 +749,113 @@ TEST_F(QuotePaneValuesTest, RepaintedPaneShowsTheGridsHeaderAndRowsInTheFormatsC
     EXPECT_GT(nHeaderText, 0) << "the header text \"" << (const char*)grid.GetItemText(0, 1) << "\"";
     EXPECT_GT(nRowBack, cell.Width() * cell.Height() / 2) << "odd row background";
     EXPECT_GT(nRise, 0) << "the latest price above the reference in the rise colour";
+}
+
+namespace
+{
+// The ink of a text drawn black on white in the font: the rows of its
+// bounding box, one string of '#' and '.' per row (empty for no ink).
+std::string GlyphInk(const LOGFONT& lf, const char* pszText)
+{
+    const int cx = 96, cy = 64;
+    HDC hScreen = ::GetDC(NULL);
+    HDC hDC = ::CreateCompatibleDC(hScreen);
+    ::ReleaseDC(NULL, hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    HGDIOBJ hOldBitmap = ::SelectObject(hDC, hBitmap);
+    HFONT hFont = ::CreateFontIndirectA(&lf);
+    HGDIOBJ hOldFont = ::SelectObject(hDC, hFont);
+    RECT rc = {0, 0, cx, cy};
+    ::FillRect(hDC, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    ::SetTextColor(hDC, RGB(0, 0, 0));
+    ::SetBkMode(hDC, TRANSPARENT);
+    ::TextOutA(hDC, 4, 4, pszText, (int)strlen(pszText));
+    ::GdiFlush();
+    const DWORD* p = static_cast<const DWORD*>(pBits);
+    int nLeft = cx, nRight = -1, nTop = cy, nBottom = -1;
+    for (int y = 0; y < cy; y++)
+        for (int x = 0; x < cx; x++)
+            if ((p[y * cx + x] & 0xFF) < 128)
+            {
+                nLeft = std::min(nLeft, x), nRight = std::max(nRight, x);
+                nTop = std::min(nTop, y), nBottom = std::max(nBottom, y);
+            }
+    std::string strInk;
+    for (int y = nTop; y <= nBottom; y++)
+    {
+        for (int x = nLeft; x <= nRight; x++)
+            strInk += (p[y * cx + x] & 0xFF) < 128 ? '#' : '.';
+        strInk += '\n';
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::DeleteObject(hFont);
+    ::SelectObject(hDC, hOldBitmap);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hDC);
+    return strInk;
+}
+} // namespace
+
+// The default cell font reads: the digits and the codes of gold, copper and
+// silver drawn in it are all different pictures, each tall enough to tell apart.
+TEST_F(QuotePaneValuesTest, DigitsAndCodesOfTheDefaultCellFontAreAllDifferent)
+{
+    ShowTitles({2, 6});
+    ShowGoods({1, 2});
+    m_pPane->ResetFormat();
+    m_pPane->ApplyCellFont(-1, -1);
+    const LOGFONT* pFont = m_pPane->m_grid.GetItemFont(1, 1);
+    ASSERT_NE(nullptr, pFont);
+    static const char* const s_texts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "au", "cu", "ag"};
+    std::vector<std::string> inks;
+    for (const char* psz : s_texts)
+    {
+        inks.push_back(GlyphInk(*pFont, psz));
+        ASSERT_FALSE(inks.back().empty()) << psz;
+        const int nRows = (int)std::count(inks.back().begin(), inks.back().end(), '\n');
+        if (isdigit((unsigned char)psz[0]))
+            EXPECT_GE(nRows, 9) << psz << " is " << nRows << " pixels high:\n" << inks.back();
+    }
+    for (size_t i = 0; i < inks.size(); i++)
+        for (size_t j = i + 1; j < inks.size(); j++)
+            EXPECT_NE(inks[i], inks[j]) << s_texts[i] << " and " << s_texts[j] << " look alike:\n" << inks[i];
+}
+
+// The header marks of a sort: ascending (image 1) points up, descending (image 0) points down.
+TEST_F(QuotePaneValuesTest, SortMarksPointTheWayTheRowsRun)
+{
+    HBITMAP hMarks = (HBITMAP)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_QUOTE_MARKS), IMAGE_BITMAP, 0, 0,
+                                           LR_CREATEDIBSECTION);
+    ASSERT_NE(nullptr, hMarks);
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hDC, hMarks);
+    // Ink per row of a 9-pixel image: a mark pointing up widens downwards.
+    auto Widths = [&](int nImage)
+    {
+        std::vector<int> widths;
+        for (int y = 0; y < 9; y++)
+        {
+            int n = 0;
+            for (int x = 0; x < 9; x++)
+                n += ::GetPixel(hDC, nImage * 9 + x, y) != RGB(255, 255, 255) ? 1 : 0;
+            if (n > 0)
+                widths.push_back(n);
+        }
+        return widths;
+    };
+    const std::vector<int> ascending = Widths(1), descending = Widths(0);
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    ::DeleteObject(hMarks);
+    ASSERT_GE(ascending.size(), 2u);
+    ASSERT_GE(descending.size(), 2u);
+    EXPECT_LT(ascending.front(), ascending.back()) << "ascending points up";
+    EXPECT_GT(descending.front(), descending.back()) << "descending points down";
 }

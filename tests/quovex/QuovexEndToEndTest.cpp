@@ -19,13 +19,8 @@
 
 namespace
 {
-std::string Narrow(const std::wstring& str)
-{
-    std::string strResult;
-    for (wchar_t ch : str)
-        strResult += (ch < 128) ? (char)ch : '?';
-    return strResult;
-}
+using quovexrun::FindQuoteGrid;
+using quovexrun::Narrow;
 
 std::wstring IniText(const std::wstring& strFile, const wchar_t* pszSection, const wchar_t* pszKey)
 {
@@ -72,25 +67,6 @@ long StoredLastPrice(const std::wstring& strFile, WORD wGoodsId)
     return -1;
 }
 
-// The first visible grid window (class "MFCGridCtrl") under a window: the
-// quote list of the page; NULL when there is none.
-HWND FindQuoteGrid(HWND hMain)
-{
-    HWND hFound = nullptr;
-    EnumChildWindows(
-        hMain,
-        [](HWND hWnd, LPARAM lParam) -> BOOL
-        {
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (lstrcmpW(szClass, L"MFCGridCtrl") != 0 || !IsWindowVisible(hWnd))
-                return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&hFound));
-    return hFound;
-}
 
 // The simulator's last price of a goods (its price record's field at byte 8), -1 when unknown.
 long SimLastPrice(outsidetest::InfoSimulator& sim, WORD wGoodsId)

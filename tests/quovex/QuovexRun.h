@@ -217,4 +217,33 @@ inline bool WriteWindowBitmap(HWND hWnd, const std::wstring& strPath)
     ReleaseDC(nullptr, hScreen);
     return bOk;
 }
+
+// The first visible grid window (class "MFCGridCtrl") under a window: the
+// quote list of the page; NULL when there is none.
+inline HWND FindQuoteGrid(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (lstrcmpW(szClass, L"MFCGridCtrl") != 0 || !IsWindowVisible(hWnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
+// A text of a window made printable in a test's report: other than ASCII becomes '?'.
+inline std::string Narrow(const std::wstring& str)
+{
+    std::string strResult;
+    for (wchar_t ch : str)
+        strResult += (ch < 128) ? (char)ch : '?';
+    return strResult;
+}
 } // namespace quovexrun

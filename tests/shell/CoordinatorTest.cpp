@@ -11,6 +11,8 @@
 #include "ModelServices.h"
 #include "LoginUserInfo.h"
 #include "MainFrameFixture.h"
+#include "FolvixDefs.h"
+#include "FrameworkIds.h"
 #include "MessagePump.h"
 #include "Pane.h"
 #include "PaneOperations.h"
@@ -304,6 +306,39 @@ TEST_F(FrameFixture, PageServicesAnswerForTheFramesPage)
     for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
         nPanes += m_pFrame->GetPage()->GetPaneCount(i);
     EXPECT_EQ(2, nPanes);
+}
+
+// The tab bar's My Page for a new user opens on an empty page made on first use;
+// a tab whose page does not open leaves the page's path and the recent pages as they were.
+TEST_F(FrameFixture, MyPageOpensForANewUserAndAMissingPageChangesNothing)
+{
+    ASSERT_TRUE(CreateFrame());
+    CQuovexDoc* pDoc = m_pFrame->GetQuovexDoc();
+    ASSERT_NE(nullptr, pDoc);
+    static const char szMyPage[261] = "我的页面";
+    m_pFrame->SendMessage(WM_TABBAR_OPENPAGE, (WPARAM)szMyPage, 1);
+    EXPECT_TRUE(m_recorder.m_boxes.empty()) << (m_recorder.m_boxes.empty() ? "" : (LPCTSTR)m_recorder.m_boxes[0].m_strText);
+    const std::string strMyPage = m_user->Path() + "\\Data\\SysPage\\我的页面.pag";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(strMyPage.c_str()));
+    EXPECT_STREQ(strMyPage.c_str(), pDoc->m_strPagePath);
+    EXPECT_STREQ("我的页面.pag", pDoc->GetTitle());
+
+    static const char szMissing[261] = "无此页面";
+    m_bBoxesExpected = true;
+    m_pFrame->SendMessage(WM_TABBAR_OPENPAGE, (WPARAM)szMissing, 0);
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ(strMyPage.c_str(), pDoc->m_strPagePath);
+    EXPECT_STREQ("我的页面.pag", pDoc->GetTitle());
+    CString strRecent;
+    ::GetMenuStringA(::GetSubMenu(m_pFrame->GetMenu()->GetSafeHmenu(), 0), ID_FILE_MRU_FILE1, strRecent.GetBuffer(300), 300,
+                     MF_BYCOMMAND);
+    strRecent.ReleaseBuffer();
+    m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)::GetSubMenu(m_pFrame->GetMenu()->GetSafeHmenu(), 0), 0);
+    ::GetMenuStringA(::GetSubMenu(m_pFrame->GetMenu()->GetSafeHmenu(), 0), ID_FILE_MRU_FILE1, strRecent.GetBuffer(300), 300,
+                     MF_BYCOMMAND);
+    strRecent.ReleaseBuffer();
+    EXPECT_EQ(-1, strRecent.Find("无此页面")) << (LPCTSTR)strRecent;
+    EXPECT_NE(-1, strRecent.Find("我的页面")) << (LPCTSTR)strRecent;
 }
 
 // ---- The application's start steps -------------------------------------------------------------

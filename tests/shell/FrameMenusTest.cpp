@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 using Texts = std::vector<std::string>;
@@ -441,13 +443,146 @@ TEST_F(FrameMenusTest, ChartDisplaySwitchIsShownAsACheck)
 
 TEST_F(FrameMenusTest, NewFilePopupGreysItsLastItemsButOne)
 {
+    // A popup of new-page kinds: its first command is the new page.
     ASSERT_TRUE(CreateFrame());
+    HMENU hNew = ::CreatePopupMenu();
+    ::AppendMenuA(hNew, MF_STRING, ID_FILE_NEW, "new");
+    for (UINT i = 1; i < 12; i++)
+        ::AppendMenuA(hNew, MF_STRING, 40900 + i, "kind");
+    m_pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hNew, MAKELPARAM(2, 0));
+    const int nCount = ::GetMenuItemCount(hNew);
+    for (int i = nCount - 10; i <= nCount - 2; i++)
+        EXPECT_TRUE(IsGrayed(hNew, (UINT)i)) << i;
+    EXPECT_FALSE(IsGrayed(hNew, 0));
+    ::DestroyMenu(hNew);
+    // The shipped first popup is no such popup: only the page-return items wait for a snapshot.
     HMENU hFile = OpenPopup(0);
-    int nCount = ::GetMenuItemCount(hFile);
-    ASSERT_EQ(ID_FILE_NEW, ::GetMenuItemID(hFile, 0));
-    for (int i = std::max(0, nCount - 10); i <= nCount - 2; i++)
-        EXPECT_TRUE(IsGrayed(hFile, (UINT)i)) << i;
+    EXPECT_NE(ID_FILE_NEW, ::GetMenuItemID(hFile, 0));
     EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_BACK, MF_BYCOMMAND)) << "no snapshot";
     EXPECT_TRUE(IsGrayed(hFile, ID_FRAME_PAGE_FORWARD, MF_BYCOMMAND));
+    EXPECT_FALSE(IsGrayed(hFile, ID_FILE_NEW, MF_BYCOMMAND));
 }
 } // namespace
+
+// The first popup as a user opens it: connecting and disconnecting is offered
+// in every mode, and the recent pages are listed and can be chosen.
+TEST_F(FrameMenusTest, FirstPopupOffersConnectAndTheRecentPages)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hFile = ::GetSubMenu(Bar(), 0);
+    for (int nMode : {APPMODE_OFFLINE, APPMODE_ONLINE})
+    {
+        Gf_SetAppMode(nMode);
+        m_pApp->SetAppMode(nMode);
+        OpenPopup(0);
+        EXPECT_FALSE(IsGrayed(hFile, ID_FRAME_CONNECT_CMD, MF_BYCOMMAND)) << nMode;
+        EXPECT_FALSE(IsGrayed(hFile, ID_FILE_SAVE, MF_BYCOMMAND)) << nMode;
+    }
+    Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+    m_pApp->SetAppMode(APPMODE_NOT_LOGGED_IN);
+    // A page saved is a recent page.
+    m_pFrame->SavePageFile((m_user->Path() + "\\A.pag").c_str());
+    OpenPopup(0);
+    ASSERT_NE((UINT)-1, ::GetMenuState(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
+    EXPECT_FALSE(IsGrayed(hFile, ID_FILE_MRU_FILE1, MF_BYCOMMAND));
+    EXPECT_NE(std::string::npos, ItemText(hFile, ID_FILE_MRU_FILE1).find("A.pag"));
+}
+
+namespace
+{
+void CollectMenuCommands(HMENU hMenu, std::set<UINT>& ids)
+{
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); i++)
+    {
+        if (HMENU hSub = ::GetSubMenu(hMenu, i))
+            CollectMenuCommands(hSub, ids);
+        else
+            ids.insert(::GetMenuItemID(hMenu, i));
+    }
+}
+} // namespace
+
+// Every command of the frame and the document that a user gives by choosing it
+// is on the menu: the page files, user administration, own rights and the
+// password, the alarm settings and tools, the panes and the market statistics.
+TEST_F(FrameMenusTest, EveryCommandOfTheFrameAndDocumentIsOnTheMenu)
+{
+    ASSERT_TRUE(CreateFrame());
+    std::set<UINT> ids;
+    CollectMenuCommands(Bar(), ids);
+    static const UINT s_commands[] = {
+        ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 32771 /* rename page file */,
+        50012 /* delete page file */, 50016 /* user administration */, 33488 /* own rights */,
+        33723 /* change password */, 33490 /* connect */, 50033 /* exit */, 33946 /* next pane */,
+        33949 /* previous pane */, 50000 /* alarm settings */, 50003 /* stock selection */,
+        50004 /* formula manager */, 32000, 32001, 32002, 32003, 32004, 32005, 32006, 32007 /* market statistics */,
+        33787, 33788, 33789, 33008, 50010, 33799, 33800, 10068, 33728, 33729, ID_APP_ABOUT};
+    for (UINT nId : s_commands)
+        EXPECT_EQ(1u, ids.count(nId)) << "command " << nId << " is on no menu";
+}
+
+namespace
+{
+// The 16 x 15 pictures of a toolbar bitmap of Zorvanic.dll, one string of pixels each.
+std::vector<std::string> ButtonPictures(HMODULE hModule, int nBitmap)
+{
+    std::vector<std::string> pictures;
+    HBITMAP hBitmap = (HBITMAP)::LoadImageA(hModule, MAKEINTRESOURCEA(nBitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (hBitmap == NULL)
+        return pictures;
+    DIBSECTION dib = {};
+    ::GetObjectA(hBitmap, sizeof(dib), &dib);
+    const int cx = dib.dsBm.bmWidth, cy = dib.dsBm.bmHeight;
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
+    for (int nButton = 0; nButton < cx / 16; nButton++)
+    {
+        std::string str;
+        for (int y = 0; y < cy; y++)
+            for (int x = 0; x < 16; x++)
+            {
+                const COLORREF cr = ::GetPixel(hDC, nButton * 16 + x, y);
+                str.append(reinterpret_cast<const char*>(&cr), 3);
+            }
+        pictures.push_back(str);
+    }
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    ::DeleteObject(hBitmap);
+    return pictures;
+}
+} // namespace
+
+// The toolbars' buttons each show a picture of their own and have a tip and a
+// status text in the language library.
+TEST_F(FrameMenusTest, ToolbarButtonsHaveTheirOwnPicturesAndTips)
+{
+    HMODULE hBars = ::LoadLibraryA((framefixture::ModuleDir() + "Zorvanic.dll").c_str());
+    ASSERT_NE(nullptr, hBars);
+    struct Bar
+    {
+        int nBitmap;
+        std::vector<UINT> commands;
+    };
+    const Bar bars[] = {{101, {33490, 33799, 33788, 33789, 33787, 33515, 33785}},
+                        {102, {33965, 60000, 60001, 60002, 60003, 60004}},
+                        {103, {34050, 34051, 34052, 34053, 34054, 34055, 34056, 33950}}};
+    std::vector<std::string> all;
+    for (const Bar& bar : bars)
+    {
+        const std::vector<std::string> pictures = ButtonPictures(hBars, bar.nBitmap);
+        ASSERT_EQ(bar.commands.size(), pictures.size()) << bar.nBitmap;
+        all.insert(all.end(), pictures.begin(), pictures.end());
+        for (UINT nId : bar.commands)
+        {
+            CString strFull, strStatus, strTip;
+            strFull.LoadString(nId);
+            EXPECT_TRUE(AfxExtractSubString(strStatus, strFull, 0, '\n') && !strStatus.IsEmpty()) << nId;
+            EXPECT_TRUE(AfxExtractSubString(strTip, strFull, 1, '\n') && !strTip.IsEmpty()) << nId;
+        }
+    }
+    for (size_t i = 0; i < all.size(); i++)
+        for (size_t j = i + 1; j < all.size(); j++)
+            EXPECT_TRUE(all[i] != all[j]) << "buttons " << i << " and " << j << " look alike";
+    ::FreeLibrary(hBars);
+}

@@ -505,14 +505,19 @@ TEST_F(FrameToolTest, EnableMenuItemsGraysTheThirdPopupsPositions)
     while (::GetMenuItemCount(hPopup) < 12)
         ::AppendMenuA(hPopup, MF_STRING, 41000 + ::GetMenuItemCount(hPopup), "x");
     m_pFrame->EnableMenuItems(FALSE);
+    // Separators have no state of their own to check.
+    auto IsSeparator = [&](int nPos) { return (::GetMenuState(hPopup, nPos, MF_BYPOSITION) & MF_SEPARATOR) != 0; };
     for (int nPos = 0; nPos < 12; nPos++)
     {
+        if (IsSeparator(nPos))
+            continue;
         const bool bTouched = (nPos >= 1 && nPos <= 7) || nPos == 9 || nPos == 10;
         EXPECT_EQ(bTouched, (::GetMenuState(hPopup, nPos, MF_BYPOSITION) & MF_GRAYED) != 0) << nPos;
     }
     m_pFrame->EnableMenuItems(TRUE);
     for (int nPos = 0; nPos < 12; nPos++)
-        EXPECT_EQ(0u, ::GetMenuState(hPopup, nPos, MF_BYPOSITION) & MF_GRAYED) << nPos;
+        if (!IsSeparator(nPos))
+            EXPECT_EQ(0u, ::GetMenuState(hPopup, nPos, MF_BYPOSITION) & MF_GRAYED) << nPos;
 }
 
 TEST_F(FrameToolTest, HistoryDownloadOnlineGetsTheSessionsServer)

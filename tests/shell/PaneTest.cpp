@@ -330,6 +330,12 @@ TEST_F(PaneTest, CodeEntryOnTypedCharacters)
     CString strText;
     m_codeInput.m_pEntry->GetWindowText(strText);
     EXPECT_EQ(strText, CString("6A#+-.z"));
+    // Put away and typed into again: a new entry, not the old text with more.
+    m_codeInput.m_pPopup->ShowWindow(SW_HIDE);
+    pPane->SendMessage(WM_CHAR, '6', 0);
+    WindowTest::PumpUntil([&] { return m_codeInput.m_pEntry->GetWindowTextLength() != 7; });
+    m_codeInput.m_pEntry->GetWindowText(strText);
+    EXPECT_EQ(strText, CString("6"));
     AfxGetApp()->m_pMainWnd = pOldMain;
 }
 

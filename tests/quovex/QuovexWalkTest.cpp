@@ -1,0 +1,325 @@
+// The terminal walked as a user walks it, against the information simulator:
+// a list chosen from the quote menu scrolled to its end by keys and the
+// wheel, the goods the server pushes compared with the goods shown after page
+// turns and group switches, and the commands reached from the menus.
+#include "OutsideTestSupport.h"
+#include "ProgramDriver.h"
+#include "QuovexRun.h"
+#include "SimLaunch.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using quovexrun::FindQuoteGrid;
+using quovexrun::Narrow;
+const UINT QUOTE_MENU_SSE = 39508; // the quote menu's item of key 9 (上海证券)
+const int EXCHANGE_SSE = 12;
+
+
+// The numbers of a control answer ("OK 1 2 3").
+std::set<WORD> Numbers(const std::string& strAnswer)
+{
+    std::set<WORD> ids;
+    if (strAnswer.compare(0, 2, "OK") != 0)
+        return ids;
+    size_t p = strAnswer.find_first_of("0123456789");
+    while (p != std::string::npos)
+    {
+        size_t q = strAnswer.find_first_not_of("0123456789", p);
+        ids.insert((WORD)std::stol(strAnswer.substr(p, q == std::string::npos ? q : q - p)));
+        p = q == std::string::npos ? q : strAnswer.find_first_of("0123456789", q);
+    }
+    return ids;
+}
+
+
+class QuovexWalk : public ::testing::Test
+{
+protected:
+    outsidetest::InfoSimulator m_sim;
+    std::unique_ptr<tempfolder::TempFolder> m_folder;
+    std::set<WORD> m_indexGoods;
+    std::vector<WORD> m_sseGoods; // by goods id
+
+    void SetUp() override
+    {
+        m_sim.Start("--user demo: --rate 100");
+        m_folder.reset(new tempfolder::TempFolder(L"QuovexWalk"));
+        ASSERT_TRUE(m_folder->IsValid());
+        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
+        ASSERT_FALSE(strProgram.empty());
+        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
+        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
+        quovexrun::ClearProgramRegistryKey();
+        for (const char* pszCode : {"1A0001", "399001", "399106"})
+            m_indexGoods.insert(*Numbers(m_sim.Control(std::string("find ") + pszCode)).begin());
+        const std::string strTable = m_sim.Control("table goods");
+        ASSERT_EQ("OK ", strTable.substr(0, 3));
+        const std::vector<BYTE> bytes = outsidetest::FromHex(strTable.substr(3));
+        for (size_t p = 0; p + 38 <= bytes.size(); p += 38)
+            if (bytes[p + 33] == EXCHANGE_SSE)
+                m_sseGoods.push_back((WORD)(bytes[p] | bytes[p + 1] << 8));
+        for (WORD w : m_indexGoods)
+            m_sseGoods.erase(std::remove(m_sseGoods.begin(), m_sseGoods.end(), w), m_sseGoods.end());
+        std::sort(m_sseGoods.begin(), m_sseGoods.end());
+        ASSERT_GT(m_sseGoods.size(), 60u);
+    }
+
+    // The goods the server pushes to the user, less the index ticker's.
+    std::set<WORD> Registered()
+    {
+        std::set<WORD> ids = Numbers(m_sim.Control("registered demo"));
+        for (WORD w : m_indexGoods)
+            ids.erase(w);
+        return ids;
+    }
+    bool AllSse(const std::set<WORD>& ids)
+    {
+        for (WORD w : ids)
+            if (!std::binary_search(m_sseGoods.begin(), m_sseGoods.end(), w))
+                return false;
+        return !ids.empty();
+    }
+
+    // The registration requests the server logged so far.
+    int CountRegisterLines()
+    {
+        const std::string strLog = m_sim.Log();
+        int n = 0;
+        for (size_t p = strLog.find("REGISTER user=demo"); p != std::string::npos; p = strLog.find("REGISTER user=demo", p + 1))
+            n++;
+        return n;
+    }
+    // The goods the last registration request said the page shows, and the goods the server then pushed.
+    void LastRegisterCounts(long& nPage, long& nRegistered)
+    {
+        const std::string strLog = m_sim.Log();
+        const size_t p = strLog.rfind("REGISTER user=demo");
+        nPage = nRegistered = -1;
+        if (p == std::string::npos)
+            return;
+        const size_t q = strLog.find(" page=", p), r = strLog.find(" registered=", p);
+        if (q != std::string::npos && r != std::string::npos)
+        {
+            nPage = std::stol(strLog.substr(q + 6));
+            nRegistered = std::stol(strLog.substr(r + 12));
+        }
+    }
+
+    // Runs the program; at each idle once its main window is there, onMain
+    // drives it until it returns false (the window is then closed).
+    programdriver::Run Drive(DWORD dwTimeout, const std::function<bool(HWND)>& onMain)
+    {
+        HWND hMain = nullptr;
+        DWORD dwProcessId = 0;
+        bool bBox = false, bClosed = false;
+        auto onIdle = [&]() -> bool
+        {
+            if (bBox)
+                return false;
+            if (hMain == nullptr)
+                hMain = quovexrun::FindMainWindow(dwProcessId);
+            if (hMain != nullptr && !bClosed && !onMain(hMain))
+            {
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+                bClosed = true;
+            }
+            return true;
+        };
+        auto onBox = [&](const programdriver::Box&) -> int
+        {
+            bBox = true;
+            return 0;
+        };
+        programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
+                                                           dwTimeout, onIdle, onBox, &dwProcessId);
+        for (const auto& box : run.boxes)
+            ADD_FAILURE() << "message box: " << Narrow(box.strText);
+        return run;
+    }
+};
+
+// 报价 → 上海证券 on the start page's list: End, then Page Up and the wheel move the view;
+// each time the server pushes exactly the goods shown.
+TEST_F(QuovexWalk, AListFromTheQuoteMenuScrollsToItsEnd)
+{
+    int nStep = 0;
+    std::set<WORD> firstPage, lastPage;
+    DWORD dwStepStart = 0;
+    std::string strRegistered;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr)
+                return true;
+            const std::set<WORD> registered = Registered();
+            strRegistered.clear();
+            for (WORD w : registered)
+                strRegistered += " " + std::to_string(w);
+            switch (nStep)
+            {
+            case 0:
+                if (registered.empty())
+                    return true;
+                PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                dwStepStart = GetTickCount();
+                nStep = 1;
+                return true;
+            case 1:
+                if (!AllSse(registered) || registered.count(m_sseGoods.front()) == 0)
+                    return GetTickCount() - dwStepStart < 8000;
+                firstPage = registered;
+                SetForegroundWindow(hMain);
+                PostMessageW(hGrid, WM_KEYDOWN, VK_END, 0);
+                dwStepStart = GetTickCount();
+                nStep = 2;
+                return true;
+            case 2:
+                if (registered.count(m_sseGoods.back()) == 0)
+                    return GetTickCount() - dwStepStart < 8000;
+                lastPage = registered;
+                EXPECT_EQ(0u, registered.count(m_sseGoods.front()));
+                PostMessageW(hGrid, WM_KEYDOWN, VK_HOME, 0);
+                dwStepStart = GetTickCount();
+                nStep = 3;
+                return true;
+            case 3:
+                if (registered != firstPage)
+                    return GetTickCount() - dwStepStart < 8000;
+                // One notch of the wheel down turns a page.
+                PostMessageW(hGrid, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)-WHEEL_DELTA), MAKELPARAM(100, 100));
+                dwStepStart = GetTickCount();
+                nStep = 4;
+                return true;
+            case 4:
+                if (registered == firstPage || !AllSse(registered))
+                    return GetTickCount() - dwStepStart < 8000;
+                EXPECT_EQ(firstPage.size(), registered.size());
+                nStep = 5;
+                return false;
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(5, nStep) << "registered: " << strRegistered << "; SSE " << m_sseGoods.front() << ".."
+                        << m_sseGoods.back() << "\n" << "1: the menu's list never showed, 2: End did not reach the last goods, "
+                           "3: Home did not come back, 4: the wheel did not turn a page";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+HWND FindDialog(DWORD dwProcessId)
+{
+    struct Search
+    {
+        DWORD dwProcessId;
+        HWND hFound;
+    } search{dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            Search* p = reinterpret_cast<Search*>(lParam);
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
+            {
+                p->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// After each step a user takes, once the requests have settled, the server
+// pushes exactly the goods the page shows: timed page turns on and off, period
+// statistics started and ended, a sort and then another group.
+TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
+{
+    struct Step
+    {
+        const char* pszName;
+        std::function<void(HWND hMain, HWND hPane)> act;
+    };
+    const UINT ID_PAGE_TURN = 40133, ID_PERIOD_START = 33909, ID_PERIOD_END = 33942;
+    std::vector<Step> steps = {
+        {"period statistics", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PERIOD_START, 0); }},
+        {"period statistics ended", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PERIOD_END, 0); }},
+        {"the quote menu's SSE list", [](HWND hMain, HWND) { PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0); }},
+        {"timed page turn on", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PAGE_TURN, 0); }},
+        {"timed page turn off", [&](HWND, HWND hPane) { PostMessageW(hPane, WM_COMMAND, ID_PAGE_TURN, 0); }},
+        {"sorted by a header click",
+         [&](HWND, HWND hPane)
+         {
+             HWND hGrid = GetWindow(hPane, GW_CHILD);
+             PostMessageW(hGrid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 5));
+             PostMessageW(hGrid, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+         }},
+        {"another group after the sort",
+         [](HWND hMain, HWND) { PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE - 5, 0); }},
+    };
+    size_t nStep = 0;
+    int nLines = -1;
+    DWORD dwQuiet = 0, dwStepStart = 0;
+    bool bActed = false;
+    DWORD dwProcessId = 0;
+    std::vector<std::string> failures;
+    const programdriver::Run run = Drive(
+        180000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            // A dialog the step opened (the period of the statistics) is accepted.
+            if (HWND hDialog = FindDialog(dwProcessId))
+                PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            const int n = CountRegisterLines();
+            if (n != nLines)
+            {
+                nLines = n;
+                dwQuiet = GetTickCount();
+                return true;
+            }
+            if (GetTickCount() - dwQuiet < 1500 || (bActed && GetTickCount() - dwStepStart < 2500))
+                return true;
+            if (bActed)
+            {
+                long nPage = 0, nRegistered = 0;
+                LastRegisterCounts(nPage, nRegistered);
+                if (nPage != nRegistered)
+                    failures.push_back(std::string(steps[nStep].pszName) + ": page " + std::to_string(nPage) +
+                                       ", registered " + std::to_string(nRegistered));
+                bActed = false;
+                if (++nStep == steps.size())
+                    return false;
+            }
+            steps[nStep].act(hMain, GetParent(hGrid));
+            bActed = true;
+            dwStepStart = GetTickCount();
+            return true;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(steps.size(), nStep);
+    for (const std::string& str : failures)
+        ADD_FAILURE() << str;
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
