@@ -26,6 +26,7 @@ struct Options : simcommon::CommonOptions
     bool authPlain = false;
     std::string user = "user";
     std::string password = "secret";
+    bool authOptional = false; // mail is taken without a login too
     bool refuseEhlo = false;
     bool multiline = false;
     std::string silentAt;  // stage whose command gets no answer, nor any later one
@@ -39,7 +40,8 @@ void Usage()
 {
     fprintf(stderr,
             "usage: MailSim [--port N] [--bind 127.x.x.x] [--port-file FILE] [--log FILE] [--idle-timeout S]\n"
-            "               [--auth none|login|plain|both] [--user U] [--password P] [--refuse-ehlo]\n"
+            "               [--auth none|login|plain|both] [--auth-optional] [--user U] [--password P]\n"
+            "               [--refuse-ehlo]\n"
             "               [--multiline] [--silent-at STAGE] [--reply STAGE CODE] [--gate FILE]\n"
             "               [--mailbox DIR]\n"
             "stages: greeting ehlo helo auth mail rcpt data message quit\n");
@@ -62,6 +64,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (arg == "--refuse-ehlo")
         {
             options.refuseEhlo = true;
+            continue;
+        }
+        if (arg == "--auth-optional")
+        {
+            options.authOptional = true;
             continue;
         }
         if (arg == "--multiline")
@@ -226,7 +233,7 @@ public:
             }
             else if (verb == "MAIL")
             {
-                if ((m_options.authLogin || m_options.authPlain) && !m_authenticated)
+                if ((m_options.authLogin || m_options.authPlain) && !m_options.authOptional && !m_authenticated)
                     ok = Answer("mail", 530, {"authentication required"});
                 else
                 {
