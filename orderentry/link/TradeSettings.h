@@ -8,6 +8,7 @@
 #include "FrameworkDefs.h"
 #include "String.h"
 #include "TradeLinkHost.h"
+#include "ProtectedText.h"
 
 // Name under which the settings file was found: ".\Cantrel.ini" or the
 // Windows directory, a backslash and "Cantrel.ini".
@@ -78,16 +79,6 @@ void Gf_MigrateOldConfig();
 // [Server<n>] sections to [ServerGroup<n>]; only when [Login] ProxyInuse is
 // missing or empty.
 void Gf_MigrateServerSections();
-
-// ---- Protected values -----------------------------------------------------------------------------
-// The text enciphered with the per-user data protection, as hexadecimal text.
-// Empty for an empty text; FALSE when the protection failed.
-BOOL Gf_ProtectText(LPCTSTR pszPlain, CString& strHex);
-// TRUE when the text has the protected form.
-BOOL Gf_IsProtectedText(LPCTSTR pszHex);
-// Back to the plain text; FALSE (strPlain empty) when it cannot be
-// deciphered (another user's or a damaged value).
-BOOL Gf_UnprotectText(LPCTSTR pszHex, CString& strPlain);
 
 // [Login] ProxyPassword: a protected value is deciphered, any other value is
 // the plain password of an older file. 1 read; 0 when a protected value

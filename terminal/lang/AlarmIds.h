@@ -6,3 +6,11 @@
 #define IDI_ALARM_IDLE       143   // window class icon before the first alarm
 #define IDI_ALARM_ACTIVE     147   // window class icon once alarms are listed
 #define ID_ALARM_ACKNOWLEDGE 33794 // toolbar command: the alarm is acknowledged
+
+// E-mail settings of the alarm mails (CMailSetDlg).
+#define IDD_MAIL_SET            105
+#define IDC_MAIL_NEED_LOGIN     1002 // check box: the server wants a login
+#define IDC_MAIL_SERVER         1876
+#define IDC_MAIL_USER           1877 // enabled only while 1002 is checked
+#define IDC_MAIL_ADDRESS        1878
+#define IDC_MAIL_PASSWORD       1879 // enabled only while 1002 is checked
