@@ -129,6 +129,11 @@ static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
 
 // A step rounded to one significant digit (1, 5, 10 below 10; at most 1000000000).
 int Gf_RoundStepValue(float x);
+// Bytes of a GBK text of nLength bytes, at most nMax, that end at a character boundary.
+int Gf_GbkCut(const char* psz, int nLength, int nMax);
+// The sixteen chart colours (0x00BBGGRR): the overlays' colours, the formula
+// charts' line colours and the pane dialogs' colour choices.
+extern const COLORREF g_crChartColors[16];
 // 10 to the power n, n held to 0..8 (a damaged or unset decimals count).
 int Gf_PowerOfTen(int n);
 
