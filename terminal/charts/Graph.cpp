@@ -156,6 +156,7 @@ void CGraph::CommonConstruct()
     m_wPowerNum = 0;
     m_pPowerData = NULL;
     m_wPowerGoodsId = 0xFFFF;
+    m_bPowerRequesting = FALSE;
     m_bSameScaleOverlay = 0;
     m_rectLegend.SetRect(0, 0, 0, 0);
     m_rectPeriodTitle.SetRect(0, 0, 1, 1);
