@@ -408,6 +408,11 @@ void* CGraph::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
 
 void* CGraph::GetPeriodData(int* pnLast, WORD* pwCount)
 {
+    return FetchCacheRecords(pnLast, pwCount);
+}
+
+void* CGraph::FetchCacheRecords(int* pnLast, WORD* pwCount)
+{
     if (GpGraphDataMgr == NULL)
     {
         *pwCount = 0;

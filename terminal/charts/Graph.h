@@ -369,6 +369,9 @@ protected:
     // The records of the visible window as the cache delivers them: their
     // first and last index; NULL without records.
     void* GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount);
+    // The history cache's records of the graph's goods and period (not a copy):
+    // the last index and count it gives back.
+    void* FetchCacheRecords(int* pnLast, WORD* pwCount);
     // A style entry of the pane (0 without a pane).
     int Style(int nIndex) const;
     // Printing without colour: texts, grid, axes and frame are black.

@@ -39,6 +39,20 @@ BOOL SameSignalName(const char* pszMember, int nSize, const char* pszName)
     CopySignalName(szCut, nSize, pszName);
     return _stricmp(szCut, pszMember) == 0;
 }
+// A signal name member set from a name (NULL empties it); FALSE when it is the
+// stored name in any letter case.
+BOOL SetSignalMember(char* pszMember, int nSize, const char* pszName)
+{
+    if (pszName == NULL)
+    {
+        pszMember[0] = '\0';
+        return TRUE;
+    }
+    if (SameSignalName(pszMember, nSize, pszName))
+        return FALSE;
+    CopySignalName(pszMember, nSize, pszName);
+    return TRUE;
+}
 } // namespace
 
 void CKChart::InitMembers(BOOL bImages)
@@ -165,17 +179,8 @@ void* CKChart::GetPeriodData(int* pnLast, WORD* pwCount)
 
 void* CKChart::GetRecords(int* pnLast, WORD* pwCount)
 {
-    if (GpGraphDataMgr == NULL)
-    {
-        *pwCount = 0;
-        return NULL;
-    }
-    int nPos = *pnLast;
-    int nCount = *pwCount;
-    void* pRecords = GpGraphDataMgr->GetData(&nPos, &nCount, GetGoodsId(), GetPeriod(), m_pPane);
-    *pnLast = nPos;
-    m_nRecordsLastIndex = nPos;
-    *pwCount = (WORD)(nCount < 0 ? 0 : (nCount > 0xFFFF ? 0xFFFF : nCount));
+    void* pRecords = FetchCacheRecords(pnLast, pwCount);
+    m_nRecordsLastIndex = *pnLast;
     return pRecords;
 }
 
@@ -205,28 +210,12 @@ COLORREF CKChart::GetTitleColor()
 
 BOOL CKChart::SetSignalName(const char* pszName)
 {
-    if (pszName == NULL)
-    {
-        m_szSignalName[0] = '\0';
-        return TRUE;
-    }
-    if (SameSignalName(m_szSignalName, sizeof(m_szSignalName), pszName))
-        return FALSE;
-    CopySignalName(m_szSignalName, sizeof(m_szSignalName), pszName);
-    return TRUE;
+    return SetSignalMember(m_szSignalName, sizeof(m_szSignalName), pszName);
 }
 
 BOOL CKChart::SetSignalName2(const char* pszName)
 {
-    if (pszName == NULL)
-    {
-        m_szSignalName2[0] = '\0';
-        return TRUE;
-    }
-    if (SameSignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName))
-        return FALSE;
-    CopySignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName);
-    return TRUE;
+    return SetSignalMember(m_szSignalName2, sizeof(m_szSignalName2), pszName);
 }
 
 BOOL CKChart::SetSignalParams(const char* pszName, const int* pnParams, const int* pnParams2)
