@@ -96,6 +96,39 @@ public:
         }
         pDC->SelectObject(pOld);
     }
+    // The newest bench bar as the pushed record: its prices within the range.
+    void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId) override
+    {
+        CPeriodRecord& newest = g_bars.back();
+        if (newest.m_nHigh > *pfMax)
+            *pfMax = (float)newest.m_nHigh;
+        if (newest.m_nLow < *pfMin)
+            *pfMin = (float)newest.m_nLow;
+        return &newest;
+    }
+    // The newest candle at x.
+    void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override
+    {
+        const CPeriodRecord* p = (const CPeriodRecord*)pRecord;
+        AnalysisPoint values[4];
+        const int nPrices[4] = {p->m_nOpen, p->m_nHigh, p->m_nLow, p->m_nClose};
+        for (int k = 0; k < 4; k++)
+        {
+            values[k].m_fValue = (float)nPrices[k];
+            values[k].m_nPosition = m_nLastIndex;
+        }
+        POINT points[4];
+        ValueToY(values, points, 4, 2);
+        BOOL bUp = p->m_nClose >= p->m_nOpen;
+        CPen pen(PS_SOLID, 0, bUp ? m_crUp : m_crDown);
+        CPen* pOld = pDC->SelectObject(&pen);
+        int nX = (int)x;
+        POINT wick[2] = {{nX, points[1].y}, {nX, points[2].y}};
+        DrawPolyline(pDC, wick, 2);
+        int nTop = bUp ? points[3].y : points[0].y, nBottom = bUp ? points[0].y : points[3].y;
+        pDC->FillSolidRect(nX - 1, nBottom, 3, nTop - nBottom + 1, bUp ? m_crUp : m_crDown);
+        pDC->SelectObject(pOld);
+    }
 };
 
 // One line of an indicator: a moving average of the closes.
@@ -281,10 +314,30 @@ int main()
     for (auto& entry : pens)
         ::DeleteObject(entry.second);
 
+    // The newest-bar path: a pushed bar within the range and nine tenths of the
+    // bar count drawn alone on the pane window (result 1), per call.
+    const int NEWEST_ROUNDS = 200;
+    int nNewestResult = 0;
+    fStart = bench::Now();
+    for (int r = 0; r < NEWEST_ROUNDS; r++)
+    {
+        pMain->m_nFirstIndex = -VISIBLE * 85 / 100;
+        pMain->m_nLastIndex = -1;
+        nNewestResult = pMain->OnRealTimeData(1, NULL, 1);
+        if (nNewestResult != 1)
+            break;
+    }
+    ::GdiFlush();
+    double fNewest = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
+    if (nNewestResult != 1)
+        printf("error: the newest-bar path answered %d\n", nNewestResult);
+
     bench::Report("chartdraw_primitives", (double)recorder.Items().size(), "items");
     bench::Report("chartdraw_full_redraw", fChart, "ms");
     bench::Report("chartdraw_gdi_reference", fReference, "ms");
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
+    bench::Report("chartdraw_newest_bar", fNewest, "ms");
+    bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
 
     dc.SelectObject(pOldBitmap);
     pFrame->DestroyWindow();

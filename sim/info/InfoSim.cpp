@@ -26,6 +26,7 @@
 // the control command quit.
 #include "InfoSimControl.h"
 #include "InfoSimHistory.h"
+#include "InfoSimPower.h"
 #include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
 #include "InfoSimNews.h"
@@ -237,6 +238,7 @@ private:
     std::map<uint8_t, Bytes> m_statsSent; // the last block of each code asked for
     uint64_t m_lastStatsMs = 0;
     std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
+    PowerEvents m_powerEvents;           // ex-rights events of 'h'/3 replies
     LoginSide m_login;
     NewsSide m_news;
 };
@@ -721,6 +723,11 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
     }
     if (request[0] == 'f' && m_news.Answer(request, loginReply))
         return loginReply;
+    if (request[0] == 'h' && request[1] == 3)
+    {
+        LogLine("POWER");
+        return PowerReply(m_market, m_powerEvents, request);
+    }
     if (request[0] == 103 && request[1] == 2)
     {
         LogLine("DOCUMENTS");
@@ -997,6 +1004,17 @@ std::string Server::Execute(const Command& command)
         int sessions = 0;
         PushTo(command.user, Market::StatsPacket(code, block), true, sessions);
         return "OK " + std::to_string(sessions);
+    }
+    case Command::PowerEvents:
+    {
+        std::vector<PowerEvent> events;
+        std::string error;
+        ParsePowerEvents(command.text, events, error);
+        if (events.empty())
+            m_powerEvents.erase(static_cast<uint16_t>(command.a));
+        else
+            m_powerEvents[static_cast<uint16_t>(command.a)] = events;
+        return "OK " + std::to_string(events.size());
     }
     case Command::OmitTitleGoods:
         m_omitTitleGoods.clear();

@@ -1,4 +1,5 @@
 #include "InfoSimControl.h"
+#include "InfoSimPower.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -289,6 +290,24 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
             error = "bad statistics code (41 to 48)";
             return false;
         }
+        return true;
+    }
+    if (verb == "power-events")
+    {
+        if (!need(3))
+            return false;
+        long id = 0;
+        if (!Number(w[1], 0, 65535, id))
+        {
+            error = "bad goods " + w[1];
+            return false;
+        }
+        std::vector<PowerEvent> events;
+        if (!ParsePowerEvents(w[2], events, error))
+            return false;
+        command.kind = Command::PowerEvents;
+        command.a = id;
+        command.text = w[2];
         return true;
     }
     if (verb == "omit-title-goods")

@@ -38,6 +38,9 @@
 //   push-market-close USER|* EXCH[,EXCH..] a market close record (81) for the exchanges
 //   push-market-stats USER|* CODE    the market statistics block of CODE (41 to 48)
 //                                    as a class-10 packet whose record type is CODE
+//   power-events GOODS none|DATE:CASH:BONUS:RIGHTS:PRICE[,..]
+//                                    the goods' ex-rights events of 'h'/3 replies
+//                                    (per ten shares; none: no events)
 //   omit-title-goods GOODS[,GOODS..]|none
 //                                    'e'/1 replies leave these goods out (none: no more)
 //   close request|push|all USER|*    close connections
@@ -103,6 +106,7 @@ struct Command
         MarketEvent,
         MarketStats,
         OmitTitleGoods,
+        PowerEvents,
         CloseConnections,
         Rate,
         Breadth,

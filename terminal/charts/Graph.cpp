@@ -156,6 +156,7 @@ void CGraph::CommonConstruct()
     m_wPowerNum = 0;
     m_pPowerData = NULL;
     m_wPowerGoodsId = 0xFFFF;
+    m_bPowerRequesting = FALSE;
     m_bSameScaleOverlay = 0;
     m_rectLegend.SetRect(0, 0, 0, 0);
     m_rectPeriodTitle.SetRect(0, 0, 1, 1);
@@ -406,6 +407,11 @@ void* CGraph::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
 }
 
 void* CGraph::GetPeriodData(int* pnLast, WORD* pwCount)
+{
+    return FetchCacheRecords(pnLast, pwCount);
+}
+
+void* CGraph::FetchCacheRecords(int* pnLast, WORD* pwCount)
 {
     if (GpGraphDataMgr == NULL)
     {

@@ -120,6 +120,29 @@ struct ResultItem
     float m_fValue = 0.0f;
 };
 #pragma pack(pop)
+// One ex-rights event of a stock (the 'h'/3 reply's records): ratios per ten
+// shares, prices and cash in money, dates as 32-bit times.
+struct PowerRecord
+{
+    INT32 m_time1 = 0;          // not used
+    float m_fRatio2 = 0.0f;     // shares whose amount is subtracted
+    float m_fPrice2 = 0.0f;
+    INT32 m_tmFirstDate = 0;    // kept, not read
+    INT32 m_time2 = 0;          // not used
+    float m_fCash = 0.0f;       // cash per ten shares
+    INT32 m_time3 = 0;          // not used
+    INT32 m_tmThirdDate = 0;    // kept, not read
+    INT32 m_nUnused[4] = {};
+    float m_fRatio4 = 0.0f;     // counted in the denominator only
+    INT32 m_nUnused2 = 0;
+    INT32 m_tmExRights = 0;     // splits the records into before and after
+    float m_fRatio1 = 0.0f;     // shares whose amount is added
+    float m_fPrice1 = 0.0f;
+    float m_fRatio3 = 0.0f;     // counted in the denominator only
+    float m_fFactor = GRAPH_NO_VALUE; // computed once per request; 0 when unusable
+};
+// The reply record of 'h'/3.
+const int POWER_REPLY_RECORD_SIZE = 52;
 static_assert(sizeof(AnalysisPoint) == 16, "analysis point is 16 bytes");
 static_assert(offsetof(AnalysisPoint, m_nPosition) == 4, "analysis point layout");
 static_assert(offsetof(AnalysisPoint, m_time) == 8, "analysis point layout");
@@ -129,6 +152,11 @@ static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
 
 // A step rounded to one significant digit (1, 5, 10 below 10; at most 1000000000).
 int Gf_RoundStepValue(float x);
+// Bytes of a GBK text of nLength bytes, at most nMax, that end at a character boundary.
+int Gf_GbkCut(const char* psz, int nLength, int nMax);
+// The sixteen chart colours (0x00BBGGRR): the overlays' colours, the formula
+// charts' line colours and the pane dialogs' colour choices.
+extern const COLORREF g_crChartColors[16];
 // 10 to the power n, n held to 0..8 (a damaged or unset decimals count).
 int Gf_PowerOfTen(int n);
 
@@ -255,6 +283,17 @@ public:
     static BOOL NextRecordTime(const void* pRecord, CTime* pTime, BOOL bPeriod);
     static CTime GetRecordTimeAt(const void* pRecords, int nIndex, int nPeriod);
 
+    // Ex-rights: scales the records between the times by the pane's mode
+    // (fetching the goods' events first when the goods changed); 1 when any was scaled.
+    BYTE AdjustPowerData(void* pRecords, WORD wCount, CTime timeFrom, CTime timeTo);
+    // Asks the server ('h'/3) for the goods' events and takes the reply.
+    void RequestPowerData();
+    // Takes an 'h'/3 reply for the goods: FALSE (records kept) when it is malformed.
+    BOOL TakePowerReply(const char* pReply, unsigned long nLength, WORD wGoodsId);
+    // The factor of event nIndex from the previous close (scaled integer price).
+    void CalcPowerFactor(int nPrevClose, int nIndex);
+    WORD GetPowerNum() const { return m_wPowerNum; }
+
     // Deletes every line of every kind.
     void RemoveAllLines();
 
@@ -292,7 +331,7 @@ public:
     BOOL m_bValueAxisRight;
     BOOL m_bNameRight;
     WORD m_wPowerNum;
-    BYTE* m_pPowerData; // ex-rights records (new[]), owned
+    PowerRecord* m_pPowerData; // ex-rights records (new[]), owned
     WORD m_wPowerGoodsId;
     BOOL m_bSameScaleOverlay;
     CRect m_rectLegend;
@@ -330,6 +369,9 @@ protected:
     // The records of the visible window as the cache delivers them: their
     // first and last index; NULL without records.
     void* GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount);
+    // The history cache's records of the graph's goods and period (not a copy):
+    // the last index and count it gives back.
+    void* FetchCacheRecords(int* pnLast, WORD* pwCount);
     // A style entry of the pane (0 without a pane).
     int Style(int nIndex) const;
     // Printing without colour: texts, grid, axes and frame are black.
@@ -356,4 +398,6 @@ protected:
     long long m_nPrevVolumeValue;
     // The last title drawing's failure was shown (once until the body draws again).
     BOOL m_bDrawFailureShown;
+    // An ex-rights request is under way (paints during it neither ask again nor show the message).
+    BOOL m_bPowerRequesting;
 };

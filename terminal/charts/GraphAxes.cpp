@@ -34,20 +34,6 @@ BOOL BeginsWith(const CString& str, const char* pszPrefix)
     return (size_t)str.GetLength() >= n && strncmp(str, pszPrefix, n) == 0;
 }
 
-// Bytes of a GBK text up to nMax that end at a character boundary.
-int GbkCut(const char* psz, int nLength, int nMax)
-{
-    int i = 0;
-    while (i < nLength)
-    {
-        int nChar = ((unsigned char)psz[i] >= 0x81 && i + 1 < nLength) ? 2 : 1;
-        if (i + nChar > nMax)
-            break;
-        i += nChar;
-    }
-    return i;
-}
-
 BEIJING_TIME_FIELDS SplitTime(INT32 nTime)
 {
     BEIJING_TIME_FIELDS fields;
@@ -95,6 +81,20 @@ TitleKind TitleKindOf(CGraph* pGraph)
     return TITLE_PLAIN;
 }
 } // namespace
+
+// Bytes of a GBK text up to nMax that end at a character boundary.
+int Gf_GbkCut(const char* psz, int nLength, int nMax)
+{
+    int i = 0;
+    while (i < nLength)
+    {
+        int nChar = ((unsigned char)psz[i] >= 0x81 && i + 1 < nLength) ? 2 : 1;
+        if (i + nChar > nMax)
+            break;
+        i += nChar;
+    }
+    return i;
+}
 
 // ---- Frame and grid ------------------------------------------------------------------------------
 
@@ -436,9 +436,9 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     pDC->IntersectClipRect(&rectClip);
     pDC->SetBkMode(TRANSPARENT);
     CString strName = GetGraphName();
-    int nLength = strName.GetLength() > 31 ? GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
+    int nLength = strName.GetLength() > 31 ? Gf_GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
     if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nWidth)
-        nLength = GbkCut(strName, nLength, 6);
+        nLength = Gf_GbkCut(strName, nLength, 6);
     pDC->DrawText(strName, nLength, &rect, DT_SINGLELINE | DT_CENTER | DT_NOCLIP);
     pDC->RestoreDC(nSaved);
     return nWidth;

@@ -11,6 +11,7 @@
 #include "AboutIds.h"
 #include "QuoteDlgIds.h"
 #include "DocPageIds.h"
+#include "ChartIds.h"
 
 // Labels that no code addresses.
 #ifndef IDC_STATIC

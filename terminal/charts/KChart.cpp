@@ -1,0 +1,300 @@
+// CKChart: the K-line type: its members, constructors, page-file tail, names,
+// goods, held records and signal settings. The K-line family's drawing, value
+// range, newest-record update and tips come with the K-line chart; until then
+// those slots answer as the chart base does.
+#include "KChart.h"
+
+#include "ChartIds.h"
+#include "GoodsManager.h"
+#include "GraphDataMgr.h"
+#include "GraphPane.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+IMPLEMENT_SERIAL(CKChart, CGraph, 0)
+
+const COLORREF g_crChartColors[16] = {0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                      0xFF00FF, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                      0x008080, 0xC0C0C0, 0x808080, 0x000000};
+
+namespace
+{
+const char kKLineName[] = "Ｋ线图";
+const char kLegendText[] = "开盘 ";
+
+// Copies a name into a member of nSize bytes, cut at a character boundary.
+void CopySignalName(char* pszDest, int nSize, const char* pszName)
+{
+    int nLength = Gf_GbkCut(pszName, (int)strlen(pszName), nSize - 1);
+    memcpy(pszDest, pszName, nLength);
+    pszDest[nLength] = '\0';
+}
+
+// Whether the name (as it would be stored) equals the member, ignoring case.
+BOOL SameSignalName(const char* pszMember, int nSize, const char* pszName)
+{
+    char szCut[16];
+    CopySignalName(szCut, nSize, pszName);
+    return _stricmp(szCut, pszMember) == 0;
+}
+// A signal name member set from a name (NULL empties it); FALSE when it is the
+// stored name in any letter case.
+BOOL SetSignalMember(char* pszMember, int nSize, const char* pszName)
+{
+    if (pszName == NULL)
+    {
+        pszMember[0] = '\0';
+        return TRUE;
+    }
+    if (SameSignalName(pszMember, nSize, pszName))
+        return FALSE;
+    CopySignalName(pszMember, nSize, pszName);
+    return TRUE;
+}
+} // namespace
+
+void CKChart::InitMembers(BOOL bImages)
+{
+    m_nRecordCount = 0;
+    m_pRecords = NULL;
+    m_nRecordsLastIndex = 0;
+    m_fOverlayOffset = 0.0f;
+    m_pSignalData[0] = m_pSignalData[1] = NULL;
+    memset(m_szSignalName, 0, sizeof(m_szSignalName));
+    memset(m_szSignalName2, 0, sizeof(m_szSignalName2));
+    memset(m_nSignalParams, 0, sizeof(m_nSignalParams));
+    memset(m_nSignalParams2, 0, sizeof(m_nSignalParams2));
+    m_pTurnoverRecords = NULL;
+    m_wGraphType = GRAPH_KLINE;
+    m_wDecimals = 0;
+    m_nMenuId = 235;
+    if (m_pPane != NULL)
+        m_arrBandVolume.SetSize(m_pPane->m_nCostLevels > 0 ? m_pPane->m_nCostLevels : 0);
+    if (bImages)
+    {
+        m_imlSignals[0].Create(IDB_CHART_SELL_MARKS, 8, 0, RGB(255, 255, 255));
+        m_imlSignals[1].Create(IDB_CHART_BUY_MARKS, 8, 0, RGB(255, 255, 255));
+    }
+}
+
+CKChart::CKChart()
+{
+    InitMembers(TRUE);
+}
+
+CKChart::CKChart(const CRect& rect, CGraphPane* pPane) : CGraph(rect, pPane)
+{
+    InitMembers(TRUE);
+}
+
+CKChart::CKChart(signed char chOverlayIndex, WORD wOverlayGoodsId, const CRect& rect, CGraphPane* pPane,
+                 float fBaseValue)
+    : CGraph(rect, pPane)
+{
+    InitMembers(FALSE);
+    m_fBaseValue = fBaseValue;
+    m_wOverlayGoodsId = wOverlayGoodsId;
+    m_chOverlayIndex = chOverlayIndex;
+    if (pPane != NULL)
+    {
+        // Past the sixteenth overlay the colours come round again.
+        int nCounter = pPane->m_nOverlayGoodsCount < 0 ? 0 : pPane->m_nOverlayGoodsCount;
+        m_crUp = m_crDown = g_crChartColors[nCounter % 16];
+        pPane->m_nOverlayGoodsCount = nCounter + 1;
+    }
+}
+
+CKChart::~CKChart()
+{
+    m_arrBandVolume.RemoveAll();
+    free(m_pRecords);
+    m_pRecords = NULL;
+    m_nRecordCount = 0;
+    delete[] m_pTurnoverRecords;
+    delete[] m_pSignalData[0];
+    delete[] m_pSignalData[1];
+    m_imlSignals[0].DeleteImageList();
+    m_imlSignals[1].DeleteImageList();
+}
+
+void CKChart::Serialize(CArchive& ar)
+{
+    CGraph::Serialize(ar);
+    if (ar.IsStoring())
+    {
+        ar << (BYTE)m_chOverlayIndex;
+        ar << m_wOverlayGoodsId;
+        ar << (DWORD)m_crUp << (DWORD)m_crDown << (DWORD)m_crFlat;
+        ar << m_wDecimals;
+    }
+    else
+    {
+        BYTE byIndex;
+        DWORD dwUp, dwDown, dwFlat;
+        ar >> byIndex;
+        ar >> m_wOverlayGoodsId;
+        ar >> dwUp >> dwDown >> dwFlat;
+        ar >> m_wDecimals;
+        m_chOverlayIndex = (signed char)byIndex;
+        m_crUp = dwUp;
+        m_crDown = dwDown;
+        m_crFlat = dwFlat;
+    }
+}
+
+// ---- Names, goods and held records -----------------------------------------------------------------
+
+CString CKChart::GetGraphName()
+{
+    // One buffer for all K-lines: valid until the next call.
+    static char s_szName[64];
+    if (m_chOverlayIndex == -1)
+        return kKLineName;
+    char szCode[GOODS_CODE_SIZE] = {};
+    if (GpGoodsManager != NULL && GpGoodsManager->GetGoodsCode(m_wOverlayGoodsId, szCode) && szCode[0] != '\0')
+    {
+        szCode[GOODS_CODE_SIZE - 1] = '\0';
+        snprintf(s_szName, sizeof(s_szName), "%s %s", szCode, kKLineName);
+    }
+    else
+        snprintf(s_szName, sizeof(s_szName), "%s", kKLineName); // an unknown goods: the plain name
+    return s_szName;
+}
+
+WORD CKChart::GetGoodsId()
+{
+    if (m_chOverlayIndex >= 0)
+        return m_wOverlayGoodsId;
+    return m_pPane != NULL ? m_pPane->m_wGoodsId : 0xFFFF;
+}
+
+void* CKChart::GetPeriodData(int* pnLast, WORD* pwCount)
+{
+    *pwCount = (WORD)(m_nRecordCount & 0xFFFF);
+    *pnLast = m_nRecordsLastIndex;
+    return *pwCount > 0 ? m_pRecords : NULL;
+}
+
+void* CKChart::GetRecords(int* pnLast, WORD* pwCount)
+{
+    void* pRecords = FetchCacheRecords(pnLast, pwCount);
+    m_nRecordsLastIndex = *pnLast;
+    return pRecords;
+}
+
+int CKChart::GetNewestRecordFlag(int* pbComplete, int nValue)
+{
+    int bComplete = 0;
+    if (GpGraphDataMgr != NULL)
+        GpGraphDataMgr->GetLastRecord(&bComplete, GetGoodsId(), GetPeriod());
+    if (pbComplete != NULL)
+        *pbComplete = bComplete;
+    return nValue;
+}
+
+const char* CKChart::GetLegendText(int* pnLength)
+{
+    if (pnLength != NULL)
+        *pnLength = 4;
+    return kLegendText;
+}
+
+COLORREF CKChart::GetTitleColor()
+{
+    return m_crUp;
+}
+
+// ---- Signal systems ------------------------------------------------------------------------------
+
+BOOL CKChart::SetSignalName(const char* pszName)
+{
+    return SetSignalMember(m_szSignalName, sizeof(m_szSignalName), pszName);
+}
+
+BOOL CKChart::SetSignalName2(const char* pszName)
+{
+    return SetSignalMember(m_szSignalName2, sizeof(m_szSignalName2), pszName);
+}
+
+BOOL CKChart::SetSignalParams(const char* pszName, const int* pnParams, const int* pnParams2)
+{
+    if (pszName == NULL)
+    {
+        m_szSignalName2[0] = '\0';
+        return TRUE;
+    }
+    if (SameSignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName) &&
+        memcmp(pnParams, m_nSignalParams, sizeof(m_nSignalParams)) == 0 &&
+        memcmp(pnParams2, m_nSignalParams2, sizeof(m_nSignalParams2)) == 0)
+        return FALSE;
+    memcpy(m_nSignalParams, pnParams, sizeof(m_nSignalParams));
+    memcpy(m_nSignalParams2, pnParams2, sizeof(m_nSignalParams2));
+    CopySignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName);
+    return TRUE;
+}
+
+// ---- The K-line family's bodies (the K-line chart fills them) -----------------------------------
+
+void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
+{
+    CGraph::DrawExtra(pDC, nPos, nFlag);
+}
+
+void CKChart::GetValueText(CTime* pTime, CString* pText)
+{
+    CGraph::GetValueText(pTime, pText);
+}
+
+void CKChart::DrawHighlight(CDC* pDC)
+{
+    CGraph::DrawHighlight(pDC);
+}
+
+BOOL CKChart::ShowTip(CPoint point)
+{
+    return CGraph::ShowTip(point);
+}
+
+void* CKChart::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
+{
+    return CGraph::GetTimeRangeData(timeFrom, timeTo, pwCount);
+}
+
+void CKChart::Draw(CDC* pDC, int nFlag)
+{
+    CGraph::Draw(pDC, nFlag);
+}
+
+void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
+{
+    CGraph::DrawPureGraph(pRect, pDC);
+}
+
+void CKChart::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin)
+{
+    CGraph::ReadData(pRecords, wCount, nPeriod, pfMax, pfMin);
+}
+
+void CKChart::GetTimeText(int nPos, const char** ppText, const double** ppValues, const BYTE** ppFlags)
+{
+    CGraph::GetTimeText(nPos, ppText, ppValues, ppFlags);
+}
+
+void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+{
+    return CGraph::UpdateNewestRecord(nRecordType, pData, pfMax, pfMin, wGoodsId);
+}
+
+void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
+{
+    CGraph::DrawRecord(pDC, x, pRecord, nFlag);
+}
+
+void CKChart::GetRecordTipText(CString& strText, CPeriodRecord record) {}
+
+void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,
+                      int nDirection, int nIndex)
+{
+}

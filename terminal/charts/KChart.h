@@ -1,0 +1,81 @@
+#pragma once
+// CKChart: the K-line (candlestick) chart, graph type 110, and the base of the
+// charts that draw one bar per period record (bar, close-price, time, tower,
+// price-arithmetic and two-way volume charts). It holds a copy of the visible
+// period records, may overlay a second goods on the same rectangle in a colour
+// of its own, colours its bars by two trade-signal systems, and keeps the
+// buffers of the distribution display.
+//
+// Page-file form: CGraph's, then the overlay index (1, a second copy), the
+// overlay goods (2), the rising, falling and unchanged colours (3 x 4) and the
+// decimals (2): 17 bytes.
+#include "Graph.h"
+#include "ImageList.h"
+#include "PeriodRecord.h"
+#include "DWordArray.h"
+
+class CKChart : public CGraph
+{
+    DECLARE_SERIAL(CKChart)
+public:
+    CKChart();
+    CKChart(const CRect& rect, CGraphPane* pPane);
+    // An overlaid K-line of another goods: colour from the pane's overlay counter.
+    CKChart(signed char chOverlayIndex, WORD wOverlayGoodsId, const CRect& rect, CGraphPane* pPane, float fBaseValue);
+    virtual ~CKChart();
+
+    // ---- CGraph's slots this type overrides (the K-line bodies come with the K-line chart) ------
+    virtual void Serialize(CArchive& ar) override;
+    virtual void DrawExtra(CDC* pDC, int nPos, int nFlag) override;
+    virtual void GetValueText(CTime* pTime, CString* pText) override;
+    virtual COLORREF GetTitleColor() override;
+    virtual void DrawHighlight(CDC* pDC) override;
+    virtual BOOL ShowTip(CPoint point) override;
+    virtual void* GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount) override;
+    // The held records: position and count asked for are ignored.
+    virtual void* GetPeriodData(int* pnLast, WORD* pwCount) override;
+    virtual void Draw(CDC* pDC, int nFlag) override;
+    virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
+    virtual void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin) override;
+    // "Ｋ线图", or "code Ｋ线图" of an overlay.
+    virtual CString GetGraphName() override;
+    virtual const char* GetLegendText(int* pnLength) override;
+    virtual void GetTimeText(int nPos, const char** ppText, const double** ppValues, const BYTE** ppFlags) override;
+    virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
+                                     WORD wGoodsId) override;
+    virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override;
+    // The overlaid goods for an overlay (whatever the type), else the pane's goods.
+    virtual WORD GetGoodsId() override;
+
+    // ---- Added slots, in this order ---------------------------------------------------------------
+    virtual void GetRecordTipText(CString& strText, CPeriodRecord record);
+    // nDirection -1 falling, 0 unchanged, 1 rising; nIndex -1 the newest record.
+    virtual void DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,
+                         int nDirection, int nIndex);
+    // The cache's records (not a copy) of the chart's goods and period.
+    virtual void* GetRecords(int* pnLast, WORD* pwCount);
+    // Stores the completeness flag of the newest record; returns nValue.
+    virtual int GetNewestRecordFlag(int* pbComplete, int nValue);
+    // Nonzero when changed; NULL empties the name.
+    virtual BOOL SetSignalName(const char* pszName);
+    virtual BOOL SetSignalParams(const char* pszName, const int* pnParams, const int* pnParams2);
+    virtual BOOL SetSignalName2(const char* pszName);
+
+    // ---- Members, in declaration order -------------------------------------------------------
+    int m_nRecordCount;
+    CPeriodRecord* m_pRecords; // malloc/realloc, owned
+    int m_nRecordsLastIndex;
+    float m_fOverlayOffset;
+    BYTE* m_pSignalData[2]; // new[], owned
+    char m_szSignalName[11];
+    char m_szSignalName2[13];
+    int m_nSignalParams[4];
+    int m_nSignalParams2[3];
+    CImageList m_imlSignals[2]; // sell marks (289), buy marks (290)
+    CTime m_tmAdjustFrom;
+    CPeriodRecord* m_pTurnoverRecords; // new[], owned
+    CDWordArray m_arrBandVolume;
+
+protected:
+    void InitMembers(BOOL bImages);
+};

@@ -1,0 +1,139 @@
+// Ex-rights against the information simulator: the 'h'/3 request as the
+// server receives it, the events it answers, the message of a stock without
+// events, and one request only while paints come during a slow reply.
+#include "ChartTestSupport.h"
+#include "HisDataTestSupport.h"
+#include "HistoryTestSupport.h"
+#include "SimRequests.h"
+
+using namespace charttest;
+
+namespace
+{
+std::string Answer(const std::string& strAnswer)
+{
+    return strAnswer.compare(0, 3, "OK ") == 0 ? strAnswer.substr(3) : std::string("<") + strAnswer + ">";
+}
+
+// A window whose paints adjust records of the graph (as a chart's paint does).
+CGraph* g_pPaintGraph = nullptr;
+int g_nPaints = 0;
+LRESULT CALLBACK PaintProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_PAINT)
+    {
+        PAINTSTRUCT ps;
+        ::BeginPaint(hWnd, &ps);
+        g_nPaints++;
+        CPeriodRecord records[2];
+        if (g_pPaintGraph != nullptr)
+            g_pPaintGraph->AdjustPowerData(records, 2, CTime::FromTime32(0), CTime::FromTime32(0x7FFFFFFF));
+        ::EndPaint(hWnd, &ps);
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+}
+
+class GraphPowerSim : public ChartFixture
+{
+protected:
+    outsidetest::InfoSimulator m_sim;
+    CNetRequestManager m_requests;
+    std::unique_ptr<historytest::ModelScope> m_model;
+    std::unique_ptr<hisdatatest::TestPriceManager> m_prices;
+    CTestGraph* m_pGraph = nullptr;
+    std::string m_strSimGoods;
+    void SetUp() override
+    {
+        ChartFixture::SetUp();
+        shelltest::StartSimRequests(m_sim, m_requests, "", "C:\\Quovex\\CFG\\power\\");
+        m_model.reset(new historytest::ModelScope);
+        m_prices.reset(new hisdatatest::TestPriceManager);
+        m_prices->Item(9); // "600000", a stock
+        m_prices->Item(7); // "CU0501", not a stock
+        m_pPane->m_wGoodsId = 9;
+        m_pGraph = AddGraph(CRect(0, 300, 402, 0));
+        m_strSimGoods = Answer(m_sim.Control("find 600000"));
+        ASSERT_EQ(m_strSimGoods.find('<'), std::string::npos) << m_strSimGoods;
+    }
+    void TearDown() override
+    {
+        g_pPaintGraph = nullptr;
+        m_prices.reset();
+        m_model.reset();
+        shelltest::StopSimRequests();
+        ChartFixture::TearDown();
+    }
+    long Count() { return atol(Answer(m_sim.Control("count h 3")).c_str()); }
+};
+} // namespace
+
+TEST_F(GraphPowerSim, RequestBytesAndEvents)
+{
+    ASSERT_EQ(Answer(m_sim.Control("power-events " + m_strSimGoods + " 1700000000:5:10:3:4.5,1710000000:0:10:0:0")),
+              "2");
+    m_pGraph->RequestPowerData();
+    std::string strHex = Answer(m_sim.Control("last h 3"));
+    // 'h', 3, "600000" and its terminator.
+    EXPECT_EQ(strHex, "680336303030303000");
+    ASSERT_EQ(m_pGraph->GetPowerNum(), 2);
+    EXPECT_EQ(m_pGraph->m_wPowerGoodsId, 9);
+    const PowerRecord& p = m_pGraph->m_pPowerData[0];
+    EXPECT_EQ(p.m_tmExRights, 1700000000);
+    EXPECT_FLOAT_EQ(p.m_fCash, 5.0f);
+    EXPECT_FLOAT_EQ(p.m_fRatio3, 10.0f);
+    EXPECT_FLOAT_EQ(p.m_fRatio1, 3.0f);
+    EXPECT_FLOAT_EQ(p.m_fPrice1, 4.5f);
+    EXPECT_EQ(m_pGraph->m_pPowerData[1].m_tmExRights, 1710000000);
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+
+    // A malformed reply keeps the records.
+    ASSERT_EQ(m_sim.Control("on h 3 times=1 body 0361626364"), "OK"); // no text terminator
+    m_pGraph->m_wPowerGoodsId = 0xFFFF;
+    m_pGraph->RequestPowerData();
+    EXPECT_EQ(m_pGraph->GetPowerNum(), 2);
+    EXPECT_EQ(m_pGraph->m_wPowerGoodsId, 0xFFFF);
+}
+
+TEST_F(GraphPowerSim, StockWithoutEventsOnceAndNonStockNever)
+{
+    m_pPane->m_byPowerMode = 1;
+    CPeriodRecord records[3];
+    m_pGraph->AdjustPowerData(records, 3, CTime::FromTime32(0), CTime::FromTime32(0x7FFFFFFF));
+    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(m_pPane->m_byPowerMode, 0);
+    EXPECT_EQ(m_pPane->m_nPrevPowerMode, 2);
+    // The same goods again (records of another goods in between): no second message.
+    m_pGraph->m_wPowerGoodsId = 0xFFFF;
+    m_pGraph->AdjustPowerData(records, 3, CTime::FromTime32(0), CTime::FromTime32(0x7FFFFFFF));
+    EXPECT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(Count(), 2);
+    // Not a stock: no message.
+    m_pPane->m_wGoodsId = 7;
+    m_pGraph->AdjustPowerData(records, 3, CTime::FromTime32(0), CTime::FromTime32(0x7FFFFFFF));
+    EXPECT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(m_pGraph->m_wPowerGoodsId, 7);
+}
+
+TEST_F(GraphPowerSim, PaintsDuringASlowReplyRequestNothing)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PaintProc;
+    wc.hInstance = ::GetModuleHandleA(NULL);
+    wc.lpszClassName = "ChartPowerPaintTest";
+    ::RegisterClassA(&wc);
+    HWND hWnd = ::CreateWindowA("ChartPowerPaintTest", "paint", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                NULL, NULL, wc.hInstance, NULL);
+    ASSERT_NE(hWnd, (HWND)NULL);
+    ::UpdateWindow(hWnd);
+    g_pPaintGraph = m_pGraph;
+    g_nPaints = 0;
+    ::InvalidateRect(hWnd, NULL, FALSE);
+    ASSERT_EQ(m_sim.Control("on h 3 times=1 delay=400 normal"), "OK");
+    m_pGraph->RequestPowerData();
+    g_pPaintGraph = nullptr;
+    ::DestroyWindow(hWnd);
+    EXPECT_GT(g_nPaints, 0); // the window was painted during the wait
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(m_recorder.m_boxes.size(), 1u); // the stock has no events: the message once
+}
