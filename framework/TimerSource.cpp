@@ -15,7 +15,10 @@ DWORD CSystemTimerSource::GetPeriod(LPCSTR, DWORD dwMilliseconds)
     return dwMilliseconds;
 }
 
-CScaledTimerSource::CScaledTimerSource(DWORD dwDivisor) : m_dwDivisor(dwDivisor == 0 ? 1 : dwDivisor) {}
+CScaledTimerSource::CScaledTimerSource(DWORD dwDivisor, LPCSTR pszOnly)
+    : m_dwDivisor(dwDivisor == 0 ? 1 : dwDivisor), m_strOnly(pszOnly != nullptr ? pszOnly : "")
+{
+}
 
 DWORD CScaledTimerSource::GetPeriod(LPCSTR pszName, DWORD dwMilliseconds)
 {
@@ -25,8 +28,8 @@ DWORD CScaledTimerSource::GetPeriod(LPCSTR pszName, DWORD dwMilliseconds)
         m_lastPeriods[strName] = dwMilliseconds;
         m_counts[strName]++;
     }
-    if (dwMilliseconds == 0)
-        return 0;
+    if (dwMilliseconds == 0 || (!m_strOnly.empty() && m_strOnly != (pszName != nullptr ? pszName : "")))
+        return dwMilliseconds;
     const DWORD dwScaled = dwMilliseconds / m_dwDivisor;
     return dwScaled > 0 ? dwScaled : 1;
 }

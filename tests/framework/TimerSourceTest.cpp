@@ -48,3 +48,15 @@ TEST(TimerSourceTest, ADivisorOfZeroWaitsThePeriodAskedFor)
     EXPECT_EQ(700u, timer.GetPeriod("Test.Close", 700));
     EXPECT_EQ(700u, timer.LastPeriod("Test.Close"));
 }
+
+TEST(TimerSourceTest, AScaledSourceForOneNameLeavesTheOthersReal)
+{
+    CScaledTimerSource timer(50, "Test.Retry");
+    EXPECT_EQ(100u, timer.GetPeriod("Test.Retry", 5000));
+    EXPECT_EQ(60000u, timer.GetPeriod("Test.Idle", 60000));
+    EXPECT_EQ(60000u, timer.GetPeriod(nullptr, 60000));
+    // Every name is recorded.
+    EXPECT_EQ(5000u, timer.LastPeriod("Test.Retry"));
+    EXPECT_EQ(60000u, timer.LastPeriod("Test.Idle"));
+    EXPECT_EQ(1, timer.RequestCount("Test.Idle"));
+}
