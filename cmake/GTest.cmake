@@ -16,11 +16,4 @@ target_include_directories(gmock SYSTEM PUBLIC ${GTEST_SOURCE_DIR}/googlemock/in
 target_link_libraries(gmock PUBLIC gtest)
 target_compile_options(gmock PRIVATE -w)
 
-# add_wine_test(<name> <sources...>): one test EXE per area, run once by CTest under Wine.
-# Every test program links the shared test support (tests/support).
-function(add_wine_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE gtest TestSupport)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=0)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
-endfunction()
+# The test programs register through add_wine_test (tests/WineTest.cmake).

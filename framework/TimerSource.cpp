@@ -59,7 +59,10 @@ DWORD CNamedTimerSource::GetPeriod(LPCSTR pszName, DWORD dwMilliseconds)
     return it != m_periods.end() ? it->second : dwMilliseconds;
 }
 
-CScaledTimerSource::CScaledTimerSource(DWORD dwDivisor) : m_dwDivisor(dwDivisor == 0 ? 1 : dwDivisor) {}
+CScaledTimerSource::CScaledTimerSource(DWORD dwDivisor, LPCSTR pszOnly)
+    : m_dwDivisor(dwDivisor == 0 ? 1 : dwDivisor), m_strOnly(pszOnly != nullptr ? pszOnly : "")
+{
+}
 
 DWORD CScaledTimerSource::GetPeriod(LPCSTR pszName, DWORD dwMilliseconds)
 {
@@ -69,8 +72,8 @@ DWORD CScaledTimerSource::GetPeriod(LPCSTR pszName, DWORD dwMilliseconds)
         m_lastPeriods[strName] = dwMilliseconds;
         m_counts[strName]++;
     }
-    if (dwMilliseconds == 0)
-        return 0;
+    if (dwMilliseconds == 0 || (!m_strOnly.empty() && m_strOnly != (pszName != nullptr ? pszName : "")))
+        return dwMilliseconds;
     const DWORD dwScaled = dwMilliseconds / m_dwDivisor;
     return dwScaled > 0 ? dwScaled : 1;
 }

@@ -45,12 +45,13 @@ private:
 };
 
 // Periods divided by nDivisor (at least 1 ms of a period that was not 0); for
-// tests. Records the last period asked for under each name and how often a
-// name asked.
+// tests. With pszOnly, only the periods of that name are divided, the others
+// are the real ones. Records the last period asked for under each name and
+// how often a name asked.
 class FWAPI CScaledTimerSource : public CTimerSource
 {
 public:
-    explicit CScaledTimerSource(DWORD dwDivisor);
+    explicit CScaledTimerSource(DWORD dwDivisor, LPCSTR pszOnly = nullptr);
     DWORD GetPeriod(LPCSTR pszName, DWORD dwMilliseconds) override;
 
     // The last period (as asked for) under the name; 0 when it never asked.
@@ -59,6 +60,7 @@ public:
 
 private:
     DWORD m_dwDivisor;
+    std::string m_strOnly; // empty: every name
     mutable std::mutex m_lock;
     std::map<std::string, DWORD> m_lastPeriods;
     std::map<std::string, int> m_counts;

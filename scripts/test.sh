@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test program once under Wine.
+# Installs what is missing, builds, and runs every test program under Wine,
+# side by side: TEST_JOBS tests at a time (default: the number of processors),
+# each in a Wine environment of its own (scripts/wine-env.sh, wine_slots_start).
+# Arguments go to ctest (e.g. -R ShellTest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+jobs=${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
@@ -11,6 +15,7 @@ bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
 source "$root/scripts/wine-env.sh" "$build" fresh
 trap wine_env_stop EXIT
 export QUOVEX_SIM_DIR="$build/sim"
+wine_slots_start "$jobs"
 
 cd "$build"
-ctest --output-on-failure --timeout 1200
+ctest --output-on-failure --timeout 1200 -j "$jobs" --resource-spec-file "$WINE_TEST_SLOTS/resources.json" "$@"

@@ -2,7 +2,8 @@
 #   source scripts/wine-env.sh <build-folder> [fresh]
 # Sets WINEPREFIX (under the build folder), the Chinese code page and Beijing time
 # zone, keeps a wineserver running (-p) and starts Xvfb when there is no display.
-# wine_env_stop ends what this script started.
+# wine_slots_start <count> adds that many environments of their own for tests
+# run side by side (scripts/test.sh). wine_env_stop ends what this script started.
 
 _wine_build_dir=$(cd "${1:?build folder}" && pwd)
 export WINEPREFIX="$_wine_build_dir/wineprefix"
@@ -18,16 +19,25 @@ if [ "${2:-}" = "fresh" ] && [ -d "$WINEPREFIX" ]; then
   rm -rf "$WINEPREFIX"
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-  _wine_fd_file=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$_wine_fd_file" >/dev/null 2>&1 &
-  _wine_started_xvfb=$!
+# Starts an Xvfb display of its own: sets _wine_xvfb_display (":<n>") and
+# _wine_xvfb_pid.
+_wine_start_xvfb() {
+  local fd_file
+  fd_file=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$fd_file" </dev/null >/dev/null 2>&1 &
+  _wine_xvfb_pid=$!
   for _i in $(seq 1 100); do
-    [ -s "$_wine_fd_file" ] && break
+    [ -s "$fd_file" ] && break
     sleep 0.1
   done
-  export DISPLAY=":$(head -n1 "$_wine_fd_file")"
-  rm -f "$_wine_fd_file"
+  _wine_xvfb_display=":$(head -n1 "$fd_file")"
+  rm -f "$fd_file"
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  _wine_start_xvfb
+  _wine_started_xvfb=$_wine_xvfb_pid
+  export DISPLAY=$_wine_xvfb_display
 fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -71,6 +81,20 @@ if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$_wine_fonts_dir/marlett.
   mkdir -p "$_wine_fonts_dir"
   cp /usr/share/wine/fonts/marlett.ttf "$_wine_fonts_dir/"
 fi
+# Starts the desktop keeper of the current prefix (WineDesktopKeeper.exe, when
+# built) and waits until its window exists: the desktop's process then runs
+# for the whole run with no test's output to hold open.
+_wine_start_keeper() {
+  local keeper="$_wine_build_dir/bin/WineDesktopKeeper.exe" ready="$WINEPREFIX/keeper.ready"
+  [ -f "$keeper" ] || return 0
+  rm -f "$ready"
+  wine "$keeper" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  for _i in $(seq 1 300); do
+    [ -f "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "wine-env: the desktop keeper of $WINEPREFIX did not start" >&2
+}
 
 # A persistent server for the whole run; when one already runs for this prefix
 # (another shell), it is left alone and not stopped here.
@@ -81,8 +105,83 @@ fi
 # Start the prefix's services now, with their output going nowhere: started by the
 # first test instead, they would inherit the test's output pipe and keep it open.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+if [ -n "$_wine_started_server" ]; then
+  _wine_start_keeper
+fi
+
+# Environments for tests run side by side: slot i has a prefix of its own (a
+# copy of this one whose system folder shares its files as hard links), its own
+# wineserver and its own Xvfb display, so that what one test program does to
+# its Wine (named mutexes, registry, hot keys, the foreground window and the
+# keyboard focus, the desktop) never reaches a program in another slot.
+# <build>/wine-slots/<i>.env names slot i's WINEPREFIX and DISPLAY for
+# scripts/wine-test.sh; <build>/wine-slots/resources.json offers the slots to
+# CTest as its "wine" resource (ctest --resource-spec-file). Exports
+# WINE_TEST_SLOTS, the folder.
+_wine_slots_dir=""
+_wine_slot_up() {
+  local slot=$1 dir=$2
+  local prefix="$dir/$slot/prefix"
+  mkdir -p "$prefix"
+  tar -C "$WINEPREFIX" --exclude=./drive_c/windows/system32 --exclude=./keeper.ready -cf - . |
+    tar -C "$prefix" -xf -
+  cp -al "$WINEPREFIX/drive_c/windows/system32" "$prefix/drive_c/windows/"
+  _wine_start_xvfb
+  echo "$_wine_xvfb_pid" >"$dir/$slot/xvfb.pid"
+  export WINEPREFIX="$prefix" DISPLAY="$_wine_xvfb_display"
+  printf 'export WINEPREFIX=%q\nexport DISPLAY=%q\n' "$WINEPREFIX" "$DISPLAY" >"$dir/$slot.env"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  _wine_start_keeper
+  touch "$dir/$slot/up"
+}
+
+wine_slots_start() {
+  local count=${1:?number of slots} dir="$_wine_build_dir/wine-slots" slot ids="" pids=()
+  wine_slots_stop
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  _wine_slots_dir=$dir
+  for slot in $(seq 0 $((count - 1))); do
+    mkdir -p "$dir/$slot"
+    (_wine_slot_up "$slot" "$dir") </dev/null >"$dir/$slot/start.log" 2>&1 &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  for slot in $(seq 0 $((count - 1))); do
+    if [ ! -f "$dir/$slot/up" ]; then
+      echo "wine-env: Wine environment $slot did not start:" >&2
+      cat "$dir/$slot/start.log" >&2
+      return 1
+    fi
+    ids="$ids${ids:+,}{\"id\":\"$slot\",\"slots\":1}"
+  done
+  printf '{"version":{"major":1,"minor":0},"local":[{"wine":[%s]}]}\n' "$ids" >"$dir/resources.json"
+  export WINE_TEST_SLOTS=$dir
+}
+
+wine_slots_stop() {
+  local env_file pid_file
+  [ -n "${_wine_slots_dir:-}" ] || return 0
+  for env_file in "$_wine_slots_dir"/*.env; do
+    [ -f "$env_file" ] || continue
+    (
+      # shellcheck source=/dev/null
+      source "$env_file"
+      wineserver -k 2>/dev/null || true
+    )
+  done
+  for pid_file in "$_wine_slots_dir"/*/xvfb.pid; do
+    [ -f "$pid_file" ] || continue
+    kill "$(cat "$pid_file")" 2>/dev/null || true
+    rm -f "$pid_file"
+  done
+  _wine_slots_dir=""
+  unset WINE_TEST_SLOTS
+}
 
 wine_env_stop() {
+  wine_slots_stop
   if [ -n "${_wine_started_server:-}" ]; then
     wineserver -k 2>/dev/null || true
     _wine_started_server=""

@@ -2,6 +2,7 @@
 
 #include "Dc.h"
 #include "ModalAnswerer.h"
+#include "TimerSource.h"
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CBalloonTipWnd, CWnd)
@@ -63,7 +64,7 @@ BOOL CBalloonTipWnd::Create(CWnd* pOwner)
     if (!CreateEx(0, m_strClassName, "", WS_POPUP, 0, 0, m_nWidth, m_nHeight,
                   pOwner != nullptr ? pOwner->m_hWnd : nullptr, nullptr))
         return FALSE;
-    SetTimer(HIDE_TIMER, HIDE_PERIOD_MS, nullptr);
+    SetTimer(HIDE_TIMER, AfxGetTimerPeriod(BALLOON_TIMER_HIDE, HIDE_PERIOD_MS), nullptr);
     return m_hWnd != nullptr;
 }
 

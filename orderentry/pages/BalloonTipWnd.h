@@ -11,6 +11,9 @@
 
 #define BALLOON_TEXT_REGION_ERROR "ERROR in Combining Region"
 
+// The name the hiding timer asks the timer source (TimerSource.h) for its period by.
+const char* const BALLOON_TIMER_HIDE = "BalloonTip.Hide";
+
 class CBalloonTipWnd : public CWnd
 {
 public:

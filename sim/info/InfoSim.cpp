@@ -58,7 +58,7 @@ namespace
 // --port, --bind, --port-file, --log, --script and --idle-timeout: CommonOptions.
 struct Options : simcommon::CommonOptions
 {
-    int heartbeatSeconds = 10;
+    int heartbeatMs = 10000; // --heartbeat in seconds, fractions allowed
     bool quiet = false; // no LISTEN line on the standard output besides the log
     uint64_t seed = 1;
     int64_t now = 0;                          // 0: the real clock
@@ -98,7 +98,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (simcommon::TakeCommonOption(arg, value, options))
             continue;
         if (arg == "--heartbeat")
-            options.heartbeatSeconds = atoi(value.c_str());
+            options.heartbeatMs = static_cast<int>(atof(value.c_str()) * 1000 + 0.5);
         else if (arg == "--seed")
             options.seed = strtoull(value.c_str(), nullptr, 0);
         else if (arg == "--now")
@@ -123,7 +123,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
     }
     // The push port is the next one: the request port stops one short of the end.
-    return simcommon::CheckCommonOptions("InfoSim", options, 65534) && options.heartbeatSeconds > 0 &&
+    return simcommon::CheckCommonOptions("InfoSim", options, 65534) && options.heartbeatMs > 0 &&
            options.rate >= 0 && options.breadthSeconds >= 0;
 }
 
@@ -1272,7 +1272,7 @@ void Server::Heartbeats()
     {
         Connection& c = entry.second;
         if (!c.dead && c.loggedIn && c.channel != kChannelControl &&
-            nowMs - c.lastOutput >= static_cast<uint64_t>(m_options.heartbeatSeconds) * 1000 && c.out.empty())
+            nowMs - c.lastOutput >= static_cast<uint64_t>(m_options.heartbeatMs) && c.out.empty())
         {
             SendFrame(c, kHeartbeat, 0, 0, Bytes());
             c.lastOutput = nowMs;

@@ -67,3 +67,15 @@ TEST(TimerSourceTest, NamedSourceGivesItsPeriodsAndSkipsMalformedEntries)
     timer.SetPeriod("Test.Retry", 70);
     EXPECT_EQ(70u, timer.GetPeriod("Test.Retry", 5000));
 }
+
+TEST(TimerSourceTest, AScaledSourceForOneNameLeavesTheOthersReal)
+{
+    CScaledTimerSource timer(50, "Test.Retry");
+    EXPECT_EQ(100u, timer.GetPeriod("Test.Retry", 5000));
+    EXPECT_EQ(60000u, timer.GetPeriod("Test.Idle", 60000));
+    EXPECT_EQ(60000u, timer.GetPeriod(nullptr, 60000));
+    // Every name is recorded.
+    EXPECT_EQ(5000u, timer.LastPeriod("Test.Retry"));
+    EXPECT_EQ(60000u, timer.LastPeriod("Test.Idle"));
+    EXPECT_EQ(1, timer.RequestCount("Test.Idle"));
+}

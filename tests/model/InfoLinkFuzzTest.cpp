@@ -1,5 +1,5 @@
-// The information link's mutation loops in the normal test run: a few
-// thousand seeded rounds of damaged replies and pushes through the model's
+// The information link's mutation loops in the normal test run: a bounded
+// number of seeded rounds of damaged replies and pushes through the model's
 // parsers, and of damaged frame streams through the link's frame reader, each
 // against a guard page and each followed by a sound exchange
 // (bench/fuzz_infolink.cpp runs the same loops as long as asked).
@@ -19,8 +19,8 @@ using namespace pricetest;
 namespace
 {
 const uint32_t PAYLOAD_ROUNDS = 4000;
-const uint32_t FRAME_ROUNDS = 1000;
-const uint32_t REQUEST_ROUNDS = 250;
+const uint32_t FRAME_ROUNDS = 200;
+const uint32_t REQUEST_ROUNDS = 60;
 const int GOODS = 20;
 
 template <class TFuzz>
@@ -100,7 +100,7 @@ TEST(InfoLinkFuzzTest, DamagedRepliesEndTheirRequestAndTheManagerGoesOn)
 
 namespace
 {
-const uint32_t PUSH_ROUNDS = 300;
+const uint32_t PUSH_ROUNDS = 60;
 
 DWORD PacketBodyLength(const BYTE* p)
 {

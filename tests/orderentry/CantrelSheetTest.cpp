@@ -702,8 +702,13 @@ TEST_F(SheetTest, PollTickReadsAndRefreshesTheQuote)
     strcpy(contract.m_szContract, " IF0912 ");
     g_ContractList.AddTail(contract);
     const int nOldRefresh = g_HQRefreshMs;
-    g_HQRefreshMs = 3000;
     pSheet->KillTimer(CANTREL_POLL_TIMER);
+    // What the real timer has counted since the start ends with a tick that has
+    // nothing to read (on a busy machine the start takes several ticks).
+    g_HQRefreshMs = 500;
+    pSheet->m_orderPage.SetContractText("");
+    pSheet->SendMessage(WM_TIMER, CANTREL_POLL_TIMER, 0);
+    g_HQRefreshMs = 3000;
     pSheet->m_orderPage.SetContractText("if0912");
     const size_t nBefore = SimLines("QUOTE");
     // Five ticks of 500 ms are not yet 3 s; the sixth is.

@@ -113,7 +113,8 @@ int ClosedPort()
     int nPort = 0;
     if (bind(s, (sockaddr*)&address, sizeof(address)) == 0 && getsockname(s, (sockaddr*)&address, &nLength) == 0)
         nPort = ntohs(address.sin_port);
-    closesocket(s);
+    else
+        closesocket(s);
     return nPort;
 }
 

@@ -62,7 +62,9 @@ public:
 std::string IniText(int nPort, const std::string& strConfig = std::string(), const std::string& strSite = std::string(),
                     const std::string& strLogin = std::string());
 
-// A port on loopback where nobody listens.
+// A port on loopback where nobody listens: held bound (never listening) for
+// the rest of the process, so that connections to it are refused and no
+// program running beside the test (another test's simulator) can take it.
 int ClosedPort();
 
 // A program folder, the simulator, a box recorder and the test application.

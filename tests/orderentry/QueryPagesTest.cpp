@@ -9,6 +9,7 @@
 #include "MessagePump.h"
 #include "OrderPage.h"
 #include "OrderTexts.h"
+#include "TimerSource.h"
 #include "TradeLists.h"
 #include "TradeSession.h"
 
@@ -345,6 +346,9 @@ TEST_F(QueryPagesTest, ServerTotalLineOfThePositionsPreparesNothing)
 
 TEST_F(QueryPagesTest, BalloonShapeAndShowing)
 {
+    // The hiding timer ticks every 100 ms in place of the period asked for.
+    CScaledTimerSource timer(30, BALLOON_TIMER_HIDE);
+    CTimerSourceScope timerScope(&timer);
     ASSERT_NO_FATAL_FAILURE(Start());
     CCantrelDlg* pSheet = Sheet();
     pSheet->SetActivePage(3);
@@ -396,10 +400,11 @@ TEST_F(QueryPagesTest, BalloonShapeAndShowing)
     msg.wParam = VK_DOWN;
     pSheet->m_positionPage.PreTranslateMessage(&msg);
     EXPECT_FALSE(::IsWindowVisible(balloon.m_hWnd));
-    // Shown again, the timer hides it within its period.
+    // Shown again, the next tick of its 3-second timer hides it.
     msg.message = WM_RBUTTONDOWN;
     pSheet->m_positionPage.PreTranslateMessage(&msg);
     ASSERT_TRUE(::IsWindowVisible(balloon.m_hWnd));
+    EXPECT_EQ(3000u, timer.LastPeriod(BALLOON_TIMER_HIDE));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindowVisible(balloon.m_hWnd); }, 4000));
     // A press in another window shows nothing.
     msg.hwnd = pSheet->m_hWnd;

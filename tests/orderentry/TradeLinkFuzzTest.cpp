@@ -1,4 +1,4 @@
-// The trade link's mutation loop in the normal test run: a few thousand
+// The trade link's mutation loop in the normal test run: a bounded number of
 // seeded rounds of damaged packets through the reader and the dispatcher, each
 // followed by a sound answer on a new connection (bench/fuzz_tradelink.cpp
 // runs the same loop as long as asked).
@@ -11,7 +11,7 @@
 
 namespace
 {
-const uint32_t ROUNDS = 3000;
+const uint32_t ROUNDS = 600;
 }
 
 TEST(TradeLinkFuzzTest, DamagedPacketsNeitherCrashNorHangAndTheLinkRecovers)

@@ -48,17 +48,13 @@ CString Caption(HWND hWnd)
 
 using testsupport::PumpFor;
 
-// The window goes by itself: still there after dwStillOpenMs (when not 0),
-// gone within dwWaitMs more, and not before dwAtLeastMs since dwStart.
-void ExpectClosesByItself(HWND hWnd, DWORD dwStart, DWORD dwStillOpenMs, DWORD dwWaitMs, DWORD dwAtLeastMs)
+// The window goes by itself within dwWaitMs, not before dwAtLeastMs since
+// dwStart. The close is watched as it happens: a busy machine can only make it
+// seen later, never earlier.
+void ExpectClosesByItself(HWND hWnd, DWORD dwStart, DWORD dwWaitMs, DWORD dwAtLeastMs)
 {
-    if (dwStillOpenMs > 0)
-    {
-        PumpFor(dwStillOpenMs);
-        EXPECT_TRUE(IsWindow(hWnd)) << "closed before " << dwStillOpenMs << " ms";
-    }
     EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, dwWaitMs)) << "still open";
-    EXPECT_GE(GetTickCount() - dwStart, dwAtLeastMs);
+    EXPECT_GE(GetTickCount() - dwStart, dwAtLeastMs) << "closed too early";
 }
 
 // The notice window reads its time from the framework's profile: point that
@@ -159,7 +155,7 @@ TEST(TradeMessageDlg, ClosesItselfAfterTheStayTime)
     CMessageDlg* pDlg = new CMessageDlg(MakeMessage(1, "s", "08:00:00", "t", "x"), 1);
     ASSERT_TRUE(pDlg->ShowMessage());
     HWND hWnd = pDlg->GetSafeHwnd();
-    ExpectClosesByItself(hWnd, GetTickCount(), 600, 5000, 900);
+    ExpectClosesByItself(hWnd, GetTickCount(), 5000, 900);
     EXPECT_EQ(nAliveBefore, CMessageDlg::s_nAlive);
 }
 
@@ -226,7 +222,7 @@ TEST(TradeNoticeDlg, ShowsTheTextAndCloseOnlyHidesIt)
     ASSERT_TRUE(IsWindow(hWnd));
     EXPECT_FALSE(IsWindowVisible(hWnd));
     EXPECT_EQ(nAliveBefore + 1, CNoticeDlg::s_nAlive);
-    ExpectClosesByItself(hWnd, dwStart, 0, 5000, 500);
+    ExpectClosesByItself(hWnd, dwStart, 5000, 500);
     EXPECT_EQ(nAliveBefore, CNoticeDlg::s_nAlive);
 }
 
@@ -254,5 +250,5 @@ TEST(TradeNoticeDlg, WithoutAWarnKeyTheTimeIsSixSeconds)
     ASSERT_TRUE(pDlg->ShowNotice());
     HWND hWnd = pDlg->GetSafeHwnd();
     EXPECT_EQ(6000u, timer.LastPeriod(CSelfClosingDlg::TIMER_NAME));
-    ExpectClosesByItself(hWnd, dwStart, 4000 / 20, 6000, 5800 / 20);
+    ExpectClosesByItself(hWnd, dwStart, 6000, 5800 / 20);
 }

@@ -1,6 +1,7 @@
 // The connection through a SOCKS5 proxy: a small proxy on loopback relays to
 // the simulator, with and without user and password, and refuses or answers
 // oddly where a case asks it to.
+#include "CantrelTestApp.h"
 #include "TradeTestSupport.h"
 
 #include <string>
@@ -133,17 +134,8 @@ TEST_F(TradeProxyTest, WithoutTheProxySettingUserAndPasswordAreIgnored)
 
 TEST_F(TradeProxyTest, UnreachableServerFailsTheConnect)
 {
-    // A port that was free a moment ago.
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in sa = {};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = inet_addr("127.0.0.1");
-    bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    int nLength = sizeof(sa);
-    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &nLength);
-    closesocket(s);
     ASSERT_TRUE(m_session.Create());
-    EXPECT_FALSE(m_session.Connect("127.0.0.1", ntohs(sa.sin_port), nullptr, nullptr));
+    EXPECT_FALSE(m_session.Connect("127.0.0.1", cantreltest::ClosedPort(), nullptr, nullptr));
     EXPECT_EQ(WSAECONNREFUSED, CAsyncSocket::GetLastError());
     EXPECT_TRUE(m_host.m_messageBoxes.empty());
 }

@@ -478,21 +478,22 @@ TEST_P(HollivarTest, ABrokenStreamDropsTheConnectionAndItComesBack)
 
 TEST_P(HollivarTest, ASilentConnectionCountsAsDeadAfterTheIdleTime)
 {
-    sim.Start("--heartbeat 1");
-    StartReceiver("zhang", "pw", 500, 3000);
+    // Heartbeats every 0.3 s: a connection silent for 100 ms counts as dead.
+    sim.Start("--heartbeat 0.3");
+    StartReceiver("zhang", "pw", 100, 3000);
     ASSERT_TRUE(PumpUntil([&] { return CountEvents(HOLLIVAR_EVENT_CLOSED) == 1; }, 5000));
     EXPECT_EQ(HOLLIVAR_CLOSED_IDLE, receiver->m_nLastDetail);
     receiver->StopNetReceive();
     receiver->FreeReceive();
 
-    // Heartbeats (every second) keep a connection alive past its idle time:
-    // 25 s asked of the timer source, waited a twelfth of that.
-    CScaledTimerSource timer(12);
+    // Heartbeats keep a connection alive past its idle time: 25 s asked of the
+    // timer source, waited a twenty-fifth of that (1 s, three heartbeats).
+    CScaledTimerSource timer(25);
     CTimerSourceScope timerScope(&timer);
     events.clear();
     StartReceiver("zhang", "pw", 25000, 3000);
     ASSERT_TRUE(WaitConnected());
-    PumpFor(2500);
+    PumpFor(1500);
     EXPECT_EQ(25000u, timer.LastPeriod(HOLLIVAR_TIMER_IDLE));
     EXPECT_EQ(0, CountEvents(HOLLIVAR_EVENT_CLOSED));
     EXPECT_EQ(1, receiver->m_nConnectState);

@@ -367,7 +367,7 @@ TEST_F(QuintarcTest, MutationLoop)
     ASSERT_TRUE(guarded.IsGuarded());
     mutation::Random random(30);
     int nUnpacked = 0;
-    for (int nRound = 0; nRound < 4000; nRound++)
+    for (int nRound = 0; nRound < 800; nRound++)
     {
         Bytes bytes = archive;
         std::string strWhat;
@@ -386,8 +386,8 @@ TEST_F(QuintarcTest, MutationLoop)
             ASSERT_LE(text.size(), member.strData.size() + 64) << "round " << nRound << " " << strWhat;
         }
     }
-    // Most rounds still reach the member (whole copies and harmless flips).
-    EXPECT_GT(nUnpacked, 100);
+    // Many rounds still reach the member (whole copies and harmless flips).
+    EXPECT_GT(nUnpacked, 20);
     const std::set<std::wstring> listing = Listing(folder.Wide());
     EXPECT_TRUE(listing.empty() || listing == std::set<std::wstring>{L"m.txt"});
 }

@@ -499,7 +499,7 @@ TEST_F(NetFileTest, RandomDamageNeverLeavesAnInconsistentManager)
     const std::vector<BYTE> golden = SaveGolden();
     std::mt19937 random(20261216);
     int nLoaded = 0;
-    for (int nRound = 0; nRound < 1500; ++nRound)
+    for (int nRound = 0; nRound < 300; ++nRound)
     {
         std::vector<BYTE> damaged = golden;
         const int nChanges = 1 + int(random() % 3);

@@ -121,14 +121,17 @@ TEST_F(DocumentCommandsTest, OpenReadsTheFileWhenNoTabHasItsName)
 TEST_F(DocumentCommandsTest, TheHundredAndFirstPageIsOpenedButNotMapped)
 {
     ASSERT_TRUE(CreateFrame());
-    std::string strFirst = UserPath("Data\\p0.pag");
-    WritePage(strFirst);
-    for (int i = 0; i <= 100; i++)
+    auto path = [&](int i) { return UserPath(("Data\\p" + std::to_string(i) + ".pag").c_str()); };
+    // The first page opened, the 2nd to the 99th entered as the page commands
+    // enter the pages they open, the 100th and the 101st opened.
+    WritePage(path(0));
+    ASSERT_TRUE(m_pDoc->OpenPage(path(0).c_str()));
+    for (int i = 1; i <= 98; i++)
+        ASSERT_TRUE(m_pDoc->AddPageEntry(path(i).c_str())) << i;
+    for (int i = 99; i <= 100; i++)
     {
-        std::string strPath = UserPath(("Data\\p" + std::to_string(i) + ".pag").c_str());
-        if (i > 0)
-            ASSERT_TRUE(::CopyFileA(strFirst.c_str(), strPath.c_str(), FALSE));
-        ASSERT_TRUE(m_pDoc->OpenPage(strPath.c_str())) << i;
+        ASSERT_TRUE(::CopyFileA(path(0).c_str(), path(i).c_str(), FALSE)) << i;
+        ASSERT_TRUE(m_pDoc->OpenPage(path(i).c_str())) << i;
     }
     EXPECT_STREQ("p100.pag", m_pDoc->GetTitle());
     EXPECT_STREQ("", m_pDoc->GetPageEntryPath("p100.pag"));

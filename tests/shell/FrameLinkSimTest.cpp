@@ -23,6 +23,7 @@
 #include "QuovexDoc.h"
 #include "ReceiveDispatch.h"
 #include "ResourceHandle.h"
+#include "TimerSource.h"
 #include "UserDirScope.h"
 #include "ShellSettings.h"
 #include "TimerSource.h"
@@ -373,6 +374,9 @@ TEST_F(FrameLinkSimTest, ConnectWhileNotConnectedLogsInAgainAndRegistersTheGoods
 
 TEST_F(FrameLinkSimTest, ALoginThatCannotReachTheServerStaysOnlineWithABrokenLink)
 {
+    // The receive library's pause between connection attempts: 100 ms in place of 5 s.
+    CScaledTimerSource timer(50, HOLLIVAR_TIMER_RETRY);
+    CTimerSourceScope timerScope(&timer);
     // Logins fail on the request channel; the push channel still answers, as a
     // server that comes back would.
     Control("on 105 1 close");
@@ -388,6 +392,7 @@ TEST_F(FrameLinkSimTest, ALoginThatCannotReachTheServerStaysOnlineWithABrokenLin
     // Without any user action: the push link and the registration come back.
     EXPECT_TRUE(WaitForSim("pushers zhang", "OK 1", 15000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }, 15000));
+    EXPECT_EQ(5000u, timer.LastPeriod(HOLLIVAR_TIMER_RETRY));
     EXPECT_EQ("", ServerMessages());
     ExpectNoServerQuestion();
 }
@@ -494,6 +499,9 @@ namespace
 {
 TEST_F(FrameLinkSimTest, TheReceiveLibrarysLinkEventsShowInTheStatusArea)
 {
+    // The receive library's pause between connection attempts: 100 ms in place of 5 s.
+    CScaledTimerSource timer(50, HOLLIVAR_TIMER_RETRY);
+    CTimerSourceScope timerScope(&timer);
     CZorvanicStatusBar* pBar = StatusBar();
     ASSERT_NE(nullptr, pBar);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > 0; })) << "connected: a heartbeat";
@@ -505,6 +513,7 @@ TEST_F(FrameLinkSimTest, TheReceiveLibrarysLinkEventsShowInTheStatusArea)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return pBar->m_nHeartCount > nHearts; }, 15000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return Count("101 2") > nRegistrations; }));
     EXPECT_EQ("OK " + std::to_string(m_paneGoods.m_wGoodsId), m_sim.Control("registered zhang"));
+    EXPECT_EQ(5000u, timer.LastPeriod(HOLLIVAR_TIMER_RETRY));
 }
 
 TEST_F(FrameLinkSimTest, HeadlinesGoToTheScrollingLineWhenSwitchedOn)

@@ -4,6 +4,8 @@
 #include "GlobalObjects.h"
 #include "LoginAnimation.h"
 #include "ModalAnswerer.h"
+#include "NetFileMgr.h"
+#include "NetRequestManager.h"
 #include "Portvale.h"
 #include "Profile.h"
 #include "TempFolder.h"
@@ -201,8 +203,13 @@ TEST_F(LoginAnimationTest, TheLoginClosesTheAnimation)
     EXPECT_EQ(NULL, Gf_GetLoginAnimationWindow());
     EXPECT_FALSE(::IsWindow(m_player.m_hWnd));
     EXPECT_EQ("close", m_player.m_calls.back());
+    // What the login made: the session, its request manager and its (empty) cache.
     delete GpPortvale;
     GpPortvale = NULL;
+    delete GpKelvora;
+    GpKelvora = NULL;
+    delete GpNetFileMgr;
+    GpNetFileMgr = NULL;
 }
 
 TEST_F(LoginAnimationTest, TheSystemsMediaWindowGivesUpOnAFileThatIsNoVideo)

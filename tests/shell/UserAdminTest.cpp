@@ -648,20 +648,30 @@ TEST_F(UserAdminTest, TheUserMaximumOfTheServerStopsAdding)
 
 TEST_F(UserAdminTest, RepeatedOpeningsNeverRunOutOfARight)
 {
-    // One list, the edit dialog opened 300 times on one user with every
-    // category shown and every function granted, then cancelled.
+    // Every right has two grants left; the edit dialog is opened five times on
+    // one user with every category shown and every function granted, then
+    // cancelled. A grant not given back would run out at the third opening.
+    const int LEFT = 2, OPENINGS = 5;
+    const std::pair<int, int> kinds[] = {{CLIENT_LIMIT_EXCHANGE, CLIENT_LIMIT_EXCHANGES},
+                                         {CLIENT_LIMIT_FIX_FORM, CLIENT_LIMIT_FIX_FORMS},
+                                         {CLIENT_LIMIT_NEWS_SOURCE, CLIENT_LIMIT_NEWS_SOURCES},
+                                         {CLIENT_LIMIT_FUNCTION, CLIENT_LIMIT_FUNCTIONS}};
+    for (const auto& kind : kinds)
+        for (int n = 0; n < kind.second; n++)
+            while (m_limits.GetRemaining(kind.first, n) > LEFT)
+                ASSERT_TRUE(m_limits.Decrease(kind.first, n));
     std::vector<int> remaining;
     Then(
         [&](CWnd* p)
         {
-            for (int i = 0; i < 300; i++)
+            for (int i = 0; i < OPENINGS; i++)
             {
                 SelectUser(p, "alice");
                 Click(p, IDC_USER_CHANGE);
             }
             Click(p, IDOK);
         });
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < OPENINGS; i++)
     {
         Then(
             [&](CWnd* p)
@@ -677,14 +687,11 @@ TEST_F(UserAdminTest, RepeatedOpeningsNeverRunOutOfARight)
     }
     Gf_OpenUserAdministration(NULL, 2);
     EXPECT_TRUE(m_boxes.m_boxes.empty()) << BoxTexts(m_boxes).front();
-    EXPECT_EQ(301u, m_script.m_templates.size());
+    EXPECT_EQ(size_t(OPENINGS + 1), m_script.m_templates.size());
     // Taken once while a dialog is open, given back when it closes.
-    ASSERT_EQ(600u, remaining.size());
-    EXPECT_EQ(254, remaining.front());
-    EXPECT_EQ(254, remaining.back());
-    EXPECT_EQ(254, *(remaining.end() - 2));
-    EXPECT_EQ(255, m_limits.GetRemaining(CLIENT_LIMIT_EXCHANGE, 1));
-    EXPECT_EQ(255, m_limits.GetRemaining(CLIENT_LIMIT_FUNCTION, 2));
+    EXPECT_EQ(std::vector<int>(2 * OPENINGS, LEFT - 1), remaining);
+    EXPECT_EQ(LEFT, m_limits.GetRemaining(CLIENT_LIMIT_EXCHANGE, 1));
+    EXPECT_EQ(LEFT, m_limits.GetRemaining(CLIENT_LIMIT_FUNCTION, 2));
     EXPECT_EQ(0, Count("105 17"));
 }
 
