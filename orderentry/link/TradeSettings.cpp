@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "Profile.h"
+#include "ProfileFile.h"
 #include "TextConvert.h"
 #include "WinApp.h"
 #include "TradeCipher.h"
@@ -448,10 +449,23 @@ CString TakeKey(LPCTSTR pszSection, LPCTSTR pszKey, LPCTSTR pszDefault = "")
     return strValue;
 }
 
+// Moves a key that exists; a missing key stays missing (an empty key made in
+// its place would read as a value and stop later steps from their defaults).
 void MoveKey(LPCTSTR pszFromSection, LPCTSTR pszFromKey, LPCTSTR pszToSection, LPCTSTR pszToKey)
 {
+    if (!Gf_IniKeyExists(pszFromSection, pszFromKey))
+        return;
     const CString strValue = TakeKey(pszFromSection, pszFromKey);
     Gf_WriteIniString(pszToSection, pszToKey, strValue);
+}
+
+// Like MoveKey, but the target keeps its own value when the old key is missing.
+void MoveKeyOver(LPCTSTR pszSection, LPCTSTR pszFromKey, LPCTSTR pszToKey, LPCTSTR pszDefault)
+{
+    if (Gf_IniKeyExists(pszSection, pszFromKey))
+        MoveKey(pszSection, pszFromKey, pszSection, pszToKey);
+    else if (!Gf_IniKeyExists(pszSection, pszToKey))
+        Gf_WriteIniString(pszSection, pszToKey, pszDefault);
 }
 
 // The numbers n of the [Server<n>] sections present, 1 to nCount, in
@@ -501,6 +515,8 @@ void Gf_MigrateOldConfig()
     const int nOldSelect = Gf_ReadIniInt("Config", "ServerSelect", -1);
     if (nOldSelect < 0)
         return;
+    // The whole migration is one change of the file: it runs once or not at all.
+    CProfileWriteScope scope(g_IniPath);
 
     static const char* const s_loginKeys[] = {"SaveName", "LoginName", "Proxy Mode", "Proxy Addr", "Proxy Port"};
     for (const char* pszKey : s_loginKeys)
@@ -537,13 +553,16 @@ void Gf_MigrateServerSections()
 {
     if (!Gf_ReadIniString("Login", "ProxyInuse", "").IsEmpty())
         return;
+    CProfileWriteScope scope(g_IniPath);
 
-    const CString strProxyMode = TakeKey("Login", "Proxy Mode", "0");
-    const CString strProxyAddr = TakeKey("Login", "Proxy Addr");
-    const CString strProxyPort = TakeKey("Login", "Proxy Port");
+    // ProxyInuse always gets a value, so the migration never runs again; the
+    // address and port keep what they hold when there is no old key to move.
+    CString strProxyMode = TakeKey("Login", "Proxy Mode", "0");
+    if (strProxyMode.IsEmpty())
+        strProxyMode = "0";
     Gf_WriteIniString("Login", "ProxyInuse", strProxyMode);
-    Gf_WriteIniString("Login", "ProxyIP", strProxyAddr);
-    Gf_WriteIniString("Login", "ProxyPort", strProxyPort);
+    MoveKeyOver("Login", "Proxy Addr", "ProxyIP", "");
+    MoveKeyOver("Login", "Proxy Port", "ProxyPort", "");
 
     const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
     for (const int i : OldServerSections(nCount))
@@ -566,7 +585,9 @@ void Gf_MigrateServerSections()
         const CString strUseServer2 = TakeKey(strOld, "UseServer2");
         const CString strServerIP2 = TakeKey(strOld, "ServerIP2");
         const CString strServerPort2 = TakeKey(strOld, "ServerPort2");
-        Gf_WriteIniString(strOld, nullptr, nullptr);
+        // Keys the new layout has no place for stay where they were.
+        if (AfxGetProfileEntryNamesFromFile(g_IniPath, strOld, nullptr, 0) == 0)
+            Gf_WriteIniString(strOld, nullptr, nullptr);
 
         Gf_WriteIniString(strNew, "ServerName", strServerName);
         Gf_WriteIniString(strNew, "ValidateDefaultIP", strDefaultIP);
@@ -793,6 +814,7 @@ void CTradeSettings::ApplyCipherKeys()
 
 int CTradeSettings::WriteStartDefaults()
 {
+    CProfileWriteScope scope(g_IniPath);
     const CString strClear = Gf_ReadIniString("Config", "ClearAllAfterOrder", "", 80);
     int nClear;
     if (strClear.IsEmpty())

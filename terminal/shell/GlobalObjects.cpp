@@ -1,4 +1,5 @@
 #include "GlobalObjects.h"
+#include "SafeFile.h"
 
 #include "AlarmWnd.h"
 #include "AppMode.h"
@@ -106,8 +107,9 @@ void Gf_InstallNewsContentFile()
 {
     CString strSource = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.a");
     CString strTarget = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.kdf");
+    // Through a work file moved over the old copy: a crash never leaves half a file.
     if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES)
-        ::CopyFileA(strSource, strTarget, FALSE);
+        Gf_CopyFileOver(strSource, strTarget);
 }
 
 void Gf_CopyNewsKeyFile()
