@@ -166,12 +166,15 @@ BOOL CProfileFile::Load(LPCTSTR lpszPath)
             return (unsigned char)strBytes[n];
         return n + 1 < strBytes.size() ? ((unsigned char)strBytes[n] | ((unsigned char)strBytes[n + 1] << 8)) : 0xFFFF;
     };
+    // In the ANSI code page a lead byte takes the byte after it whatever it
+    // is, a line break too, as the profile functions read it.
+    auto isLead = [&](size_t n) { return m_nEncoding == encodingAnsi && ::IsDBCSLeadByteEx(CP_GBK, BYTE(strBytes[n])); };
     size_t nAt = nStart;
     while (nAt < strBytes.size())
     {
         size_t nEnd = nAt;
         while (nEnd < strBytes.size() && unitAt(nEnd) != '\r' && unitAt(nEnd) != '\n')
-            nEnd += nUnit;
+            nEnd += isLead(nEnd) ? 2 : nUnit;
         if (nEnd > strBytes.size())
             nEnd = strBytes.size();
         size_t nNext = nEnd;
@@ -287,9 +290,10 @@ void CProfileFile::InsertLine(size_t nAt, const std::wstring& strText)
     line.strText = strText;
     line.bChanged = TRUE;
     Parse(line);
-    // The line before it needs an end of its own.
+    // The line before it needs an end of its own: CR LF, whose LF still ends
+    // the line should a half character at its end take the CR.
     if (nAt > 0 && m_lines[nAt - 1].strEnd.empty())
-        m_lines[nAt - 1].strEnd = LineEnd();
+        m_lines[nAt - 1].strEnd = Encode(L"\r\n");
     line.strEnd = LineEnd();
     m_lines.insert(m_lines.begin() + nAt, line);
 }
@@ -333,7 +337,8 @@ BOOL CProfileFile::SetString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lps
     if (nKey != SIZE_MAX)
     {
         Line& line = m_lines[nKey];
-        if (line.bHasValue && line.strValue == strValue)
+        // A value that reads the same stays as written.
+        if (line.bHasValue && ReadValue(line.strValue) == strValue)
             return TRUE;
         line.strText = line.strName + L"=" + strValue;
         line.strRaw.clear();

@@ -81,18 +81,6 @@ BOOL EndsBlock(const CString& strLine)
     return strItem.Find('{') >= 0;
 }
 
-BOOL IsMyPageHeader(const CString& strLine)
-{
-    if (!IsHeaderLine(strLine))
-        return FALSE;
-    CString strText = HeaderText(strLine);
-    strText.Trim();
-    int nColon = strText.Find(':');
-    if (nColon < 0)
-        return FALSE;
-    return strText.Mid(nColon + 1).CompareNoCase("MYPAGE") == 0;
-}
-
 // The caption part of a tab line: the text before the first "{", trimmed.
 CString CaptionPart(const CString& strLine)
 {

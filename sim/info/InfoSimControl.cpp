@@ -192,6 +192,25 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         }
         return hex(w[4], command.data);
     }
+    if (verb == "push-bodyfile")
+    {
+        // A packet whose body is a whole file: pushes too large for a command line.
+        if (!need(5))
+            return false;
+        command.kind = Command::PushBody;
+        command.user = w[1];
+        if (!Number(w[2], 0, 255, command.a) || !Number(w[3], 0, 255, command.b))
+        {
+            error = "bad class or type";
+            return false;
+        }
+        if (!ReadFile(w[4], command.data))
+        {
+            error = "cannot read " + w[4];
+            return false;
+        }
+        return true;
+    }
     if (verb == "push-goods")
     {
         if (!need(3))

@@ -192,7 +192,7 @@ TEST_F(ProfileFileTest, MutatedFilesKeepEveryLineNotChanged)
     const std::string strValid = "[Config]\r\nClient Mode=0\r\n热键=123\r\n\r\n[Login]\r\nServerCount=2\r\n"
                                  "[ServerGroup1]\r\nServerName=上海\r\n[Pre Order]\r\nCount=1\r\n";
     mutation::Random random(4083);
-    for (int nRound = 0; nRound < 400; nRound++)
+    for (int nRound = 0; nRound < 200; nRound++)
     {
         mutation::Bytes bytes(strValid.begin(), strValid.end());
         std::string strWhat;

@@ -16,15 +16,17 @@ TEST(StoreKillTest, KilledWhileStoringLeavesTheOldOrTheNewObject)
 {
     tempfolder::TempFolder folder(L"storekill");
     ASSERT_TRUE(folder.IsValid());
-    const std::wstring strFile = folder.File(L"page.pag");
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 6; i++)
+        files.push_back(folder.File((L"page" + std::to_wstring(i) + L".pag").c_str()));
     int nCaught = 0;
     const bool bRan = savekill::KillWhileSaving(
-        AfxGbkToWide(SAVE_LOOP_HELPER), L"store", strFile, 20, 1083,
-        [&](int nKill)
+        AfxGbkToWide(SAVE_LOOP_HELPER), L"store", files, 1083,
+        [&](size_t nFile)
         {
             // The helper writes 4000 bytes of 0xA1 and 100 bytes of 0xB2 in turn.
             CFile file;
-            EXPECT_TRUE(file.Open(AfxWideToGbk(strFile.c_str()).c_str(), CFile::modeRead)) << "kill " << nKill;
+            ASSERT_TRUE(file.Open(AfxWideToGbk(files[nFile].c_str()).c_str(), CFile::modeRead)) << nFile;
             CByteArray bytes;
             try
             {
@@ -35,21 +37,16 @@ TEST(StoreKillTest, KilledWhileStoringLeavesTheOldOrTheNewObject)
             catch (CException* e)
             {
                 e->Delete();
-                ADD_FAILURE() << "kill " << nKill << ": the file does not read";
-                return false;
+                ADD_FAILURE() << "file " << nFile << " does not read";
+                return;
             }
             file.Close();
             const bool bLong = bytes.GetSize() == 4000;
-            EXPECT_TRUE(bLong || bytes.GetSize() == 100) << "kill " << nKill << ": " << bytes.GetSize();
+            ASSERT_TRUE(bLong || bytes.GetSize() == 100) << "file " << nFile << ": " << bytes.GetSize();
             for (INT_PTR i = 0; i < bytes.GetSize(); i++)
-                if (bytes[i] != (bLong ? 0xA1 : 0xB2))
-                {
-                    ADD_FAILURE() << "kill " << nKill << ": byte " << i;
-                    return false;
-                }
+                ASSERT_EQ(bLong ? 0xA1 : 0xB2, bytes[i]) << "file " << nFile << ", byte " << i;
             nCaught++;
-            return true;
         });
     ASSERT_TRUE(bRan);
-    EXPECT_EQ(20, nCaught);
+    EXPECT_EQ(6, nCaught);
 }

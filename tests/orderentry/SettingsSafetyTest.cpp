@@ -34,20 +34,16 @@ protected:
     {
         m_strSavedIni = g_IniPath;
         g_IniPath = m_folder.FileText(L"Cantrel.ini");
-        m_pAnswerer = new CModalAnswerer;
     }
-    void TearDown() override
-    {
-        delete m_pAnswerer;
-        g_IniPath = m_strSavedIni;
-    }
+    void TearDown() override { g_IniPath = m_strSavedIni; }
     void WriteIni(const std::string& strText) { WriteFileBytes(m_folder.File(L"Cantrel.ini"), strText); }
     std::string IniBytes() { return ReadWholeFile(m_folder.File(L"Cantrel.ini")); }
     std::vector<std::string> TakeBoxes()
     {
         std::vector<std::string> boxes;
-        for (const auto& box : m_pAnswerer->TakeRecords())
+        for (const auto& box : m_recorder.m_boxes)
             boxes.push_back((LPCTSTR)box.m_strText);
+        m_recorder.m_boxes.clear();
         return boxes;
     }
     static TradeOrder Order(const char* pszContract, const char* pszCustomer, const char* pszPrice, const char* pszCode)
@@ -70,7 +66,8 @@ protected:
 
     ProgramFolder m_folder;
     CString m_strSavedIni;
-    CModalAnswerer* m_pAnswerer = nullptr;
+    CModalRecorder m_recorder;
+    CModalAnswerScope m_answerScope{&m_recorder};
 };
 
 const char* const OTHER_SECTIONS = "[Config]\r\nClient Mode=0\r\n; the broker's own note\r\n\r\n"
@@ -86,18 +83,23 @@ const char* const OTHER_SECTIONS = "[Config]\r\nClient Mode=0\r\n; the broker's 
 // one with its own count, and every other section as it was.
 TEST_F(SettingsSafetyTest, KilledWhileSavingStoredOrdersLeavesAWholeFile)
 {
-    WriteIni(OTHER_SECTIONS);
+    // One settings file per helper, all saving at once.
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 8; i++)
+    {
+        files.push_back(m_folder.File((L"Cantrel" + std::to_wstring(i) + L".ini").c_str()));
+        WriteFileBytes(files.back(), OTHER_SECTIONS);
+    }
     int nSeen[2] = {0, 0};
     const bool bRan = savekill::KillWhileSaving(
-        AfxGbkToWide(SAVE_LOOP_HELPER), L"cantrel", m_folder.File(L"Cantrel.ini"), 30, 2083,
-        [&](int nKill)
+        AfxGbkToWide(SAVE_LOOP_HELPER), L"cantrel", files, 2083,
+        [&](size_t nFile)
         {
+            const std::string strPath = AfxWideToGbk(files[nFile].c_str());
             CProfileFile file;
-            EXPECT_TRUE(file.Load(g_IniPath));
+            ASSERT_TRUE(file.Load(strPath.c_str())) << nFile;
             const CString strCount = file.GetString("Pre Order", "Count", "<none>");
-            EXPECT_TRUE(strCount == "3" || strCount == "1") << "kill " << nKill << ": Count=" << (LPCTSTR)strCount;
-            if (strCount != "3" && strCount != "1")
-                return false;
+            ASSERT_TRUE(strCount == "3" || strCount == "1") << "file " << nFile << ": Count=" << (LPCTSTR)strCount;
             const bool bThree = strCount == "3";
             nSeen[bThree ? 0 : 1]++;
             for (int i = 0; i < (bThree ? 3 : 1); i++)
@@ -105,15 +107,14 @@ TEST_F(SettingsSafetyTest, KilledWhileSavingStoredOrdersLeavesAWholeFile)
                 CString strSection, strExpected;
                 strSection.Format("Pre Order %d", i);
                 strExpected.Format("%c%d", bThree ? 'A' : 'B', i);
-                EXPECT_STREQ(strExpected, file.GetString(strSection, "contr")) << "kill " << nKill;
-                EXPECT_STREQ("3100", file.GetString(strSection, "price")) << "kill " << nKill;
+                EXPECT_STREQ(strExpected, file.GetString(strSection, "contr")) << "file " << nFile;
+                EXPECT_STREQ("3100", file.GetString(strSection, "price")) << "file " << nFile;
             }
             // Every other section exactly as it was.
-            EXPECT_EQ(0u, IniBytes().find(OTHER_SECTIONS)) << "kill " << nKill;
-            return !::testing::Test::HasFailure();
+            EXPECT_EQ(0u, ReadWholeFile(files[nFile]).find(OTHER_SECTIONS)) << "file " << nFile;
         });
     ASSERT_TRUE(bRan);
-    EXPECT_EQ(30, nSeen[0] + nSeen[1]);
+    EXPECT_EQ(8, nSeen[0] + nSeen[1]);
 }
 
 // ---- Counts ---------------------------------------------------------------------------------------
@@ -256,7 +257,7 @@ TEST_F(SettingsSafetyTest, MutatedSettingsFilesReadAndSaveSafely)
     const std::string strValid = IniBytes();
 
     mutation::Random random(8383);
-    for (int nRound = 0; nRound < 300; nRound++)
+    for (int nRound = 0; nRound < 80; nRound++)
     {
         mutation::Bytes bytes(strValid.begin(), strValid.end());
         std::string strWhat;

@@ -17,7 +17,9 @@
 #include "JxHollivar.h"
 #include "LoginTestSupport.h"
 #include "MainFrameFixture.h"
+#include "LinkFrame.h"
 #include "MessagePump.h"
+#include "Mutation.h"
 #include "Portvale.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -25,6 +27,7 @@
 #include "ResourceHandle.h"
 #include "UserDirScope.h"
 #include "ShellSettings.h"
+#include "SimLaunch.h"
 #include "UserDir.h"
 #include "WholeFile.h"
 #include "WindowTestSupport.h"
@@ -557,4 +560,63 @@ TEST_F(FrameLinkSimTest, NoticesJoinTheMarqueeWithTheLanguagesText)
     PushService(SERVICE_NOTICE, HexOf(std::string("今日提前收市") + '\0'));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == "今日提前收市"; }));
 }
+}
+
+namespace
+{
+// A class-10 body of nBytes random bytes behind its header: the end offset
+// anywhere within the body, the quotes class and a goods id.
+std::string BigQuoteBody(uint32_t nSeed, size_t nBytes, WORD wGoodsId)
+{
+    mutation::Random random(nSeed);
+    std::string strBody(nBytes, '\0');
+    for (char& ch : strBody)
+        ch = char(random.Next());
+    const WORD wEnd = WORD(5 + random.Below(0xFFFF - 5));
+    strBody[0] = char(wEnd & 0xFF);
+    strBody[1] = char(wEnd >> 8);
+    strBody[2] = char(PACKET_CLASS_QUOTES);
+    strBody[3] = char(wGoodsId & 0xFF);
+    strBody[4] = char(wGoodsId >> 8);
+    return strBody;
+}
+}
+
+// The largest pushes the receive library takes, through the frame's receive
+// walk and the model: each is applied within a second or two, the link stays,
+// and a small push after it arrives in time.
+TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
+{
+    CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    const DWORD dwConnects = GpHollivar->m_dwConnects;
+    const std::wstring strFile = m_program.Wide() + L"\\bigpush.bin";
+    struct Case
+    {
+        const char* pszName;
+        size_t nBytes;
+        int nClass;
+    } cases[] = {
+        {"16 MiB of quotes", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 10},
+        {"a whole 64 KiB walk", 0x10000, 10},
+        {"16 MiB of a notice", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 11},
+    };
+    int nRound = 0;
+    for (const Case& c : cases)
+    {
+        std::string strBody = BigQuoteBody(83 + nRound, c.nBytes, m_paneGoods.m_wGoodsId);
+        if (c.nClass == 11)
+            strBody.back() = '\0';
+        ASSERT_TRUE(testsupport::WriteWholeFile(strFile, strBody)) << c.pszName;
+        const DWORD dwStart = GetTickCount();
+        Control("push-bodyfile zhang " + std::to_string(c.nClass) + " " + std::to_string(c.nClass == 11 ? SERVICE_NOTICE : 1) +
+                " " + simlaunch::UnixPath(strFile));
+        const std::string strMarker = "marker " + std::to_string(++nRound);
+        PushService(SERVICE_NOTICE, HexOf(strMarker + '\0'));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == strMarker; }, 10000))
+            << c.pszName << ": the push after it did not arrive";
+        EXPECT_LT(GetTickCount() - dwStart, 5000u) << c.pszName;
+        EXPECT_EQ(dwConnects, GpHollivar->m_dwConnects) << c.pszName << ": the push link was made anew";
+        EXPECT_EQ(1, GpHollivar->m_nConnectState) << c.pszName;
+    }
 }
