@@ -658,10 +658,7 @@ CString CTabBar::BuildDefinitionText()
         strText = CString(DEFINITION_HEADER) + "\r\n";
     for (size_t r = 0; r < m_vecRawLines.size(); ++r)
     {
-        CString strLine = m_vecRawLines[r];
-        // A last line without its end gets one before anything follows it.
-        if (r + 1 == m_vecRawLines.size() && strLine.Right(1) != "\n" && strLine.Right(1) != "\r")
-            strLine += "\r\n";
+        const CString& strLine = m_vecRawLines[r];
         // Lines written anew end as the line they replace.
         CString strEnd = "\r\n";
         if (strLine.Right(2) != "\r\n" && (strLine.Right(1) == "\r" || strLine.Right(1) == "\n"))

@@ -98,7 +98,7 @@ TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
         {"My Page tab line twice",
          "H\r\nMY*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n",
          "H\r\nNEW*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{NEW:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n"
-         "[1]OLD(E:-1);OLD\r\n"},
+         "[1]*;\r\n[1]OLD(E:-1);OLD\r\n"},
         {"header with items run into it",
          "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE} [1]KEEP;K\r\n[1]OLD(E:-1);OLD\r\n", ""},
     };
@@ -120,8 +120,8 @@ TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
             // Added again: the file does not grow.
             bar.AddToMyPageTab((elsewhere.Path() + "New.pag").c_str());
             CBCGTabInfo* pMyPage = bar.GetTabWindow().GetTab(nMyPage);
-            for (int j = 0; j < pMyPage->m_arMenuPage.GetSize(); j++)
-                strMenus += std::string((LPCTSTR)pMyPage->m_arMenuPage[j]) + "|";
+            for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
+                strMenus += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
         }
         const std::string strNow = folder.Read("PageBar.txt");
         EXPECT_EQ(c.strExpected.empty() ? c.strFile : c.strExpected, strNow) << c.pszName;
@@ -135,8 +135,8 @@ TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
         ASSERT_GE(nMyPage, 0) << c.pszName;
         CBCGTabInfo* pMyPage = again.GetTabWindow().GetTab(nMyPage);
         std::string strAgain;
-        for (int j = 0; j < pMyPage->m_arMenuPage.GetSize(); j++)
-            strAgain += std::string((LPCTSTR)pMyPage->m_arMenuPage[j]) + "|";
+        for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
+            strAgain += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
         EXPECT_EQ(strMenus, strAgain) << c.pszName;
     }
 }
