@@ -598,7 +598,7 @@ TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
         int nClass;
     } cases[] = {
         {"16 MiB of quotes", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 10},
-        {"a whole 64 KiB walk", 0x10000, 10},
+        {"16 MiB, its first 64 KiB sound records", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 1},
         {"16 MiB of a notice", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 11},
     };
     int nRound = 0;
@@ -607,9 +607,24 @@ TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
         std::string strBody = BigQuoteBody(83 + nRound, c.nBytes, m_paneGoods.m_wGoodsId);
         if (c.nClass == 11)
             strBody.back() = '\0';
+        INT32 nLast[4] = {0, 0, 0, 0};
+        if (c.nClass == 1)
+        {
+            // Open, high and low of the pane's goods in turn, up to the end offset.
+            size_t p = 5;
+            for (INT32 n = 1000; p + 5 <= 0xFFFF; p += 5, n++)
+            {
+                strBody[p] = char(1 + n % 3);
+                memcpy(&strBody[p + 1], &n, 4);
+                nLast[1 + n % 3] = n;
+            }
+            strBody[0] = char(p & 0xFF);
+            strBody[1] = char(p >> 8);
+        }
+        const int nClass = c.nClass == 11 ? 11 : 10;
         ASSERT_TRUE(testsupport::WriteWholeFile(strFile, strBody)) << c.pszName;
         const DWORD dwStart = GetTickCount();
-        Control("push-bodyfile zhang " + std::to_string(c.nClass) + " " + std::to_string(c.nClass == 11 ? SERVICE_NOTICE : 1) +
+        Control("push-bodyfile zhang " + std::to_string(nClass) + " " + std::to_string(nClass == 11 ? SERVICE_NOTICE : 1) +
                 " " + simlaunch::UnixPath(strFile));
         const std::string strMarker = "marker " + std::to_string(++nRound);
         PushService(SERVICE_NOTICE, HexOf(strMarker + '\0'));
@@ -618,5 +633,14 @@ TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
         EXPECT_LT(GetTickCount() - dwStart, 5000u) << c.pszName;
         EXPECT_EQ(dwConnects, GpHollivar->m_dwConnects) << c.pszName << ": the push link was made anew";
         EXPECT_EQ(1, GpHollivar->m_nConnectState) << c.pszName;
+        if (c.nClass == 1)
+        {
+            // Every record was applied: the last of each field is the live item's.
+            CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(m_paneGoods.m_wGoodsId);
+            ASSERT_NE(nullptr, pItem);
+            EXPECT_EQ(nLast[1], pItem->m_PriceItem.m_nOpen);
+            EXPECT_EQ(nLast[2], pItem->m_PriceItem.m_nHigh);
+            EXPECT_EQ(nLast[3], pItem->m_PriceItem.m_nLow);
+        }
     }
 }
