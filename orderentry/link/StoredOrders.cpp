@@ -70,41 +70,6 @@ CString SectionName(int nIndex)
     return strSection;
 }
 
-// The indexes n (below nCount) of the [Pre Order <n>] sections present, rising.
-std::vector<int> PresentEntries(int nCount)
-{
-    std::vector<int> entries;
-    if (nCount <= 0)
-        return entries;
-    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
-    if (nNames <= 0)
-        return entries;
-    std::vector<CString> names(nNames);
-    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
-    for (int i = 0; i < nGot && i < nNames; i++)
-    {
-        const CString& strName = names[i];
-        if (strName.GetLength() < 11 || strName.Left(10).CompareNoCase("Pre Order ") != 0)
-            continue;
-        const CString strNumber = strName.Mid(10);
-        // As "%d" writes it.
-        if (strNumber.GetLength() > 9 || (strNumber[0] == '0' && strNumber.GetLength() > 1))
-            continue;
-        int nValue = 0;
-        bool bDigits = true;
-        for (int k = 0; k < strNumber.GetLength() && bDigits; k++)
-        {
-            bDigits = strNumber[k] >= '0' && strNumber[k] <= '9';
-            nValue = nValue * 10 + (strNumber[k] - '0');
-        }
-        if (bDigits && nValue < nCount)
-            entries.push_back(nValue);
-    }
-    std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    return entries;
-}
-
 void AddRefused(CString& strRefused, int nIndex, const char* pszField)
 {
     CString strLine;
@@ -137,7 +102,7 @@ std::vector<TradeOrder> Gf_ReadStoredOrders(LPCTSTR pszAccount, CString& strRefu
     const int nCount = Gf_ReadIniInt("Pre Order", "Count", 0);
     if (Gf_ReadIniString("Pre Order", "User_no", "") != CString(pszAccount != nullptr ? pszAccount : ""))
         return orders;
-    for (const int i : PresentEntries(nCount))
+    for (const int i : Gf_NumberedSections("Pre Order ", 0, nCount - 1))
     {
         const CString strSection = SectionName(i);
         TradeOrder order;

@@ -343,6 +343,41 @@ BOOL Gf_IniSectionExists(LPCTSTR pszSection)
     return FALSE;
 }
 
+std::vector<int> Gf_NumberedSections(LPCTSTR pszPrefix, int nFirst, int nLast)
+{
+    std::vector<int> numbers;
+    if (pszPrefix == nullptr || nLast < nFirst)
+        return numbers;
+    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
+    if (nNames <= 0)
+        return numbers;
+    std::vector<CString> names(nNames);
+    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
+    const int nPrefix = (int)strlen(pszPrefix);
+    for (int i = 0; i < nGot && i < nNames; ++i)
+    {
+        const CString& strName = names[i];
+        if (strName.GetLength() <= nPrefix || strName.Left(nPrefix).CompareNoCase(pszPrefix) != 0)
+            continue;
+        // No sign, no leading zero.
+        const CString strNumber = strName.Mid(nPrefix);
+        if (strNumber.GetLength() > 9 || (strNumber[0] == '0' && strNumber.GetLength() > 1))
+            continue;
+        int nValue = 0;
+        bool bDigits = true;
+        for (int k = 0; k < strNumber.GetLength() && bDigits; ++k)
+        {
+            bDigits = strNumber[k] >= '0' && strNumber[k] <= '9';
+            nValue = nValue * 10 + (strNumber[k] - '0');
+        }
+        if (bDigits && nValue >= nFirst && nValue <= nLast)
+            numbers.push_back(nValue);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 // ---- Key table -----------------------------------------------------------------------------------
 
 const TradeIniKey* Gf_GetIniKeyTable(int* pnCount)
@@ -468,46 +503,6 @@ void MoveKeyOver(LPCTSTR pszSection, LPCTSTR pszFromKey, LPCTSTR pszToKey, LPCTS
         Gf_WriteIniString(pszSection, pszToKey, pszDefault);
 }
 
-// The numbers n of the [Server<n>] sections present, 1 to nCount, in
-// rising order. Only the sections of the file are visited, so a damaged
-// ServerCount (a huge number) costs nothing.
-std::vector<int> OldServerSections(int nCount)
-{
-    std::vector<int> numbers;
-    if (nCount <= 0)
-        return numbers;
-    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
-    if (nNames <= 0)
-        return numbers;
-    std::vector<CString> names(nNames);
-    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
-    for (int i = 0; i < nGot && i < nNames; ++i)
-    {
-        const CString& strName = names[i];
-        if (strName.GetLength() < 7 || strName.Left(6).CompareNoCase("Server") != 0)
-            continue;
-        // "Server" and a decimal number as "%d" writes it: no sign, no leading zero.
-        const CString strNumber = strName.Mid(6);
-        if (strNumber[0] < '1' || strNumber[0] > '9' || strNumber.GetLength() > 10)
-            continue;
-        long long nValue = 0;
-        bool bDigits = true;
-        for (int k = 0; k < strNumber.GetLength(); ++k)
-        {
-            if (strNumber[k] < '0' || strNumber[k] > '9')
-            {
-                bDigits = false;
-                break;
-            }
-            nValue = nValue * 10 + (strNumber[k] - '0');
-        }
-        if (bDigits && nValue <= nCount)
-            numbers.push_back((int)nValue);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
 }
 
 void Gf_MigrateOldConfig()
@@ -565,7 +560,7 @@ void Gf_MigrateServerSections()
     MoveKeyOver("Login", "Proxy Port", "ProxyPort", "");
 
     const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
-    for (const int i : OldServerSections(nCount))
+    for (const int i : Gf_NumberedSections("Server", 1, nCount))
     {
         CString strOld, strNew;
         strOld.Format("Server%d", i);

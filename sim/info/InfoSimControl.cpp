@@ -179,8 +179,9 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.user = w[1];
         return hex(w[2], command.data);
     }
-    if (verb == "push-body")
+    if (verb == "push-body" || verb == "push-bodyfile")
     {
+        // push-bodyfile: the body is a whole file, for pushes too large for a command line.
         if (!need(5))
             return false;
         command.kind = Command::PushBody;
@@ -190,20 +191,8 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
             error = "bad class or type";
             return false;
         }
-        return hex(w[4], command.data);
-    }
-    if (verb == "push-bodyfile")
-    {
-        // A packet whose body is a whole file: pushes too large for a command line.
-        if (!need(5))
-            return false;
-        command.kind = Command::PushBody;
-        command.user = w[1];
-        if (!Number(w[2], 0, 255, command.a) || !Number(w[3], 0, 255, command.b))
-        {
-            error = "bad class or type";
-            return false;
-        }
+        if (verb == "push-body")
+            return hex(w[4], command.data);
         if (!ReadFile(w[4], command.data))
         {
             error = "cannot read " + w[4];
