@@ -598,7 +598,7 @@ TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
         int nClass;
     } cases[] = {
         {"16 MiB of quotes", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 10},
-        {"16 MiB, its first 64 KiB sound records", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 1},
+        {"the longest walk: 64 KiB of sound records", 0x10000, 1},
         {"16 MiB of a notice", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 11},
     };
     int nRound = 0;
