@@ -29,6 +29,9 @@ struct CArchive::ObjectMaps
     // Storing: object or class -> index.
     std::unordered_map<const void*, DWORD> storeMap;
 
+    // Loading: the index each object got when it was read or mapped.
+    std::unordered_map<const void*, DWORD> loadIndex;
+
     // Loading: what each index stands for.
     enum Kind : BYTE
     {
@@ -679,6 +682,7 @@ void CArchive::MapObject(const CObject* pOb)
         m_pMaps->storeMap[pOb] = m_nMapCount++;
     else
     {
+        m_pMaps->loadIndex[pOb] = m_nMapCount;
         m_pMaps->loadArray.push_back(ObjectMaps::Entry{const_cast<CObject*>(pOb), ObjectMaps::kindObject});
         m_nMapCount++;
     }
@@ -838,6 +842,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 
     // Mapped before its data, as it was written.
     DWORD nIndex = m_nMapCount;
+    m_pMaps->loadIndex[pOb] = nIndex;
     m_pMaps->loadArray.push_back(ObjectMaps::Entry{pOb, ObjectMaps::kindObject});
     m_nMapCount++;
 
@@ -852,12 +857,23 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         // Nobody holds the half-read object yet: free it (and whatever it owns).
         m_nObjectSchema = nSchemaSave;
         if (m_pMaps != NULL && nIndex < m_pMaps->loadArray.size())
+        {
             m_pMaps->loadArray[nIndex].p = NULL;
+            m_pMaps->loadIndex.erase(pOb);
+        }
         delete pOb;
         throw;
     }
     m_nObjectSchema = nSchemaSave;
     return pOb;
+}
+
+BOOL CArchive::IsObjectLoadedSince(const CObject* pOb, DWORD nMark) const
+{
+    if (pOb == NULL || m_pMaps == NULL || IsStoring())
+        return FALSE;
+    auto it = m_pMaps->loadIndex.find(pOb);
+    return it != m_pMaps->loadIndex.end() && it->second >= nMark;
 }
 
 CObject* AFXAPI AfxReadObjectFromArchive(CArchive& ar, const CRuntimeClass* pClass)

@@ -148,6 +148,12 @@ public:
     // nLen bytes of text with the CString length prefix.
     void WriteStringBytes(LPCSTR lpsz, DWORD nLen);
 
+    // Loading: a mark of the objects read so far, and whether an object was
+    // made by a read after that mark. An object handed back by reference (read
+    // before the mark, or owned by someone else) is not the reader's to free.
+    DWORD GetLoadMark() const { return m_nMapCount; }
+    BOOL IsObjectLoadedSince(const CObject* pOb, DWORD nMark) const;
+
     // Makes at least nBytesNeeded more bytes available in the buffer;
     // endOfFile when the data ends first.
     void FillBuffer(UINT nBytesNeeded);

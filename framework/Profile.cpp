@@ -1,5 +1,8 @@
 #include "Profile.h"
+#include "ProfileFile.h"
 #include "TextConvert.h"
+#include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,8 @@ CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTS
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return CString(lpszDefault);
+    if (CProfileFile* pScope = AfxGetProfileWriteScopeFile(lpszFile))
+        return pScope->GetString(lpszSection, lpszEntry, lpszDefault);
     CWideText file(lpszFile), section(lpszSection), entry(lpszEntry), def(lpszDefault ? lpszDefault : "");
     std::wstring strValue = ReadProfileText(section.Get(), entry.Get(), def.Get(), file.Get(), 1);
     return CString(strValue.c_str(), (int)strValue.size());
@@ -54,6 +59,13 @@ UINT AfxGetProfileIntFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lps
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return (UINT)nDefault;
+    if (CProfileFile* pScope = AfxGetProfileWriteScopeFile(lpszFile))
+    {
+        const CString strValue = pScope->GetString(lpszSection, lpszEntry, "");
+        if (strValue.IsEmpty())
+            return (UINT)nDefault;
+        return (UINT)strtol(strValue, nullptr, 0);
+    }
     CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
     return GetPrivateProfileIntW(section.Get(), entry.Get(), nDefault, file.Get());
 }
@@ -62,8 +74,14 @@ BOOL AfxWriteProfileStringToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr)
         return FALSE;
-    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry), value(lpszValue);
-    return WritePrivateProfileStringW(section.Get(), entry.Get(), value.Get(), file.Get());
+    // Every change is a whole file moved over the old one (gathered while a
+    // write scope of the file is open).
+    if (CProfileFile* pScope = AfxGetProfileWriteScopeFile(lpszFile))
+        return pScope->SetString(lpszSection, lpszEntry, lpszValue);
+    CProfileFile file;
+    if (!file.Load(lpszFile) || !file.SetString(lpszSection, lpszEntry, lpszValue))
+        return FALSE;
+    return !file.IsModified() || file.Save();
 }
 
 BOOL AfxWriteProfileIntToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
@@ -79,6 +97,29 @@ BOOL AfxGetProfileStructFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr || lpStruct == nullptr)
         return FALSE;
+    if (AfxGetProfileWriteScopeFile(lpszFile) != nullptr)
+    {
+        // Hex digits of every byte, then of their sum.
+        const CString strHex = AfxGetProfileStringFromFile(lpszFile, lpszSection, lpszEntry, "");
+        if ((UINT)strHex.GetLength() != uSize * 2 + 2)
+            return FALSE;
+        std::vector<BYTE> bytes(uSize + 1);
+        for (UINT i = 0; i <= uSize; i++)
+        {
+            char szPair[3] = {strHex[(int)(2 * i)], strHex[(int)(2 * i + 1)], 0};
+            char* pEnd = nullptr;
+            bytes[i] = (BYTE)strtoul(szPair, &pEnd, 16);
+            if (pEnd != szPair + 2)
+                return FALSE;
+        }
+        BYTE bySum = 0;
+        for (UINT i = 0; i < uSize; i++)
+            bySum = (BYTE)(bySum + bytes[i]);
+        if (bySum != bytes[uSize])
+            return FALSE;
+        memcpy(lpStruct, bytes.data(), uSize);
+        return TRUE;
+    }
     CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
     return GetPrivateProfileStructW(section.Get(), entry.Get(), lpStruct, uSize, file.Get());
 }
@@ -87,14 +128,30 @@ BOOL AfxWriteProfileStructToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR 
 {
     if (lpszFile == nullptr || lpszSection == nullptr || lpszEntry == nullptr)
         return FALSE;
-    CWideText file(lpszFile), section(lpszSection), entry(lpszEntry);
-    return WritePrivateProfileStructW(section.Get(), entry.Get(), const_cast<LPVOID>(lpStruct), uSize, file.Get());
+    if (lpStruct == nullptr && uSize != 0)
+        return FALSE;
+    // The system's form: two hex digits a byte, then two of their sum.
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    std::string strHex;
+    BYTE bySum = 0;
+    const BYTE* pBytes = static_cast<const BYTE*>(lpStruct);
+    for (UINT i = 0; i < uSize; i++)
+    {
+        strHex += s_szDigits[pBytes[i] >> 4];
+        strHex += s_szDigits[pBytes[i] & 0x0F];
+        bySum = (BYTE)(bySum + pBytes[i]);
+    }
+    strHex += s_szDigits[bySum >> 4];
+    strHex += s_szDigits[bySum & 0x0F];
+    return AfxWriteProfileStringToFile(lpszFile, lpszSection, lpszEntry, strHex.c_str());
 }
 
 int AfxGetProfileSectionNamesFromFile(LPCTSTR lpszFile, CString* pNames, int nMaxNames)
 {
     if (lpszFile == nullptr)
         return 0;
+    if (CProfileFile* pScope = AfxGetProfileWriteScopeFile(lpszFile))
+        return pScope->GetSectionNames(pNames, nMaxNames);
     CWideText file(lpszFile);
     std::wstring strList = ReadProfileText(nullptr, nullptr, L"", file.Get(), 2);
     return SplitNames(strList, pNames, nMaxNames);
@@ -104,6 +161,8 @@ int AfxGetProfileEntryNamesFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, CStri
 {
     if (lpszFile == nullptr || lpszSection == nullptr)
         return 0;
+    if (CProfileFile* pScope = AfxGetProfileWriteScopeFile(lpszFile))
+        return pScope->GetEntryNames(lpszSection, pNames, nMaxNames);
     CWideText file(lpszFile), section(lpszSection);
     std::wstring strList = ReadProfileText(section.Get(), nullptr, L"", file.Get(), 2);
     return SplitNames(strList, pNames, nMaxNames);

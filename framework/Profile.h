@@ -15,7 +15,11 @@ FWAPI CString AfxGetProfileStringFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection,
 // The value as a decimal integer (leading digits of the text; a negative value
 // comes back as its UINT form), or nDefault when the key is missing.
 FWAPI UINT AfxGetProfileIntFromFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
-// Writes lpszValue; a nullptr value removes the key, a nullptr entry the whole section.
+// Writes lpszValue; a nullptr value removes the key, a nullptr entry the whole
+// section. The whole file is written anew beside the old one and moved over it
+// (a crash never leaves it torn); lines not changed stay byte for byte. FALSE
+// for a value with a line break (see CProfileFile). Writes made while a
+// CProfileWriteScope of the file is open are written together when it ends.
 FWAPI BOOL AfxWriteProfileStringToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
 // Writes nValue in decimal.
 FWAPI BOOL AfxWriteProfileIntToFile(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);

@@ -1,4 +1,5 @@
 #include "BCGFolvix.h"
+#include "ProfileFile.h"
 
 #include "Archive.h"
 #include "Dc.h"
@@ -220,6 +221,7 @@ void CBCGFolvix::OnDestroy()
 {
     if (g_szBarUserIni[0] != 0)
     {
+        CProfileWriteScope scope(g_szBarUserIni);
         CString strValue;
         strValue.Format("%d", m_nScrollX);
         AfxWriteProfileStringToFile(g_szBarUserIni, "TabBar", "DefaultHOffset", strValue);

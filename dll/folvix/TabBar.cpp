@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 
 char g_szBarProgramDir[260] = {0};
 char g_szBarUserIni[260] = {0};
@@ -78,18 +79,6 @@ BOOL EndsBlock(const CString& strLine)
     int nSemicolon = strLine.Find(';');
     CString strItem = nSemicolon >= 0 ? strLine.Left(nSemicolon) : strLine;
     return strItem.Find('{') >= 0;
-}
-
-BOOL IsMyPageHeader(const CString& strLine)
-{
-    if (!IsHeaderLine(strLine))
-        return FALSE;
-    CString strText = HeaderText(strLine);
-    strText.Trim();
-    int nColon = strText.Find(':');
-    if (nColon < 0)
-        return FALSE;
-    return strText.Mid(nColon + 1).CompareNoCase("MYPAGE") == 0;
 }
 
 // The caption part of a tab line: the text before the first "{", trimmed.
@@ -170,7 +159,7 @@ END_MESSAGE_MAP()
 
 CTabBar::CTabBar(CWnd* pOwner)
     : m_pOwner(pOwner), m_bCreated(0), m_nLanguageType(0), m_byFunctionRight(0), m_bNewsRight(0),
-      m_wNextMenuId(FOLVIX_FIRST_MENU_ID)
+      m_wNextMenuId(FOLVIX_FIRST_MENU_ID), m_nCreatingTabRaw(SIZE_MAX), m_nMyPageTabRaw(SIZE_MAX)
 {
     memset(m_byExchangeRight, 0, sizeof(m_byExchangeRight));
     memset(m_byNewsRight, 0, sizeof(m_byNewsRight));
@@ -343,31 +332,41 @@ int CTabBar::CreateTabFromFile()
         return 0;
     }
 
-    // Lines end in LF or CR LF; the first is the header.
+    // Lines end in LF, CR LF or a CR alone; the first is the header. Each
+    // line is kept as read for the rewrite.
     std::vector<CString> lines;
+    std::vector<size_t> linesRaw;
+    m_vecRawLines.clear();
     size_t nStart = 0;
-    BOOL bFirst = TRUE;
-    for (size_t i = 0; i <= bytes.size(); ++i)
+    while (nStart < bytes.size())
     {
-        if (i < bytes.size() && bytes[i] != '\n')
-            continue;
-        size_t nEnd = i;
-        if (nEnd > nStart && bytes[nEnd - 1] == '\r')
-            --nEnd;
-        if (!bFirst)
+        size_t nEnd = nStart;
+        while (nEnd < bytes.size() && bytes[nEnd] != '\n' && bytes[nEnd] != '\r')
+            ++nEnd;
+        size_t nNext = nEnd;
+        if (nNext < bytes.size())
+            nNext += (bytes[nNext] == '\r' && nNext + 1 < bytes.size() && bytes[nNext + 1] == '\n') ? 2 : 1;
+        m_vecRawLines.push_back(CString(bytes.data() + nStart, (int)(nNext - nStart)));
+        if (m_vecRawLines.size() > 1)
         {
             CString strLine(bytes.data() + nStart, (int)(nEnd - nStart));
             strLine.Trim();
             strLine.MakeUpper();
             if (!strLine.IsEmpty())
+            {
                 lines.push_back(strLine);
+                linesRaw.push_back(m_vecRawLines.size() - 1);
+            }
         }
-        bFirst = FALSE;
-        nStart = i + 1;
+        nStart = nNext;
     }
 
     m_vecTabLines.clear();
     m_vecMenuLines.clear();
+    m_vecTabLineRaw.clear();
+    m_vecMenuLineRaw.clear();
+    m_nMyPageTabRaw = SIZE_MAX;
+    m_vecMyPageBlockRaw.clear();
     size_t nMenu = 0;
     for (; nMenu < lines.size(); ++nMenu)
     {
@@ -375,9 +374,14 @@ int CTabBar::CreateTabFromFile()
             break;
     }
     m_vecTabLines.assign(lines.begin(), lines.begin() + nMenu);
+    m_vecTabLineRaw.assign(linesRaw.begin(), linesRaw.begin() + nMenu);
     if (nMenu < lines.size())
+    {
         m_vecMenuLines.assign(lines.begin() + nMenu + 1, lines.end());
+        m_vecMenuLineRaw.assign(linesRaw.begin() + nMenu + 1, linesRaw.end());
+    }
     m_vecAllMenuLines = m_vecMenuLines;
+    m_vecAllMenuLineRaw = m_vecMenuLineRaw;
     m_wNextMenuId = FOLVIX_FIRST_MENU_ID;
 
     for (size_t i = 0; i < m_vecTabLines.size(); ++i)
@@ -390,8 +394,10 @@ int CTabBar::CreateTabFromFile()
             int nOpen = strLine.Find('{');
             strLine = strCaption.Left(nStar) + (nOpen >= 0 ? strLine.Mid(nOpen) : CString());
         }
+        m_nCreatingTabRaw = m_vecTabLineRaw[i];
         CreateTabInfo(strLine, m_wNextMenuId);
     }
+    m_nCreatingTabRaw = SIZE_MAX;
     m_wndTab.SetLastMenuItem(m_wNextMenuId - 1);
     return 1;
 }
@@ -534,7 +540,7 @@ void CTabBar::CreateTabInfo(CString& strLine, WORD wFirstId)
     // its ids are used either way.
     for (size_t i = 0; i + 1 < m_vecMenuLines.size(); ++i)
     {
-        const CString& strHeader = m_vecMenuLines[i];
+        const CString strHeader = m_vecMenuLines[i];
         if (!IsHeaderLine(strHeader))
             continue;
         CString strText = HeaderText(strHeader);
@@ -550,6 +556,7 @@ void CTabBar::CreateTabInfo(CString& strLine, WORD wFirstId)
             continue;
         if (strValue.CompareNoCase("MYPAGE") == 0)
             pTab->m_strKind = "MYPAGE";
+        std::vector<size_t> blockRaw;
         size_t nEnd = i + 1;
         {
             CCreateDynamicMenu menuMaker(pTab->m_pMenu, m_byExchangeRight, m_byNewsRight, m_bNewsRight, wFirstId);
@@ -568,7 +575,22 @@ void CTabBar::CreateTabInfo(CString& strLine, WORD wFirstId)
                 ++m_wNextMenuId;
             }
         }
+        if (i < m_vecMenuLineRaw.size() && nEnd <= m_vecMenuLineRaw.size())
+        {
+            blockRaw.assign(m_vecMenuLineRaw.begin() + i, m_vecMenuLineRaw.begin() + nEnd);
+            m_vecMenuLineRaw.erase(m_vecMenuLineRaw.begin() + i, m_vecMenuLineRaw.begin() + nEnd);
+        }
         m_vecMenuLines.erase(m_vecMenuLines.begin() + i, m_vecMenuLines.begin() + nEnd);
+        // The tab window's My Page tab is the last one added: its lines are
+        // the ones the rewrite replaces.
+        if (bGranted && pTab->m_strKind == "MYPAGE")
+        {
+            m_nMyPageTabRaw = m_nCreatingTabRaw;
+            m_vecMyPageBlockRaw = blockRaw;
+            m_vecMyPageBlockRead.assign(1, strHeader);
+            for (int j = 0; j < pTab->m_arMenuLine.GetSize(); ++j)
+                m_vecMyPageBlockRead.push_back(pTab->m_arMenuLine.GetAt(j));
+        }
         break;
     }
 
@@ -605,56 +627,86 @@ void CTabBar::SetLanguageType(int nType)
 
 CString CTabBar::BuildDefinitionText()
 {
+    // Only the My Page tab's own line and block change; every other line of
+    // the file is written back as it was read, its line end included.
     CBCGTabInfo* pMyPage = m_wndTab.GetTab(m_wndTab.GetMyPageTab());
-    // The caption My Page is written under: the one the user left it with,
-    // unless the file's grammar cannot hold it (then the tab's own name).
+    if (pMyPage != NULL && (m_nMyPageTabRaw >= m_vecRawLines.size() || m_vecMyPageBlockRaw.empty()))
+        pMyPage = NULL;
     CString strMyCaption;
     BOOL bNewCaption = FALSE;
     if (pMyPage != NULL)
     {
+        // The caption My Page is written under: the one the user left it with,
+        // unless the file's grammar cannot hold it or its tab line has no
+        // marker the rewrite may replace (then the tab's own name, which the
+        // block's key must keep matching).
         strMyCaption = pMyPage->m_strShown;
         bNewCaption = strMyCaption.CompareNoCase(pMyPage->m_strName) != 0;
+        CString strTabLine = m_vecRawLines[m_nMyPageTabRaw];
+        strTabLine.Trim();
+        strTabLine.MakeUpper();
         if (strMyCaption.IsEmpty() || !Gf_IsWritablePageName(strMyCaption) || strMyCaption.Find('*') >= 0 ||
-            strMyCaption.Find(':') >= 0)
+            strMyCaption.Find(':') >= 0 || !IsMyPageTabLine(strTabLine))
         {
             strMyCaption = pMyPage->m_strName;
             bNewCaption = FALSE;
         }
     }
 
-    CString strText = CString(DEFINITION_HEADER) + "\r\n";
-    for (size_t i = 0; i < m_vecTabLines.size(); ++i)
+    CString strText;
+    if (m_vecRawLines.empty())
+        strText = CString(DEFINITION_HEADER) + "\r\n";
+    for (size_t r = 0; r < m_vecRawLines.size(); ++r)
     {
-        if (pMyPage != NULL && bNewCaption && IsMyPageTabLine(m_vecTabLines[i]))
-            strText += strMyCaption + MYPAGE_TAB_FIELDS + "\r\n";
-        else
-            strText += m_vecTabLines[i] + "\r\n";
-    }
-    strText += "[MENU]\r\n";
-    for (size_t i = 0; i < m_vecAllMenuLines.size(); ++i)
-    {
-        const CString& strLine = m_vecAllMenuLines[i];
-        if (!IsMyPageHeader(strLine))
+        const CString& strLine = m_vecRawLines[r];
+        // Lines written anew end as the line they replace.
+        CString strEnd = "\r\n";
+        if (strLine.Right(2) != "\r\n" && (strLine.Right(1) == "\r" || strLine.Right(1) == "\n"))
+            strEnd = strLine.Right(1);
+        if (pMyPage != NULL && r == m_nMyPageTabRaw && bNewCaption)
         {
-            strText += strLine + "\r\n";
+            strText += strMyCaption + MYPAGE_TAB_FIELDS + strEnd;
             continue;
         }
-        if (pMyPage != NULL)
+        if (pMyPage != NULL && r == m_vecMyPageBlockRaw.front() && !MyPageBlockUnchanged(pMyPage, strMyCaption))
         {
-            strText += "{" + strMyCaption + ":" + pMyPage->m_strKind + "}\r\n";
+            strText += "{" + strMyCaption + ":" + pMyPage->m_strKind + "}" + strEnd;
             for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); ++j)
-                strText += pMyPage->m_arMenuLine.GetAt(j) + "\r\n";
+                strText += pMyPage->m_arMenuLine.GetAt(j) + strEnd;
+            continue;
         }
-        // The old block runs to the next line holding "{" or "}"; that line
-        // is written as it stands.
-        size_t j = i + 1;
-        while (j < m_vecAllMenuLines.size() && m_vecAllMenuLines[j].Find('{') < 0 && m_vecAllMenuLines[j].Find('}') < 0)
-            ++j;
-        if (j < m_vecAllMenuLines.size())
-            strText += m_vecAllMenuLines[j] + "\r\n";
-        i = j;
+        if (pMyPage != NULL && !MyPageBlockUnchanged(pMyPage, strMyCaption) &&
+            std::find(m_vecMyPageBlockRaw.begin(), m_vecMyPageBlockRaw.end(), r) != m_vecMyPageBlockRaw.end())
+            continue;
+        strText += strLine;
     }
     return strText;
+}
+
+// The block as the rewrite would write it is the block as read: its lines stay as they were.
+BOOL CTabBar::MyPageBlockUnchanged(CBCGTabInfo* pMyPage, const CString& strCaption) const
+{
+    if (m_vecMyPageBlockRead.empty() || m_vecMyPageBlockRead[0] != "{" + strCaption + ":" + pMyPage->m_strKind + "}")
+        return FALSE;
+    if ((size_t)pMyPage->m_arMenuLine.GetSize() + 1 != m_vecMyPageBlockRead.size())
+        return FALSE;
+    for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); ++j)
+        if (pMyPage->m_arMenuLine.GetAt(j) != m_vecMyPageBlockRead[(size_t)j + 1])
+            return FALSE;
+    return TRUE;
+}
+
+// The My Page block can be replaced only when its header line is nothing but
+// the header: a line holding more (items run into it) is left alone, and so
+// is the whole file.
+BOOL CTabBar::CanRewriteDefinitions() const
+{
+    if (m_vecMyPageBlockRaw.empty() || m_vecMyPageBlockRaw.front() >= m_vecRawLines.size())
+        return TRUE;
+    CString strHeader = m_vecRawLines[m_vecMyPageBlockRaw.front()];
+    strHeader.Trim();
+    return strHeader.Left(1) == "{" && strHeader.Right(1) == "}" && strHeader.Find('{', 1) < 0 &&
+           strHeader.Find('}') == strHeader.GetLength() - 1;
 }
 
 int CTabBar::WriteAddMenuItemToFile()
@@ -664,6 +716,9 @@ int CTabBar::WriteAddMenuItemToFile()
         return 0;
     CString strTarget = BarPath(lpszFile);
     CString strTemp = BarPath(TEMP_DEFINITION_FILE);
+    // A file the rewrite cannot understand is left as it is.
+    if (!CanRewriteDefinitions())
+        return 0;
     try
     {
         CString strText = BuildDefinitionText();

@@ -80,11 +80,24 @@ public:
     std::vector<CString> m_vecMenuLines;
     std::vector<CString> m_vecAllMenuLines;
     WORD m_wNextMenuId;
+    // The file as read, each line with its own line end, so the rewrite keeps
+    // every line it does not change byte for byte; for each prepared line the
+    // file line it came from; the My Page tab's own line and block lines.
+    std::vector<CString> m_vecRawLines;
+    std::vector<size_t> m_vecTabLineRaw;
+    std::vector<size_t> m_vecMenuLineRaw;
+    std::vector<size_t> m_vecAllMenuLineRaw;
+    size_t m_nCreatingTabRaw;
+    size_t m_nMyPageTabRaw;
+    std::vector<size_t> m_vecMyPageBlockRaw;
+    std::vector<CString> m_vecMyPageBlockRead; // its header and menu lines as read
 
 protected:
     int HaveRights(int nKind, const CString& strList) const;
     void SizeBar();
     CString BuildDefinitionText();
+    BOOL CanRewriteDefinitions() const;
+    BOOL MyPageBlockUnchanged(CBCGTabInfo* pMyPage, const CString& strCaption) const;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnMove(int x, int y);

@@ -1,4 +1,5 @@
 #include "DlgCopyUserData.h"
+#include "SafeFile.h"
 
 #include "DataExchange.h"
 #include "Dc.h"
@@ -46,7 +47,9 @@ int CopyTree(HWND hWnd, const std::wstring& strDest, const std::wstring& strSrc)
         }
         else
         {
-            if (!::CopyFileW(strFrom.c_str(), strTo.c_str(), FALSE))
+            // Through a work file moved over the target: a copy cut short
+            // leaves the old file whole.
+            if (!Gf_CopyFileOver(AfxWideToGbk(strFrom.c_str()).c_str(), AfxWideToGbk(strTo.c_str()).c_str()))
             {
                 nResult = 0;
                 break;

@@ -1,4 +1,5 @@
 #include "DlgLogin.h"
+#include "ProfileFile.h"
 
 #include "DataExchange.h"
 #include "Dc.h"
@@ -303,6 +304,8 @@ void CDlgLogin::SaveAndEnd(int nResult)
     CString strPort;
     strPort.Format("%d", m_nPort);
     const char* const files[] = {strSettings, strSysIni};
+    // Each file's keys of this login change together.
+    CProfileWriteScope settingsScope(strSettings), sysScope(strSysIni);
     for (const char* lpszFile : files)
     {
         AfxWriteProfileStringToFile(lpszFile, SECTION_LOGIN, "UsrID20", m_strUser);

@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "Profile.h"
+#include "ProfileFile.h"
 #include "TextConvert.h"
 #include "WinApp.h"
 #include "TradeCipher.h"
@@ -342,6 +343,41 @@ BOOL Gf_IniSectionExists(LPCTSTR pszSection)
     return FALSE;
 }
 
+std::vector<int> Gf_NumberedSections(LPCTSTR pszPrefix, int nFirst, int nLast)
+{
+    std::vector<int> numbers;
+    if (pszPrefix == nullptr || nLast < nFirst)
+        return numbers;
+    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
+    if (nNames <= 0)
+        return numbers;
+    std::vector<CString> names(nNames);
+    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
+    const int nPrefix = (int)strlen(pszPrefix);
+    for (int i = 0; i < nGot && i < nNames; ++i)
+    {
+        const CString& strName = names[i];
+        if (strName.GetLength() <= nPrefix || strName.Left(nPrefix).CompareNoCase(pszPrefix) != 0)
+            continue;
+        // No sign, no leading zero.
+        const CString strNumber = strName.Mid(nPrefix);
+        if (strNumber.GetLength() > 9 || (strNumber[0] == '0' && strNumber.GetLength() > 1))
+            continue;
+        int nValue = 0;
+        bool bDigits = true;
+        for (int k = 0; k < strNumber.GetLength() && bDigits; ++k)
+        {
+            bDigits = strNumber[k] >= '0' && strNumber[k] <= '9';
+            nValue = nValue * 10 + (strNumber[k] - '0');
+        }
+        if (bDigits && nValue >= nFirst && nValue <= nLast)
+            numbers.push_back(nValue);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 // ---- Key table -----------------------------------------------------------------------------------
 
 const TradeIniKey* Gf_GetIniKeyTable(int* pnCount)
@@ -448,52 +484,25 @@ CString TakeKey(LPCTSTR pszSection, LPCTSTR pszKey, LPCTSTR pszDefault = "")
     return strValue;
 }
 
+// Moves a key that exists; a missing key stays missing (an empty key made in
+// its place would read as a value and stop later steps from their defaults).
 void MoveKey(LPCTSTR pszFromSection, LPCTSTR pszFromKey, LPCTSTR pszToSection, LPCTSTR pszToKey)
 {
+    if (!Gf_IniKeyExists(pszFromSection, pszFromKey))
+        return;
     const CString strValue = TakeKey(pszFromSection, pszFromKey);
     Gf_WriteIniString(pszToSection, pszToKey, strValue);
 }
 
-// The numbers n of the [Server<n>] sections present, 1 to nCount, in
-// rising order. Only the sections of the file are visited, so a damaged
-// ServerCount (a huge number) costs nothing.
-std::vector<int> OldServerSections(int nCount)
+// Like MoveKey, but the target keeps its own value when the old key is missing.
+void MoveKeyOver(LPCTSTR pszSection, LPCTSTR pszFromKey, LPCTSTR pszToKey, LPCTSTR pszDefault)
 {
-    std::vector<int> numbers;
-    if (nCount <= 0)
-        return numbers;
-    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
-    if (nNames <= 0)
-        return numbers;
-    std::vector<CString> names(nNames);
-    const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, names.data(), nNames);
-    for (int i = 0; i < nGot && i < nNames; ++i)
-    {
-        const CString& strName = names[i];
-        if (strName.GetLength() < 7 || strName.Left(6).CompareNoCase("Server") != 0)
-            continue;
-        // "Server" and a decimal number as "%d" writes it: no sign, no leading zero.
-        const CString strNumber = strName.Mid(6);
-        if (strNumber[0] < '1' || strNumber[0] > '9' || strNumber.GetLength() > 10)
-            continue;
-        long long nValue = 0;
-        bool bDigits = true;
-        for (int k = 0; k < strNumber.GetLength(); ++k)
-        {
-            if (strNumber[k] < '0' || strNumber[k] > '9')
-            {
-                bDigits = false;
-                break;
-            }
-            nValue = nValue * 10 + (strNumber[k] - '0');
-        }
-        if (bDigits && nValue <= nCount)
-            numbers.push_back((int)nValue);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    if (Gf_IniKeyExists(pszSection, pszFromKey))
+        MoveKey(pszSection, pszFromKey, pszSection, pszToKey);
+    else if (!Gf_IniKeyExists(pszSection, pszToKey))
+        Gf_WriteIniString(pszSection, pszToKey, pszDefault);
 }
+
 }
 
 void Gf_MigrateOldConfig()
@@ -501,6 +510,8 @@ void Gf_MigrateOldConfig()
     const int nOldSelect = Gf_ReadIniInt("Config", "ServerSelect", -1);
     if (nOldSelect < 0)
         return;
+    // The whole migration is one change of the file: it runs once or not at all.
+    CProfileWriteScope scope(g_IniPath);
 
     static const char* const s_loginKeys[] = {"SaveName", "LoginName", "Proxy Mode", "Proxy Addr", "Proxy Port"};
     for (const char* pszKey : s_loginKeys)
@@ -537,16 +548,19 @@ void Gf_MigrateServerSections()
 {
     if (!Gf_ReadIniString("Login", "ProxyInuse", "").IsEmpty())
         return;
+    CProfileWriteScope scope(g_IniPath);
 
-    const CString strProxyMode = TakeKey("Login", "Proxy Mode", "0");
-    const CString strProxyAddr = TakeKey("Login", "Proxy Addr");
-    const CString strProxyPort = TakeKey("Login", "Proxy Port");
+    // ProxyInuse always gets a value, so the migration never runs again; the
+    // address and port keep what they hold when there is no old key to move.
+    CString strProxyMode = TakeKey("Login", "Proxy Mode", "0");
+    if (strProxyMode.IsEmpty())
+        strProxyMode = "0";
     Gf_WriteIniString("Login", "ProxyInuse", strProxyMode);
-    Gf_WriteIniString("Login", "ProxyIP", strProxyAddr);
-    Gf_WriteIniString("Login", "ProxyPort", strProxyPort);
+    MoveKeyOver("Login", "Proxy Addr", "ProxyIP", "");
+    MoveKeyOver("Login", "Proxy Port", "ProxyPort", "");
 
     const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
-    for (const int i : OldServerSections(nCount))
+    for (const int i : Gf_NumberedSections("Server", 1, nCount))
     {
         CString strOld, strNew;
         strOld.Format("Server%d", i);
@@ -566,7 +580,9 @@ void Gf_MigrateServerSections()
         const CString strUseServer2 = TakeKey(strOld, "UseServer2");
         const CString strServerIP2 = TakeKey(strOld, "ServerIP2");
         const CString strServerPort2 = TakeKey(strOld, "ServerPort2");
-        Gf_WriteIniString(strOld, nullptr, nullptr);
+        // Keys the new layout has no place for stay where they were.
+        if (AfxGetProfileEntryNamesFromFile(g_IniPath, strOld, nullptr, 0) == 0)
+            Gf_WriteIniString(strOld, nullptr, nullptr);
 
         Gf_WriteIniString(strNew, "ServerName", strServerName);
         Gf_WriteIniString(strNew, "ValidateDefaultIP", strDefaultIP);
@@ -701,6 +717,7 @@ void CTradeSettings::ApplyCipherKeys()
 
 int CTradeSettings::WriteStartDefaults()
 {
+    CProfileWriteScope scope(g_IniPath);
     const CString strClear = Gf_ReadIniString("Config", "ClearAllAfterOrder", "", 80);
     int nClear;
     if (strClear.IsEmpty())

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The settings file Cantrel.ini: where it is found, every key with its
 // default, the two migrations of older login layouts, and the protected
 // proxy password.
@@ -36,6 +37,10 @@ BOOL Gf_WriteIniInt(LPCTSTR pszSection, LPCTSTR pszKey, int nValue);
 // TRUE when the section has the key (with any value, also an empty one).
 BOOL Gf_IniKeyExists(LPCTSTR pszSection, LPCTSTR pszKey);
 BOOL Gf_IniSectionExists(LPCTSTR pszSection);
+// The numbers n, nFirst <= n <= nLast, of the sections named pszPrefix and n
+// (written as "%d" writes it) that the file holds, rising. Only the file's
+// section names are read, so a damaged count used as nLast costs nothing.
+std::vector<int> Gf_NumberedSections(LPCTSTR pszPrefix, int nFirst, int nLast);
 
 // ---- The key table ---------------------------------------------------------------------------------
 // One key of the file with the default its reads use. Sections that come in

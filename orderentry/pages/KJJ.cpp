@@ -1,4 +1,5 @@
 #include "KJJ.h"
+#include "ProfileFile.h"
 
 #include "DataExchange.h"
 #include "TradeSettings.h"
@@ -124,6 +125,8 @@ void CKJJ::OnListDblClk(NMHDR* pNotify, LRESULT* pResult)
 
 void CKJJ::OnConfirm()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     CString strDigit, strCode, strName;
     GetDlgItemText(IDC_KJJ_DIGIT, strDigit);
     GetDlgItemText(IDC_KJJ_CODE, strCode);

@@ -1,4 +1,5 @@
 #include "QSettlePage.h"
+#include "SafeFile.h"
 
 #include "CantrelGlobals.h"
 #include "DataExchange.h"
@@ -364,7 +365,8 @@ void CQSettlePage::OnExport()
         if (!strCurrent.empty())
             ::SetCurrentDirectoryW(strCurrent.c_str());
         const CString strTarget = dlg.GetPathName();
-        if (::CopyFileW(AfxGbkToWide(m_strTextPath).c_str(), AfxGbkToWide(strTarget).c_str(), FALSE))
+        // Through a work file beside the target, moved over it.
+        if (Gf_CopyFileOver(m_strTextPath, strTarget))
         {
             CString strMessage;
             strMessage.Format(SETTLE_TEXT_EXPORTED, (LPCTSTR)strTarget);

@@ -1,4 +1,5 @@
 #include "TradePage.h"
+#include "ProfileFile.h"
 
 #include "TradeSettings.h"
 
@@ -313,6 +314,8 @@ void CTradeListPage::GetColumns(int* pnOrder, int* pnWidths)
 
 void CTradeListPage::SaveColumns()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     int order[TRADE_LIST_MAX_COLUMNS];
     int widths[TRADE_LIST_MAX_COLUMNS];
     GetColumns(order, widths);

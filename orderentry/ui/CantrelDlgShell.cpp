@@ -6,6 +6,8 @@
 #include "CantrelApp.h"
 #include "CantrelGlobals.h"
 #include "ModalAnswerer.h"
+#include "ProfileFile.h"
+#include "StoredOrders.h"
 #include "TradeLists.h"
 #include "TradeLog.h"
 #include "TradeSession.h"
@@ -244,6 +246,8 @@ void CCantrelDlg::CloseWithConfirmation()
 
 void CCantrelDlg::SaveColumnsAndSettings()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     CTradeListPage* const lists[] = {&m_qOrderPage,   &m_dealPage,     &m_fundPage, &m_positionPage,
                                      &m_contractPage, &m_preOrderPage, &m_batchPage};
     for (CTradeListPage* pPage : lists)
@@ -286,82 +290,43 @@ void CCantrelDlg::SaveColumnsAndSettings()
 
 namespace
 {
-CString Today()
-{
-    SYSTEMTIME st;
-    ::GetLocalTime(&st);
-    CString str;
-    str.Format("%04d%02d%02d", st.wYear, st.wMonth, st.wDay);
-    return str;
-}
-
 void PutText(char* pField, size_t nWidth, const CString& strText)
 {
     memset(pField, 0, nWidth);
     const size_t n = (size_t)strText.GetLength() < nWidth ? (size_t)strText.GetLength() : nWidth;
     memcpy(pField, (LPCTSTR)strText, n);
 }
+
+void ShowRefusedStoredOrders(const CString& strRefused)
+{
+    if (strRefused.IsEmpty())
+        return;
+    CString strText;
+    strText.Format(TRADE_STORED_ORDER_REFUSED, (LPCTSTR)strRefused);
+    AfxMessageBox(strText, MB_OK | MB_ICONWARNING);
+}
 }
 
 void CCantrelDlg::RestoreStoredOrders()
 {
-    const CString strToday = Today();
-    const CString strLastDate = Gf_ReadIniString("Pre Order", "LastDate", "1900");
     g_TodayOrderList.RemoveAll();
-    if (strLastDate != strToday)
-    {
-        Gf_WriteIniString("Pre Order", "LastDate", strToday);
-        Gf_WriteIniString("Pre Order", "Count", "0");
-        return;
-    }
-    int nCount = Gf_ReadIniInt("Pre Order", "Count", 0);
-    const CString strUser = Gf_ReadIniString("Pre Order", "User_no", "");
     const CString strAccount = g_ConnectSettings.m_strAccount;
-    if (strUser != strAccount)
-        nCount = 0;
-    for (int i = 0; i < nCount; ++i)
+    CString strRefused;
+    for (TradeOrder order : Gf_ReadStoredOrders(strAccount, strRefused))
     {
-        CString strSection;
-        strSection.Format("Pre Order %d", i);
-        TradeOrder order;
-        memset(&order, 0, sizeof(order));
         PutText(order.m_szTrader, sizeof(order.m_szTrader), strAccount);
         CString strLocalNo;
         strLocalNo.Format("%04d", g_NextLocalOrderNo++);
         PutText(order.m_szLocalNo, sizeof(order.m_szLocalNo), strLocalNo);
-        PutText(order.m_szContract, sizeof(order.m_szContract), Gf_ReadIniString(strSection, "contr", ""));
-        PutText(order.m_szCustomer, sizeof(order.m_szCustomer), Gf_ReadIniString(strSection, "custid", ""));
-        PutText(order.m_szPrice, sizeof(order.m_szPrice), Gf_ReadIniString(strSection, "price", ""));
-        PutText(order.m_szTradeCode, sizeof(order.m_szTradeCode), Gf_ReadIniString(strSection, "map_no", ""));
-        const int nVolume = Gf_ReadIniInt(strSection, "vol", 0);
-        order.m_dwVolume = (DWORD)nVolume;
-        order.m_dwVolume2 = (DWORD)nVolume;
-        order.m_byFlags = (BYTE)(Gf_ReadIniInt(strSection, "flag", 0) & 0xFF);
-        order.m_dwOrderNo = 0;
-        order.m_dwCheckValue = 0;
         POSITION pos = g_TodayOrderList.AddTail(order);
         m_preOrderPage.AddPreOrder(&g_TodayOrderList.GetAt(pos));
     }
+    ShowRefusedStoredOrders(strRefused);
 }
 
 void CCantrelDlg::SaveStoredOrders()
 {
-    Gf_WriteIniString("Pre Order", "LastDate", Today());
-    Gf_WriteIniString("Pre Order", "User_no", g_ConnectSettings.m_strAccount);
-    int i = 0;
-    for (POSITION pos = g_TodayOrderList.GetHeadPosition(); pos != nullptr; ++i)
-    {
-        const TradeOrder& order = g_TodayOrderList.GetNext(pos);
-        CString strSection;
-        strSection.Format("Pre Order %d", i);
-        const CString strContract = RecordText(order.m_szContract, sizeof(order.m_szContract));
-        Gf_WriteIniString(strSection, "contr", strContract);
-        Gf_WriteIniString(strSection, "custid", RecordText(order.m_szCustomer, sizeof(order.m_szCustomer)));
-        Gf_WriteIniString(strSection, "price", RecordText(order.m_szPrice, sizeof(order.m_szPrice)));
-        Gf_WriteIniInt(strSection, "vol", (int)order.m_dwVolume);
-        Gf_WriteIniString(strSection, "contr", strContract);
-        Gf_WriteIniInt(strSection, "flag", order.m_byFlags);
-        Gf_WriteIniString(strSection, "map_no", RecordText(order.m_szTradeCode, sizeof(order.m_szTradeCode)));
-    }
-    Gf_WriteIniInt("Pre Order", "Count", i);
+    CString strRefused;
+    Gf_WriteStoredOrders(g_TodayOrderList, g_ConnectSettings.m_strAccount, strRefused);
+    ShowRefusedStoredOrders(strRefused);
 }

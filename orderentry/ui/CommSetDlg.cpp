@@ -1,4 +1,5 @@
 #include "CommSetDlg.h"
+#include "ProfileFile.h"
 
 #include "ModalAnswerer.h"
 #include "ServerSetDlg.h"
@@ -102,7 +103,7 @@ BOOL CCommSetDlg::OnInitDialog()
 
 void CCommSetDlg::FillSites()
 {
-    const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
+    const int nCount = Gf_ReadSiteCount();
     Gf_FillSiteList(m_cbSite, nCount);
     if (nCount > 0)
     {
@@ -167,7 +168,7 @@ void CCommSetDlg::OnSiteChanged()
 
 void CCommSetDlg::OnAdd()
 {
-    if (Gf_ReadIniInt("Login", "ServerCount", 0) >= MAX_SITES)
+    if (Gf_ReadSiteCount() >= MAX_SITES)
     {
         CString strText;
         strText.Format(COMMSET_TEXT_TOO_MANY, MAX_SITES);
@@ -196,11 +197,13 @@ void CCommSetDlg::OnModify()
 
 void CCommSetDlg::OnDelete()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     const int a = m_cbSite.GetCurSel();
     if (a < 0 || m_cbSite.GetCount() <= 0)
         return;
     UpdateData(TRUE);
-    const int nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
+    const int nCount = Gf_ReadSiteCount();
     // 1.
     CString strQuestion;
     strQuestion.Format(COMMSET_TEXT_DELETE, (LPCTSTR)Gf_ReadIniString(Gf_SiteSection(a + 1), "ServerName", ""));
@@ -279,6 +282,8 @@ void CCommSetDlg::OnProxyInUse()
 
 void CCommSetDlg::OnOK()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     // Only the OK button itself: Enter in a field does nothing.
     if (!CantrelIsOkFocused(this))
         return;

@@ -1,4 +1,5 @@
 #include "LoginDlg.h"
+#include "ProfileFile.h"
 
 #include "CantrelGlobals.h"
 #include "CommSetDlg.h"
@@ -90,7 +91,7 @@ void CLoginDlg::FillServerCombo()
     GetDlgItem(IDC_LOGIN_IDENTITY)->EnableWindow(FALSE);
     GetDlgItem(IDC_LOGIN_IDENTITY_PAD)->EnableWindow(FALSE);
     // 2.
-    const int n = Gf_ReadIniInt("Login", "ServerCount", 0);
+    const int n = Gf_ReadSiteCount();
     if (n <= 0)
         return;
     // 3.
@@ -171,6 +172,8 @@ void CLoginDlg::WriteServerSelect()
 
 void CLoginDlg::OnOK()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     // 1. Enter in a field moves on to the next one.
     if (!CantrelIsOkFocused(this))
     {

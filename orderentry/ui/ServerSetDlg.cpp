@@ -1,4 +1,5 @@
 #include "ServerSetDlg.h"
+#include "ProfileFile.h"
 
 #include "ModalAnswerer.h"
 #include "SiteList.h"
@@ -103,7 +104,7 @@ BOOL CServerSetDlg::OnInitDialog()
     if (!m_plugins.empty())
         m_cbPlugin.SetCurSel(0);
     // 3.
-    m_nCount = Gf_ReadIniInt("Login", "ServerCount", 0);
+    m_nCount = Gf_ReadSiteCount();
     m_nSelected = Gf_ReadIniInt("Login", "ServerSelect", 0);
     if (m_nCount <= 0)
     {
@@ -201,6 +202,8 @@ BOOL CServerSetDlg::Refuse(LPCTSTR pszText)
 
 void CServerSetDlg::OnOK()
 {
+    // Every key of this save changes together or not at all.
+    CProfileWriteScope scope(g_IniPath);
     // 1.
     if (!CantrelIsOkFocused(this))
     {

@@ -3,7 +3,6 @@
 #include "Profile.h"
 #include "TradeSettings.h"
 
-#include <set>
 #include <string>
 
 CString Gf_SiteSection(int nSite)
@@ -13,38 +12,20 @@ CString Gf_SiteSection(int nSite)
     return strSection;
 }
 
+int Gf_ReadSiteCount()
+{
+    const std::vector<int> present = Gf_NumberedSections("ServerGroup", 1, Gf_ReadIniInt("Login", "ServerCount", 0));
+    return present.empty() ? 0 : present.back();
+}
+
 std::vector<CString> Gf_ReadSiteNames(int nCount)
 {
     std::vector<CString> names;
-    if (nCount <= 0)
+    const std::vector<int> present = Gf_NumberedSections("ServerGroup", 1, nCount);
+    if (present.empty())
         return names;
-    // The numbers of the ServerGroup<n> sections the file has.
-    std::set<int> present;
-    const int nNames = AfxGetProfileSectionNamesFromFile(g_IniPath, nullptr, 0);
-    if (nNames > 0)
-    {
-        std::vector<CString> sections(nNames);
-        const int nGot = AfxGetProfileSectionNamesFromFile(g_IniPath, sections.data(), nNames);
-        for (int i = 0; i < nGot && i < nNames; ++i)
-        {
-            const CString& strName = sections[i];
-            if (strName.GetLength() < 12 || strName.Left(11).CompareNoCase("ServerGroup") != 0)
-                continue;
-            const CString strNumber = strName.Mid(11);
-            if (strNumber[0] < '1' || strNumber[0] > '9' || strNumber.GetLength() > 9)
-                continue;
-            int nValue = 0;
-            bool bDigits = true;
-            for (int k = 0; k < strNumber.GetLength() && bDigits; ++k)
-            {
-                bDigits = strNumber[k] >= '0' && strNumber[k] <= '9';
-                nValue = nValue * 10 + (strNumber[k] - '0');
-            }
-            if (bDigits && nValue <= nCount)
-                present.insert(nValue);
-        }
-    }
-    names.resize((size_t)nCount);
+    // Up to the last site the file holds: a count beyond it makes no sites.
+    names.resize((size_t)present.back());
     for (int n : present)
         names[(size_t)n - 1] = Gf_ReadIniString(Gf_SiteSection(n), "ServerName", "", 128);
     return names;

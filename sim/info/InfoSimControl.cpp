@@ -180,8 +180,9 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.user = w[1];
         return hex(w[2], command.data);
     }
-    if (verb == "push-body")
+    if (verb == "push-body" || verb == "push-bodyfile")
     {
+        // push-bodyfile: the body is a whole file, for pushes too large for a command line.
         if (!need(5))
             return false;
         command.kind = Command::PushBody;
@@ -191,7 +192,14 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
             error = "bad class or type";
             return false;
         }
-        return hex(w[4], command.data);
+        if (verb == "push-body")
+            return hex(w[4], command.data);
+        if (!ReadFile(w[4], command.data))
+        {
+            error = "cannot read " + w[4];
+            return false;
+        }
+        return true;
     }
     if (verb == "push-goods")
     {

@@ -22,6 +22,7 @@
 //   clear-rules
 //   push USER|* HEX                  a packet (class, type, .., body) to push sessions
 //   push-body USER|* CLASS TYPE HEX  a packet made of class, type and body
+//   push-bodyfile USER|* CLASS TYPE PATH  the same with the body read from a file
 //   push-raw USER|* HEX              bytes on the push streams instead of a frame
 //   push-goods USER|* GOODS [N]      N moving-price packets of a goods id
 //   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the

@@ -376,27 +376,26 @@ int CGraphData::AppendToFile(const void* pRecords, WORD wGoodsId, int nPeriod, i
 
     if (sizeof(HisFileHeader) + nBytes > MAX_HIS_FILE_LENGTH)
         return 0;
-    if (!file.Open(strPath, CFile::modeCreate | SHARED_READWRITE))
+    // A new file is written whole beside its place and moved there.
+    const CString strWork = Gf_WorkFilePath(strPath);
+    if (!file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone))
         return 0;
     try
     {
-        HisFileHeader header = NewHeader(0);
+        const HisFileHeader header = NewHeader(ULONGLONG(nCount));
         file.Write(&header, sizeof(header));
         WriteAll(file, pRecords, nBytes);
         file.Flush();
-        header = NewHeader(ULONGLONG(nCount));
-        file.SeekToBegin();
-        file.Write(&header, sizeof(header));
         file.Close();
-        return 1;
     }
     catch (CException* e)
     {
         DeleteException(e);
         file.Abort();
-        Gf_RemoveFile(strPath);
+        Gf_RemoveFile(strWork);
         return 0;
     }
+    return Gf_ReplaceWithWorkFile(strWork, strPath) ? 1 : 0;
 }
 
 // --- Merging ---
@@ -636,27 +635,10 @@ void CGraphData::ReconstructData(void* pUnused, int* pnOutCount, const void* pRe
         Gf_RemoveFile(strWork);
         return;
     }
-    BOOL bWritten = Gf_ReplaceWithWorkFile(strWork, szPath);
-    if (!bWritten)
-    {
-        // Another process holds the file open: write it in place, cut to its
-        // new length.
-        if (!file.Open(szPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyNone))
-            return;
-        try
-        {
-            file.Write(&header, sizeof(header));
-            WriteAll(file, result.data(), nBytes);
-            file.SetLength(header.m_dwFileLength);
-            file.Close();
-            bWritten = TRUE;
-        }
-        catch (CException* e)
-        {
-            DeleteException(e);
-            file.Abort();
-        }
-    }
+    // When another process holds the file so it cannot be replaced, the old
+    // file stays whole (never rewritten in place, where a crash would cut it);
+    // the merged bars are stored at a later merge.
+    const BOOL bWritten = Gf_ReplaceWithWorkFile(strWork, szPath);
     if (bWritten && pnOutCount != NULL)
         *pnOutCount = int(result.size());
 }

@@ -183,7 +183,8 @@ CObList* CGroupManager::ReadGroupList(CArchive& ar) const
             while (posAll != NULL)
             {
                 CObject* p = pList->GetNext(posAll);
-                if (p != NULL && unique.Find(p) == NULL)
+                // A back-reference may name the list itself.
+                if (p != NULL && p != pList && unique.Find(p) == NULL)
                     unique.AddTail(p);
             }
             pList->RemoveAll();

@@ -20,6 +20,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <set>
 
 IMPLEMENT_SERIAL(CQuotePane, CPane, 0)
 
@@ -973,6 +974,56 @@ void CQuotePane::OnGridLines()
 
 // ---- Page-file record ------------------------------------------------------------------------------
 
+namespace
+{
+// An object just read becomes the pane's own only when it is of the class
+// asked and this read made it: a back-reference hands over an object someone
+// else owns (the array itself, the pane, another pane's format). What fails is
+// freed only when this read made it, and the record is refused.
+CObject* TakeReadObject(CArchive& ar, CObject* pObject, DWORD nMark, CRuntimeClass* pClass)
+{
+    if (pObject == NULL)
+        return NULL;
+    const BOOL bMade = ar.IsObjectLoadedSince(pObject, nMark);
+    if (bMade && pObject->IsKindOf(pClass))
+        return pObject;
+    if (bMade)
+        delete pObject;
+    AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
+}
+}
+
+CObArray* CQuotePane::ReadTitleList(CArchive& ar, CObject* pObject, DWORD nMark)
+{
+    CObArray* pTitles = (CObArray*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CObArray));
+    if (pTitles == NULL)
+        return NULL;
+    // Every column a title of its own, made by this read, listed once.
+    std::set<CObject*> seen;
+    BOOL bSound = TRUE;
+    for (INT_PTR i = 0; i < pTitles->GetSize() && bSound; i++)
+    {
+        CObject* pTitle = pTitles->GetAt(i);
+        bSound = pTitle != NULL && pTitle != pTitles && ar.IsObjectLoadedSince(pTitle, nMark) &&
+                 pTitle->IsKindOf(RUNTIME_CLASS(CTitleInfo)) && seen.insert(pTitle).second;
+    }
+    if (bSound)
+        return pTitles;
+    // Free what this read made, each object once; the array itself last.
+    std::set<CObject*> freed;
+    for (INT_PTR i = 0; i < pTitles->GetSize(); i++)
+    {
+        CObject* pTitle = pTitles->GetAt(i);
+        if (pTitle == NULL || pTitle == pTitles || !ar.IsObjectLoadedSince(pTitle, nMark) ||
+            !freed.insert(pTitle).second)
+            continue;
+        delete pTitle;
+    }
+    pTitles->RemoveAll();
+    delete pTitles;
+    AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
+}
+
 void CQuotePane::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
@@ -1021,26 +1072,14 @@ void CQuotePane::Serialize(CArchive& ar)
         ar >> m_nRowOrder >> m_nTopRow >> m_nSortTitle >> w;
         m_bAutoResort = w;
         ar >> m_nSortInterval >> m_nSortDir >> m_nPageSecs;
+        DWORD nMark = ar.GetLoadMark();
         ar >> pObject;
-        if (pObject != NULL && !pObject->IsKindOf(RUNTIME_CLASS(CObArray)))
-        {
-            delete pObject;
-            AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
-        }
-        m_pTitles = (CObArray*)pObject;
-        if (m_pTitles != NULL)
-            for (INT_PTR i = 0; i < m_pTitles->GetSize(); i++)
-                if (m_pTitles->GetAt(i) == NULL || !m_pTitles->GetAt(i)->IsKindOf(RUNTIME_CLASS(CTitleInfo)))
-                    AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
+        m_pTitles = ReadTitleList(ar, pObject, nMark);
         ar >> m_nVisibleRows >> m_nCurRow;
         pObject = NULL;
+        nMark = ar.GetLoadMark();
         ar >> pObject;
-        if (pObject != NULL && !pObject->IsKindOf(RUNTIME_CLASS(CQTPaneFormat)))
-        {
-            delete pObject;
-            AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
-        }
-        m_pFormat = (CQTPaneFormat*)pObject;
+        m_pFormat = (CQTPaneFormat*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CQTPaneFormat));
         ar >> w, m_bHScrollBar = w;
         ar >> w, m_bVScrollBar = w;
         ar >> w, m_bRowMarker = w;
@@ -1050,14 +1089,10 @@ void CQuotePane::Serialize(CArchive& ar)
         {
             pObject = NULL;
             bRowListRead = TRUE;
+            nMark = ar.GetLoadMark();
             ar >> pObject;
             bRowListRead = FALSE;
-            if (pObject != NULL && !pObject->IsKindOf(RUNTIME_CLASS(CCommodityItemMgr)))
-            {
-                delete pObject;
-                AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
-            }
-            m_pItems = (CCommodityItemMgr*)pObject;
+            m_pItems = (CCommodityItemMgr*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CCommodityItemMgr));
             ar >> w, m_bGroupMarked = w;
         }
         else

@@ -178,7 +178,7 @@ void CCoordinator::OnLoginVideo()
 {
     m_bLoginAVI = m_bLoginAVI ? 0 : 1;
     if (g_szSysIniFile[0] != '\0')
-        ::WritePrivateProfileStringA("login", "LoginAVI", m_bLoginAVI ? "1" : "0", g_szSysIniFile);
+        Gf_WriteIniString(g_szSysIniFile, "login", "LoginAVI", m_bLoginAVI ? "1" : "0");
 }
 
 void CCoordinator::OnLocalBuffer()

@@ -16,6 +16,7 @@
 #include "StdioFile.h"
 #include "UserDir.h"
 
+#include <set>
 #include <new>
 
 namespace
@@ -72,9 +73,15 @@ void DeleteGroupList(CObList* pList)
 {
     if (pList == NULL)
         return;
+    // A damaged file may list an object twice or the list itself: each once.
+    std::set<CObject*> freed;
     POSITION pos = pList->GetHeadPosition();
     while (pos != NULL)
-        delete pList->GetNext(pos);
+    {
+        CObject* pObject = pList->GetNext(pos);
+        if (pObject != pList && freed.insert(pObject).second)
+            delete pObject;
+    }
     delete pList;
 }
 } // namespace

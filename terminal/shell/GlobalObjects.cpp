@@ -1,4 +1,5 @@
 #include "GlobalObjects.h"
+#include "SafeFile.h"
 
 #include "AlarmWnd.h"
 #include "AppMode.h"
@@ -106,7 +107,8 @@ void Gf_InstallNewsContentFile()
 {
     CString strSource = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.a");
     CString strTarget = Gf_GetUserFilePath("Data\\News\\Content\\zozaduve.kdf");
-    if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES && ::CopyFileA(strSource, strTarget, FALSE))
+    // Through a work file moved over the old copy: a crash never leaves half a file.
+    if (::GetFileAttributesA(strSource) != INVALID_FILE_ATTRIBUTES && Gf_CopyFileOver(strSource, strTarget))
     {
         // A journal left beside the old file would be rolled into the new one at its next open.
         ::DeleteFileA(strTarget + "-journal");

@@ -442,6 +442,7 @@ void CPage::LoadPage(CArchive& ar)
         for (int k = 0; k < m; k++)
         {
             CObject* pObject = NULL;
+            const DWORD nMark = ar.GetLoadMark();
             try
             {
                 pObject = ar.ReadObject(NULL);
@@ -463,6 +464,13 @@ void CPage::LoadPage(CArchive& ar)
                 m_strUnknownClass = strClass;
                 bPartial = TRUE;
                 break;
+            }
+            // An object handed back by reference belongs to an earlier record.
+            if (pObject != NULL && !ar.IsObjectLoadedSince(pObject, nMark))
+            {
+                m_pReadingHeader = NULL;
+                s_pLoadingPage = NULL;
+                return;
             }
             file.objects.push_back(pObject);
             if (pObject != NULL && !pObject->IsKindOf(RUNTIME_CLASS(CPane)))

@@ -1,4 +1,5 @@
 #include "QuovexApp.h"
+#include "ProfileFile.h"
 #include "AboutDlg.h"
 #include "AppMode.h"
 #include "AsyncSocket.h"
@@ -416,6 +417,7 @@ void CQuovexApp::WriteExitSettings()
     // Without a per-user file (a cancelled login) the keys would reach WIN.INI.
     if (g_szUserIniFile[0] == '\0')
         return;
+    CProfileWriteScope scope(g_szUserIniFile);
     Gf_WriteUserString("Exit", "ExitOK", "1");
     if (m_bChartAddOnRead)
         Gf_WriteUserString("Login", "CKChartAddOnIndex", g_strChartAddOnIndex);

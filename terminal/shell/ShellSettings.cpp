@@ -1,4 +1,6 @@
 #include "ShellSettings.h"
+#include "TextConvert.h"
+#include "Profile.h"
 #include "GlobalObjects.h"
 
 #include <vector>
@@ -7,7 +9,7 @@ int Gf_ReadIniInt(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszKey, int nD
 {
     if (lpszFile == NULL || lpszFile[0] == '\0')
         return nDefault;
-    return (int)::GetPrivateProfileIntA(lpszSection, lpszKey, nDefault, lpszFile);
+    return (int)AfxGetProfileIntFromFile(lpszFile, lpszSection, lpszKey, nDefault);
 }
 
 CString Gf_ReadIniString(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszDefault, int nMaxLength)
@@ -16,8 +18,11 @@ CString Gf_ReadIniString(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszKey,
         return CString(lpszDefault);
     if (nMaxLength < 1)
         nMaxLength = 1;
+    const CString strValue = AfxGetProfileStringFromFile(lpszFile, lpszSection, lpszKey, lpszDefault);
+    if (strValue.GetLength() <= nMaxLength)
+        return strValue;
     std::vector<char> buffer(nMaxLength + 1, '\0');
-    ::GetPrivateProfileStringA(lpszSection, lpszKey, lpszDefault, buffer.data(), (DWORD)buffer.size(), lpszFile);
+    AfxCopyGbk(std::string((LPCTSTR)strValue, strValue.GetLength()), buffer.data(), (int)buffer.size());
     return CString(buffer.data());
 }
 
@@ -25,7 +30,8 @@ BOOL Gf_WriteIniString(LPCTSTR lpszFile, LPCTSTR lpszSection, LPCTSTR lpszKey, L
 {
     if (lpszFile == NULL || lpszFile[0] == '\0')
         return FALSE;
-    return ::WritePrivateProfileStringA(lpszSection, lpszKey, lpszValue, lpszFile);
+    // The whole file written anew and moved over the old one.
+    return AfxWriteProfileStringToFile(lpszFile, lpszSection, lpszKey, lpszValue);
 }
 
 int Gf_ReadUserInt(LPCTSTR lpszSection, LPCTSTR lpszKey, int nDefault)

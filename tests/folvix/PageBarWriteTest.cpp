@@ -4,6 +4,7 @@
 #include "FolvixTestSupport.h"
 #include "ModalAnswerer.h"
 #include "MyPageDlg.h"
+#include "Mutation.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +32,25 @@ const char* const ODD_FILE = "odd header line\r\n"
 
 const BYTE s_byShfe[8] = {0x02};
 
+// ODD_FILE with the My Page tab line and block the rewrite made; every other
+// line exactly as it was.
 std::string Rewritten(const char* pszMyCaption, const char* pszEntries)
 {
-    return std::string("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\n"
-                       "SHFE{E:1,M:1}\r\n"
-                       "REFUSED{E:9}\r\n") +
+    return std::string("odd header line\r\n"
+                       "\r\n"
+                       "shfe{e:1,m:1}  \r\n"
+                       "refused{e:9}\n") +
            pszMyCaption +
-           "\r\n[MENU]\r\n"
-           "{REFUSED}\r\n"
-           "[1]R1(E:9);RP1\r\n"
-           "{SHFE}\r\n"
-           "[1]QUOTE(E:1);SHFE_QUOTE\r\n" +
+           "\r\n[menu]\r\n"
+           "{refused}\r\n"
+           "[1]r1(e:9);rp1\r\n"
+           "\r\n"
+           "{shfe}\r\n"
+           "[1]quote(e:1);shfe_quote   \r\n" +
            pszEntries;
 }
 
-TEST(PageBarWrite, UnchangedFileComesBackStandardised)
+TEST(PageBarWrite, UnchangedFileComesBackByteForByte)
 {
     BarFolder folder;
     folder.Write("PageBar.txt", ODD_FILE);
@@ -54,11 +59,7 @@ TEST(PageBarWrite, UnchangedFileComesBackStandardised)
     bar.SetRight(s_byShfe, 8, nullptr, 0, nullptr, 0, 0);
     ASSERT_EQ(1, bar.CreateTabFromFile());
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ(Rewritten("MY PAGE*MYPAGE{E:-1,M:60}", "{MY PAGE:MYPAGE}\r\n"
-                                                     "[1]OLD(E:-1);OLD\r\n"
-                                                     "[1]*;\r\n"
-                                                     "[1]MAINT(E:-1);*MAINTENANCE*\r\n"),
-              folder.Read("PageBar.txt"));
+    EXPECT_EQ(ODD_FILE, folder.Read("PageBar.txt"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder.System("PageBarTemp.txt").c_str()));
 
     // The same tabs come back from the rewritten file.
@@ -67,6 +68,104 @@ TEST(PageBarWrite, UnchangedFileComesBackStandardised)
     again.SetRight(s_byShfe, 8, nullptr, 0, nullptr, 0, 0);
     ASSERT_EQ(1, again.CreateTabFromFile());
     EXPECT_EQ(strBefore, Summary(again.GetTabWindow()));
+}
+
+// Files the rewrite used to spoil: after adding a page and writing the file
+// back, the next start shows the same My Page entries, the file holds every
+// other line once and as it was, and a file it cannot understand stays.
+TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::string strFile;
+        std::string strExpected; // empty: the file is left as it was
+    } cases[] = {
+        {"tab line without marker",
+         "H\r\nMY{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n",
+         "H\r\nMY{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n"
+         "[1]M(E:-1);*MAINTENANCE*\r\n"},
+        {"closing brace after the block",
+         "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n"
+         "[1]M(E:-1);*MAINTENANCE*\r\n[1]X}(E:-1);X\r\n",
+         "H\r\nNEW*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{NEW:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n[1]OLD(E:-1);OLD\r\n"
+         "[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n[1]X}(E:-1);X\r\n"},
+        {"CR line ends",
+         "H\rA{E:-1}\rMY*MYPAGE{E:-1,M:60}\r[MENU]\r{A}\r[1]Q(E:-1);Q\r{MY:MYPAGE}\r[1]OLD(E:-1);OLD\r"
+         "[1]M(E:-1);*MAINTENANCE*\r{Z}\r[1]Z(E:-1);Z\r",
+         "H\rA{E:-1}\rNEW*MYPAGE{E:-1,M:60}\r[MENU]\r{A}\r[1]Q(E:-1);Q\r{NEW:MYPAGE}\r[1]NEW(E:-1);NEW\r"
+         "[1]OLD(E:-1);OLD\r[1]M(E:-1);*MAINTENANCE*\r{Z}\r[1]Z(E:-1);Z\r"},
+        {"My Page tab line twice",
+         "H\r\nMY*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n",
+         "H\r\nNEW*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{NEW:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n"
+         "[1]*;\r\n[1]OLD(E:-1);OLD\r\n"},
+        {"header with items run into it",
+         "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE} [1]KEEP;K\r\n[1]OLD(E:-1);OLD\r\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        BarFolder folder;
+        folder.Write("PageBar.txt", c.strFile);
+        CreateDirectoryA((folder.Dir() + "Data").c_str(), nullptr);
+        outsidetest::TempFolder elsewhere;
+        outsidetest::WriteWholeFile(elsewhere.Path() + "New.pag", "page bytes");
+        std::string strMenus;
+        {
+            CTabBar bar;
+            bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
+            ASSERT_EQ(1, bar.CreateTabFromFile()) << c.pszName;
+            const int nMyPage = bar.GetTabWindow().GetMyPageTab();
+            ASSERT_GE(nMyPage, 0) << c.pszName;
+            bar.AddToMyPageTab((elsewhere.Path() + "New.pag").c_str());
+            // Added again: the file does not grow.
+            bar.AddToMyPageTab((elsewhere.Path() + "New.pag").c_str());
+            CBCGTabInfo* pMyPage = bar.GetTabWindow().GetTab(nMyPage);
+            for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
+                strMenus += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
+        }
+        const std::string strNow = folder.Read("PageBar.txt");
+        EXPECT_EQ(c.strExpected.empty() ? c.strFile : c.strExpected, strNow) << c.pszName;
+        if (c.strExpected.empty())
+            continue;
+        // The next start finds the same My Page entries.
+        CTabBar again;
+        again.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
+        ASSERT_EQ(1, again.CreateTabFromFile()) << c.pszName;
+        const int nMyPage = again.GetTabWindow().GetMyPageTab();
+        ASSERT_GE(nMyPage, 0) << c.pszName;
+        CBCGTabInfo* pMyPage = again.GetTabWindow().GetTab(nMyPage);
+        std::string strAgain;
+        for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
+            strAgain += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
+        EXPECT_EQ(strMenus, strAgain) << c.pszName;
+    }
+}
+
+// Seeded mutations of a definition file: reading and writing back never
+// crash, and the lines outside the My Page tab's line and block stay.
+TEST(PageBarWrite, MutatedDefinitionFilesReadAndWriteBackSafely)
+{
+    const std::string strValid = Rewritten("MY PAGE*MYPAGE{E:-1,M:60}", "{MY PAGE:MYPAGE}\r\n"
+                                                                        "[1]OLD(E:-1);OLD\r\n"
+                                                                        "[1]*;\r\n"
+                                                                        "[1]MAINT(E:-1);*MAINTENANCE*\r\n");
+    mutation::Random random(5083);
+    for (int nRound = 0; nRound < 200; nRound++)
+    {
+        mutation::Bytes bytes(strValid.begin(), strValid.end());
+        std::string strWhat;
+        mutation::MutateFile(random, bytes, strWhat);
+        const std::string strMutated(bytes.begin(), bytes.end());
+        BarFolder folder;
+        folder.Write("PageBar.txt", strMutated);
+        CTabBar bar;
+        bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
+        bar.SetRight(s_byShfe, 8, nullptr, 0, nullptr, 0, 0);
+        bar.CreateTabFromFile();
+        bar.WriteAddMenuItemToFile();
+        // Nothing was changed, so nothing may differ.
+        EXPECT_EQ(strMutated, folder.Read("PageBar.txt")) << nRound << " " << strWhat;
+    }
 }
 
 TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
@@ -144,19 +243,19 @@ TEST(PageBarWrite, OpenedEntryAndAddedPageAreWrittenUnderTheShownCaption)
     EXPECT_STREQ("*MAINTENANCE*", pMyPage->m_arMenuPage[3]);
 }
 
-TEST(PageBarWrite, WithoutMyPageTabItsBlockIsLeftOut)
+TEST(PageBarWrite, WithoutMyPageTabItsBlockIsKept)
 {
     BarFolder folder;
-    folder.Write("PageBar.txt", "H\r\nA{E:-1}\r\nM*MYPAGE{E:5}\r\n[MENU]\r\n{M:MYPAGE}\r\n[1]P(E:-1);P\r\n{A}\r\n"
-                                "[1]Q(E:-1);Q\r\n");
+    const char* pszFile = "H\r\nA{E:-1}\r\nM*MYPAGE{E:5}\r\n[MENU]\r\n{M:MYPAGE}\r\n[1]P(E:-1);P\r\n{A}\r\n"
+                          "[1]Q(E:-1);Q\r\n";
+    folder.Write("PageBar.txt", pszFile);
     CTabBar bar;
     bar.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
     ASSERT_EQ(1, bar.CreateTabFromFile());
     ASSERT_EQ(-1, bar.GetTabWindow().GetMyPageTab());
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nA{E:-1}\r\nM*MYPAGE{E:5}\r\n[MENU]\r\n{A}\r\n"
-              "[1]Q(E:-1);Q\r\n",
-              folder.Read("PageBar.txt"));
+    // The pages saved under a tab the rights refuse today are there tomorrow.
+    EXPECT_EQ(pszFile, folder.Read("PageBar.txt"));
 }
 
 TEST(PageBarWrite, CaptionTheGrammarCannotHoldIsWrittenAsTheTabsName)
@@ -170,7 +269,7 @@ TEST(PageBarWrite, CaptionTheGrammarCannotHoldIsWrittenAsTheTabsName)
     ASSERT_EQ(0, bar.GetTabWindow().GetTabByString("A;B"));
     EXPECT_STREQ("A;B", bar.GetTabWindow().GetTab(0)->m_strCaption);
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n"
+    EXPECT_EQ("H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n"
               "[1]X(E:-1);A;B\r\n[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n",
               folder.Read("PageBar.txt"));
 
@@ -197,7 +296,7 @@ TEST(PageBarWrite, LanguageTypeOneTouchesOnlyItsFile)
     ASSERT_EQ(1, bar.GetLanguageType());
     ASSERT_EQ(1, bar.CreateTabFromFile());
     ASSERT_EQ(1, bar.WriteAddMenuItemToFile());
-    EXPECT_EQ("[PageBar Ver:1.0 E:Exchange N:News M:Message]\r\nB{E:-1}\r\n[MENU]\r\n", folder.Read("PageBarTW.txt"));
+    EXPECT_EQ("one\r\nb{E:-1}\r\n", folder.Read("PageBarTW.txt"));
     EXPECT_EQ("zero\r\nA{E:-1}\r\n", folder.Read("PageBar.txt"));
     EXPECT_EQ("two\r\nC{E:-1}\r\n", folder.Read("PageBarEN.txt"));
     DeleteFileA(folder.System("PageBarEN.txt").c_str());

@@ -442,8 +442,10 @@ TEST_F(GraphDataFileTest, MergeWhileAnotherProcessHoldsTheFile)
     CGraphData data(GOODS_AB01, 1);
     std::vector<CPeriodRecord> stored = MakeMinuteBars(4);
     ASSERT_EQ(1, data.AppendToFile(stored.data(), GOODS_AB01, 1, 4));
+    const std::vector<BYTE> before = ReadWholeFileBytes(DataPath(L"1234AB01M.dat"));
     // A reader that shares reading and writing but not deleting: the file
-    // cannot be replaced, so it is written in place.
+    // cannot be replaced, and it is never rewritten in place (a crash there
+    // would cut it): it stays as it was.
     HANDLE hOther = CreateFileW(DataPath(L"1234AB01M.dat").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
@@ -451,11 +453,16 @@ TEST_F(GraphDataFileTest, MergeWhileAnotherProcessHoldsTheFile)
     int nOut = 0;
     data.ReconstructData(NULL, &nOut, block.data(), 2, 1, GOODS_AB01);
     CloseHandle(hOther);
+    EXPECT_EQ(0, nOut);
+    EXPECT_EQ(before, ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
+    EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat.tmp")));
+
+    // Once the file is free, the next merge stores the bars.
+    data.ReconstructData(NULL, &nOut, block.data(), 2, 1, GOODS_AB01);
     EXPECT_EQ(5, nOut);
     std::vector<CPeriodRecord> expected(stored.begin(), stored.begin() + 3);
     expected.insert(expected.end(), block.begin(), block.end());
     EXPECT_EQ(ExpectedFile(expected), ReadWholeFileBytes(DataPath(L"1234AB01M.dat")));
-    EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat.tmp")));
 }
 
 TEST_F(GraphDataFileTest, MergeOfDayBarsReplacesTheSameDay)

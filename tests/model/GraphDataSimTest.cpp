@@ -9,6 +9,7 @@
 #include "FileException.h"
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
+#include "Mutation.h"
 #include "OutsideTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -572,4 +573,38 @@ TEST_F(GraphDataSimTest, FetchedBarsAreHeldWhenTheFileCannotTakeThem)
     ASSERT_EQ(100, answer.nCount);
     EXPECT_EQ(pHeld + 40, answer.Bars());
     EXPECT_EQ(1, Requests());
+}
+
+// A history reply of about 60,000 random records, for bars and for ticks:
+// applied or refused within a few seconds (never the 20-s time-out), and the
+// next small request is answered at once.
+TEST_F(GraphDataSimTest, HugeRandomReplyEndsQuicklyAndTheLinkGoesOn)
+{
+    mutation::Random random(60000);
+    const int nRecords = 60000;
+    std::string strBody = "00000000" + U32Hex(DWORD(-1)) + U16Hex(unsigned(nRecords));
+    strBody.reserve(strBody.size() + size_t(nRecords) * 72);
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    for (int i = 0; i < nRecords * 36; ++i)
+    {
+        const BYTE by = BYTE(random.Next());
+        strBody += s_szDigits[by >> 4];
+        strBody += s_szDigits[by & 15];
+    }
+    for (const int nPeriod : {1, 0})
+    {
+        SCOPED_TRACE("period " + std::to_string(nPeriod));
+        CacheScope cache;
+        ChartWnd chart(m_wFutures, nPeriod);
+        ASSERT_EQ("OK", m_sim.Control("on e 3 times=1 body " + strBody));
+        const DWORD dwStart = GetTickCount();
+        Ask(*cache, m_wFutures, nPeriod, 300, &chart);
+        EXPECT_LT(GetTickCount() - dwStart, 5000u);
+        ASSERT_EQ("OK", m_sim.Control("clear-rules"));
+        // The next request goes through in time.
+        const DWORD dwNext = GetTickCount();
+        const Answer answer = Ask(*cache, m_wStock, 1, 20, &chart);
+        EXPECT_NE(nullptr, answer.pData);
+        EXPECT_LT(GetTickCount() - dwNext, 5000u);
+    }
 }

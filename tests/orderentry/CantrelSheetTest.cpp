@@ -547,12 +547,12 @@ TEST_F(SheetTest, StoredOrdersRestore)
         // Another account.
         {"[Pre Order]\r\nLastDate=" + strToday + "\r\nCount=1\r\nUser_no=80009999\r\n[Pre Order 0]\r\ncontr=IF0912\r\n",
          0},
-        // Count 2, one section.
+        // Count 2, one section: the missing entry is not made.
         {"[Pre Order]\r\nLastDate=" + strToday +
              "\r\nCount=2\r\nUser_no=80001234\r\n[Pre Order "
              "0]\r\ncontr=IF0912\r\ncustid=0001\r\nprice=3100\r\nvol=2\r\n"
              "flag=259\r\nmap_no=T01\r\n",
-         2},
+         1},
     };
     for (const auto& c : cases)
     {
@@ -572,7 +572,7 @@ TEST_F(SheetTest, StoredOrdersRestore)
     WriteIni(IniText(m_sim.m_nPort, "Client Mode=0\r\n") + cases[2].strSettings);
     g_NextLocalOrderNo = 7;
     pSheet->RestoreStoredOrders();
-    ASSERT_EQ(2, (int)g_TodayOrderList.GetCount());
+    ASSERT_EQ(1, (int)g_TodayOrderList.GetCount());
     const TradeOrder& first = g_TodayOrderList.GetHead();
     EXPECT_STREQ("80001234", first.m_szTrader);
     EXPECT_STREQ("IF0912", first.m_szContract);
@@ -583,11 +583,7 @@ TEST_F(SheetTest, StoredOrdersRestore)
     EXPECT_EQ(2u, first.m_dwVolume2);
     EXPECT_EQ(3, first.m_byFlags);
     EXPECT_STREQ("0007", first.m_szLocalNo);
-    const TradeOrder& second = g_TodayOrderList.GetTail();
-    EXPECT_STREQ("", second.m_szContract);
-    EXPECT_EQ(0u, second.m_dwVolume);
-    EXPECT_STREQ("0008", second.m_szLocalNo);
-    EXPECT_EQ(9, g_NextLocalOrderNo);
+    EXPECT_EQ(8, g_NextLocalOrderNo);
     g_TodayOrderList.RemoveAll();
 }
 

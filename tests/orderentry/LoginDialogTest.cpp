@@ -93,7 +93,7 @@ TEST_F(LoginDialogTest, SiteListFollowsCountAndSelect)
 
 // A count of 0 leaves the list as it was; a damaged huge count still opens,
 // with the missing sites empty.
-TEST_F(LoginDialogTest, CountZeroKeepsListAndHugeCountOpens)
+TEST_F(LoginDialogTest, CountZeroKeepsListAndHugeCountIsCappedByTheSites)
 {
     WriteIni("[Login]\r\nServerCount=2\r\nServerSelect=2\r\n" + Site(1, "a") + Site(2, "b"));
     int nAfterZero = -1;
@@ -116,7 +116,8 @@ TEST_F(LoginDialogTest, CountZeroKeepsListAndHugeCountOpens)
             strSecond = ListText(p, IDC_LOGIN_SITE, 1);
             strThird = ListText(p, IDC_LOGIN_SITE, 2);
         });
-    EXPECT_EQ(100000, nCount);
+    // A count beyond the sites the file holds makes no empty sites.
+    EXPECT_EQ(2, nCount);
     EXPECT_EQ("b", strSecond);
     EXPECT_EQ("", strThird);
 }

@@ -18,6 +18,7 @@
 #include "StringArray.h"
 #include "TitleManager.h"
 #include "WholeFile.h"
+#include "Mutation.h"
 
 #include <fstream>
 #include <iterator>
@@ -601,6 +602,90 @@ TEST_F(QuotePageTest, BadRecordsEndThePageReadWithTheirMessagesOnce)
         EXPECT_NE(boxes.back().find("quote.pag"), std::string::npos) << c.pszName;
         EXPECT_EQ(PagePane(), pBefore) << c.pszName;
     }
+}
+
+// Records whose objects are handed back by reference: the array itself, the
+// pane, a title twice, a title as the format. The load refuses the record,
+// frees only what it made, once, and the page shown stays.
+TEST_F(QuotePageTest, ObjectsHandedBackByReferenceAreNeverTakenOrFreed)
+{
+    ASSERT_TRUE(m_pPage->LoadPageFile(PageWith(Record(2), "0002").c_str()));
+    CQuotePane* pBefore = PagePane();
+    ASSERT_NE(pBefore, nullptr);
+    const std::string strBad = LangString(IDS_QUOTE_RECORD_BAD);
+    // Classes and objects so far: CQuotePane (1), the pane (2), CObArray (3),
+    // the array (4), CTitleInfo (5), the first title (6).
+    auto build = [](uint16_t nCount, const Bytes& before, const Bytes& between, bool bFormatIsTitle)
+    {
+        ByteWriter w;
+        w.U32(0).U32((unsigned long)-1).U32(1).U32(QUOTEPANE_RECORD_TAG);
+        w.U16(0).U16(2).U8(6).U16(0).U16(60).U8(0).U16(10);
+        w.NewClass("CObArray").U16(nCount).Append(before);
+        w.NewClass("CTitleInfo").U8(1).U32(8000).U16(0);
+        w.Append(between);
+        w.U16(0x8000 | 5).U8(6).U32(6000).U16(0);
+        w.U16(3).U16(2);
+        if (bFormatIsTitle)
+            w.U16(6);
+        else
+            w.NewClass("CQTPaneFormat").Append(DefaultFormatBytes());
+        w.U16(1).U16(1).U16(1).Str("我的组").Str("").U16(0);
+        w.NewClass("CCommodityItemMgr").Raw("RGMC", 4).U16(1).U16(100).U16(1).U16(1);
+        w.U8(0).U32(23);
+        return w.m_bytes;
+    };
+    struct Case
+    {
+        const char* pszName;
+        Bytes record;
+    } cases[] = {
+        {"array names the pane", build(3, ByteWriter().U16(2).m_bytes, Bytes(), false)},
+        {"array names itself", build(3, ByteWriter().U16(4).m_bytes, Bytes(), false)},
+        {"a title twice", build(3, Bytes(), ByteWriter().U16(6).m_bytes, false)},
+        {"format is a title", build(2, Bytes(), Bytes(), true)},
+        {"array names the pane class", build(3, ByteWriter().U16(1).m_bytes, Bytes(), false)},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(m_pPage->LoadPageFile(PageWith(c.record, "0002").c_str())) << c.pszName;
+        std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_FALSE(boxes.empty()) << c.pszName;
+        EXPECT_EQ(boxes.front(), strBad) << c.pszName;
+        EXPECT_EQ(PagePane(), pBefore) << c.pszName;
+    }
+    // The page still works: a sound file loads.
+    ASSERT_TRUE(m_pPage->LoadPageFile(PageWith(Record(2), "0002").c_str()));
+    ASSERT_NE(PagePane(), nullptr);
+    EXPECT_EQ(PagePane()->m_nColumns, 2);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// Seeded mutations of a whole page file the page wrote: every load ends, with
+// the page it made or the one shown before, and the page file is never written.
+TEST_F(QuotePageTest, MutatedPageFilesNeverCrashOrChangeTheFile)
+{
+    ASSERT_TRUE(m_pPage->LoadPageFile(PageWith(Record(2), "0002").c_str()));
+    std::string strSaved = m_userDir->PathOf("saved.pag");
+    ASSERT_TRUE(m_pPage->SavePageFile(strSaved.c_str()));
+    const std::string strValid = testsupport::ReadWholeFile(strSaved);
+    const std::string strPath = m_userDir->PathOf("mutated.pag");
+    mutation::Random random(83);
+    int nLoaded = 0;
+    for (int nRound = 0; nRound < 400; nRound++)
+    {
+        mutation::Bytes bytes(strValid.begin(), strValid.end());
+        std::string strWhat;
+        mutation::MutateFile(random, bytes, strWhat);
+        const std::string strFile(bytes.begin(), bytes.end());
+        ASSERT_TRUE(testsupport::WriteWholeFile(strPath, strFile));
+        if (m_pPage->LoadPageFile(strPath.c_str()))
+            nLoaded++;
+        TakeBoxes();
+        ASSERT_NE(m_pPage->GetPane(0, 0), nullptr) << "round " << nRound << ": " << strWhat;
+        EXPECT_EQ(testsupport::ReadWholeFile(strPath), strFile) << "round " << nRound << ": " << strWhat;
+    }
+    // Some rounds leave the record readable (a step in a value, bytes at the end).
+    EXPECT_GT(nLoaded, 0);
 }
 
 TEST_F(QuotePageTest, LoadedValuesThatBreakThePanesRulesAreClamped)

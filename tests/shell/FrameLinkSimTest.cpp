@@ -17,7 +17,9 @@
 #include "JxHollivar.h"
 #include "LoginTestSupport.h"
 #include "MainFrameFixture.h"
+#include "LinkFrame.h"
 #include "MessagePump.h"
+#include "Mutation.h"
 #include "Portvale.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -26,7 +28,7 @@
 #include "TimerSource.h"
 #include "UserDirScope.h"
 #include "ShellSettings.h"
-#include "TimerSource.h"
+#include "SimLaunch.h"
 #include "UserDir.h"
 #include "WholeFile.h"
 #include "WindowTestSupport.h"
@@ -794,4 +796,87 @@ TEST_F(FrameLinkSimTest, APushLinkBackAfterAServerRestartLogsInAgain)
     EXPECT_NE(ZORVANIC_NET_BROKEN, NetState()) << "the link shows as restored";
     EXPECT_TRUE(PushedTickReachesTheModel(wGoods));
 }
+}
+
+namespace
+{
+// A class-10 body of nBytes random bytes behind its header: the end offset
+// anywhere within the body, the quotes class and a goods id.
+std::string BigQuoteBody(uint32_t nSeed, size_t nBytes, WORD wGoodsId)
+{
+    mutation::Random random(nSeed);
+    std::string strBody(nBytes, '\0');
+    for (char& ch : strBody)
+        ch = char(random.Next());
+    const WORD wEnd = WORD(5 + random.Below(0xFFFF - 5));
+    strBody[0] = char(wEnd & 0xFF);
+    strBody[1] = char(wEnd >> 8);
+    strBody[2] = char(PACKET_CLASS_QUOTES);
+    strBody[3] = char(wGoodsId & 0xFF);
+    strBody[4] = char(wGoodsId >> 8);
+    return strBody;
+}
+}
+
+// The largest pushes the receive library takes, through the frame's receive
+// walk and the model: each is applied within a second or two, the link stays,
+// and a small push after it arrives in time.
+TEST_F(FrameLinkSimTest, HugePushesAreAppliedQuicklyAndTheLinkStays)
+{
+    CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
+    m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    const DWORD dwConnects = GpHollivar->m_dwConnects;
+    const std::wstring strFile = m_program.Wide() + L"\\bigpush.bin";
+    struct Case
+    {
+        const char* pszName;
+        size_t nBytes;
+        int nClass;
+    } cases[] = {
+        {"16 MiB of quotes", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 10},
+        {"the longest walk: 64 KiB of sound records", 0x10000, 1},
+        {"16 MiB of a notice", LINK_MAX_PAYLOAD - PACKET_HEADER_SIZE, 11},
+    };
+    int nRound = 0;
+    for (const Case& c : cases)
+    {
+        std::string strBody = BigQuoteBody(83 + nRound, c.nBytes, m_paneGoods.m_wGoodsId);
+        if (c.nClass == 11)
+            strBody.back() = '\0';
+        INT32 nLast[4] = {0, 0, 0, 0};
+        if (c.nClass == 1)
+        {
+            // Open, high and low of the pane's goods in turn, up to the end offset.
+            size_t p = 5;
+            for (INT32 n = 1000; p + 5 <= 0xFFFF; p += 5, n++)
+            {
+                strBody[p] = char(1 + n % 3);
+                memcpy(&strBody[p + 1], &n, 4);
+                nLast[1 + n % 3] = n;
+            }
+            strBody[0] = char(p & 0xFF);
+            strBody[1] = char(p >> 8);
+        }
+        const int nClass = c.nClass == 11 ? 11 : 10;
+        ASSERT_TRUE(testsupport::WriteWholeFile(strFile, strBody)) << c.pszName;
+        const DWORD dwStart = GetTickCount();
+        Control("push-bodyfile zhang " + std::to_string(nClass) + " " + std::to_string(nClass == 11 ? SERVICE_NOTICE : 1) +
+                " " + simlaunch::UnixPath(strFile));
+        const std::string strMarker = "marker " + std::to_string(++nRound);
+        PushService(SERVICE_NOTICE, HexOf(strMarker + '\0'));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return pFrame->LastNotice() == strMarker; }, 10000))
+            << c.pszName << ": the push after it did not arrive";
+        EXPECT_LT(GetTickCount() - dwStart, 5000u) << c.pszName;
+        EXPECT_EQ(dwConnects, GpHollivar->m_dwConnects) << c.pszName << ": the push link was made anew";
+        EXPECT_EQ(1, GpHollivar->m_nConnectState) << c.pszName;
+        if (c.nClass == 1)
+        {
+            // Every record was applied: the last of each field is the live item's.
+            CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(m_paneGoods.m_wGoodsId);
+            ASSERT_NE(nullptr, pItem);
+            EXPECT_EQ(nLast[1], pItem->m_PriceItem.m_nOpen);
+            EXPECT_EQ(nLast[2], pItem->m_PriceItem.m_nHigh);
+            EXPECT_EQ(nLast[3], pItem->m_PriceItem.m_nLow);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 // swap, random bytes over a stretch, a packet of garbage, or a copy left whole
 // (so that most rounds still reach the code behind the framing checks).
 // Streams are handed over in pieces: at every byte, at random places, or whole.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -183,5 +184,50 @@ inline std::vector<size_t> Pieces(Random& random, size_t nLength)
         nDone += n;
     }
     return pieces;
+}
+}
+
+namespace mutation
+{
+// Mutates a stored file (an archive, a settings or definition text): besides
+// the packet mutations, bytes inserted or removed inside (a count that no
+// longer matches its elements, a back-reference slipped in) and a small number
+// raised or lowered by one.
+inline void MutateFile(Random& random, Bytes& file, std::string& strWhat)
+{
+    char szWhat[96];
+    const uint32_t nChoice = random.Below(6);
+    const size_t nAt = random.Below(static_cast<uint32_t>(file.size() + 1));
+    if (nChoice == 0)
+    {
+        const size_t nMore = 1 + random.Below(4);
+        for (size_t i = 0; i < nMore; i++)
+            file.insert(file.begin() + nAt, static_cast<uint8_t>(random.Next()));
+        snprintf(szWhat, sizeof(szWhat), "insert %u@%u", static_cast<unsigned>(nMore), static_cast<unsigned>(nAt));
+    }
+    else if (nChoice == 1)
+    {
+        // A little-endian word naming one of the first objects of an archive.
+        const uint8_t byIndex = static_cast<uint8_t>(1 + random.Below(12));
+        file.insert(file.begin() + nAt, {byIndex, 0});
+        snprintf(szWhat, sizeof(szWhat), "reference %u@%u", byIndex, static_cast<unsigned>(nAt));
+    }
+    else if (nChoice == 2 && nAt < file.size())
+    {
+        const size_t nLess = std::min<size_t>(1 + random.Below(4), file.size() - nAt);
+        file.erase(file.begin() + nAt, file.begin() + nAt + nLess);
+        snprintf(szWhat, sizeof(szWhat), "remove %u@%u", static_cast<unsigned>(nLess), static_cast<unsigned>(nAt));
+    }
+    else if (nChoice == 3 && nAt < file.size())
+    {
+        file[nAt] = static_cast<uint8_t>(file[nAt] + (random.OneIn(2) ? 1 : -1));
+        snprintf(szWhat, sizeof(szWhat), "step@%u", static_cast<unsigned>(nAt));
+    }
+    else
+    {
+        Mutate(random, file, Layout(), strWhat);
+        return;
+    }
+    strWhat = szWhat;
 }
 }
