@@ -44,12 +44,6 @@ void CGraph::CalcMargins(CDC* pDC, int* pnLeft, int* pnRight)
     *pnRight = nRight;
 }
 
-int CGraph::DrawPeriodTitle(CDC* pDC, BOOL bMeasure)
-{
-    // The chart classes with a period title draw it; the base has none.
-    return 0;
-}
-
 void CGraph::Draw(CDC* pDC, int nFlag)
 {
     if (pDC == NULL || m_pPane == NULL)
