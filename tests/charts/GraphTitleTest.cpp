@@ -251,3 +251,29 @@ TEST_F(GraphTitleTest, CloseBoxPixels)
     canvas.CountNot(crBack, &bounds);
     EXPECT_EQ(bounds, CRect(87, 37, 101, 51));
 }
+
+TEST_F(GraphTitleTest, ChartDrawingShowsTheTitleAndTheFormulaChartsCloseMark)
+{
+    m_pPane->m_crGoodsName = RGB(255, 255, 0);
+    for (WORD wType : {GRAPH_FORMULA, GRAPH_KLINE})
+    {
+        CTestGraph* pGraph = AddGraph(CRect(0, 380, 560, 40), wType);
+        pGraph->SetShowPeriodTitle(TRUE);
+        testsupport::CDrawingRecorder recorder;
+        Record(pGraph, recorder);
+        EXPECT_NE(recorder.FindText("沪铜0501[CU0501 日线]"), nullptr) << wType;
+
+        // The close mark's centre: (560 - 6.5, 380 - 6.5) logical, y upwards from the bottom.
+        CDibCanvas canvas(kClientWidth, kClientHeight, RGB(0, 0, 0));
+        m_pPane->PrepareDC(&canvas.m_dc);
+        pGraph->Draw(&canvas.m_dc, 0);
+        const CRect box(547, kClientHeight - 380, 561, kClientHeight - 380 + 14);
+        int nMarked = canvas.CountColor(m_pPane->m_crGoodsName, &box);
+        if (wType == GRAPH_FORMULA)
+            EXPECT_GT(nMarked, 40);
+        else
+            EXPECT_EQ(nMarked, 0);
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pGraph;
+    }
+}
