@@ -271,8 +271,18 @@ public:
                       int nUnused);
     // Row of the legend under a point in device units (0 the graph, k the k-th overlay), -1 none.
     int HitTestLegend(int x, int y);
-    // The period title (drawn by the chart classes); its height. With bMeasure nothing is drawn.
-    int DrawPeriodTitle(CDC* pDC, BOOL bMeasure);
+    // The period title "name[code period]" above the plot (stored in m_strTitle and its
+    // rectangle in m_rectPeriodTitle): drawn with bDraw, erased in the device context's
+    // background colour without; nFormat 0 left-aligned, otherwise right-aligned.
+    // Returns the text height + 3, 0 when the chart has no goods.
+    int DrawPeriodTitle(CDC* pDC, BOOL bDraw, UINT nFormat = 0);
+    // The part of the chart under a logical point: -1 none, 0 the period title, 1 the
+    // name label, 2 the value axis, 3 the time axis, 4 the plot (every point of an intraday chart).
+    int HitTestRegion(CDC* pDC, int x, int y);
+    // The close mark (13 x 13, an X in a square) in the graph rectangle's top-right corner.
+    void DrawCloseBox(CDC* pDC, int nUnused1 = 0, int nUnused2 = 0, int nUnused3 = 0, int nUnused4 = 0);
+    // Text of a period in minutes: "TICK", "5分钟", "日线", "周线", "月线", "2日" ...
+    static CString GetPeriodText(int nPeriod);
     // The margins of the graph rectangle: draws the name label, returns the insets.
     void CalcMargins(CDC* pDC, int* pnLeft, int* pnRight);
 

@@ -44,12 +44,6 @@ void CGraph::CalcMargins(CDC* pDC, int* pnLeft, int* pnRight)
     *pnRight = nRight;
 }
 
-int CGraph::DrawPeriodTitle(CDC* pDC, BOOL bMeasure)
-{
-    // The chart classes with a period title draw it; the base has none.
-    return 0;
-}
-
 void CGraph::Draw(CDC* pDC, int nFlag)
 {
     if (pDC == NULL || m_pPane == NULL)
@@ -76,8 +70,9 @@ void CGraph::Draw(CDC* pDC, int nFlag)
     rc.top -= 1;
     rc.bottom += 1;
     m_rectPlot = rc;
+    // Measured only: the text goes on in the background colour, the title proper comes last.
     if (m_bShowPeriodTitle && GetGraphClass() == 2)
-        m_rectPlot.top -= DrawPeriodTitle(pDC, TRUE);
+        m_rectPlot.top -= DrawPeriodTitle(pDC, FALSE);
     if (m_pPane->m_wGoodsId == 0xFFFF)
         return;
     m_wDecimals = m_pPane->IsVolumeGraph(this) ? 0 : GetDecimals();
@@ -184,6 +179,8 @@ void CGraph::Draw(CDC* pDC, int nFlag)
         DrawValueAxis(pDC, pRecords, nFlag);
     if (m_bSelected)
         DrawHighlight(pDC);
+    if (m_wGraphType == GRAPH_FORMULA)
+        DrawCloseBox(pDC, 0, 0, 0, 0);
 
     if (m_pPane->m_nMouseMode != 1)
         m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
@@ -219,6 +216,6 @@ void CGraph::Draw(CDC* pDC, int nFlag)
 
     DrawTitle(pDC, nFlag);
     if (m_bShowPeriodTitle)
-        DrawPeriodTitle(pDC, FALSE);
+        DrawPeriodTitle(pDC, TRUE);
     DrawAnalysisLines(pDC);
 }

@@ -144,7 +144,7 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
             DrawAnalysisLines(pDC);
         DrawTitle(pDC, 0);
         if (m_bShowPeriodTitle)
-            DrawPeriodTitle(pDC, FALSE);
+            DrawPeriodTitle(pDC, TRUE);
         nResult = bAppended ? 1 : 3;
     }
     pDC->RestoreDC(nSaved);
