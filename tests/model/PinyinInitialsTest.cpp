@@ -281,6 +281,28 @@ TEST(PinyinInitials, Matching)
     EXPECT_FALSE(CPinyinInitials("中国", 4).Matches(NULL, "X"));
 }
 
+// A pattern and the goods ids FindGoodsBySpell must give for it, in order.
+struct SpellCase
+{
+    const char* pszPattern;
+    std::vector<WORD> ids;
+};
+
+static void ExpectSpellResults(CGoodsManager& manager, const SpellCase& c)
+{
+    WORD wCount = 99;
+    CGoodsMainInfo** ppResult = manager.FindGoodsBySpell(c.pszPattern, &wCount);
+    ASSERT_EQ(c.ids.size(), size_t(wCount)) << c.pszPattern;
+    if (c.ids.empty())
+    {
+        EXPECT_EQ(NULL, ppResult);
+        return;
+    }
+    ASSERT_NE(nullptr, ppResult);
+    for (size_t i = 0; i < c.ids.size(); ++i)
+        EXPECT_EQ(c.ids[i], ppResult[i]->m_wGoodsId) << c.pszPattern << " #" << i;
+}
+
 TEST(PinyinInitials, FindGoodsBySpell)
 {
     UserDirScope userDir;
@@ -291,31 +313,15 @@ TEST(PinyinInitials, FindGoodsBySpell)
     CGoodsManager manager;
     ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
 
-    struct Case
-    {
-        const char* pszPattern;
-        std::vector<WORD> ids;
-    } cases[] = {
+    const SpellCase cases[] = {
         {"YH", {9, 10, 14}}, // in id order
         {"ZGYH", {10}},      {"ZGYX", {10}}, {"HYZS", {12}},
         {"XYZS", {12}},      {"TL", {13}},   {"6000", {11}}, // by code: 600028, not 600036 (招商银行 has 行)
         {"6013", {}},                                        // 601398 is 工商银行's: not tried
         {"QQQ", {}},
     };
-    for (const Case& c : cases)
-    {
-        WORD wCount = 99;
-        CGoodsMainInfo** ppResult = manager.FindGoodsBySpell(c.pszPattern, &wCount);
-        ASSERT_EQ(c.ids.size(), size_t(wCount)) << c.pszPattern;
-        if (c.ids.empty())
-        {
-            EXPECT_EQ(NULL, ppResult);
-            continue;
-        }
-        ASSERT_NE(nullptr, ppResult);
-        for (size_t i = 0; i < c.ids.size(); ++i)
-            EXPECT_EQ(c.ids[i], ppResult[i]->m_wGoodsId) << c.pszPattern;
-    }
+    for (const SpellCase& c : cases)
+        ExpectSpellResults(manager, c);
     WORD wCount = 5;
     EXPECT_EQ(NULL, manager.FindGoodsBySpell(NULL, &wCount));
     EXPECT_EQ(0, wCount);
@@ -369,24 +375,13 @@ TEST(PinyinInitials, FindGoodsBySpellGivesNamesBeginningWithThePatternFirst)
     };
     CGoodsManager manager;
     ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
-    struct Case
-    {
-        const char* pszPattern;
-        std::vector<WORD> ids;
-    } cases[] = {
+    const SpellCase sorted[] = {
         {"DY", {7, 8, 12, 3}}, // 12 by its code DY0001; 3 (QDYH) last
         {"HJ", {9, 4}},        // 华金 begins with HJ; 银行间 holds it (YHJ)
         {"YH", {4, 3}},        // 银行间's YHJ begins with it; QDYH holds it
     };
-    for (const Case& c : cases)
-    {
-        WORD wCount = 0;
-        CGoodsMainInfo** ppResult = manager.FindGoodsBySpell(c.pszPattern, &wCount);
-        ASSERT_EQ(c.ids.size(), size_t(wCount)) << c.pszPattern;
-        ASSERT_NE(nullptr, ppResult);
-        for (size_t i = 0; i < c.ids.size(); ++i)
-            EXPECT_EQ(c.ids[i], ppResult[i]->m_wGoodsId) << c.pszPattern << " #" << i;
-    }
+    for (const SpellCase& c : sorted)
+        ExpectSpellResults(manager, c);
 
     // The 50 places are not taken by names that merely hold the pattern before
     // a name beginning with it is looked at.
