@@ -23,6 +23,7 @@
 #define ID_MENU_SELECT_GROUP   33712 // the group selection dialog
 #define ID_MENU_USER_GROUPS    32777 // a quote pane of groups chosen in a dialog
 #define ID_MENU_CODE_INFO      34002 // company background of the current goods (quick code "10")
+#define ID_MENU_NEW_BOARD      40299 // a new goods group listed in the board submenu
 #define ID_MENU_BOARD_FIRST    40300 // board group entries: 40300 and on
 #define ID_MENU_BOARD_LAST     40399
 

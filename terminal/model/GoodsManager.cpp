@@ -634,11 +634,16 @@ CGoodsMainInfo** CGoodsManager::FindGoodsBySpell(LPCTSTR lpszPattern, WORD* pwCo
     {
         if (!m_bSpellIndexValid)
             BuildSpellIndex();
-        for (size_t i = 0; i < m_spellIndex.size() && wCount < MAX_SPELL_RESULTS; ++i)
+        // Names whose initials (or codes) begin with the pattern come first, so
+        // "DY" gives DouYi before QingDaoYinHang; each part in id order.
+        for (int nPlace = SPELL_MATCH_START; nPlace <= SPELL_MATCH_INSIDE; ++nPlace)
         {
-            const CSpellEntry& entry = m_spellIndex[i];
-            if (entry.m_initials.Matches(lpszPattern, entry.m_szCode))
-                m_apSpellResult[wCount++] = entry.m_pInfo;
+            for (size_t i = 0; i < m_spellIndex.size() && wCount < MAX_SPELL_RESULTS; ++i)
+            {
+                const CSpellEntry& entry = m_spellIndex[i];
+                if (entry.m_initials.MatchPlace(lpszPattern, entry.m_szCode) == nPlace)
+                    m_apSpellResult[wCount++] = entry.m_pInfo;
+            }
         }
     }
     for (int i = wCount; i < MAX_SPELL_RESULTS; ++i)

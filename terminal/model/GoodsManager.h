@@ -107,8 +107,9 @@ public:
     void FindUserCodes(LPCTSTR lpszText, CPtrArray& arGoods) const;
     // The goods of that user code (upper case), NULL when none.
     CGoodsMainInfo* FindGoodsByUserCode(LPCTSTR lpszText) const;
-    // The goods whose name initials contain the pattern (PinyinInitials.h), in id
-    // order, at most 50. The array is the manager's, overwritten by the next
+    // The goods whose name initials contain the pattern (PinyinInitials.h), at
+    // most 50: those whose initials or code begin with it first, then the others,
+    // each part in id order. The array is the manager's, overwritten by the next
     // call; NULL and count 0 when none matches.
     CGoodsMainInfo** FindGoodsBySpell(LPCTSTR lpszPattern, WORD* pwCount);
     // Clears arIds, then takes every record of the table in table order (removed

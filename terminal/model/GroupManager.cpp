@@ -761,7 +761,7 @@ BOOL CGroupManager::SaveSelectResult(const CWordArray* pIds, BYTE byKey)
     return TRUE;
 }
 
-LPCTSTR CGroupManager::NewGroup()
+LPCTSTR CGroupManager::NewGroup(BOOL bBoard)
 {
     IGroupServices* pServices = Gf_GetGroupServices();
     if (pServices == NULL)
@@ -782,7 +782,7 @@ LPCTSTR CGroupManager::NewGroup()
         if (!pServices->RunGoodsGroupDialog(this, NULL, NULL, NULL, result))
             return NULL;
         CGoodsGroupItem* pGoods = NewGoodsGroup(result);
-        if (result.m_bBoard)
+        if (result.m_bBoard || bBoard)
         {
             pGoods->m_bFilter = 0;
             pGoods->m_byKey = GROUP_KEY_BOARD;

@@ -140,8 +140,10 @@ public:
     // FALSE when nothing was stored.
     BOOL SaveSelectResult(const CWordArray* pIds, BYTE byKey);
     // The title or goods group dialog for a new group; the group is appended
-    // and the file written. The new group's name, NULL when cancelled.
-    LPCTSTR NewGroup();
+    // and the file written. The new group's name, NULL when cancelled. With
+    // bBoard a goods group is made a board whatever the dialog says (the board
+    // submenu's own command).
+    LPCTSTR NewGroup(BOOL bBoard = FALSE);
     // The dialog on the group of that name of the title-group manager (odd
     // kinds) or the user-goods-group manager (even kinds), or for a new group
     // of that name there. TRUE on OK.

@@ -200,23 +200,46 @@ int CPinyinInitials::GetCombinations(char aszCombination[][PINYIN_COMBINED_INITI
     return nCount;
 }
 
-BOOL CPinyinInitials::Matches(const char* pszPattern, const char* pszCode) const
+// Where the pattern occurs in the text: at its start, later, or not at all.
+static int SpellMatchIn(const char* pszText, const char* pszPattern)
+{
+    const char* pszFound = strstr(pszText, pszPattern);
+    if (pszFound == NULL)
+        return SPELL_MATCH_NONE;
+    return pszFound == pszText ? SPELL_MATCH_START : SPELL_MATCH_INSIDE;
+}
+
+// The better of two match places (start before inside before none).
+static int BetterSpellMatch(int nFirst, int nSecond)
+{
+    if (nFirst == SPELL_MATCH_NONE)
+        return nSecond;
+    if (nSecond == SPELL_MATCH_NONE)
+        return nFirst;
+    return nFirst < nSecond ? nFirst : nSecond;
+}
+
+int CPinyinInitials::MatchPlace(const char* pszPattern, const char* pszCode) const
 {
     if (pszPattern == NULL)
-        return FALSE;
+        return SPELL_MATCH_NONE;
+    int nPlace = SPELL_MATCH_NONE;
     if (m_bTwoReadings)
     {
         const int nMax = 1 << PINYIN_COMBINED_INITIALS;
         char aszCombination[nMax][PINYIN_COMBINED_INITIALS + 1];
         int nCount = GetCombinations(aszCombination, nMax);
-        for (int i = 0; i < nCount; ++i)
-        {
-            if (strstr(aszCombination[i], pszPattern) != NULL)
-                return TRUE;
-        }
-        return FALSE;
+        for (int i = 0; i < nCount && nPlace != SPELL_MATCH_START; ++i)
+            nPlace = BetterSpellMatch(nPlace, SpellMatchIn(aszCombination[i], pszPattern));
+        return nPlace;
     }
-    if (strstr(m_szText, pszPattern) != NULL)
-        return TRUE;
-    return pszCode != NULL && strstr(pszCode, pszPattern) != NULL;
+    nPlace = SpellMatchIn(m_szText, pszPattern);
+    if (nPlace != SPELL_MATCH_START && pszCode != NULL)
+        nPlace = BetterSpellMatch(nPlace, SpellMatchIn(pszCode, pszPattern));
+    return nPlace;
+}
+
+BOOL CPinyinInitials::Matches(const char* pszPattern, const char* pszCode) const
+{
+    return MatchPlace(pszPattern, pszCode) != SPELL_MATCH_NONE;
 }

@@ -26,6 +26,13 @@ const int MAX_PINYIN_INITIALS = 32;
 // Initials over which the readings of characters with two readings are combined.
 const int PINYIN_COMBINED_INITIALS = 4;
 
+enum
+{
+    SPELL_MATCH_NONE = 0,
+    SPELL_MATCH_START = 1,
+    SPELL_MATCH_INSIDE = 2,
+};
+
 class CPinyinInitials
 {
 public:
@@ -48,6 +55,10 @@ public:
     // combinations of readings over the first four initials are tried; otherwise
     // the initials text and then the code.
     BOOL Matches(const char* pszPattern, const char* pszCode) const;
+    // How the pattern matches (the same texts as Matches): SPELL_MATCH_START when
+    // one of them begins with it, SPELL_MATCH_INSIDE when it only occurs later,
+    // SPELL_MATCH_NONE otherwise.
+    int MatchPlace(const char* pszPattern, const char* pszCode) const;
 
     // The combinations of readings over the first four initials (at most 16);
     // the number written.

@@ -178,6 +178,7 @@ BEGIN_MESSAGE_MAP(CCoordinator, CFrameWnd)
     ON_COMMAND(ID_EDIT_PASTE, OnNoEffect)
     ON_WM_INITMENUPOPUP()
     ON_COMMAND_RANGE(ID_MENU_BOARD_FIRST, ID_MENU_BOARD_LAST, OnBoardMenuEntry)
+    ON_COMMAND(ID_MENU_NEW_BOARD, OnNewBoard)
     ON_COMMAND(ID_FRAME_FULL_SCREEN, OnFullScreen)
     ON_COMMAND(ID_FRAME_STOCK_BAR, OnStockBar)
     ON_COMMAND(ID_VIEW_STATUS_BAR, OnStatusBar)
@@ -215,6 +216,11 @@ CCoordinator::CCoordinator()
     m_pRecentFiles->ReadList();
     // 6. The self-study item's caption.
     CString strStudy = Gf_ReadUserString("SelfDefInfo", "SelfDefStudyName", "Raz15Info", 64);
+    // A login whose reply named no study writes an empty name: the item keeps
+    // the default caption rather than showing as a blank line.
+    strStudy.Trim();
+    if (strStudy.IsEmpty())
+        strStudy = "Raz15Info";
     lstrcpynA(m_szSelfStudyName, strStudy, 65);
     // 7. The scrolling line.
     m_strScrollText = DEFAULT_SCROLL_TEXT;

@@ -409,6 +409,7 @@ public:
     afx_msg void OnNoEffect();
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnBoardMenuEntry(UINT nId);
+    afx_msg void OnNewBoard();
     afx_msg void OnFullScreen();
     afx_msg void OnStockBar();
     afx_msg void OnStatusBar();

@@ -1,4 +1,6 @@
 #include "EmptyPane.h"
+#include "Coordinator.h"
+#include "Page.h"
 #include "Dc.h"
 #include "File.h"
 #include "FrameWnd.h"
@@ -169,6 +171,32 @@ void CEmptyPane::OnSendCommand19999()
 void CEmptyPane::OnPostCommand32938()
 {
     SendFrameCommand(this, 32938, TRUE);
+}
+
+namespace
+{
+// Whether the main frame's page holds a chart pane.
+BOOL PageHasChartPane()
+{
+    CCoordinator* pFrame = dynamic_cast<CCoordinator*>(AfxGetMainWnd());
+    if (pFrame == NULL)
+        return FALSE;
+    CPage* pPage = pFrame->GetPage();
+    for (int i = 0; i < pPage->GetSplitterCount(); i++)
+        for (int j = 0; j < pPage->GetPaneCount(i); j++)
+        {
+            CPane* pPane = pPage->GetPaneAt(i, j);
+            if (pPane != NULL && pPane->GetPaneType() == PANE_TYPE_CHART)
+                return TRUE;
+        }
+    return FALSE;
+}
+} // namespace
+
+void CEmptyPane::OnPrepareContextMenu(HMENU hSubMenu)
+{
+    CPane::OnPrepareContextMenu(hSubMenu);
+    ::EnableMenuItem(hSubMenu, 33230, MF_BYCOMMAND | (PageHasChartPane() ? MF_ENABLED : MF_GRAYED));
 }
 
 void CEmptyPane::OnPrint() {}

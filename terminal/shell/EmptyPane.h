@@ -40,6 +40,8 @@ public:
     virtual ~CEmptyPane();
 
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Greys the items that act on the page's chart panes while it holds none.
+    virtual void OnPrepareContextMenu(HMENU hSubMenu) override;
 
     BOOL IsFileValid() const { return m_bFileValid; }
     const CString& GetDisplayText() const { return m_strDisplayText; }

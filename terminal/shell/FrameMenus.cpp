@@ -509,6 +509,14 @@ void CCoordinator::OnBoardMenuEntry(UINT nId)
     ShowGoodsGroupByName(1, strName);
 }
 
+void CCoordinator::OnNewBoard()
+{
+    // The group dialog keeps its board option hidden: a group made from the
+    // board submenu is a board, so it is listed there at once.
+    if (GpUserGoodsGroups != NULL)
+        GpUserGoodsGroups->NewGroup(TRUE);
+}
+
 // ---- Popup preparation ----------------------------------------------------------------------
 
 void CCoordinator::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)

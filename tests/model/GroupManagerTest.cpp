@@ -866,6 +866,17 @@ TEST_F(GroupLookupTest, NewGroups)
     // Written at once (the user's own groups only).
     CGroupManager reread(GROUP_KIND_USER_GOODS);
     EXPECT_EQ((std::vector<std::string>{"Mine", "Metals"}), NamesOf(reread));
+
+    // From the board submenu the group is a board though the dialog's option is clear.
+    goods.strName = "Board2";
+    goods.bBoard = 0;
+    goods.bFilter = 1;
+    services.m_answers.push_back(goods);
+    EXPECT_STREQ("Board2", m_pGoods->NewGroup(TRUE));
+    CGoodsGroupItem* pBoard2 = static_cast<CGoodsGroupItem*>(m_pGoods->FindGroupByName("Board2"));
+    EXPECT_EQ(0, pBoard2->m_bFilter);
+    EXPECT_EQ(GROUP_KEY_BOARD, pBoard2->m_byKey);
+    EXPECT_EQ("menu add Board2", services.m_calls.back());
 }
 
 TEST_F(GroupLookupTest, ModifyAndEditGroups)

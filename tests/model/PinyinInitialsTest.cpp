@@ -281,6 +281,28 @@ TEST(PinyinInitials, Matching)
     EXPECT_FALSE(CPinyinInitials("中国", 4).Matches(NULL, "X"));
 }
 
+// A pattern and the goods ids FindGoodsBySpell must give for it, in order.
+struct SpellCase
+{
+    const char* pszPattern;
+    std::vector<WORD> ids;
+};
+
+static void ExpectSpellResults(CGoodsManager& manager, const SpellCase& c)
+{
+    WORD wCount = 99;
+    CGoodsMainInfo** ppResult = manager.FindGoodsBySpell(c.pszPattern, &wCount);
+    ASSERT_EQ(c.ids.size(), size_t(wCount)) << c.pszPattern;
+    if (c.ids.empty())
+    {
+        EXPECT_EQ(NULL, ppResult);
+        return;
+    }
+    ASSERT_NE(nullptr, ppResult);
+    for (size_t i = 0; i < c.ids.size(); ++i)
+        EXPECT_EQ(c.ids[i], ppResult[i]->m_wGoodsId) << c.pszPattern << " #" << i;
+}
+
 TEST(PinyinInitials, FindGoodsBySpell)
 {
     UserDirScope userDir;
@@ -291,31 +313,15 @@ TEST(PinyinInitials, FindGoodsBySpell)
     CGoodsManager manager;
     ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
 
-    struct Case
-    {
-        const char* pszPattern;
-        std::vector<WORD> ids;
-    } cases[] = {
+    const SpellCase cases[] = {
         {"YH", {9, 10, 14}}, // in id order
         {"ZGYH", {10}},      {"ZGYX", {10}}, {"HYZS", {12}},
         {"XYZS", {12}},      {"TL", {13}},   {"6000", {11}}, // by code: 600028, not 600036 (招商银行 has 行)
         {"6013", {}},                                        // 601398 is 工商银行's: not tried
         {"QQQ", {}},
     };
-    for (const Case& c : cases)
-    {
-        WORD wCount = 99;
-        CGoodsMainInfo** ppResult = manager.FindGoodsBySpell(c.pszPattern, &wCount);
-        ASSERT_EQ(c.ids.size(), size_t(wCount)) << c.pszPattern;
-        if (c.ids.empty())
-        {
-            EXPECT_EQ(NULL, ppResult);
-            continue;
-        }
-        ASSERT_NE(nullptr, ppResult);
-        for (size_t i = 0; i < c.ids.size(); ++i)
-            EXPECT_EQ(c.ids[i], ppResult[i]->m_wGoodsId) << c.pszPattern;
-    }
+    for (const SpellCase& c : cases)
+        ExpectSpellResults(manager, c);
     WORD wCount = 5;
     EXPECT_EQ(NULL, manager.FindGoodsBySpell(NULL, &wCount));
     EXPECT_EQ(0, wCount);
@@ -355,4 +361,43 @@ TEST(PinyinInitials, FindGoodsBySpellStopsAtFifty)
     ASSERT_EQ(50, wCount);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(921 + i, ppResult[i]->m_wGoodsId) << "the lowest ids first";
+}
+
+TEST(PinyinInitials, FindGoodsBySpellGivesNamesBeginningWithThePatternFirst)
+{
+    // A trader typing DY means 豆一 or 豆油, not 青岛银行 (QDYH) whose id is lower;
+    // a code beginning with the pattern counts as a start, and a name with a
+    // character of two readings ranks by its best combination (银行间: YXJ/YHJ).
+    UserDirScope userDir;
+    std::vector<CGoodsMainInfo> table = {
+        MakeGoods(3, "青岛银行", "002948"), MakeGoods(4, "银行间", "880002"), MakeGoods(7, "豆一", "A2501"),
+        MakeGoods(8, "豆油", "Y2501"),      MakeGoods(9, "华金", "HJ0001"),  MakeGoods(12, "中信", "DY0001"),
+    };
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
+    const SpellCase sorted[] = {
+        {"DY", {7, 8, 12, 3}}, // 12 by its code DY0001; 3 (QDYH) last
+        {"HJ", {9, 4}},        // 华金 begins with HJ; 银行间 holds it (YHJ)
+        {"YH", {4, 3}},        // 银行间's YHJ begins with it; QDYH holds it
+    };
+    for (const SpellCase& c : sorted)
+        ExpectSpellResults(manager, c);
+
+    // The 50 places are not taken by names that merely hold the pattern before
+    // a name beginning with it is looked at.
+    std::vector<CGoodsMainInfo> many;
+    char szCode[16];
+    for (WORD wId = 100; wId < 160; ++wId)
+    {
+        sprintf(szCode, "%06u", unsigned(wId));
+        many.push_back(MakeGoods(wId, "青岛银行", szCode));
+    }
+    many.push_back(MakeGoods(200, "豆一", "A2501"));
+    ASSERT_TRUE(manager.SetAllGoods(many.data(), WORD(many.size())));
+    WORD wCount = 0;
+    CGoodsMainInfo** ppResult = manager.FindGoodsBySpell("DY", &wCount);
+    ASSERT_EQ(50, wCount);
+    EXPECT_EQ(200, ppResult[0]->m_wGoodsId);
+    EXPECT_EQ(100, ppResult[1]->m_wGoodsId);
+    EXPECT_EQ(148, ppResult[49]->m_wGoodsId);
 }

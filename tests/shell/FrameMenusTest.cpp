@@ -4,6 +4,8 @@
 #include "MainFrameFixture.h"
 
 #include "AppMode.h"
+#include "EmptyPane.h"
+#include "PaneServices.h"
 #include "GraphDisplaySwitch.h"
 #include "GroupManager.h"
 #include "GroupServices.h"
@@ -192,6 +194,18 @@ TEST_F(FrameMenusTest, ThirdSectionWithAnItemIsInsertedAtSix)
     EXPECT_EQ(20001u, ::GetMenuItemID(hNews2, 0));
 }
 
+TEST_F(FrameMenusTest, AnEmptyStudyNameLeavesNoBlankNewsItem)
+{
+    // The login writes the study name of its reply, empty when the server sends none.
+    ASSERT_TRUE(Gf_WriteUserString("SelfDefInfo", "SelfDefStudyName", ""));
+    WriteNewsMenu("{多}\r\n[1]条目(E:-1);q\r\n{后}\r\n[1]尾(E:-1);tail\r\n");
+    ASSERT_TRUE(CreateFrame());
+    Texts texts = MenuTexts(m_pFrame->GetNewsMenu(1)->GetSafeHmenu());
+    ASSERT_EQ(3u, texts.size());
+    EXPECT_EQ("-", texts[1]);
+    EXPECT_EQ("Raz15Info", texts[2]) << "the study item, not a blank line";
+}
+
 TEST_F(FrameMenusTest, NewsItemsStopAtTheLastNewsCommand)
 {
     std::string strFile = "{多}\r\n";
@@ -352,6 +366,96 @@ TEST_F(FrameMenusTest, BoardGroupsAreListedAndFollowTheGroupManager)
     EXPECT_EQ((Texts{"新建板块...", "-", "新板块"}), MenuTexts(hBoard));
     pServices->AddBoardMenuEntry("第三");
     EXPECT_EQ((UINT)ID_MENU_BOARD_FIRST + 2, ::GetMenuItemID(hBoard, 3));
+}
+
+namespace
+{
+// The goods group dialog answered with a new group of that name (its board
+// option left clear, as the dialog keeps it); the board entries go to the frame.
+class CNewBoardServices : public IGroupServices
+{
+public:
+    CCoordinator* m_pFrame = NULL;
+    BOOL RunTitleGroupDialog(CGroupManager*, CTitleGroupItem*, LPCTSTR, CGroupDialogResult&) override { return FALSE; }
+    BOOL RunGoodsGroupDialog(CGroupManager*, CGoodsGroupItem* pGroup, LPCTSTR, const CWordArray*,
+                             CGroupDialogResult& result) override
+    {
+        if (pGroup != NULL)
+            return FALSE;
+        result.m_strName = "新板";
+        result.m_aIds.Add(3);
+        return TRUE;
+    }
+    BOOL RunUserGroupsDialog(UINT, CString&) override { return FALSE; }
+    BOOL RunGroupTransferDialog(CGroupManager*, CWnd*, CString&) override { return FALSE; }
+    void AddBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->AddBoardMenuEntry(lpszName); }
+    void RemoveBoardMenuEntry(LPCTSTR lpszName) override { m_pFrame->RemoveBoardMenuEntry(lpszName); }
+    void RenameBoardMenuEntry(LPCTSTR lpszOld, LPCTSTR lpszNew) override
+    {
+        m_pFrame->RenameBoardMenuEntry(lpszOld, lpszNew);
+    }
+    void RefreshPanesOfGroup(LPCTSTR) override {}
+    BOOL IsValidExchange(BYTE) override { return TRUE; }
+};
+} // namespace
+
+TEST_F(FrameMenusTest, ANewBoardIsListedUnderTheBoardSubmenu)
+{
+    ASSERT_TRUE(CreateFrame());
+    HMENU hBoard = m_pFrame->GetBoardMenu();
+    ASSERT_NE(nullptr, hBoard);
+    CNewBoardServices services;
+    services.m_pFrame = m_pFrame;
+    IGroupServices* pOld = Gf_SetGroupServices(&services);
+    // The submenu's first item, as the user picks it.
+    m_pFrame->SendMessage(WM_COMMAND, ::GetMenuItemID(hBoard, 0));
+    Gf_SetGroupServices(pOld);
+    EXPECT_EQ((Texts{"新建板块...", "-", "新板"}), MenuTexts(hBoard));
+    CTitleGroupItem* pGroup = m_pGroups->FindGroupByName("新板");
+    ASSERT_NE(nullptr, pGroup);
+    EXPECT_EQ(GROUP_KEY_BOARD, pGroup->m_byKey);
+    // Its entry opens it.
+    EXPECT_EQ((UINT)ID_MENU_BOARD_FIRST, ::GetMenuItemID(hBoard, 2));
+}
+
+namespace
+{
+struct CTrackedEmptyMenu
+{
+    UINT nChartState = 0;
+    CString strKLine, strNews, strChart;
+};
+CTrackedEmptyMenu g_emptyMenu;
+
+// Shows nothing: the owner prepares the popup as for a real track, then the
+// items are read.
+BOOL ReadEmptyPaneMenu(HMENU hSub, UINT, int, int, HWND hWndOwner)
+{
+    ::SendMessage(hWndOwner, WM_INITMENUPOPUP, (WPARAM)hSub, 0);
+    CMenu* pMenu = CMenu::FromHandle(hSub);
+    g_emptyMenu.nChartState = ::GetMenuState(hSub, 33230, MF_BYCOMMAND);
+    pMenu->GetMenuString(33230, g_emptyMenu.strChart, MF_BYCOMMAND);
+    pMenu->GetMenuString(34046, g_emptyMenu.strKLine, MF_BYCOMMAND);
+    pMenu->GetMenuString(34047, g_emptyMenu.strNews, MF_BYCOMMAND);
+    return TRUE;
+}
+} // namespace
+
+TEST_F(FrameMenusTest, EmptyPaneMenuSaysWhatItsItemsDoAndGreysTheChartItem)
+{
+    ASSERT_TRUE(CreateFrame());
+    CPane* pPane = m_pFrame->GetActivePane();
+    ASSERT_TRUE(pPane != NULL && pPane->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    PFN_TRACK_PANE_MENU pfnOld = Gf_TrackPaneMenu;
+    Gf_TrackPaneMenu = ReadEmptyPaneMenu;
+    g_emptyMenu = CTrackedEmptyMenu();
+    pPane->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    Gf_TrackPaneMenu = pfnOld;
+    // The page has no chart pane to give the group to.
+    EXPECT_TRUE(g_emptyMenu.nChartState & MF_GRAYED) << g_emptyMenu.nChartState;
+    EXPECT_EQ(CString("图表使用当前商品组"), g_emptyMenu.strChart);
+    EXPECT_EQ(CString("K线图"), g_emptyMenu.strKLine) << "forwards the K-line command";
+    EXPECT_EQ(CString("新闻"), g_emptyMenu.strNews) << "forwards the first news item";
 }
 
 // ---- Popup preparation ------------------------------------------------------------------------
