@@ -85,14 +85,16 @@ inline std::wstring StatusPaneText(HWND hStatus, DWORD dwProcessId, int nPane)
     return strText;
 }
 
-// The terminal's main window of the process, NULL while there is none.
-inline HWND FindMainWindow(DWORD dwProcessId)
+// A visible top-level window of the process with the window class given, NULL
+// while there is none.
+inline HWND FindProcessWindow(DWORD dwProcessId, LPCWSTR pszClass)
 {
     struct Search
     {
         DWORD dwProcessId;
+        LPCWSTR pszClass;
         HWND hFound;
-    } search{dwProcessId, nullptr};
+    } search{dwProcessId, pszClass, nullptr};
     EnumWindows(
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
@@ -101,8 +103,7 @@ inline HWND FindMainWindow(DWORD dwProcessId)
             GetWindowThreadProcessId(hWnd, &dwPid);
             WCHAR szClass[64] = {};
             GetClassNameW(hWnd, szClass, 64);
-            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"QuovexClassName") == 0 &&
-                IsWindowVisible(hWnd))
+            if (dwPid == p->dwProcessId && lstrcmpW(szClass, p->pszClass) == 0 && IsWindowVisible(hWnd))
             {
                 p->hFound = hWnd;
                 return FALSE;
@@ -111,6 +112,12 @@ inline HWND FindMainWindow(DWORD dwProcessId)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.hFound;
+}
+
+// The terminal's main window of the process, NULL while there is none.
+inline HWND FindMainWindow(DWORD dwProcessId)
+{
+    return FindProcessWindow(dwProcessId, L"QuovexClassName");
 }
 
 // Cuts a rectangle of screen coordinates to the screen: only that part can be

@@ -220,30 +220,10 @@ TEST_F(QuovexWalk, AListFromTheQuoteMenuScrollsToItsEnd)
 
 namespace
 {
+// A dialog box of the process, NULL while none is shown.
 HWND FindDialog(DWORD dwProcessId)
 {
-    struct Search
-    {
-        DWORD dwProcessId;
-        HWND hFound;
-    } search{dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND hWnd, LPARAM lParam) -> BOOL
-        {
-            Search* p = reinterpret_cast<Search*>(lParam);
-            DWORD dwPid = 0;
-            GetWindowThreadProcessId(hWnd, &dwPid);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
-            {
-                p->hFound = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.hFound;
+    return quovexrun::FindProcessWindow(dwProcessId, L"#32770");
 }
 
 // After each step a user takes, once the requests have settled, the server
