@@ -79,6 +79,21 @@ bool ParseNumber(const std::string& text, long low, long high, long& value)
     return end != nullptr && *end == '\0' && value >= low && value <= high;
 }
 
+std::vector<std::string> SplitList(const std::string& text, char separator)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
 std::vector<std::string> Words(const std::string& line)
 {
     std::vector<std::string> words;

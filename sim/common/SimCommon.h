@@ -30,6 +30,9 @@ bool ParseNumber(const std::string& text, long low, long high, long& value);
 // Splits a line into words; a double-quoted part keeps its blanks (quotes
 // dropped), '#' outside quotes starts a comment.
 std::vector<std::string> Words(const std::string& line);
+// The items of a list separated by one character, empty items kept ("1,,2"
+// gives three, "" one empty item).
+std::vector<std::string> SplitList(const std::string& text, char separator);
 // The whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, Bytes& out);
 bool ReadTextFile(const std::string& path, std::string& out);

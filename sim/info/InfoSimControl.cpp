@@ -269,21 +269,15 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.kind = Command::MarketEvent;
         command.user = w[1];
         command.a = verb == "push-market-clear" ? 80 : 81;
-        size_t start = 0;
-        const std::string& list = w[2];
-        while (start <= list.size())
+        for (const std::string& item : simcommon::SplitList(w[2], ','))
         {
-            size_t comma = list.find(',', start);
-            if (comma == std::string::npos)
-                comma = list.size();
             long code = 0;
-            if (!Number(list.substr(start, comma - start), 0, 63, code))
+            if (!Number(item, 0, 63, code))
             {
-                error = "bad exchange list " + list;
+                error = "bad exchange list " + w[2];
                 return false;
             }
             command.data.push_back(static_cast<uint8_t>(code));
-            start = comma + 1;
         }
         return true;
     }
@@ -325,22 +319,16 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.kind = Command::OmitTitleGoods;
         if (w[1] == "none")
             return true;
-        size_t start = 0;
-        const std::string& list = w[1];
-        while (start <= list.size())
+        for (const std::string& item : simcommon::SplitList(w[1], ','))
         {
-            size_t comma = list.find(',', start);
-            if (comma == std::string::npos)
-                comma = list.size();
             long id = 0;
-            if (!Number(list.substr(start, comma - start), 0, 65535, id))
+            if (!Number(item, 0, 65535, id))
             {
-                error = "bad goods list " + list;
+                error = "bad goods list " + w[1];
                 return false;
             }
             command.data.push_back(static_cast<uint8_t>(id));
             command.data.push_back(static_cast<uint8_t>(id >> 8));
-            start = comma + 1;
         }
         return true;
     }

@@ -255,20 +255,14 @@ bool NewsSide::Control(const std::string& line, std::string& answer, std::vector
     if (w[0] == "news-days" && w.size() >= 2)
     {
         std::vector<int32_t> days;
-        size_t start = 0;
-        const std::string& list = w[1];
-        while (start <= list.size())
+        for (const std::string& item : simcommon::SplitList(w[1], ','))
         {
-            size_t comma = list.find(',', start);
-            if (comma == std::string::npos)
-                comma = list.size();
-            if (!Number(list.substr(start, comma - start), n))
+            if (!Number(item, n))
             {
                 answer = "ERR day list";
                 return true;
             }
             days.push_back(static_cast<int32_t>(n));
-            start = comma + 1;
         }
         m_countOverride = -1;
         if (w.size() >= 3 && w[2].compare(0, 6, "count=") == 0 && Number(w[2].substr(6), n))

@@ -56,13 +56,8 @@ bool ParsePowerEvents(const std::string& text, std::vector<PowerEvent>& events, 
     events.clear();
     if (text == "none")
         return true;
-    size_t start = 0;
-    while (start <= text.size())
+    for (const std::string& item : simcommon::SplitList(text, ','))
     {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
-        std::string item = text.substr(start, comma - start);
         PowerEvent e;
         char* end = nullptr;
         const char* p = item.c_str();
@@ -92,7 +87,6 @@ bool ParsePowerEvents(const std::string& text, std::vector<PowerEvent>& events, 
         e.rights = static_cast<float>(values[3]);
         e.rightsPrice = static_cast<float>(values[4]);
         events.push_back(e);
-        start = comma + 1;
     }
     return true;
 }
