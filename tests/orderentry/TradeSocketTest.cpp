@@ -250,7 +250,8 @@ TEST_F(TradeSocketTest, AsynchronousConnectSendsTheHandshake)
     const DispatchedPacket* pAnswer = m_dispatcher.Last(TRADE_HANDSHAKE_ANS);
     ASSERT_EQ(TRADE_HANDSHAKE_SIZE, static_cast<int>(pAnswer->body.size()));
     EXPECT_EQ(1, pAnswer->body[0]);
-    EXPECT_EQ(1u, m_sim.Lines("HANDSHAKE by=client encrypt=1").size());
+    // The simulator may log the handshake after its answer has left.
+    EXPECT_EQ(1u, m_sim.WaitForLines("HANDSHAKE by=client encrypt=1", 1).size());
 }
 
 TEST_F(TradeSocketTest, WaitWithoutLastFlagReturnsAtTheFirstPacket)
