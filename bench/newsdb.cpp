@@ -167,7 +167,6 @@ int main()
     std::vector<BYTE> output(OUTPUT_SIZE);
     const int nDay = FIRST_DAY + 10;
     const NewsQueryRecord dayQuery = Query("", nDay, nDay);
-    int nDayBytes = 0;
     // The reference keeps its engine connection open, as the manager does.
     sqlite3* pBareDb = NULL;
     if (sqlite3_open_v2(Gf_DbAnsiPathToUtf8(strPath.c_str()).c_str(), &pBareDb, SQLITE_OPEN_READWRITE, NULL) !=
@@ -176,35 +175,29 @@ int main()
         printf("newsdb: the bare connection did not open\n");
         return 1;
     }
-    int nBareDayBytes = 0;
-    double fDay = 0, fBareDay = 0;
-    BestOfTwo([&]() { nDayBytes = pManager->GetNewsTitle(&dayQuery, output.data(), OUTPUT_SIZE, TRUE); },
-              [&]() { nBareDayBytes = BareRead(pBareDb, "", nDay, nDay, output.data()); }, fDay, fBareDay);
-    if (nDayBytes <= 0 || nDayBytes != nBareDayBytes)
+    // One query through the manager and the same read through bare statements,
+    // taking turns; both must give the same bytes.
+    auto compare = [&](const char* pszName, const NewsQueryRecord& query, const char* pszKeyword, int nFrom, int nTo)
     {
-        printf("newsdb: the day read %d bytes, the bare read %d\n", nDayBytes, nBareDayBytes);
+        int nBytes = 0, nBareBytes = 0;
+        double fWrapped = 0, fBare = 0;
+        BestOfTwo([&]() { nBytes = pManager->GetNewsTitle(&query, output.data(), OUTPUT_SIZE, TRUE); },
+                  [&]() { nBareBytes = BareRead(pBareDb, pszKeyword, nFrom, nTo, output.data()); }, fWrapped, fBare);
+        if (nBytes <= 0 || nBytes != nBareBytes)
+        {
+            printf("newsdb: %s read %d bytes, the bare read %d\n", pszName, nBytes, nBareBytes);
+            return false;
+        }
+        const std::string strName = pszName;
+        bench::Report(strName.c_str(), fWrapped, "ms");
+        bench::Report((strName + "_bare").c_str(), fBare, "ms");
+        bench::Report((strName + "_ratio").c_str(), fWrapped / fBare, "x");
+        return true;
+    };
+    if (!compare("newsdb_read_day", dayQuery, "", nDay, nDay) ||
+        !compare("newsdb_keyword_30_days", Query("rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1), "rarekey", FIRST_DAY,
+                 FIRST_DAY + DAYS - 1))
         return 1;
-    }
-    bench::Report("newsdb_read_day", fDay, "ms");
-    bench::Report("newsdb_read_day_bare", fBareDay, "ms");
-    bench::Report("newsdb_read_day_ratio", fDay / fBareDay, "x");
-
-    const NewsQueryRecord keywordQuery = Query("rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1);
-    int nKeywordBytes = 0;
-    int nBareKeywordBytes = 0;
-    double fKeyword = 0, fBareKeyword = 0;
-    BestOfTwo([&]() { nKeywordBytes = pManager->GetNewsTitle(&keywordQuery, output.data(), OUTPUT_SIZE, TRUE); },
-              [&]()
-              { nBareKeywordBytes = BareRead(pBareDb, "rarekey", FIRST_DAY, FIRST_DAY + DAYS - 1, output.data()); },
-              fKeyword, fBareKeyword);
-    if (nKeywordBytes <= 0 || nKeywordBytes != nBareKeywordBytes)
-    {
-        printf("newsdb: the keyword query read %d bytes, the bare read %d\n", nKeywordBytes, nBareKeywordBytes);
-        return 1;
-    }
-    bench::Report("newsdb_keyword_30_days", fKeyword, "ms");
-    bench::Report("newsdb_keyword_30_days_bare", fBareKeyword, "ms");
-    bench::Report("newsdb_keyword_30_days_ratio", fKeyword / fBareKeyword, "x");
     sqlite3_close(pBareDb);
     delete pManager;
     return 0;
