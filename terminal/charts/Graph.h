@@ -150,6 +150,26 @@ static_assert(sizeof(AnalysisLineRecord) == 72, "analysis line record is 72 byte
 static_assert(offsetof(AnalysisLineRecord, m_points) == 24, "analysis line record layout");
 static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
 
+// The list index 0..6 of an analysis-line kind: for 2 to 64 the number of whole
+// halvings down to 1 (the bit position of a single-bit kind); 0 for 1, for 0
+// and below and above 64.
+int Gf_BitFlagToIndex(int nKind);
+// Point blocks (AnalysisPoint arrays) and line records (AnalysisLineRecord)
+// pass between the chart, the chart pane and the analysis-line store, and
+// whoever holds one last frees it: all of them are made and freed by this one
+// pair. A new block is zeroed (CMemoryException when memory is short); freeing
+// NULL does nothing.
+void* Gf_AllocAnalysisBlock(size_t nBytes);
+void Gf_FreeAnalysisBlock(void* pBlock);
+// The allocator behind the pair; NULL (or a NULL function) restores the
+// default. Tests put a counting one here.
+struct ANALYSIS_BLOCK_ALLOCATOR
+{
+    void* (*pfnAlloc)(size_t nBytes); // zeroed bytes, or NULL
+    void (*pfnFree)(void* pBlock);
+};
+void Gf_SetAnalysisBlockAllocator(const ANALYSIS_BLOCK_ALLOCATOR* pAllocator);
+
 // A step rounded to one significant digit (1, 5, 10 below 10; at most 1000000000).
 int Gf_RoundStepValue(float x);
 // Bytes of a GBK text of nLength bytes, at most nMax, that end at a character boundary.
