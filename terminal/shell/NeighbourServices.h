@@ -9,6 +9,8 @@ class CPtrArray;
 class CWnd;
 class CWordArray;
 struct CGoodsPriceExItem;
+struct AnalysisLineRecord;
+struct AnalysisPoint;
 
 struct NEIGHBOUR_SERVICES
 {
@@ -29,6 +31,20 @@ struct NEIGHBOUR_SERVICES
     void* (*pfnFindFormula)(LPCTSTR lpszName, int nKind); // the stored formula, NULL when none
     // The selection request 106/1 of the goods with the formulas, results to the window.
     void (*pfnSendSelectRequest)(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* pResultWnd);
+    // The analysis-line store's lines of (goods, period); each answers the
+    // store's 1 or 0. A block the store takes is the store's (it frees it
+    // through the analysis-line allocation pair); one it refuses with 0 stays
+    // the caller's. Not filled: nothing is stored and nothing found.
+    BOOL (*pfnAddAnalysisLine)(WORD wGoodsId, int nPeriod, AnalysisLineRecord* pRecord, AnalysisPoint* pPoints,
+                               int nKind);
+    BOOL (*pfnSetAnalysisLine)(WORD wGoodsId, int nPeriod, AnalysisLineRecord* pRecord, AnalysisPoint* pPoints,
+                               int nKind, int nIndex);
+    BOOL (*pfnRemoveAnalysisLine)(WORD wGoodsId, int nPeriod, int nKind, int nIndex);
+    BOOL (*pfnRemoveAnalysisLines)(WORD wGoodsId, int nPeriod, int nKind);
+    // The first of the stored object's seven point, flag and record lists
+    // (indexed by the kind's list index); FALSE when (goods, period) has none.
+    BOOL (*pfnLookupAnalysisLines)(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags,
+                                   CPtrArray** ppRecords);
     // clang-format on
 };
 
