@@ -8,6 +8,7 @@
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
 #include "NewsServices.h"
+#include "ToolsServices.h"
 
 CQuovexApp theApp;
 
@@ -49,6 +50,8 @@ struct ProgramServices
         Gf_SetQuotePaneHost(&s_quotePaneHost);
         // The news database manager's hooks and the frame's clear command.
         Gf_InstallNewsServices();
+        // The analysis tools' hooks: the analysis-line store of start and exit among them.
+        Gf_InstallToolsServices();
     }
 } s_programServices;
 } // namespace

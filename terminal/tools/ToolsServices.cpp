@@ -1,0 +1,60 @@
+#include "ToolsServices.h"
+
+#include "AnalysisMgr.h"
+#include "NeighbourServices.h"
+
+namespace
+{
+void CreateAnalysisStore()
+{
+    if (GpAnalysisMgr == NULL)
+        GpAnalysisMgr = new CAnalysisMgr;
+}
+
+void DeleteAnalysisStore()
+{
+    delete GpAnalysisMgr;
+    GpAnalysisMgr = NULL;
+}
+
+BOOL AddAnalysisLine(WORD wGoodsId, int nPeriod, AnalysisLineRecord* pRecord, AnalysisPoint* pPoints, int nKind)
+{
+    return GpAnalysisMgr != NULL && GpAnalysisMgr->AddLine(wGoodsId, nPeriod, pRecord, pPoints, nKind);
+}
+
+BOOL SetAnalysisLine(WORD wGoodsId, int nPeriod, AnalysisLineRecord* pRecord, AnalysisPoint* pPoints, int nKind,
+                     int nIndex)
+{
+    return GpAnalysisMgr != NULL && GpAnalysisMgr->SetLine(wGoodsId, nPeriod, pRecord, pPoints, nKind, nIndex);
+}
+
+BOOL RemoveAnalysisLine(WORD wGoodsId, int nPeriod, int nKind, int nIndex)
+{
+    return GpAnalysisMgr != NULL && GpAnalysisMgr->RemoveLine(wGoodsId, nPeriod, nKind, nIndex);
+}
+
+BOOL RemoveAnalysisLines(WORD wGoodsId, int nPeriod, int nKind)
+{
+    return GpAnalysisMgr != NULL && GpAnalysisMgr->RemoveLines(wGoodsId, nPeriod, nKind);
+}
+
+BOOL LookupAnalysisLines(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags,
+                         CPtrArray** ppRecords)
+{
+    CAnalysisObject* pObject = NULL;
+    if (GpAnalysisMgr == NULL || !GpAnalysisMgr->Lookup(wGoodsId, nPeriod, &pObject))
+        return FALSE;
+    return pObject->GetLineArrays(ppPoints, ppFlags, ppRecords);
+}
+} // namespace
+
+void Gf_InstallToolsServices()
+{
+    g_NeighbourServices.pfnCreateAnalysisStore = CreateAnalysisStore;
+    g_NeighbourServices.pfnDeleteAnalysisStore = DeleteAnalysisStore;
+    g_NeighbourServices.pfnAddAnalysisLine = AddAnalysisLine;
+    g_NeighbourServices.pfnSetAnalysisLine = SetAnalysisLine;
+    g_NeighbourServices.pfnRemoveAnalysisLine = RemoveAnalysisLine;
+    g_NeighbourServices.pfnRemoveAnalysisLines = RemoveAnalysisLines;
+    g_NeighbourServices.pfnLookupAnalysisLines = LookupAnalysisLines;
+}
