@@ -286,6 +286,28 @@ TEST_F(SortListCtrlTest, SelectedRowsAreFilledAsTheFocusAndStyleSay)
     }
 }
 
+TEST_F(SortListCtrlTest, AFullRowListPaintsItsSelectedRowAcrossEveryColumn)
+{
+    CValueList list;
+    Fill(list, {1, 2});
+    list.SetTextBkColor(RGB(200, 230, 200));
+    list.SetFullRowSelect(TRUE);
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetFocus();
+    // The list paints itself; its parent hands each row back to it.
+    CRect rcClient;
+    list.GetClientRect(&rcClient);
+    CDibCanvas canvas(rcClient.Width(), rcClient.Height(), RGB(1, 1, 1));
+    list.SendMessage(WM_PRINTCLIENT, (WPARAM)canvas.m_dc.GetSafeHdc(), PRF_CLIENT | PRF_ERASEBKGND);
+    CRect rcRow0, rcRow1;
+    list.GetItemRect(0, rcRow0, LVIR_BOUNDS);
+    list.GetItemRect(1, rcRow1, LVIR_BOUNDS);
+    // Right of the last column's text, inside the row.
+    const int x = rcRow1.right - 3;
+    EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), canvas.Pixel(x, rcRow1.CenterPoint().y));
+    EXPECT_EQ(RGB(200, 230, 200), canvas.Pixel(x, rcRow0.CenterPoint().y));
+}
+
 TEST_F(SortListCtrlTest, StateAndSmallImagesAreDrawnAtTheirPlaces)
 {
     CValueList list;
