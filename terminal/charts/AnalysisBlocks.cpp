@@ -1,6 +1,8 @@
-// The analysis lines' kind index and the allocation pair of their blocks.
+// The analysis lines' kind index, the allocation pair of their blocks and
+// the stored form of one line.
 #include "Graph.h"
 
+#include "Archive.h"
 #include "Exception.h"
 
 #include <stdlib.h>
@@ -53,4 +55,22 @@ void Gf_SetAnalysisBlockAllocator(const ANALYSIS_BLOCK_ALLOCATOR* pAllocator)
         s_allocator = {DefaultAlloc, DefaultFree};
     else
         s_allocator = *pAllocator;
+}
+
+void Gf_WriteAnalysisLine(CArchive& ar, const AnalysisPoint* pAnchor, WORD wFlag, const AnalysisLineRecord* pRecord)
+{
+    const AnalysisPoint anchor = pAnchor != NULL ? *pAnchor : AnalysisPoint();
+    const AnalysisLineRecord record = pRecord != NULL ? *pRecord : AnalysisLineRecord();
+    ar.Write(&anchor, sizeof(anchor));
+    ar << wFlag;
+    ar.Write(&record, sizeof(record));
+}
+
+void Gf_ReadAnalysisLine(CArchive& ar, AnalysisPoint* pAnchor, WORD& wFlag, AnalysisLineRecord* pRecord)
+{
+    if (ar.Read(pAnchor, sizeof(AnalysisPoint)) != sizeof(AnalysisPoint))
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
+    ar >> wFlag;
+    if (ar.Read(pRecord, sizeof(AnalysisLineRecord)) != sizeof(AnalysisLineRecord))
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
 }

@@ -68,12 +68,6 @@ const GraphTypeName* FindGraphType(WORD wType)
 // before, which has an owner already.
 CGraph* s_pLastLoadedGraph = NULL;
 
-void ReadExact(CArchive& ar, void* pBuffer, UINT nSize)
-{
-    if (ar.Read(pBuffer, nSize) != nSize)
-        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
-}
-
 BOOL IsKindFlag(BYTE byKind)
 {
     return byKind != 0 && byKind <= 64 && (byKind & (byKind - 1)) == 0;
@@ -619,16 +613,10 @@ void CGraph::StoreLines(CArchive& ar)
         ar << nCount;
         for (int i = 0; i < nCount; i++)
         {
-            AnalysisPoint anchor;
-            if (i < m_arrLinePoints[k].GetSize() && m_arrLinePoints[k][i] != NULL)
-                anchor = *(AnalysisPoint*)m_arrLinePoints[k][i];
+            const AnalysisPoint* pAnchor =
+                i < m_arrLinePoints[k].GetSize() ? (const AnalysisPoint*)m_arrLinePoints[k][i] : NULL;
             WORD wFlag = i < m_arrLineFlags[k].GetSize() ? m_arrLineFlags[k][i] : 0;
-            AnalysisLineRecord record;
-            if (m_arrLineRecords[k][i] != NULL)
-                record = *(AnalysisLineRecord*)m_arrLineRecords[k][i];
-            ar.Write(&anchor, sizeof(anchor));
-            ar << wFlag;
-            ar.Write(&record, sizeof(record));
+            Gf_WriteAnalysisLine(ar, pAnchor, wFlag, (const AnalysisLineRecord*)m_arrLineRecords[k][i]);
         }
     }
 }
@@ -664,9 +652,7 @@ void CGraph::LoadLines(CArchive& ar)
             }
             else
             {
-                ReadExact(ar, pAnchor.get(), sizeof(AnalysisPoint));
-                ar >> wFlag;
-                ReadExact(ar, pRecord.get(), sizeof(AnalysisLineRecord));
+                Gf_ReadAnalysisLine(ar, pAnchor.get(), wFlag, pRecord.get());
             }
             m_arrLinePoints[k].Add(pAnchor.release());
             m_arrLineFlags[k].Add(wFlag);

@@ -169,6 +169,12 @@ struct ANALYSIS_BLOCK_ALLOCATOR
     void (*pfnFree)(void* pBlock);
 };
 void Gf_SetAnalysisBlockAllocator(const ANALYSIS_BLOCK_ALLOCATOR* pAllocator);
+// One line in the form the charts and the analysis-line store write: the
+// anchor point (16 bytes: the first point of the block), the flag (u16) and
+// the line record (72); a NULL block is written as zeros.
+void Gf_WriteAnalysisLine(CArchive& ar, const AnalysisPoint* pAnchor, WORD wFlag, const AnalysisLineRecord* pRecord);
+// Reads one line of that form; CArchiveException (endOfFile) when the data ends first.
+void Gf_ReadAnalysisLine(CArchive& ar, AnalysisPoint* pAnchor, WORD& wFlag, AnalysisLineRecord* pRecord);
 
 // A step rounded to one significant digit (1, 5, 10 below 10; at most 1000000000).
 int Gf_RoundStepValue(float x);

@@ -48,12 +48,6 @@ private:
     CBlockHolder(const CBlockHolder&) = delete;
     CBlockHolder& operator=(const CBlockHolder&) = delete;
 };
-
-void ReadExact(CArchive& ar, void* pBuffer, UINT nBytes)
-{
-    if (ar.Read(pBuffer, nBytes) != nBytes)
-        AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
-}
 } // namespace
 
 // ---- CAnalysisObject ---------------------------------------------------------------------
@@ -97,16 +91,10 @@ void CAnalysisObject::Serialize(CArchive& ar)
             for (DWORD i = 0; i < dwCount; i++)
             {
                 // Only the first point of a block is kept.
-                AnalysisPoint point;
-                if ((INT_PTR)i < m_arrPoints[nList].GetSize() && m_arrPoints[nList][i] != NULL)
-                    point = *(const AnalysisPoint*)m_arrPoints[nList][i];
+                const AnalysisPoint* pPoint =
+                    (INT_PTR)i < m_arrPoints[nList].GetSize() ? (const AnalysisPoint*)m_arrPoints[nList][i] : NULL;
                 const WORD wFlag = (INT_PTR)i < m_arrFlags[nList].GetSize() ? m_arrFlags[nList][i] : 0;
-                AnalysisLineRecord record;
-                if (m_arrRecords[nList][i] != NULL)
-                    record = *(const AnalysisLineRecord*)m_arrRecords[nList][i];
-                ar.Write(&point, sizeof(point));
-                ar << wFlag;
-                ar.Write(&record, sizeof(record));
+                Gf_WriteAnalysisLine(ar, pPoint, wFlag, (const AnalysisLineRecord*)m_arrRecords[nList][i]);
             }
         }
         return;
@@ -126,9 +114,7 @@ void CAnalysisObject::Serialize(CArchive& ar)
             CBlockHolder point(sizeof(AnalysisPoint));
             CBlockHolder record(sizeof(AnalysisLineRecord));
             WORD wFlag = 0;
-            ReadExact(ar, point.Get(), sizeof(AnalysisPoint));
-            ar >> wFlag;
-            ReadExact(ar, record.Get(), sizeof(AnalysisLineRecord));
+            Gf_ReadAnalysisLine(ar, (AnalysisPoint*)point.Get(), wFlag, (AnalysisLineRecord*)record.Get());
             m_arrPoints[nList].Add(point.Get());
             m_arrFlags[nList].Add(wFlag);
             m_arrRecords[nList].Add(record.Get());
