@@ -40,7 +40,13 @@ public:
         return IsSortAscending() ? nResult : -nResult;
     }
     static const char* RowText() { return s_szRowText; }
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override
+    {
+        m_drawn.push_back((int)lpDrawItemStruct->itemID);
+        CSortListCtrl::DrawItem(lpDrawItemStruct);
+    }
     int m_nCompared = 0;
+    std::vector<int> m_drawn;
 };
 
 class SortListCtrlTest : public ControlTest::HostedTest<ControlTest::CHostWnd>
@@ -306,6 +312,27 @@ TEST_F(SortListCtrlTest, AFullRowListPaintsItsSelectedRowAcrossEveryColumn)
     const int x = rcRow1.right - 3;
     EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), canvas.Pixel(x, rcRow1.CenterPoint().y));
     EXPECT_EQ(RGB(200, 230, 200), canvas.Pixel(x, rcRow0.CenterPoint().y));
+}
+
+TEST_F(SortListCtrlTest, RepaintSelectedItemsRedrawsTheFocusedAndSelectedRows)
+{
+    for (DWORD dwStyle : {DWORD(0), DWORD(LVS_SHOWSELALWAYS)})
+    {
+        CValueList list;
+        Fill(list, {1, 2, 3, 4}, dwStyle);
+        list.SetFullRowSelect(TRUE);
+        list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+        list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+        list.UpdateWindow();
+        list.ValidateRect(NULL);
+        list.m_drawn.clear();
+        list.RepaintSelectedItems();
+        std::sort(list.m_drawn.begin(), list.m_drawn.end());
+        list.m_drawn.erase(std::unique(list.m_drawn.begin(), list.m_drawn.end()), list.m_drawn.end());
+        // Without LVS_SHOWSELALWAYS the selected rows change with the focus too.
+        EXPECT_EQ(dwStyle == 0 ? std::vector<int>({1, 3}) : std::vector<int>({1}), list.m_drawn) << dwStyle;
+        list.DestroyWindow();
+    }
 }
 
 TEST_F(SortListCtrlTest, StateAndSmallImagesAreDrawnAtTheirPlaces)
