@@ -574,3 +574,38 @@ TEST_F(PriTableLayoutDlgTest, ALayoutFileThatCannotBeWrittenIsReportedAndOkStill
     EXPECT_FALSE(FileExists("FutPriTable.dat"));
     EXPECT_EQ(std::vector<unsigned char>(51, 0), Flags(m_arHorz)); // the caller's arrays are still given
 }
+
+namespace
+{
+// Refuses the creation of every grid window of this thread while installed.
+LRESULT CALLBACK RefuseGrids(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND)
+    {
+        wchar_t szClass[64] = {};
+        ::GetClassNameW((HWND)wParam, szClass, 64);
+        if (wcscmp(szClass, L"MFCGridCtrl") == 0)
+            return 1;
+    }
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+} // namespace
+
+TEST_F(PriTableLayoutDlgTest, APreviewThatCannotBeMadeIsReportedAndTheDialogCancels)
+{
+    CTestPrices prices(7, 3, 0);
+    CTestLayoutDlg dlg(m_pPane);
+    PriTableLayout layout = Pairs({{"开盘价"}});
+    dlg.SetLayout(&layout);
+    bool bWorked = false;
+    HHOOK hHook = ::SetWindowsHookExW(WH_CBT, RefuseGrids, NULL, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg&) { bWorked = true; });
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(IDCANCEL, nResult);
+    EXPECT_FALSE(bWorked); // ended before the user could do anything
+    EXPECT_EQ(nullptr, dlg.GetPreview());
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_EQ(std::vector<unsigned char>(9, 0), Flags(m_arVert));
+    EXPECT_FALSE(FileExists("FutPriTable.dat"));
+}
