@@ -8,6 +8,7 @@
 #include "FileException.h"
 #include "ModalAnswerer.h"
 #include "SafeFile.h"
+#include "StoredObject.h"
 
 #include <algorithm>
 #include <stdlib.h>
@@ -158,9 +159,9 @@ BOOL CFormPriTableGrid::SerializeLayoutFile(BOOL bSave, LPCTSTR lpszPath)
 {
     if (lpszPath == NULL || *lpszPath == '\0')
         return FALSE;
-    CFile file;
     if (!bSave)
     {
+        CFile file;
         if (!Gf_FileExists(lpszPath) || !file.Open(lpszPath, CFile::modeRead | CFile::shareDenyWrite))
             return FALSE;
         try
@@ -179,24 +180,7 @@ BOOL CFormPriTableGrid::SerializeLayoutFile(BOOL bSave, LPCTSTR lpszPath)
         return FALSE;
     }
     // A work file beside the target, moved over it when whole.
-    CString strWork = Gf_WorkFilePath(lpszPath);
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
-        return FALSE;
-    try
-    {
-        CArchive ar(&file, CArchive::store, 4096);
-        Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        Gf_RemoveFile(strWork);
-        return FALSE;
-    }
-    return Gf_ReplaceWithWorkFile(strWork, lpszPath);
+    return Gf_StoreObject(*this, lpszPath) == STORE_DONE;
 }
 
 BOOL CFormPriTableGrid::LoadLayoutFile(LPCTSTR lpszPath)
@@ -288,58 +272,44 @@ BOOL CFormPriTableGrid::GetCellItem(int nRow, int nCol, PriTableItem* pItem) con
 
 // ---- Drawing ---------------------------------------------------------------------------------------
 
+int CFormPriTableGrid::AddLines(std::vector<LinePos>& lines, int nFixed, int nMin, int nMax,
+                                const std::vector<int>& sizes)
+{
+    lines.clear();
+    int nPos = 0;
+    for (int j = 0; j <= nFixed; j++)
+    {
+        lines.push_back(LinePos{j, nPos});
+        if (j < nFixed)
+            nPos += sizes[j];
+    }
+    if (nMin < 0 || nMax < nMin)
+        return nPos;
+    for (int j = nMin; j <= nMax + 1; j++)
+    {
+        lines.push_back(LinePos{j, nPos});
+        if (j <= nMax)
+            nPos += sizes[j];
+    }
+    return nPos;
+}
+
+int CFormPriTableGrid::FindLine(const std::vector<LinePos>& lines, int nPos)
+{
+    for (const LinePos& line : lines)
+    {
+        if (abs(nPos - line.nPos) <= LINE_REACH)
+            return line.nIndex;
+    }
+    return -1;
+}
+
 void CFormPriTableGrid::CollectLines(std::vector<LinePos>& vert, std::vector<LinePos>& horz, int* pnRight,
                                      int* pnBottom) const
 {
     CCellRange visible = GetVisibleNonFixedCellRange();
-    int nMinRow = visible.GetMinRow(), nMaxRow = visible.GetMaxRow();
-    int nMinCol = visible.GetMinCol(), nMaxCol = visible.GetMaxCol();
-    int nFixedWidth = GetFixedColumnWidth();
-    int nFixedHeight = GetFixedRowHeight();
-    int nRight = nFixedWidth, nBottom = nFixedHeight;
-    for (int nCol = nMinCol; nCol >= 0 && nCol <= nMaxCol; nCol++)
-        nRight += GetColumnWidth(nCol);
-    for (int nRow = nMinRow; nRow >= 0 && nRow <= nMaxRow; nRow++)
-        nBottom += GetRowHeight(nRow);
-    *pnRight = nRight;
-    *pnBottom = nBottom;
-
-    vert.clear();
-    int x = 0;
-    for (int j = 0; j <= m_nFixedCols; j++)
-    {
-        vert.push_back(LinePos{j, x});
-        if (j < m_nFixedCols)
-            x += GetColumnWidth(j);
-    }
-    if (nMinCol >= 0 && nMaxCol >= nMinCol)
-    {
-        x = nFixedWidth;
-        for (int j = nMinCol; j <= nMaxCol + 1; j++)
-        {
-            vert.push_back(LinePos{j, x});
-            if (j <= nMaxCol)
-                x += GetColumnWidth(j);
-        }
-    }
-    horz.clear();
-    int y = 0;
-    for (int i = 0; i <= m_nFixedRows; i++)
-    {
-        horz.push_back(LinePos{i, y});
-        if (i < m_nFixedRows)
-            y += GetRowHeight(i);
-    }
-    if (nMinRow >= 0 && nMaxRow >= nMinRow)
-    {
-        y = nFixedHeight;
-        for (int i = nMinRow; i <= nMaxRow + 1; i++)
-        {
-            horz.push_back(LinePos{i, y});
-            if (i <= nMaxRow)
-                y += GetRowHeight(i);
-        }
-    }
+    *pnRight = AddLines(vert, m_nFixedCols, visible.GetMinCol(), visible.GetMaxCol(), m_arColWidths);
+    *pnBottom = AddLines(horz, m_nFixedRows, visible.GetMinRow(), visible.GetMaxRow(), m_arRowHeights);
 }
 
 void CFormPriTableGrid::OnDraw(CDC* pDC)
@@ -405,32 +375,9 @@ void CFormPriTableGrid::OnMouseMove(UINT nFlags, CPoint point)
     std::vector<LinePos> vert, horz;
     int nRight = 0, nBottom = 0;
     CollectLines(vert, horz, &nRight, &nBottom);
-    BOOL bVert = FALSE, bHorz = FALSE;
-    int nVert = -1, nHorz = -1;
-    if (point.y >= 0 && point.y <= nBottom)
-    {
-        for (const LinePos& line : vert)
-        {
-            if (abs(point.x - line.nPos) <= LINE_REACH)
-            {
-                bVert = TRUE;
-                nVert = line.nIndex;
-                break;
-            }
-        }
-    }
-    if (point.x >= 0 && point.x <= nRight)
-    {
-        for (const LinePos& line : horz)
-        {
-            if (abs(point.y - line.nPos) <= LINE_REACH)
-            {
-                bHorz = TRUE;
-                nHorz = line.nIndex;
-                break;
-            }
-        }
-    }
+    int nVert = point.y >= 0 && point.y <= nBottom ? FindLine(vert, point.x) : -1;
+    int nHorz = point.x >= 0 && point.x <= nRight ? FindLine(horz, point.y) : -1;
+    BOOL bVert = nVert >= 0, bHorz = nHorz >= 0;
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     if (bVert || bHorz)

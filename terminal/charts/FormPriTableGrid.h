@@ -92,6 +92,12 @@ protected:
         int nIndex;
         int nPos;
     };
+    // The lines of one direction: the fixed ones from 0 through the fixed
+    // count, then those of the visible block through one past its last; the
+    // end of the block.
+    static int AddLines(std::vector<LinePos>& lines, int nFixed, int nMin, int nMax, const std::vector<int>& sizes);
+    // The index of the line within reach of a position, -1 none.
+    static int FindLine(const std::vector<LinePos>& lines, int nPos);
     // The positions of the lines as they are drawn, and the extent of the visible cells.
     void CollectLines(std::vector<LinePos>& vert, std::vector<LinePos>& horz, int* pnRight, int* pnBottom) const;
     const CByteArray& Flags(int nWhich) const { return nWhich == PRITABLE_LINES_VERT ? m_arVertLineFlags : m_arHorzLineFlags; }

@@ -100,6 +100,15 @@ void CPriTableLayoutDlg::DrawLine(int nWhich, int nIndex)
         m_pGrid->SetLineFlag(nWhich, nIndex, 1, FALSE);
 }
 
+void CPriTableLayoutDlg::HideLines(int nWhich, int nFrom, int nTo)
+{
+    for (int i = nFrom < 0 ? 0 : nFrom; i <= nTo; i++)
+    {
+        if (m_pGrid->GetLineFlag(nWhich, i))
+            m_pGrid->SetLineFlag(nWhich, i, 0, FALSE);
+    }
+}
+
 void CPriTableLayoutDlg::TakeCounts()
 {
     m_nRowCount = m_pGrid->GetRowCount();
@@ -230,19 +239,15 @@ void CPriTableLayoutDlg::OnDeleteRow()
     }
     m_pGrid->DestroyItemList();
     int nOldRows = m_nRowCount;
-    if (m_pGrid->DeleteRow(m_nCurrentRow) && m_pGrid->GetLineFlag(PRITABLE_LINES_HORZ, nOldRows))
-        m_pGrid->SetLineFlag(PRITABLE_LINES_HORZ, nOldRows, 0, FALSE);
+    if (m_pGrid->DeleteRow(m_nCurrentRow))
+        HideLines(PRITABLE_LINES_HORZ, nOldRows, nOldRows);
     TakeCounts();
     if (m_nRowCount == 0)
     {
         // No row left: no column either.
         m_nCurrentRow = m_nCurrentColumn = -1;
         m_pGrid->SetCurrentCell(-1, -1);
-        for (int j = 0; j <= m_nColumnCount; j++)
-        {
-            if (m_pGrid->GetLineFlag(PRITABLE_LINES_VERT, j))
-                m_pGrid->SetLineFlag(PRITABLE_LINES_VERT, j, 0, FALSE);
-        }
+        HideLines(PRITABLE_LINES_VERT, 0, m_nColumnCount);
         m_pGrid->SetColumnCount(0);
         m_nColumnCount = 0;
     }
@@ -328,24 +333,14 @@ void CPriTableLayoutDlg::OnDeleteColumns()
     BOOL bSecond = m_pGrid->DeleteColumn(nStart + 1);
     BOOL bFirst = m_pGrid->DeleteColumn(nStart);
     if (bFirst && bSecond)
-    {
-        for (int j = nOldColumns - 1; j <= nOldColumns; j++)
-        {
-            if (j >= 0 && m_pGrid->GetLineFlag(PRITABLE_LINES_VERT, j))
-                m_pGrid->SetLineFlag(PRITABLE_LINES_VERT, j, 0, FALSE);
-        }
-    }
+        HideLines(PRITABLE_LINES_VERT, nOldColumns - 1, nOldColumns);
     TakeCounts();
     if (m_nColumnCount == 0)
     {
         // No column left: no row either.
         m_nCurrentRow = m_nCurrentColumn = -1;
         m_pGrid->SetCurrentCell(-1, -1);
-        for (int i = 0; i <= m_nRowCount; i++)
-        {
-            if (m_pGrid->GetLineFlag(PRITABLE_LINES_HORZ, i))
-                m_pGrid->SetLineFlag(PRITABLE_LINES_HORZ, i, 0, FALSE);
-        }
+        HideLines(PRITABLE_LINES_HORZ, 0, m_nRowCount);
         m_pGrid->SetRowCount(0);
         m_nRowCount = 0;
     }

@@ -54,6 +54,8 @@ protected:
     CSize MeasureSample();
     // Sets a line flag that reads 0.
     void DrawLine(int nWhich, int nIndex);
+    // Clears the line flags from nFrom to nTo that are set.
+    void HideLines(int nWhich, int nFrom, int nTo);
     void TakeCounts();
     // The goods record of the pane's goods: online through its live price
     // item, offline through the offline quote store; NULL when none.

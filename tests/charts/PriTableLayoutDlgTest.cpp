@@ -185,8 +185,7 @@ TEST_F(PriTableLayoutDlgTest, AnEmptyLayoutGrowsByARowOfTwoPairsWithAllItsLines)
 {
     CTestPrices prices(7, 3, 0);
     CTestLayoutDlg dlg(m_pPane);
-    PriTableLayout empty;
-    memset(&empty, 0, sizeof(empty));
+    PriTableLayout empty = Pairs({});
     dlg.SetLayout(&empty);
     dlg.SetBackColor(BACK);
     INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
@@ -430,8 +429,7 @@ TEST_F(PriTableLayoutDlgTest, OfflineTheGoodsRecordComesFromTheStore)
     goods.m_byStockFlag = 1;
     store.AddToOffLineQtList(&price, &goods);
     CTestLayoutDlg dlg(m_pPane);
-    PriTableLayout empty;
-    memset(&empty, 0, sizeof(empty));
+    PriTableLayout empty = Pairs({});
     dlg.SetLayout(&empty);
     INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
         d.Press(IDC_PRITABLE_ADD_COLUMNS);
@@ -456,8 +454,7 @@ TEST_F(PriTableLayoutDlgTest, APairOnAnEmptyLayoutTakesTheRowsOfTheGoodsKind)
         CTestPrices prices(7, 3, c.byStock);
         m_pPane->m_wGoodsId = c.wPaneGoods;
         CTestLayoutDlg dlg(m_pPane);
-        PriTableLayout empty;
-        memset(&empty, 0, sizeof(empty));
+        PriTableLayout empty = Pairs({});
         dlg.SetLayout(&empty);
         dlg.SetBackColor(BACK);
         Run(dlg, [&](CTestLayoutDlg& d) {
@@ -511,8 +508,7 @@ TEST_F(PriTableLayoutDlgTest, TheContextMenuOnlyOverThePreviewWithItsGreyedItems
 {
     CTestPrices prices(7, 3, 0);
     CTestLayoutDlg dlg(m_pPane);
-    PriTableLayout empty;
-    memset(&empty, 0, sizeof(empty));
+    PriTableLayout empty = Pairs({});
     dlg.SetLayout(&empty);
     CPopupMenuRecorder menus(ID_PRITABLE_ADD_ROW);
     CPopupMenuAnswerScope scope(&menus);
