@@ -100,7 +100,10 @@ protected:
     static int FindLine(const std::vector<LinePos>& lines, int nPos);
     // The positions of the lines as they are drawn, and the extent of the visible cells.
     void CollectLines(std::vector<LinePos>& vert, std::vector<LinePos>& horz, int* pnRight, int* pnBottom) const;
-    const CByteArray& Flags(int nWhich) const { return nWhich == PRITABLE_LINES_VERT ? m_arVertLineFlags : m_arHorzLineFlags; }
+    const CByteArray& Flags(int nWhich) const
+    {
+        return nWhich == PRITABLE_LINES_VERT ? m_arVertLineFlags : m_arHorzLineFlags;
+    }
     CByteArray& Flags(int nWhich) { return nWhich == PRITABLE_LINES_VERT ? m_arVertLineFlags : m_arHorzLineFlags; }
     // The cell under the point becomes the current cell; FALSE when the grid is empty.
     BOOL TakeCurrentCell(CPoint point);

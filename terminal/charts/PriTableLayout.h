@@ -26,8 +26,8 @@ struct PriTableCell
 {
     INT32 nColumn;
     INT32 nRow;
-    INT32 nTitleId; // a quote title id (> 0), one of the table's own items (< 0), 0 empty
-    INT32 bValue;   // 1 a value cell (odd columns), 0 a label cell or an empty one
+    INT32 nTitleId;                   // a quote title id (> 0), one of the table's own items (< 0), 0 empty
+    INT32 bValue;                     // 1 a value cell (odd columns), 0 a label cell or an empty one
     char szLabel[PRITABLE_NAME_SIZE]; // zero-terminated within the 8 bytes
 };
 

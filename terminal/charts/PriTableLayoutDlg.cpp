@@ -122,7 +122,8 @@ const CGoodsMainInfo* CPriTableLayoutDlg::FindGoodsRecord() const
     WORD wGoodsId = m_pGraphPane->m_wGoodsId;
     if (Gf_GetAppMode() == APPMODE_ONLINE)
     {
-        CGoodsPriceExItem* pItem = GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId) : NULL;
+        CGoodsPriceExItem* pItem =
+            GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId) : NULL;
         return pItem != NULL ? pItem->m_pGoods : NULL;
     }
     tag_GoodsInfo* pInfo = GpAmbrosel != NULL ? GpAmbrosel->GetCommodityInfo(wGoodsId) : NULL;

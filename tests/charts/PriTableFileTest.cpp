@@ -74,8 +74,11 @@ TEST(PriTableRecordTest, ItemListNamesIdsAndFileNames)
     {
         BYTE byExchange, byStock;
         const char* pszFile;
-    } cases[] = {{17, 1, "CashPriTable.dat"}, {17, 0, "CashPriTable.dat"}, {3, 1, "STKPriTable.dat"},
-                 {3, 0, "FutPriTable.dat"},   {0, 2, "FutPriTable.dat"}};
+    } cases[] = {{17, 1, "CashPriTable.dat"},
+                 {17, 0, "CashPriTable.dat"},
+                 {3, 1, "STKPriTable.dat"},
+                 {3, 0, "FutPriTable.dat"},
+                 {0, 2, "FutPriTable.dat"}};
     for (const Case& c : cases)
     {
         CGoodsMainInfo goods;

@@ -144,8 +144,8 @@ TEST_F(PriTableGridTest, HoverNearALineSetsItsCursorAndCapturesTheMouse)
         int x, y;
         LPCWSTR lpszCursor; // NULL: not over a line
     } cases[] = {
-        {42, 10, (LPCWSTR)IDC_SIZEWE}, {38, 10, (LPCWSTR)IDC_SIZEWE}, {43, 10, NULL}, {37, 10, NULL},
-        {20, 22, (LPCWSTR)IDC_SIZENS}, {20, 18, (LPCWSTR)IDC_SIZENS}, {20, 23, NULL}, {40, 20, (LPCWSTR)IDC_SIZEALL},
+        {42, 10, (LPCWSTR)IDC_SIZEWE},  {38, 10, (LPCWSTR)IDC_SIZEWE},  {43, 10, NULL},  {37, 10, NULL},
+        {20, 22, (LPCWSTR)IDC_SIZENS},  {20, 18, (LPCWSTR)IDC_SIZENS},  {20, 23, NULL},  {40, 20, (LPCWSTR)IDC_SIZEALL},
         {42, 42, (LPCWSTR)IDC_SIZEALL}, {162, 30, (LPCWSTR)IDC_SIZEWE}, {165, 30, NULL},
     };
     for (const Case& c : cases)

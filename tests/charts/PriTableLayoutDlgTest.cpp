@@ -100,7 +100,8 @@ protected:
             const std::function<void(CTestLayoutDlg&)>* pWork;
         } context{&work};
         m_recorder.m_pDialogContext = &context;
-        m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext) -> BOOL {
+        m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext) -> BOOL
+        {
             CTestLayoutDlg* pDlg = (CTestLayoutDlg*)pDialog;
             (*((Context*)pContext)->pWork)(*pDlg);
             *pnResult = pDlg->IsOpen() ? IDCANCEL : pDlg->Result();
@@ -139,7 +140,10 @@ protected:
             texts.push_back((LPCTSTR)box.m_strText);
         return texts;
     }
-    bool FileExists(const char* pszName) const { return ::GetFileAttributesA(GraphPath(pszName).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool FileExists(const char* pszName) const
+    {
+        return ::GetFileAttributesA(GraphPath(pszName).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 };
 } // namespace
 
@@ -151,31 +155,33 @@ TEST_F(PriTableLayoutDlgTest, OpensOnTheRecordWithItsColoursAndTheCallersLines)
     dlg.SetLayout(&layout);
     dlg.SetBackColor(BACK);
     SetFlags(m_arVert, {1, 0, 1});
-    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-        CFormPriTableGrid* pGrid = d.GetPreview();
-        ASSERT_NE(nullptr, pGrid);
-        EXPECT_EQ(IDC_PRITABLE_PREVIEW, ::GetDlgCtrlID(pGrid->m_hWnd));
-        EXPECT_TRUE(pGrid->GetStyle() & WS_BORDER);
-        EXPECT_TRUE(pGrid->GetStyle() & WS_TABSTOP);
-        CRect rcGrid, rcHolder;
-        pGrid->GetWindowRect(&rcGrid);
-        ::GetWindowRect(::GetDlgItem(d.m_hWnd, IDC_PRITABLE_PLACEHOLDER), &rcHolder);
-        EXPECT_EQ(rcHolder, rcGrid);
-        ASSERT_EQ(2, pGrid->GetRowCount());
-        ASSERT_EQ(4, pGrid->GetColumnCount());
-        EXPECT_EQ(BACK, pGrid->GetGridBkColor());
-        EXPECT_GT(pGrid->GetRowHeight(0), 2);
-        EXPECT_EQ(pGrid->GetRowHeight(0), pGrid->GetRowHeight(1));
-        EXPECT_EQ("总  量", std::string((LPCTSTR)pGrid->GetItemText(1, 0)));
-        EXPECT_EQ("涨  跌", std::string((LPCTSTR)pGrid->GetItemText(1, 3)));
-        EXPECT_EQ(RGB(255, 0, 0), pGrid->GetItemFgColour(0, 2));
-        EXPECT_EQ(RGB(0, 255, 0), pGrid->GetItemFgColour(0, 3));
-        EXPECT_EQ(BACK, pGrid->GetItemBkColour(1, 1));
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 0));
-        EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 1));
-        EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 1));
-        d.Press(IDCANCEL);
-    });
+    INT_PTR nResult = Run(dlg,
+                          [&](CTestLayoutDlg& d)
+                          {
+                              CFormPriTableGrid* pGrid = d.GetPreview();
+                              ASSERT_NE(nullptr, pGrid);
+                              EXPECT_EQ(IDC_PRITABLE_PREVIEW, ::GetDlgCtrlID(pGrid->m_hWnd));
+                              EXPECT_TRUE(pGrid->GetStyle() & WS_BORDER);
+                              EXPECT_TRUE(pGrid->GetStyle() & WS_TABSTOP);
+                              CRect rcGrid, rcHolder;
+                              pGrid->GetWindowRect(&rcGrid);
+                              ::GetWindowRect(::GetDlgItem(d.m_hWnd, IDC_PRITABLE_PLACEHOLDER), &rcHolder);
+                              EXPECT_EQ(rcHolder, rcGrid);
+                              ASSERT_EQ(2, pGrid->GetRowCount());
+                              ASSERT_EQ(4, pGrid->GetColumnCount());
+                              EXPECT_EQ(BACK, pGrid->GetGridBkColor());
+                              EXPECT_GT(pGrid->GetRowHeight(0), 2);
+                              EXPECT_EQ(pGrid->GetRowHeight(0), pGrid->GetRowHeight(1));
+                              EXPECT_EQ("总  量", std::string((LPCTSTR)pGrid->GetItemText(1, 0)));
+                              EXPECT_EQ("涨  跌", std::string((LPCTSTR)pGrid->GetItemText(1, 3)));
+                              EXPECT_EQ(RGB(255, 0, 0), pGrid->GetItemFgColour(0, 2));
+                              EXPECT_EQ(RGB(0, 255, 0), pGrid->GetItemFgColour(0, 3));
+                              EXPECT_EQ(BACK, pGrid->GetItemBkColour(1, 1));
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 0));
+                              EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 1));
+                              EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 1));
+                              d.Press(IDCANCEL);
+                          });
     EXPECT_EQ(IDCANCEL, nResult);
     EXPECT_EQ(std::vector<unsigned char>({1, 0, 1}), Flags(m_arVert));
     EXPECT_FALSE(FileExists("FutPriTable.dat"));
@@ -188,20 +194,22 @@ TEST_F(PriTableLayoutDlgTest, AnEmptyLayoutGrowsByARowOfTwoPairsWithAllItsLines)
     PriTableLayout empty = Pairs({});
     dlg.SetLayout(&empty);
     dlg.SetBackColor(BACK);
-    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-        EXPECT_EQ(0, d.GetPreview()->GetRowCount());
-        d.Press(IDC_PRITABLE_ADD_ROW);
-        EXPECT_EQ(1, d.GetPreview()->GetRowCount());
-        EXPECT_EQ(4, d.GetPreview()->GetColumnCount());
-        for (int j = 0; j <= 4; j++)
-            EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, j)) << j;
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 0));
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 1));
-        EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 2));
-        for (int c = 0; c < 4; c++)
-            EXPECT_EQ(BACK, d.GetPreview()->GetItemBkColour(0, c));
-        d.Press(IDOK);
-    });
+    INT_PTR nResult = Run(dlg,
+                          [&](CTestLayoutDlg& d)
+                          {
+                              EXPECT_EQ(0, d.GetPreview()->GetRowCount());
+                              d.Press(IDC_PRITABLE_ADD_ROW);
+                              EXPECT_EQ(1, d.GetPreview()->GetRowCount());
+                              EXPECT_EQ(4, d.GetPreview()->GetColumnCount());
+                              for (int j = 0; j <= 4; j++)
+                                  EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, j)) << j;
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 0));
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 1));
+                              EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 2));
+                              for (int c = 0; c < 4; c++)
+                                  EXPECT_EQ(BACK, d.GetPreview()->GetItemBkColour(0, c));
+                              d.Press(IDOK);
+                          });
     EXPECT_EQ(IDOK, nResult);
     EXPECT_EQ(1, dlg.GetRowCount());
     EXPECT_EQ(4, dlg.GetColumnCount());
@@ -227,30 +235,32 @@ TEST_F(PriTableLayoutDlgTest, RowsGoBeforeTheCurrentRowAndPairsStartAtTheirLabel
     PriTableLayout layout = Pairs({{"开盘价", "最高价"}, {"最低价", "昨收价"}});
     dlg.SetLayout(&layout);
     dlg.SetBackColor(BACK);
-    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-        CFormPriTableGrid* pGrid = d.GetPreview();
-        d.ClickCell(1, 3);
-        d.Press(IDC_PRITABLE_ADD_COLUMNS);
-        ASSERT_EQ(6, pGrid->GetColumnCount());
-        EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(0, 2)));
-        EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(0, 3)));
-        EXPECT_EQ("最高价", std::string((LPCTSTR)pGrid->GetItemText(0, 4)));
-        EXPECT_EQ(pGrid->GetColumnWidth(2), pGrid->GetColumnWidth(3));
-        EXPECT_EQ(BACK, pGrid->GetItemBkColour(1, 3));
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 5));
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 6));
-        EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 4));
+    INT_PTR nResult = Run(dlg,
+                          [&](CTestLayoutDlg& d)
+                          {
+                              CFormPriTableGrid* pGrid = d.GetPreview();
+                              d.ClickCell(1, 3);
+                              d.Press(IDC_PRITABLE_ADD_COLUMNS);
+                              ASSERT_EQ(6, pGrid->GetColumnCount());
+                              EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(0, 2)));
+                              EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(0, 3)));
+                              EXPECT_EQ("最高价", std::string((LPCTSTR)pGrid->GetItemText(0, 4)));
+                              EXPECT_EQ(pGrid->GetColumnWidth(2), pGrid->GetColumnWidth(3));
+                              EXPECT_EQ(BACK, pGrid->GetItemBkColour(1, 3));
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 5));
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 6));
+                              EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 4));
 
-        d.ClickCell(1, 0);
-        d.Press(IDC_PRITABLE_ADD_ROW);
-        ASSERT_EQ(3, pGrid->GetRowCount());
-        EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(1, 0)));
-        EXPECT_EQ("最低价", std::string((LPCTSTR)pGrid->GetItemText(2, 0)));
-        EXPECT_EQ(pGrid->GetRowHeight(0), pGrid->GetRowHeight(1));
-        EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 3));
-        EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 2));
-        d.Press(IDOK);
-    });
+                              d.ClickCell(1, 0);
+                              d.Press(IDC_PRITABLE_ADD_ROW);
+                              ASSERT_EQ(3, pGrid->GetRowCount());
+                              EXPECT_EQ("", std::string((LPCTSTR)pGrid->GetItemText(1, 0)));
+                              EXPECT_EQ("最低价", std::string((LPCTSTR)pGrid->GetItemText(2, 0)));
+                              EXPECT_EQ(pGrid->GetRowHeight(0), pGrid->GetRowHeight(1));
+                              EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 3));
+                              EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 2));
+                              d.Press(IDOK);
+                          });
     ASSERT_EQ(IDOK, nResult);
     EXPECT_EQ(3, dlg.GetRowCount());
     EXPECT_EQ(6, dlg.GetColumnCount());
@@ -283,12 +293,14 @@ TEST_F(PriTableLayoutDlgTest, LimitsAndMissingSelectionsAreRefusedWithTheirMessa
         PriTableLayout layout = MakeRecord(c.nRows, c.nColumns);
         dlg.SetLayout(&layout);
         int nRows = -1, nColumns = -1;
-        Run(dlg, [&](CTestLayoutDlg& d) {
-            d.Press(c.nButton);
-            nRows = d.GetPreview()->GetRowCount();
-            nColumns = d.GetPreview()->GetColumnCount();
-            d.Press(IDCANCEL);
-        });
+        Run(dlg,
+            [&](CTestLayoutDlg& d)
+            {
+                d.Press(c.nButton);
+                nRows = d.GetPreview()->GetRowCount();
+                nColumns = d.GetPreview()->GetColumnCount();
+                d.Press(IDCANCEL);
+            });
         if (c.pszMessage != NULL)
         {
             EXPECT_EQ(std::vector<std::string>{c.pszMessage}, Boxes()) << c.nRows << "x" << c.nColumns;
@@ -311,10 +323,12 @@ TEST_F(PriTableLayoutDlgTest, LimitsAndMissingSelectionsAreRefusedWithTheirMessa
         dlg.SetLayout(&layout);
         EXPECT_EQ(0, dlg.GetRowCount());
         EXPECT_EQ(0, dlg.GetColumnCount());
-        Run(dlg, [&](CTestLayoutDlg& d) {
-            EXPECT_EQ(0, d.GetPreview()->GetRowCount());
-            d.Press(IDCANCEL);
-        });
+        Run(dlg,
+            [&](CTestLayoutDlg& d)
+            {
+                EXPECT_EQ(0, d.GetPreview()->GetRowCount());
+                d.Press(IDCANCEL);
+            });
     }
 }
 
@@ -327,18 +341,20 @@ TEST_F(PriTableLayoutDlgTest, DeletingTheLastRowOrPairClearsTheOtherLines)
         CTestLayoutDlg dlg(m_pPane);
         PriTableLayout layout = Pairs({{"开盘价", "最高价"}});
         dlg.SetLayout(&layout);
-        INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-            d.ClickCell(0, 1);
-            d.Press(IDC_PRITABLE_DELETE_ROW);
-            EXPECT_EQ(0, d.GetPreview()->GetRowCount());
-            EXPECT_EQ(-1, d.GetPreview()->GetCurrentRow());
-            EXPECT_EQ(-1, d.GetPreview()->GetCurrentColumn());
-            for (int j = 0; j <= 4; j++)
-                EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, j)) << j;
-            EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 1)); // the former bottom line
-            EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 0));
-            d.Press(IDOK);
-        });
+        INT_PTR nResult = Run(dlg,
+                              [&](CTestLayoutDlg& d)
+                              {
+                                  d.ClickCell(0, 1);
+                                  d.Press(IDC_PRITABLE_DELETE_ROW);
+                                  EXPECT_EQ(0, d.GetPreview()->GetRowCount());
+                                  EXPECT_EQ(-1, d.GetPreview()->GetCurrentRow());
+                                  EXPECT_EQ(-1, d.GetPreview()->GetCurrentColumn());
+                                  for (int j = 0; j <= 4; j++)
+                                      EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, j)) << j;
+                                  EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, 1)); // the former bottom line
+                                  EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, 0));
+                                  d.Press(IDOK);
+                              });
         EXPECT_EQ(IDOK, nResult);
         EXPECT_EQ(0, dlg.GetRowCount());
         EXPECT_EQ(0, dlg.GetColumnCount());
@@ -349,16 +365,18 @@ TEST_F(PriTableLayoutDlgTest, DeletingTheLastRowOrPairClearsTheOtherLines)
         CTestLayoutDlg dlg(m_pPane);
         PriTableLayout layout = Pairs({{"开盘价"}, {"最低价"}});
         dlg.SetLayout(&layout);
-        INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-            d.ClickCell(1, 1);
-            d.Press(IDC_PRITABLE_DELETE_COLUMNS);
-            EXPECT_EQ(0, d.GetPreview()->GetColumnCount());
-            for (int i = 0; i <= 2; i++)
-                EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, i)) << i;
-            EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 1));
-            EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 2));
-            d.Press(IDOK);
-        });
+        INT_PTR nResult = Run(dlg,
+                              [&](CTestLayoutDlg& d)
+                              {
+                                  d.ClickCell(1, 1);
+                                  d.Press(IDC_PRITABLE_DELETE_COLUMNS);
+                                  EXPECT_EQ(0, d.GetPreview()->GetColumnCount());
+                                  for (int i = 0; i <= 2; i++)
+                                      EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, i)) << i;
+                                  EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 1));
+                                  EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 2));
+                                  d.Press(IDOK);
+                              });
         EXPECT_EQ(IDOK, nResult);
         EXPECT_EQ(0, dlg.GetRowCount());
         EXPECT_EQ(0, dlg.GetColumnCount());
@@ -382,12 +400,14 @@ TEST_F(PriTableLayoutDlgTest, OkRebuildsTheRecordFromThePreviewAndWritesTheFileO
         layout.cells[300].nTitleId = 77; // past the cells in use: carried
         dlg.SetLayout(&layout);
         dlg.SetBackColor(BACK);
-        INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-            d.GetPreview()->SetItemText(1, 0, "随便");   // no item
-            d.GetPreview()->SetItemText(0, 3, "最新价"); // a value cell
-            d.GetPreview()->SetLineFlag(PRITABLE_LINES_HORZ, 1, 1, FALSE);
-            d.Press(IDOK);
-        });
+        INT_PTR nResult = Run(dlg,
+                              [&](CTestLayoutDlg& d)
+                              {
+                                  d.GetPreview()->SetItemText(1, 0, "随便");   // no item
+                                  d.GetPreview()->SetItemText(0, 3, "最新价"); // a value cell
+                                  d.GetPreview()->SetLineFlag(PRITABLE_LINES_HORZ, 1, 1, FALSE);
+                                  d.Press(IDOK);
+                              });
         ASSERT_EQ(IDOK, nResult) << c.pszFile;
         const PriTableLayout* pResult = dlg.GetLayout();
         EXPECT_EQ(2, pResult->nRows);
@@ -431,11 +451,13 @@ TEST_F(PriTableLayoutDlgTest, OfflineTheGoodsRecordComesFromTheStore)
     CTestLayoutDlg dlg(m_pPane);
     PriTableLayout empty = Pairs({});
     dlg.SetLayout(&empty);
-    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-        d.Press(IDC_PRITABLE_ADD_COLUMNS);
-        EXPECT_EQ(17, d.GetPreview()->GetRowCount());
-        d.Press(IDOK);
-    });
+    INT_PTR nResult = Run(dlg,
+                          [&](CTestLayoutDlg& d)
+                          {
+                              d.Press(IDC_PRITABLE_ADD_COLUMNS);
+                              EXPECT_EQ(17, d.GetPreview()->GetRowCount());
+                              d.Press(IDOK);
+                          });
     GpAmbrosel = pOldStore;
     EXPECT_EQ(IDOK, nResult);
     EXPECT_TRUE(FileExists("STKPriTable.dat"));
@@ -457,22 +479,24 @@ TEST_F(PriTableLayoutDlgTest, APairOnAnEmptyLayoutTakesTheRowsOfTheGoodsKind)
         PriTableLayout empty = Pairs({});
         dlg.SetLayout(&empty);
         dlg.SetBackColor(BACK);
-        Run(dlg, [&](CTestLayoutDlg& d) {
-            d.Press(IDC_PRITABLE_ADD_COLUMNS);
-            CFormPriTableGrid* pGrid = d.GetPreview();
-            EXPECT_EQ(c.nRows, pGrid->GetRowCount()) << c.wPaneGoods << " " << (int)c.byStock;
-            EXPECT_EQ(c.nColumns, pGrid->GetColumnCount());
-            for (int i = 0; i <= c.nRows && c.nRows > 0; i++)
-                EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, i)) << i;
-            if (c.nRows > 0)
+        Run(dlg,
+            [&](CTestLayoutDlg& d)
             {
-                EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, c.nRows + 1));
-                EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 2));
-                EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 3));
-                EXPECT_EQ(BACK, pGrid->GetItemBkColour(c.nRows - 1, 1));
-            }
-            d.Press(IDCANCEL);
-        });
+                d.Press(IDC_PRITABLE_ADD_COLUMNS);
+                CFormPriTableGrid* pGrid = d.GetPreview();
+                EXPECT_EQ(c.nRows, pGrid->GetRowCount()) << c.wPaneGoods << " " << (int)c.byStock;
+                EXPECT_EQ(c.nColumns, pGrid->GetColumnCount());
+                for (int i = 0; i <= c.nRows && c.nRows > 0; i++)
+                    EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_HORZ, i)) << i;
+                if (c.nRows > 0)
+                {
+                    EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_HORZ, c.nRows + 1));
+                    EXPECT_TRUE(d.LineDrawn(PRITABLE_LINES_VERT, 2));
+                    EXPECT_FALSE(d.LineDrawn(PRITABLE_LINES_VERT, 3));
+                    EXPECT_EQ(BACK, pGrid->GetItemBkColour(c.nRows - 1, 1));
+                }
+                d.Press(IDCANCEL);
+            });
     }
 }
 
@@ -484,13 +508,15 @@ TEST_F(PriTableLayoutDlgTest, OkWithoutGoodsStaysOpenAndCancelChangesNothing)
     PriTableLayout layout = Pairs({{"开盘价"}});
     dlg.SetLayout(&layout);
     bool bOpenAfterOk = false;
-    INT_PTR nResult = Run(dlg, [&](CTestLayoutDlg& d) {
-        d.ClickCell(0, 0);
-        d.Press(IDC_PRITABLE_ADD_ROW);
-        d.Press(IDOK);
-        bOpenAfterOk = d.IsOpen();
-        d.Press(IDCANCEL);
-    });
+    INT_PTR nResult = Run(dlg,
+                          [&](CTestLayoutDlg& d)
+                          {
+                              d.ClickCell(0, 0);
+                              d.Press(IDC_PRITABLE_ADD_ROW);
+                              d.Press(IDOK);
+                              bOpenAfterOk = d.IsOpen();
+                              d.Press(IDCANCEL);
+                          });
     EXPECT_TRUE(bOpenAfterOk);
     EXPECT_EQ(IDCANCEL, nResult);
     EXPECT_EQ(std::vector<unsigned char>(9, 0), Flags(m_arVert));
@@ -512,45 +538,48 @@ TEST_F(PriTableLayoutDlgTest, TheContextMenuOnlyOverThePreviewWithItsGreyedItems
     dlg.SetLayout(&empty);
     CPopupMenuRecorder menus(ID_PRITABLE_ADD_ROW);
     CPopupMenuAnswerScope scope(&menus);
-    auto State = [&](size_t nCall, UINT nID) -> UINT {
+    auto State = [&](size_t nCall, UINT nID) -> UINT
+    {
         for (const CPopupMenuItem& item : menus.m_calls[nCall].m_items)
             if (item.m_nID == nID)
                 return item.m_nState;
         ADD_FAILURE() << nID << " is not in the menu";
         return 0;
     };
-    Run(dlg, [&](CTestLayoutDlg& d) {
-        // Outside the preview: no menu.
-        ::SendMessage(d.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
-        CRect rcButton;
-        ::GetWindowRect(::GetDlgItem(d.m_hWnd, IDC_PRITABLE_ADD_ROW), &rcButton);
-        ::SendMessage(d.m_hWnd, WM_CONTEXTMENU, (WPARAM)d.m_hWnd, MAKELPARAM(rcButton.left + 2, rcButton.top + 2));
-        testsupport::PumpFor(0);
-        EXPECT_TRUE(menus.m_calls.empty());
-        // Over the empty preview: both delete items greyed; add row chosen.
-        d.RightClickPreview(30, 30);
-        ASSERT_EQ(1u, menus.m_calls.size());
-        EXPECT_TRUE(State(0, ID_PRITABLE_DELETE_COLUMNS) & MF_GRAYED);
-        EXPECT_TRUE(State(0, ID_PRITABLE_DELETE_ROW) & MF_GRAYED);
-        EXPECT_FALSE(State(0, ID_PRITABLE_ADD_ROW) & MF_GRAYED);
-        EXPECT_FALSE(State(0, ID_PRITABLE_ADD_COLUMNS) & MF_GRAYED);
-        testsupport::PumpUntil([&] { return d.GetPreview()->GetRowCount() == 1; });
-        EXPECT_EQ(4, d.GetPreview()->GetColumnCount());
-        // Over a cell: the cell is current and every item enabled; delete the pair.
-        menus.m_nAnswer = ID_PRITABLE_DELETE_COLUMNS;
-        CRect rect;
-        d.GetPreview()->GetCellRect(0, 3, &rect);
-        d.RightClickPreview(rect.CenterPoint().x, rect.CenterPoint().y);
-        ASSERT_EQ(2u, menus.m_calls.size());
-        EXPECT_FALSE(State(1, ID_PRITABLE_DELETE_COLUMNS) & MF_GRAYED);
-        EXPECT_FALSE(State(1, ID_PRITABLE_DELETE_ROW) & MF_GRAYED);
-        testsupport::PumpUntil([&] { return d.GetPreview()->GetColumnCount() == 2; });
-        menus.m_nAnswer = ID_PRITABLE_DELETE_ROW;
-        d.RightClickPreview(rect.CenterPoint().x / 2, rect.CenterPoint().y);
-        testsupport::PumpUntil([&] { return d.GetPreview()->GetRowCount() == 0; });
-        EXPECT_EQ(0, d.GetPreview()->GetRowCount());
-        d.Press(IDCANCEL);
-    });
+    Run(dlg,
+        [&](CTestLayoutDlg& d)
+        {
+            // Outside the preview: no menu.
+            ::SendMessage(d.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(2, 2));
+            CRect rcButton;
+            ::GetWindowRect(::GetDlgItem(d.m_hWnd, IDC_PRITABLE_ADD_ROW), &rcButton);
+            ::SendMessage(d.m_hWnd, WM_CONTEXTMENU, (WPARAM)d.m_hWnd, MAKELPARAM(rcButton.left + 2, rcButton.top + 2));
+            testsupport::PumpFor(0);
+            EXPECT_TRUE(menus.m_calls.empty());
+            // Over the empty preview: both delete items greyed; add row chosen.
+            d.RightClickPreview(30, 30);
+            ASSERT_EQ(1u, menus.m_calls.size());
+            EXPECT_TRUE(State(0, ID_PRITABLE_DELETE_COLUMNS) & MF_GRAYED);
+            EXPECT_TRUE(State(0, ID_PRITABLE_DELETE_ROW) & MF_GRAYED);
+            EXPECT_FALSE(State(0, ID_PRITABLE_ADD_ROW) & MF_GRAYED);
+            EXPECT_FALSE(State(0, ID_PRITABLE_ADD_COLUMNS) & MF_GRAYED);
+            testsupport::PumpUntil([&] { return d.GetPreview()->GetRowCount() == 1; });
+            EXPECT_EQ(4, d.GetPreview()->GetColumnCount());
+            // Over a cell: the cell is current and every item enabled; delete the pair.
+            menus.m_nAnswer = ID_PRITABLE_DELETE_COLUMNS;
+            CRect rect;
+            d.GetPreview()->GetCellRect(0, 3, &rect);
+            d.RightClickPreview(rect.CenterPoint().x, rect.CenterPoint().y);
+            ASSERT_EQ(2u, menus.m_calls.size());
+            EXPECT_FALSE(State(1, ID_PRITABLE_DELETE_COLUMNS) & MF_GRAYED);
+            EXPECT_FALSE(State(1, ID_PRITABLE_DELETE_ROW) & MF_GRAYED);
+            testsupport::PumpUntil([&] { return d.GetPreview()->GetColumnCount() == 2; });
+            menus.m_nAnswer = ID_PRITABLE_DELETE_ROW;
+            d.RightClickPreview(rect.CenterPoint().x / 2, rect.CenterPoint().y);
+            testsupport::PumpUntil([&] { return d.GetPreview()->GetRowCount() == 0; });
+            EXPECT_EQ(0, d.GetPreview()->GetRowCount());
+            d.Press(IDCANCEL);
+        });
 }
 
 TEST_F(PriTableLayoutDlgTest, ALayoutFileThatCannotBeWrittenIsReportedAndOkStillCloses)

@@ -135,7 +135,10 @@ protected:
         charttest::ChartFixture::TearDown();
         m_userDir.reset();
     }
-    std::string GraphPath(const char* pszName) const { return m_userDir->PathOf((std::string("Data\\Graph\\") + pszName).c_str()); }
+    std::string GraphPath(const char* pszName) const
+    {
+        return m_userDir->PathOf((std::string("Data\\Graph\\") + pszName).c_str());
+    }
     static bool WriteBytes(const std::string& strPath, const std::vector<unsigned char>& bytes)
     {
         return testsupport::WriteWholeFile(strPath, std::string(bytes.begin(), bytes.end()));
