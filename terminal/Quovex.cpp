@@ -8,6 +8,8 @@
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
 #include "NewsServices.h"
+#include "NeighbourServices.h"
+#include "StkInfoDlg.h"
 
 CQuovexApp theApp;
 
@@ -34,6 +36,12 @@ public:
     }
 } s_quotePaneHost;
 
+// The frame's destructor: the company background window (and the selection dialog once it is built).
+void DeleteCompanyDialogs()
+{
+    Gf_DeleteStkInfoDlg();
+}
+
 // The main frame takes the code-entry popup from the quote library.
 struct ProgramServices
 {
@@ -49,6 +57,7 @@ struct ProgramServices
         Gf_SetQuotePaneHost(&s_quotePaneHost);
         // The news database manager's hooks and the frame's clear command.
         Gf_InstallNewsServices();
+        g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
     }
 } s_programServices;
 } // namespace
