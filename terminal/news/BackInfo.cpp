@@ -129,8 +129,8 @@ public:
     void Break()
     {
         m_bSpace = false;
-        // At most one empty line in a row, none at the start.
-        if (m_strText.empty() || EndsWith("\r\n\r\n"))
+        // Breaks in a row (a block's end and the next one's start) make one; none at the start.
+        if (m_strText.empty() || EndsWith("\r\n"))
             return;
         m_strText += "\r\n";
     }
@@ -416,9 +416,11 @@ CString Gf_HtmlToText(const char* pHtml, int nLength)
     while (pHtml != NULL && i < nLength)
     {
         const unsigned char c = (unsigned char)pHtml[i];
-        if (c >= 0x81 && c <= 0xFE && i + 1 < nLength)
+        if (c >= 0x81 && c <= 0xFE)
         {
-            text.Bytes(pHtml + i, 2);
+            // A double-byte character; a lead byte cut off at the end is dropped.
+            if (i + 1 < nLength)
+                text.Bytes(pHtml + i, 2);
             i += 2;
             continue;
         }
