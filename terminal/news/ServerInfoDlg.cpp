@@ -222,6 +222,13 @@ void CServerInfoDlg::BuildTree()
 
 // ---- Opening and documents ------------------------------------------------------------------
 
+CWnd* CServerInfoDlg::RequestWindow()
+{
+    // The main window waits with the request; without one the dialog does.
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != NULL && pMain->GetSafeHwnd() != NULL ? pMain : this;
+}
+
 BOOL CServerInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -245,8 +252,9 @@ BOOL CServerInfoDlg::OnInitDialog()
     {
         SetWindowText("服务器资料");
     }
-    else if (RequestDocument(AfxGetMainWnd(), strLast, strLast.GetLength() + 1))
+    else if (RequestDocument(RequestWindow(), strLast, strLast.GetLength() + 1) && !m_strDocumentText.IsEmpty())
     {
+        // An empty text: the server no longer has that document.
         m_editText.SetWindowText(m_strDocumentText);
         SetWindowText(strLast);
     }
@@ -292,7 +300,7 @@ void CServerInfoDlg::OnSelChangedTree(NMHDR* pNMHDR, LRESULT* pResult)
         strPath = "\\" + m_treeCtrl.GetItemText(h) + strPath;
     if (strPath.GetLength() > MAX_DOC_PATH)
         return;
-    if (!RequestDocument(AfxGetMainWnd(), strPath, strPath.GetLength() + 1))
+    if (!RequestDocument(RequestWindow(), strPath, strPath.GetLength() + 1))
         return;
     m_editText.SetWindowText(m_strDocumentText);
     SetWindowText(strPath);

@@ -74,6 +74,7 @@ protected:
     void AddNode(const CString& strFolderPath, HTREEITEM hItem);
     void FreeNodes();
     void PlaceControls(BOOL bRepaint);
+    CWnd* RequestWindow();
 
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -326,8 +326,11 @@ void CStkInfoDlg::OnQueryCode()
         m_editCode.SetFocus();
         return;
     }
+    // The goods' own code from here on (the typed one is upper case, the table's may not be).
+    char szGoodsCode[sizeof(pGoods->m_szCode) + 1];
+    pGoods->GetCode(szGoodsCode);
     char szCode[CODE_BUFFER_SIZE];
-    CopyCode(szCode, m_strCode);
+    CopyCode(szCode, szGoodsCode);
     if (!Gf_CheckInfoGoodsCode(szCode, pGoods->m_byStockFlag, CODE_BUFFER_SIZE))
         return;
     m_strCode = szCode;
