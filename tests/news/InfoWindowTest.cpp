@@ -559,6 +559,32 @@ TEST(BackInfoTest, ReadBackInfoText)
     }
 }
 
+// A file that cannot be replaced keeps its content and its date; one that can
+// is replaced whole and stamped.
+TEST(BackInfoTest, FilesAreWrittenBesideAndMovedOver)
+{
+    ProgramDirScope program;
+    char szDate[BACKINFO_DATE_SIZE];
+    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1); // makes the folders
+    const std::string strPath = program.PathOf("BACKHK\\0011.htm");
+    ASSERT_TRUE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>old</p>", 10, 2024, 1, 2));
+    // The work file beside it cannot be made: a folder has its name.
+    ASSERT_TRUE(::CreateDirectoryA((strPath + ".new").c_str(), NULL));
+    EXPECT_FALSE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>new</p>", 10, 2025, 6, 7));
+    EXPECT_EQ("<p>old</p>", testsupport::ReadWholeFile(strPath));
+    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1);
+    EXPECT_STREQ("2024-01-02", szDate);
+    ASSERT_TRUE(::RemoveDirectoryA((strPath + ".new").c_str()));
+    EXPECT_TRUE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>new</p>", 10, 2025, 6, 7));
+    EXPECT_EQ("<p>new</p>", testsupport::ReadWholeFile(strPath));
+    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1);
+    EXPECT_STREQ("2025-06-07", szDate);
+    CTime modified;
+    Gf_GetBackInfoFileName(modified, "0011", 14, 0, 1);
+    EXPECT_EQ("2025-06-07 00:00:00", std::string(modified.Format("%Y-%m-%d %H:%M:%S")));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((strPath + ".new").c_str()));
+}
+
 std::string Reply(const std::string& strPayload, BYTE byKind = 104, BYTE bySub = 2)
 {
     std::string strReply(10, '\0');
