@@ -617,3 +617,25 @@ TEST_F(InfoWindowSimTest, NoticeCommandRunsTheDialogWithTheAddress)
     m_recorder.m_pfnDialog = nullptr;
 }
 } // namespace
+
+namespace
+{
+// A click on a page in a dialog the frame owns leaves the frame's active view alone.
+TEST_F(InfoWindowSimTest, ClickOnThePageDoesNotActivateItInTheFrame)
+{
+    CTestBrowserFactory factory;
+    CHtmlBrowserFactoryScope factoryScope(&factory);
+    ASSERT_TRUE(CreateFrame());
+    CView* pActive = m_pFrame->GetActiveView();
+    CDialog host;
+    ASSERT_TRUE(host.Create(IDD_STK_INFO, m_pFrame));
+    {
+        CHtmlCtrl ctrl;
+        ASSERT_TRUE(ctrl.CreateFromStatic(IDC_STKINFO_HTML, &host));
+        EXPECT_EQ(MA_ACTIVATE, ctrl.SendMessage(WM_MOUSEACTIVATE, (WPARAM)m_pFrame->m_hWnd,
+                                                MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+        EXPECT_EQ(pActive, m_pFrame->GetActiveView());
+        host.DestroyWindow();
+    }
+}
+} // namespace
