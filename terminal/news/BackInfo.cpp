@@ -34,29 +34,11 @@ BOOL FileModified(LPCTSTR lpszPath, __time64_t& nTime)
     return TRUE;
 }
 
-BOOL ReadWholeFile(LPCTSTR lpszPath, std::string& strData)
-{
-    HANDLE hFile = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    LARGE_INTEGER size;
-    BOOL bOk = ::GetFileSizeEx(hFile, &size) && size.QuadPart < 0x7FFFFFFF;
-    if (bOk)
-    {
-        strData.resize((size_t)size.QuadPart);
-        DWORD dwRead = 0;
-        bOk = strData.empty() || (::ReadFile(hFile, &strData[0], (DWORD)strData.size(), &dwRead, NULL) &&
-                                  dwRead == strData.size());
-    }
-    ::CloseHandle(hFile);
-    return bOk;
-}
-
 // The date of a .txt copy: from its 7th line, within that line; FALSE when it has none.
 BOOL TextFileDate(LPCTSTR lpszPath, char* pszDate)
 {
     std::string strData;
-    if (!ReadWholeFile(lpszPath, strData))
+    if (!Gf_ReadBackInfoFile(lpszPath, strData))
         return FALSE;
     size_t nStart = 0;
     for (int nLine = 1; nLine < DATE_LINE; ++nLine)
@@ -253,6 +235,26 @@ bool IsOneOf(const std::string& strName, const char* const* ppszNames, size_t nN
 } // namespace
 
 // ---- Files ----------------------------------------------------------------------------------
+
+BOOL Gf_ReadBackInfoFile(LPCTSTR lpszPath, std::string& strData)
+{
+    // Others may read while we do, not write.
+    HANDLE hFile = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size;
+    BOOL bOk = ::GetFileSizeEx(hFile, &size) && size.QuadPart < 0x7FFFFFFF;
+    if (bOk)
+    {
+        strData.resize((size_t)size.QuadPart);
+        DWORD dwRead = 0;
+        bOk = strData.empty() || (::ReadFile(hFile, &strData[0], (DWORD)strData.size(), &dwRead, NULL) &&
+                                  dwRead == strData.size());
+    }
+    ::CloseHandle(hFile);
+    return bOk;
+}
+
 
 BackInfoKind Gf_GetBackInfoPath(LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind, CString& strPath)
 {

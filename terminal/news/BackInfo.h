@@ -23,6 +23,8 @@
 
 #include "GoodsMainInfo.h"
 
+#include <string>
+
 const BYTE BACKINFO_REQUEST_KIND = 104;
 const BYTE BACKINFO_REQUEST_SUB = 2;
 // Buffer size for the date text of Gf_ReadBackInfoText.
@@ -46,6 +48,9 @@ BackInfoKind Gf_GetBackInfoPath(LPCTSTR lpszCode, BYTE byExchange, short nNumber
 // from the 12 bytes 10 bytes after the first "更新时间" in its 7th line (after
 // that line's first character), "年" and "月" made "-"; "Empty" when there is none.
 void Gf_ReadBackInfoText(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short nNumber, BYTE byKind);
+// The whole content of a local file; FALSE when it cannot be read.
+BOOL Gf_ReadBackInfoFile(LPCTSTR lpszPath, std::string& strData);
+
 // The modification time of the local file; 0 when there is none.
 CTime& Gf_GetBackInfoFileName(CTime& time, LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind);
 

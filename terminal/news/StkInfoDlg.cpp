@@ -25,25 +25,6 @@ const int CODE_BUFFER_SIZE = 12;
 const DWORD WORDPAD_LIMIT = 60000;
 const int OS_WINDOWS_98_ME = 3;
 
-BOOL ReadTextFile(LPCTSTR lpszPath, std::string& strData)
-{
-    // Others may read while we do, not write.
-    HANDLE hFile = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    LARGE_INTEGER size;
-    BOOL bOk = ::GetFileSizeEx(hFile, &size) && size.QuadPart < 0x7FFFFFFF;
-    if (bOk)
-    {
-        strData.resize((size_t)size.QuadPart);
-        DWORD dwRead = 0;
-        bOk = strData.empty() || (::ReadFile(hFile, &strData[0], (DWORD)strData.size(), &dwRead, NULL) &&
-                                  dwRead == strData.size());
-    }
-    ::CloseHandle(hFile);
-    return bOk;
-}
-
 DWORD FileLength(LPCTSTR lpszPath)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -176,7 +157,7 @@ BOOL CStkInfoDlg::ShowFile(int nMode, LPCTSTR lpszPath)
                 AfxMessageBox("执行写字板程序错误!");
             return TRUE;
         }
-        if (!ReadTextFile(lpszPath, strData))
+        if (!Gf_ReadBackInfoFile(lpszPath, strData))
             return FALSE;
         if (HasView())
         {
@@ -204,7 +185,7 @@ BOOL CStkInfoDlg::ShowFile(int nMode, LPCTSTR lpszPath)
         {
             // No page view: the page as text in the text box.
             std::string strData;
-            if (!ReadTextFile(lpszPath, strData))
+            if (!Gf_ReadBackInfoFile(lpszPath, strData))
                 return FALSE;
             m_editText.EnableWindow(TRUE);
             m_editText.ShowWindow(SW_SHOW);
