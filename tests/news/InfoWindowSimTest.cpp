@@ -106,7 +106,11 @@ protected:
     long Count(const char* pszKindSub) { return atol(Answer(m_sim.Control(std::string("count ") + pszKindSub)).c_str()); }
     std::string Last(const char* pszKindSub) { return Answer(m_sim.Control(std::string("last ") + pszKindSub)); }
 
-    // Pumps until the condition holds (at most 10 s).
+    // Results handed to the company window so far.
+    long m_nResults = 0;
+
+    // Pumps (counting the results that reach the company window) until the
+    // condition holds (at most 10 s).
     bool WaitFor(const std::function<bool()>& done)
     {
         const DWORD dwStart = ::GetTickCount();
@@ -115,16 +119,24 @@ protected:
             if (::GetTickCount() - dwStart > 10000)
                 return false;
             ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-            Pump();
+            MSG msg;
+            while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+            {
+                if (msg.message == WM_NETREQ_RESULT && g_pStkInfoDlg != NULL && msg.hwnd == g_pStkInfoDlg->m_hWnd)
+                    m_nResults++;
+                if (!CWnd::WalkPreTranslateTree(NULL, &msg))
+                {
+                    ::TranslateMessage(&msg);
+                    ::DispatchMessageW(&msg);
+                }
+            }
         }
         return true;
     }
-    // Pumps until the company window has handled one more reply.
+    // Pumps until the company window has handled the reply to request number nRequestsBefore + 1.
     bool WaitForReply(long nRequestsBefore)
     {
-        return WaitFor([&] { return Count("h 2") > nRequestsBefore; }) &&
-               WaitFor([&] { return g_pStkInfoDlg != NULL && m_requests.GetWaitingResults(g_pStkInfoDlg) == 0 &&
-                                    ::IsWindowVisible(g_pStkInfoDlg->m_hWnd); });
+        return WaitFor([&] { return m_nResults > nRequestsBefore; });
     }
 
     const CGoodsMainInfo* FirstGoods(BYTE byStock, BYTE byExchange)
@@ -451,8 +463,8 @@ TEST_F(InfoWindowSimTest, InvalidRepliesShowTheLastFileOrNoData)
     // A lost reply is ignored.
     ASSERT_EQ("OK", m_sim.Control("on h 2 times=1 lost").substr(0, 2));
     Open(*pFutures);
-    ASSERT_TRUE(WaitFor([&] { return Count("h 2") > nRequests; }));
-    ASSERT_TRUE(WaitFor([&] { return m_requests.GetWaitingResults(g_pStkInfoDlg) == 0; }));
+    // (A lost reply comes as a result too: with no length, then reported lost.)
+    ASSERT_TRUE(WaitForReply(nRequests));
     EXPECT_EQ(strShown, DialogText());
 }
 
@@ -529,7 +541,6 @@ TEST_F(InfoWindowSimTest, KeysAndTypedCodes)
         ch = (char)tolower((unsigned char)ch);
     ::SetWindowTextA(hCode, strTyped.c_str());
     ::PostMessageW(hCode, WM_KEYDOWN, VK_RETURN, 1);
-    Pump();
     ASSERT_TRUE(WaitForReply(nBefore));
     EXPECT_EQ("背景资料: " + CodeOf(*pFutures), Caption());
     EXPECT_NE(std::string::npos, Last("h 2").find(Hex(CodeOf(*pFutures) + strZeroByte)));
