@@ -9,6 +9,8 @@
 #include "GroupDialogServices.h"
 #include "NewsServices.h"
 #include "ToolsServices.h"
+#include "NeighbourServices.h"
+#include "StkInfoDlg.h"
 
 CQuovexApp theApp;
 
@@ -35,6 +37,12 @@ public:
     }
 } s_quotePaneHost;
 
+// The frame's destructor: the company background window (and the selection dialog once it is built).
+void DeleteCompanyDialogs()
+{
+    Gf_DeleteStkInfoDlg();
+}
+
 // The main frame takes the code-entry popup from the quote library.
 struct ProgramServices
 {
@@ -52,6 +60,7 @@ struct ProgramServices
         Gf_InstallNewsServices();
         // The analysis tools' hooks: the analysis-line store of start and exit among them.
         Gf_InstallToolsServices();
+        g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
     }
 } s_programServices;
 } // namespace

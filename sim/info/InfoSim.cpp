@@ -11,7 +11,8 @@
 // 'e'/8 period statistics, 'e'/41 to 'e'/48 market statistics (the 864-byte
 // block of InfoSimMarketStats.cpp, pushed again to every push session when the
 // rankings of a code that was asked for change), 103/2 the self-study
-// documents; every other request gets an empty reply of its kind (logged
+// documents, 103/3 their texts and 'h'/2 the company background
+// (InfoSimDocuments.h); every other request gets an empty reply of its kind (logged
 // UNHANDLED) unless a rule says otherwise; the login requests 'i'/1, 'i'/5,
 // 'i'/6 and 'i'/7 are answered by the login side (InfoSimLogin.h). Push
 // sessions log in with the 180-byte login block; goods that a user
@@ -25,6 +26,7 @@
 // The server ends after --idle-timeout seconds without any connection, or on
 // the control command quit.
 #include "InfoSimControl.h"
+#include "InfoSimDocuments.h"
 #include "InfoSimHistory.h"
 #include "InfoSimPower.h"
 #include "InfoSimLogin.h"
@@ -169,7 +171,8 @@ public:
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
           m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
           m_login(m_market, LogLine),
-          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine)
+          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine),
+          m_documents(m_market, options.now != 0 ? options.now : time(nullptr), LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -241,6 +244,7 @@ private:
     PowerEvents m_powerEvents;           // ex-rights events of 'h'/3 replies
     LoginSide m_login;
     NewsSide m_news;
+    DocumentsSide m_documents;
 };
 
 int64_t Server::Now() const
@@ -463,7 +467,8 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         std::string error;
         std::string answer;
         std::vector<std::pair<std::string, Bytes>> newsPushes;
-        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes))
+        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes) &&
+            !m_documents.Control(line, answer))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
@@ -733,6 +738,10 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         LogLine("DOCUMENTS");
         return m_login.Documents();
     }
+    if (request[0] == 103 && request[1] == 3)
+        return m_documents.Document(request, m_login.DocumentsText());
+    if (request[0] == 'h' && request[1] == 2)
+        return m_documents.BackInfo(request);
     LogLine("UNHANDLED kind=" + std::to_string(request[0]) + " sub=" + std::to_string(request[1]));
     return MakeReply(request[0], request[1], Bytes());
 }

@@ -75,6 +75,7 @@ public:
     bool Answer(const std::string& connectionUser, const Bytes& request, Bytes& reply);
     // 103/2: the self-study documents' text and its zero.
     Bytes Documents() const;
+    const Bytes& DocumentsText() const { return m_documents; }
     // A control line; false when it is not one of the login side's.
     bool Control(const std::string& line, std::string& answer);
     // The user administration's part of Control; false when not one of its verbs.

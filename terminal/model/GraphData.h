@@ -273,3 +273,8 @@ private:
     CGraphData(const CGraphData&) = delete;
     CGraphData& operator=(const CGraphData&) = delete;
 };
+
+// Whether a goods code may become part of a file name: it cannot leave its
+// folder or name a device or stream (no separators, no drive colon, no "..",
+// no characters that file names cannot hold); an empty code may not.
+bool Gf_IsSafeCodeForFileName(LPCTSTR lpszCode);

@@ -24,33 +24,6 @@ const ULONGLONG MAX_HIS_FILE_LENGTH = 0x7FFFFFFF;
 const UINT SHARED_READ = CFile::modeRead | CFile::shareDenyNone;
 const UINT SHARED_READWRITE = CFile::modeReadWrite | CFile::shareDenyNone;
 
-// A code may become part of a file name only when it cannot leave the Data
-// folder or name a device or stream: no separators, no drive colon, no "..",
-// no characters that file names cannot hold.
-bool IsSafeCodeForFileName(LPCTSTR lpszCode)
-{
-    if (lpszCode == NULL || lpszCode[0] == '\0')
-        return false;
-    if (strstr(lpszCode, "..") != NULL)
-        return false;
-    const BYTE* p = reinterpret_cast<const BYTE*>(lpszCode);
-    while (*p != '\0')
-    {
-        if (*p >= 0x81 && *p <= 0xFE)
-        {
-            // A double-byte character: its trail byte is part of it.
-            if (p[1] == '\0')
-                return false;
-            p += 2;
-            continue;
-        }
-        if (*p < 0x20 || strchr("\\/:*?\"<>|", *p) != NULL)
-            return false;
-        ++p;
-    }
-    return true;
-}
-
 // The suffix of a period's file; NULL for a period without bar file.
 LPCTSTR BarFileSuffix(int nPeriod)
 {
@@ -135,6 +108,33 @@ std::unique_ptr<CFile> NewHisFile()
 }
 }
 
+// A code may become part of a file name only when it cannot leave the Data
+// folder or name a device or stream: no separators, no drive colon, no "..",
+// no characters that file names cannot hold.
+bool Gf_IsSafeCodeForFileName(LPCTSTR lpszCode)
+{
+    if (lpszCode == NULL || lpszCode[0] == '\0')
+        return false;
+    if (strstr(lpszCode, "..") != NULL)
+        return false;
+    const BYTE* p = reinterpret_cast<const BYTE*>(lpszCode);
+    while (*p != '\0')
+    {
+        if (*p >= 0x81 && *p <= 0xFE)
+        {
+            // A double-byte character: its trail byte is part of it.
+            if (p[1] == '\0')
+                return false;
+            p += 2;
+            continue;
+        }
+        if (*p < 0x20 || strchr("\\/:*?\"<>|", *p) != NULL)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
 CGraphData::PFN_NEW_HIS_FILE CGraphData::SetHisFileFactory(PFN_NEW_HIS_FILE pfnNewFile)
 {
     PFN_NEW_HIS_FILE pfnOld = s_pfnNewFile;
@@ -163,7 +163,7 @@ int CGraphData::CreateFileName(LPCTSTR lpszCode, int nPeriod, char* pszPath, BOO
     if (pszPath == NULL)
         return 0;
     pszPath[0] = '\0';
-    if (!IsSafeCodeForFileName(lpszCode) || GpGoodsManager == NULL)
+    if (!Gf_IsSafeCodeForFileName(lpszCode) || GpGoodsManager == NULL)
         return 0;
 
     LPCTSTR lpszSuffix = BarFileSuffix(nPeriod);

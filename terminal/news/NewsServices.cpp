@@ -1,6 +1,9 @@
 #include "NewsServices.h"
 
 #include "NewsManager.h"
+#include "NoteLoginDlg.h"
+#include "ServerInfoDlg.h"
+#include "StkInfoDlg.h"
 
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
@@ -28,4 +31,8 @@ void Gf_InstallNewsServices()
     g_GlobalObjectHooks.pfnCreateNewsManager = Gf_CreateNewsManager;
     g_GlobalObjectHooks.pfnDeleteNewsManager = Gf_DeleteNewsManager;
     g_FrameToolServices.pfnClearNewsDatabase = Gf_ClearNewsDatabase;
+    // The information windows.
+    g_FrameToolServices.pfnShowStkInfoDlg = ShowStkInfoDlg;
+    g_FrameToolServices.pfnRunNoteLoginDialog = Gf_RunNoteLoginDialog;
+    g_FrameToolServices.pfnCreateServerInfoWindow = Gf_CreateServerInfoWindow;
 }
