@@ -97,6 +97,7 @@ TEST_F(GraphPowerSim, RequestBytesAndEvents)
 
 TEST_F(GraphPowerSim, StockWithoutEventsOnceAndNonStockNever)
 {
+    ASSERT_EQ(Answer(m_sim.Control("power-events " + m_strSimGoods + " none")), "0");
     m_pPane->m_byPowerMode = 1;
     CPeriodRecord records[3];
     m_pGraph->AdjustPowerData(records, 3, CTime::FromTime32(0), CTime::FromTime32(0x7FFFFFFF));
@@ -126,6 +127,7 @@ TEST_F(GraphPowerSim, PaintsDuringASlowReplyRequestNothing)
                                 NULL, NULL, wc.hInstance, NULL);
     ASSERT_NE(hWnd, (HWND)NULL);
     ::UpdateWindow(hWnd);
+    ASSERT_EQ(Answer(m_sim.Control("power-events " + m_strSimGoods + " none")), "0");
     g_pPaintGraph = m_pGraph;
     g_nPaints = 0;
     ::InvalidateRect(hWnd, NULL, FALSE);
@@ -136,4 +138,23 @@ TEST_F(GraphPowerSim, PaintsDuringASlowReplyRequestNothing)
     EXPECT_GT(g_nPaints, 0); // the window was painted during the wait
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(m_recorder.m_boxes.size(), 1u); // the stock has no events: the message once
+}
+
+TEST_F(GraphPowerSim, AStockHasEventsOfItsOwnAndAnUnknownGoodsIsRefused)
+{
+    m_pGraph->RequestPowerData();
+    ASSERT_EQ(m_pGraph->GetPowerNum(), 3);
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    // Oldest first: a bonus alone, cash with a bonus, rights with cash at a price.
+    const PowerRecord* p = m_pGraph->m_pPowerData;
+    EXPECT_GT(p[0].m_fRatio3, 0.0f);
+    EXPECT_EQ(p[0].m_fCash, 0.0f);
+    EXPECT_EQ(p[0].m_fRatio1, 0.0f);
+    EXPECT_GT(p[1].m_fCash, 0.0f);
+    EXPECT_GT(p[1].m_fRatio3, 0.0f);
+    EXPECT_GT(p[2].m_fRatio1, 0.0f);
+    EXPECT_GT(p[2].m_fPrice1, 0.0f);
+    EXPECT_LT(p[0].m_tmExRights, p[1].m_tmExRights);
+    EXPECT_LT(p[1].m_tmExRights, p[2].m_tmExRights);
+    EXPECT_EQ(m_sim.Control("power-events 65000 none").compare(0, 3, "ERR"), 0);
 }
