@@ -65,11 +65,16 @@ protected:
         ASSERT_TRUE(
             m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_pFrame, 4000, NULL));
         m_pFrame->ShowWindow(SW_SHOW);
+        // Above the windows of other test programs on the same display.
+        m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         m_pFrame->UpdateWindow();
         ::SetForegroundWindow(m_pFrame->m_hWnd);
         ::SetFocus(m_pPane->m_hWnd);
+        // The mouse away from the test's windows: no moves of its own reach the pane.
+        ::SetCursorPos(2, 2);
         Pump([] { return false; }, 50);
         ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
+        m_pPane->m_received.clear();
         // The pane owns its tip and deletes it.
         m_pPane->m_pChartTip = m_pTip = new CChartTip(0);
         ASSERT_TRUE(m_pTip->Create(m_pPane));
