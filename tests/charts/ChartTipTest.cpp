@@ -42,51 +42,21 @@ BEGIN_MESSAGE_MAP(CTipOwnerPane, CGraphPane)
     ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
-class ChartTipTest : public ::testing::Test
+class ChartTipTest : public ChartFixture
 {
 protected:
-    CModalRecorder m_recorder;
-    std::unique_ptr<CModalAnswerScope> m_scope;
-    std::unique_ptr<testsupport::LanguageScope> m_language;
-    CWinApp* m_pApp = nullptr;
-    CFrameWnd* m_pFrame = nullptr;
-    CTipOwnerPane* m_pPane = nullptr;
+    CTipOwnerPane* m_pOwner = nullptr;
     CChartTip* m_pTip = nullptr;
 
+    CGraphPane* NewPane() override { return m_pOwner = new CTipOwnerPane; }
     void SetUp() override
     {
-        m_scope.reset(new CModalAnswerScope(&m_recorder));
-        m_pApp = new CWinApp("图表提示测试");
-        m_language.reset(new testsupport::LanguageScope("QuovexChinese.dll"));
-        ASSERT_TRUE(m_language->Loaded());
-        m_pFrame = new CFrameWnd;
-        ASSERT_TRUE(m_pFrame->Create(NULL, "图表提示测试", WS_OVERLAPPEDWINDOW, CRect(40, 40, 840, 640)));
-        m_pPane = new CTipOwnerPane;
-        ASSERT_TRUE(
-            m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_pFrame, 4000, NULL));
-        m_pFrame->ShowWindow(SW_SHOW);
-        // Above the windows of other test programs on the same display.
-        m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        m_pFrame->UpdateWindow();
-        ::SetForegroundWindow(m_pFrame->m_hWnd);
-        ::SetFocus(m_pPane->m_hWnd);
-        // The mouse away from the test's windows: no moves of its own reach the pane.
-        ::SetCursorPos(2, 2);
-        Pump([] { return false; }, 50);
-        ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
-        m_pPane->m_received.clear();
+        ChartFixture::SetUp();
+        ShowOnTopWithFocus();
+        m_pOwner->m_received.clear();
         // The pane owns its tip and deletes it.
         m_pPane->m_pChartTip = m_pTip = new CChartTip(0);
         ASSERT_TRUE(m_pTip->Create(m_pPane));
-    }
-    void TearDown() override
-    {
-        if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
-            m_pFrame->DestroyWindow();
-        testsupport::PumpFor(0);
-        m_language.reset();
-        delete m_pApp;
-        m_scope.reset();
     }
 
     // The program's own loop: each message offered to the windows' PreTranslateMessage first.
@@ -145,6 +115,22 @@ protected:
     void Hide()
     {
         m_pTip->ShowWindow(SW_HIDE);
+    }
+    // Waits for the pane's first message; it is nMessage with wParam at the
+    // screen point (none: not compared).
+    void ExpectReceived(UINT nMessage, WPARAM wParam, const CPoint* pptScreen)
+    {
+        ASSERT_TRUE(Pump([&] { return !m_pOwner->m_received.empty(); }));
+        EXPECT_FALSE(m_pTip->IsWindowVisible());
+        const CTipOwnerPane::Received& received = m_pOwner->m_received[0];
+        EXPECT_EQ(received.nMessage, nMessage);
+        EXPECT_EQ(received.wParam, wParam);
+        if (pptScreen != nullptr)
+        {
+            CPoint pt = received.point;
+            m_pPane->ClientToScreen(&pt);
+            EXPECT_EQ(pt, *pptScreen);
+        }
     }
 };
 
@@ -263,14 +249,7 @@ TEST_F(ChartTipTest, RightClickOnTheTipReachesThePaneAtTheSameScreenPoint)
     CPoint ptScreen(5, 6);
     m_pTip->ClientToScreen(&ptScreen);
     ::PostMessageW(m_pTip->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 6));
-    ASSERT_TRUE(Pump([&] { return !m_pPane->m_received.empty(); }));
-    EXPECT_FALSE(m_pTip->IsWindowVisible());
-    ASSERT_EQ(m_pPane->m_received.size(), 1u);
-    EXPECT_EQ(m_pPane->m_received[0].nMessage, (UINT)WM_RBUTTONDOWN);
-    EXPECT_EQ(m_pPane->m_received[0].wParam, (WPARAM)MK_RBUTTON);
-    CPoint pt = m_pPane->m_received[0].point;
-    m_pPane->ClientToScreen(&pt);
-    EXPECT_EQ(pt, ptScreen);
+    ExpectReceived(WM_RBUTTONDOWN, MK_RBUTTON, &ptScreen);
 }
 
 TEST_F(ChartTipTest, KeyHidesTheTipAndReachesThePane)
@@ -279,11 +258,7 @@ TEST_F(ChartTipTest, KeyHidesTheTipAndReachesThePane)
     m_pTip->ShowTip(P.left + 100, P.top + 100, kThreeLines, 8);
     ASSERT_TRUE(m_pTip->IsWindowVisible());
     ::PostMessageW(m_pTip->m_hWnd, WM_KEYDOWN, VK_LEFT, 1);
-    ASSERT_TRUE(Pump([&] { return !m_pPane->m_received.empty(); }));
-    EXPECT_FALSE(m_pTip->IsWindowVisible());
-    ASSERT_EQ(m_pPane->m_received.size(), 1u);
-    EXPECT_EQ(m_pPane->m_received[0].nMessage, (UINT)WM_KEYDOWN);
-    EXPECT_EQ(m_pPane->m_received[0].wParam, (WPARAM)VK_LEFT);
+    ExpectReceived(WM_KEYDOWN, VK_LEFT, nullptr);
 }
 
 TEST_F(ChartTipTest, MoveInsideTheAnchorKeepsItAMoveOutsideReachesTheWindowBelow)
@@ -302,19 +277,14 @@ TEST_F(ChartTipTest, MoveInsideTheAnchorKeepsItAMoveOutsideReachesTheWindowBelow
     ::SendMessageW(m_pTip->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(-6, 2));
     EXPECT_TRUE(m_pTip->IsWindowVisible());
     Pump([] { return false; }, 20);
-    EXPECT_TRUE(m_pPane->m_received.empty());
+    EXPECT_TRUE(m_pOwner->m_received.empty());
 
     // Onto the tip: it goes, and the pane below gets the move at that screen point.
     CPoint ptScreen(4, 7 - 2);
     m_pTip->ClientToScreen(&ptScreen);
     ::SendMessageW(m_pTip->m_hWnd, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(4, 7));
     EXPECT_FALSE(m_pTip->IsWindowVisible());
-    ASSERT_TRUE(Pump([&] { return !m_pPane->m_received.empty(); }));
-    EXPECT_EQ(m_pPane->m_received[0].nMessage, (UINT)WM_MOUSEMOVE);
-    EXPECT_EQ(m_pPane->m_received[0].wParam, (WPARAM)MK_SHIFT);
-    CPoint pt = m_pPane->m_received[0].point;
-    m_pPane->ClientToScreen(&pt);
-    EXPECT_EQ(pt, ptScreen);
+    ExpectReceived(WM_MOUSEMOVE, MK_SHIFT, &ptScreen);
 }
 
 TEST_F(ChartTipTest, ClassRegisteredOnceForTwoTips)

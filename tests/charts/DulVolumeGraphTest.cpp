@@ -230,11 +230,7 @@ TEST_F(DulVolumeGraphTest, ValueTextOfTheCursorRecord)
 
 TEST_F(DulVolumeGraphTest, TipOfTheBarUnderThePointShownOncePerPoint)
 {
-    m_pFrame->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(m_pFrame->m_hWnd);
-    ::SetFocus(m_pPane->m_hWnd);
-    testsupport::PumpFor(20);
-    ASSERT_NE(::GetFocus(), (HWND)NULL);
+    ShowOnTopWithFocus();
     m_pPane->m_pChartTip = new CChartTip(1);
     ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
     CChartTip* pTip = m_pPane->m_pChartTip;

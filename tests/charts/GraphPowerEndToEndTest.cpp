@@ -31,16 +31,7 @@ protected:
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         m_sim.Start("--now " + std::to_string(SIM_NOW) + " --seed 7");
-        m_pScope.reset(new historytest::ModelScope);
-        const std::vector<BYTE> goodsBytes = outsidetest::FromHex(m_sim.Control("table goods").substr(3));
-        ASSERT_EQ(0u, goodsBytes.size() % sizeof(CGoodsMainInfo));
-        std::vector<CGoodsMainInfo> goods(goodsBytes.size() / sizeof(CGoodsMainInfo));
-        memcpy(goods.data(), goodsBytes.data(), goodsBytes.size());
-        ASSERT_TRUE(m_pScope->Goods()->SetAllGoods(goods.data(), WORD(goods.size())));
-        const std::vector<BYTE> exchangeBytes = outsidetest::FromHex(m_sim.Control("table exchanges").substr(3));
-        std::vector<CExchangeItem> exchanges(exchangeBytes.size() / sizeof(CExchangeItem));
-        memcpy(exchanges.data(), exchangeBytes.data(), exchanges.size() * sizeof(CExchangeItem));
-        m_pExchanges.reset(new ExchangeScope(exchanges));
+        ASSERT_FALSE(TakeSimTables(m_sim).empty());
         const std::string strFound = m_sim.Control("find 600000");
         ASSERT_EQ(strFound.compare(0, 3, "OK "), 0) << strFound;
         m_wStock = (WORD)atoi(strFound.c_str() + 3);

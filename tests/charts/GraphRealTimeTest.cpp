@@ -115,10 +115,7 @@ TEST_F(GraphRealTime, ChangedNewestRecord)
 // on the time and close-price charts (their lines would lose a piece).
 TEST_F(GraphRealTime, ChangedNewestColumnClearedExceptForLineCharts)
 {
-    m_pFrame->ShowWindow(SW_SHOW);
-    m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_pFrame->UpdateWindow();
-    testsupport::PumpFor(20);
+    ShowOnTopWithFocus();
     const COLORREF crPainted = RGB(200, 0, 0);
     m_pGraph->m_crBack = RGB(0, 0, 96);
     const struct
