@@ -122,3 +122,36 @@ TEST_F(GraphPowerEndToEnd, TenForTenBonusHalvesTheRawBarsAndAdjustedBarsShowNoGa
     ExpectDayMovesWithinTenPercent(backward, 0, "backward");
     EXPECT_EQ(backward[k].m_nClose, raw[k].m_nClose);
 }
+
+// A stock's own events lie on its served day bars; before its bonus-only one
+// the raw bars stand higher by the bonus, after adjustment they do not.
+TEST_F(GraphPowerEndToEnd, OwnEventsLieOnServedBarsAndTheBonusAloneIsDividedOut)
+{
+    ChartWnd chart(m_wStock, 1440);
+    const Answer answer = Ask(**m_pCache, m_wStock, 1440, 600, &chart);
+    ASSERT_NE(answer.pData, nullptr);
+    const std::vector<CPeriodRecord> raw(answer.Bars(), answer.Bars() + answer.nCount);
+    CGraph* pGraph = new CGraph(CRect(0, 300, 500, 0), m_pPane);
+    pGraph->m_wGraphType = GRAPH_KLINE;
+    m_pPane->m_arGraphs.Add(pGraph);
+    pGraph->RequestPowerData();
+    ASSERT_EQ(pGraph->GetPowerNum(), 3);
+    int nBonusOnly = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        const PowerRecord& event = pGraph->m_pPowerData[i];
+        size_t k = raw.size();
+        for (size_t j = 0; j < raw.size(); j++)
+            if (raw[j].m_time == event.m_tmExRights)
+                k = j;
+        ASSERT_LT(k + 1, raw.size()) << "event " << i << " not on a served bar";
+        if (event.m_fCash != 0.0f || event.m_fRatio1 != 0.0f)
+            continue;
+        nBonusOnly++;
+        const double factor = 10.0 / (10.0 + event.m_fRatio3);
+        const double step = (double)raw[k + 1].m_nOpen / raw[k].m_nClose;
+        EXPECT_GE(step, factor * 0.9);
+        EXPECT_LE(step, factor * 1.1);
+    }
+    EXPECT_EQ(nBonusOnly, 1);
+}
