@@ -9,6 +9,7 @@
 #include "TickRecord.h"
 #include "TimeHelpers.h"
 
+#include <algorithm>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -150,10 +151,18 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
     // The state this changes is put back one by one, and the text's only when
     // a label is drawn: a whole SaveDC/RestoreDC and a font selection per line
     // are most of the time of an axis on a window (the newest-bar path clips
-    // every label away).
+    // every label and tick away).
     CPoint ptOld = pDC->GetCurrentPosition();
-    CScopedPen pen(pDC, PS_SOLID, crColour);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    // A tick mark, with its pen, only where the clipping region lets it show.
+    auto Tick = [&](int x1, int y1, int x2, int y2) {
+        CRect rectTick(std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2);
+        if (!pDC->RectVisible(&rectTick))
+            return;
+        CScopedPen pen(pDC, PS_SOLID, crColour);
+        pDC->MoveTo(x1, y1);
+        pDC->LineTo(x2, y2);
+    };
     CRect rectText;
     BOOL bText = FALSE;
     if (nKind == 1)
@@ -162,8 +171,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         {
             if (m_bShowTimeAxis)
             {
-                pDC->MoveTo(x, y);
-                pDC->LineTo(x, y - 2);
+                Tick(x, y, x, y - 2);
                 y -= 2;
             }
             if (m_bShowVGrid)
@@ -182,8 +190,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
             if (m_bShowValueAxis)
             {
                 int nEnd = IsValueAxisRight() ? x + 2 : x - 2;
-                pDC->MoveTo(x, y);
-                pDC->LineTo(nEnd, y);
+                Tick(x, y, nEnd, y);
                 x = nEnd;
             }
             if (m_bShowHGrid)
