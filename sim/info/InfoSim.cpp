@@ -241,7 +241,6 @@ private:
     std::map<uint8_t, Bytes> m_statsSent; // the last block of each code asked for
     uint64_t m_lastStatsMs = 0;
     std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
-    PowerEvents m_powerEvents;           // ex-rights events of 'h'/3 replies
     LoginSide m_login;
     NewsSide m_news;
     DocumentsSide m_documents;
@@ -731,7 +730,7 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
     if (request[0] == 'h' && request[1] == 3)
     {
         LogLine("POWER");
-        return PowerReply(m_market, m_powerEvents, request);
+        return PowerReply(m_market, request, Now());
     }
     if (request[0] == 103 && request[1] == 2)
     {
@@ -1019,10 +1018,10 @@ std::string Server::Execute(const Command& command)
         std::vector<PowerEvent> events;
         std::string error;
         ParsePowerEvents(command.text, events, error);
-        if (events.empty())
-            m_powerEvents.erase(static_cast<uint16_t>(command.a));
-        else
-            m_powerEvents[static_cast<uint16_t>(command.a)] = events;
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        if (g == nullptr)
+            return "ERR no goods " + std::to_string(command.a);
+        m_market.SetPowerEvents(*g, events);
         return "OK " + std::to_string(events.size());
     }
     case Command::OmitTitleGoods:

@@ -41,7 +41,10 @@
 //                                    as a class-10 packet whose record type is CODE
 //   power-events GOODS none|DATE:CASH:BONUS:RIGHTS:PRICE[,..]
 //                                    the goods' ex-rights events of 'h'/3 replies
-//                                    (per ten shares; none: no events)
+//                                    (per ten shares; none: no events), in place
+//                                    of a stock's own; served bars at or before a
+//                                    bonus-only event's date are divided by its
+//                                    factor 10 / (10 + BONUS)
 //   omit-title-goods GOODS[,GOODS..]|none
 //                                    'e'/1 replies leave these goods out (none: no more)
 //   close request|push|all USER|*    close connections

@@ -12,6 +12,10 @@ constexpr int64_t kBeijing = 8 * 3600;
 constexpr int kDayBars = 600;
 constexpr int kMinute15Days = 30;
 constexpr int kMinute1Days = 5;
+// The day moves of the history: at most 10 % from the previous close, kept a
+// little inside so that rounding to ticks cannot pass it.
+constexpr double kDayLimitUp = 1.095;
+constexpr double kDayLimitDown = 0.905;
 constexpr size_t kMaxTicks = 4000;
 
 uint64_t Next(uint64_t& s)
@@ -834,6 +838,8 @@ void Market::MakeHistory(Goods& g, int64_t now)
     {
         double c = closes[i] / std::exp(sigmaDay * Normal(rng));
         c = std::min(std::max(c, g.basePrice * 0.3), g.basePrice * 3.0);
+        // At most 10 % a day (a little less, for the rounding to ticks).
+        c = std::min(std::max(c, closes[i] / kDayLimitUp), closes[i] / kDayLimitDown);
         closes[i - 1] = std::max(tickD, c);
     }
     g.day.assign(kDayBars, Bar());
@@ -845,11 +851,16 @@ void Market::MakeHistory(Goods& g, int64_t now)
     {
         Bar& b = g.day[i];
         b.time = static_cast<int32_t>(days[i] * 86400 - kBeijing);
-        const double open = i == 0 ? closes[0] : closes[i - 1] * std::exp(0.3 * sigmaDay * Normal(rng));
+        const double reference = i == 0 ? closes[0] : closes[i - 1];
+        const double bandLow = reference * kDayLimitDown, bandHigh = reference * kDayLimitUp;
+        const double open =
+            i == 0 ? closes[0] : std::min(std::max(reference * std::exp(0.3 * sigmaDay * Normal(rng)), bandLow), bandHigh);
         b.open = RoundToTick(open, tick);
         b.close = RoundToTick(closes[i], tick);
-        b.high = RoundToTick(std::max(open, closes[i]) * std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), tick);
-        b.low = RoundToTick(std::min(open, closes[i]) / std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), tick);
+        b.high = RoundToTick(
+            std::min(std::max(open, closes[i]) * std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), bandHigh), tick);
+        b.low = RoundToTick(
+            std::max(std::min(open, closes[i]) / std::exp(std::fabs(Normal(rng)) * sigmaDay * 0.5), bandLow), tick);
         b.high = std::max({b.high, b.open, b.close});
         b.low = std::min({b.low, b.open, b.close});
         b.volume = std::max(1, static_cast<int32_t>(g.avgMinuteVolume * 240.0 * std::exp(0.3 * Normal(rng))));
@@ -890,8 +901,11 @@ void Market::MakeHistory(Goods& g, int64_t now)
         // Bend the walk so that it ends at the close.
         const double end = dayBar.close;
         const double drift = path[n] - end;
+        const double reference = i > 0 ? g.day[i - 1].close : dayBar.open;
+        const double bandLow = reference * kDayLimitDown, bandHigh = reference * kDayLimitUp;
         for (size_t k = 1; k <= n; k++)
-            path[k] = std::max(tickD, path[k] - drift * static_cast<double>(k) / n);
+            path[k] = std::min(std::max(std::max(tickD, path[k] - drift * static_cast<double>(k) / n), bandLow),
+                               k == n ? std::max(bandHigh, end) : bandHigh);
         std::vector<Bar> bars;
         int32_t high = dayBar.open, low = dayBar.open;
         int32_t volume = 0, amount = 0;
@@ -902,8 +916,10 @@ void Market::MakeHistory(Goods& g, int64_t now)
             b.open = RoundToTick(path[k], tick);
             b.close = RoundToTick(path[k + 1], tick);
             const double wiggle = std::fabs(Normal(rng)) * sigmaStep * 0.5;
-            b.high = std::max({RoundToTick(std::max(path[k], path[k + 1]) * (1.0 + wiggle), tick), b.open, b.close});
-            b.low = std::min({RoundToTick(std::min(path[k], path[k + 1]) * (1.0 - wiggle), tick), b.open, b.close});
+            b.high = std::max(
+                {RoundToTick(std::min(std::max(path[k], path[k + 1]) * (1.0 + wiggle), bandHigh), tick), b.open, b.close});
+            b.low = std::min(
+                {RoundToTick(std::max(std::min(path[k], path[k + 1]) * (1.0 - wiggle), bandLow), tick), b.open, b.close});
             b.volume = std::max(
                 1, static_cast<int32_t>(g.avgMinuteVolume * static_cast<double>(step) * std::exp(0.4 * Normal(rng))));
             if (g.stockFlag)
@@ -998,6 +1014,7 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
     records.clear();
     if (!g.historyReady)
         MakeHistory(g, now);
+    PowerEventsOf(g, now);
     const std::vector<Bar>* bars = nullptr;
     size_t total = 0;
     if (period == 0)
@@ -1023,7 +1040,7 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
     {
         if (bars != nullptr)
         {
-            const Bar& b = (*bars)[static_cast<size_t>(k)];
+            const Bar b = ServedBar(g, (*bars)[static_cast<size_t>(k)]);
             w.I32(b.time);
             w.I32(b.open);
             w.I32(b.high);
@@ -1057,20 +1074,21 @@ Bytes Market::PeriodStat(Goods& g, int32_t from, int32_t to, int64_t now)
 {
     if (!g.historyReady)
         MakeHistory(g, now);
+    PowerEventsOf(g, now);
     int32_t open = 0, high = 0, low = 0, reference = 0, last = 0;
     int64_t volume = 0, amount = 0, third = 0;
     bool any = false;
     for (size_t i = 0; i < g.day.size(); i++)
     {
-        const Bar& b = g.day[i];
-        if (b.time < from || b.time > to)
+        if (g.day[i].time < from || g.day[i].time > to)
             continue;
+        const Bar b = ServedBar(g, g.day[i]);
         if (!any)
         {
             open = b.open;
             high = b.high;
             low = b.low;
-            reference = i > 0 ? g.day[i - 1].close : b.open;
+            reference = i > 0 ? ServedBar(g, g.day[i - 1]).close : b.open;
             any = true;
         }
         high = std::max(high, b.high);
@@ -1110,4 +1128,72 @@ Bytes Market::PeriodStat(Goods& g, int32_t from, int32_t to, int64_t now)
     w.Zeros(2);
     return out;
 }
+
+// ---- Ex-rights events ------------------------------------------------------------------------------
+
+const std::vector<PowerEvent>& Market::PowerEventsOf(Goods& g, int64_t now)
+{
+    if (!g.powerEventsSet)
+        MakePowerEvents(g, now);
+    return g.powerEvents;
 }
+
+void Market::SetPowerEvents(Goods& g, const std::vector<PowerEvent>& events)
+{
+    g.powerEvents = events;
+    g.powerEventsSet = true;
+}
+
+void Market::MakePowerEvents(Goods& g, int64_t now)
+{
+    g.powerEventsSet = true;
+    g.powerEvents.clear();
+    if (!g.stockFlag)
+        return;
+    if (!g.historyReady)
+        MakeHistory(g, now);
+    // Dated on day bars older than the intraday bars (those stay undivided).
+    const int last = static_cast<int>(g.day.size()) - kMinute15Days - 5;
+    if (last < 60)
+        return;
+    uint64_t rng = g.rng ^ 0x9E3779B97F4A7C15ull;
+    const int third = (last - 40) / 3;
+    auto dayIn = [&](int part) { return g.day[static_cast<size_t>(40 + part * third + Range(rng, 0, third - 1))]; };
+    const double unit = Pow10(g.decimals);
+
+    static const float kBonus[] = {2.0f, 3.0f, 5.0f, 10.0f};
+    PowerEvent bonus;
+    bonus.date = dayIn(0).time;
+    bonus.bonus = kBonus[Range(rng, 0, 3)];
+    PowerEvent cash;
+    cash.date = dayIn(1).time;
+    cash.cash = static_cast<float>(Range(rng, 5, 30) / 10.0);
+    cash.bonus = 2.0f;
+    const Bar& rightsDay = dayIn(2);
+    PowerEvent rights;
+    rights.date = rightsDay.time;
+    rights.cash = 1.0f;
+    rights.rights = 3.0f;
+    rights.rightsPrice = static_cast<float>(std::floor(rightsDay.close * 0.7) / unit);
+    g.powerEvents = {bonus, cash, rights};
+}
+
+Bar Market::ServedBar(const Goods& g, const Bar& bar) const
+{
+    double divisor = 1.0;
+    for (const PowerEvent& e : g.powerEvents)
+        if (e.cash == 0.0f && e.rights == 0.0f && e.bonus > 0.0f && bar.time <= e.date)
+            divisor *= 10.0 / (10.0 + e.bonus);
+    if (divisor == 1.0)
+        return bar;
+    Bar b = bar;
+    auto price = [&](int32_t x) { return Fit32(std::llround(x / divisor)); };
+    b.open = price(bar.open);
+    b.high = price(bar.high);
+    b.low = price(bar.low);
+    b.close = price(bar.close);
+    b.volume = Fit32(bar.volume / divisor);
+    b.amount = g.stockFlag ? Fit32(bar.amount / divisor) : bar.amount;
+    return b;
+}
+} // namespace infosim

@@ -46,6 +46,16 @@ struct Tick
     uint8_t flags = 0;
 };
 
+// An ex-rights event of a stock, per ten shares.
+struct PowerEvent
+{
+    int32_t date = 0;         // ex-rights date (epoch seconds)
+    float cash = 0.0f;        // cash per ten shares
+    float bonus = 0.0f;       // bonus shares per ten shares
+    float rights = 0.0f;      // rights shares per ten shares
+    float rightsPrice = 0.0f; // price of a rights share
+};
+
 struct Goods
 {
     uint16_t id = 0;
@@ -77,6 +87,10 @@ struct Goods
     bool historyReady = false;
     std::vector<Bar> day, minute15, minute1;
     std::vector<Tick> ticks;
+
+    // Ex-rights events: a stock's own ones made with its history, unless set.
+    bool powerEventsSet = false;
+    std::vector<PowerEvent> powerEvents;
 };
 
 class Market
@@ -127,6 +141,14 @@ public:
                  Bytes& records);
     // The 80-byte period statistics record of the day bars from `from` to `to`.
     Bytes PeriodStat(Goods& goods, int32_t from, int32_t to, int64_t now);
+    // The goods' ex-rights events: a stock gets a few dated inside its day
+    // history (a bonus, cash with a bonus, rights with cash) on first use.
+    const std::vector<PowerEvent>& PowerEventsOf(Goods& goods, int64_t now);
+    void SetPowerEvents(Goods& goods, const std::vector<PowerEvent>& events);
+    // A bar as served: before (and at) the date of each bonus-only event the
+    // series is divided by its factor 10 / (10 + bonus), so that adjusted bars
+    // show no gap.
+    Bar ServedBar(const Goods& goods, const Bar& bar) const;
 
     // Market events (InfoSimMarketEvents.cpp). A new goods of an exchange joins
     // the market with the next free id (0: no exchange of that code, or no id
@@ -168,6 +190,7 @@ private:
     void InitQuote(Goods& goods);
     void Move(Goods& goods, int64_t now);
     void MakeHistory(Goods& goods, int64_t now);
+    void MakePowerEvents(Goods& goods, int64_t now);
 
     std::vector<Exchange> m_exchanges;
     std::vector<Goods> m_goods;

@@ -6,19 +6,13 @@
 
 namespace infosim
 {
-Bytes PowerReply(Market& market, const PowerEvents& events, const Bytes& request)
+Bytes PowerReply(Market& market, const Bytes& request, int64_t now)
 {
     std::string code;
     for (size_t i = 2; i < request.size() && i < 2 + 9 && request[i] != 0; i++)
         code += static_cast<char>(request[i]);
     Goods* g = market.FindCode(code);
-    const std::vector<PowerEvent>* list = nullptr;
-    if (g != nullptr)
-    {
-        auto it = events.find(g->id);
-        if (it != events.end())
-            list = &it->second;
-    }
+    const std::vector<PowerEvent>* list = g != nullptr ? &market.PowerEventsOf(*g, now) : nullptr;
     const size_t count = list != nullptr ? std::min<size_t>(list->size(), 127) : 0;
     Bytes payload;
     Writer w(payload);

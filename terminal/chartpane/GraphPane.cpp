@@ -1,6 +1,7 @@
 #include "GraphPane.h"
 
 #include "Graph.h"
+#include "ChartTip.h"
 #include "PagesIds.h"
 #include "GoodsPriceManager.h"
 #include "PrintInfo.h"
@@ -83,6 +84,8 @@ CGraphPane::~CGraphPane()
     for (INT_PTR i = 0; i < m_arGraphs.GetSize(); i++)
         delete (CGraph*)m_arGraphs[i];
     m_arGraphs.RemoveAll();
+    delete m_pChartTip; // the tip window goes with its owner
+    m_pChartTip = NULL;
 }
 
 void CGraphPane::CreateDefaultFont(CFont& font, LOGFONT& lf, int nPoints, int nWeight, const char* pszFace)

@@ -9,6 +9,7 @@
 #include "TickRecord.h"
 #include "TimeHelpers.h"
 
+#include <algorithm>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -147,14 +148,21 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
     BOOL bMono = IsMonochromePrint(pDC);
     COLORREF crColour = bMono ? 0 : (nKind == 1 ? m_crTimeAxis : m_crValueAxis);
     int nLabelWidth = Style(GRAPH_STYLE_LABEL_WIDTH);
-    int nSaved = pDC->SaveDC();
-    CScopedPen pen(pDC, PS_SOLID, crColour);
-    if (!bMono)
-        pDC->SetBkColor(m_crBack);
-    pDC->SetTextColor(crColour);
-    if (CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT))
-        pDC->SelectObject(pFont);
-    pDC->SetBkMode(TRANSPARENT);
+    // The state this changes is put back one by one, and the text's only when
+    // a label is drawn: a whole SaveDC/RestoreDC and a font selection per line
+    // are most of the time of an axis on a window (the newest-bar path clips
+    // every label and tick away).
+    CPoint ptOld = pDC->GetCurrentPosition();
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    // A tick mark, with its pen, only where the clipping region lets it show.
+    auto Tick = [&](int x1, int y1, int x2, int y2) {
+        CRect rectTick(std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2);
+        if (!pDC->RectVisible(&rectTick))
+            return;
+        CScopedPen pen(pDC, PS_SOLID, crColour);
+        pDC->MoveTo(x1, y1);
+        pDC->LineTo(x2, y2);
+    };
     CRect rectText;
     BOOL bText = FALSE;
     if (nKind == 1)
@@ -163,8 +171,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         {
             if (m_bShowTimeAxis)
             {
-                pDC->MoveTo(x, y);
-                pDC->LineTo(x, y - 2);
+                Tick(x, y, x, y - 2);
                 y -= 2;
             }
             if (m_bShowVGrid)
@@ -183,8 +190,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
             if (m_bShowValueAxis)
             {
                 int nEnd = IsValueAxisRight() ? x + 2 : x - 2;
-                pDC->MoveTo(x, y);
-                pDC->LineTo(nEnd, y);
+                Tick(x, y, nEnd, y);
                 x = nEnd;
             }
             if (m_bShowHGrid)
@@ -199,9 +205,24 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
             bText = m_rectGraph.top - rectText.top > Style(GRAPH_STYLE_NAME_HEIGHT);
         }
     }
-    if (bText && pszText != NULL)
+    // A label outside the clipping region (the newest-bar path clips to the plot) is not laid out.
+    CRect rectVisible = rectText;
+    rectVisible.NormalizeRect();
+    if (bText && pszText != NULL && pDC->RectVisible(&rectVisible))
+    {
+        COLORREF crOldBack = bMono ? 0 : pDC->SetBkColor(m_crBack);
+        COLORREF crOldText = pDC->SetTextColor(crColour);
+        CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
+        CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
         pDC->DrawText(pszText, -1, &rectText, kLabelFormat);
-    pDC->RestoreDC(nSaved);
+        if (pOldFont != NULL)
+            pDC->SelectObject(pOldFont);
+        pDC->SetTextColor(crOldText);
+        if (!bMono)
+            pDC->SetBkColor(crOldBack);
+    }
+    pDC->SetBkMode(nOldMode);
+    pDC->MoveTo(ptOld);
 }
 
 // ---- Time axis -------------------------------------------------------------------------------------
@@ -326,7 +347,9 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
     int nAxisX = IsValueAxisRight() ? m_rectPlot.right + 2 : m_rectPlot.left - 2;
     int nSaved = pDC->SaveDC();
     int nDecimals = m_wDecimals > 8 ? 8 : m_wDecimals;
-    int nScreenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    // Asked only by the scales that need it: under some systems the screen's
+    // size takes longer than the rest of the axis.
+    auto ScreenHeight = [] { return ::GetSystemMetrics(SM_CYSCREEN); };
 
     if (m_byScaleMode == SCALE_PERCENT)
     {
@@ -340,6 +363,7 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
                 fTop = 0.05;
             if (fBottom > -0.05)
                 fBottom = -0.05;
+            const int nScreenHeight = ScreenHeight();
             int d = nPlotHeight < nScreenHeight / 12 ? 1
                     : nPlotHeight < nScreenHeight / 9 ? 2
                     : nPlotHeight < nScreenHeight / 6 ? 4
@@ -361,6 +385,7 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
     }
     else if (m_byScaleMode == SCALE_LOG)
     {
+        const int nScreenHeight = ScreenHeight();
         int d = nPlotHeight < nScreenHeight / 12 ? 1
                 : nPlotHeight < nScreenHeight / 9 ? 2
                 : nPlotHeight < nScreenHeight / 6 ? 4

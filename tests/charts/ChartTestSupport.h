@@ -168,7 +168,7 @@ protected:
         ASSERT_TRUE(m_language->Loaded());
         m_pFrame = new CFrameWnd;
         ASSERT_TRUE(m_pFrame->Create(NULL, "图表测试", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
-        m_pPane = new CGraphPane;
+        m_pPane = NewPane();
         ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, kClientWidth, kClientHeight),
                                     m_pFrame, 4000, NULL));
         CRect rect;
@@ -192,6 +192,21 @@ protected:
         m_scope.reset();
     }
 
+    // The pane the fixture makes (a test may record what reaches it).
+    virtual CGraphPane* NewPane() { return new CGraphPane; }
+    // The frame shown above other programs' windows, the pane with the keyboard
+    // focus and the mouse away from both (no moves of its own reach the pane).
+    void ShowOnTopWithFocus()
+    {
+        m_pFrame->ShowWindow(SW_SHOW);
+        m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        m_pFrame->UpdateWindow();
+        ::SetForegroundWindow(m_pFrame->m_hWnd);
+        ::SetFocus(m_pPane->m_hWnd);
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+        testsupport::PumpFor(50);
+        ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
+    }
     // A test graph in the pane's list (owned by the pane).
     CTestGraph* AddGraph(const CRect& rect, WORD wType = GRAPH_KLINE)
     {

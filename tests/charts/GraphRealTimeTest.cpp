@@ -110,3 +110,52 @@ TEST_F(GraphRealTime, ChangedNewestRecord)
     EXPECT_FLOAT_EQ(m_pGraph->m_fMinValue, 5.0f);
     EXPECT_EQ(m_pGraph->OnRealTimeData2(1, NULL, 8), 0);
 }
+
+// A changed newest record clears its column to the background first, except
+// on the time and close-price charts (their lines would lose a piece).
+TEST_F(GraphRealTime, ChangedNewestColumnClearedExceptForLineCharts)
+{
+    ShowOnTopWithFocus();
+    const COLORREF crPainted = RGB(200, 0, 0);
+    m_pGraph->m_crBack = RGB(0, 0, 96);
+    const struct
+    {
+        WORD wType;
+        bool bCleared;
+    } cases[] = {{GRAPH_KLINE, true}, {GRAPH_TIME, false}, {GRAPH_CLOSE_PRICE, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wType);
+        m_pGraph->m_wGraphType = c.wType;
+        CClientDC dc(m_pPane);
+        CRect client;
+        m_pPane->GetClientRect(&client);
+        dc.FillSolidRect(&client, crPainted);
+        Window(-80, -1);
+        ASSERT_EQ(m_pGraph->OnRealTimeData2(1, NULL, 7), 3);
+        // The middle of the newest column, and the column before it.
+        m_pPane->PrepareDC(&dc);
+        const int yMiddle = (m_pGraph->m_rectPlot.top + m_pGraph->m_rectPlot.bottom) / 2;
+        CPoint newest((int)(m_pGraph->m_rectPlot.left + 79 * 4.0f), yMiddle);
+        CPoint before((int)(m_pGraph->m_rectPlot.left + 77 * 4.0f), yMiddle);
+        dc.LPtoDP(&newest);
+        dc.LPtoDP(&before);
+        dc.SetMapMode(MM_TEXT);
+        dc.SetViewportOrg(0, 0);
+        dc.SetWindowOrg(0, 0);
+        EXPECT_EQ(dc.GetPixel(newest) & 0xFFFFFF, c.bCleared ? m_pGraph->m_crBack : crPainted);
+        EXPECT_EQ(dc.GetPixel(before) & 0xFFFFFF, crPainted);
+    }
+}
+
+// A newest record whose high or low is the unknown marker leaves the range alone.
+TEST_F(GraphRealTime, UnknownMarkersNotTaken)
+{
+    Window(-50, -1);
+    m_pGraph->m_fNewestHigh = GRAPH_NO_VALUE;
+    m_pGraph->m_fNewestLow = -GRAPH_NO_VALUE;
+    const float fMax = m_pGraph->m_fMaxValue, fMin = m_pGraph->m_fMinValue;
+    m_pGraph->OnRealTimeData(1, NULL, 7);
+    EXPECT_FLOAT_EQ(m_pGraph->m_fMaxValue, fMax);
+    EXPECT_FLOAT_EQ(m_pGraph->m_fMinValue, fMin);
+}

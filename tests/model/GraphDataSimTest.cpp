@@ -43,18 +43,9 @@ protected:
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         m_sim.Start("--now " + std::to_string(SIM_NOW) + " --seed 7");
-        m_pScope.reset(new ModelScope);
-
         // The simulator's master tables.
-        const std::vector<BYTE> goodsBytes = outsidetest::FromHex(m_sim.Control("table goods").substr(3));
-        ASSERT_EQ(0u, goodsBytes.size() % sizeof(CGoodsMainInfo));
-        std::vector<CGoodsMainInfo> goods(goodsBytes.size() / sizeof(CGoodsMainInfo));
-        memcpy(goods.data(), goodsBytes.data(), goodsBytes.size());
-        ASSERT_TRUE(m_pScope->Goods()->SetAllGoods(goods.data(), WORD(goods.size())));
-        const std::vector<BYTE> exchangeBytes = outsidetest::FromHex(m_sim.Control("table exchanges").substr(3));
-        std::vector<CExchangeItem> exchanges(exchangeBytes.size() / sizeof(CExchangeItem));
-        memcpy(exchanges.data(), exchangeBytes.data(), exchanges.size() * sizeof(CExchangeItem));
-        m_pExchanges.reset(new ExchangeScope(exchanges));
+        const std::vector<CGoodsMainInfo> goods = TakeSimTables(m_sim);
+        ASSERT_FALSE(goods.empty());
         for (const CGoodsMainInfo& info : goods)
         {
             if (m_wFutures == 0 && info.m_byStockFlag == 0 && GpExchangeManager->IsFutures(info.m_byExchange))

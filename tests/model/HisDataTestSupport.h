@@ -4,6 +4,7 @@
 // table, live price items served by a stand-in price manager, and a window
 // that asks for history as a chart pane does.
 #include "HistoryTestSupport.h"
+#include "OutsideTestSupport.h"
 #include "Clock.h"
 #include "Wnd.h"
 #include "ExchangeManager.h"
@@ -358,5 +359,20 @@ struct HisDataScopes
     }
     // A file of the model folder's Data folder.
     std::wstring FileOf(const std::wstring& strName) const { return m_pScope->WidePathOf(L"Data\\" + strName); }
+    // A model folder whose goods and exchange tables are a running simulator's; its goods.
+    std::vector<CGoodsMainInfo> TakeSimTables(outsidetest::InfoSimulator& sim)
+    {
+        m_pScope.reset(new historytest::ModelScope);
+        const std::vector<BYTE> goodsBytes = outsidetest::FromHex(sim.Control("table goods").substr(3));
+        EXPECT_EQ(0u, goodsBytes.size() % sizeof(CGoodsMainInfo));
+        std::vector<CGoodsMainInfo> goods(goodsBytes.size() / sizeof(CGoodsMainInfo));
+        memcpy(goods.data(), goodsBytes.data(), goods.size() * sizeof(CGoodsMainInfo));
+        EXPECT_TRUE(m_pScope->Goods()->SetAllGoods(goods.data(), WORD(goods.size())));
+        const std::vector<BYTE> exchangeBytes = outsidetest::FromHex(sim.Control("table exchanges").substr(3));
+        std::vector<CExchangeItem> exchanges(exchangeBytes.size() / sizeof(CExchangeItem));
+        memcpy(exchanges.data(), exchangeBytes.data(), exchanges.size() * sizeof(CExchangeItem));
+        m_pExchanges.reset(new ExchangeScope(exchanges));
+        return goods;
+    }
 };
 }

@@ -1,0 +1,222 @@
+// CDulVolumeGraph: range, bars, newest record, tip and value text of the
+// two-way volume chart.
+#include "DulVolumeGraph.h"
+
+#include "ChartTip.h"
+#include "GraphDataMgr.h"
+#include "GraphPane.h"
+
+#include <math.h>
+
+IMPLEMENT_SERIAL(CDulVolumeGraph, CKChart, 0)
+
+INT32 CDulVolumeGraph::s_nNewestVolumes[3] = {0, 0, 0};
+CPoint CDulVolumeGraph::s_ptLastTip(0, 0);
+
+namespace
+{
+const char kGraphName[] = "双向成交量";
+
+// Buy (outer) plus sell (inner) volume, without 32-bit overflow.
+long long BuySell(const CPeriodRecord& record)
+{
+    return (long long)record.m_nOuterVolume + record.m_nInnerVolume;
+}
+} // namespace
+
+CDulVolumeGraph::CDulVolumeGraph()
+{
+    m_wGraphType = GRAPH_TWO_WAY_VOLUME;
+    m_wDecimals = 0;
+}
+
+CDulVolumeGraph::CDulVolumeGraph(const CRect& rect, CGraphPane* pPane) : CKChart(rect, pPane)
+{
+    m_wGraphType = GRAPH_TWO_WAY_VOLUME;
+    m_wDecimals = 0;
+}
+
+CDulVolumeGraph::~CDulVolumeGraph() {}
+
+void CDulVolumeGraph::Serialize(CArchive& ar)
+{
+    CKChart::Serialize(ar);
+    m_wDecimals = 0;
+}
+
+WORD CDulVolumeGraph::GetDecimals()
+{
+    return 0;
+}
+
+CString CDulVolumeGraph::GetGraphName()
+{
+    return kGraphName;
+}
+
+void CDulVolumeGraph::Draw(CDC* pDC, int nFlag)
+{
+    if (m_byScaleMode != SCALE_LINEAR)
+        m_byScaleMode = SCALE_LINEAR;
+    CKChart::Draw(pDC, nFlag);
+}
+
+void CDulVolumeGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin)
+{
+    const CPeriodRecord* p = (const CPeriodRecord*)pRecords;
+    BOOL bFirst = TRUE;
+    for (int i = 0; p != NULL && i < wCount; i++)
+    {
+        if (p[i].m_byInvalid)
+            continue;
+        float v = (float)BuySell(p[i]);
+        if (v < 0.0f)
+            v = 0.0f;
+        if (v > *pfMax)
+            *pfMax = v;
+        if (v < *pfMin)
+            *pfMin = v;
+        if (bFirst)
+        {
+            m_fBaseValue = v;
+            bFirst = FALSE;
+        }
+    }
+    if (*pfMin < 0.0f)
+        *pfMin = 0.0f;
+    *pfMax += (*pfMax - *pfMin) / 30;
+}
+
+int CDulVolumeGraph::ValueY(float fValue)
+{
+    AnalysisPoint point;
+    point.m_fValue = fValue;
+    POINT pt = {0, 0};
+    ValueToY(&point, &pt, 1, 2);
+    return pt.y;
+}
+
+void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
+{
+    if (m_nLastIndex < m_nFirstIndex || pDC == NULL)
+        return;
+    m_nMarkIndex = m_nLastIndex;
+    int nSaved = pDC->SaveDC();
+    CRect rectClip = m_rectPlot;
+    rectClip.NormalizeRect();
+    pDC->IntersectClipRect(&rectClip);
+    int nLast = m_nLastIndex;
+    WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);
+    const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
+    if (pRecords != NULL && wCount > 0 && m_fMaxValue != m_fMinValue)
+    {
+        float x = (float)m_rectPlot.left;
+        for (int i = 0; i < wCount; i++, x += m_fBarWidth)
+        {
+            INT32 nVolumes[3] = {(INT32)BuySell(pRecords[i]), pRecords[i].m_nInnerVolume,
+                                 pRecords[i].m_nOuterVolume};
+            DrawRecord(pDC, x, nVolumes, 0);
+        }
+    }
+    pDC->RestoreDC(nSaved);
+}
+
+void CDulVolumeGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
+{
+    if (pDC == NULL || pRecord == NULL || m_pPane == NULL)
+        return;
+    const INT32* pnVolumes = (const INT32*)pRecord;
+    int yBuy = ValueY((float)pnVolumes[2]);
+    int ySell = ValueY((float)pnVolumes[1]);
+    float h = m_fBarWidth / 2;
+    int nLeft = (int)(x - h), nRight = (int)(x + h);
+    int B = m_rectPlot.bottom;
+
+    CBrush brushUp(m_pPane->m_crRise), brushDown(m_pPane->m_crFall);
+    CBrush* pOldBrush = pDC->SelectObject(&brushUp);
+    // The sell block stands on the buy block (y upwards).
+    pDC->Rectangle(nLeft, ySell + yBuy - B, nRight, yBuy);
+    pDC->SelectObject(&brushDown);
+    pDC->Rectangle(nLeft, yBuy, nRight, B);
+    pDC->SelectObject(pOldBrush);
+}
+
+void* CDulVolumeGraph::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+{
+    CKChart::UpdateNewestRecord(nRecordType, pData, pfMax, pfMin, wGoodsId);
+    if (GpGraphDataMgr == NULL)
+        return NULL;
+    const CPeriodRecord* pRecord = (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(NULL, wGoodsId, GetPeriod());
+    if (pRecord == NULL)
+        return NULL;
+    s_nNewestVolumes[0] = (INT32)BuySell(*pRecord);
+    s_nNewestVolumes[1] = pRecord->m_nInnerVolume;
+    s_nNewestVolumes[2] = pRecord->m_nOuterVolume;
+    float fTotal = (float)(DWORD)pRecord->m_nVolume;
+    if (fTotal > *pfMax)
+        *pfMax = fTotal;
+    else if (fTotal < *pfMin)
+        *pfMin = fTotal;
+    return s_nNewestVolumes;
+}
+
+BOOL CDulVolumeGraph::ShowTip(CPoint point)
+{
+    if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL)
+        return FALSE;
+    m_nMarkIndex = m_nLastIndex;
+    CPoint ptLogical = point;
+    CDC* pDC = GetPaneDC();
+    if (pDC == NULL)
+        return FALSE;
+    m_pPane->PrepareDC(pDC);
+    pDC->DPtoLP(&ptLogical);
+    ReleasePaneDC(pDC);
+
+    float x = (float)m_rectPlot.left;
+    int w = (int)(m_fBarWidth / 2);
+    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++, x += m_fBarWidth)
+    {
+        const CPeriodRecord& record = m_pRecords[i];
+        // A marked record has no tip.
+        if (record.m_byInvalid)
+            continue;
+        long long t = BuySell(record);
+        int nLeft = (int)(x - w);
+        CRect rect(nLeft, ValueY((float)t), nLeft + (int)m_fBarWidth, m_rectPlot.bottom - 2);
+        rect.NormalizeRect();
+        rect.InflateRect(1, 1);
+        if (!rect.PtInRect(ptLogical))
+            continue;
+        CChartTip* pTip = GetChartTip();
+        if (g_bShowChartTip && pTip != NULL && ::IsWindow(pTip->GetSafeHwnd()))
+        {
+            CPoint ptScreen = point;
+            m_pPane->ClientToScreen(&ptScreen);
+            if (ptScreen != s_ptLastTip)
+            {
+                CString strText;
+                strText.Format("总成交量: %lld手\n买量: %ld\n卖量: %ld", t, (long)record.m_nOuterVolume,
+                               (long)record.m_nInnerVolume);
+                if (pTip->IsWindowVisible())
+                    pTip->ShowWindow(SW_HIDE);
+                pTip->ShowTip(ptScreen.x, ptScreen.y, strText, 8);
+                s_ptLastTip = ptScreen;
+            }
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDulVolumeGraph::GetValueText(CTime* pTime, CString* pText)
+{
+    if (m_pPane == NULL || pText == NULL || m_pRecords == NULL)
+        return;
+    int nIndex = m_pPane->m_nCursorBar;
+    if (nIndex < 0 || nIndex >= m_nRecordCount || m_pRecords[nIndex].m_byInvalid)
+        return;
+    const CPeriodRecord& record = m_pRecords[nIndex];
+    pText->Format("(量%lld 买量%ld 卖量 %ld )", BuySell(record), (long)record.m_nOuterVolume,
+                  (long)record.m_nInnerVolume);
+}

@@ -1,0 +1,157 @@
+// Ex-rights end to end: day bars of a simulator stock with a 10-for-10 bonus
+// fetched through the history cache, its events through the chart's request;
+// the raw bars halve at the ex-rights date, the adjusted ones (forward and
+// backward) move as the day series does, at most 10 % a day.
+#include "ChartTestSupport.h"
+#include "HisDataTestSupport.h"
+#include "HistoryTestSupport.h"
+#include "NetRequestManager.h"
+#include "OutsideTestSupport.h"
+
+#include <math.h>
+
+using namespace charttest;
+using namespace hisdatatest;
+
+namespace
+{
+// Wednesday 16 December 2026, 10:00:30 Beijing time.
+const long long SIM_NOW = 1797386430;
+
+class GraphPowerEndToEnd : public ChartFixture, protected HisDataScopes
+{
+protected:
+    outsidetest::InfoSimulator m_sim;
+    std::unique_ptr<CNetRequestManager> m_pRequests;
+    WORD m_wStock = 0;
+
+    void SetUp() override
+    {
+        ChartFixture::SetUp();
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        m_sim.Start("--now " + std::to_string(SIM_NOW) + " --seed 7");
+        ASSERT_FALSE(TakeSimTables(m_sim).empty());
+        const std::string strFound = m_sim.Control("find 600000");
+        ASSERT_EQ(strFound.compare(0, 3, "OK "), 0) << strFound;
+        m_wStock = (WORD)atoi(strFound.c_str() + 3);
+
+        m_pPrices.reset(new TestPriceManager);
+        m_pPrices->Item(m_wStock).m_PriceItem.m_byDecimals = 2;
+        m_pMode.reset(new historytest::AppModeScope(APPMODE_ONLINE));
+        m_pClock.reset(new ClockScope(CTime(__time64_t(SIM_NOW))));
+        m_pSwitches.reset(new SwitchScope(TRUE, FALSE));
+        m_pCache.reset(new CacheScope);
+        m_pRequests.reset(new CNetRequestManager);
+        m_pRequests->SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
+        const std::string strUserDir = m_pScope->Dir().Path() + "\\";
+        m_pRequests->SetPath(strUserDir.c_str(), (strUserDir + "Data\\Quovex.ini").c_str());
+        GpKelvora = m_pRequests.get();
+        m_pPane->m_wGoodsId = m_wStock;
+        m_pPane->m_nPeriod = 1440;
+    }
+    void TearDown() override
+    {
+        GpKelvora = NULL;
+        m_pRequests.reset();
+        Release();
+        WSACleanup();
+        ChartFixture::TearDown();
+    }
+
+    // Every move from a close to the next open and close within 10 %, from record nFrom on.
+    static void ExpectDayMovesWithinTenPercent(const std::vector<CPeriodRecord>& bars, size_t nFrom,
+                                               const char* pszWhat)
+    {
+        for (size_t i = nFrom; i + 1 < bars.size(); i++)
+        {
+            const double c = bars[i].m_nClose;
+            ASSERT_GT(c, 0.0) << pszWhat << " " << i;
+            EXPECT_LE(fabs(bars[i + 1].m_nOpen / c - 1.0), 0.10) << pszWhat << " open after " << i;
+            EXPECT_LE(fabs(bars[i + 1].m_nClose / c - 1.0), 0.10) << pszWhat << " close after " << i;
+        }
+    }
+};
+} // namespace
+
+TEST_F(GraphPowerEndToEnd, TenForTenBonusHalvesTheRawBarsAndAdjustedBarsShowNoGap)
+{
+    // A Tuesday well before the intraday history.
+    const INT32 X = T(2026, 9, 15, 0, 0);
+    ASSERT_EQ(m_sim.Control("power-events " + std::to_string(m_wStock) + " " + std::to_string(X) + ":0:10:0:0"),
+              "OK 1");
+    ChartWnd chart(m_wStock, 1440);
+    const Answer answer = Ask(**m_pCache, m_wStock, 1440, 300, &chart);
+    ASSERT_NE(answer.pData, nullptr) << m_sim.Control("count e 3");
+    ASSERT_GT(answer.nCount, 100);
+    const std::vector<CPeriodRecord> raw(answer.Bars(), answer.Bars() + answer.nCount);
+    size_t k = 0;
+    for (size_t i = 0; i < raw.size(); i++)
+        if (raw[i].m_time <= X)
+            k = i;
+    ASSERT_EQ(raw[k].m_time, X);
+    ASSERT_GT(k, 5u);
+    ASSERT_LT(k + 5, raw.size());
+
+    // Raw: the step from the ex-rights day's close to the next open is about a half.
+    const double step = (double)raw[k + 1].m_nOpen / raw[k].m_nClose;
+    EXPECT_GE(step, 0.45);
+    EXPECT_LE(step, 0.55);
+    // Elsewhere the series moves at most 10 % a day.
+    ExpectDayMovesWithinTenPercent(std::vector<CPeriodRecord>(raw.begin(), raw.begin() + k + 1), 0, "raw before");
+    ExpectDayMovesWithinTenPercent(std::vector<CPeriodRecord>(raw.begin() + k + 1, raw.end()), 0, "raw after");
+
+    CGraph* pGraph = new CGraph(CRect(0, 300, 500, 0), m_pPane);
+    pGraph->m_wGraphType = GRAPH_KLINE;
+    m_pPane->m_arGraphs.Add(pGraph);
+    const CTime from = CTime::FromTime32(raw.front().m_time), to = CTime::FromTime32(raw.back().m_time);
+
+    // Forward: the bars up to the date scaled down (the first record is never scaled).
+    m_pPane->m_byPowerMode = 1;
+    std::vector<CPeriodRecord> forward = raw;
+    EXPECT_EQ(pGraph->AdjustPowerData(forward.data(), (WORD)forward.size(), from, to), 1);
+    ASSERT_EQ(pGraph->GetPowerNum(), 1);
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    ExpectDayMovesWithinTenPercent(forward, 1, "forward");
+    EXPECT_EQ(forward[k + 1].m_nOpen, raw[k + 1].m_nOpen);
+
+    // Backward: the bars after the date scaled up.
+    m_pPane->m_byPowerMode = 2;
+    std::vector<CPeriodRecord> backward = raw;
+    EXPECT_EQ(pGraph->AdjustPowerData(backward.data(), (WORD)backward.size(), from, to), 1);
+    ExpectDayMovesWithinTenPercent(backward, 0, "backward");
+    EXPECT_EQ(backward[k].m_nClose, raw[k].m_nClose);
+}
+
+// A stock's own events lie on its served day bars; before its bonus-only one
+// the raw bars stand higher by the bonus, after adjustment they do not.
+TEST_F(GraphPowerEndToEnd, OwnEventsLieOnServedBarsAndTheBonusAloneIsDividedOut)
+{
+    ChartWnd chart(m_wStock, 1440);
+    const Answer answer = Ask(**m_pCache, m_wStock, 1440, 600, &chart);
+    ASSERT_NE(answer.pData, nullptr);
+    const std::vector<CPeriodRecord> raw(answer.Bars(), answer.Bars() + answer.nCount);
+    CGraph* pGraph = new CGraph(CRect(0, 300, 500, 0), m_pPane);
+    pGraph->m_wGraphType = GRAPH_KLINE;
+    m_pPane->m_arGraphs.Add(pGraph);
+    pGraph->RequestPowerData();
+    ASSERT_EQ(pGraph->GetPowerNum(), 3);
+    int nBonusOnly = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        const PowerRecord& event = pGraph->m_pPowerData[i];
+        size_t k = raw.size();
+        for (size_t j = 0; j < raw.size(); j++)
+            if (raw[j].m_time == event.m_tmExRights)
+                k = j;
+        ASSERT_LT(k + 1, raw.size()) << "event " << i << " not on a served bar";
+        if (event.m_fCash != 0.0f || event.m_fRatio1 != 0.0f)
+            continue;
+        nBonusOnly++;
+        const double factor = 10.0 / (10.0 + event.m_fRatio3);
+        const double step = (double)raw[k + 1].m_nOpen / raw[k].m_nClose;
+        EXPECT_GE(step, factor * 0.9);
+        EXPECT_LE(step, factor * 1.1);
+    }
+    EXPECT_EQ(nBonusOnly, 1);
+}
