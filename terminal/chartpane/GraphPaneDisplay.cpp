@@ -69,6 +69,10 @@ LOGFONT FontOf(CFont& font)
     memset(&lf, 0, sizeof(lf));
     if (font.GetSafeHandle() != NULL)
         font.GetLogFont(&lf);
+    // The face is written terminated, with nothing after its end.
+    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    const size_t nFace = strlen(lf.lfFaceName);
+    memset(lf.lfFaceName + nFace, 0, LF_FACESIZE - nFace);
     return lf;
 }
 
