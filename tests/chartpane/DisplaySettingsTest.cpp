@@ -263,22 +263,38 @@ TEST_F(DisplaySettings, EveryCutLengthLeavesTheSettingsAsTheyWere)
     pane.m_crRise = 0xABCDEF;
     const std::vector<BYTE> before = DisplayBytes(pane);
     GoldenFile golden(true);
-    pane.m_bDisplayOnly = 1;
     for (size_t n = 0; n < golden.bytes.size(); n++)
     {
-        WriteFileBytes(GraphFile("cut.lst"), std::vector<BYTE>(golden.bytes.begin(), golden.bytes.begin() + n));
-        EXPECT_FALSE(pane.SerializeToFile(TRUE, "cut.lst", FALSE)) << n;
+        CMemFile file;
+        if (n > 0)
+            file.Write(golden.bytes.data(), (UINT)n);
+        file.SeekToBegin();
+        bool bThrown = false;
+        try
+        {
+            CArchive ar(&file, CArchive::load);
+            pane.SerializeDisplay(ar);
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+            bThrown = true;
+        }
+        EXPECT_TRUE(bThrown) << n;
         std::vector<BYTE> after = DisplayBytes(pane);
         if (after != before)
         {
-            size_t k = 0;
-            while (k < after.size() && k < before.size() && after[k] == before[k])
-                k++;
-            ADD_FAILURE() << "changed by " << n << " bytes at offset " << k;
+            ADD_FAILURE() << "changed by " << n << " bytes";
             break;
         }
     }
+    // Through the file: FALSE, nothing changed.
+    WriteFileBytes(GraphFile("cut.lst"), std::vector<BYTE>(golden.bytes.begin(), golden.bytes.begin() + 800));
+    pane.m_bDisplayOnly = 1;
+    EXPECT_FALSE(pane.SerializeToFile(TRUE, "cut.lst", FALSE));
+    EXPECT_FALSE(pane.SerializeToFile(TRUE, "missing.lst", FALSE));
     pane.m_bDisplayOnly = 0;
+    EXPECT_EQ(DisplayBytes(pane), before);
 }
 
 TEST_F(DisplaySettings, CountsOutsideTheirRangesAreBounded)
