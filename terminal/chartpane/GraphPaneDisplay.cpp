@@ -6,7 +6,7 @@
 #include "Exception.h"
 #include "File.h"
 #include "Graph.h"
-#include "SafeFile.h"
+#include "StoredObject.h"
 #include "UserDir.h"
 
 #include <string.h>
@@ -75,6 +75,23 @@ LOGFONT FontOf(CFont& font)
     memset(lf.lfFaceName + nFace, 0, LF_FACESIZE - nFace);
     return lf;
 }
+
+// What SerializeToFile writes: the settings while m_bDisplayOnly, else the whole pane.
+class CPaneFileBody : public CObject
+{
+public:
+    explicit CPaneFileBody(CGraphPane& pane) : m_pane(pane) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (m_pane.m_bDisplayOnly)
+            m_pane.SerializeDisplay(ar);
+        else
+            m_pane.Serialize(ar);
+    }
+
+private:
+    CGraphPane& m_pane;
+};
 
 int Bounded(int nValue, int nLow, int nHigh)
 {
@@ -330,28 +347,8 @@ BOOL CGraphPane::SerializeToFile(BOOL bLoad, LPCSTR lpszFileName, BOOL bRelayout
 
     ::CreateDirectoryA(Gf_GetUserFilePath("Data"), NULL);
     ::CreateDirectoryA(strFolder, NULL);
-    const CString strWork = Gf_WorkFilePath(strPath);
-    CFile file;
-    if (!file.Open(strWork, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
-        return FALSE;
-    try
-    {
-        CArchive ar(&file, CArchive::store, 4096);
-        if (m_bDisplayOnly)
-            SerializeDisplay(ar);
-        else
-            Serialize(ar);
-        ar.Close();
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        file.Abort();
-        Gf_RemoveFile(strWork);
-        return FALSE;
-    }
-    return Gf_ReplaceWithWorkFile(strWork, strPath);
+    CPaneFileBody body(*this);
+    return Gf_StoreObject(body, strPath) == STORE_DONE;
 }
 
 BOOL CGraphPane::SaveDisplaySettings()

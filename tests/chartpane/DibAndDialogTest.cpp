@@ -3,7 +3,7 @@
 
 #include "AboutIds.h"
 #include "CenteredDlg.h"
-#include "DibHelpers.h"
+#include "BitmapToDib.h"
 
 #include <string.h>
 

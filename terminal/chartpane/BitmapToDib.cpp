@@ -1,42 +1,18 @@
+#include "BitmapToDib.h"
+
+// The login library's reading of packed bitmaps serves the counts.
 #include "DibHelpers.h"
 
 #include <string.h>
 
 WORD Gf_DIBNumColors(const void* pHeader)
 {
-    if (pHeader == NULL)
-        return 0;
-    const BITMAPINFOHEADER* pInfo = static_cast<const BITMAPINFOHEADER*>(pHeader);
-    WORD wBits;
-    if (pInfo->biSize == sizeof(BITMAPINFOHEADER))
-    {
-        if (pInfo->biClrUsed != 0)
-            return (WORD)pInfo->biClrUsed;
-        wBits = pInfo->biBitCount;
-    }
-    else
-        wBits = static_cast<const BITMAPCOREHEADER*>(pHeader)->bcBitCount;
-    switch (wBits)
-    {
-    case 1:
-        return 2;
-    case 4:
-        return 16;
-    case 8:
-        return 256;
-    default:
-        return 0;
-    }
+    return pHeader != NULL ? Gf_DibColorCount((LPCSTR)pHeader) : 0;
 }
 
 WORD Gf_DIBPaletteSize(const void* pHeader)
 {
-    if (pHeader == NULL)
-        return 0;
-    const WORD wColors = Gf_DIBNumColors(pHeader);
-    if (static_cast<const BITMAPINFOHEADER*>(pHeader)->biSize == sizeof(BITMAPINFOHEADER))
-        return (WORD)(wColors * sizeof(RGBQUAD));
-    return (WORD)(wColors * sizeof(RGBTRIPLE));
+    return pHeader != NULL ? Gf_DibPaletteSize((LPCSTR)pHeader) : 0;
 }
 
 HGLOBAL Gf_BitmapToDIB(HBITMAP hBitmap, HPALETTE hPalette)
