@@ -34,19 +34,25 @@ protected:
     std::string GraphFile(const char* pszName) const { return m_model->PathOf((std::string("Data\\Graph\\") + pszName).c_str()); }
 };
 
-// The bytes an archive gets from a pane's settings (SerializeDisplay storing).
-inline std::vector<BYTE> DisplayBytes(CGraphPane& pane)
+// The bytes a storing archive gets from a writer.
+template <class Writer> std::vector<BYTE> StoredBytes(Writer write)
 {
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        pane.SerializeDisplay(ar);
+        write(ar);
         ar.Close();
     }
     std::vector<BYTE> bytes((size_t)file.GetLength());
     file.SeekToBegin();
     file.Read(bytes.data(), (UINT)bytes.size());
     return bytes;
+}
+
+// The bytes of a pane's settings (SerializeDisplay storing).
+inline std::vector<BYTE> DisplayBytes(CGraphPane& pane)
+{
+    return StoredBytes([&](CArchive& ar) { pane.SerializeDisplay(ar); });
 }
 
 inline void WriteFileBytes(const std::string& strPath, const std::vector<BYTE>& bytes)

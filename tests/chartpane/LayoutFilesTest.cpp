@@ -21,16 +21,7 @@ class LayoutFiles : public PaneFixture
 
 std::vector<BYTE> BodyOf(CGraphPane& pane)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        pane.Serialize(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
+    return StoredBytes([&](CArchive& ar) { pane.Serialize(ar); });
 }
 
 // Loads a body; whether the load was refused (an exception).
