@@ -429,3 +429,55 @@ TEST_F(PaneObject, TheFrameSeesTheChartPane)
     EXPECT_EQ(ids[1], 8);
     m_pPane->m_arOverlayGoods.RemoveAll();
 }
+
+namespace
+{
+std::vector<std::pair<WPARAM, LPARAM>> s_linkMessages;
+LRESULT CALLBACK LinkRecorderProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_QUOTE_LINKPANE)
+        s_linkMessages.push_back({wParam, lParam});
+    return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+}
+
+CGraph* MakeOverlayFormula(int, const CRect& rect, CGraphPane* pPane, LPCTSTR)
+{
+    return new CTestGraph(rect, pPane, GRAPH_FORMULA);
+}
+} // namespace
+
+TEST_F(PaneObject, CreationOverlaysTheAddOnIndexAndClosingUnlinksTheQuotePanes)
+{
+    FormulaChartHooks& hooks = Gf_GetFormulaChartHooks();
+    auto pfnOld = hooks.pfnCreateOverlay;
+    hooks.pfnCreateOverlay = &MakeOverlayFormula;
+    const CString strOldAddOn = g_strAddOnIndex;
+    g_strAddOnIndex = "MA";
+
+    CGraphPane* pPane = new CGraphPane;
+    pPane->m_wGoodsId = 7;
+    pPane->m_strMainIndicator = "";
+    ASSERT_TRUE(pPane->Create(NULL, NULL, WS_CHILD, CRect(0, 0, 300, 200), m_pFrame, 4003, NULL));
+    ASSERT_GE(pPane->GetGraphCount(), 1);
+    ASSERT_EQ(pPane->GetGraph(0)->GetOverlayCount(), 1);
+    EXPECT_EQ(pPane->GetGraph(0)->GetOverlay(0)->m_wGraphType, GRAPH_FORMULA);
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = LinkRecorderProc;
+    wc.hInstance = ::GetModuleHandleA(NULL);
+    wc.lpszClassName = "ChartPaneLinkRecorder";
+    ::RegisterClassA(&wc);
+    HWND hQuote = ::CreateWindowA("ChartPaneLinkRecorder", "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+    ASSERT_NE(hQuote, nullptr);
+    s_linkMessages.clear();
+    const HWND hPane = pPane->GetSafeHwnd();
+    pPane->m_listLinkedQuoteWnds.AddTail((void*)hQuote);
+    pPane->SendMessage(WM_CLOSE);
+    ASSERT_EQ(s_linkMessages.size(), 1u);
+    EXPECT_EQ(s_linkMessages[0].first, 0u);
+    EXPECT_EQ((HWND)s_linkMessages[0].second, hPane);
+    ::DestroyWindow(hQuote);
+
+    g_strAddOnIndex = strOldAddOn;
+    hooks.pfnCreateOverlay = pfnOld;
+}
