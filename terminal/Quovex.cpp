@@ -2,6 +2,7 @@
 #include "CodeInput.h"
 #include "Coordinator.h"
 #include "FrameIds.h"
+#include "GraphPane.h"
 #include "MarketStatPane.h"
 #include "QuotePane.h"
 #include "QuotePaneHost.h"
@@ -18,7 +19,8 @@ namespace
 {
 // The pane kinds a page file names are made by class name: the program keeps
 // their classes linked in.
-CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane)};
+CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane),
+                                        RUNTIME_CLASS(CGraphPane)};
 
 // What the quote panes ask of the main frame: the link toggle (the frame's
 // own command) and a goods opened as a chart with its group.

@@ -1,7 +1,10 @@
 #include "GraphPane.h"
 
+#include "ChartIds.h"
 #include "Graph.h"
 #include "ChartTip.h"
+#include "SafeFile.h"
+#include "UserDir.h"
 #include "PagesIds.h"
 #include "GoodsPriceManager.h"
 #include "PrintInfo.h"
@@ -21,8 +24,11 @@ namespace
 const UINT GRAPH_PANE_TEMPLATE = IDD_EMPTY_PANE;
 const char kValueText[] = "88880000";
 const char kNameLetter[] = "Ｘ";
+const char* const kKindCaptions[] = {"K线", "OX图", "宝塔线", "美国线", "新价线",
+                                     "收盘价位图", "成交量图", "时间图", "趋势图", "双向成交量"};
+const char* const kKindCodes[] = {"K", "OX", "TOWER", "BAR", "NPL", "CLOSEPRI", "VOLUME", "TIME", "TICK", "DULVOL"};
+const char* const kDefaultGraphNames[GRAPH_MAX_GRAPHS] = {"K", "VOLUME", "RSI", "MACD", "KDJ", "BIAS"};
 
-PFN_IS_VOLUME_FORMULA s_pfnIsVolumeFormula = NULL;
 
 // The LOGFONT height of a size in points on the main window's screen.
 int PointHeight(int nPoints)
@@ -43,13 +49,6 @@ SIZE MeasureText(CFont& font, const char* pszText)
 }
 } // namespace
 
-PFN_IS_VOLUME_FORMULA Gf_SetVolumeFormulaTest(PFN_IS_VOLUME_FORMULA pfnTest)
-{
-    PFN_IS_VOLUME_FORMULA pfnOld = s_pfnIsVolumeFormula;
-    s_pfnIsVolumeFormula = pfnTest;
-    return pfnOld;
-}
-
 CMainScreenDC::CMainScreenDC() : m_hWnd(NULL), m_hDC(NULL)
 {
     CWnd* pMain = AfxGetMainWnd();
@@ -65,27 +64,91 @@ CMainScreenDC::~CMainScreenDC()
 }
 
 CGraphPane::CGraphPane()
-    : CPane(GRAPH_PANE_TEMPLATE), m_bColorPrint(0), m_nCursorBar(0), m_nMouseMode(0), m_fValueZoom(0.75f),
-      m_nOverlayGoodsCount(0), m_pChartTip(NULL), m_nCostLevels(70), m_bShowCostDistribution(0),
-      m_bClickTogglesQuery(0), m_byOverlayScaleMode(1), m_nBarCount(100), m_nReserved30(30), m_fReservedFloat(9.0f),
-      m_nPeriod(5), m_wGoodsId(0xFFFF), m_byPowerMode(0), m_nPrevPowerMode(0), m_wPowerGoods(0xFFFF),
-      m_bPowerMissing(0), m_bRecalcValues(0), m_bCursorValues(0)
+    : CPane(GRAPH_PANE_TEMPLATE), m_bColorPrint(0), m_pBarDataWnd(NULL), m_bAcceptLiveData(0), m_nCursorBar(0),
+      m_byLayoutSlot(0), m_nMouseMode(0), m_nPrevMouseMode(0), m_nSavedMouseMode(0), m_bMouseCaptured(0),
+      m_nLineTool(0), m_nLineGraph(-1), m_nLinePointCount(0), m_pLinePoints(NULL), m_ptRubberEnd(0, 0),
+      m_ptCursor(-1, -1), m_ptRangeAnchor(0, 0), m_ptRangeEnd(0, 0), m_bSelectingRange(0), m_bMouseReady(1),
+      m_nTickFilterVolume(500), m_fValueZoom(0.75f), m_nCrossBar(0), m_byCrossPrice(0), m_bKeyboardDrawing(0),
+      m_byLastCrossPrice(0), m_ptCross(0, 0), m_nOverlayGoodsCount(0), m_pChartTip(NULL), m_nCostLevels(70),
+      m_bShowCostDistribution(0), m_bClickTogglesQuery(0), m_nPeriod(5), m_byOverlayScaleMode(1), m_nBarCount(100),
+      m_nReserved30(30), m_wGoodsId(0xFFFF), m_bReloadData(0), m_byFormulaMenuKind(0), m_fReservedFloat(9.0f),
+      m_byPowerMode(0), m_nPrevPowerMode(0), m_wPowerGoods(0xFFFF), m_bPowerMissing(0), m_bRecalcValues(0),
+      m_nRetryTimerId(0), m_nGoodsListPos(0), m_bCursorValues(0), m_bMemValid(0), m_bOverLine(0), m_bOverHandle(0),
+      m_nBoundaryGraph(-1), m_ptBoundaryStart(0, 0), m_nBoundaryOffset(0), m_bGoldenMirrored(0),
+      m_ptLineMoveStart(0, 0), m_ptPointMoveStart(0, 0), m_ptGrabbed(0, 0), m_ptGoldenBase(0, 0), m_nActiveGraph(-1),
+      m_nActiveChild(-1), m_bDragView(0), m_bActiveIsGraph(1), m_bDisplayOnly(0), m_nGraphCount(2),
+      m_nCycleInterval(0), m_nHoverBar(GRAPH_NO_HOVER_BAR), m_bGoodsRegistered(FALSE), m_wRegisteredGoods(0xFFFF),
+      m_nRegisteredPeriod(0)
 {
+    // 2-3
+    m_strMainIndicator = "MA";
+    memset(m_szGraphNames, 0, sizeof(m_szGraphNames));
+    for (int i = 0; i < GRAPH_MAX_GRAPHS; i++)
+        lstrcpynA(m_szGraphNames[i], kDefaultGraphNames[i], GRAPH_NAME_SIZE);
+    m_pRangeTip[0] = m_pRangeTip[1] = NULL;
+    m_pCostTip[0] = m_pCostTip[1] = NULL;
+    // 4
     m_nPaneType = PANE_TYPE_CHART;
     LoadPaneMenu(PANE_TYPE_CHART);
+    // 5-6
     memset(m_nStyle, 0, sizeof(m_nStyle));
     memset(&m_lfQuote, 0, sizeof(m_lfQuote));
     m_nReserved14400[0] = m_nReserved14400[1] = 14400;
     SetDefaultDisplay();
+    // 7
+    BuildLayoutSlots();
+    m_menuContext.LoadMenu(IDR_GRAPH_CONTEXT);
+    BuildFormulaMenu();
+    m_byFormulaMenuKind = 0;
+    // 8
+    g_arGraphNames.RemoveAll();
+    for (int i = 0; i < (int)(sizeof(kKindCodes) / sizeof(kKindCodes[0])); i++)
+    {
+        m_arGraphCaptions.Add(kKindCaptions[i]);
+        m_arGraphNames.Add(kKindCodes[i]);
+        g_arGraphNames.Add(kKindCodes[i]);
+    }
+    GetIndicatorFormulas(m_arGraphNames, m_arGraphCaptions);
+    // 9
+    m_crTimeCenterLine = 0x00FF00;
+    LoadTimeNoValue();
+    // 10: the graph list file (an exact name search in Data\Graph).
+    if (g_szUserDir[0] != '\0' && Gf_FileExists(Gf_GetUserFilePath("Data\\Graph\\graph.lst")))
+    {
+        m_bDisplayOnly = 1;
+        SerializeToFile(TRUE, "graph.lst", FALSE);
+        m_bDisplayOnly = 0;
+    }
+    // 11
+    m_bAcceptLiveData = 1;
 }
 
 CGraphPane::~CGraphPane()
 {
-    for (INT_PTR i = 0; i < m_arGraphs.GetSize(); i++)
-        delete (CGraph*)m_arGraphs[i];
-    m_arGraphs.RemoveAll();
-    delete m_pChartTip; // the tip window goes with its owner
-    m_pChartTip = NULL;
+    SaveLayoutSlot();
+    ReleaseGoods();
+    DeleteGraphs(m_arGraphs);
+    DeleteGraphs(m_arExtraGraphs1);
+    DeleteGraphs(m_arExtraGraphs2);
+    if (m_pBarDataWnd != NULL)
+    {
+        if (::IsWindow(m_pBarDataWnd->GetSafeHwnd()))
+            m_pBarDataWnd->DestroyWindow();
+        delete m_pBarDataWnd;
+        m_pBarDataWnd = NULL;
+    }
+    for (INT_PTR i = 0; i < m_arLayoutSlots.GetSize(); i++)
+        delete (CDisplayNameStruct*)m_arLayoutSlots[i];
+    m_arLayoutSlots.RemoveAll();
+    g_arGraphNames.RemoveAll();
+    m_arGraphNames.RemoveAll();
+    m_arGraphCaptions.RemoveAll();
+    m_bmpMem.DeleteObject();
+    m_dcMem.DeleteDC();
+    m_nRetryTimerId = 0;
+    delete[] m_pLinePoints;
+    m_pLinePoints = NULL;
+    DeleteTips();
 }
 
 void CGraphPane::CreateDefaultFont(CFont& font, LOGFONT& lf, int nPoints, int nWeight, const char* pszFace)
@@ -241,7 +304,7 @@ BOOL CGraphPane::IsVolumeGraph(CGraph* pGraph) const
         return FALSE;
     if (pGraph->m_wGraphType == GRAPH_VOLUME || pGraph->m_wGraphType == GRAPH_SPECIAL_VOLUME)
         return TRUE;
-    return s_pfnIsVolumeFormula != NULL && s_pfnIsVolumeFormula(pGraph);
+    return Gf_IsFormulaChart(pGraph) && Gf_GetFormulaChartName(pGraph).CompareNoCase("VOLUME") == 0;
 }
 
 float CGraphPane::GetOverlayRatio() const

@@ -1,20 +1,28 @@
 #pragma once
 // CGraphPane: the chart pane, a pane of type 3 that shows one goods as a column
-// of graphs (CGraph, terminal/charts/Graph.h). This file holds what the charts
-// read of their owner: the display settings (colours, fonts, options and the
-// style table), the goods, period and bar count, the cursor and drag values,
-// the tip window, the ex-rights values, the graph list, the device-context
-// mapping (y upwards) and the small services the charts call. The graph list
-// file, the layout of the graphs, the pane's own page-file data and painting
-// join the class later.
+// of graphs (CGraph, terminal/charts/Graph.h): the display settings (colours,
+// fonts, options and the style table) and their file graph.lst, the graph list
+// and its layout, the goods, period and bar count, the title and menus, the
+// layout slots with their Display files and the page-file body, the device-
+// context mapping (y upwards) and the small services the charts call. Data
+// receipt, painting, input and commands join the class later.
 #include "Pane.h"
 
 #include "Dc.h"
 #include "GdiObject.h"
 #include "Geometry.h"
 #include "ObArray.h"
+#include "ByteArray.h"
+#include "DWordArray.h"
+#include "GoodsGroupItem.h"
+#include "Menu.h"
+#include "PaneOperations.h"
+#include "PtrList.h"
+#include "StringArray.h"
+#include "WordArray.h"
 
 class CGraph;
+class CGraphPane;
 class CChartTip;
 class CPrintInfo;
 struct CGoodsPriceExItem;
@@ -47,12 +55,72 @@ extern BYTE g_bShowChartTip;
 // Written and read with the display settings, no other use; 1 after every pane's construction.
 extern BYTE g_byDisplayReserved;
 
-// Whether a formula chart computes volumes (its formula is "VOLUME", any case):
-// the formula chart installs the answer; without it no formula chart is one.
-typedef BOOL (*PFN_IS_VOLUME_FORMULA)(CGraph* pGraph);
-PFN_IS_VOLUME_FORMULA Gf_SetVolumeFormulaTest(PFN_IS_VOLUME_FORMULA pfnTest);
+// The formula chart (CSelfGraph) as the pane needs it before that class is
+// linked: the formula chart fills these hooks; without them no graph is a
+// formula chart's overlay and no list dialog opens.
+struct FormulaChartHooks
+{
+    // A new overlay formula chart of the formula on the rectangle; NULL when it cannot be made.
+    CGraph* (*pfnCreateOverlay)(int nOverlayIndex, const CRect& rect, CGraphPane* pPane, LPCTSTR lpszName) = nullptr;
+    // The formula name of a formula chart (graph type 139).
+    CString (*pfnGetFormulaName)(CGraph* pGraph) = nullptr;
+    // The formula-chart list dialog (CSelfGraphListDlg) on a copy of a graph's
+    // child list: TRUE after OK, arChildren then holding the list to keep.
+    BOOL (*pfnRunListDialog)(CWnd* pParent, CObArray& arChildren) = nullptr;
+    // A value-caching graph computes its values again at its next draw.
+    void (*pfnMarkRecompute)(CGraph* pGraph) = nullptr;
+};
+FormulaChartHooks& Gf_GetFormulaChartHooks();
+// TRUE for a formula chart (graph type 139).
+BOOL Gf_IsFormulaChart(CGraph* pGraph);
+// The formula name of a formula chart, empty for other graphs or without the hook.
+CString Gf_GetFormulaChartName(CGraph* pGraph);
 
-class CGraphPane : public CPane
+// Calls of the later input and command work (cursor, cross-hair, line tools,
+// bar-data window, graph type, period, formula menu): until that work fills
+// them the pane's own operations of those names call these (NULL: nothing).
+struct GraphPaneLaterHooks
+{
+    void (*pfnHideCursor)(CGraphPane* pPane, BOOL bErase) = nullptr;
+    void (*pfnToggleCursor)(CGraphPane* pPane) = nullptr;
+    void (*pfnEndLineDrawing)(CGraphPane* pPane) = nullptr;
+    void (*pfnMoveCursorBy)(CGraphPane* pPane, int nBars) = nullptr;
+    void (*pfnDrawCrossHair)(CGraphPane* pPane, CDC* pDC, CPoint point) = nullptr;
+    void (*pfnDrawPriceCross)(CGraphPane* pPane, CDC* pDC, CPoint point) = nullptr;
+    void (*pfnDrawToolLine)(CGraphPane* pPane, CDC* pDC) = nullptr;
+    void (*pfnDrawBarValues)(CGraphPane* pPane, int nBar) = nullptr;
+    BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
+    void (*pfnSetPeriod)(CGraphPane* pPane, int nPeriod, BOOL bReload) = nullptr;
+    void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
+};
+GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks();
+
+// A layout slot: the Display file of one kind of chart pane.
+class CDisplayNameStruct : public CObject
+{
+    DECLARE_SERIAL(CDisplayNameStruct)
+public:
+    CDisplayNameStruct();
+    virtual void Serialize(CArchive& ar) override;
+
+    char m_szFileName[65]; // "Display_%d.gra" once the slot is in use
+    char m_szSlotName[65];
+    BYTE m_bNew;           // never saved yet
+    BYTE m_bFileExists;
+};
+
+const int GRAPH_LAYOUT_SLOTS = 10;
+const int GRAPH_MAX_GRAPHS = 6;
+const int GRAPH_NAME_SIZE = 250;
+// The cycle-play timer.
+const UINT GRAPH_CYCLE_TIMER = 1014;
+
+// The ten main-chart kind codes; every pane's constructor fills them again.
+extern CStringArray g_arGraphNames;
+// The formula a new K-line pane overlays on its main chart ([Login] CKChartAddOnIndex).
+extern CString g_strAddOnIndex;
+
+class CGraphPane : public CPane, public IChartPaneOperations
 {
     DECLARE_SERIAL(CGraphPane)
 public:
@@ -72,9 +140,10 @@ public:
     int GetTopMargin() const { return 0; }
     BOOL IsColorPrint() const { return m_bColorPrint; }
     // Value-axis colour of the graph's position in the pane; a graph that is
-    // not in the list (NULL, an overlay) takes the entry after the last graph.
+    // not in the list (NULL, an overlay) takes the entry after the last graph,
+    // the last entry when six graphs leave none after them.
     COLORREF GetGraphAxisColor(CGraph* pGraph) const;
-    // TRUE for graphs of types 108 and 167 and for a formula chart of volumes.
+    // TRUE for graphs of types 108 and 167 and for a formula chart of "VOLUME" (any case).
     BOOL IsVolumeGraph(CGraph* pGraph) const;
     // Factor of a price-arithmetic main chart; 1.0 for every other chart.
     float GetOverlayRatio() const;
@@ -96,23 +165,117 @@ public:
     int GetGraphCount() const { return (int)m_arGraphs.GetSize(); }
     CGraph* GetGraph(int nIndex) const;
 
-    // ---- Members (public: the charts read and write them) ---------------------------------------
-    BOOL m_bColorPrint;
-    int m_nCursorBar;  // cursor offset from the first visible record of the main graph
-    CObArray m_arGraphs; // CGraph*, index 0 the main graph; owned
-    int m_nMouseMode;  // 1 while the cursor is shown
-    INT32 m_nStyle[GRAPH_STYLE_COUNT];
-    float m_fValueZoom;
-    int m_nOverlayGoodsCount;
-    CChartTip* m_pChartTip;
+    // ---- Display settings and files ------------------------------------------------------------
+    // The settings in the graph list file's layout (825 bytes; 761 without the mark block).
+    void SerializeDisplay(CArchive& ar);
+    // The pane (or, while m_bDisplayOnly, its settings) through a file of
+    // Data\Graph of the user directory; FALSE when it cannot be opened, read or
+    // written (a failed load leaves the pane as it was, a failed store the old file).
+    BOOL SerializeToFile(BOOL bLoad, LPCSTR lpszFileName, BOOL bRelayout);
+    // The settings into graph.lst.
+    BOOL SaveDisplaySettings();
+    // The page-file body and the layout files.
+    virtual void Serialize(CArchive& ar) override;
+    void BuildLayoutSlots();
+    // Stores the layout into its slot's Display file (slots 0..9 only).
+    void SaveLayoutSlot();
 
-    // Display settings, in the order of the graph list file's owner.
+    // ---- Object, layout, title ----------------------------------------------------------------
+    void LayoutGraphs(CRect* pRect, BOOL bRedraw);
+    // The title in a program-wide buffer; NULL without graphs.
+    const char* GetPaneTitleText();
+    // Exchange codes on which no special volume chart is shown ([TimeChart] TimeNoValue).
+    void LoadTimeNoValue();
+    BOOL IsGoodsAllowed(WORD wGoodsId);
+    int SaveMouseMode();
+    int RestoreMouseMode();
+    int ChangeGoods(WORD wGoodsId);
+    // Releases one overlaid goods: its registration and history entry once, its id taken out.
+    BOOL ReleaseOverlayGoods(WORD wGoodsId);
+    // The indicator formulas (kind 0) of the formula store: names and
+    // descriptions (none without a store).
+    static void GetIndicatorFormulas(CStringArray& arNames, CStringArray& arCaptions);
+
+    // ---- Later work's operations (hooks until it lands) --------------------------------------
+    void HideCursor(BOOL bErase);
+    void ToggleCursor();
+    void EndLineDrawing();
+    void MoveCursorBy(int nBars);
+    void DrawCrossHair(CDC* pDC, CPoint point);
+    void DrawPriceCross(CDC* pDC, CPoint point);
+    void DrawToolLine(CDC* pDC);
+    void DrawBarValues(int nBar);
+    void BuildFormulaMenu();
+
+    // ---- The pane base's operations ------------------------------------------------------------
+    virtual int GetGoodsIds(CWordArray& arGoodsIds) override;
+
+    // ---- The frame's operations ----------------------------------------------------------------
+    virtual CString GetPaneTitle() override;
+    virtual int GetGraphType() override;
+    virtual WORD GetGoodsId() override { return m_wGoodsId; }
+    virtual COLORREF GetBackgroundColor() override { return m_crBackground; }
+    virtual void PlayNextGoods() override;
+    virtual void GetGoodsGroup(CGoodsGroupItem* pGroup) override;
+    virtual void SetGoodsGroup(const CGoodsGroupItem* pGroup) override;
+    virtual void SetGraphType(int nType) override;
+    virtual void SetPeriod(int nPeriod, BOOL bReload) override;
+
+    // ---- Members in declaration order (public: the charts read and write them) -----------------
+    CByteArray m_arNoValueExchanges;
+    BOOL m_bColorPrint;
+    CWnd* m_pBarDataWnd;
+    BOOL m_bAcceptLiveData;
+    int m_nCursorBar;  // cursor offset from the first visible record of the main graph
+    CPtrList m_listLinkedQuoteWnds; // HWND
+    CDWordArray m_arLinkedQuotePanes;
+    BYTE m_byLayoutSlot;
+    CObArray m_arGraphs; // CGraph*, index 0 the main graph; owned
+    CObArray m_arLayoutSlots; // CDisplayNameStruct*, owned
+    CObArray m_arExtraGraphs1;
+    CObArray m_arExtraGraphs2;
+    int m_nMouseMode;  // 1 while the cursor is shown
+    int m_nPrevMouseMode;
+    int m_nSavedMouseMode;
+    BOOL m_bMouseCaptured;
+    INT32 m_nStyle[GRAPH_STYLE_COUNT];
+    int m_nLineTool;
+    int m_nLineGraph;
+    int m_nLinePointCount;
+    CPoint* m_pLinePoints;
+    CPoint m_ptRubberEnd;
+    CPoint m_ptCursor;
+    CPoint m_ptRangeAnchor;
+    CPoint m_ptRangeEnd;
+    CChartTip* m_pRangeTip[2];
+    BOOL m_bSelectingRange;
+    BOOL m_bMouseReady;
+    int m_nTickFilterVolume;
+    float m_fValueZoom;
+    int m_nCrossBar;
+    BYTE m_byCrossPrice;
+    BOOL m_bKeyboardDrawing;
+    BYTE m_byLastCrossPrice;
+    CPoint m_ptCross;
+    CChartTip* m_pCostTip[2];
+    int m_nOverlayGoodsCount;
+    CStringArray m_arGraphCaptions;
+    CStringArray m_arGraphNames;
+    CChartTip* m_pChartTip;
+    CWordArray m_arOverlayGoods;
+
     int m_nCostLevels;
     BYTE m_bShowCostDistribution;
     BYTE m_bClickTogglesQuery;
+    int m_nPeriod; // minutes: 0 ticks, 1440 day, 7200 week, 28800 month
     BYTE m_byOverlayScaleMode;
     int m_nBarCount; // 20..2000
     int m_nReserved30;
+    WORD m_wGoodsId; // 0xFFFF none
+    CMenu m_menuContext;
+    CMenu m_menuContext2;
+    BOOL m_bReloadData;
+    BYTE m_byFormulaMenuKind;
     COLORREF m_crBackground;
     COLORREF m_crIndicatorLines[6];
     COLORREF m_crRise;
@@ -150,21 +313,74 @@ public:
     CFont m_fontTimePriVolTable;
     CFont m_fontPriVolTable;
 
-    int m_nPeriod; // minutes: 0 ticks, 1440 day, 7200 week, 28800 month
-    WORD m_wGoodsId; // 0xFFFF none
     BYTE m_byPowerMode; // ex-rights adjustment: 0 none, 1 forward, 2 backward
     BYTE m_nPrevPowerMode;
     WORD m_wPowerGoods;     // goods for which the missing ex-rights message was last considered
     BOOL m_bPowerMissing;   // that message was shown
     BOOL m_bRecalcValues;   // the adjustment mode changed: the values are to be loaded again
+    WORD m_nRetryTimerId;
+    CGoodsGroupItem m_GoodsList;
+    int m_nGoodsListPos;
     BOOL m_bCursorValues;   // a horizontal drag also moves the cursor offset
+    CBitmap m_bmpMem;
+    CDC m_dcMem;
+    BYTE m_bMemValid;
+    BOOL m_bOverLine;
+    BOOL m_bOverHandle;
     CRect m_rcLineHandle[3]; // handles of the selected analysis line, written by its drawing
+    int m_nBoundaryGraph;
+    CPoint m_ptBoundaryStart;
+    int m_nBoundaryOffset;
+    BOOL m_bGoldenMirrored;
+    CPoint m_ptLineMoveStart;
+    CPoint m_ptPointMoveStart;
+    CPoint m_ptGrabbed;
+    CPoint m_ptGoldenBase;
+    int m_nActiveGraph;
+    int m_nActiveChild;
+    BOOL m_bDragView;
+    BOOL m_bActiveIsGraph;
+    CString m_strActiveClass;
+    BYTE m_bDisplayOnly;
+    CString m_strMainIndicator;
+    char m_szGraphNames[GRAPH_MAX_GRAPHS][GRAPH_NAME_SIZE];
+    int m_nGraphCount;
+    int m_nCycleInterval;
+    int m_nHoverBar;
 
 protected:
     // The default fonts, style table, colours and options.
     void SetDefaultDisplay();
     // A font of the defaults: nPoints high on the main window's screen, weight and face.
     void CreateDefaultFont(CFont& font, LOGFONT& lf, int nPoints, int nWeight, const char* pszFace);
+    // The settings from a whole graph list file image; FALSE (nothing changed) when it is damaged.
+    BOOL LoadDisplayImage(const BYTE* pData, size_t nLength);
+    // Each graph of the list takes this pane as owner and its settings; the
+    // first shows the period title with m_bShowGoodsName.
+    void ApplySettingsToGraphs();
+    // The registration of the goods (and the arithmetic charts' second goods) and its history entry.
+    void RegisterGoods();
+    void ReleaseGoods();
+    // The second goods of every price-arithmetic graph with children.
+    void GetArithmeticGoods(CWordArray& arIds) const;
+    static void DeleteGraphs(CObArray& arGraphs);
+    void DeleteTips();
+    CGraph* GetActiveGraph() const;
+
+    // What RegisterGoods registered, released once by ReleaseGoods.
+    BOOL m_bGoodsRegistered;
+    WORD m_wRegisteredGoods;
+    int m_nRegisteredPeriod;
+    CWordArray m_arRegisteredExtra;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnClose();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu);
+    afx_msg void OnValueZoom(UINT nID);
+    afx_msg void OnEditFormulaOverlays();
+    afx_msg void OnUpdateEditFormulaOverlays(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
 };
 
 // The screen device context of the main window (the desktop's without one),

@@ -40,3 +40,13 @@ void Gf_ClearPaneCreators()
 {
     Creators().clear();
 }
+
+BOOL Gf_CanCreatePane(LPCTSTR lpszClassName)
+{
+    if (lpszClassName == NULL || lpszClassName[0] == '\0')
+        return FALSE;
+    if (Creators().count(lpszClassName) != 0)
+        return TRUE;
+    CRuntimeClass* pClass = CRuntimeClass::FromName(lpszClassName);
+    return pClass != NULL && pClass->IsDerivedFrom(RUNTIME_CLASS(CPane));
+}

@@ -169,12 +169,17 @@ protected:
         m_pFrame = new CFrameWnd;
         ASSERT_TRUE(m_pFrame->Create(NULL, "图表测试", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
         m_pPane = NewPane();
+        // A pane with a goods needs no user group; its default graphs are dropped.
+        m_pPane->m_wGoodsId = 7;
         ASSERT_TRUE(m_pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, kClientWidth, kClientHeight),
                                     m_pFrame, 4000, NULL));
         CRect rect;
         m_pPane->GetClientRect(&rect);
         ASSERT_EQ(rect.Width(), kClientWidth);
         ASSERT_EQ(rect.Height(), kClientHeight);
+        for (INT_PTR i = 0; i < m_pPane->m_arGraphs.GetSize(); i++)
+            delete (CGraph*)m_pPane->m_arGraphs[i];
+        m_pPane->m_arGraphs.RemoveAll();
         m_pPane->m_wGoodsId = 7;
         m_pPane->m_nPeriod = 1440;
         m_bars = MakeBars(300);

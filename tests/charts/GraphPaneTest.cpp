@@ -27,9 +27,10 @@ SIZE Extent(CFont* pFont, const char* pszText)
     return size;
 }
 
-BOOL IsVolumeFormula(CGraph* pGraph)
+// The formula name of a test formula chart: "volume" for menu 231, else "RSI".
+CString FormulaNameOf(CGraph* pGraph)
 {
-    return pGraph->m_nMenuId == 231;
+    return pGraph->m_nMenuId == 231 ? CString("volume") : CString("RSI");
 }
 } // namespace
 
@@ -167,10 +168,18 @@ TEST_F(GraphPane, AxisColourByPositionAndVolumeGraphs)
     EXPECT_TRUE(m_pPane->IsVolumeGraph(pFirst));
     pFirst->m_wGraphType = GRAPH_FORMULA;
     pFirst->m_nMenuId = 231;
+    // Without the formula chart's name no formula chart is one of volumes.
     EXPECT_FALSE(m_pPane->IsVolumeGraph(pFirst));
-    PFN_IS_VOLUME_FORMULA pfnOld = Gf_SetVolumeFormulaTest(&IsVolumeFormula);
-    EXPECT_TRUE(m_pPane->IsVolumeGraph(pFirst));
-    Gf_SetVolumeFormulaTest(pfnOld);
+    FormulaChartHooks& hooks = Gf_GetFormulaChartHooks();
+    auto pfnOld = hooks.pfnGetFormulaName;
+    hooks.pfnGetFormulaName = &FormulaNameOf;
+    EXPECT_TRUE(m_pPane->IsVolumeGraph(pFirst)); // "volume" in any case
+    pFirst->m_nMenuId = 0;
+    EXPECT_FALSE(m_pPane->IsVolumeGraph(pFirst));
+    pFirst->m_wGraphType = GRAPH_KLINE;
+    pFirst->m_nMenuId = 231;
+    EXPECT_FALSE(m_pPane->IsVolumeGraph(pFirst)); // only formula charts are asked
+    hooks.pfnGetFormulaName = pfnOld;
     EXPECT_FALSE(m_pPane->IsVolumeGraph(NULL));
     EXPECT_EQ(m_pPane->GetOverlayRatio(), 1.0f);
 }

@@ -1,0 +1,119 @@
+// A page holding a chart pane, written and read back by the page, and the
+// pane's link flag and cycle interval by the chart version of the page read.
+#include "ChartPaneTestSupport.h"
+
+#include "CreateContext.h"
+#include "EmptyPane.h"
+#include "Page.h"
+
+#include <algorithm>
+#include <string.h>
+
+using namespace panetest;
+using charttest::CTestGraph;
+
+namespace
+{
+const DWORD kPageStyle = 0x50000001;
+const INT32 kCycleMark = 0x5A5A1234;
+
+class PageBody : public PaneFixture
+{
+protected:
+    CCreateContext m_context;
+    std::vector<CPage*> m_pages;
+
+    CPage* MakePage()
+    {
+        m_context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
+        CPage* pPage = new CPage;
+        m_pages.push_back(pPage);
+        if (!pPage->CreatePageWindow(m_pFrame, 1, 7, 7, 1, 1, &m_context, TRUE, kPageStyle))
+            return nullptr;
+        m_pFrame->RecalcLayout();
+        testsupport::PumpFor(0);
+        return pPage;
+    }
+    void TearDown() override
+    {
+        for (CPage* pPage : m_pages)
+        {
+            if (::IsWindow(pPage->GetSafeHwnd()))
+                pPage->DestroyWindow();
+            delete pPage;
+        }
+        m_pages.clear();
+        PaneFixture::TearDown();
+    }
+    CGraphPane* ChartAt(CPage* pPage) const
+    {
+        CPane* pPane = pPage->GetPaneAt(0, 0);
+        return pPane != nullptr && pPane->IsKindOf(RUNTIME_CLASS(CGraphPane)) ? (CGraphPane*)pPane : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(PageBody, ThePageWritesAndReadsTheChartPane)
+{
+    CPage* pPage = MakePage();
+    ASSERT_NE(pPage, nullptr);
+    CGraphPane* pPane = new CGraphPane;
+    pPane->m_wGoodsId = 7;
+    pPane->m_nPeriod = 60;
+    pPane->m_arGraphs.Add(new CTestGraph(CRect(0, 0, 1, 1), pPane, GRAPH_KLINE));
+    pPane->m_nCycleInterval = kCycleMark;
+    pPane->SetLinked(FALSE); // a new pane is linked: the body's 0 shows when it is read
+    ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 0, pPane, WS_CHILD | WS_VISIBLE));
+    const CString strFirst = m_model->PathOf("first.pag").c_str();
+    ASSERT_TRUE(pPage->SavePageFile(strFirst));
+    const std::vector<BYTE> first = ReadFileBytes((LPCTSTR)strFirst);
+    ASSERT_GT(first.size(), 20u);
+    ASSERT_EQ(memcmp(&first[6], "0004", 4), 0);
+
+    // Read back by a new page: the same pane, and the same bytes written again.
+    CPage* pAgain = MakePage();
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_TRUE(pAgain->LoadPageFile(strFirst));
+    CGraphPane* pRead = ChartAt(pAgain);
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_wGoodsId, 7);
+    EXPECT_EQ(pRead->m_nPeriod, 60);
+    EXPECT_EQ(pRead->GetGraphType(), GRAPH_KLINE);
+    EXPECT_FALSE(pRead->IsLinked());
+    EXPECT_EQ(pRead->m_nCycleInterval, kCycleMark);
+    pRead->KillTimer(GRAPH_CYCLE_TIMER);
+    const CString strSecond = m_model->PathOf("second.pag").c_str();
+    ASSERT_TRUE(pAgain->SavePageFile(strSecond));
+    EXPECT_EQ(ReadFileBytes((LPCTSTR)strSecond), first);
+
+    // Older pages: "0001" has no cycle interval, "0000" no link flag either (an
+    // empty version text is the current one).
+    const BYTE kMark[4] = {0x34, 0x12, 0x5A, 0x5A};
+    auto it = std::search(first.begin(), first.end(), kMark, kMark + 4);
+    ASSERT_NE(it, first.end());
+    const size_t nCycle = (size_t)(it - first.begin());
+    struct Case
+    {
+        const char* pszVersion;
+        size_t nDropped;
+        BOOL bLinked;
+        int nCycle;
+    } const cases[] = {{"0004", 0, FALSE, kCycleMark}, {"0001", 4, FALSE, 0}, {"0000", 5, TRUE, 0}};
+    for (const Case& c : cases)
+    {
+        std::vector<BYTE> old = first;
+        memcpy(&old[6], c.pszVersion, 4);
+        old.erase(old.begin() + (nCycle + 4 - c.nDropped), old.begin() + nCycle + 4);
+        const CString strOld = m_model->PathOf("old.pag").c_str();
+        WriteFileBytes((LPCTSTR)strOld, old);
+        CPage* pOld = MakePage();
+        ASSERT_NE(pOld, nullptr);
+        ASSERT_TRUE(pOld->LoadPageFile(strOld)) << c.pszVersion;
+        CGraphPane* pOldPane = ChartAt(pOld);
+        ASSERT_NE(pOldPane, nullptr);
+        EXPECT_EQ(pOldPane->IsLinked(), c.bLinked) << c.nDropped;
+        EXPECT_EQ(pOldPane->m_nCycleInterval, c.nCycle) << c.nDropped;
+        EXPECT_EQ(pOldPane->m_nPeriod, 60);
+        pOldPane->KillTimer(GRAPH_CYCLE_TIMER);
+    }
+}
