@@ -30,6 +30,7 @@
 #include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
 #include "InfoSimNews.h"
+#include "InfoSimSelect.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -169,7 +170,8 @@ public:
         : m_options(options), m_market(options.seed, options.now != 0 ? options.now : time(nullptr)),
           m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
           m_login(m_market, LogLine),
-          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine)
+          m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine),
+          m_select(m_market, [this] { return Now(); }, LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -241,6 +243,7 @@ private:
     PowerEvents m_powerEvents;           // ex-rights events of 'h'/3 replies
     LoginSide m_login;
     NewsSide m_news;
+    SelectionSide m_select;
 };
 
 int64_t Server::Now() const
@@ -463,7 +466,8 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         std::string error;
         std::string answer;
         std::vector<std::pair<std::string, Bytes>> newsPushes;
-        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes))
+        if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes) &&
+            !m_select.Control(line, answer))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
@@ -722,6 +726,8 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         }
     }
     if (request[0] == 'f' && m_news.Answer(request, loginReply))
+        return loginReply;
+    if (request[0] == 106 && m_select.Answer(request, loginReply))
         return loginReply;
     if (request[0] == 'h' && request[1] == 3)
     {
