@@ -517,7 +517,7 @@ TEST_F(StockSelectSimTest, BiasFormulaSelectsTheGoodsItsHistoryGives)
     Select(goods, NULL, 0, NULL, NULL, &start, &end);
     EXPECT_EQ(Selected(), (std::set<WORD>{a, d}));
     // With a second formula that only b's flat close meets: any (bit 1 clear) or all.
-    Add(NewFormula("C=10"));
+    Add(NewFormula("C>9.99 AND C<10.01"));
     Select(goods, NULL, 0);
     EXPECT_EQ(Selected(), (std::set<WORD>{a, b, d}));
     Select(goods, NULL, 2);
