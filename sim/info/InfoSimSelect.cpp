@@ -142,7 +142,9 @@ std::vector<FormulaSource> SystemIndicators()
         const char* text;
     };
     const Def defs[] = {
-        {"MA", {{"P1", 5}, {"P2", 10}, {"P3", 20}, {"P4", 60}}, "MA1: MA(C,P1);MA2: MA(C,P2);MA3: MA(C,P3);MA4: MA(C,P4)"},
+        {"MA",
+         {{"P1", 5}, {"P2", 10}, {"P3", 20}, {"P4", 60}},
+         "MA1: MA(C,P1);MA2: MA(C,P2);MA3: MA(C,P3);MA4: MA(C,P4)"},
         {"VOLUME", {{"M1", 5}, {"M2", 10}}, "VOLUME: VOL [VOLSTICK];MAVOL1: MA(VOL,M1);MAVOL2: MA(VOL,M2)"},
         {"MACD",
          {{"SHORT", 12}, {"LONG", 26}, {"MID", 9}},
@@ -205,9 +207,7 @@ const int kQuoteFieldCount = 21;
 class ExpressionParser
 {
 public:
-    ExpressionParser(const std::string& text, std::function<bool(int, double&)> field) : m_text(text), m_field(field)
-    {
-    }
+    ExpressionParser(const std::string& text, std::function<bool(int, double&)> field) : m_text(text), m_field(field) {}
     bool Evaluate(double& value)
     {
         value = Sum();
@@ -398,15 +398,15 @@ public:
                      "INSERT INTO StockBasis VALUES ('%s', '%04d-%02d-%02d', '%s', '地址%d', '%s', '主营%d', "
                      "'付营%d', '主管%d', '板块%d', %d.%02d, %d, %d.%02d, '承销%d', %d)",
                      g.code.c_str(), 1991 + k % 12, 1 + k % 12, 1 + k % 28, g.exchange % 2 ? "上海" : "深圳", k,
-                     businesses[k % 5], k, k, k % 7, k % 9, 1 + k % 29, k % 100, 1000 + k * 7, k % 3, k % 100,
-                     k % 11, 15 + k % 3 * 10);
+                     businesses[k % 5], k, k, k % 7, k % 9, 1 + k % 29, k % 100, 1000 + k * 7, k % 3, k % 100, k % 11,
+                     15 + k % 3 * 10);
             Exec(sql);
             for (int y = year - 3; y <= year; y++)
             {
                 for (const char* half : {".06", ".12"})
                 {
-                    std::string row = "INSERT INTO FinanceIndex VALUES ('" + g.code + "', '" + std::to_string(y) +
-                                      half + "'";
+                    std::string row =
+                        "INSERT INTO FinanceIndex VALUES ('" + g.code + "', '" + std::to_string(y) + half + "'";
                     for (size_t c = 0; c < kFinanceColumns.size(); c++)
                         row += ", " + std::to_string(((k * 37 + static_cast<int>(c) * 11 + y) % 997) / 10.0 + 0.5);
                     Exec(row + ")");
@@ -593,8 +593,7 @@ public:
 private:
     static int Authorize(void*, int action, const char*, const char*, const char*, const char*)
     {
-        return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION ? SQLITE_OK
-                                                                                               : SQLITE_DENY;
+        return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION ? SQLITE_OK : SQLITE_DENY;
     }
     void Exec(const std::string& sql)
     {
@@ -611,16 +610,40 @@ private:
     std::function<void(const std::string&)> m_log;
 };
 
-const std::vector<const char*> CompanyDatabase::kFinanceColumns = {
-    "NationShares",          "CorporationShares",      "PublicShares",       "InternalShares",
-    "A2Shares",              "BShares",                "HShares",            "OtherShares",
-    "TotalShares",           "LiquidityCapital",       "BackLog",            "FixedAssets",
-    "EquityCapital",         "TotalCapital",           "CurrentLiabilities", "FundedDebt",
-    "MainBusinessIncome",    "MainBusinessInterest",   "OtherBusinessIncome", "BusinessInterest",
-    "InvestIncome",          "TotalInterest",          "NetInterest",        "UnDealedInterest",
-    "CapitalReserve",        "CashCowReserve",         "CapitalReservePerShare", "EquityCapitalPerShara",
-    "IncomePerShare",        "WeightedIncomePerShare", "EquityCapitalRatio", "ExpectedIncomePerShare",
-    "FloatingRatio",         "SpeedRatio"};
+const std::vector<const char*> CompanyDatabase::kFinanceColumns = {"NationShares",
+                                                                   "CorporationShares",
+                                                                   "PublicShares",
+                                                                   "InternalShares",
+                                                                   "A2Shares",
+                                                                   "BShares",
+                                                                   "HShares",
+                                                                   "OtherShares",
+                                                                   "TotalShares",
+                                                                   "LiquidityCapital",
+                                                                   "BackLog",
+                                                                   "FixedAssets",
+                                                                   "EquityCapital",
+                                                                   "TotalCapital",
+                                                                   "CurrentLiabilities",
+                                                                   "FundedDebt",
+                                                                   "MainBusinessIncome",
+                                                                   "MainBusinessInterest",
+                                                                   "OtherBusinessIncome",
+                                                                   "BusinessInterest",
+                                                                   "InvestIncome",
+                                                                   "TotalInterest",
+                                                                   "NetInterest",
+                                                                   "UnDealedInterest",
+                                                                   "CapitalReserve",
+                                                                   "CashCowReserve",
+                                                                   "CapitalReservePerShare",
+                                                                   "EquityCapitalPerShara",
+                                                                   "IncomePerShare",
+                                                                   "WeightedIncomePerShare",
+                                                                   "EquityCapitalRatio",
+                                                                   "ExpectedIncomePerShare",
+                                                                   "FloatingRatio",
+                                                                   "SpeedRatio"};
 
 SelectionSide::SelectionSide(Market& market, std::function<int64_t()> now, std::function<void(const std::string&)> log)
     : m_market(market), m_now(now), m_log(log)
@@ -743,8 +766,8 @@ bool SelectionSide::FormulaSignals(Goods& g, const std::vector<Entry>& formulas,
         int params[4] = {};
         for (size_t i = 0; i < entry.values.size() && i < 4; i++)
             params[i] = entry.values[i];
-        if (n == 0 || Library().Calculate(source, day.bars.data(), n, result.data(), 1440, day.scale, reach, nullptr,
-                                          1, params) == 0)
+        if (n == 0 || Library().Calculate(source, day.bars.data(), n, result.data(), 1440, day.scale, reach, nullptr, 1,
+                                          params) == 0)
         {
             Log("SELECT FORMULA failed: " + Library().LastError() + ": " + entry.text.substr(0, 100));
             return false;
@@ -773,28 +796,71 @@ bool SelectionSide::QuoteValue(const Goods& g, int field, double& value) const
     }
     switch (field)
     {
-    case 0: value = price(g.last); break;
-    case 1: value = price(g.open); break;
-    case 2: value = price(g.high); break;
-    case 3: value = price(g.low); break;
-    case 4: value = price(g.prevClose); break;
-    case 5: value = g.volume - g.prevVolume; break;
-    case 6: value = g.volume; break;
-    case 7: value = g.amount - g.prevAmount; break;
-    case 8: value = g.amount; break;
-    case 9: value = price(g.last - g.prevClose); break;
-    case 10: value = g.prevClose != 0 ? (g.last - g.prevClose) * 100.0 / g.prevClose : 0; break;
-    case 11: value = g.outer; break;
-    case 12: value = g.inner; break;
-    case 13: value = bidVolume + askVolume > 0 ? (bidVolume - askVolume) * 100 / (bidVolume + askVolume) : 0; break;
-    case 14: value = bidVolume - askVolume; break;
-    case 15: value = g.avgMinuteVolume > 0 ? g.volume / (g.avgMinuteVolume * 240.0) : 0; break;
-    case 16: value = g.volume > 0 ? static_cast<double>(g.amount) / g.volume : 0; break;
-    case 17: value = g.tickCount > 0 ? static_cast<double>(g.volume) / g.tickCount : 0; break;
-    case 18: value = g.circulation > 0 ? g.volume * 100.0 / g.circulation : 0; break;
-    case 19: value = g.earnings != 0 ? price(g.last) / price(g.earnings) : 0; break;
-    case 20: value = g.netAssets != 0 ? price(g.last) / price(g.netAssets) : 0; break;
-    default: return false;
+    case 0:
+        value = price(g.last);
+        break;
+    case 1:
+        value = price(g.open);
+        break;
+    case 2:
+        value = price(g.high);
+        break;
+    case 3:
+        value = price(g.low);
+        break;
+    case 4:
+        value = price(g.prevClose);
+        break;
+    case 5:
+        value = g.volume - g.prevVolume;
+        break;
+    case 6:
+        value = g.volume;
+        break;
+    case 7:
+        value = g.amount - g.prevAmount;
+        break;
+    case 8:
+        value = g.amount;
+        break;
+    case 9:
+        value = price(g.last - g.prevClose);
+        break;
+    case 10:
+        value = g.prevClose != 0 ? (g.last - g.prevClose) * 100.0 / g.prevClose : 0;
+        break;
+    case 11:
+        value = g.outer;
+        break;
+    case 12:
+        value = g.inner;
+        break;
+    case 13:
+        value = bidVolume + askVolume > 0 ? (bidVolume - askVolume) * 100 / (bidVolume + askVolume) : 0;
+        break;
+    case 14:
+        value = bidVolume - askVolume;
+        break;
+    case 15:
+        value = g.avgMinuteVolume > 0 ? g.volume / (g.avgMinuteVolume * 240.0) : 0;
+        break;
+    case 16:
+        value = g.volume > 0 ? static_cast<double>(g.amount) / g.volume : 0;
+        break;
+    case 17:
+        value = g.tickCount > 0 ? static_cast<double>(g.volume) / g.tickCount : 0;
+        break;
+    case 18:
+        value = g.circulation > 0 ? g.volume * 100.0 / g.circulation : 0;
+        break;
+    case 19:
+        value = g.earnings != 0 ? price(g.last) / price(g.earnings) : 0;
+        break;
+    case 20:
+        value = g.netAssets != 0 ? price(g.last) / price(g.netAssets) : 0;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -851,8 +917,8 @@ Bytes SelectionSide::Select(const Bytes& request)
         Log("SELECT ERROR request 106/1 malformed (" + std::to_string(request.size()) + " bytes)");
         return ReplyOf(1, 0, Bytes());
     }
-    Log("SELECT goods=" + std::to_string(goods.size()) + " query=" + std::to_string(query.size()) + " rows=" +
-        std::to_string(rows.size()) + " formulas=" + std::to_string(formulas.size()) + " indicator=" +
+    Log("SELECT goods=" + std::to_string(goods.size()) + " query=" + std::to_string(query.size()) +
+        " rows=" + std::to_string(rows.size()) + " formulas=" + std::to_string(formulas.size()) + " indicator=" +
         std::to_string(hasIndicator) + " flags=" + std::to_string(flags) + " range=" + std::to_string(hasRange));
 
     // The background query's codes.
@@ -955,8 +1021,8 @@ Bytes SelectionSide::Select(const Bytes& request)
             int params[4] = {};
             for (size_t i = 0; i < indicator.values.size() && i < 4; i++)
                 params[i] = indicator.values[i];
-            if (Library().Calculate(indicatorSource, day.bars.data(), n, result.data(), 1440, day.scale, reach,
-                                    nullptr, 1, params) == 0)
+            if (Library().Calculate(indicatorSource, day.bars.data(), n, result.data(), 1440, day.scale, reach, nullptr,
+                                    1, params) == 0)
                 continue;
             auto at = [&](size_t i) { return result[i * (lines + 1) + lineIndex]; };
             auto valid = [](float v) { return v < FORMULA_NO_VALUE && v > -FORMULA_NO_VALUE; };
@@ -1085,7 +1151,8 @@ bool SelectionSide::Control(const std::string& line, std::string& answer)
             size_t comma = prices.find(',', from);
             if (comma == std::string::npos)
                 comma = prices.size();
-            const int32_t p = static_cast<int32_t>(std::llround(atof(prices.substr(from, comma - from).c_str()) * scale));
+            const int32_t p =
+                static_cast<int32_t>(std::llround(atof(prices.substr(from, comma - from).c_str()) * scale));
             Bar b;
             b.time = static_cast<int32_t>(first + 86400 * static_cast<int64_t>(g->day.size()));
             b.open = b.high = b.low = b.close = p;

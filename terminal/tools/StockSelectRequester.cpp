@@ -330,8 +330,8 @@ void CStockSelectRequester::SendTestRequest(CWordArray* pGoods, CPtrArray* pForm
     m_bTestValid = 1;
     unsigned long nLength = 0, nBound = 0;
     int nResult = 0;
-    char* pRequest = BuildTestRequest(pGoods, pFormulas, wTestValue, fTestRate, byFlags, pStart, pEnd, nLength,
-                                      nBound, nResult);
+    char* pRequest =
+        BuildTestRequest(pGoods, pFormulas, wTestValue, fTestRate, byFlags, pStart, pEnd, nLength, nBound, nResult);
     if (pRequest == NULL)
     {
         m_bTestValid = 0;

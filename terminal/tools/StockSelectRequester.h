@@ -77,8 +77,8 @@ struct StockQuoteCondition
 };
 
 // Bits of the flags byte.
-const BYTE STOCK_SELECT_QUOTE_ALL = 0x01;     // quote rows joined by AND (else OR)
-const BYTE STOCK_SELECT_FORMULAS_ALL = 0x02;  // every condition formula must hold (else any)
+const BYTE STOCK_SELECT_QUOTE_ALL = 0x01;    // quote rows joined by AND (else OR)
+const BYTE STOCK_SELECT_FORMULAS_ALL = 0x02; // every condition formula must hold (else any)
 
 // Kinds handed to the result hook.
 const int STOCK_SELECT_RESULT_SELECT = 1;

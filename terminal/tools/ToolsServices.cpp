@@ -40,8 +40,7 @@ BOOL RemoveAnalysisLines(WORD wGoodsId, int nPeriod, int nKind)
     return GpAnalysisMgr != NULL && GpAnalysisMgr->RemoveLines(wGoodsId, nPeriod, nKind);
 }
 
-BOOL LookupAnalysisLines(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags,
-                         CPtrArray** ppRecords)
+BOOL LookupAnalysisLines(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags, CPtrArray** ppRecords)
 {
     CAnalysisObject* pObject = NULL;
     if (GpAnalysisMgr == NULL || !GpAnalysisMgr->Lookup(wGoodsId, nPeriod, &pObject))
@@ -69,8 +68,7 @@ void SendSelectRequest(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* p
         return;
     CWordArray arCopy;
     arCopy.Copy(arGoods);
-    g_pStockSelectRequester->SendSelectRequest(&arCopy, NULL, NULL, &arFormulas, NULL, NULL, 0, NULL, NULL,
-                                               pResultWnd);
+    g_pStockSelectRequester->SendSelectRequest(&arCopy, NULL, NULL, &arFormulas, NULL, NULL, 0, NULL, NULL, pResultWnd);
 }
 } // namespace
 

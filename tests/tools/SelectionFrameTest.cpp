@@ -161,8 +161,8 @@ TEST_F(SelectionFrameTest, BiasCommandSendsOneSelectOfTheChosenGroupAndHandsTheR
         EXPECT_EQ(pResult->GetAt(0), m_wLow);
     }
     // Nothing but the goods and the formula: no query, rows or indicator, flags 0, no dates.
-    std::vector<BYTE> expected = {106, 1, 2, 0, BYTE(m_wLow), BYTE(m_wLow >> 8), BYTE(m_wFlat), BYTE(m_wFlat >> 8),
-                                  0, 0, 0, 1, 0};
+    std::vector<BYTE> expected = {106, 1, 2, 0, BYTE(m_wLow), BYTE(m_wLow >> 8), BYTE(m_wFlat), BYTE(m_wFlat >> 8), 0,
+                                  0,   0, 1, 0};
     const std::string strEntry = std::string(g_bias.m_szFormula) + '\0' + "N" + '\0' + "M" + '\0' + '\0';
     expected.insert(expected.end(), strEntry.begin(), strEntry.end());
     for (int n : {0, 0, 0, 0, 6, 3})

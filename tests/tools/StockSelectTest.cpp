@@ -366,8 +366,8 @@ TEST(StockSelectBuild, WrittenLengthStaysWithinTheBound)
         CPtrArray one;
         if (nFormulas)
             one.Add(&full);
-        char* p = CStockSelectRequester::BuildTestRequest(&goods, &one, 5, 1.0f, 0, &start, &end, nLength, nBound,
-                                                          nResult);
+        char* p =
+            CStockSelectRequester::BuildTestRequest(&goods, &one, 5, 1.0f, 0, &start, &end, nLength, nBound, nResult);
         ASSERT_NE(p, nullptr);
         EXPECT_LE(nLength, nBound) << nFormulas;
         EXPECT_EQ(nLength, 2u * 5000 + 21 + (nFormulas ? 1025 + 4 * 12 + 24 : 0));
@@ -501,8 +501,7 @@ TEST_F(StockSelectSimTest, BiasFormulaSelectsTheGoodsItsHistoryGives)
     // BIAS(6) of the newest close: a -8.5, b 0, c -1.7, d -4.2 (below -3: a and d).
     ASSERT_EQ(Control("select-days " + std::to_string(a) + " " + std::to_string(DAY0) + " " + strTen + ",9"), "OK 9");
     ASSERT_EQ(Control("select-days " + std::to_string(b) + " " + std::to_string(DAY0) + " " + strTen + ",10"), "OK 9");
-    ASSERT_EQ(Control("select-days " + std::to_string(c) + " " + std::to_string(DAY0) + " " + strTen + ",9.8"),
-              "OK 9");
+    ASSERT_EQ(Control("select-days " + std::to_string(c) + " " + std::to_string(DAY0) + " " + strTen + ",9.8"), "OK 9");
     // d is low on day 7 only and back at 10 on day 8.
     ASSERT_EQ(Control("select-days " + std::to_string(d) + " " + std::to_string(DAY0) + " 10,10,10,10,10,10,10,9.5,10"),
               "OK 9");
@@ -614,13 +613,13 @@ TEST_F(StockSelectSimTest, IndicatorWithNamedLineAndWithout)
         int nValue1, nValue2;
         std::set<WORD> expected;
     } cases[] = {
-        {"Y", 0, 25, 0, {a}},       // 26 > 25
-        {"", 0, 12, 0, {a}},        // the first line: 13 > 12
-        {"", 1, 11, 0, {b}},        // 10 < 11
-        {"Y", 3, 19, 21, {b}},      // 20 between
-        {"y", 4, 25, 0, {a}},       // 24 to 26 crosses 25 upwards
-        {"Y", 5, 25, 0, {}},        // nothing crosses downwards
-        {"Z", 0, 0, 0, {}},         // no such line
+        {"Y", 0, 25, 0, {a}},  // 26 > 25
+        {"", 0, 12, 0, {a}},   // the first line: 13 > 12
+        {"", 1, 11, 0, {b}},   // 10 < 11
+        {"Y", 3, 19, 21, {b}}, // 20 between
+        {"y", 4, 25, 0, {a}},  // 24 to 26 crosses 25 upwards
+        {"Y", 5, 25, 0, {}},   // nothing crosses downwards
+        {"Z", 0, 0, 0, {}},    // no such line
     };
     for (const Case& c : cases)
     {
@@ -654,8 +653,9 @@ TEST_F(StockSelectSimTest, TestCountsSuccessFailureUnfinishedAndRate)
     // Signals (close < 10.5) on days 0, 2, 3, 4, 5, 6; two days, 5 %:
     // day 0 reaches 10.6 (success), days 2, 3, 4 do not (failures), days 5 and 6
     // have fewer than two days after them (unfinished).
-    ASSERT_EQ(Control("select-days " + std::to_string(a) + " " + std::to_string(DAY0) + " 10,10.6,10,10.2,10.3,10,10.4"),
-              "OK 7");
+    ASSERT_EQ(
+        Control("select-days " + std::to_string(a) + " " + std::to_string(DAY0) + " 10,10.6,10,10.2,10.3,10,10.4"),
+        "OK 7");
     ASSERT_EQ(Control("select-days " + std::to_string(b) + " " + std::to_string(DAY0) + " 11,11,11"), "OK 3");
     Add(NewFormula("C<10.5"));
     CWordArray goods;
