@@ -118,6 +118,15 @@ void CRequestWriter::FormulaEntry(const CBaseIndexSet* pFormula)
         U16(WORD(pFormula->m_nValue[i]));
 }
 
+// The head of a reply of the sub-kind: its count, and the reader at the items,
+// which must all be there.
+bool ReadReplyHead(CBoundedReader& reader, BYTE bySub, size_t nItemSize, WORD& wCount)
+{
+    BYTE byKind = 0, byReplySub = 0;
+    return reader.ReadU8(byKind) && reader.ReadU8(byReplySub) && byKind == SELECT_KIND && byReplySub == bySub &&
+           reader.ReadU16At(10, wCount) && reader.Seek(STOCK_SELECT_REPLY_HEAD) && reader.CanRead(nItemSize * wCount);
+}
+
 // The formulas of a request: FALSE when an entry is missing.
 BOOL FormulasPresent(const CPtrArray* pFormulas)
 {
@@ -271,21 +280,21 @@ char* CStockSelectRequester::BuildTestRequest(const CWordArray* pGoods, const CP
     return pBuffer;
 }
 
-const char* CStockSelectRequester::Exchange(CWnd* pWnd, char* pRequest, unsigned long nLength,
-                                            unsigned long& nReplyLength)
+int CStockSelectRequester::Run(int nKind, char* pRequest, unsigned long nLength, CWnd* pWnd)
 {
+    if (pRequest == NULL)
+        return 0;
     char* pReply = NULL;
-    nReplyLength = 0;
+    unsigned long nReplyLength = 0;
     int nResult = 0;
     if (GpKelvora != NULL)
         nResult = GpKelvora->SendReq(pWnd, pRequest, nLength, pReply, nReplyLength, m_nTimeout, 1);
     NetMemFree(pRequest);
-    if (nResult != 1)
-    {
-        nReplyLength = 0;
-        return NULL;
-    }
-    return pReply;
+    if (nResult != 1 || pReply == NULL)
+        return 0;
+    const BOOL bTaken = nKind == STOCK_SELECT_RESULT_SELECT ? TakeSelectReply(pReply, nReplyLength)
+                                                            : TakeTestReply(pReply, nReplyLength);
+    return bTaken ? 1 : 0;
 }
 
 void CStockSelectRequester::HandOn(int nKind, CWnd* pWnd)
@@ -310,17 +319,8 @@ void CStockSelectRequester::SendSelectRequest(CWordArray* pGoods, LPCTSTR lpszQu
         AfxMessageBox(IDS_ALARM_FORMULA_QUOTE, MB_OK);
         return;
     }
-    if (pRequest == NULL)
-    {
-        // A missing formula record or no memory: nothing is sent, the select fails.
-        m_bSelectValid = 0;
-        HandOn(STOCK_SELECT_RESULT_SELECT, pWnd);
-        return;
-    }
-    unsigned long nReplyLength = 0;
-    const char* pReply = Exchange(pWnd, pRequest, nLength, nReplyLength);
-    if (pReply == NULL || !TakeSelectReply(pReply, nReplyLength))
-        m_bSelectValid = 0;
+    // A missing formula record or no memory: nothing is sent, the select fails.
+    m_bSelectValid = Run(STOCK_SELECT_RESULT_SELECT, pRequest, nLength, pWnd);
     HandOn(STOCK_SELECT_RESULT_SELECT, pWnd);
 }
 
@@ -332,26 +332,15 @@ void CStockSelectRequester::SendTestRequest(CWordArray* pGoods, CPtrArray* pForm
     int nResult = 0;
     char* pRequest =
         BuildTestRequest(pGoods, pFormulas, wTestValue, fTestRate, byFlags, pStart, pEnd, nLength, nBound, nResult);
-    if (pRequest == NULL)
-    {
-        m_bTestValid = 0;
-        HandOn(STOCK_SELECT_RESULT_TEST, pWnd);
-        return;
-    }
-    unsigned long nReplyLength = 0;
-    const char* pReply = Exchange(pWnd, pRequest, nLength, nReplyLength);
-    if (pReply == NULL || !TakeTestReply(pReply, nReplyLength))
-        m_bTestValid = 0;
+    m_bTestValid = Run(STOCK_SELECT_RESULT_TEST, pRequest, nLength, pWnd);
     HandOn(STOCK_SELECT_RESULT_TEST, pWnd);
 }
 
 BOOL CStockSelectRequester::TakeSelectReply(const char* pReply, unsigned long nLength)
 {
     CBoundedReader reader(pReply, nLength);
-    BYTE byKind = 0, bySub = 0;
     WORD wCount = 0;
-    if (!reader.ReadU8(byKind) || !reader.ReadU8(bySub) || byKind != SELECT_KIND || bySub != SELECT_SUB_SELECT ||
-        !reader.ReadU16At(10, wCount) || !reader.Seek(STOCK_SELECT_REPLY_HEAD) || !reader.CanRead(2 * size_t(wCount)))
+    if (!ReadReplyHead(reader, SELECT_SUB_SELECT, sizeof(WORD), wCount))
         return FALSE;
     m_arSelectResult.SetSize(wCount);
     for (int i = 0; i < wCount; i++)
@@ -366,11 +355,8 @@ BOOL CStockSelectRequester::TakeSelectReply(const char* pReply, unsigned long nL
 BOOL CStockSelectRequester::TakeTestReply(const char* pReply, unsigned long nLength)
 {
     CBoundedReader reader(pReply, nLength);
-    BYTE byKind = 0, bySub = 0;
     WORD wCount = 0;
-    if (!reader.ReadU8(byKind) || !reader.ReadU8(bySub) || byKind != SELECT_KIND || bySub != SELECT_SUB_TEST ||
-        !reader.ReadU16At(10, wCount) || !reader.Seek(STOCK_SELECT_REPLY_HEAD) ||
-        !reader.CanRead(TEST_ITEM_SIZE * wCount))
+    if (!ReadReplyHead(reader, SELECT_SUB_TEST, TEST_ITEM_SIZE, wCount))
         return FALSE;
     SetTestResult(wCount, reader.GetCurrent());
     return TRUE;

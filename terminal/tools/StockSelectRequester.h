@@ -133,8 +133,9 @@ public:
 private:
     CStockSelectRequester(const CStockSelectRequester&) = delete;
     CStockSelectRequester& operator=(const CStockSelectRequester&) = delete;
-    // Sends and frees the request buffer: the reply, or NULL when none came.
-    const char* Exchange(CWnd* pWnd, char* pRequest, unsigned long nLength, unsigned long& nReplyLength);
+    // Sends and frees the request buffer (NULL: nothing to send) and takes the
+    // reply of the kind: 1 when one was taken, 0 when none came or it was refused.
+    int Run(int nKind, char* pRequest, unsigned long nLength, CWnd* pWnd);
     static void HandOn(int nKind, CWnd* pWnd);
 
     int m_bSelectValid;
