@@ -455,6 +455,36 @@ TEST(StockSelectReply, TableOfRepliesUnderGuardPage)
     }
 }
 
+TEST(StockSelectReply, RandomRepliesAreTakenExactlyWhenTheyHoldTheirItems)
+{
+    CGuardedBuffer guard(256);
+    ASSERT_TRUE(guard.IsValid());
+    unsigned int nSeed = 75;
+    auto next = [&nSeed]() { return (nSeed = nSeed * 1103515245u + 12345u) >> 16; };
+    for (int k = 0; k < 4000; k++)
+    {
+        std::vector<BYTE> bytes(next() % 60);
+        for (BYTE& b : bytes)
+            b = BYTE(next());
+        if (bytes.size() > 1 && next() % 2)
+        {
+            bytes[0] = 106;
+            bytes[1] = BYTE(1 + next() % 2);
+        }
+        if (bytes.size() > 11)
+            bytes[11] = 0;
+        const int nSub = 1 + int(next() % 2);
+        const size_t nCount = bytes.size() >= 12 ? size_t(bytes[10]) : 0;
+        const bool bExpected = bytes.size() >= 12 && bytes[0] == 106 && bytes[1] == nSub &&
+                               bytes.size() >= 12 + nCount * (nSub == 1 ? 2 : 12);
+        const char* p = reinterpret_cast<const char*>(guard.Place(bytes.data(), bytes.size()));
+        CStockSelectRequester requester;
+        const BOOL bTaken =
+            nSub == 1 ? requester.TakeSelectReply(p, bytes.size()) : requester.TakeTestReply(p, bytes.size());
+        ASSERT_EQ(bTaken != FALSE, bExpected) << k;
+    }
+}
+
 TEST_F(StockSelectSimTest, RejectedTestGivesNoItemsUntilTheNextAcceptedTest)
 {
     Add(NewFormula("C>0"));
