@@ -127,13 +127,13 @@ bool ReadReplyHead(CBoundedReader& reader, BYTE bySub, size_t nItemSize, WORD& w
            reader.ReadU16At(10, wCount) && reader.Seek(STOCK_SELECT_REPLY_HEAD) && reader.CanRead(nItemSize * wCount);
 }
 
-// The formulas of a request: FALSE when an entry is missing.
-BOOL FormulasPresent(const CPtrArray* pFormulas)
+// The records of a request (formulas, quote rows): FALSE when an entry is missing.
+BOOL AllPresent(const CPtrArray* pRecords)
 {
-    const int m = CountOf(pFormulas);
-    for (int i = 0; i < m; i++)
+    const int n = CountOf(pRecords);
+    for (int i = 0; i < n; i++)
     {
-        if (pFormulas->GetAt(i) == NULL)
+        if (pRecords->GetAt(i) == NULL)
             return FALSE;
     }
     return TRUE;
@@ -165,16 +165,11 @@ char* CStockSelectRequester::BuildSelectRequest(const CWordArray* pGoods, LPCTST
     nLength = 0;
     nBound = 0;
     nResult = 0;
-    if (!FormulasPresent(pFormulas))
+    if (!AllPresent(pFormulas) || !AllPresent(pQuoteConditions))
         return NULL;
     const int nGoods = CountOf(pGoods);
     const int nQuotes = CountOf(pQuoteConditions);
     const int nFormulas = CountOf(pFormulas);
-    for (int i = 0; i < nQuotes; i++)
-    {
-        if (pQuoteConditions->GetAt(i) == NULL)
-            return NULL;
-    }
     // Every part at its largest, each formula at its whole record.
     unsigned long nSize = 2 * nGoods + 7 + (unsigned long)TextLength(lpszQuery);
     for (int i = 0; i < nQuotes; i++)
@@ -252,7 +247,7 @@ char* CStockSelectRequester::BuildTestRequest(const CWordArray* pGoods, const CP
     nLength = 0;
     nBound = 0;
     nResult = 0;
-    if (!FormulasPresent(pFormulas))
+    if (!AllPresent(pFormulas))
         return NULL;
     const int nGoods = CountOf(pGoods);
     const int nFormulas = CountOf(pFormulas);
