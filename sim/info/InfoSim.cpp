@@ -32,6 +32,7 @@
 #include "InfoSimLogin.h"
 #include "InfoSimMarket.h"
 #include "InfoSimNews.h"
+#include "InfoSimSelect.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -172,7 +173,8 @@ public:
           m_rate(static_cast<double>(options.rate)), m_breadthSeconds(options.breadthSeconds),
           m_login(m_market, LogLine),
           m_news(options.seed, options.now != 0 ? options.now : time(nullptr), GoodsCodes(m_market), LogLine),
-          m_documents(m_market, options.now != 0 ? options.now : time(nullptr), LogLine)
+          m_documents(m_market, options.now != 0 ? options.now : time(nullptr), LogLine),
+          m_select(m_market, [this] { return Now(); }, LogLine)
     {
         m_startMs = MonotonicMs();
         for (const auto& entry : options.accounts)
@@ -244,6 +246,7 @@ private:
     LoginSide m_login;
     NewsSide m_news;
     DocumentsSide m_documents;
+    SelectionSide m_select;
 };
 
 int64_t Server::Now() const
@@ -467,7 +470,7 @@ void Server::HandleFrame(Connection& c, const Frame& frame)
         std::string answer;
         std::vector<std::pair<std::string, Bytes>> newsPushes;
         if (!m_login.Control(line, answer) && !m_news.Control(line, answer, newsPushes) &&
-            !m_documents.Control(line, answer))
+            !m_documents.Control(line, answer) && !m_select.Control(line, answer))
         {
             if (!ParseCommand(line, command, error))
                 answer = "ERR " + error;
@@ -726,6 +729,8 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         }
     }
     if (request[0] == 'f' && m_news.Answer(request, loginReply))
+        return loginReply;
+    if (request[0] == 106 && m_select.Answer(request, loginReply))
         return loginReply;
     if (request[0] == 'h' && request[1] == 3)
     {

@@ -14,3 +14,6 @@
 #define IDC_MAIL_USER           1877 // enabled only while 1002 is checked
 #define IDC_MAIL_ADDRESS        1878
 #define IDC_MAIL_PASSWORD       1879 // enabled only while 1002 is checked
+
+// A formula text that would go to the server holds a double quote.
+#define IDS_ALARM_FORMULA_QUOTE 304

@@ -1,7 +1,9 @@
 #include "ToolsServices.h"
 
 #include "AnalysisMgr.h"
+#include "GlobalHooks.h"
 #include "NeighbourServices.h"
+#include "StockSelectRequester.h"
 
 namespace
 {
@@ -38,18 +40,43 @@ BOOL RemoveAnalysisLines(WORD wGoodsId, int nPeriod, int nKind)
     return GpAnalysisMgr != NULL && GpAnalysisMgr->RemoveLines(wGoodsId, nPeriod, nKind);
 }
 
-BOOL LookupAnalysisLines(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags,
-                         CPtrArray** ppRecords)
+BOOL LookupAnalysisLines(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags, CPtrArray** ppRecords)
 {
     CAnalysisObject* pObject = NULL;
     if (GpAnalysisMgr == NULL || !GpAnalysisMgr->Lookup(wGoodsId, nPeriod, &pObject))
         return FALSE;
     return pObject->GetLineArrays(ppPoints, ppFlags, ppRecords);
 }
+
+void CreateStockSelectRequester()
+{
+    if (g_pStockSelectRequester == NULL)
+        g_pStockSelectRequester = new CStockSelectRequester;
+}
+
+void DeleteStockSelectRequester()
+{
+    delete g_pStockSelectRequester;
+    g_pStockSelectRequester = NULL;
+}
+
+// The frame's selection by one stored formula: the goods and the formulas,
+// nothing else (no background query, quote rows or indicator, flags 0, no dates).
+void SendSelectRequest(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* pResultWnd)
+{
+    if (g_pStockSelectRequester == NULL)
+        return;
+    CWordArray arCopy;
+    arCopy.Copy(arGoods);
+    g_pStockSelectRequester->SendSelectRequest(&arCopy, NULL, NULL, &arFormulas, NULL, NULL, 0, NULL, NULL, pResultWnd);
+}
 } // namespace
 
 void Gf_InstallToolsServices()
 {
+    g_GlobalObjectHooks.pfnCreateStockSelectRequester = CreateStockSelectRequester;
+    g_GlobalObjectHooks.pfnDeleteStockSelectRequester = DeleteStockSelectRequester;
+    g_NeighbourServices.pfnSendSelectRequest = SendSelectRequest;
     g_NeighbourServices.pfnCreateAnalysisStore = CreateAnalysisStore;
     g_NeighbourServices.pfnDeleteAnalysisStore = DeleteAnalysisStore;
     g_NeighbourServices.pfnAddAnalysisLine = AddAnalysisLine;

@@ -5,5 +5,8 @@
 
 // Fills the hooks: the analysis-line store made at start-up into
 // GpAnalysisMgr and deleted at the exit, and the store entries of
-// g_NeighbourServices that the charts and the chart pane call.
+// g_NeighbourServices that the charts and the chart pane call; the
+// stock-selection requester made after the formula store into
+// g_pStockSelectRequester and deleted at the exit, and the frame's selection
+// request (pfnSendSelectRequest).
 void Gf_InstallToolsServices();
