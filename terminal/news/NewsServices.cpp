@@ -1,9 +1,11 @@
 #include "NewsServices.h"
 
 #include "NewsManager.h"
+#include "Query.h"
 
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
+#include "NeighbourServices.h"
 
 void Gf_CreateNewsManager()
 {
@@ -28,4 +30,9 @@ void Gf_InstallNewsServices()
     g_GlobalObjectHooks.pfnCreateNewsManager = Gf_CreateNewsManager;
     g_GlobalObjectHooks.pfnDeleteNewsManager = Gf_DeleteNewsManager;
     g_FrameToolServices.pfnClearNewsDatabase = Gf_ClearNewsDatabase;
+    // The saved queries: loaded when the main frame is made, saved and freed
+    // when it goes; their names are the frame's custom-query menu texts.
+    g_NeighbourServices.pfnLoadNewsQueries = LoadNewsQueries;
+    g_NeighbourServices.pfnSaveNewsQueries = Gf_SaveAndFreeNewsQueries;
+    g_FrameToolServices.pfnGetNewsQueryName = GetNewsQueryName;
 }
