@@ -2,6 +2,9 @@
 // journal, the start's hooks and the frame's clear command.
 #include "NewsTestSupport.h"
 
+#include "NeighbourServices.h"
+#include "NewsDirectory.h"
+
 #include "NewsDirectory.h"
 #include "NewsServices.h"
 
@@ -57,6 +60,7 @@ TEST_F(NewsPathsTest, StartHookWithTheFileMissingTellsOnceAndGoesOn)
 {
     const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
     const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
+    const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
     Gf_InstallNewsServices();
     ASSERT_NE(nullptr, g_GlobalObjectHooks.pfnCreateNewsManager);
     g_GlobalObjectHooks.pfnCreateNewsManager();
@@ -73,6 +77,7 @@ TEST_F(NewsPathsTest, StartHookWithTheFileMissingTellsOnceAndGoesOn)
     EXPECT_EQ(nullptr, GpNewsMgr);
     g_GlobalObjectHooks = savedHooks;
     g_FrameToolServices = savedTools;
+    g_NeighbourServices = savedNeighbours;
 }
 
 // The frame's clear command (33513) empties the news table through the hook.
@@ -85,6 +90,10 @@ TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
     newstest::CurrentDirScope cwd;
     const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
     const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
+    const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
+    // The frame loads the saved queries too: none.
+    InitNewsDirectory();
+    ASSERT_TRUE(testsupport::WriteWholeFile(m_user->WidePathOf(L"Data\\News\\Config\\query.dat"), std::string(2, '\0')));
     const std::string strPath = m_user->PathOf("Data\\News\\content\\Zozaduve.kdf");
     ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
     Gf_InstallNewsServices();
@@ -105,5 +114,7 @@ TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
     g_GlobalObjectHooks.pfnDeleteNewsManager();
     g_GlobalObjectHooks = savedHooks;
     g_FrameToolServices = savedTools;
+    g_NeighbourServices = savedNeighbours;
+    InitNewsDirectory();
 }
 } // namespace

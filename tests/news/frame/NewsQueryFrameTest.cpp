@@ -1,0 +1,89 @@
+// The main frame and the saved news queries: the frame made loads them and
+// shows the first names in its custom-query menu items; the frame destroyed
+// saves and frees them. A program of its own: one main frame per process.
+#include "NewsTestSupport.h"
+
+#include "NewsDirectory.h"
+#include "NewsServices.h"
+#include "Query.h"
+
+#include "FrameIds.h"
+#include "FrameToolServices.h"
+#include "GlobalHooks.h"
+#include "MainFrameFixture.h"
+#include "NeighbourServices.h"
+
+using namespace newstest;
+
+namespace
+{
+// One query as the file holds it after its object header.
+std::string Fields(const char* pszName, const char* pszExpression, const char* pszKeyword, const char* pszCode)
+{
+    std::string str(CQuery::RECORD_SIZE, '\0');
+    memcpy(&str[0], pszName, strlen(pszName));
+    memcpy(&str[20], pszExpression, strlen(pszExpression));
+    memcpy(&str[100], pszKeyword, strlen(pszKeyword));
+    memcpy(&str[180], pszCode, strlen(pszCode));
+    return str;
+}
+
+// query.dat of the two queries, built by hand.
+std::string TwoQueryFile()
+{
+    std::string str("\x02\x00", 2);
+    str += std::string("\xFF\xFF\x00\x00\x06\x00", 6) + "CQuery";
+    str += Fields("甲公司", "GN", "利润", "600001");
+    str += std::string("\x01\x80", 2);
+    str += Fields("Beta", "ALL", "", "");
+    return str;
+}
+
+// The main frame loads the queries when it is made, shows the first names in
+// its custom-query menu items, and saves and frees them when it goes.
+class NewsQueryFrameTest : public MainFrameFixture
+{
+};
+
+TEST_F(NewsQueryFrameTest, FrameLoadsShowsAndSavesTheQueries)
+{
+    const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
+    const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
+    const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
+    InitNewsDirectory();
+    const std::wstring strFile = m_user->WidePathOf(L"Data\\News\\Config\\query.dat");
+    ASSERT_TRUE(testsupport::WriteWholeFile(strFile, TwoQueryFile()));
+    Gf_InstallNewsServices();
+
+    ASSERT_TRUE(CreateFrame());
+    EXPECT_EQ((std::vector<std::string>{"甲公司", "Beta"}), [] {
+        std::vector<std::string> names;
+        CString strName;
+        for (int i = 0; GetNewsQueryName(i, strName); i++)
+            names.push_back((LPCTSTR)strName);
+        return names;
+    }());
+    auto itemText = [&](UINT nCommand) {
+        char szText[64] = "";
+        ::GetMenuStringA(Bar(), nCommand, szText, sizeof(szText), MF_BYCOMMAND);
+        return std::string(szText);
+    };
+    EXPECT_EQ("甲公司", itemText(ID_FRAME_NEWS_QUERY1));
+    EXPECT_EQ("Beta", itemText(ID_FRAME_NEWS_QUERY1 + 1));
+    EXPECT_EQ("自定查询3(未设定)", itemText(ID_FRAME_NEWS_QUERY1 + 2));
+
+    // A change made while the frame lives is saved when it goes.
+    SetNewsQuery("Gamma", "GN", "", "", -1);
+    DestroyFrame();
+    EXPECT_EQ(0, (int)g_NewsQueries.GetSize());
+    const std::string strSaved = testsupport::ReadWholeFile(strFile);
+    EXPECT_EQ(396u + 192u, strSaved.size());
+    EXPECT_EQ(TwoQueryFile().substr(2), strSaved.substr(2, 394));
+    EXPECT_EQ(std::string("\x03\x00", 2), strSaved.substr(0, 2));
+
+    g_NeighbourServices = savedNeighbours;
+    g_FrameToolServices = savedTools;
+    g_GlobalObjectHooks = savedHooks;
+    InitNewsDirectory();
+}
+} // namespace
