@@ -1,6 +1,8 @@
-// The main frame and the saved news queries: the frame made loads them and
-// shows the first names in its custom-query menu items; the frame destroyed
-// saves and frees them. A program of its own: one main frame per process.
+// The main frame and the news hooks: the clear command empties the news
+// table; the frame made loads the saved queries and shows the first names in
+// its custom-query menu items, the frame destroyed saves and frees them. A
+// program of its own, each case in a process of its own (one main frame per
+// process: a second one, or one after other windows, upsets Wine's X driver).
 #include "NewsTestSupport.h"
 
 #include "NewsDirectory.h"
@@ -11,6 +13,7 @@
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
 #include "MainFrameFixture.h"
+#include "ToolsIds.h"
 #include "NeighbourServices.h"
 
 using namespace newstest;
@@ -84,6 +87,43 @@ TEST_F(NewsQueryFrameTest, FrameLoadsShowsAndSavesTheQueries)
     g_NeighbourServices = savedNeighbours;
     g_FrameToolServices = savedTools;
     g_GlobalObjectHooks = savedHooks;
+    InitNewsDirectory();
+}
+// The frame's clear command (33513) empties the news table through the hook.
+class NewsFrameClearTest : public MainFrameFixture
+{
+};
+
+TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
+{
+    newstest::CurrentDirScope cwd;
+    const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
+    const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
+    const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
+    // The frame loads the saved queries too: none.
+    InitNewsDirectory();
+    ASSERT_TRUE(testsupport::WriteWholeFile(m_user->WidePathOf(L"Data\\News\\Config\\query.dat"), std::string(2, '\0')));
+    const std::string strPath = m_user->PathOf("Data\\News\\content\\Zozaduve.kdf");
+    ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
+    Gf_InstallNewsServices();
+    g_GlobalObjectHooks.pfnCreateNewsManager();
+    ASSERT_NE(nullptr, GpNewsMgr);
+    ASSERT_TRUE(GpNewsMgr->HasNewsSet());
+    const std::string strDay =
+        Sequence({{20260320, 1, 1, 0, "GN", "one", 0, 0, ""}, {20101201, 1, 2, 0, "GN", "two", 0, 0, ""}});
+    ASSERT_EQ(1, GpNewsMgr->SaveDayTitles(20260320, reinterpret_cast<const BYTE*>(strDay.data()), (int)strDay.size()));
+    int days[30];
+    ASSERT_EQ(2, GpNewsMgr->ReadLocalDays(days));
+
+    ASSERT_TRUE(CreateFrame());
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CLEAR_LOCAL_DATA, 0);
+    EXPECT_EQ(0, GpNewsMgr->ReadLocalDays(days));
+    EXPECT_EQ("", cwd.Log());
+
+    g_GlobalObjectHooks.pfnDeleteNewsManager();
+    g_GlobalObjectHooks = savedHooks;
+    g_FrameToolServices = savedTools;
+    g_NeighbourServices = savedNeighbours;
     InitNewsDirectory();
 }
 } // namespace
