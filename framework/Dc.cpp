@@ -1520,7 +1520,28 @@ BOOL CDC::GetTextExtentExPoint(LPCTSTR lpszString, int nCount, int nMaxExtent, L
     std::vector<int> charEnds;
     strWide.reserve(nCount);
     charEnds.reserve(nCount);
-    int i = 0;
+    // The whole text at once when it converts one wide character per GBK
+    // character (every valid text does); else character by character.
+    if (nCount > 0)
+    {
+        strWide.resize(nCount);
+        const int nWide = ::MultiByteToWideChar(CP_GBK, 0, lpszString, nCount, &strWide[0], nCount);
+        int i = 0;
+        while (i < nCount && nWide > 0)
+        {
+            const int nChar = (i + 1 < nCount && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)lpszString[i])) ? 2 : 1;
+            i += nChar;
+            charEnds.push_back(i);
+        }
+        if (nWide <= 0 || (int)charEnds.size() != nWide)
+        {
+            strWide.clear();
+            charEnds.clear();
+        }
+        else
+            strWide.resize(nWide);
+    }
+    int i = strWide.empty() ? 0 : nCount;
     while (i < nCount)
     {
         const int nChar = (i + 1 < nCount && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)lpszString[i])) ? 2 : 1;

@@ -201,10 +201,21 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
         return;
     char szPrefix[32];
     FormatTitleTime(pRecord->daydate, pRecord->daytime, szPrefix, sizeof(szPrefix));
-    CClientDC dc(this);
-    CTitleFontScope font(dc, m_fontTitle);
     CRect rc(0, 0, rcClient.Width() - Gf_GetNewsTitleRightMargin(), 0);
-    Gf_DrawWrappedText(&dc, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
+    HFONT hFont = static_cast<HFONT>(m_fontTitle.GetSafeHandle());
+    if (hFont == NULL)
+    {
+        // Without a title font the list's own font measures, on its own DC.
+        CClientDC dc(this);
+        Gf_DrawWrappedText(&dc, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
+    }
+    else
+    {
+        if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
+            return;
+        CTitleFontScope font(m_dcMeasure, m_fontTitle);
+        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
+    }
     if (rc.bottom > 0)
         lpMIS->itemHeight = rc.bottom > NEWS_TITLE_MAX_ITEM_HEIGHT ? NEWS_TITLE_MAX_ITEM_HEIGHT : rc.bottom;
 }

@@ -4,6 +4,7 @@
 // whenever the item is drawn or measured. Important titles take colours by
 // their day, rows are shaded even and odd, and the scrolling keys and the
 // wheel become scroll requests to the pane, which scrolls.
+#include "Dc.h"
 #include "FrameworkDefs.h"
 #include "GdiObject.h"
 #include "ListBox.h"
@@ -83,6 +84,10 @@ protected:
 
 private:
     INewsTitleListOwner* m_pListOwner;
+    // Measuring takes a memory DC of the screen kept for the list's life, the
+    // title font selected while it measures (a window DC per item costs more
+    // than the wrap).
+    CDC m_dcMeasure;
 
     CNewsCache* Cache() const;
     void ScrollOwner(UINT nCode);

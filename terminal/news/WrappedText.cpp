@@ -96,11 +96,16 @@ void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT p
     const int nLineGap = bPrinter ? (tm.tmExternalLeading > 4 ? tm.tmExternalLeading : 4) : nGap;
     const int nStep = tm.tmHeight + 2 * nLineGap;
     pDC->SetTextJustification(0, 0);
-    int nTabStop = pDC->GetTextExtent("\t", 1).cx / 2;
-    // A font without a tab glyph would give tab stops of width 0, which
-    // expand to nothing: take half the usual eight average characters then.
-    if (nTabStop <= 0)
-        nTabStop = tm.tmAveCharWidth * 4;
+    // Tabs are expanded on a printer only.
+    int nTabStop = 0;
+    if (bPrinter)
+    {
+        nTabStop = pDC->GetTextExtent("\t", 1).cx / 2;
+        // A font without a tab glyph would give tab stops of width 0, which
+        // expand to nothing: take half the usual eight average characters then.
+        if (nTabStop <= 0)
+            nTabStop = tm.tmAveCharWidth * 4;
+    }
 
     CRunMeasure measure(pDC, lpszPrefix, lpszText, &nTabStop);
     const int nPrefixWidth = measure.PrefixWidth();
@@ -133,7 +138,7 @@ void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT p
             const int nWordEnd = Gf_NewsWordEnd(pText, n, p);
             if (nFirstWordEnd < 0)
                 nFirstWordEnd = nWordEnd;
-            pDC->SetTextJustification(0, 0);
+            // Nothing here justifies: the reset above holds for every word.
             if (measure.Width(nStart, nWordEnd) >= nWidth)
                 break;
             nLineEnd = p = nWordEnd;
