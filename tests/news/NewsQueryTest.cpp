@@ -6,6 +6,7 @@
 #include "NewsDirectory.h"
 #include "NewsServices.h"
 #include "Query.h"
+#include "QueryFileBytes.h"
 
 #include "Archive.h"
 #include "Exception.h"
@@ -23,26 +24,24 @@ using namespace newstest;
 
 namespace
 {
-// One query as the file holds it after its object header.
-std::string Fields(const char* pszName, const char* pszExpression, const char* pszKeyword, const char* pszCode)
+// Reads query bytes placed before a guard page; true when they were damage.
+bool ReadIsDamaged(const std::string& str)
 {
-    std::string str(CQuery::RECORD_SIZE, '\0');
-    memcpy(&str[0], pszName, strlen(pszName));
-    memcpy(&str[20], pszExpression, strlen(pszExpression));
-    memcpy(&str[100], pszKeyword, strlen(pszKeyword));
-    memcpy(&str[180], pszCode, strlen(pszCode));
-    return str;
-}
-
-// query.dat of the two queries, built by hand.
-std::string TwoQueryFile()
-{
-    std::string str("\x02\x00", 2);
-    str += std::string("\xFF\xFF\x00\x00\x06\x00", 6) + "CQuery";
-    str += Fields("甲公司", "GN", "利润", "600001");
-    str += std::string("\x01\x80", 2);
-    str += Fields("Beta", "ALL", "", "");
-    return str;
+    CGuardedBuffer guarded(str.size() + 1);
+    BYTE* p = guarded.Place(str.data(), str.size());
+    EXPECT_NE(nullptr, p);
+    EXPECT_TRUE(guarded.IsGuarded());
+    CMemFile file(p, (UINT)str.size());
+    try
+    {
+        Gf_ReadNewsQueries(file);
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        return true;
+    }
+    return false;
 }
 
 class NewsQueryTest : public NewsFixture
@@ -143,21 +142,7 @@ TEST_F(NewsQueryTest, EveryCutLengthKeepsTheQueriesBeforeIt)
     const std::string strFile = TwoQueryFile();
     for (size_t n = 0; n < strFile.size(); n++)
     {
-        CGuardedBuffer guarded(n + 1);
-        BYTE* p = guarded.Place(strFile.data(), n);
-        ASSERT_NE(nullptr, p);
-        CMemFile file(p, (UINT)n);
-        bool bDamaged = false;
-        try
-        {
-            Gf_ReadNewsQueries(file);
-        }
-        catch (CException* e)
-        {
-            e->Delete();
-            bDamaged = true;
-        }
-        EXPECT_TRUE(bDamaged) << n;
+        EXPECT_TRUE(ReadIsDamaged(strFile.substr(0, n))) << n;
         // Two queries need at least 2 + 2 * 192 bytes: a shorter file is damaged
         // at its count; a longer one keeps the first query.
         EXPECT_EQ(n >= 2 + 2 * 192 ? 1 : 0, (int)g_NewsQueries.GetSize()) << n;
@@ -184,21 +169,7 @@ TEST_F(NewsQueryTest, CountsTheFileCannotHoldAreDamageBeforeAnythingIsMade)
                           {"16-bit count of two", std::string("\x02\x00", 2)}};
     for (const Case& c : cases)
     {
-        const std::string str = c.strCount + strOne;
-        CGuardedBuffer guarded(str.size());
-        BYTE* p = guarded.Place(str.data(), str.size());
-        CMemFile file(p, (UINT)str.size());
-        bool bDamaged = false;
-        try
-        {
-            Gf_ReadNewsQueries(file);
-        }
-        catch (CException* e)
-        {
-            e->Delete();
-            bDamaged = true;
-        }
-        EXPECT_TRUE(bDamaged) << c.pszName;
+        EXPECT_TRUE(ReadIsDamaged(c.strCount + strOne)) << c.pszName;
         EXPECT_EQ(0, (int)g_NewsQueries.GetSize()) << c.pszName;
         FreeNewsQueries();
     }

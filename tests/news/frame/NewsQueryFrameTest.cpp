@@ -8,6 +8,7 @@
 #include "NewsDirectory.h"
 #include "NewsServices.h"
 #include "Query.h"
+#include "QueryFileBytes.h"
 
 #include "FrameIds.h"
 #include "FrameToolServices.h"
@@ -20,28 +21,6 @@ using namespace newstest;
 
 namespace
 {
-// One query as the file holds it after its object header.
-std::string Fields(const char* pszName, const char* pszExpression, const char* pszKeyword, const char* pszCode)
-{
-    std::string str(CQuery::RECORD_SIZE, '\0');
-    memcpy(&str[0], pszName, strlen(pszName));
-    memcpy(&str[20], pszExpression, strlen(pszExpression));
-    memcpy(&str[100], pszKeyword, strlen(pszKeyword));
-    memcpy(&str[180], pszCode, strlen(pszCode));
-    return str;
-}
-
-// query.dat of the two queries, built by hand.
-std::string TwoQueryFile()
-{
-    std::string str("\x02\x00", 2);
-    str += std::string("\xFF\xFF\x00\x00\x06\x00", 6) + "CQuery";
-    str += Fields("甲公司", "GN", "利润", "600001");
-    str += std::string("\x01\x80", 2);
-    str += Fields("Beta", "ALL", "", "");
-    return str;
-}
-
 // The main frame loads the queries when it is made, shows the first names in
 // its custom-query menu items, and saves and frees them when it goes.
 class NewsQueryFrameTest : public MainFrameFixture

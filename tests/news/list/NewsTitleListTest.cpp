@@ -9,7 +9,11 @@
 #include "NewsTitleList.h"
 #include "WrappedText.h"
 
+#include "CodeInputAccess.h"
+#include "PaneServices.h"
+
 #include "Clock.h"
+#include "ComboBox.h"
 #include "Dc.h"
 #include "DrawingRecorder.h"
 #include "MessagePump.h"
@@ -132,6 +136,18 @@ private:
     HGDIOBJ m_hOld;
     DWORD* m_pBits = nullptr;
 };
+
+// What DrawItem draws of item nIndex drawn whole, as a recorder lists it.
+std::vector<testsupport::DrawnItem> DrawnItemOf(CNewsTitleList& list, int nIndex)
+{
+    CRect rc;
+    list.GetItemRect(nIndex, &rc);
+    testsupport::CDrawingRecorder recorder;
+    DRAWITEMSTRUCT dis = {ODT_LISTBOX, IDC_NEWS_TITLE_LIST, (UINT)nIndex, ODA_DRAWENTIRE, 0, list.m_hWnd,
+                          recorder.Begin(), rc, list.GetItemData(nIndex)};
+    list.DrawItem(&dis);
+    return recorder.End();
+}
 
 Title T(INT32 num, INT32 important, const char* pszTitle, INT32 day = 20261217, INT32 time = 93000)
 {
@@ -491,13 +507,9 @@ TEST_F(NewsTitleListTest, MeasuredHeightIsTheDrawnHeight)
     {
         CRect rc;
         owner.m_list.GetItemRect(i, &rc);
-        testsupport::CDrawingRecorder recorder;
-        DRAWITEMSTRUCT dis = {ODT_LISTBOX, IDC_NEWS_TITLE_LIST, (UINT)i, ODA_DRAWENTIRE, 0, owner.m_list.m_hWnd,
-                              recorder.Begin(), rc, owner.m_list.GetItemData(i)};
-        owner.m_list.DrawItem(&dis);
         int nLines = 0;
         int nLastTop = 0;
-        for (const testsupport::DrawnItem& item : recorder.End())
+        for (const testsupport::DrawnItem& item : DrawnItemOf(owner.m_list, i))
             if (item.kind == testsupport::DrawnItem::text && !item.strText.empty() && item.strText != "12/17  09:30  ")
             {
                 nLines++;
@@ -544,14 +556,8 @@ TEST_F(NewsTitleListTest, DrawMemoNeverCrossesCaches)
     second.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)4));
     second.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)2));
     auto drawn = [](CTestOwner& owner, int nIndex) {
-        CRect rc;
-        owner.m_list.GetItemRect(nIndex, &rc);
-        testsupport::CDrawingRecorder recorder;
-        DRAWITEMSTRUCT dis = {ODT_LISTBOX, IDC_NEWS_TITLE_LIST, (UINT)nIndex, ODA_DRAWENTIRE, 0, owner.m_list.m_hWnd,
-                              recorder.Begin(), rc, owner.m_list.GetItemData(nIndex)};
-        owner.m_list.DrawItem(&dis);
         std::string strAll;
-        for (const testsupport::DrawnItem& item : recorder.End())
+        for (const testsupport::DrawnItem& item : DrawnItemOf(owner.m_list, nIndex))
             if (item.kind == testsupport::DrawnItem::text)
                 strAll += item.strText + "|";
         return strAll;
@@ -597,33 +603,59 @@ TEST_F(NewsTitleListTest, KeysWheelAndClickGoToThePane)
         titles.push_back(T(i, 0, "a title"));
     owner.Fill(titles);
     owner.ShowWindow(SW_SHOWNA);
-    auto send = [&](UINT nMessage, WPARAM wParam, LPARAM lParam) {
-        const size_t nBefore = owner.m_scrolls.size();
-        owner.m_list.PostMessage(nMessage, wParam, lParam);
-        testsupport::PumpUntil([&] { return owner.m_scrolls.size() > nBefore; }, 300);
-    };
-    send(WM_KEYDOWN, VK_NEXT, 1);
-    send(WM_KEYDOWN, VK_PRIOR, 1);
-    send(WM_KEYDOWN, VK_END, 1);
-    send(WM_KEYDOWN, VK_HOME, 1);
-    send(WM_KEYDOWN, VK_DOWN, 1);
-    send(WM_KEYDOWN, VK_UP, 1);
-    send(WM_KEYDOWN, 'A', 1);
-    owner.m_list.m_bPageDownAllowed = 0;
-    send(WM_KEYDOWN, VK_NEXT, 1);
-    send(WM_KEYDOWN, VK_PRIOR, 1);
     CRect rcWindow;
     owner.m_list.GetWindowRect(&rcWindow);
-    send(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), MAKELPARAM(rcWindow.left + 5, rcWindow.top + 5));
-    send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(rcWindow.left + 5, rcWindow.top + 5));
-    EXPECT_EQ((std::vector<UINT>{SB_PAGEDOWN, SB_PAGEUP, SB_BOTTOM, SB_TOP, SB_LINEDOWN, SB_LINEUP, SB_PAGEUP,
-                                 SB_LINEDOWN, SB_LINEUP}),
-              owner.m_scrolls);
+    const LPARAM lWheelPoint = MAKELPARAM(rcWindow.left + 5, rcWindow.top + 5);
+    // Posted in order: the requests come in the same order, so a key that
+    // sends none shows as a gap.
+    const MSG messages[] = {
+        {NULL, WM_KEYDOWN, VK_NEXT, 1},  {NULL, WM_KEYDOWN, VK_PRIOR, 1}, {NULL, WM_KEYDOWN, VK_END, 1},
+        {NULL, WM_KEYDOWN, VK_HOME, 1},  {NULL, WM_KEYDOWN, VK_DOWN, 1},  {NULL, WM_KEYDOWN, VK_UP, 1},
+        {NULL, WM_KEYDOWN, 'A', 1},      {NULL, WM_USER, 0, 0}, // Page Down withheld from here
+        {NULL, WM_KEYDOWN, VK_NEXT, 1},  {NULL, WM_KEYDOWN, VK_PRIOR, 1},
+        {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), lWheelPoint},
+        {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), lWheelPoint}};
+    const std::vector<UINT> expected = {SB_PAGEDOWN, SB_PAGEUP, SB_BOTTOM,   SB_TOP,   SB_LINEDOWN,
+                                        SB_LINEUP,   SB_PAGEUP, SB_LINEDOWN, SB_LINEUP};
+    for (const MSG& msg : messages)
+    {
+        if (msg.message == WM_USER)
+        {
+            // Once the keys before are handled.
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return owner.m_scrolls.size() == 6; }));
+            owner.m_list.m_bPageDownAllowed = 0;
+            continue;
+        }
+        owner.m_list.PostMessage(msg.message, msg.wParam, msg.lParam);
+    }
+    testsupport::PumpUntil([&] { return owner.m_scrolls.size() >= expected.size(); });
+    EXPECT_EQ(expected, owner.m_scrolls);
     // The keys still move the selection (the list's own handling).
     EXPECT_GE(owner.m_list.GetCurSel(), 0);
     owner.m_list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     owner.m_list.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     testsupport::PumpUntil([&] { return owner.m_nOpened > 0; }, 2000);
     EXPECT_EQ(1, owner.m_nOpened);
+}
+// Typing over the list feeds the terminal's code entry once it exists.
+TEST_F(NewsTitleListTest, TypingGoesToTheCodeEntry)
+{
+    CTestOwner owner;
+    ASSERT_TRUE(owner.Make(300, 100));
+    owner.Fill({T(1, 0, "one"), T(2, 0, "two")});
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, NULL, "code entry", WS_POPUP, 0, 0, 200, 100, NULL, NULL));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 150, 100), &popup, 100));
+    CWnd* pOldDialog = GpCodeInputDlg;
+    GpCodeInputDlg = &popup;
+    Gf_SetCodeInputCombo(&combo);
+    owner.m_list.PostMessage(WM_CHAR, '6', 1);
+    owner.m_list.PostMessage(WM_CHAR, '0', 1);
+    const bool bTyped = testsupport::PumpUntil([] { return Gf_GetCodeInputText() == "60"; }, 2000);
+    Gf_SetCodeInputCombo(NULL);
+    GpCodeInputDlg = pOldDialog;
+    EXPECT_TRUE(bTyped) << (LPCTSTR)Gf_GetCodeInputText();
+    popup.DestroyWindow();
 }
 } // namespace
