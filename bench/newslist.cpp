@@ -37,9 +37,10 @@ public:
 // Titles like the server's: Chinese text with a few Latin words and figures.
 std::string Titles(std::vector<std::string>& texts)
 {
-    static const char* const parts[] = {"沪深两市", "成交金额", "放大", "钢铁板块", "午后大幅拉升", "，",
-                                        "Shanghai Composite", "3.2%", "央行", "公开市场操作", "净投放", "500亿元",
-                                        "IPO", "创业板", "指数", "。"};
+    static const char* const parts[] = {
+        "沪深两市", "成交金额", "放大",         "钢铁板块", "午后大幅拉升", "，",  "Shanghai Composite",
+        "3.2%",     "央行",     "公开市场操作", "净投放",   "500亿元",      "IPO", "创业板",
+        "指数",     "。"};
     std::string strSequence;
     for (int i = 0; i < TITLES; i++)
     {
@@ -145,6 +146,7 @@ int main()
     bench::Report("newslist_add_unmeasured_5000", bareTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_wrap_measure_5000", wrapTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_ratio_to_reference", fReference > 0 ? fList / fReference : 0, "x");
+    bench::Report("newslist_wrap_ratio_to_reference", fReference > 0 ? wrapTimes[ROUNDS / 2] / fReference : 0, "x");
     bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     owner.DestroyWindow();
     return 0;

@@ -156,8 +156,8 @@ NewsTitleRecord* CNewsCache::GetTitle(DWORD dwKey, char* pszBuffer, int nBufferS
         return NULL;
     NewsTitleRecord* pRecord = static_cast<NewsTitleRecord*>(pValue);
     if (pszBuffer != NULL)
-        Gf_CopyNewsText(reinterpret_cast<const char*>(pRecord) + NEWS_TITLE_HEAD_SIZE, pRecord->titleLength,
-                        pszBuffer, nBufferSize);
+        Gf_CopyNewsText(reinterpret_cast<const char*>(pRecord) + NEWS_TITLE_HEAD_SIZE, pRecord->titleLength, pszBuffer,
+                        nBufferSize);
     return pRecord;
 }
 

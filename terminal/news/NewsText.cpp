@@ -12,8 +12,7 @@ int Gf_CopyNewsText(const char* pText, int nLength, char* pszBuffer, int nSize)
     while (nCopied < nLength && pText[nCopied] != '\0')
     {
         const BYTE* pb = reinterpret_cast<const BYTE*>(pText + nCopied);
-        const int nChar =
-            (nCopied + 1 < nLength && AfxIsGbkLeadByte(pb[0]) && AfxIsGbkTrailByte(pb[1])) ? 2 : 1;
+        const int nChar = (nCopied + 1 < nLength && AfxIsGbkLeadByte(pb[0]) && AfxIsGbkTrailByte(pb[1])) ? 2 : 1;
         if (nCopied + nChar > nSize - 1)
             break;
         nCopied += nChar;

@@ -91,8 +91,8 @@ BEGIN_MESSAGE_MAP(CNewsTitleList, CListBox)
 END_MESSAGE_MAP()
 
 CNewsTitleList::CNewsTitleList()
-    : m_bPageDownAllowed(1), m_bShowDate(0), m_bShowTime(0), m_crText(0), m_crImportantToday(0),
-      m_crImportantOlder(0), m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL)
+    : m_bPageDownAllowed(1), m_bShowDate(0), m_bShowTime(0), m_crText(0), m_crImportantToday(0), m_crImportantOlder(0),
+      m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL)
 {
 }
 

@@ -19,7 +19,7 @@ CObArray g_NewsQueries;
 namespace
 {
 // The language library's texts of the query file.
-const UINT IDS_QUERY_FILE_DAMAGED = 18;     // "%1": the path
+const UINT IDS_QUERY_FILE_DAMAGED = 18; // "%1": the path
 const UINT IDS_QUERY_FILE_WRITE_FAILED = 19;
 
 // The least bytes a stored query takes: the class reference and the fields.

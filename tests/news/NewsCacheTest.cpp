@@ -142,7 +142,8 @@ TEST(NewsCacheTest, GetTitleCopiesWholeCharactersWithinTheBuffer)
         int nSize;
         const char* pszExpected;
     };
-    const Case cases[] = {{1, ""}, {2, "a"}, {3, "ab"}, {4, "ab"}, {5, "ab中"}, {6, "ab中"}, {7, "ab中文"}, {50, "ab中文"}};
+    const Case cases[] = {{1, ""},     {2, "a"},    {3, "ab"},     {4, "ab"},
+                          {5, "ab中"}, {6, "ab中"}, {7, "ab中文"}, {50, "ab中文"}};
     for (const Case& c : cases)
     {
         std::vector<char> buffer(c.nSize + 1, 'x');
@@ -207,8 +208,10 @@ TEST(NewsCacheTest, RecordsWhoseLengthLiesAreNotWalkedPast)
         short nLength; // the lying record's title length
         int nExtra;    // bytes of it present after its head (-1: only part of the head)
     };
-    const Case cases[] = {{"length past the end", 40, 10},  {"negative length", -5, 10},
-                          {"huge length", 0x7FFF, 3},        {"head cut short", 0, -1},
+    const Case cases[] = {{"length past the end", 40, 10},
+                          {"negative length", -5, 10},
+                          {"huge length", 0x7FFF, 3},
+                          {"head cut short", 0, -1},
                           {"one byte too long", 11, 10}};
     for (const Case& c : cases)
     {

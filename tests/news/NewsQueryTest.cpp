@@ -70,7 +70,10 @@ protected:
             names.push_back((LPCTSTR)strName);
         return names;
     }
-    std::string DamagedText() const { return "读取页面文件 " + m_user->PathOf("Data\\News\\Config\\query.dat") + " 时出错，文件可能已损坏。"; }
+    std::string DamagedText() const
+    {
+        return "读取页面文件 " + m_user->PathOf("Data\\News\\Config\\query.dat") + " 时出错，文件可能已损坏。";
+    }
 
     testsupport::LanguageScope m_language;
 };
@@ -125,7 +128,7 @@ TEST_F(NewsQueryTest, FileBytesAreTheArchivedObjectArray)
 TEST_F(NewsQueryTest, FieldsWithoutTheirZeroEndWithinTheField)
 {
     std::string str = TwoQueryFile();
-    memset(&str[14], 'N', 20);        // the first name
+    memset(&str[14], 'N', 20);       // the first name
     memset(&str[14 + 180], 'C', 10); // its code
     ASSERT_TRUE(WriteFile(str));
     LoadNewsQueries();
@@ -206,8 +209,7 @@ TEST_F(NewsQueryTest, UnwritableFileIsLeftAloneSilently)
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ((std::vector<std::string>{"甲公司", "Beta", "new"}), Names());
     // No work file is left beside it.
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
-              ::GetFileAttributesA(Gf_WorkFilePath(Gf_GetNewsQueryFilePath()).GetString()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(Gf_WorkFilePath(Gf_GetNewsQueryFilePath()).GetString()));
     ASSERT_TRUE(::DeleteFileW(QueryFile().c_str()));
     ASSERT_TRUE(::RemoveDirectoryW(m_user->WidePathOf(L"Data\\News\\Config").c_str()));
     SaveNewsQueries();

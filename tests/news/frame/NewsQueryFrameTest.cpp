@@ -38,14 +38,17 @@ TEST_F(NewsQueryFrameTest, FrameLoadsShowsAndSavesTheQueries)
     Gf_InstallNewsServices();
 
     ASSERT_TRUE(CreateFrame());
-    EXPECT_EQ((std::vector<std::string>{"甲公司", "Beta"}), [] {
-        std::vector<std::string> names;
-        CString strName;
-        for (int i = 0; GetNewsQueryName(i, strName); i++)
-            names.push_back((LPCTSTR)strName);
-        return names;
-    }());
-    auto itemText = [&](UINT nCommand) {
+    EXPECT_EQ((std::vector<std::string>{"甲公司", "Beta"}),
+              []
+              {
+                  std::vector<std::string> names;
+                  CString strName;
+                  for (int i = 0; GetNewsQueryName(i, strName); i++)
+                      names.push_back((LPCTSTR)strName);
+                  return names;
+              }());
+    auto itemText = [&](UINT nCommand)
+    {
         char szText[64] = "";
         ::GetMenuStringA(Bar(), nCommand, szText, sizeof(szText), MF_BYCOMMAND);
         return std::string(szText);
@@ -81,7 +84,8 @@ TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
     const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
     // The frame loads the saved queries too: none.
     InitNewsDirectory();
-    ASSERT_TRUE(testsupport::WriteWholeFile(m_user->WidePathOf(L"Data\\News\\Config\\query.dat"), std::string(2, '\0')));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(m_user->WidePathOf(L"Data\\News\\Config\\query.dat"), std::string(2, '\0')));
     const std::string strPath = m_user->PathOf("Data\\News\\content\\Zozaduve.kdf");
     ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
     Gf_InstallNewsServices();

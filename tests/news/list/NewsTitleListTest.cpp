@@ -41,7 +41,8 @@ public:
 
     bool Make(int cxList, int cyList = 400)
     {
-        if (!CreateEx(0, NULL, "news owner", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, cxList + 40, cyList + 40, NULL, NULL))
+        if (!CreateEx(0, NULL, "news owner", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, cxList + 40, cyList + 40,
+                      NULL, NULL))
             return false;
         LOGFONTA lf = {};
         lf.lfHeight = -14;
@@ -143,8 +144,8 @@ std::vector<testsupport::DrawnItem> DrawnItemOf(CNewsTitleList& list, int nIndex
     CRect rc;
     list.GetItemRect(nIndex, &rc);
     testsupport::CDrawingRecorder recorder;
-    DRAWITEMSTRUCT dis = {ODT_LISTBOX, IDC_NEWS_TITLE_LIST, (UINT)nIndex, ODA_DRAWENTIRE, 0, list.m_hWnd,
-                          recorder.Begin(), rc, list.GetItemData(nIndex)};
+    DRAWITEMSTRUCT dis = {ODT_LISTBOX, IDC_NEWS_TITLE_LIST, (UINT)nIndex, ODA_DRAWENTIRE,          0,
+                          list.m_hWnd, recorder.Begin(),    rc,           list.GetItemData(nIndex)};
     list.DrawItem(&dis);
     return recorder.End();
 }
@@ -181,8 +182,8 @@ TEST(NewsTitleTimeTest, TimePrefixFollowsTheSwitches)
         int bDate, bTime, nDay, nTime;
         const char* pszExpected;
     };
-    const Case cases[] = {{1, 1, 20261107, 93000, "11/07  09:30  "}, {1, 0, 20261107, 93000, "11/07  "},
-                          {0, 1, 20261107, 93000, "09:30  "},        {0, 0, 20261107, 93000, ""},
+    const Case cases[] = {{1, 1, 20261107, 93000, "11/07  09:30  "},  {1, 0, 20261107, 93000, "11/07  "},
+                          {0, 1, 20261107, 93000, "09:30  "},         {0, 0, 20261107, 93000, ""},
                           {1, 1, 20260105, 235959, " 1/05  23:59  "}, {1, 1, 20261231, 0, "12/31  00:00  "}};
     CNewsTitleList list;
     for (const Case& c : cases)
@@ -206,7 +207,8 @@ TEST(NewsTitleTimeTest, TimePrefixFollowsTheSwitches)
 // (one extent call per word): the lines' texts.
 std::vector<std::string> ReferenceLines(HDC hDC, const std::string& strText, int nWidth, bool bTabbed, int nTab)
 {
-    auto width = [&](size_t nStart, size_t nEnd) {
+    auto width = [&](size_t nStart, size_t nEnd)
+    {
         const std::wstring str = AfxGbkToWide(strText.data() + nStart, (int)(nEnd - nStart));
         if (bTabbed)
             return (int)LOWORD(::GetTabbedTextExtentW(hDC, str.c_str(), (int)str.size(), 1, &nTab));
@@ -214,7 +216,8 @@ std::vector<std::string> ReferenceLines(HDC hDC, const std::string& strText, int
         ::GetTextExtentPoint32W(hDC, str.c_str(), (int)str.size(), &size);
         return (int)size.cx;
     };
-    auto wordEnd = [&](size_t p) {
+    auto wordEnd = [&](size_t p)
+    {
         for (size_t q = p; q < strText.size(); q++)
         {
             const BYTE by = (BYTE)strText[q];
@@ -293,10 +296,11 @@ protected:
         Gf_DrawWrappedText(&dc, pszPrefix, strText.c_str(), &rc, TRUE, nGap);
         EXPECT_EQ(CRect(rc).left, rc.left);
         // The reference lines, measured on the same DC.
-        const int nPrefixWidth = pszPrefix == nullptr ? 0
-                                 : bPrinting ? (int)LOWORD(::GetTabbedTextExtentW(hDC, AfxGbkToWide(pszPrefix).c_str(),
-                                                                                  (int)AfxGbkToWide(pszPrefix).size(), 1, &m_nTab))
-                                             : dc.GetTextExtent(pszPrefix, (int)strlen(pszPrefix)).cx;
+        const int nPrefixWidth =
+            pszPrefix == nullptr ? 0
+            : bPrinting          ? (int)LOWORD(::GetTabbedTextExtentW(hDC, AfxGbkToWide(pszPrefix).c_str(),
+                                                                      (int)AfxGbkToWide(pszPrefix).size(), 1, &m_nTab))
+                                 : dc.GetTextExtent(pszPrefix, (int)strlen(pszPrefix)).cx;
         m_nPrefixWidth = nPrefixWidth;
         m_reference = ReferenceLines(hDC, strText, rc.Width() - nPrefixWidth, bPrinting, m_nTab);
         dc.Detach();
@@ -555,7 +559,8 @@ TEST_F(NewsTitleListTest, DrawMemoNeverCrossesCaches)
     // The second pane lists keys its cache has lost.
     second.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)4));
     second.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)2));
-    auto drawn = [](CTestOwner& owner, int nIndex) {
+    auto drawn = [](CTestOwner& owner, int nIndex)
+    {
         std::string strAll;
         for (const testsupport::DrawnItem& item : DrawnItemOf(owner.m_list, nIndex))
             if (item.kind == testsupport::DrawnItem::text)
@@ -585,7 +590,9 @@ TEST_F(NewsTitleListTest, DrawingDropsItemsThatLeftTheCache)
     owner.Fill({T(1, 0, "one"), T(2, 0, "two"), T(3, 0, "three")});
     const std::string str = Sequence({T(1, 0, "one"), T(3, 0, "three")});
     owner.m_cache.Load(reinterpret_cast<const BYTE*>(str.data()), (int)str.size());
-    { CPainted painted(owner.m_list); }
+    {
+        CPainted painted(owner.m_list);
+    }
     testsupport::PumpUntil([&] { return owner.m_list.GetCount() == 2; }, 2000);
     ASSERT_EQ(2, owner.m_list.GetCount());
     EXPECT_EQ(2u, owner.m_list.GetItemData(0));
@@ -608,13 +615,18 @@ TEST_F(NewsTitleListTest, KeysWheelAndClickGoToThePane)
     const LPARAM lWheelPoint = MAKELPARAM(rcWindow.left + 5, rcWindow.top + 5);
     // Posted in order: the requests come in the same order, so a key that
     // sends none shows as a gap.
-    const MSG messages[] = {
-        {NULL, WM_KEYDOWN, VK_NEXT, 1},  {NULL, WM_KEYDOWN, VK_PRIOR, 1}, {NULL, WM_KEYDOWN, VK_END, 1},
-        {NULL, WM_KEYDOWN, VK_HOME, 1},  {NULL, WM_KEYDOWN, VK_DOWN, 1},  {NULL, WM_KEYDOWN, VK_UP, 1},
-        {NULL, WM_KEYDOWN, 'A', 1},      {NULL, WM_USER, 0, 0}, // Page Down withheld from here
-        {NULL, WM_KEYDOWN, VK_NEXT, 1},  {NULL, WM_KEYDOWN, VK_PRIOR, 1},
-        {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), lWheelPoint},
-        {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), lWheelPoint}};
+    const MSG messages[] = {{NULL, WM_KEYDOWN, VK_NEXT, 1},
+                            {NULL, WM_KEYDOWN, VK_PRIOR, 1},
+                            {NULL, WM_KEYDOWN, VK_END, 1},
+                            {NULL, WM_KEYDOWN, VK_HOME, 1},
+                            {NULL, WM_KEYDOWN, VK_DOWN, 1},
+                            {NULL, WM_KEYDOWN, VK_UP, 1},
+                            {NULL, WM_KEYDOWN, 'A', 1},
+                            {NULL, WM_USER, 0, 0}, // Page Down withheld from here
+                            {NULL, WM_KEYDOWN, VK_NEXT, 1},
+                            {NULL, WM_KEYDOWN, VK_PRIOR, 1},
+                            {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), lWheelPoint},
+                            {NULL, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), lWheelPoint}};
     const std::vector<UINT> expected = {SB_PAGEDOWN, SB_PAGEUP, SB_BOTTOM,   SB_TOP,   SB_LINEDOWN,
                                         SB_LINEUP,   SB_PAGEUP, SB_LINEDOWN, SB_LINEUP};
     for (const MSG& msg : messages)
