@@ -1509,3 +1509,78 @@ HENHMETAFILE CMetaFileDC::CloseEnhanced()
     HDC hDC = Detach();
     return hDC != NULL ? ::CloseEnhMetaFile(hDC) : NULL;
 }
+
+BOOL CDC::GetTextExtentExPoint(LPCTSTR lpszString, int nCount, int nMaxExtent, LPINT lpnFit, LPINT alpDx,
+                               LPSIZE lpSize) const
+{
+    if (lpszString == NULL || nCount < 0)
+        nCount = 0;
+    // The wide text and, for every wide character, the GBK byte it ends at.
+    std::wstring strWide;
+    std::vector<int> charEnds;
+    strWide.reserve(nCount);
+    charEnds.reserve(nCount);
+    // The whole text at once when it converts one wide character per GBK
+    // character (every valid text does); else character by character.
+    if (nCount > 0)
+    {
+        strWide.resize(nCount);
+        const int nWide = ::MultiByteToWideChar(CP_GBK, 0, lpszString, nCount, &strWide[0], nCount);
+        int i = 0;
+        while (i < nCount && nWide > 0)
+        {
+            const int nChar = (i + 1 < nCount && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)lpszString[i])) ? 2 : 1;
+            i += nChar;
+            charEnds.push_back(i);
+        }
+        if (nWide <= 0 || (int)charEnds.size() != nWide)
+        {
+            strWide.clear();
+            charEnds.clear();
+        }
+        else
+            strWide.resize(nWide);
+    }
+    int i = strWide.empty() ? 0 : nCount;
+    while (i < nCount)
+    {
+        const int nChar = (i + 1 < nCount && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)lpszString[i])) ? 2 : 1;
+        wchar_t szChar[4];
+        int nWide = (lpszString[i] & 0x80) == 0
+                        ? (szChar[0] = (wchar_t)(BYTE)lpszString[i], 1)
+                        : ::MultiByteToWideChar(CP_GBK, 0, lpszString + i, nChar, szChar, 4);
+        if (nWide <= 0)
+        {
+            szChar[0] = L'?';
+            nWide = 1;
+        }
+        for (int k = 0; k < nWide; k++)
+        {
+            strWide += szChar[k];
+            charEnds.push_back(i + nChar);
+        }
+        i += nChar;
+    }
+    std::vector<INT> wideDx(strWide.size() + 1, 0);
+    SIZE size = {0, 0};
+    if (!::GetTextExtentExPointW(m_hAttribDC, strWide.c_str(), (int)strWide.size(), 0, NULL, wideDx.data(), &size))
+        return FALSE;
+    if (lpSize != NULL)
+        *lpSize = size;
+    int nFit = 0;
+    int nByte = 0;
+    for (size_t w = 0; w < strWide.size(); w++)
+    {
+        // A character that maps to several wide ones counts with its last.
+        if (w + 1 < strWide.size() && charEnds[w + 1] == charEnds[w])
+            continue;
+        if (wideDx[w] <= nMaxExtent)
+            nFit = charEnds[w];
+        if (alpDx != NULL)
+            while (nByte < charEnds[w])
+                alpDx[nByte++] = wideDx[w];
+    }
+    if (lpnFit != NULL)
+        *lpnFit = nFit;
+    return TRUE;
+}

@@ -268,6 +268,12 @@ public:
     CSize GetTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const;
     CSize GetTabbedTextExtent(const CString& str, int nTabPositions, LPINT lpnTabStopPositions) const;
     CSize GetOutputTabbedTextExtent(LPCTSTR lpszString, int nCount, int nTabPositions, LPINT lpnTabStopPositions) const;
+    // Partial extents on the attribute DC: alpDx[i] (when given) is the width of
+    // the first i + 1 bytes, both bytes of a double-byte character getting the
+    // width up to its end; *lpnFit (when given) the bytes of the whole characters
+    // that fit within nMaxExtent. One call measures every prefix of a text.
+    BOOL GetTextExtentExPoint(LPCTSTR lpszString, int nCount, int nMaxExtent, LPINT lpnFit, LPINT alpDx,
+                              LPSIZE lpSize) const;
     virtual BOOL GrayString(CBrush* pBrush, BOOL(CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount,
                             int x, int y, int nWidth, int nHeight);
     UINT GetTextAlign() const;

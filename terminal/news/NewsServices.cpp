@@ -4,9 +4,11 @@
 #include "NoteLoginDlg.h"
 #include "ServerInfoDlg.h"
 #include "StkInfoDlg.h"
+#include "Query.h"
 
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
+#include "NeighbourServices.h"
 
 void Gf_CreateNewsManager()
 {
@@ -35,4 +37,9 @@ void Gf_InstallNewsServices()
     g_FrameToolServices.pfnShowStkInfoDlg = ShowStkInfoDlg;
     g_FrameToolServices.pfnRunNoteLoginDialog = Gf_RunNoteLoginDialog;
     g_FrameToolServices.pfnCreateServerInfoWindow = Gf_CreateServerInfoWindow;
+    // The saved queries: loaded when the main frame is made, saved and freed
+    // when it goes; their names are the frame's custom-query menu texts.
+    g_NeighbourServices.pfnLoadNewsQueries = LoadNewsQueries;
+    g_NeighbourServices.pfnSaveNewsQueries = Gf_SaveAndFreeNewsQueries;
+    g_FrameToolServices.pfnGetNewsQueryName = GetNewsQueryName;
 }

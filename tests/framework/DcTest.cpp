@@ -160,6 +160,43 @@ TEST(DcTest, ChineseTextDrawsInsideItsMeasuredExtent)
     canvas.m_dc.SelectObject(pOldFont);
 }
 
+// Partial extents: every byte gets the width of the text up to the end of its
+// character, the same figure as measuring that prefix; the fit counts whole
+// characters (a text with an invalid pair takes the slow way).
+TEST(DcTest, PartialExtentsAreThePrefixesExtents)
+{
+    CDibCanvas canvas(120, 60);
+    CFont font;
+    MakeChineseFont(font, 20);
+    CFont* pOldFont = canvas.m_dc.SelectObject(&font);
+    const std::string texts[] = {"ab中文, x\x81\x40y", std::string("a\x81", 2), "", "\xA1\x20\xFFz"};
+    for (const std::string& strText : texts)
+    {
+        const int n = (int)strText.size();
+        std::vector<int> dx(n + 1, -1);
+        int nFit = -1;
+        SIZE size = {-1, -1};
+        const int nMax = canvas.m_dc.GetTextExtent(strText.c_str(), n > 3 ? 3 : n).cx;
+        ASSERT_TRUE(canvas.m_dc.GetTextExtentExPoint(strText.c_str(), n, nMax, &nFit, dx.data(), &size)) << strText;
+        EXPECT_EQ(canvas.m_dc.GetTextExtent(strText.c_str(), n), CSize(size)) << strText;
+        int i = 0;
+        int nExpectedFit = 0;
+        while (i < n)
+        {
+            const int nChar = (i + 1 < n && (BYTE)strText[i] >= 0x81 && (BYTE)strText[i] <= 0xFE) ? 2 : 1;
+            const int nWidth = canvas.m_dc.GetTextExtent(strText.c_str(), i + nChar).cx;
+            for (int k = i; k < i + nChar; k++)
+                EXPECT_EQ(nWidth, dx[k]) << strText << " byte " << k;
+            if (nWidth <= nMax)
+                nExpectedFit = i + nChar;
+            i += nChar;
+        }
+        EXPECT_EQ(-1, dx[n]) << "wrote past the array";
+        EXPECT_EQ(nExpectedFit, nFit) << strText;
+    }
+    canvas.m_dc.SelectObject(pOldFont);
+}
+
 TEST(DcTest, GbkTextDrawsTheSameGlyphsAsTheWideText)
 {
     CFont font;

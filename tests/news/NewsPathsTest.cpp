@@ -1,14 +1,15 @@
 // The news directory, the installed database replacing the old one with its
-// journal, the start's hooks and the frame's clear command.
+// journal and the start's hooks (the frame's clear command: frame/).
 #include "NewsTestSupport.h"
+
+#include "NeighbourServices.h"
 
 #include "NewsDirectory.h"
 #include "NewsServices.h"
 
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
-#include "MainFrameFixture.h"
-#include "ToolsIds.h"
+#include "GlobalObjects.h"
 
 using namespace newstest;
 
@@ -57,6 +58,7 @@ TEST_F(NewsPathsTest, StartHookWithTheFileMissingTellsOnceAndGoesOn)
 {
     const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
     const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
+    const NEIGHBOUR_SERVICES savedNeighbours = g_NeighbourServices;
     Gf_InstallNewsServices();
     ASSERT_NE(nullptr, g_GlobalObjectHooks.pfnCreateNewsManager);
     g_GlobalObjectHooks.pfnCreateNewsManager();
@@ -73,37 +75,7 @@ TEST_F(NewsPathsTest, StartHookWithTheFileMissingTellsOnceAndGoesOn)
     EXPECT_EQ(nullptr, GpNewsMgr);
     g_GlobalObjectHooks = savedHooks;
     g_FrameToolServices = savedTools;
+    g_NeighbourServices = savedNeighbours;
 }
 
-// The frame's clear command (33513) empties the news table through the hook.
-class NewsFrameClearTest : public MainFrameFixture
-{
-};
-
-TEST_F(NewsFrameClearTest, ClearCommandEmptiesTheNewsTable)
-{
-    newstest::CurrentDirScope cwd;
-    const GLOBAL_OBJECT_HOOKS savedHooks = g_GlobalObjectHooks;
-    const FRAME_TOOL_SERVICES savedTools = g_FrameToolServices;
-    const std::string strPath = m_user->PathOf("Data\\News\\content\\Zozaduve.kdf");
-    ASSERT_TRUE(Gf_CreateNewsDatabase(strPath.c_str()));
-    Gf_InstallNewsServices();
-    g_GlobalObjectHooks.pfnCreateNewsManager();
-    ASSERT_NE(nullptr, GpNewsMgr);
-    ASSERT_TRUE(GpNewsMgr->HasNewsSet());
-    const std::string strDay =
-        Sequence({{20260320, 1, 1, 0, "GN", "one", 0, 0, ""}, {20101201, 1, 2, 0, "GN", "two", 0, 0, ""}});
-    ASSERT_EQ(1, GpNewsMgr->SaveDayTitles(20260320, reinterpret_cast<const BYTE*>(strDay.data()), (int)strDay.size()));
-    int days[30];
-    ASSERT_EQ(2, GpNewsMgr->ReadLocalDays(days));
-
-    ASSERT_TRUE(CreateFrame());
-    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_CLEAR_LOCAL_DATA, 0);
-    EXPECT_EQ(0, GpNewsMgr->ReadLocalDays(days));
-    EXPECT_EQ("", cwd.Log());
-
-    g_GlobalObjectHooks.pfnDeleteNewsManager();
-    g_GlobalObjectHooks = savedHooks;
-    g_FrameToolServices = savedTools;
-}
 } // namespace

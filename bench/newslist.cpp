@@ -1,0 +1,153 @@
+// The news title list: 5,000 titles added to a list of width 300 and every one
+// measured (wrapped over its lines) as the list inserts it, and the same
+// titles given one text-extent call each on the list's DC in the same run
+// (the reference: the least a measure of each title can cost). Beside them the
+// parts: the same inserts unmeasured (the list box's own cost) and the wrap's
+// measure of every title on one DC.
+#include "BenchClock.h"
+
+#include "NewsCache.h"
+#include "NewsRecords.h"
+#include "NewsTitleList.h"
+#include "WrappedText.h"
+
+#include "Dc.h"
+#include "Wnd.h"
+
+#include <algorithm>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const int TITLES = 5000;
+const int ROUNDS = 5;
+
+class CBenchOwner : public CWnd, public INewsTitleListOwner
+{
+public:
+    CNewsCache m_cache;
+    CNewsTitleList m_list;
+    CNewsCache* GetNewsCache() override { return &m_cache; }
+    void OpenSelectedNews() override {}
+};
+
+// Titles like the server's: Chinese text with a few Latin words and figures.
+std::string Titles(std::vector<std::string>& texts)
+{
+    static const char* const parts[] = {
+        "沪深两市", "成交金额", "放大",         "钢铁板块", "午后大幅拉升", "，",  "Shanghai Composite",
+        "3.2%",     "央行",     "公开市场操作", "净投放",   "500亿元",      "IPO", "创业板",
+        "指数",     "。"};
+    std::string strSequence;
+    for (int i = 0; i < TITLES; i++)
+    {
+        std::string strTitle;
+        for (int k = 0; strTitle.size() < 40 + (size_t)(i % 40); k++)
+            strTitle += parts[(i * 7 + k * 3) % 16];
+        if (strTitle.size() > 80)
+            strTitle.resize(80);
+        // Keep whole characters.
+        size_t n = 0;
+        while (n < strTitle.size())
+        {
+            const size_t nChar = ((BYTE)strTitle[n] >= 0x81 && n + 1 < strTitle.size()) ? 2 : 1;
+            if (n + nChar > strTitle.size())
+                break;
+            n += nChar;
+        }
+        strTitle.resize(n);
+        texts.push_back(strTitle);
+        NewsTitleRecord head;
+        memset(&head, 0, sizeof(head));
+        head.daydate = 20261217;
+        head.daytime = 90000 + i % 60 * 100;
+        head.num = i + 1;
+        head.important = i % 9 == 0 ? -1 : 0;
+        head.titleLength = (short)strTitle.size();
+        strSequence.append(reinterpret_cast<const char*>(&head), sizeof(head));
+        strSequence += strTitle;
+    }
+    return strSequence;
+}
+}
+
+int main()
+{
+    CBenchOwner owner;
+    if (!owner.CreateEx(0, NULL, "news list bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 360, 500, NULL, NULL))
+        return 1;
+    LOGFONTA lf = {};
+    lf.lfHeight = -14;
+    lf.lfCharSet = GB2312_CHARSET;
+    strcpy(lf.lfFaceName, "宋体");
+    owner.m_list.m_fontTitle.CreateFontIndirect(&lf);
+    owner.m_list.m_bShowDate = 1;
+    owner.m_list.m_bShowTime = 1;
+    owner.m_list.SetListOwner(&owner);
+    if (!owner.m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 300, 460), &owner,
+                             IDC_NEWS_TITLE_LIST))
+        return 1;
+    owner.m_list.SetFont(&owner.m_list.m_fontTitle);
+    std::vector<std::string> texts;
+    const std::string strSequence = Titles(texts);
+    owner.m_cache.Load(reinterpret_cast<const BYTE*>(strSequence.data()), (int)strSequence.size());
+
+    std::vector<double> listTimes, referenceTimes, bareTimes, wrapTimes;
+    long long nHeights = 0;
+    for (int r = 0; r < ROUNDS; r++)
+    {
+        owner.m_list.ResetContent();
+        double fStart = bench::Now();
+        for (int i = 0; i < TITLES; i++)
+            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        listTimes.push_back(bench::MillisecondsSince(fStart));
+        for (int i = 0; i < TITLES; i += 97)
+            nHeights += owner.m_list.GetItemHeight(i);
+
+        // The list alone: the same items without measuring them.
+        owner.m_list.ResetContent();
+        g_bTitleMeasureOn = FALSE;
+        fStart = bench::Now();
+        for (int i = 0; i < TITLES; i++)
+            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        bareTimes.push_back(bench::MillisecondsSince(fStart));
+        g_bTitleMeasureOn = TRUE;
+
+        CClientDC dc(&owner.m_list);
+        CFont* pOld = dc.SelectObject(&owner.m_list.m_fontTitle);
+        // The wrap alone: every title measured on one DC.
+        fStart = bench::Now();
+        for (const std::string& str : texts)
+        {
+            CRect rc(0, 0, 290, 0);
+            Gf_DrawWrappedText(&dc, "12/17  09:30  ", str.c_str(), &rc, FALSE, 0);
+        }
+        wrapTimes.push_back(bench::MillisecondsSince(fStart));
+        long long nWidths = 0;
+        fStart = bench::Now();
+        for (const std::string& str : texts)
+            nWidths += dc.GetTextExtent(str.c_str(), (int)str.size()).cx;
+        referenceTimes.push_back(bench::MillisecondsSince(fStart));
+        dc.SelectObject(pOld);
+        if (nWidths == 0)
+            return 1;
+    }
+    std::sort(listTimes.begin(), listTimes.end());
+    std::sort(referenceTimes.begin(), referenceTimes.end());
+    std::sort(bareTimes.begin(), bareTimes.end());
+    std::sort(wrapTimes.begin(), wrapTimes.end());
+    const double fList = listTimes[ROUNDS / 2];
+    const double fReference = referenceTimes[ROUNDS / 2];
+    bench::Report("newslist_add_and_measure_5000", fList, "ms");
+    bench::Report("newslist_reference_extent_5000", fReference, "ms");
+    bench::Report("newslist_add_unmeasured_5000", bareTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_wrap_measure_5000", wrapTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_ratio_to_reference", fReference > 0 ? fList / fReference : 0, "x");
+    bench::Report("newslist_wrap_ratio_to_reference", fReference > 0 ? wrapTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
+    owner.DestroyWindow();
+    return 0;
+}
