@@ -8,6 +8,10 @@
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
 #include "NewsServices.h"
+#include "AboutDlg.h"
+#include "GlobalHooks.h"
+#include "NeighbourServices.h"
+#include "SelfFormulaMgr.h"
 
 CQuovexApp theApp;
 
@@ -49,6 +53,13 @@ struct ProgramServices
         Gf_SetQuotePaneHost(&s_quotePaneHost);
         // The news database manager's hooks and the frame's clear command.
         Gf_InstallNewsServices();
+        // The formula store: made at the start, deleted at the exit; the
+        // frame's formula lookup and the version list's library object.
+        g_GlobalObjectHooks.pfnHasFormulaStore = Gf_HasFormulaStore;
+        g_GlobalObjectHooks.pfnCreateFormulaStore = Gf_CreateFormulaStore;
+        g_GlobalObjectHooks.pfnDeleteFormulaStore = Gf_DeleteFormulaStore;
+        g_NeighbourServices.pfnFindFormula = Gf_FindStoredFormula;
+        Gf_GetFormulaIndicator = Gf_GetStoreAnalysis;
     }
 } s_programServices;
 } // namespace
