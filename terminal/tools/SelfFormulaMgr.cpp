@@ -489,17 +489,10 @@ int CSelfFormulaMgr::ReplaceFormula(const CBaseIndexSet* pFormula)
 {
     if (pFormula == NULL)
         return 0;
-    CBaseIndexSet* pStored = FindIn(pFormula->m_byKind, pFormula->m_szName);
-    if (pStored == NULL)
-        return 0;
-    {
-        CStoreLock lock(*this);
-        *pStored = *pFormula;
-        if (pFormula->m_byKind == FORMULA_KIND_INDICATOR)
-            FlashIndicators();
-    }
-    Save();
-    return 1;
+    // The same name, perhaps in another case.
+    char szName[FORMULA_NAME_SIZE];
+    lstrcpynA(szName, pFormula->m_szName, sizeof(szName));
+    return ReplaceFormula(szName, pFormula);
 }
 
 int CSelfFormulaMgr::ReplaceFormula(LPCTSTR lpszOriginalName, const CBaseIndexSet* pFormula)
