@@ -3,6 +3,8 @@
 #include "FormulaStoreSupport.h"
 
 #include "../analysis/FormulaReference.h"
+#include "../analysis/GeneratedFormulas.h"
+#include "FormulaCompiler.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "ModelMessage.h"
@@ -515,4 +517,33 @@ TEST_F(FormulaStoreTest, TwoThreadsHoldingTheLockGetTheirOwnGoods)
     first.join();
     second.join();
     EXPECT_EQ(0, nBad.load());
+}
+
+TEST_F(FormulaStoreTest, TheStoreLinesEqualTheLibraryLinesForGeneratedTexts)
+{
+    CSelfFormulaMgr store;
+    CFormulaCompiler compiler(nullptr);
+    mutation::Random random(20240617);
+    int nAccepted = 0;
+    for (int nRound = 0; nRound < 3000; nRound++)
+    {
+        const std::string strText = generatedformulas::GenerateText(random);
+        SCOPED_TRACE(strText);
+        const CBaseIndexSet record = MakeFormula("T", 0, strText.c_str());
+        WORD wEnd = 0, wLength = 0;
+        if (store.IsPassExamine(&record, wEnd, wLength) == 0)
+            continue;
+        nAccepted++;
+        FormulaSource source;
+        source.strText = strText;
+        CFormulaProgram program;
+        CFormulaError error;
+        ASSERT_TRUE(compiler.Compile(source, true, program, error));
+        std::vector<Line> library;
+        for (const FormulaLine& line : program.m_lines)
+            library.push_back(Line{line.strName, line.byType});
+        ASSERT_EQ(library, LinesOf(store, record));
+    }
+    // Most texts are accepted, so the property is tested on many.
+    EXPECT_GT(nAccepted, 1000);
 }
