@@ -355,6 +355,18 @@ int CSelfFormulaMgr::GetIndexValue(LPCTSTR lpszName, const void* pRecords, void*
     return nResult;
 }
 
+int CSelfFormulaMgr::GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                                  float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
+                                  int* pnParams)
+{
+    WORD wReach = 0;
+    int nResult = GetIndexTick(lpszName, static_cast<const CPeriodRecord*>(pRecords), pValues, nCount, wPeriod,
+                               fPriceScale, wReach, byKind, pfState, nFlag, pnParams);
+    if (pwReach != NULL)
+        *pwReach = wReach;
+    return nResult;
+}
+
 void CSelfFormulaMgr::SetGoodsContext(WORD wGoodsId)
 {
     CStoreLock lock(*this);

@@ -63,19 +63,19 @@ public:
     // ---- Lookups (user-interface thread) -------------------------------
     // The first formula of the kind whose name equals lpszName without regard
     // to case; NULL when none.
-    CBaseIndexSet* FindFormula(LPCTSTR lpszName, BYTE byKind);
+    CBaseIndexSet* FindFormula(LPCTSTR lpszName, BYTE byKind) override;
     // The table of a kind and its count, for lists. Asks the user's formula
     // right on every call (the login library shows its refusal): without it
     // kind 0 gives only the leading system formulas and kinds 1 to 3 NULL
     // with a count of 0. Without a login library every formula is listed.
-    CBaseIndexSet* GetFormulas(BYTE byKind, WORD* pwCount);
+    CBaseIndexSet* GetFormulas(BYTE byKind, WORD* pwCount) override;
     // The output lines of the indicator formula of that name (kind 0), in a
     // static table of 6 entries that the next call overwrites. NULL with
     // *pwCount 0 when there is no such formula (*pwLargest then untouched).
     // *pwLargest (may be NULL) gets the largest of the four parameter values,
     // at least 0.
     const FormulaLineInfo* GetFormulaLines(LPCTSTR lpszName, WORD* pwCount, WORD* pwLargest) override;
-    const FormulaLineInfo* GetFormulaLines(const CBaseIndexSet* pFormula, WORD* pwCount, WORD* pwLargest);
+    const FormulaLineInfo* GetFormulaLines(const CBaseIndexSet* pFormula, WORD* pwCount, WORD* pwLargest) override;
     // The first trading condition whose name equals the text, without case.
     TradeCondition* FindTradeCondition(LPCTSTR lpszName);
     // The formula exists and carries the system flag.
@@ -92,17 +92,17 @@ public:
     // By record: a formula the caller holds itself (an alarm's copy); the
     // trading condition of the record's name; the record's own parameters.
     int GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
-                      WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode);
+                      WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode) override;
     // The same two forms for the calculation on a new tick.
     int GetIndexTick(LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount, WORD wPeriod,
                      float fPriceScale, WORD& wReach, BYTE byKind, float* pfState, int nMode, const int* pnParams);
     int GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
-                     WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode);
+                     WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode) override;
     // Hands the session times, volume unit and total shares of one goods to
     // the library (an unknown goods: 930, 1300, 1130, 1500 and zeros). Call it
     // right before the calculations for that goods, holding a CStoreLock
     // across both when another thread may compute meanwhile.
-    void SetGoodsContext(WORD wGoodsId);
+    void SetGoodsContext(WORD wGoodsId) override;
     // Direct forwards to the library (under the lock).
     void SetVolUnit(UINT32 nVolUnit);
     void SetExchangeTime(int nAmOpen, int nPmOpen, int nAmClose, int nPmClose);
@@ -173,6 +173,8 @@ public:
                       int* pnParams) override;
     // The names of the formulas GetFormulas lists for the kind.
     void GetFormulas(BYTE byKind, CStringArray& arNames) override;
+    int GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                     float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override;
 
     // ---- Lock and library -----------------------------------------------
     // Takes the store lock for its scope (re-entrant for the owning thread).
@@ -187,8 +189,8 @@ public:
     private:
         CSelfFormulaMgr& m_store;
     };
-    void Lock();
-    void Unlock();
+    void Lock() override;
+    void Unlock() override;
     // The library object (the version list reads its version).
     CAnalysis* GetAnalysis() { return &m_analysis; }
 

@@ -359,6 +359,19 @@ TEST_F(FormulaStoreTest, BuySellPointsTakeTheirTradingCondition)
     EXPECT_EQ(1, store.GetIndexValue(&formula, Records(bars), byRecord.data(), int(bars.size()), 1440, 100.0f, wReach,
                                      nullptr, 1));
     EXPECT_EQ(withCondition, byRecord);
+    // The same through the model's service, and the tick forms.
+    CFormulaStoreService& service = store;
+    EXPECT_EQ(store.FindFormula("TP", 2), service.FindFormula("tp", 2));
+    std::vector<BYTE> byTick(bars.size(), 0xEE);
+    EXPECT_EQ(1, service.GetIndexTick(&formula, Records(bars), byTick.data(), int(bars.size()), 1440, 100.0f, wReach,
+                                      nullptr, 1));
+    EXPECT_EQ(withCondition, byTick);
+    std::fill(byTick.begin(), byTick.end(), BYTE(0xEE));
+    EXPECT_EQ(1, service.GetIndexTick("TP", Records(bars), byTick.data(), int(bars.size()), 1440, 100.0f, &wReach, 2,
+                                      nullptr, 1, nullptr));
+    EXPECT_EQ(withCondition, byTick);
+    EXPECT_EQ(0, service.GetIndexTick("TP", Records(bars), byTick.data(), int(bars.size()), 1440, 100.0f, &wReach, 1,
+                                      nullptr, 1, nullptr));
 }
 
 TEST_F(FormulaStoreTest, TheLoadPutsSystemIndicatorsFirstWithoutTheRight)
