@@ -307,6 +307,28 @@ int CSelfFormulaMgr::CalculateByName(bool bTick, LPCTSTR lpszName, const CPeriod
                      pnParams);
 }
 
+int CSelfFormulaMgr::CalculateByRecord(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords,
+                                       void* pResult, int nCount, WORD wPeriod, float fPriceScale, WORD& wReach,
+                                       float* pfState, int nMode)
+{
+    if (pFormula == NULL)
+        return 0;
+    CStoreLock lock(*this);
+    return Calculate(bTick, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode, NULL);
+}
+
+int CSelfFormulaMgr::CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues,
+                                         int nCount, WORD wPeriod, float fPriceScale, WORD* pwReach, BYTE byKind,
+                                         float* pfState, int nFlag, const int* pnParams)
+{
+    WORD wReach = 0;
+    const int nResult = CalculateByName(bTick, lpszName, static_cast<const CPeriodRecord*>(pRecords), pValues, nCount,
+                                        wPeriod, fPriceScale, wReach, byKind, pfState, nFlag, pnParams);
+    if (pwReach != NULL)
+        *pwReach = wReach;
+    return nResult;
+}
+
 int CSelfFormulaMgr::GetIndexValue(LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount,
                                    WORD wPeriod, float fPriceScale, WORD& wReach, BYTE byKind, float* pfState,
                                    int nMode, const int* pnParams)
@@ -319,10 +341,7 @@ int CSelfFormulaMgr::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodR
                                    int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState,
                                    int nMode)
 {
-    if (pFormula == NULL)
-        return 0;
-    CStoreLock lock(*this);
-    return Calculate(false, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode, NULL);
+    return CalculateByRecord(false, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode);
 }
 
 int CSelfFormulaMgr::GetIndexTick(LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount,
@@ -337,34 +356,23 @@ int CSelfFormulaMgr::GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRe
                                   int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState,
                                   int nMode)
 {
-    if (pFormula == NULL)
-        return 0;
-    CStoreLock lock(*this);
-    return Calculate(true, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode, NULL);
+    return CalculateByRecord(true, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode);
 }
 
 int CSelfFormulaMgr::GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
                                    float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
                                    int* pnParams)
 {
-    WORD wReach = 0;
-    int nResult = GetIndexValue(lpszName, static_cast<const CPeriodRecord*>(pRecords), pValues, nCount, wPeriod,
-                                fPriceScale, wReach, byKind, pfState, nFlag, pnParams);
-    if (pwReach != NULL)
-        *pwReach = wReach;
-    return nResult;
+    return CalculateForService(false, lpszName, pRecords, pValues, nCount, wPeriod, fPriceScale, pwReach, byKind,
+                               pfState, nFlag, pnParams);
 }
 
 int CSelfFormulaMgr::GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
                                   float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
                                   int* pnParams)
 {
-    WORD wReach = 0;
-    int nResult = GetIndexTick(lpszName, static_cast<const CPeriodRecord*>(pRecords), pValues, nCount, wPeriod,
-                               fPriceScale, wReach, byKind, pfState, nFlag, pnParams);
-    if (pwReach != NULL)
-        *pwReach = wReach;
-    return nResult;
+    return CalculateForService(true, lpszName, pRecords, pValues, nCount, wPeriod, fPriceScale, pwReach, byKind,
+                               pfState, nFlag, pnParams);
 }
 
 void CSelfFormulaMgr::SetGoodsContext(WORD wGoodsId)

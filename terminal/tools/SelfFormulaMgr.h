@@ -257,6 +257,12 @@ private:
     int CalculateByName(bool bTick, LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount,
                         WORD wPeriod, float fPriceScale, WORD& wReach, BYTE byKind, float* pfState, int nMode,
                         const int* pnParams);
+    int CalculateByRecord(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
+                          int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode);
+    // The model service's forms: the reach through a pointer.
+    int CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount,
+                            WORD wPeriod, float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
+                            const int* pnParams);
     void FlashIndicators();
     void RebuildIndicatorNames();
     void RemoveAt(BYTE byKind, int nIndex);

@@ -3,9 +3,12 @@
 // output lines equal the formula store's): comments, CR LF, line types in
 // mixed case, Chinese names and spaces around ':'; some rounds add what the
 // library must refuse. Shared by the library's and the store's tests.
+#include "FormulaCompiler.h"
 #include "Mutation.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace generatedformulas
 {
@@ -45,5 +48,22 @@ inline std::string GenerateText(mutation::Random& random)
         strText += pszBreak;
     }
     return strText;
+}
+
+// The output lines (name, type code) of the library's compiled program; false
+// when the text does not compile.
+inline bool CompiledLines(const std::string& strText, std::vector<std::pair<std::string, int>>& lines)
+{
+    CFormulaCompiler compiler(nullptr);
+    FormulaSource source;
+    source.strText = strText;
+    CFormulaProgram program;
+    CFormulaError error;
+    lines.clear();
+    if (!compiler.Compile(source, true, program, error))
+        return false;
+    for (const FormulaLine& line : program.m_lines)
+        lines.emplace_back(line.strName, int(line.byType));
+    return true;
 }
 }

@@ -14,7 +14,6 @@ using namespace analysistest;
 TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
 {
     CAnalysis analysis;
-    CFormulaCompiler compiler(nullptr);
     mutation::Random random(20240601);
     const std::vector<Bar> bars = formularef::MakeBars(30);
     int nAccepted = 0;
@@ -27,14 +26,11 @@ TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
         if (analysis.IsPassExamine(&record, wEnd, wLength) == 0)
             continue;
         nAccepted++;
-        FormulaSource source;
-        source.strText = strText;
-        CFormulaProgram program;
-        CFormulaError error;
-        ASSERT_TRUE(compiler.Compile(source, true, program, error));
+        std::vector<std::pair<std::string, int>> compiled;
+        ASSERT_TRUE(generatedformulas::CompiledLines(strText, compiled));
         std::vector<StoreLine> library;
-        for (const FormulaLine& line : program.m_lines)
-            library.push_back(StoreLine{line.strName, line.byType});
+        for (const auto& line : compiled)
+            library.push_back(StoreLine{line.first, line.second});
         const std::vector<StoreLine> store = StoreLines(strText.c_str());
         ASSERT_EQ(library.size(), store.size());
         for (size_t i = 0; i < store.size(); i++)

@@ -9,6 +9,7 @@
 #include "Collections.h"
 #include "GlobalHooks.h"
 #include "GlobalObjects.h"
+#include "GlobalStartFixture.h"
 #include "LoginTestSupport.h"
 #include "ModalAnswerer.h"
 #include "ModelServices.h"
@@ -28,36 +29,14 @@
 
 namespace
 {
-std::vector<std::string> g_startProgress;
-void RecordStartProgress(LPCTSTR lpszText)
-{
-    g_startProgress.push_back(lpszText);
-}
+using globalstart::ExeFolder;
 
-std::string ExeFolder()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
-
-class FormulaStoreStartTest : public portvaletest::LoginSimTest
+class FormulaStoreStartTest : public globalstart::GlobalStartTest
 {
 protected:
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    PFN_START_PROGRESS m_pfnOldProgress = nullptr;
-
     void SetUp() override
     {
-        portvaletest::LoginSimTest::SetUp();
-        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
-        m_hLanguage = ::LoadLibraryA((ExeFolder() + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
+        globalstart::GlobalStartTest::SetUp();
         // The program's hooks, as terminal/Quovex.cpp installs them.
         g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
         g_GlobalObjectHooks.pfnHasFormulaStore = Gf_HasFormulaStore;
@@ -65,10 +44,6 @@ protected:
         g_GlobalObjectHooks.pfnDeleteFormulaStore = Gf_DeleteFormulaStore;
         g_NeighbourServices.pfnFindFormula = Gf_FindStoredFormula;
         Gf_GetFormulaIndicator = Gf_GetStoreAnalysis;
-        g_startProgress.clear();
-        m_pfnOldProgress = Gf_SetStartProgressObserver(&RecordStartProgress);
-        g_bLoginDone = FALSE;
-        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
         // The program folder's master Data\SelfFunc, copied to the new user.
         for (const char* pszFile : {"Funclass.dat", "Fun.dat", "Fun2.dat", "SelfIndex.dat"})
         {
@@ -82,27 +57,9 @@ protected:
     }
     void TearDown() override
     {
-        if (GpAlarmWnd != NULL)
-        {
-            GpAlarmWnd->SetClosing(TRUE);
-            GpAlarmWnd->DestroyWindow();
-        }
-        Gf_DeleteGlobalObjects();
-        Gf_SetStartProgressObserver(m_pfnOldProgress);
-        m_pSession = nullptr; // deleted with the globals
-        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
         g_NeighbourServices.pfnFindFormula = NULL;
         Gf_GetFormulaIndicator = NULL;
-        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
-        g_bLoginDone = FALSE;
-        g_szSysIniFile[0] = '\0';
-        g_szUserDir[0] = '\0';
-        if (m_hLanguage != nullptr)
-        {
-            AfxSetResourceHandle(m_hOldResource);
-            ::FreeLibrary(m_hLanguage);
-        }
-        portvaletest::LoginSimTest::TearDown();
+        globalstart::GlobalStartTest::TearDown();
     }
 
     std::vector<std::string> BoxTexts() const
@@ -123,8 +80,8 @@ TEST_F(FormulaStoreStartTest, TheStartMakesTheStoreAndTheExitSavesAndDeletesIt)
 {
     EnableAutoLogin();
     ASSERT_TRUE(Gf_LoginAndCreateGlobals(NULL)) << m_sim.Log();
-    ASSERT_FALSE(g_startProgress.empty());
-    EXPECT_EQ("正在装入公式……", g_startProgress[0]);
+    ASSERT_FALSE(globalstart::Progress().empty());
+    EXPECT_EQ("正在装入公式……", globalstart::Progress()[0]);
     ASSERT_NE(nullptr, GpSelfFormulaMgr);
     EXPECT_EQ(static_cast<CFormulaStoreService*>(GpSelfFormulaMgr), GpFormulaStoreService);
     // The frame's lookup of commands 34109/34110.
@@ -171,7 +128,7 @@ TEST_F(FormulaStoreStartTest, AMissingFunctionFileEndsTheStart)
     strRead.Format(IDS_FORMULA_READ_ERROR, std::string(Gf_GetUserFilePath("Data\\SelfFunc\\Fun.dat")).c_str());
     EXPECT_EQ(std::string(strRead), boxes[0]);
     EXPECT_EQ("公式文件装入失败，程序将退出！", boxes[1]);
-    EXPECT_EQ(std::vector<std::string>{"正在装入公式……"}, g_startProgress);
+    EXPECT_EQ(std::vector<std::string>{"正在装入公式……"}, globalstart::Progress());
     EXPECT_EQ(nullptr, GpSelfFormulaMgr);
     EXPECT_EQ(nullptr, GpFormulaStoreService);
 }
@@ -186,5 +143,5 @@ TEST_F(FormulaStoreStartTest, AMissingFormulaFileIsReportedAndTheStartGoesOn)
     EXPECT_EQ(std::vector<std::string>{std::string(strRead)}, BoxTexts());
     ASSERT_NE(nullptr, GpSelfFormulaMgr);
     EXPECT_EQ(0, GpSelfFormulaMgr->GetFormulaCount(0));
-    EXPECT_GT(g_startProgress.size(), 1u);
+    EXPECT_GT(globalstart::Progress().size(), 1u);
 }

@@ -4,7 +4,6 @@
 
 #include "../analysis/FormulaReference.h"
 #include "../analysis/GeneratedFormulas.h"
-#include "FormulaCompiler.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "ModelMessage.h"
@@ -535,7 +534,6 @@ TEST_F(FormulaStoreTest, TwoThreadsHoldingTheLockGetTheirOwnGoods)
 TEST_F(FormulaStoreTest, TheStoreLinesEqualTheLibraryLinesForGeneratedTexts)
 {
     CSelfFormulaMgr store;
-    CFormulaCompiler compiler(nullptr);
     mutation::Random random(20240617);
     int nAccepted = 0;
     for (int nRound = 0; nRound < 3000; nRound++)
@@ -547,14 +545,11 @@ TEST_F(FormulaStoreTest, TheStoreLinesEqualTheLibraryLinesForGeneratedTexts)
         if (store.IsPassExamine(&record, wEnd, wLength) == 0)
             continue;
         nAccepted++;
-        FormulaSource source;
-        source.strText = strText;
-        CFormulaProgram program;
-        CFormulaError error;
-        ASSERT_TRUE(compiler.Compile(source, true, program, error));
+        std::vector<std::pair<std::string, int>> compiled;
+        ASSERT_TRUE(generatedformulas::CompiledLines(strText, compiled));
         std::vector<Line> library;
-        for (const FormulaLine& line : program.m_lines)
-            library.push_back(Line{line.strName, line.byType});
+        for (const auto& line : compiled)
+            library.push_back(Line{line.first, line.second});
         ASSERT_EQ(library, LinesOf(store, record));
     }
     // Most texts are accepted, so the property is tested on many.
