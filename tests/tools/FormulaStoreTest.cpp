@@ -4,6 +4,7 @@
 
 #include "../analysis/FormulaReference.h"
 #include "../analysis/GeneratedFormulas.h"
+#include "../model/FakeLivePrices.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
 #include "ModelMessage.h"
@@ -49,18 +50,6 @@ const CPeriodRecord* Records(const std::vector<formularef::Bar>& bars)
 {
     return reinterpret_cast<const CPeriodRecord*>(bars.data());
 }
-
-// The model's live price items, by goods id.
-class FakeLivePrices : public CLivePriceService
-{
-public:
-    std::map<WORD, CGoodsPriceExItem> m_items;
-    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
-    {
-        auto it = m_items.find(wGoodsId);
-        return it != m_items.end() ? &it->second : NULL;
-    }
-};
 }
 
 TEST_F(FormulaStoreTest, LookupsIgnoreCaseAndKeepKindsApart)
@@ -417,7 +406,7 @@ TEST_F(FormulaStoreTest, TheGoodsContextGivesTheGoodsSessionsAndFigures)
     exchange.m_wOpen2 = 1300;
     exchange.m_wClose2 = 1500;
     ASSERT_TRUE(exchanges.SetExchanges(&exchange, 1));
-    FakeLivePrices prices;
+    modeltest::FakeLivePrices prices;
     prices.m_items[7].m_PriceItem.m_nAvgMinuteVolume = 10;
     prices.m_items[7].m_PriceItem.m_dwCirculation = 4000;
     CGoodsManager* pOldGoods = GpGoodsManager;
