@@ -376,7 +376,7 @@ int CSelfFormulaMgr::LoadFormulas()
     {
         FreeParsed(parsed);
         m_bKeepDamagedFile = true;
-        Gf_ModelMessageBox(IDS_FORMULA_NOMEMORY, MB_ICONERROR | MB_OK);
+        Gf_ModelMessageBox(IDS_MODEL_NOMEMORY, MB_ICONERROR | MB_OK);
         return 1;
     }
     const bool bWhole = parsed.bWhole;

@@ -484,7 +484,7 @@ int CSelfFormulaMgr::AddFormula(const CBaseIndexSet* pFormula)
             {
                 if (pGrown != NULL && m_pFormulas[byKind] == NULL)
                     ::HeapFree(m_hHeap, 0, pGrown);
-                Gf_ModelMessageBox(IDS_FORMULA_NOMEMORY, MB_ICONERROR | MB_OK);
+                Gf_ModelMessageBox(IDS_MODEL_NOMEMORY, MB_ICONERROR | MB_OK);
                 return 0;
             }
             m_pFormulas[byKind] = static_cast<CBaseIndexSet*>(pGrown);

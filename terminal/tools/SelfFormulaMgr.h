@@ -39,9 +39,6 @@ extern CString g_strIndicatorNames;
 // Data\SelfFunc\ of the user directory, with its closing backslash.
 CString Gf_GetFormulaFolder();
 
-// Store strings of the language library (ToolsIds.h).
-const UINT IDS_FORMULA_NOMEMORY = 61220; // the model's "out of memory"
-
 class CSelfFormulaMgr : public CFormulaStoreService
 {
 public:
