@@ -92,6 +92,21 @@ TEST_F(FormulaStoreStartTest, TheStartMakesTheStoreAndTheExitSavesAndDeletesIt)
     char szVersion[16] = "";
     Gf_GetFormulaIndicator()->GetVersion(szVersion);
     EXPECT_STREQ("1.0", szVersion);
+    std::string strRow2;
+    m_modal.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext) -> BOOL
+    {
+        if (CVersionListDlg* pList = dynamic_cast<CVersionListDlg*>(pDialog))
+            *static_cast<std::string*>(pContext) = (LPCTSTR)pList->m_list.GetItemText(1, 1);
+        *pnResult = IDOK;
+        return TRUE;
+    };
+    m_modal.m_pDialogContext = &strRow2;
+    {
+        CVersionListDlg list;
+        list.DoModal();
+    }
+    m_modal.m_pfnDialog = nullptr;
+    EXPECT_EQ("1.0", strRow2);
     // The code entry's indicator names come from the store.
     CStringArray names;
     GpFormulaStoreService->GetFormulas(0, names);
