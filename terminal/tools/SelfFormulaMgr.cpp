@@ -472,37 +472,53 @@ int CSelfFormulaMgr::AddFormula(const CBaseIndexSet* pFormula)
         AfxMessageBox(IDS_FORMULA_DUPLICATE, MB_ICONWARNING | MB_OK);
         return 0;
     }
+    // The message waits until the lock is released: a worker's calculation
+    // must not wait for the user.
+    bool bNoMemory = false;
     {
         CStoreLock lock(*this);
         if (m_wCount[byKind] == m_wCapacity[byKind])
         {
+            // The counts are 16-bit: a full table cannot grow either.
             const SIZE_T nBytes = SIZE_T(m_wCapacity[byKind] + 5) * sizeof(CBaseIndexSet);
-            void* pGrown = m_pFormulas[byKind] == NULL
-                               ? ::HeapAlloc(m_hHeap, HEAP_ZERO_MEMORY, nBytes)
-                               : ::HeapReAlloc(m_hHeap, HEAP_ZERO_MEMORY, m_pFormulas[byKind], nBytes);
-            if (pGrown == NULL || m_wCapacity[byKind] > 0xFFFF - 5)
+            void* pGrown = NULL;
+            if (m_wCapacity[byKind] <= 0xFFFF - 5)
+                pGrown = m_pFormulas[byKind] == NULL
+                             ? ::HeapAlloc(m_hHeap, HEAP_ZERO_MEMORY, nBytes)
+                             : ::HeapReAlloc(m_hHeap, HEAP_ZERO_MEMORY, m_pFormulas[byKind], nBytes);
+            if (pGrown == NULL)
+                bNoMemory = true;
+            else
             {
-                if (pGrown != NULL && m_pFormulas[byKind] == NULL)
-                    ::HeapFree(m_hHeap, 0, pGrown);
-                Gf_ModelMessageBox(IDS_MODEL_NOMEMORY, MB_ICONERROR | MB_OK);
-                return 0;
+                m_pFormulas[byKind] = static_cast<CBaseIndexSet*>(pGrown);
+                m_wCapacity[byKind] = WORD(m_wCapacity[byKind] + 5);
             }
-            m_pFormulas[byKind] = static_cast<CBaseIndexSet*>(pGrown);
-            m_wCapacity[byKind] = WORD(m_wCapacity[byKind] + 5);
         }
-        m_pFormulas[byKind][m_wCount[byKind]] = *pFormula;
-        m_wCount[byKind]++;
-        if (byKind == FORMULA_KIND_INDICATOR)
-        {
-            char szName[FORMULA_NAME_SIZE];
-            lstrcpynA(szName, pFormula->m_szName, sizeof(szName));
-            g_strIndicatorNames += szName;
-            g_strIndicatorNames += " ";
-            FlashIndicators();
-        }
+        if (!bNoMemory)
+            AppendLocked(byKind, *pFormula);
+    }
+    if (bNoMemory)
+    {
+        Gf_ModelMessageBox(IDS_MODEL_NOMEMORY, MB_ICONERROR | MB_OK);
+        return 0;
     }
     Save();
     return 1;
+}
+
+void CSelfFormulaMgr::AppendLocked(BYTE byKind, const CBaseIndexSet& formula)
+{
+    // The caller holds the lock and made room for one more.
+    m_pFormulas[byKind][m_wCount[byKind]] = formula;
+    m_wCount[byKind]++;
+    if (byKind == FORMULA_KIND_INDICATOR)
+    {
+        char szName[FORMULA_NAME_SIZE];
+        lstrcpynA(szName, formula.m_szName, sizeof(szName));
+        g_strIndicatorNames += szName;
+        g_strIndicatorNames += " ";
+        FlashIndicators();
+    }
 }
 
 int CSelfFormulaMgr::ReplaceFormula(const CBaseIndexSet* pFormula)

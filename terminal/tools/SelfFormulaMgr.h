@@ -263,6 +263,7 @@ private:
     void FlashIndicators();
     void RebuildIndicatorNames();
     void RemoveAt(BYTE byKind, int nIndex);
+    void AppendLocked(BYTE byKind, const CBaseIndexSet& formula);
     void ReorderSystemFirst();
 
     // Files.
