@@ -210,3 +210,34 @@ TEST_F(FormulaFetchTest, RefusedExchangesLeaveTheRecordUntouched)
     GpKelvora = nullptr;
     EXPECT_EQ(0, store.FetchServerFormula("MA", 0, &record, NULL));
 }
+
+TEST_F(FormulaFetchTest, TheServerChecksTheRequestLength)
+{
+    // A name followed by one byte too many: the server logs the fault and
+    // answers with an empty reply, which the store refuses.
+    struct Case
+    {
+        std::vector<BYTE> request;
+        const char* pszLog;
+    } cases[] = {{{107, 1, 0, 'M', 'A', 0, 'X'}, "ERROR request 107/1 length 7 for a name of 2"},
+                 {{107, 1, 0, 'M', 'A'}, "ERROR request 107/1 without a terminated name"},
+                 {{107, 1, 0, 'M', 'A', 0}, "FORMULA kind=0 name=MA found"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszLog);
+        char* pRequest = static_cast<char*>(NetMemAlloc(static_cast<unsigned long>(c.request.size()), 1));
+        ASSERT_NE(nullptr, pRequest);
+        memcpy(pRequest, c.request.data(), c.request.size());
+        char* pReply = nullptr;
+        unsigned long nReplyLength = 0;
+        const int nResult = m_requests.SendReq(NULL, pRequest, static_cast<unsigned long>(c.request.size()), pReply,
+                                               nReplyLength, 20, 1);
+        NetMemFree(pRequest);
+        ASSERT_EQ(KELVORA_OK, nResult);
+        EXPECT_NE(std::string::npos, m_sim.Log().find(c.pszLog)) << m_sim.Log();
+        CBaseIndexSet record;
+        memset(&record, 0, sizeof(record));
+        EXPECT_EQ(strstr(c.pszLog, "found") != nullptr ? 1 : 0,
+                  CSelfFormulaMgr::ReadFormulaReply(pReply, nReplyLength, record));
+    }
+}
