@@ -51,8 +51,7 @@ bool ReadWholeFile(const CString& strPath, std::vector<BYTE>& data)
         while (dwTotal < data.size())
         {
             DWORD dwRead = 0;
-            if (!::ReadFile(hFile, data.data() + dwTotal, DWORD(data.size() - dwTotal), &dwRead, NULL) ||
-                dwRead == 0)
+            if (!::ReadFile(hFile, data.data() + dwTotal, DWORD(data.size() - dwTotal), &dwRead, NULL) || dwRead == 0)
             {
                 bOk = false;
                 break;
@@ -70,8 +69,7 @@ bool ReadWholeFile(const CString& strPath, std::vector<BYTE>& data)
 bool WriteNewFile(const CString& strPath, const void* pData, size_t nLength)
 {
     const std::wstring strWide = AfxGbkToWide(strPath);
-    HANDLE hFile =
-        ::CreateFileW(strWide.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE hFile = ::CreateFileW(strWide.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
         return false;
     DWORD dwWritten = 0;
@@ -575,7 +573,8 @@ int CSelfFormulaMgr::FetchServerFormula(LPCTSTR lpszName, BYTE byKind, CBaseInde
     memcpy(pRequest + 3, lpszName, nName + 1);
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
-    const int nResult = GpKelvora->SendReq(pWnd, pRequest, static_cast<unsigned long>(nName + 4), pReply, nReplyLength, 20, 1);
+    const int nResult =
+        GpKelvora->SendReq(pWnd, pRequest, static_cast<unsigned long>(nName + 4), pReply, nReplyLength, 20, 1);
     NetMemFree(pRequest);
     if (nResult != KELVORA_OK || pReply == NULL)
         return 0;

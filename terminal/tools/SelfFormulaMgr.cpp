@@ -196,8 +196,7 @@ const FormulaLineInfo* CSelfFormulaMgr::GetFormulaLines(LPCTSTR lpszName, WORD* 
     return GetFormulaLines(FindIn(FORMULA_KIND_INDICATOR, lpszName), pwCount, pwLargest);
 }
 
-const FormulaLineInfo* CSelfFormulaMgr::GetFormulaLines(const CBaseIndexSet* pFormula, WORD* pwCount,
-                                                        WORD* pwLargest)
+const FormulaLineInfo* CSelfFormulaMgr::GetFormulaLines(const CBaseIndexSet* pFormula, WORD* pwCount, WORD* pwLargest)
 {
     if (pwCount != NULL)
         *pwCount = 0;
@@ -279,9 +278,9 @@ BOOL CSelfFormulaMgr::IsSystemFormula(LPCTSTR lpszName, BYTE byKind)
 // ---------------------------------------------------------------------------
 // Calculation
 
-int CSelfFormulaMgr::Calculate(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords,
-                               void* pResult, int nCount, WORD wPeriod, float fPriceScale, WORD& wReach,
-                               float* pfState, int nMode, const int* pnParams)
+int CSelfFormulaMgr::Calculate(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
+                               int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
+                               const int* pnParams)
 {
     // The caller holds the lock.
     const TradeCondition* pCondition =
@@ -317,9 +316,9 @@ int CSelfFormulaMgr::CalculateByRecord(bool bTick, const CBaseIndexSet* pFormula
     return Calculate(bTick, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode, NULL);
 }
 
-int CSelfFormulaMgr::CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues,
-                                         int nCount, WORD wPeriod, float fPriceScale, WORD* pwReach, BYTE byKind,
-                                         float* pfState, int nFlag, const int* pnParams)
+int CSelfFormulaMgr::CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount,
+                                         WORD wPeriod, float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState,
+                                         int nFlag, const int* pnParams)
 {
     WORD wReach = 0;
     const int nResult = CalculateByName(bTick, lpszName, static_cast<const CPeriodRecord*>(pRecords), pValues, nCount,
@@ -338,23 +337,21 @@ int CSelfFormulaMgr::GetIndexValue(LPCTSTR lpszName, const CPeriodRecord* pRecor
 }
 
 int CSelfFormulaMgr::GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                                   int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState,
-                                   int nMode)
+                                   int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
 {
     return CalculateByRecord(false, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode);
 }
 
 int CSelfFormulaMgr::GetIndexTick(LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount,
-                                  WORD wPeriod, float fPriceScale, WORD& wReach, BYTE byKind, float* pfState,
-                                  int nMode, const int* pnParams)
+                                  WORD wPeriod, float fPriceScale, WORD& wReach, BYTE byKind, float* pfState, int nMode,
+                                  const int* pnParams)
 {
     return CalculateByName(true, lpszName, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, byKind, pfState,
                            nMode, pnParams);
 }
 
 int CSelfFormulaMgr::GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                                  int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState,
-                                  int nMode)
+                                  int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
 {
     return CalculateByRecord(true, pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState, nMode);
 }

@@ -166,12 +166,11 @@ public:
 
     // ---- The model's formula-store service ------------------------------
     int GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
-                      float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
-                      int* pnParams) override;
+                      float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override;
     // The names of the formulas GetFormulas lists for the kind.
     void GetFormulas(BYTE byKind, CStringArray& arNames) override;
-    int GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
-                     float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override;
+    int GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod, float fPriceScale,
+                     WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override;
 
     // ---- Lock and library -----------------------------------------------
     // Takes the store lock for its scope (re-entrant for the owning thread).
@@ -248,17 +247,16 @@ private:
     // a login library every formula counts.
     static BOOL HasFormulaRight();
     CBaseIndexSet* FindIn(BYTE byKind, LPCTSTR lpszName);
-    int Calculate(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                  int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode,
-                  const int* pnParams);
+    int Calculate(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                  WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode, const int* pnParams);
     int CalculateByName(bool bTick, LPCTSTR lpszName, const CPeriodRecord* pRecords, void* pResult, int nCount,
                         WORD wPeriod, float fPriceScale, WORD& wReach, BYTE byKind, float* pfState, int nMode,
                         const int* pnParams);
     int CalculateByRecord(bool bTick, const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
                           int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode);
     // The model service's forms: the reach through a pointer.
-    int CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount,
-                            WORD wPeriod, float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
+    int CalculateForService(bool bTick, LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                            float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag,
                             const int* pnParams);
     void FlashIndicators();
     void RebuildIndicatorNames();

@@ -12,9 +12,10 @@
 
 namespace generatedformulas
 {
-inline const char* const s_names[] = {"MA1", "dif", "Dea", "K", "均线", "指标A", "x_1", "LONGNAME10", "中文名称五", "B2"};
+inline const char* const s_names[] = {"MA1",   "dif", "Dea",        "K",          "均线",
+                                      "指标A", "x_1", "LONGNAME10", "中文名称五", "B2"};
 inline const char* const s_types[] = {"LINE",  "stick",  "SignStick", "VOLSTICK", "linestick",
-                               "Cross", "circle", " STICK ",   "dots",     "Line Stick"};
+                                      "Cross", "circle", " STICK ",   "dots",     "Line Stick"};
 inline const char* const s_comments[] = {"'中文注释", "'说明 均线", "' note", "'"};
 inline const char* const s_expressions[] = {"C", "MA(C,5)", "EMA(C,12)-EMA(C,26)", "VOL", "HHV(H,9)", "REF(C,1)+1"};
 

@@ -50,9 +50,8 @@ protected:
             const std::vector<BYTE> bytes =
                 testsupport::ReadWholeFileBytes(AfxGbkToWide((ExeFolder() + "Data\\SelfFunc\\" + pszFile).c_str()));
             ASSERT_FALSE(bytes.empty()) << pszFile;
-            ASSERT_TRUE(testsupport::WriteWholeFile(m_program.Wide() + L"\\Data\\SelfFunc\\" +
-                                                        std::wstring(pszFile, pszFile + strlen(pszFile)),
-                                                    bytes));
+            ASSERT_TRUE(testsupport::WriteWholeFile(
+                m_program.Wide() + L"\\Data\\SelfFunc\\" + std::wstring(pszFile, pszFile + strlen(pszFile)), bytes));
         }
     }
     void TearDown() override

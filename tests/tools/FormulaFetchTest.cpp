@@ -96,7 +96,8 @@ TEST(FormulaReplyTest, MalformedRepliesGiveZero)
         unterminated.push_back(BYTE(ch));
     cases.push_back({"no terminator", unterminated});
     for (size_t nCut = 0; nCut < whole.size(); nCut++)
-        cases.push_back({"cut at " + std::to_string(nCut), std::vector<BYTE>(whole.begin(), whole.begin() + ptrdiff_t(nCut))});
+        cases.push_back(
+            {"cut at " + std::to_string(nCut), std::vector<BYTE>(whole.begin(), whole.begin() + ptrdiff_t(nCut))});
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.first);

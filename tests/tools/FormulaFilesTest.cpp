@@ -242,7 +242,8 @@ TEST_F(FormulaStoreTest, ADamagedFormulaFileKeepsTheWholeRecordsAndABackup)
     std::set<size_t> cuts;
     for (size_t n = 0; n <= 12; n++)
         cuts.insert(n);
-    for (size_t nEnd = 10; nEnd < image.size(); nEnd += nEnd < 10 + 4 * sizeof(CBaseIndexSet) ? sizeof(CBaseIndexSet) : sizeof(TradeCondition))
+    for (size_t nEnd = 10; nEnd < image.size();
+         nEnd += nEnd < 10 + 4 * sizeof(CBaseIndexSet) ? sizeof(CBaseIndexSet) : sizeof(TradeCondition))
     {
         for (size_t n : {nEnd - 1, nEnd, nEnd + 1})
             if (n < image.size())
@@ -260,15 +261,15 @@ TEST_F(FormulaStoreTest, ADamagedFormulaFileKeepsTheWholeRecordsAndABackup)
         {
             CSelfFormulaMgr store;
             ASSERT_EQ(1, store.Load());
-            EXPECT_EQ(std::vector<std::string>{StringOf(IDS_FORMULA_READ_ERROR, FolderPath("SelfIndex.dat"))},
-                      Boxes());
+            EXPECT_EQ(std::vector<std::string>{StringOf(IDS_FORMULA_READ_ERROR, FolderPath("SelfIndex.dat"))}, Boxes());
             // The whole records in the part that is there, in order.
             size_t nAvailable = nCut > 10 ? (nCut - 10) / sizeof(CBaseIndexSet) : 0;
             if (nCut < 10)
                 nAvailable = 0;
             for (int k = 0; k < 4; k++)
                 EXPECT_EQ(k < int(nAvailable) ? 1 : 0, store.GetFormulaCount(BYTE(k))) << k;
-            const size_t nConditionBytes = nCut > 10 + 4 * sizeof(CBaseIndexSet) ? nCut - 10 - 4 * sizeof(CBaseIndexSet) : 0;
+            const size_t nConditionBytes =
+                nCut > 10 + 4 * sizeof(CBaseIndexSet) ? nCut - 10 - 4 * sizeof(CBaseIndexSet) : 0;
             EXPECT_EQ(int(nConditionBytes / sizeof(TradeCondition)), store.GetTradeConditionCount());
             EXPECT_FALSE(Exists("SelfIndex.dat.bak"));
             ASSERT_EQ(1, store.Save());
@@ -296,8 +297,8 @@ TEST_F(FormulaStoreTest, ALockedTargetShowsTheWriteErrorAndKeepsTheOldFile)
     for (const Target& target : targets)
     {
         SCOPED_TRACE(target.strPath);
-        HANDLE hLock = ::CreateFileW(AfxGbkToWide(target.strPath.c_str()).c_str(), GENERIC_READ, 0, NULL,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE hLock = ::CreateFileW(AfxGbkToWide(target.strPath.c_str()).c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
         m_recorder.m_boxes.clear();
         const CBaseIndexSet second = MakeFormula("SECOND", 1, "C > O");

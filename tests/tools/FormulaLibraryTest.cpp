@@ -57,7 +57,8 @@ std::vector<FunctionRecord> NumberedFunctions(int nCount)
 {
     std::vector<FunctionRecord> records;
     for (int i = 0; i < nCount; i++)
-        records.push_back(MakeFunction(i, i / 50, ("F" + std::to_string(i)).c_str(), ("T" + std::to_string(i)).c_str()));
+        records.push_back(
+            MakeFunction(i, i / 50, ("F" + std::to_string(i)).c_str(), ("T" + std::to_string(i)).c_str()));
     return records;
 }
 }
@@ -69,9 +70,10 @@ TEST_F(FormulaStoreTest, LibraryFilesListAllButTheirClosingRecord)
         classes.push_back({i, i == 3 ? "Logic" : "class"});
     ASSERT_TRUE(WriteFile("Funclass.dat", ClassFile(classes)));
     // Class 1 in two runs: the first run counts.
-    ASSERT_TRUE(WriteFile("Fun.dat", FunctionFile({MakeFunction(0, 0, "CLOSE", "收盘价"), MakeFunction(1, 1, "REF", "引用"),
-                                                   MakeFunction(2, 1, "MA", "均线"), MakeFunction(3, 2, "STD", "标准差"),
-                                                   MakeFunction(4, 1, "EMA", "指数"), MakeFunction(5, 7, "END", "尾")})));
+    ASSERT_TRUE(
+        WriteFile("Fun.dat", FunctionFile({MakeFunction(0, 0, "CLOSE", "收盘价"), MakeFunction(1, 1, "REF", "引用"),
+                                           MakeFunction(2, 1, "MA", "均线"), MakeFunction(3, 2, "STD", "标准差"),
+                                           MakeFunction(4, 1, "EMA", "指数"), MakeFunction(5, 7, "END", "尾")})));
     ASSERT_TRUE(WriteFile("Fun2.dat", {'T', 'R', 'U', 'E', 0}));
     CSelfFormulaMgr store;
     ASSERT_EQ(1, store.LoadFunctionClasses());
@@ -103,8 +105,11 @@ TEST_F(FormulaStoreTest, EmptyOrMissingLibraryFilesFailTheLoad)
         const char* pszFile;
         std::vector<BYTE> content; // empty: the file is missing or short
         bool bWrite;
-    } cases[] = {{"Funclass.dat", {}, true}, {"Funclass.dat", std::vector<BYTE>(31, 1), true},
-                 {"Funclass.dat", {}, false}, {"Fun.dat", {}, true}, {"Fun.dat", {}, false}};
+    } cases[] = {{"Funclass.dat", {}, true},
+                 {"Funclass.dat", std::vector<BYTE>(31, 1), true},
+                 {"Funclass.dat", {}, false},
+                 {"Fun.dat", {}, true},
+                 {"Fun.dat", {}, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.pszFile) + " " + std::to_string(c.content.size()) + " " + std::to_string(c.bWrite));
@@ -202,7 +207,8 @@ TEST_F(FormulaStoreTest, TheShippedFilesHoldTheLibraryAndTheSystemFormulas)
             EXPECT_EQ(strcmp(formula.pszName, "QvxProm") == 0 ? 1 : 0, pRecord->m_nStep[i]);
         }
         WORD wEnd = 0, wLength = 0;
-        EXPECT_NE(0, store.IsPassExamine(pRecord, wEnd, wLength)) << formula.pszName << std::string(store.GetLastError());
+        EXPECT_NE(0, store.IsPassExamine(pRecord, wEnd, wLength))
+            << formula.pszName << std::string(store.GetLastError());
     }
     EXPECT_EQ(expected.size(), size_t(wIndicators));
     for (size_t i = 0; i < expected.size() && i < wIndicators; i++)
@@ -228,9 +234,9 @@ TEST_F(FormulaStoreTest, ShippedIndicatorsComputeTheReferenceValues)
         EXPECT_STREQ(reference.pszLine, pLines[reference.nLine].m_szName);
         std::vector<float> values(bars.size() * (size_t(wLines) + 1), -1.0f);
         WORD wReach = 0;
-        ASSERT_EQ(1, store.GetIndexValue(reference.pszFormula, reinterpret_cast<const CPeriodRecord*>(bars.data()),
-                                         values.data(), int(bars.size()), 1440, 100.0f, wReach, 0, nullptr, 1,
-                                         nullptr));
+        ASSERT_EQ(1,
+                  store.GetIndexValue(reference.pszFormula, reinterpret_cast<const CPeriodRecord*>(bars.data()),
+                                      values.data(), int(bars.size()), 1440, 100.0f, wReach, 0, nullptr, 1, nullptr));
         auto at = [&](int nBar) { return values[size_t(nBar) * (wLines + 1) + size_t(reference.nLine)]; };
         if (reference.nFirst > 0)
         {
@@ -268,8 +274,11 @@ TEST_F(FormulaStoreTest, TheUpgradeInsertsTheTwoFunctionsOnce)
         bool bMark;       // Fun2.dat is there
         bool bHasVolUnit; // the file names VOLUNIT already
         bool bBlockWork;  // Fun3.dat cannot be written
-    } cases[] = {{200, false, false, false}, {200, true, false, false}, {200, false, true, false},
-                 {200, false, false, true}, {6, false, false, false}};
+    } cases[] = {{200, false, false, false},
+                 {200, true, false, false},
+                 {200, false, true, false},
+                 {200, false, false, true},
+                 {6, false, false, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.nRecords) + " " + std::to_string(c.bMark) + std::to_string(c.bHasVolUnit) +

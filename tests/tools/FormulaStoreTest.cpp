@@ -64,9 +64,9 @@ TEST_F(FormulaStoreTest, LookupsIgnoreCaseAndKeepKindsApart)
         const char* pszName;
         int nKind;
         const char* pszFound; // nullptr: not found
-    } cases[] = {{"MACD", 0, "Macd"}, {"macd", 0, "Macd"}, {"sel", 1, "SEL"}, {"SEL", 0, nullptr},
-                 {"Macd", 1, nullptr}, {"MAC", 0, nullptr}, {"MACDX", 0, nullptr}, {"均线", 0, "均线"},
-                 {"", 0, nullptr}};
+    } cases[] = {{"MACD", 0, "Macd"},   {"macd", 0, "Macd"},  {"sel", 1, "SEL"},
+                 {"SEL", 0, nullptr},   {"Macd", 1, nullptr}, {"MAC", 0, nullptr},
+                 {"MACDX", 0, nullptr}, {"均线", 0, "均线"},  {"", 0, nullptr}};
     for (const Case& c : cases)
     {
         const CBaseIndexSet* pFound = store.FindFormula(c.pszName, BYTE(c.nKind));
@@ -98,7 +98,7 @@ TEST_F(FormulaStoreTest, FormulaListsFollowTheRight)
         int nKind;
         int nCount;
         bool bNull;
-    } cases[] = {{true, 0, 4, false}, {true, 2, 1, false}, {true, 1, 0, true},
+    } cases[] = {{true, 0, 4, false},  {true, 2, 1, false}, {true, 1, 0, true},
                  {false, 0, 2, false}, {false, 2, 0, true}, {false, 1, 0, true}};
     for (const Case& c : cases)
     {
@@ -139,8 +139,7 @@ TEST_F(FormulaStoreTest, OutputLinesOfTexts)
         {"A: C; B: O [stick]; X: C", {{"A", 0}, {"B", 1}, {"X", 0}}},
         {"A: C; B: O [DOTS]; X: C", {{"A", 0}, {"B", 0}, {"X", 0}}},
         {"A : C [ circle ]", {{"A", 6}}},
-        {"L1:C;L2:C;L3:C;L4:C;L5:C;L6:C;L7:C;L8:C",
-         {{"L1", 0}, {"L2", 0}, {"L3", 0}, {"L4", 0}, {"L5", 0}, {"L6", 0}}},
+        {"L1:C;L2:C;L3:C;L4:C;L5:C;L6:C;L7:C;L8:C", {{"L1", 0}, {"L2", 0}, {"L3", 0}, {"L4", 0}, {"L5", 0}, {"L6", 0}}},
         {"ABCDEFGHIJKL: C", {{"ABCDEFGHIJ", 0}}},
         {"'note\r\nDIF: C;\r\n\tDEA: O", {{"DIF", 0}, {"DEA", 0}}},
         {"X = C", {}},
@@ -272,8 +271,8 @@ TEST_F(FormulaStoreTest, ReplaceFlashesTheIndicatorsAndRenames)
     {
         std::vector<float> values(bars.size() * 2, -1.0f);
         WORD wReach = 0;
-        EXPECT_EQ(1, store.GetIndexValue("USER", Records(bars), values.data(), int(bars.size()), 1440, 100.0f,
-                                         wReach, 0, nullptr, 1, nullptr));
+        EXPECT_EQ(1, store.GetIndexValue("USER", Records(bars), values.data(), int(bars.size()), 1440, 100.0f, wReach,
+                                         0, nullptr, 1, nullptr));
         return values[(bars.size() - 1) * 2];
     };
     EXPECT_FLOAT_EQ(bars.back().close / 100.0f, lastOfUser());
@@ -331,8 +330,8 @@ TEST_F(FormulaStoreTest, BuySellPointsTakeTheirTradingCondition)
     {
         std::vector<BYTE> result(bars.size(), 0xEE);
         WORD wReach = 0;
-        EXPECT_EQ(1, store.GetIndexValue("TP", Records(bars), result.data(), int(bars.size()), 1440, 100.0f, wReach,
-                                         2, nullptr, 1, nullptr));
+        EXPECT_EQ(1, store.GetIndexValue("TP", Records(bars), result.data(), int(bars.size()), 1440, 100.0f, wReach, 2,
+                                         nullptr, 1, nullptr));
         return result;
     };
     const std::vector<BYTE> plain = signals();
@@ -365,9 +364,9 @@ TEST_F(FormulaStoreTest, BuySellPointsTakeTheirTradingCondition)
 TEST_F(FormulaStoreTest, TheLoadPutsSystemIndicatorsFirstWithoutTheRight)
 {
     CopyShippedLibrary();
-    const std::vector<CBaseIndexSet> stored = {
-        MakeFormula("U1", 0, "A: C"), MakeFormula("S1", 0, "A: C", true), MakeFormula("S2", 0, "A: C", true),
-        MakeFormula("U2", 0, "A: C"), MakeFormula("S3", 0, "A: C", true)};
+    const std::vector<CBaseIndexSet> stored = {MakeFormula("U1", 0, "A: C"), MakeFormula("S1", 0, "A: C", true),
+                                               MakeFormula("S2", 0, "A: C", true), MakeFormula("U2", 0, "A: C"),
+                                               MakeFormula("S3", 0, "A: C", true)};
     ASSERT_TRUE(WriteFile("SelfIndex.dat", Scramble(MakeImage(stored, {}))));
     SetRight(false);
     {
@@ -508,8 +507,8 @@ TEST_F(FormulaStoreTest, TwoThreadsHoldingTheLockGetTheirOwnGoods)
             store.SetVolUnit(nVolUnit);
             std::this_thread::yield();
             WORD wReach = 0;
-            const int nResult = store.GetIndexValue("VU", Records(bars), values.data(), int(bars.size()), 1440,
-                                                    100.0f, wReach, 0, nullptr, 1, nullptr);
+            const int nResult = store.GetIndexValue("VU", Records(bars), values.data(), int(bars.size()), 1440, 100.0f,
+                                                    wReach, 0, nullptr, 1, nullptr);
             if (nResult != 1 || values[2 * 2] != 2400.0f / (240.0f * float(nVolUnit)))
                 nBad++;
         }
