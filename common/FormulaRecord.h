@@ -100,8 +100,8 @@ struct FunctionRecord
 {
     WORD m_wNumber; // the record's place in the file when the file was built
     BYTE m_byClassId;
-    char m_szName[17];         // as written in formulas
-    char m_szTitle[51];        // shown in the function picker
+    char m_szName[17];  // as written in formulas
+    char m_szTitle[51]; // shown in the function picker
     char m_szDescription[1025];
 };
 #pragma pack(pop)

@@ -75,8 +75,8 @@ public:
     }
     // A record the caller holds (an alarm's copy, a chart's own record): its
     // own parameters, the trading condition of its name. The library's result.
-    virtual int GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult,
-                              int nCount, WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
+    virtual int GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                              WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
     {
         return 0;
     }
