@@ -85,3 +85,31 @@ static_assert(offsetof(TradeCondition, m_wStopLoss) == 12, "trading condition la
 static_assert(offsetof(TradeCondition, m_wProfit) == 14, "trading condition layout");
 static_assert(offsetof(TradeCondition, m_wProfitStop) == 16, "trading condition layout");
 static_assert(offsetof(TradeCondition, m_byReserved) == 18, "trading condition layout");
+
+// The function library of the formula editor: the classes of functions
+// (Funclass.dat) and the functions (Fun.dat), plain records. The last record
+// of each file closes it and is not used.
+#pragma pack(push, 1)
+struct FunctionClassRecord
+{
+    BYTE m_byClassId;
+    char m_szName[31];
+};
+
+struct FunctionRecord
+{
+    WORD m_wNumber; // the record's place in the file when the file was built
+    BYTE m_byClassId;
+    char m_szName[17];  // as written in formulas
+    char m_szTitle[51]; // shown in the function picker
+    char m_szDescription[1025];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(FunctionClassRecord) == 32, "function class record is 32 bytes");
+static_assert(offsetof(FunctionClassRecord, m_szName) == 1, "function class record layout");
+static_assert(sizeof(FunctionRecord) == 1096, "function record is 1096 bytes");
+static_assert(offsetof(FunctionRecord, m_byClassId) == 2, "function record layout");
+static_assert(offsetof(FunctionRecord, m_szName) == 3, "function record layout");
+static_assert(offsetof(FunctionRecord, m_szTitle) == 20, "function record layout");
+static_assert(offsetof(FunctionRecord, m_szDescription) == 71, "function record layout");

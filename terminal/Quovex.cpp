@@ -12,6 +12,9 @@
 #include "ToolsServices.h"
 #include "NeighbourServices.h"
 #include "StkInfoDlg.h"
+#include "AboutDlg.h"
+#include "GlobalHooks.h"
+#include "SelfFormulaMgr.h"
 
 CQuovexApp theApp;
 
@@ -63,6 +66,13 @@ struct ProgramServices
         // The analysis tools' hooks: the analysis-line store of start and exit among them.
         Gf_InstallToolsServices();
         g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
+        // The formula store: made at the start, deleted at the exit; the
+        // frame's formula lookup and the version list's library object.
+        g_GlobalObjectHooks.pfnHasFormulaStore = Gf_HasFormulaStore;
+        g_GlobalObjectHooks.pfnCreateFormulaStore = Gf_CreateFormulaStore;
+        g_GlobalObjectHooks.pfnDeleteFormulaStore = Gf_DeleteFormulaStore;
+        g_NeighbourServices.pfnFindFormula = Gf_FindStoredFormula;
+        Gf_GetFormulaIndicator = Gf_GetStoreAnalysis;
     }
 } s_programServices;
 } // namespace

@@ -27,6 +27,7 @@
 // the control command quit.
 #include "InfoSimControl.h"
 #include "InfoSimDocuments.h"
+#include "InfoSimFormulas.h"
 #include "InfoSimHistory.h"
 #include "InfoSimPower.h"
 #include "InfoSimLogin.h"
@@ -243,6 +244,7 @@ private:
     std::map<uint8_t, Bytes> m_statsSent; // the last block of each code asked for
     uint64_t m_lastStatsMs = 0;
     std::set<uint16_t> m_omitTitleGoods; // left out of 'e'/1 replies
+    FormulaTable m_formulaTable;         // the formulas of 107/1
     LoginSide m_login;
     NewsSide m_news;
     DocumentsSide m_documents;
@@ -737,6 +739,13 @@ Bytes Server::BuiltIn(Connection& c, const Bytes& request)
         LogLine("POWER");
         return PowerReply(m_market, request, Now());
     }
+    if (request[0] == 107 && request[1] == 1)
+    {
+        std::string log;
+        Bytes reply = m_formulaTable.Answer(request, log);
+        LogLine(log);
+        return reply;
+    }
     if (request[0] == 103 && request[1] == 2)
     {
         LogLine("DOCUMENTS");
@@ -1061,6 +1070,15 @@ std::string Server::Execute(const Command& command)
         m_breadthSeconds = static_cast<int>(command.a);
         PushBreadth();
         return "OK";
+    case Command::PutFormula:
+    {
+        ServerFormula formula;
+        formula.text.assign(command.data.begin(), command.data.end());
+        formula.description = "服务器新增公式";
+        formula.system = 0;
+        m_formulaTable.Put(static_cast<int>(command.a), command.name, formula);
+        return "OK";
+    }
     case Command::Rate:
         m_rate = static_cast<double>(command.a);
         m_budget = 0;

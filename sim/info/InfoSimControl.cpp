@@ -312,6 +312,21 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.text = w[2];
         return true;
     }
+    if (verb == "formula")
+    {
+        if (!need(4))
+            return false;
+        long kind = 0;
+        if (!Number(w[1], 0, 3, kind) || w[2].empty() || w[2].size() > 10 || !FromHex(w[3], command.data))
+        {
+            error = "bad formula " + w[1] + " " + w[2];
+            return false;
+        }
+        command.kind = Command::PutFormula;
+        command.a = kind;
+        command.name = w[2];
+        return true;
+    }
     if (verb == "omit-title-goods")
     {
         if (!need(2))

@@ -54,6 +54,8 @@
 //                                    registered an index, now and then every
 //                                    SECONDS (0: no more)
 //   refuse-push on|off [TEXT]        refuse push logins
+//   formula KIND NAME HEX            the formula text (GBK bytes in hex) of a
+//                                    107/1 answer for (KIND, NAME), no parameters
 //   last KIND SUB                    -> hex of the last such request
 //   count KIND SUB                   -> number of such requests
 //   registered USER                  -> goods ids registered by the user
@@ -111,6 +113,7 @@ struct Command
         MarketStats,
         OmitTitleGoods,
         PowerEvents,
+        PutFormula,
         CloseConnections,
         Rate,
         Breadth,

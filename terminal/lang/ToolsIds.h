@@ -53,3 +53,8 @@
 #define ID_FRAME_USER_ADMIN         50016
 #define ID_FRAME_OWN_RIGHTS         33488
 #define ID_FRAME_CHANGE_PASSWORD    33723
+
+// The formula store.
+#define IDS_FORMULA_DUPLICATE       45    // a formula of that name and kind exists
+#define IDS_FORMULA_READ_ERROR      46    // %s: the file that cannot be read
+#define IDS_FORMULA_WRITE_ERROR     61191 // %s: the file that cannot be written

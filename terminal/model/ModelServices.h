@@ -47,6 +47,56 @@ public:
     // Appends the names of the formulas of one kind (0 indicators), in the
     // store's order; nothing by default.
     virtual void GetFormulas(BYTE byKind, CStringArray& arNames) {}
+
+    // What the charts and the chart pane ask of the store beyond the goods
+    // manager's needs (each has a neutral default, so small fakes stay small).
+    // Pointers into the store stay valid until the next change of that kind's
+    // table; everything but the calculations and SetGoodsContext belongs to
+    // the user-interface thread.
+    //
+    // The stored formula of that name (without regard to case) and kind; NULL
+    // when none.
+    virtual CBaseIndexSet* FindFormula(LPCTSTR lpszName, BYTE byKind) { return NULL; }
+    // The table of a kind for lists and its count, the user's formula right
+    // applied (the login library shows its refusal): NULL and 0 when none.
+    virtual CBaseIndexSet* GetFormulas(BYTE byKind, WORD* pwCount)
+    {
+        if (pwCount != NULL)
+            *pwCount = 0;
+        return NULL;
+    }
+    // The output lines of a record the caller holds (the same table and rules
+    // as the by-name form).
+    virtual const FormulaLineInfo* GetFormulaLines(const CBaseIndexSet* pFormula, WORD* pwCount, WORD* pwLargest)
+    {
+        if (pwCount != NULL)
+            *pwCount = 0;
+        return NULL;
+    }
+    // A record the caller holds (an alarm's copy, a chart's own record): its
+    // own parameters, the trading condition of its name. The library's result.
+    virtual int GetIndexValue(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                              WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
+    {
+        return 0;
+    }
+    // The calculation on a new tick, by name (as GetIndexValue by name) and by record.
+    virtual int GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                             float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams)
+    {
+        return 0;
+    }
+    virtual int GetIndexTick(const CBaseIndexSet* pFormula, const CPeriodRecord* pRecords, void* pResult, int nCount,
+                             WORD wPeriod, float fPriceScale, WORD& wReach, float* pfState, int nMode)
+    {
+        return 0;
+    }
+    // The session times, volume unit and total shares of the goods the next
+    // calculations are for. A caller on another thread holds the store lock
+    // (Lock/Unlock, re-entrant) across it and its calculations.
+    virtual void SetGoodsContext(WORD wGoodsId) {}
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };
 
 // The history-data cache (CGraphDataMgr).

@@ -6,75 +6,31 @@
 
 #include <gtest/gtest.h>
 #include "FormulaCompiler.h"
+#include "GeneratedFormulas.h"
 #include "Mutation.h"
 
 using namespace analysistest;
 
-namespace
-{
-const char* const s_names[] = {"MA1", "dif", "Dea", "K", "均线", "指标A", "x_1", "LONGNAME10", "中文名称五", "B2"};
-const char* const s_types[] = {"LINE",  "stick",  "SignStick", "VOLSTICK", "linestick",
-                               "Cross", "circle", " STICK ",   "dots",     "Line Stick"};
-const char* const s_comments[] = {"'中文注释", "'说明 均线", "' note", "'"};
-const char* const s_expressions[] = {"C", "MA(C,5)", "EMA(C,12)-EMA(C,26)", "VOL", "HHV(H,9)", "REF(C,1)+1"};
-
-// A text that is mostly correct; some rounds add what the library must refuse.
-std::string GenerateText(mutation::Random& random)
-{
-    std::string strText;
-    const int nStatements = 1 + random.Below(7);
-    const int nFirstName = random.Below(10);
-    const char* const pszBreak = random.OneIn(2) ? "\r\n" : "\n";
-    for (int i = 0; i < nStatements; i++)
-    {
-        if (random.OneIn(3))
-            strText += std::string(s_comments[random.Below(4)]) + pszBreak;
-        const std::string strName = s_names[(nFirstName + i) % 10];
-        std::string strSpaceBefore = random.OneIn(3) ? " " : "";
-        const std::string strSpaceAfter = random.OneIn(2) ? "  " : "";
-        // Rarely a break or a TAB between the name and ':' (refused).
-        if (random.OneIn(20))
-            strSpaceBefore = random.OneIn(2) ? "\t" : pszBreak;
-        const std::string strExpression = s_expressions[random.Below(6)];
-        if (random.OneIn(4))
-            strText += "V" + std::to_string(i) + " = " + strExpression;
-        else
-        {
-            strText += strName + strSpaceBefore + ":" + strSpaceAfter + strExpression;
-            if (random.OneIn(2))
-                strText += std::string(" [") + s_types[random.Below(10)] + "]";
-        }
-        strText += i + 1 < nStatements || random.OneIn(2) ? ";" : "";
-        strText += pszBreak;
-    }
-    return strText;
-}
-}
-
 TEST(AnalysisLineTableTest, LibraryLinesEqualTheStoreLines)
 {
     CAnalysis analysis;
-    CFormulaCompiler compiler(nullptr);
     mutation::Random random(20240601);
     const std::vector<Bar> bars = formularef::MakeBars(30);
     int nAccepted = 0;
     for (int nRound = 0; nRound < 5000; nRound++)
     {
-        const std::string strText = GenerateText(random);
+        const std::string strText = generatedformulas::GenerateText(random);
         SCOPED_TRACE(strText);
         const CBaseIndexSet record = MakeRecord("T", 0, strText);
         WORD wEnd = 0, wLength = 0;
         if (analysis.IsPassExamine(&record, wEnd, wLength) == 0)
             continue;
         nAccepted++;
-        FormulaSource source;
-        source.strText = strText;
-        CFormulaProgram program;
-        CFormulaError error;
-        ASSERT_TRUE(compiler.Compile(source, true, program, error));
+        std::vector<std::pair<std::string, int>> compiled;
+        ASSERT_TRUE(generatedformulas::CompiledLines(strText, compiled));
         std::vector<StoreLine> library;
-        for (const FormulaLine& line : program.m_lines)
-            library.push_back(StoreLine{line.strName, line.byType});
+        for (const auto& line : compiled)
+            library.push_back(StoreLine{line.first, line.second});
         const std::vector<StoreLine> store = StoreLines(strText.c_str());
         ASSERT_EQ(library.size(), store.size());
         for (size_t i = 0; i < store.size(); i++)

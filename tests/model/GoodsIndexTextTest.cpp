@@ -3,6 +3,7 @@
 // path on which there is nothing to show. The services are recording fakes.
 #include "GoodsManager.h"
 #include "ModelServices.h"
+#include "FakeLivePrices.h"
 #include "GoodsTestSupport.h"
 #include "Clock.h"
 #include "Time.h"
@@ -110,17 +111,6 @@ public:
     void ReleaseData(WORD wGoodsId, int nPeriod) override
     {
         m_calls.push_back("release " + std::to_string(wGoodsId) + "/" + std::to_string(nPeriod));
-    }
-};
-
-class FakeLivePrices : public CLivePriceService
-{
-public:
-    std::map<WORD, CGoodsPriceExItem> m_items;
-    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
-    {
-        auto it = m_items.find(wGoodsId);
-        return it != m_items.end() ? &it->second : NULL;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ExchangeManager.h"
 #include "GlobalHooks.h"
 #include "GlobalObjects.h"
+#include "GlobalStartFixture.h"
 #include "GraphDataMgr.h"
 #include "GroupManager.h"
 #include "LoginTestSupport.h"
@@ -213,11 +214,7 @@ std::string Existing()
 }
 
 // The progress texts of the start, in order.
-std::vector<std::string> g_progress;
-void RecordProgress(LPCTSTR lpszText)
-{
-    g_progress.push_back(lpszText);
-}
+std::vector<std::string>& g_progress = globalstart::Progress();
 
 bool g_bFormulaStore = false;
 bool g_bFormulaLoadFails = false;
@@ -244,59 +241,17 @@ GLOBAL_OBJECT_HOOKS RecordingHooks()
     return hooks;
 }
 
-class GlobalLoginTest : public portvaletest::LoginSimTest
+class GlobalLoginTest : public globalstart::GlobalStartTest
 {
 protected:
     void SetUp() override
     {
-        portvaletest::LoginSimTest::SetUp();
-        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
-        // The terminal's language library: the alarm window's toolbar and the start's texts.
-        char szPath[MAX_PATH] = {0};
-        ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-        std::string strDir(szPath);
-        strDir = strDir.substr(0, strDir.find_last_of('\\') + 1);
-        m_hLanguage = ::LoadLibraryA((strDir + "QuovexChinese.dll").c_str());
-        ASSERT_NE(nullptr, m_hLanguage);
-        m_hOldResource = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_hLanguage);
-        lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
+        globalstart::GlobalStartTest::SetUp();
         g_events.clear();
         g_bFormulaStore = false;
         g_bFormulaLoadFails = false;
         g_GlobalObjectHooks = RecordingHooks();
-        g_progress.clear();
-        m_pfnOldProgress = Gf_SetStartProgressObserver(&RecordProgress);
-        g_bLoginDone = FALSE;
-        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
     }
-    void TearDown() override
-    {
-        if (GpAlarmWnd != NULL)
-        {
-            GpAlarmWnd->SetClosing(TRUE);
-            GpAlarmWnd->DestroyWindow();
-        }
-        Gf_DeleteGlobalObjects();
-        Gf_SetStartProgressObserver(m_pfnOldProgress);
-        m_pSession = nullptr; // deleted with the globals
-        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
-        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
-        Gf_SetOfflineStart(FALSE);
-        g_bLoginDone = FALSE;
-        g_szSysIniFile[0] = '\0';
-        g_szUserDir[0] = '\0';
-        if (m_hLanguage != nullptr)
-        {
-            AfxSetResourceHandle(m_hOldResource);
-            ::FreeLibrary(m_hLanguage);
-        }
-        portvaletest::LoginSimTest::TearDown();
-    }
-
-    HMODULE m_hLanguage = nullptr;
-    HINSTANCE m_hOldResource = nullptr;
-    PFN_START_PROGRESS m_pfnOldProgress = nullptr;
 };
 
 const std::vector<std::string> START_PROGRESS = {"正在装入公式……", "正在打开资讯数据库……", "正在启动定时器……",
