@@ -252,6 +252,7 @@ void CQuotePane::OnSelectTitles()
     if (m_grid.GetSafeHwnd() != NULL)
         m_grid.Invalidate();
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 void CQuotePane::OnRemoveFocusColumn()
@@ -260,6 +261,7 @@ void CQuotePane::OnRemoveFocusColumn()
     if (!RemoveColumn(nColumn))
         return;
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 void CQuotePane::OnFreezeColumn(UINT nID)
@@ -271,6 +273,7 @@ void CQuotePane::OnFreezeColumn(UINT nID)
     GpTitleColorTable->SetFrozen(pInfo->m_byTitleId, nID == ID_QUOTE_FREEZE_COLUMN);
     GpTitleColorTable->Save();
     ApplyTitleColors();
+    NotePageChanged();
 }
 
 void CQuotePane::OnReplaceTitle()
@@ -302,6 +305,7 @@ void CQuotePane::OnReplaceTitle()
     RefreshQuotes(); // live prices online, the offline store otherwise
     Gf_QuoteDialogBeep();
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 LRESULT CQuotePane::OnMoveColumnMessage(WPARAM wParam, LPARAM lParam)
