@@ -272,7 +272,17 @@ void CQuotePane::OnFreezeColumn(UINT nID)
         return;
     GpTitleColorTable->SetFrozen(pInfo->m_byTitleId, nID == ID_QUOTE_FREEZE_COLUMN);
     GpTitleColorTable->Save();
+    BOOL bRedraw = m_grid.GetRedraw();
+    m_grid.SetRedraw(FALSE);
     ApplyTitleColors();
+    // The moves and the fonts left every cell the alignment of its old column and
+    // the plain title colour: each column takes its title's alignment again and the
+    // values are written again with the colours of their changes.
+    ApplyCellAlignment(TRUE, -1, -1);
+    m_grid.SetRedraw(bRedraw);
+    RefreshQuotes(); // live prices online, the offline store otherwise
+    if (m_grid.GetSafeHwnd() != NULL)
+        m_grid.Invalidate();
     NotePageChanged();
 }
 
