@@ -180,6 +180,8 @@ CHeaderFontDlg::CHeaderFontDlg(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPri
 BOOL CHeaderFontDlg::OnInitDialog()
 {
     CQuoteFontDlgBase::OnInitDialog();
+    // Where the cell font dialog opens too, not at the corner the template gives.
+    Gf_CenterWindowOnScreen(this);
     Gf_FillAlignmentList(this, IDC_HEADERFONT_ALIGN, m_nHeaderAlign);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include "ColumnScrollIntervalDlg.h"
 #include "ModalAnswerer.h"
+#include "Pane.h"
 #include "QuoteIds.h"
 #include "ResourceChain.h"
 #include "WinApp.h"
@@ -646,9 +647,20 @@ void CQuoteGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
     }
 }
 
+void CQuoteGridCtrl::NoteOwnerPageChanged()
+{
+    CWnd* pOwner = m_pOwnerPane != NULL ? m_pOwnerPane->GetGridOwnerWnd() : NULL;
+    if (pOwner != NULL && pOwner->IsKindOf(RUNTIME_CLASS(CPane)))
+        static_cast<CPane*>(pOwner)->NotePageChanged();
+}
+
 void CQuoteGridCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    const BOOL bSizedColumn = m_nMouseMode == MOUSE_SIZING_COL;
     CGridCtrl::OnLButtonUp(nFlags, point);
+    // A column border the user dragged: the page's column width changed.
+    if (bSizedColumn)
+        NoteOwnerPageChanged();
     CCellID cell = GetCellFromPt(point, TRUE);
     if (m_bHeaderClickPending)
     {
@@ -678,8 +690,9 @@ void CQuoteGridCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         if (::GetCapture() == m_hWnd)
             ::ReleaseCapture();
         ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
-        if (m_pOwnerPane != NULL && IsValid(cell) && cell.col >= GetFixedColumnCount())
-            m_pOwnerPane->MoveColumn(m_idHeaderDown.col, cell.col, TRUE);
+        if (m_pOwnerPane != NULL && IsValid(cell) && cell.col >= GetFixedColumnCount() &&
+            m_pOwnerPane->MoveColumn(m_idHeaderDown.col, cell.col, TRUE))
+            NoteOwnerPageChanged();
     }
 }
 

@@ -128,6 +128,8 @@ protected:
     CImageList m_imageList;
     BOOL m_bHeaderClickPending;
     CQuoteGridOwner* m_pOwnerPane;
+    // The user changed a column of the page (its width, its place).
+    void NoteOwnerPageChanged();
     BOOL m_bColumnDrag;
     int m_nRightClickColumn;
     CCellID m_idHeaderDown; // the header cell the pending click went down on

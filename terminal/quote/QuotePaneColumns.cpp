@@ -252,6 +252,7 @@ void CQuotePane::OnSelectTitles()
     if (m_grid.GetSafeHwnd() != NULL)
         m_grid.Invalidate();
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 void CQuotePane::OnRemoveFocusColumn()
@@ -260,6 +261,7 @@ void CQuotePane::OnRemoveFocusColumn()
     if (!RemoveColumn(nColumn))
         return;
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 void CQuotePane::OnFreezeColumn(UINT nID)
@@ -270,7 +272,18 @@ void CQuotePane::OnFreezeColumn(UINT nID)
         return;
     GpTitleColorTable->SetFrozen(pInfo->m_byTitleId, nID == ID_QUOTE_FREEZE_COLUMN);
     GpTitleColorTable->Save();
+    BOOL bRedraw = m_grid.GetRedraw();
+    m_grid.SetRedraw(FALSE);
     ApplyTitleColors();
+    // The moves and the fonts left every cell the alignment of its old column and
+    // the plain title colour: each column takes its title's alignment again and the
+    // values are written again with the colours of their changes.
+    ApplyCellAlignment(TRUE, -1, -1);
+    m_grid.SetRedraw(bRedraw);
+    RefreshQuotes(); // live prices online, the offline store otherwise
+    if (m_grid.GetSafeHwnd() != NULL)
+        m_grid.Invalidate();
+    NotePageChanged();
 }
 
 void CQuotePane::OnReplaceTitle()
@@ -302,6 +315,7 @@ void CQuotePane::OnReplaceTitle()
     RefreshQuotes(); // live prices online, the offline store otherwise
     Gf_QuoteDialogBeep();
     StoreTitleGroup();
+    NotePageChanged();
 }
 
 LRESULT CQuotePane::OnMoveColumnMessage(WPARAM wParam, LPARAM lParam)

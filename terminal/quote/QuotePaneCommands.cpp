@@ -103,6 +103,10 @@ void CQuotePane::UpdateMenuStates(HMENU hMenu)
     SetGrayed(hMenu, ID_QUOTE_SELECT_GOODSGROUP, m_nRowOrder == 1 || m_nMode == 2);
     SetChecked(hMenu, ID_QUOTE_SORT, m_nRowOrder == 1);
     SetGrayed(hMenu, ID_QUOTE_SORT, m_nMode == 2);
+    // The on/off switches show whether they are on.
+    SetChecked(hMenu, ID_QUOTE_ROW_MARKER, m_bRowMarker);
+    SetChecked(hMenu, ID_QUOTE_HSCROLLBAR, m_bHScrollBar);
+    SetChecked(hMenu, ID_QUOTE_VSCROLLBAR, m_bVScrollBar);
 }
 
 void CQuotePane::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)

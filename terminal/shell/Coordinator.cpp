@@ -896,13 +896,17 @@ int CCoordinator::OpenPageFile(LPCTSTR lpszPath)
     HCURSOR hOld = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
     ::SetCapture(m_hWnd);
     int nResult = 0;
+    BOOL bShownAnew = TRUE;
     if (g_bNewDefaultPage)
     {
         m_Page.ResetLayout(m_nPageOrientation, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
         g_bNewDefaultPage = FALSE;
     }
     else
-        nResult = m_Page.LoadPageFile(lpszPath) ? 1 : 0;
+        bShownAnew = nResult = m_Page.LoadPageFile(lpszPath) ? 1 : 0;
+    // What was just read (or made) is the page's stored form: nothing to ask about.
+    if (bShownAnew && GetActiveDocument() != NULL)
+        GetActiveDocument()->SetModifiedFlag(FALSE);
     SetMessageText(" ");
     ::SetCursor(hOld);
     ::ReleaseCapture();
@@ -917,6 +921,18 @@ int CCoordinator::OpenPageFile(LPCTSTR lpszPath)
             m_pRecentFiles->Add(strPath);
     }
     return nResult;
+}
+
+void CCoordinator::NotePageChanged()
+{
+    if (GetActiveDocument() != NULL)
+        GetActiveDocument()->SetModifiedFlag(TRUE);
+}
+
+BOOL CCoordinator::AskToKeepPageChanges()
+{
+    CQuovexDoc* pDoc = GetQuovexDoc();
+    return pDoc == NULL || pDoc->SaveModified();
 }
 
 int CCoordinator::SavePageFile(LPCTSTR lpszPath)
@@ -956,6 +972,12 @@ LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM lParam)
     char szName[261] = "";
     if (wParam != 0)
         lstrcpynA(szName, reinterpret_cast<const char*>(wParam), 261);
+    if (!AskToKeepPageChanges())
+    {
+        // The changed page stays, and so does its tab.
+        ShowTabOfShownPage();
+        return 0;
+    }
     pDoc->SaveSnapshotPage(szName);
     m_bSnapshotSaved = 0;
     CString strPath = Gf_GetUserFilePath(CString("Data\\SysPage\\") + szName + ".pag");
@@ -978,13 +1000,19 @@ LRESULT CCoordinator::OnTabBarOpenPage(WPARAM wParam, LPARAM lParam)
     {
         // The page shown stays, and so do its path and its tab.
         pDoc->m_strPagePath = strOldPath;
-        if (pTabs != NULL && m_nShownTab >= 0)
-        {
-            pTabs->SetActiveTab(m_nShownTab);
-            pTabs->Invalidate();
-        }
+        ShowTabOfShownPage();
     }
     return 0;
+}
+
+void CCoordinator::ShowTabOfShownPage()
+{
+    CBCGFolvix* pTabs = m_pTabBar != NULL && m_pTabBar->IsCreated() ? &m_pTabBar->GetTabWindow() : NULL;
+    if (pTabs != NULL && m_nShownTab >= 0)
+    {
+        pTabs->SetActiveTab(m_nShownTab);
+        pTabs->Invalidate();
+    }
 }
 
 void CCoordinator::ResetToOrdinaryPage()

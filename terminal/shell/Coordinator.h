@@ -74,6 +74,13 @@ public:
     BOOL GetPageGoodsIds(CWordArray& arGoods);
     int OpenPageFile(LPCTSTR lpszPath);
     int SavePageFile(LPCTSTR lpszPath);
+    // The page shown was changed by the user (panes split or removed, columns edited).
+    void NotePageChanged();
+    // Before the page shown gives way: a changed page asks whether to save it.
+    // FALSE when the user cancelled, and the page stays.
+    BOOL AskToKeepPageChanges();
+    // The tab bar marks the tab of the page shown again (after a page that did not open).
+    void ShowTabOfShownPage();
     // Opens the page of the tab bar's entry with this name; FALSE when there is none.
     BOOL OpenPageTab(LPCTSTR lpszName);
     // Adds the page file to the tab bar's My Page tab.

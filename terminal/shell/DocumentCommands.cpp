@@ -92,8 +92,16 @@ BOOL CQuovexDoc::SaveModified()
     int nAnswer = AfxMessageBox(strText, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (nAnswer == IDCANCEL)
         return FALSE;
-    if (nAnswer == IDYES && GpMainFrame != NULL)
-        GpMainFrame->SavePageFile(m_strPagePath);
+    if (nAnswer == IDYES)
+    {
+        // A page never saved has no file to go back to: it is named first.
+        if (m_strPagePath.IsEmpty() || (m_bNewPage && !m_bHasPageFile))
+            return DoSaveAs();
+        if (GpMainFrame != NULL)
+            GpMainFrame->SavePageFile(m_strPagePath);
+    }
+    // Saved or given up: the question is not asked again for the same changes.
+    SetModifiedFlag(FALSE);
     return TRUE;
 }
 
@@ -114,6 +122,8 @@ BOOL CQuovexDoc::OpenPage(LPCTSTR lpszPath)
         return FALSE;
     CString strPath(lpszPath);
     CString strName = FileNameOf(strPath);
+    if (!pFrame->AskToKeepPageChanges())
+        return FALSE;
     CString strSpecial;
     strSpecial.LoadString(IDS_SPECIAL_PAGE_FILE);
     SetPageMode(!strSpecial.IsEmpty() && strName.CompareNoCase(strSpecial) == 0);
@@ -138,6 +148,8 @@ void CQuovexDoc::OnPageNew()
     CCoordinator* pFrame = GpMainFrame;
     CNewPageDlg dlg(pFrame);
     if (dlg.DoModal() != IDOK)
+        return;
+    if (pFrame != NULL && !pFrame->AskToKeepPageChanges())
         return;
     if (pFrame != NULL)
         pFrame->ShowAnalysisBar(FALSE);
@@ -170,7 +182,7 @@ void CQuovexDoc::OnPageOpen()
     CCoordinator* pFrame = GpMainFrame;
     CString strName = dlg.GetFileName();
     CString strPath = dlg.GetPathName();
-    if (pFrame != NULL)
+    if (pFrame != NULL && pFrame->AskToKeepPageChanges())
     {
         pFrame->ShowAnalysisBar(FALSE);
         pFrame->SetPageKind(PAGE_KIND_ORDINARY);

@@ -357,14 +357,18 @@ void CCoordinator::OnRemovePane()
         CEmptyPane* pEmpty = new CEmptyPane;
         if (!m_Page.ReplacePane(pPane, pEmpty, pPane->GetStyle()))
             delete pEmpty;
+        else
+            NotePageChanged();
         return;
     }
-    m_Page.RemoveActivePane();
+    if (m_Page.RemoveActivePane())
+        NotePageChanged();
 }
 
 void CCoordinator::OnSplitPane(UINT nID)
 {
-    m_Page.SplitActivePane(nID == ID_FRAME_SPLIT_BESIDE ? 0 : 1);
+    if (m_Page.SplitActivePane(nID == ID_FRAME_SPLIT_BESIDE ? 0 : 1))
+        NotePageChanged();
 }
 
 void CCoordinator::OnRefreshPanes()

@@ -157,6 +157,9 @@ void CCoordinator::OnClose()
 {
     if (!Gf_ConfirmExitPassword(this))
         return;
+    // Asked before anything is put away, so that Cancel leaves the program as it was.
+    if (!AskToKeepPageChanges())
+        return;
     SaveWindowPosition();
     if (m_pToolBarMgr != NULL)
     {

@@ -1,5 +1,6 @@
 #include "Pane.h"
 #include "Dc.h"
+#include "Document.h"
 #include "ExSplitterWnd.h"
 #include "FrameWnd.h"
 #include "ModalAnswerer.h"
@@ -452,6 +453,14 @@ CWnd* CPane::GetPage() const
 {
     CWnd* pParent = GetParent();
     return pParent != NULL ? pParent->GetParent() : NULL;
+}
+
+void CPane::NotePageChanged()
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    CDocument* pDoc = pFrame != NULL ? pFrame->GetActiveDocument() : NULL;
+    if (pDoc != NULL)
+        pDoc->SetModifiedFlag(TRUE);
 }
 
 HBRUSH CPane::GetBackgroundBrush()

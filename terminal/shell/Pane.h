@@ -71,6 +71,9 @@ public:
     void SetLinked(BOOL bLinked) { m_bLinked = bLinked; }
     // The parent of the parent split window.
     CWnd* GetPage() const;
+    // The user changed what the page file keeps of this pane (a column, its width):
+    // the frame's document counts as modified, so leaving the page asks first.
+    void NotePageChanged();
     // Takes the shared menu of the type as the context menu (first load, patching, count).
     void LoadPaneMenu(PaneType nType);
     // Bar 0 horizontal, 1 vertical.

@@ -274,10 +274,12 @@ TEST_F(QuoteFontDlgsTest, HeaderFontDialogDefaultsInTheRealFontDialog)
     UINT nStrikeBefore = 0, nStrikeAfter = 1, nUnderlineAfter = 1;
     bool bHelpShown = true, bApplyShown = true;
     std::string strFace, strSize;
+    CRect rcDialog;
     INT_PTR nResult =
         RunFontDialog(dlg,
                       [&](CQuoteFontDlgBase* p)
                       {
+                          p->GetWindowRect(&rcDialog);
                           nAlignBefore = (int)p->SendDlgItemMessage(IDC_HEADERFONT_ALIGN, CB_GETCURSEL, 0, 0);
                           nStrikeBefore = p->IsDlgButtonChecked(IDC_FONTDLG_STRIKEOUT);
                           bHelpShown = ::IsWindowVisible(::GetDlgItem(p->m_hWnd, IDC_FONTDLG_HELP)) != FALSE;
@@ -290,6 +292,9 @@ TEST_F(QuoteFontDlgsTest, HeaderFontDialogDefaultsInTheRealFontDialog)
                           nUnderlineAfter = p->IsDlgButtonChecked(IDC_FONTDLG_UNDERLINE);
                           ::PostMessageW(p->m_hWnd, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(p->m_hWnd, IDOK));
                       });
+    // Centred on the screen, as the cell font dialog.
+    EXPECT_NEAR(::GetSystemMetrics(SM_CXSCREEN) / 2, rcDialog.CenterPoint().x, 1);
+    EXPECT_NEAR(::GetSystemMetrics(SM_CYSCREEN) / 2, rcDialog.CenterPoint().y, 1);
     EXPECT_EQ(2, nAlignBefore) << "the format's header alignment";
     EXPECT_EQ(1u, nStrikeBefore) << "the given font's strike-out";
     EXPECT_FALSE(bHelpShown);

@@ -339,6 +339,31 @@ TEST_F(QuotePaneCommandsTest, MenuStatesByModeRowOrderTitlesAndFocus)
     m_pPane->m_bFilterGroup = 0;
 }
 
+// The row-marker and scroll-bar switches carry a check mark while they are on.
+TEST_F(QuotePaneCommandsTest, SwitchesOfTheMenuAreCheckedWhileOn)
+{
+    ShowGoods({1, 2, 3});
+    PaneMenu menu;
+    struct Case
+    {
+        UINT nID;
+        BOOL CQuotePane::*pbOn;
+    } cases[] = {{ID_QUOTE_ROW_MARKER, &CQuotePane::m_bRowMarker},
+                 {ID_QUOTE_HSCROLLBAR, &CQuotePane::m_bHScrollBar},
+                 {ID_QUOTE_VSCROLLBAR, &CQuotePane::m_bVScrollBar}};
+    for (const Case& c : cases)
+    {
+        for (int nTurn = 0; nTurn < 2; nTurn++)
+        {
+            const bool bOn = (m_pPane->*c.pbOn) != FALSE;
+            m_pPane->UpdateMenuStates(menu.hSub);
+            EXPECT_EQ(bOn, menu.Checked(c.nID)) << c.nID << " turn " << nTurn;
+            m_pPane->SendMessage(WM_COMMAND, c.nID);
+            EXPECT_NE(bOn, (m_pPane->*c.pbOn) != FALSE) << c.nID << " switched";
+        }
+    }
+}
+
 TEST_F(QuotePaneCommandsTest, UnfreezeOnlyOnAFrozenColumnAndTheContextMenuGetsTheStates)
 {
     ShowGoods({1, 2, 3});

@@ -859,3 +859,65 @@ TEST_F(QuotePaneValuesTest, SortMarksPointTheWayTheRowsRun)
     EXPECT_LT(ascending.front(), ascending.back()) << "ascending points up";
     EXPECT_GT(descending.front(), descending.back()) << "descending points down";
 }
+
+// Freezing a column and unfreezing it again: every title's cells keep their own
+// alignment and the colours of their changes wherever the columns move.
+TEST_F(QuotePaneValuesTest, FreezingAndUnfreezingKeepEachTitlesAlignmentAndColours)
+{
+    ASSERT_NE(nullptr, GpTitleColorTable);
+    ShowTitles({1, 6, 20, 21});
+    CGoodsPriceItem item = pricetest::MakePrice(3, 1050, 100);
+    item.m_nPrevClose = 1000;
+    m_world->Load({item});
+    ShowGoods({3});
+    // Numbers to the right, the name to the left, as the pane shows a list.
+    for (BYTE by : {6, 20, 21})
+        m_pPane->m_nTitleAlign[by] = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+    m_pPane->ApplyCellAlignment(TRUE, -1, -1);
+    m_pPane->RegisterVisibleGoods();
+    m_pPane->RefreshQuotes();
+    struct Look
+    {
+        UINT nFormat;
+        COLORREF crText;
+        CString strText;
+    };
+    auto lookOf = [this](BYTE byTitle)
+    {
+        int nColumn = m_pPane->GetTitleColumn(byTitle);
+        return Look{m_pPane->m_grid.GetItemFormat(1, nColumn), m_pPane->m_grid.GetItemFgColour(1, nColumn),
+                    m_pPane->m_grid.GetItemText(1, nColumn)};
+    };
+    const BYTE kTitles[] = {1, 6, 20, 21};
+    std::vector<Look> before;
+    for (BYTE by : kTitles)
+        before.push_back(lookOf(by));
+    ASSERT_NE(before[0].nFormat, before[2].nFormat) << "the name and the change are aligned differently";
+    ASSERT_NE(before[0].crText, before[1].crText) << "the latest price has the colour of its change";
+    auto expectSame = [&](const char* pszStep)
+    {
+        for (size_t i = 0; i < before.size(); i++)
+        {
+            Look now = lookOf(kTitles[i]);
+            EXPECT_EQ(before[i].nFormat, now.nFormat) << pszStep << ", title " << (int)kTitles[i];
+            EXPECT_EQ(before[i].crText, now.crText) << pszStep << ", title " << (int)kTitles[i];
+            EXPECT_EQ(before[i].strText, now.strText) << pszStep << ", title " << (int)kTitles[i];
+        }
+    };
+
+    m_pPane->m_grid.SetFocusCell(1, m_pPane->GetTitleColumn(21));
+    m_pPane->SendMessage(WM_COMMAND, ID_QUOTE_FREEZE_COLUMN);
+    ASSERT_EQ(1, m_pPane->GetTitleColumn(21));
+    ASSERT_EQ(2, m_pPane->m_grid.GetFixedColumnCount());
+    expectSame("frozen");
+
+    // Unfrozen from the column's right menu: a right click on it first.
+    m_pPane->m_grid.SendMessage(WM_RBUTTONDOWN, 0,
+                                MAKELPARAM(m_pPane->m_grid.GetColWidth(0) + 5,
+                                           m_pPane->m_grid.GetRowHeight(0) + m_pPane->m_grid.GetRowHeight(1) / 2));
+    ASSERT_EQ(1, m_pPane->m_grid.GetRightClickColumn());
+    m_pPane->SendMessage(WM_COMMAND, ID_QUOTE_UNFREEZE_COLUMN);
+    EXPECT_FALSE(GpTitleColorTable->IsFrozen(21));
+    EXPECT_EQ(1, m_pPane->m_grid.GetFixedColumnCount());
+    expectSame("unfrozen");
+}

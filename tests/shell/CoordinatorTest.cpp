@@ -12,6 +12,7 @@
 #include "LoginUserInfo.h"
 #include "MainFrameFixture.h"
 #include "FolvixDefs.h"
+#include "FrameIds.h"
 #include "FrameworkIds.h"
 #include "MessagePump.h"
 #include "Pane.h"
@@ -339,6 +340,68 @@ TEST_F(FrameFixture, MyPageOpensForANewUserAndAMissingPageChangesNothing)
     strRecent.ReleaseBuffer();
     EXPECT_EQ(-1, strRecent.Find("无此页面")) << (LPCTSTR)strRecent;
     EXPECT_NE(-1, strRecent.Find("我的页面")) << (LPCTSTR)strRecent;
+}
+
+// A page the user changed (a pane split beside) asks before another tab's page
+// replaces it or the program closes: Cancel keeps it, No drops the change, Yes
+// writes it into its own file first.
+TEST_F(FrameFixture, AChangedPageAsksBeforeItGivesWay)
+{
+    ASSERT_TRUE(CreateFrame());
+    GpMainFrame = m_pFrame; // as the application sets it: the document saves through it
+    CQuovexDoc* pDoc = m_pFrame->GetQuovexDoc();
+    ASSERT_NE(nullptr, pDoc);
+    static const char szFirst[261] = "甲页";
+    static const char szSecond[261] = "乙页";
+    const std::string strFirst = m_user->Path() + "\\Data\\SysPage\\甲页.pag";
+    auto panesShown = [this]()
+    {
+        int nPanes = 0;
+        for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
+            nPanes += m_pFrame->GetPage()->GetPaneCount(i);
+        return nPanes;
+    };
+    auto panesStored = [&]()
+    {
+        m_pFrame->OpenPageFile(strFirst.c_str());
+        return panesShown();
+    };
+    m_bBoxesExpected = true;
+    struct Case
+    {
+        int nAnswer;
+        bool bStays;      // the changed page is still shown
+        int nStoredPanes; // in the first page's file afterwards
+    } cases[] = {{IDCANCEL, true, 1}, {IDNO, false, 1}, {IDYES, false, 2}};
+    for (const Case& c : cases)
+    {
+        ::DeleteFileA(strFirst.c_str());
+        m_pFrame->SendMessage(WM_TABBAR_OPENPAGE, (WPARAM)szFirst, 1);
+        ASSERT_STREQ(strFirst.c_str(), pDoc->m_strPagePath);
+        EXPECT_TRUE(TakeBoxes().empty()) << "an unchanged page gives way without a question";
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_SPLIT_BESIDE);
+        ASSERT_EQ(2, panesShown());
+        m_recorder.m_boxAnswers = {c.nAnswer};
+        m_pFrame->SendMessage(WM_TABBAR_OPENPAGE, (WPARAM)szSecond, 1);
+        std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(1u, boxes.size()) << c.nAnswer;
+        EXPECT_NE(std::string::npos, boxes[0].find(strFirst)) << boxes[0];
+        EXPECT_EQ(c.bStays ? 2 : 1, panesShown()) << c.nAnswer;
+        EXPECT_EQ(c.bStays, strFirst == (LPCTSTR)pDoc->m_strPagePath) << c.nAnswer;
+        EXPECT_EQ(c.nStoredPanes, panesStored()) << c.nAnswer;
+        EXPECT_TRUE(TakeBoxes().empty()) << "a page just read asks nothing";
+    }
+
+    // Closing the program asks the same; Cancel leaves it running with the change.
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_SPLIT_BESIDE);
+    const int nPanes = panesShown();
+    m_recorder.m_boxAnswers = {IDCANCEL};
+    m_pFrame->SendMessage(WM_CLOSE);
+    ASSERT_TRUE(::IsWindow(m_pFrame->m_hWnd));
+    EXPECT_EQ(1u, TakeBoxes().size());
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_EQ(nPanes, panesShown());
+    pDoc->SetModifiedFlag(FALSE);
 }
 
 // ---- The application's start steps -------------------------------------------------------------
