@@ -605,28 +605,105 @@ int main()
     // 4. Where the frame's time goes: the walk of every captured packet with
     // one step more each time, best of three; the pane paints as it does.
     {
-        double fSteps[5] = {0, 1e30, 1e30, 1e30, 1e30};
+        double fSteps[7] = {0, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
         long long nRecords = 0;
         for (int nTrial = 0; nTrial < 3; ++nTrial)
-            for (int nSteps = 1; nSteps <= 4; ++nSteps)
+            for (int nSteps = 0; nSteps <= 5; ++nSteps)
             {
-                CStepSink sink(pFrame, nSteps);
+                CStepSink sink(pFrame, std::max(1, std::min(nSteps, 4)));
                 nRecords = 0;
                 const double t0 = bench::Now();
                 for (const std::vector<BYTE>& packet : pFrame->m_packets)
                 {
-                    //BEFORE pFrame->GetPage()->NotifyQuotePacket(FALSE);
+                    // 0: the decoder alone, no packet notice to the page.
+                    if (nSteps > 0)
+                        pFrame->GetPage()->NotifyQuotePacket(FALSE);
                     nRecords += Gf_WalkQuotePacket(packet.data() + PACKET_HEADER_SIZE,
                                                    packet.size() - PACKET_HEADER_SIZE, sink);
-                    //BEFORE pFrame->GetPage()->NotifyQuotePacket(TRUE);
+                    if (nSteps > 0)
+                        pFrame->GetPage()->NotifyQuotePacket(TRUE);
+                    // 5: and the pane's paint of the packet's cells, as when it came alone.
+                    if (nSteps == 5)
+                        pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
                 }
-                fSteps[nSteps] = std::min(fSteps[nSteps], bench::Now() - t0);
+                fSteps[nSteps + 1] = std::min(fSteps[nSteps + 1], bench::Now() - t0);
+                testsupport::PumpUntil([] { return false; }, 0);
             }
         const double fPer = 1e9 / double(nRecords);
-        bench::Report("quotepath_step_decode_ns_per_record", fSteps[1] * fPer, "ns");
-        bench::Report("quotepath_step_merge_ns_per_record", (fSteps[2] - fSteps[1]) * fPer, "ns");
-        bench::Report("quotepath_step_ticker_ns_per_record", (fSteps[3] - fSteps[2]) * fPer, "ns");
-        bench::Report("quotepath_step_page_ns_per_record", (fSteps[4] - fSteps[3]) * fPer, "ns");
+        bench::Report("quotepath_step_walk_decode_ns_per_record", fSteps[1] * fPer, "ns");
+        bench::Report("quotepath_step_packet_notice_ns_per_record", (fSteps[2] - fSteps[1]) * fPer, "ns");
+        bench::Report("quotepath_step_merge_ns_per_record", (fSteps[3] - fSteps[2]) * fPer, "ns");
+        bench::Report("quotepath_step_ticker_ns_per_record", (fSteps[4] - fSteps[3]) * fPer, "ns");
+        bench::Report("quotepath_step_page_ns_per_record", (fSteps[5] - fSteps[4]) * fPer, "ns");
+        bench::Report("quotepath_step_paint_ns_per_record", (fSteps[6] - fSteps[5]) * fPer, "ns");
+    }
+
+    // 5. What the pane's painting costs: a device context of the grid's
+    // window taken and given back, and one cell painted through it.
+    {
+        const int ROUNDS = 2000;
+        double t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            CDC* pDC = pPane->m_grid.GetDC();
+            pPane->m_grid.ReleaseDC(pDC);
+        }
+        bench::Report("quotepath_grid_dc_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        CDC* pDC = pPane->m_grid.GetDC();
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pPane->m_grid.RedrawCell(1 + n % GOODS, 1 + n % COLUMNS, pDC);
+        bench::Report("quotepath_grid_cell_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        pPane->m_grid.ReleaseDC(pDC);
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pPane->m_grid.SetItemText(1 + n % GOODS, 1 + n % COLUMNS, n % 2 ? "1234.5" : "1234.6");
+        bench::Report("quotepath_grid_text_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
+            pItem->m_byChangeCode = 6;
+            pPane->OnQuotePacket(FALSE);
+            pPane->OnReceive(6, pItem);
+            pPane->OnQuotePacket(TRUE);
+            pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
+        }
+        bench::Report("quotepath_pane_last_price_record_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        pPane->m_grid.SetRedraw(FALSE);
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
+            pItem->m_byChangeCode = 6;
+            pPane->OnQuotePacket(FALSE);
+            pPane->OnReceive(6, pItem);
+            pPane->OnQuotePacket(TRUE);
+            pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
+        }
+        bench::Report("quotepath_pane_last_price_record_unpainted_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        pPane->m_grid.SetRedraw(TRUE);
+        pPane->RestoreFlashes();
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pFrame->GetPage()->GetPaneAt(0, 0);
+        bench::Report("quotepath_page_pane_lookup_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            ::IsWindow(pPane->m_hWnd);
+        bench::Report("quotepath_is_window_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            AfxGetMainWnd();
+        bench::Report("quotepath_main_window_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            pFrame->GetPage()->NotifyQuotePacket(FALSE);
+            pFrame->GetPage()->NotifyQuotePacket(TRUE);
+        }
+        bench::Report("quotepath_packet_notice_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        testsupport::PumpUntil([] { return false; }, 0);
     }
 
     pPane->m_grid.SetCellDrawnHook(NULL, NULL);
