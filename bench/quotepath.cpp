@@ -13,6 +13,7 @@
 #include "AppMode.h"
 #include "BenchClock.h"
 #include "BenchSimControl.h"
+#include "BenchTerminal.h"
 #include "Coordinator.h"
 #include "CreateContext.h"
 #include "DataManagers.h"
@@ -60,15 +61,6 @@ int ReadOnline()
     return APPMODE_ONLINE;
 }
 
-std::vector<BYTE> FromHex(const std::string& str)
-{
-    std::vector<BYTE> bytes;
-    auto digit = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
-    for (size_t i = 0; i + 1 < str.size(); i += 2)
-        bytes.push_back(BYTE(digit(str[i]) * 16 + digit(str[i + 1])));
-    return bytes;
-}
-
 void AppendHex(std::string& out, const BYTE* p, size_t n)
 {
     static const char DIGITS[] = "0123456789abcdef";
@@ -77,14 +69,6 @@ void AppendHex(std::string& out, const BYTE* p, size_t n)
         out += DIGITS[p[i] >> 4];
         out += DIGITS[p[i] & 15];
     }
-}
-
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
 }
 
 int Fail(const char* pszWhat)
@@ -362,14 +346,14 @@ int main()
     app.m_pszProfileName = _strdup((user.Path() + "\\App.ini").c_str());
     Gf_SetAppModeReader(&ReadOnline);
     Gf_CreateDataManagers();
-    std::vector<BYTE> goodsBytes = FromHex(control.Command("table goods").substr(3));
+    std::vector<BYTE> goodsBytes = bench::FromHex(control.Command("table goods").substr(3));
     const size_t nGoods = goodsBytes.size() / sizeof(CGoodsMainInfo);
     if (nGoods < size_t(FIRST_GOODS + GOODS))
         return Fail("too few goods in the simulator");
     std::vector<CGoodsMainInfo> goods(nGoods);
     memcpy(goods.data(), goodsBytes.data(), nGoods * sizeof(CGoodsMainInfo));
     GpGoodsManager->SetAllGoods(goods.data(), WORD(nGoods));
-    std::vector<BYTE> exchangeBytes = FromHex(control.Command("table exchanges").substr(3));
+    std::vector<BYTE> exchangeBytes = bench::FromHex(control.Command("table exchanges").substr(3));
     for (size_t i = 0; i + sizeof(CExchangeItem) <= exchangeBytes.size(); i += sizeof(CExchangeItem))
     {
         CExchangeItem item;
@@ -380,7 +364,7 @@ int main()
         GpExchangeManager->SetExchangeKind(item.m_byCode, item.m_byKind);
         GpExchangeManager->SetTradeTime(item.m_byCode, item.m_wOpen1, item.m_wClose1, item.m_wOpen2, item.m_wClose2);
     }
-    std::vector<BYTE> titleBytes = FromHex(control.Command("table titles").substr(3));
+    std::vector<BYTE> titleBytes = bench::FromHex(control.Command("table titles").substr(3));
     if (titleBytes.size() < sizeof(CTitleItem) * COLUMNS)
         return Fail("too few titles in the simulator");
     GpTitleManager->SetTitles(reinterpret_cast<const CTitleItem*>(titleBytes.data()),
@@ -392,7 +376,7 @@ int main()
         reply[1] = 2;
         for (size_t i = 0; i < nGoods; ++i)
         {
-            std::vector<BYTE> quote = FromHex(control.Command("quote " + std::to_string(goods[i].m_wGoodsId)).substr(3));
+            std::vector<BYTE> quote = bench::FromHex(control.Command("quote " + std::to_string(goods[i].m_wGoodsId)).substr(3));
             if (quote.size() != sizeof(CGoodsPriceItem))
                 return Fail("no price record");
             reply.insert(reply.end(), quote.begin(), quote.end());
@@ -416,26 +400,13 @@ int main()
     GpTitleGroups->AddGroup(pGroup);
 
     // The frame with the language library's resources, the quote pane in its page.
-    HMODULE hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+    HMODULE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
         return Fail("no language library");
-    AfxSetResourceHandle(hLanguage);
-    WNDCLASSA wc = {};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-    ::RegisterClassA(&wc);
     CQuovexDoc* pDoc = new CQuovexDoc;
-    pDoc->m_bAutoDelete = FALSE;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-    context.m_pCurrentDoc = pDoc;
     CBenchFrame* pFrame = new CBenchFrame;
-    if (!pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+    if (!bench::MakeMainFrame(pFrame, pDoc))
         return Fail("the frame was not made");
-    pFrame->InitialUpdateFrame(pDoc, TRUE);
     app.m_pMainWnd = pFrame;
     // Room for every cell: 40 columns of 48 pixels, 151 rows of 15, with the bars.
     const int cx = COLUMNS * 48 + 80, cy = (GOODS + 1) * 15 + 200;
@@ -473,19 +444,7 @@ int main()
     pPane->m_grid.SetCellDrawnHook(&CBenchFrame::OnCellDrawn, pFrame);
 
     // The push link to the frame.
-    GpHollivar = new CJxHollivar;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    char block[180] = {};
-    strcpy(block, "bench");
-    strcpy(block + 32, "pw");
-    block[64] = static_cast<char>(219);
-    block[107] = 1;
-    GpHollivar->SetNetPara(address, unsigned(nPort + 1), block, 60000, 1, 500);
-    GpHollivar->InitReceive(pFrame->GetSafeHwnd());
-    GpHollivar->StartNetReceive();
-    if (!testsupport::PumpUntil([&] { return GpHollivar->m_nConnectState == 1; }, 10000))
+    if (!bench::ConnectPushLink(pFrame, nPort))
         return Fail("no push link");
 
     // Warm-up: the simulator's own moving prices, 20 packets of each goods,
@@ -659,29 +618,23 @@ int main()
         for (int n = 0; n < ROUNDS; ++n)
             pPane->m_grid.SetItemText(1 + n % GOODS, 1 + n % COLUMNS, n % 2 ? "1234.5" : "1234.6");
         bench::Report("quotepath_grid_text_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
-        t0 = bench::Now();
-        for (int n = 0; n < ROUNDS; ++n)
-        {
-            CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
-            pItem->m_byChangeCode = 6;
-            pPane->OnQuotePacket(FALSE);
-            pPane->OnReceive(6, pItem);
-            pPane->OnQuotePacket(TRUE);
-            pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
-        }
-        bench::Report("quotepath_pane_last_price_record_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        // A latest price pushed alone for each goods in turn, painted as when it came alone.
+        auto pushLastPrices = [&]() {
+            const double fStart = bench::Now();
+            for (int n = 0; n < ROUNDS; ++n)
+            {
+                CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
+                pItem->m_byChangeCode = 6;
+                pPane->OnQuotePacket(FALSE);
+                pPane->OnReceive(6, pItem);
+                pPane->OnQuotePacket(TRUE);
+                pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
+            }
+            return (bench::Now() - fStart) * 1e6 / ROUNDS;
+        };
+        bench::Report("quotepath_pane_last_price_record_us", pushLastPrices(), "us");
         pPane->m_grid.SetRedraw(FALSE);
-        t0 = bench::Now();
-        for (int n = 0; n < ROUNDS; ++n)
-        {
-            CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
-            pItem->m_byChangeCode = 6;
-            pPane->OnQuotePacket(FALSE);
-            pPane->OnReceive(6, pItem);
-            pPane->OnQuotePacket(TRUE);
-            pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
-        }
-        bench::Report("quotepath_pane_last_price_record_unpainted_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        bench::Report("quotepath_pane_last_price_record_unpainted_us", pushLastPrices(), "us");
         pPane->m_grid.SetRedraw(TRUE);
         pPane->RestoreFlashes();
         t0 = bench::Now();
