@@ -11,6 +11,10 @@
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
 #include "ResourceHandle.h"
+#include "BenchSimControl.h"
+#include "GlobalObjects.h"
+#include "SimLaunch.h"
+#include "UserDirScope.h"
 #include "WinApp.h"
 
 #include <string.h>
@@ -36,6 +40,29 @@ inline std::string ModuleDir()
     ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
     std::string strDir(szPath);
     return strDir.substr(0, strDir.find_last_of('\\') + 1);
+}
+
+// The program's settings files in the user folder, the information simulator
+// started (its idle time-out nIdleSeconds) and its control channel opened:
+// the simulator's port, 0 with the reason in strError when not.
+inline int StartInfoSim(const testsupport::UserDirScope& user, int nIdleSeconds, CSimControl& control,
+                        std::string& strError)
+{
+    lstrcpynA(g_szUserIniFile, (user.Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
+    lstrcpynA(g_szSysIniFile, (user.Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
+    const std::wstring strPortFile = user.Wide() + L"\\port.txt";
+    const int nPort = simlaunch::StartSimulator(
+        "InfoSim", strPortFile,
+        "--quiet --rate 0 --breadth 0 --idle-timeout " + std::to_string(nIdleSeconds) + " --log /dev/null", false,
+        strError);
+    if (nPort == 0)
+        return 0;
+    if (!control.Open(nPort))
+    {
+        strError = "no control connection";
+        return 0;
+    }
+    return nPort;
 }
 
 // The language library as the resource module: its handle, NULL when missing.

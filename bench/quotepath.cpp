@@ -327,18 +327,11 @@ int main()
     testsupport::UserDirScope user(L"QuotePathBench", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"});
     if (!user.IsValid())
         return Fail("no temporary folder");
-    lstrcpynA(g_szUserIniFile, (user.Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-    lstrcpynA(g_szSysIniFile, (user.Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-
     std::string strError;
-    const std::wstring strPortFile = user.Wide() + L"\\port.txt";
-    const int nPort = simlaunch::StartSimulator(
-        "InfoSim", strPortFile, "--quiet --rate 0 --breadth 0 --idle-timeout 60 --log /dev/null", false, strError);
+    bench::CSimControl control;
+    const int nPort = bench::StartInfoSim(user, 60, control, strError);
     if (nPort == 0)
         return Fail(strError.c_str());
-    bench::CSimControl control;
-    if (!control.Open(nPort))
-        return Fail("no control connection");
 
     // The model from the simulator's master tables and prices.
     CQuovexApp app;
