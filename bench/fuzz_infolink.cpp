@@ -1,6 +1,6 @@
-// The information link's mutation loops on demand: 100,000 seeded rounds each
-// (or the number given as the first argument; QUOVEX_FUZZ_SEED sets the first
-// seed) of damaged replies and pushes through the model's parsers and of
+// The information link's mutation loops on demand: 1,000 seeded rounds each
+// (or the number given as the first argument or in QUOVEX_FUZZ_ROUNDS, 100000
+// for the long run; QUOVEX_FUZZ_SEED sets the first seed) of damaged replies and pushes through the model's parsers and of
 // damaged frame streams through the link's frame reader over loopback, against
 // a guard page, each followed by a sound exchange. Prints rounds per second
 // and the failed rounds (each with its seed, so it can be run again). With
@@ -97,7 +97,8 @@ void RunRequestRounds(infofuzz::CPayloadFuzz& payloads, uint32_t nFirst, uint32_
 
 int main(int argc, char** argv)
 {
-    const uint32_t nRounds = argc > 1 ? static_cast<uint32_t>(strtoul(argv[1], nullptr, 10)) : 100000;
+    // A benchmark run's default finishes within a minute; 100000 is the long run.
+    const uint32_t nRounds = fuzzsupport::RoundCount(argc, argv, 1000);
     const uint32_t nFirst = fuzzsupport::FirstSeed(1);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);

@@ -1,5 +1,6 @@
-// The trade link's mutation loop on demand: 100,000 seeded rounds (or the
-// number given as the first argument; QUOVEX_FUZZ_SEED sets the first seed)
+// The trade link's mutation loop on demand: 1,000 seeded rounds (or the number
+// given as the first argument or in QUOVEX_FUZZ_ROUNDS, 100000 for the long
+// run; QUOVEX_FUZZ_SEED sets the first seed)
 // of damaged packets through the session's reader and dispatcher, each
 // followed by a sound answer on a new connection. Prints rounds per second
 // and the failed rounds (each with its seed, so it can be run again).
@@ -13,7 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    const uint32_t nRounds = argc > 1 ? static_cast<uint32_t>(strtoul(argv[1], nullptr, 10)) : 100000;
+    // A benchmark run's default finishes within a minute; 100000 is the long run.
+    const uint32_t nRounds = fuzzsupport::RoundCount(argc, argv, 1000);
     const uint32_t nFirst = fuzzsupport::FirstSeed(1);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);

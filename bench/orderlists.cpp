@@ -1,21 +1,30 @@
-// The two order lists with a trader's day of 5,000 orders: refilling both
-// (the order query page's and the order entry page's), and one appended
-// order shown in both (rows inserted, the last one scrolled into view; the
-// painting is left to the message loop), beside inserting the same texts
-// into a bare hidden report list control in the same run.
+// The two order lists with a trader's day of 5,000 and of 20,000 orders:
+// refilling both (the order query page's and the order entry page's) and one
+// answered order appended, each until the visible list is painted; beside two
+// fair references in the same run over the same orders and texts: a report
+// list filled with its redraw off, and a virtual (owner-data) list fed from
+// the order list. Also the memory the two lists take per order shown.
 #include "BenchClock.h"
 #include "ListCtrl.h"
 #include "ModalAnswerer.h"
 #include "OrderPage.h"
+#include "OrderTexts.h"
 #include "PropertySheet.h"
 #include "QOrderPage.h"
 #include "TradeLists.h"
+#include "TradePage.h"
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
+const int COLUMNS = 11;
+
 TradeOrder MakeOrder(int i)
 {
     TradeOrder order;
@@ -34,17 +43,170 @@ TradeOrder MakeOrder(int i)
     return order;
 }
 
-// Paints what is waiting to be painted, at once.
-HWND g_hSheet = nullptr;
-void Pump()
+// Paints what is waiting to be painted in the window and its children, at once.
+void PaintNow(HWND hWnd)
 {
-    ::RedrawWindow(g_hSheet, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&counters, sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+// The texts of a row of the day's orders, as the order lists show them.
+CString ColumnText(const TradeOrderItem& item, int nColumn)
+{
+    CString strText;
+    switch (nColumn)
+    {
+    case 0:
+        strText.Format("%u", (unsigned)item.m_dwOrderNo);
+        return strText;
+    case 1:
+        return Gf_FieldText(item.m_szCustomer, sizeof(item.m_szCustomer));
+    case 2:
+        return Gf_FieldText(item.m_szContract, sizeof(item.m_szContract));
+    case 3:
+        return Gf_OrderItemStatusText(item);
+    case 4:
+        return Gf_SideText(item.m_chBuySell);
+    case 5:
+        return Gf_OpenCloseText(item.m_chOpenClose, item.m_chCloseToday);
+    case 6:
+        strText.Format("%u:%u", (unsigned)item.m_dwVolume, (unsigned)item.m_dwRemaining);
+        return strText;
+    case 7:
+        return Gf_FieldText(item.m_szPrice, sizeof(item.m_szPrice));
+    case 8:
+        return Gf_FieldText(item.m_szSystemNo, sizeof(item.m_szSystemNo));
+    case 9:
+        return Gf_FieldText(item.m_szTradeCode, sizeof(item.m_szTradeCode));
+    default:
+        return CString();
+    }
+}
+
+// The references' host: a report list with redraw off while filled, and a
+// virtual list whose texts it gives from the order list.
+std::vector<const TradeOrderItem*> g_rows;
+char g_szText[64];
+WNDPROC g_pfnHostProc = nullptr;
+
+LRESULT CALLBACK HostProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_NOTIFY && ((NMHDR*)lParam)->code == LVN_GETDISPINFOA)
+    {
+        NMLVDISPINFOA* pInfo = (NMLVDISPINFOA*)lParam;
+        if ((pInfo->item.mask & LVIF_TEXT) != 0 && pInfo->item.iItem >= 0 && size_t(pInfo->item.iItem) < g_rows.size())
+        {
+            lstrcpynA(g_szText, ColumnText(*g_rows[size_t(pInfo->item.iItem)], pInfo->item.iSubItem), sizeof(g_szText));
+            lstrcpynA(pInfo->item.pszText, g_szText, pInfo->item.cchTextMax);
+        }
+        return 0;
+    }
+    return ::CallWindowProcA(g_pfnHostProc, hWnd, nMessage, wParam, lParam);
+}
+
+HWND MakeList(HWND hParent, DWORD dwStyle, int nId)
+{
+    HWND hList = ::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | dwStyle,
+                                   0, 0, 600, 300, hParent, (HMENU)(INT_PTR)nId, ::GetModuleHandleA(nullptr), nullptr);
+    ::SendMessageA(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    for (int c = 0; c < COLUMNS; ++c)
+    {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<char*>("c");
+        column.cx = 60;
+        ::SendMessageA(hList, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
+    }
+    return hList;
+}
+
+void SelectAndShow(HWND hList, int nRow)
+{
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(hList, LVM_SETITEMSTATE, nRow, (LPARAM)&state);
+    ::SendMessageA(hList, LVM_ENSUREVISIBLE, nRow, FALSE);
+}
+
+// A report list filled row by row with its redraw off: the texts of every order.
+void FillReport(HWND hList)
+{
+    ::SendMessageA(hList, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(hList, LVM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < g_rows.size(); ++i)
+    {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = int(i);
+        item.pszText = const_cast<char*>("");
+        item.lParam = (LPARAM)g_rows[i];
+        const int nRow = int(::SendMessageA(hList, LVM_INSERTITEMA, 0, (LPARAM)&item));
+        for (int c = 0; c < COLUMNS; ++c)
+        {
+            const CString strText = ColumnText(*g_rows[i], c);
+            LVITEMA text = {};
+            text.iSubItem = c;
+            text.pszText = const_cast<char*>((LPCTSTR)strText);
+            ::SendMessageA(hList, LVM_SETITEMTEXTA, nRow, (LPARAM)&text);
+        }
+    }
+    ::SendMessageA(hList, WM_SETREDRAW, TRUE, 0);
+    if (!g_rows.empty())
+        SelectAndShow(hList, int(g_rows.size()) - 1);
+    ::InvalidateRect(hList, nullptr, TRUE);
+}
+
+void AppendReport(HWND hList)
+{
+    const TradeOrderItem* pItem = g_rows.back();
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = int(g_rows.size()) - 1;
+    item.pszText = const_cast<char*>("");
+    item.lParam = (LPARAM)pItem;
+    const int nRow = int(::SendMessageA(hList, LVM_INSERTITEMA, 0, (LPARAM)&item));
+    for (int c = 0; c < COLUMNS; ++c)
+    {
+        const CString strText = ColumnText(*pItem, c);
+        LVITEMA text = {};
+        text.iSubItem = c;
+        text.pszText = const_cast<char*>((LPCTSTR)strText);
+        ::SendMessageA(hList, LVM_SETITEMTEXTA, nRow, (LPARAM)&text);
+    }
+    SelectAndShow(hList, nRow);
+}
+
+void FillVirtual(HWND hList)
+{
+    ::SendMessageA(hList, LVM_SETITEMCOUNT, g_rows.size(), LVSICF_NOSCROLL);
+    if (!g_rows.empty())
+        SelectAndShow(hList, int(g_rows.size()) - 1);
+    ::InvalidateRect(hList, nullptr, TRUE);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void ReportLine(const char* pszName, int nOrders, double fValue, const char* pszUnit)
+{
+    printf("%s_%d: %.3f %s\n", pszName, nOrders, fValue, pszUnit);
+    fflush(stdout);
 }
 } // namespace
 
 int main()
 {
-    const int ORDERS = 5000;
     // No box may wait for a person (the link is not logged in).
     CModalRecorder recorder;
     CModalAnswerScope scope(&recorder);
@@ -59,54 +221,105 @@ int main()
         fprintf(stderr, "no sheet\n");
         return 1;
     }
-    g_hSheet = sheet.m_hWnd;
     sheet.SetActivePage(1);
     sheet.SetActivePage(0);
-    Pump();
-    for (int i = 0; i < ORDERS; ++i)
+    PaintNow(sheet.m_hWnd);
+
+    // The references' host window, beside the sheet.
+    HWND hHost = ::CreateWindowExA(0, "STATIC", "references", WS_POPUP | WS_VISIBLE, 620, 0, 620, 640, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr);
+    g_pfnHostProc = (WNDPROC)::SetWindowLongPtrA(hHost, GWLP_WNDPROC, (LONG_PTR)HostProc);
+    HWND hReport = MakeList(hHost, 0, 1);
+    HWND hVirtual = MakeList(hHost, LVS_OWNERDATA, 2);
+    ::SetWindowPos(hVirtual, nullptr, 0, 320, 600, 300, SWP_NOZORDER);
+
+    int nNext = 0;
+    for (int nOrders : {5000, 20000})
     {
-        TradeOrderItem item;
-        Gf_MakeOrderItem(MakeOrder(i), item);
-        g_OrderItemList.AddTail(item);
-    }
-
-    // Both lists refilled, as after the day's orders.
-    double fStart = bench::Now();
-    queryPage.FillList();
-    orderPage.FillOrderList();
-    const double dRefill = bench::MillisecondsSince(fStart);
-
-    // One order answered: appended and both lists refilled.
-    fStart = bench::Now();
-    queryPage.AppendOrder(MakeOrder(ORDERS));
-    orderPage.FillOrderList();
-    const double dAppend = bench::MillisecondsSince(fStart);
-
-    // The same texts into a bare report list control.
-    CListCtrl bare;
-    bare.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 400, 300), &sheet, 4444);
-    for (int c = 0; c < 11; ++c)
-        bare.InsertColumn(c, "c", LVCFMT_LEFT, 60);
-    fStart = bench::Now();
-    for (int pass = 0; pass < 1; ++pass)
-    {
-        bare.DeleteAllItems();
-        POSITION pos = g_OrderItemList.GetHeadPosition();
-        while (pos != nullptr)
+        g_OrderItemList.RemoveAll();
+        g_FailedOrderList.RemoveAll();
+        queryPage.FillList();
+        orderPage.FillOrderList();
+        PaintNow(sheet.m_hWnd);
+        const SIZE_T nBefore = PrivateBytes();
+        for (int i = 0; i < nOrders; ++i)
         {
-            const TradeOrderItem& item = g_OrderItemList.GetNext(pos);
-            const int nRow = bare.InsertItem(LVIF_TEXT | LVIF_PARAM, bare.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
-            Gf_SetOrderRowTexts(bare, nRow, item);
+            TradeOrderItem item;
+            Gf_MakeOrderItem(MakeOrder(nNext++), item);
+            g_OrderItemList.AddTail(item);
         }
-    }
-    const double dBare = bench::MillisecondsSince(fStart);
+        const SIZE_T nOrdersOnly = PrivateBytes();
 
-    printf("orderlists_refill_both_5000: %.1f ms\n", dRefill);
-    printf("orderlists_append_one_shown: %.1f ms\n", dAppend);
-    printf("orderlists_bare_hidden_list_same_texts: %.1f ms\n", dBare);
-    fflush(stdout);
+        // Both lists refilled, as after the day's orders, until painted.
+        double fStart = bench::Now();
+        queryPage.FillList();
+        orderPage.FillOrderList();
+        PaintNow(sheet.m_hWnd);
+        ReportLine("orderlists_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        const SIZE_T nShown = PrivateBytes();
+        const HWND hOrderList = ::GetDlgItem(orderPage.m_hWnd, 1107);
+        const double fShownRows = double(queryPage.GetList().GetItemCount() +
+                                         int(::SendMessageA(hOrderList, LVM_GETITEMCOUNT, 0, 0)));
+        if (nShown > nOrdersOnly && fShownRows > 0)
+            ReportLine("orderlists_bytes_per_order_shown", nOrders, double(nShown - nOrdersOnly) / fShownRows, "B");
+        (void)nBefore;
+
+        // Answered orders, each appended and shown on the visible list.
+        std::vector<double> appends;
+        for (int n = 0; n < 7; ++n)
+        {
+            fStart = bench::Now();
+            queryPage.AppendOrder(MakeOrder(nNext++));
+            orderPage.FillOrderList();
+            PaintNow(sheet.m_hWnd);
+            appends.push_back(bench::MillisecondsSince(fStart));
+        }
+        ReportLine("orderlists_append_ms", nOrders, Median(appends), "ms");
+        ReportLine("orderlists_append_worst_ms", nOrders, *std::max_element(appends.begin(), appends.end()), "ms");
+
+        // The references over the same orders, twice each (one list per page).
+        g_rows.clear();
+        for (POSITION pos = g_OrderItemList.GetHeadPosition(); pos != nullptr;)
+            g_rows.push_back(&g_OrderItemList.GetNext(pos));
+        const TradeOrderItem* pNewest = g_rows.back();
+        g_rows.pop_back();
+        fStart = bench::Now();
+        FillReport(hReport);
+        FillReport(hReport);
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_redraw_off_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        fStart = bench::Now();
+        FillVirtual(hVirtual);
+        FillVirtual(hVirtual);
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_virtual_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        // Where a virtual list's time goes: the count and the scroll, then the paint.
+        fStart = bench::Now();
+        FillVirtual(hVirtual);
+        ReportLine("orderlists_ref_virtual_unpainted_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        fStart = bench::Now();
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_virtual_paint_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        fStart = bench::Now();
+        ::InvalidateRect(hVirtual, nullptr, TRUE);
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_virtual_repaint_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        g_rows.push_back(pNewest);
+        fStart = bench::Now();
+        AppendReport(hReport);
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_redraw_off_append_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        fStart = bench::Now();
+        FillVirtual(hVirtual);
+        PaintNow(hHost);
+        ReportLine("orderlists_ref_virtual_append_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        ::SendMessageA(hReport, LVM_DELETEALLITEMS, 0, 0);
+        ::SendMessageA(hVirtual, LVM_SETITEMCOUNT, 0, 0);
+        g_rows.clear();
+    }
     for (const auto& box : recorder.m_boxes)
         fprintf(stderr, "box: %s\n", (LPCTSTR)box.m_strText);
+    ::DestroyWindow(hHost);
     sheet.DestroyWindow();
     return 0;
 }

@@ -2,9 +2,10 @@
 // title columns, every cell inside its window. Class-10 packets go through the
 // price manager's packet walk, which hands each applied item to the pane as the
 // page does, and the changed cells are painted before the next packet. Figures:
-// the latency from arrival to painted cells (median, p99), the pane's capacity
-// and a 10-second run at a push rate below it whose backlog must not grow, a
-// full refresh, and the decoder alone over the same packets in the same run.
+// the latency from arrival to painted cells (median, p99), the pane's capacity,
+// the backlog after 10 s at fixed offered rates of 1,000 and 2,000 packets a
+// second, a full refresh, and the decoder alone over the same packets in the
+// same run.
 #include "BenchClock.h"
 #include "QuotePane.h"
 
@@ -85,6 +86,22 @@ std::vector<BYTE> MakePacket(WORD wGoodsId, int nRound)
 void OnItem(CGoodsPriceExItem* pItem, BYTE byType, void* pContext)
 {
     static_cast<CQuotePane*>(pContext)->OnReceive(byType, pItem);
+}
+
+// One packet as the page hands it over (the pane told where it begins and
+// ends), then the messages it left handled: its cells painted.
+void Deliver(CQuotePane* pPane, const std::vector<BYTE>& packet)
+{
+    pPane->OnQuotePacket(FALSE);
+    GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
+    pPane->OnQuotePacket(TRUE);
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    pPane->m_grid.UpdateWindow();
 }
 
 double Percentile(std::vector<double> values, double fShare)
@@ -229,8 +246,7 @@ int main()
     for (const std::vector<BYTE>& packet : packets)
     {
         double fStart = bench::Now();
-        GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
-        pPane->m_grid.UpdateWindow();
+        Deliver(pPane, packet);
         latencies.push_back((bench::Now() - fStart) * 1000.0);
         if (bench::Now() - fLastRestore >= 0.5)
         {
@@ -248,22 +264,20 @@ int main()
     while (bench::Now() - fCapacityStart < 3.0)
     {
         const std::vector<BYTE>& packet = packets[size_t(nDone) % packets.size()];
-        GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
-        pPane->m_grid.UpdateWindow();
+        Deliver(pPane, packet);
         if (++nDone % 500 == 0)
             pPane->RestoreFlashes();
     }
     double fCapacity = nDone / (bench::Now() - fCapacityStart);
     bench::Report("quotepage_capacity", fCapacity, "pushes/s");
 
-    // Ten seconds at a rate below the capacity: packets arrive on a clock; the
-    // backlog is how far the pane runs behind it, first and last second.
-    double fRate = std::max(100.0, std::floor(fCapacity * 0.8 / 100.0) * 100.0);
-    for (int nTry = 0; nTry < 3; nTry++)
+    // Ten seconds at fixed offered rates: packets arrive on a clock; the
+    // backlog is how far the pane runs behind it in the last second.
+    for (double fRate : {1000.0, 2000.0})
     {
         double fRunStart = bench::Now();
         long nSent = 0;
-        double fFirstBacklog = 0, fLastBacklog = 0;
+        double fLastBacklog = 0;
         double fTick = fRunStart;
         while (true)
         {
@@ -277,29 +291,19 @@ int main()
                 ::Sleep(0);
                 continue;
             }
-            const std::vector<BYTE>& packet = packets[size_t(nSent) % packets.size()];
-            GpGoodsPriceManager->ReceiveQuotePacket(packet.data(), int(packet.size()), OnItem, pPane);
-            pPane->m_grid.UpdateWindow();
+            Deliver(pPane, packets[size_t(nSent) % packets.size()]);
             nSent++;
-            double fBacklog = double(nDue - nSent) / fRate;
-            if (fElapsed < 1.0)
-                fFirstBacklog = std::max(fFirstBacklog, fBacklog);
-            else if (fElapsed >= 9.0)
-                fLastBacklog = std::max(fLastBacklog, fBacklog);
+            if (fElapsed >= 9.0)
+                fLastBacklog = std::max(fLastBacklog, double(nDue - nSent) / fRate);
             if (bench::Now() - fTick >= 0.5)
             {
                 pPane->RestoreFlashes();
                 fTick = bench::Now();
             }
         }
-        // Kept up: the backlog of the last second is no larger than a tenth of a second.
-        if (fLastBacklog <= 0.1)
-        {
-            bench::Report("quotepage_sustained_rate", fRate, "pushes/s");
-            bench::Report("quotepage_sustained_backlog_end", fLastBacklog * 1000.0, "ms");
-            break;
-        }
-        fRate = std::max(100.0, std::floor(fRate * 0.8 / 50.0) * 50.0);
+        char szName[64];
+        snprintf(szName, sizeof(szName), "quotepage_backlog_ms_at_%d", int(fRate));
+        bench::Report(szName, fLastBacklog * 1000.0, "ms");
     }
 
     // The decoder alone over the same packets.

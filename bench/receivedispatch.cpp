@@ -7,6 +7,7 @@
 #include "Coordinator.h"
 #include "CreateContext.h"
 #include "BenchSimControl.h"
+#include "BenchTerminal.h"
 #include "Dravenko.h"
 #include "EmptyPane.h"
 #include "GlobalObjects.h"
@@ -36,15 +37,6 @@ const int PACKETS_PER_GOODS = 1500;
 int ReadOnline()
 {
     return APPMODE_ONLINE;
-}
-
-std::vector<BYTE> FromHex(const std::string& str)
-{
-    std::vector<BYTE> bytes;
-    auto digit = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
-    for (size_t i = 0; i + 1 < str.size(); i += 2)
-        bytes.push_back(BYTE(digit(str[i]) * 16 + digit(str[i + 1])));
-    return bytes;
 }
 
 int RecordSize(BYTE byType)
@@ -101,14 +93,6 @@ BEGIN_MESSAGE_MAP(CBenchFrame, CCoordinator)
 END_MESSAGE_MAP()
 // clang-format on
 
-std::string ModuleDir()
-{
-    char szPath[MAX_PATH] = {0};
-    ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
-    std::string strDir(szPath);
-    return strDir.substr(0, strDir.find_last_of('\\') + 1);
-}
-
 int Fail(const char* pszWhat)
 {
     printf("error: %s\n", pszWhat);
@@ -123,21 +107,14 @@ int main()
     testsupport::UserDirScope user(L"ReceiveBench", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"});
     if (!user.IsValid())
         return Fail("no temporary folder");
-    lstrcpynA(g_szUserIniFile, (user.Path() + "\\Data\\Quovex.ini").c_str(), sizeof(g_szUserIniFile));
-    lstrcpynA(g_szSysIniFile, (user.Path() + "\\Sys.ini").c_str(), sizeof(g_szSysIniFile));
-
     std::string strError;
-    const std::wstring strPortFile = user.Wide() + L"\\port.txt";
-    const int nPort = simlaunch::StartSimulator(
-        "InfoSim", strPortFile, "--quiet --rate 0 --breadth 0 --idle-timeout 20 --log /dev/null", false, strError);
+    bench::CSimControl control;
+    const int nPort = bench::StartInfoSim(user, 20, control, strError);
     if (nPort == 0)
         return Fail(strError.c_str());
-    bench::CSimControl control;
-    if (!control.Open(nPort))
-        return Fail("no control connection");
 
     // The model: the simulator's goods, an item for each.
-    std::vector<BYTE> goodsBytes = FromHex(control.Command("table goods").substr(3));
+    std::vector<BYTE> goodsBytes = bench::FromHex(control.Command("table goods").substr(3));
     const size_t nGoods = goodsBytes.size() / sizeof(CGoodsMainInfo);
     if (nGoods < size_t(GOODS_FIRST + GOODS_COUNT))
         return Fail("no goods table");
@@ -156,43 +133,18 @@ int main()
     GpGoodsPriceManager->SetPriceItems(items.data(), int(nGoods));
 
     // The frame with the language library's resources.
-    HMODULE hLanguage = ::LoadLibraryA((ModuleDir() + "QuovexChinese.dll").c_str());
+    HMODULE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
         return Fail("no language library");
-    AfxSetResourceHandle(hLanguage);
-    WNDCLASSA wc = {};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcA;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(NULL, IDC_ARROW);
-    wc.lpszClassName = QUOVEX_WINDOW_CLASS;
-    ::RegisterClassA(&wc);
     CQuovexDoc* pDoc = new CQuovexDoc;
-    pDoc->m_bAutoDelete = FALSE;
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CEmptyPane);
-    context.m_pCurrentDoc = pDoc;
     CBenchFrame* pFrame = new CBenchFrame;
-    if (!pFrame->LoadFrame(IDR_QUOVEX_MAINFRAME, WS_OVERLAPPEDWINDOW, NULL, &context))
+    if (!bench::MakeMainFrame(pFrame, pDoc))
         return Fail("the frame was not made");
-    pFrame->InitialUpdateFrame(pDoc, TRUE);
     if (pFrame->GetStockBar()->GetFirstIndexId() == 0xFFFF && pFrame->GetStockBar()->GetGoodsCount() == 0)
         printf("note: the index ticker found no goods\n");
 
     // The push link to the frame.
-    GpHollivar = new CJxHollivar;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    char block[180] = {};
-    strcpy(block, "bench");
-    strcpy(block + 32, "pw");
-    block[64] = static_cast<char>(219);
-    block[107] = 1;
-    GpHollivar->SetNetPara(address, unsigned(nPort + 1), block, 60000, 1, 500);
-    GpHollivar->InitReceive(pFrame->GetSafeHwnd());
-    GpHollivar->StartNetReceive();
-    if (!testsupport::PumpUntil([&] { return GpHollivar->m_nConnectState == 1; }, 10000))
+    if (!bench::ConnectPushLink(pFrame, nPort))
         return Fail("no push link");
 
     const long long nExpected = (long long)GOODS_COUNT * PACKETS_PER_GOODS;

@@ -67,7 +67,7 @@ double Median(std::vector<double>& times)
 
 // The reference: the same 180-byte order and its 180-byte echo over a bare
 // blocking Winsock socket, no session around it.
-BOOL RunReference(const std::wstring& strPortFile)
+BOOL RunReference(const std::wstring& strPortFile, double* pfMedian)
 {
     const int nPort = StartSimulator("--echo --encrypt off", strPortFile);
     if (nPort == 0)
@@ -115,12 +115,14 @@ BOOL RunReference(const std::wstring& strPortFile)
     closesocket(s);
     if (times.size() < 2000)
         return FALSE;
-    printf("reference_raw_socket_round_trip_median: %.1f us\n", Median(times));
+    *pfMedian = Median(times);
+    printf("reference_raw_socket_round_trip_median: %.1f us\n", *pfMedian);
     return TRUE;
 }
 
-// One run: connect, log in, time the orders. FALSE when something failed.
-BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPortFile)
+// One run: connect, log in, time the orders (the median round trip in
+// *pfMedian). FALSE when something failed.
+BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPortFile, double* pfMedian)
 {
     const int nPort = StartSimulator(pszOptions, strPortFile);
     if (nPort == 0)
@@ -157,6 +159,7 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
             times.push_back(Microseconds(liStart, liEnd));
     }
     const double fMedian = Median(times);
+    *pfMedian = fMedian;
     const double fP99 = times[static_cast<size_t>(times.size() * 0.99)];
 
     // Back to back: all orders sent, then all answers read.
@@ -207,9 +210,17 @@ int main()
     const std::wstring strPortFile =
         std::wstring(szTemp) + L"tradesession-bench-" + std::to_wstring(GetCurrentProcessId()) + L".port";
     // Orders are answered and not dealt, so each answer is the only packet.
-    const BOOL bPlain = Run("plain", "--account --encrypt off --full-deal-limit 0", strPortFile);
-    const BOOL bEnciphered = Run("enciphered", "--account --encrypt on --full-deal-limit 0", strPortFile);
-    const BOOL bReference = RunReference(strPortFile);
+    double fPlain = 0, fEnciphered = 0, fBare = 0;
+    const BOOL bPlain = Run("plain", "--account --encrypt off --full-deal-limit 0", strPortFile, &fPlain);
+    const BOOL bEnciphered = Run("enciphered", "--account --encrypt on --full-deal-limit 0", strPortFile, &fEnciphered);
+    const BOOL bReference = RunReference(strPortFile, &fBare);
+    // The session's round trip over the bare socket's (an echo: the simulator
+    // does less for it than for an order).
+    if (bPlain && bEnciphered && bReference && fBare > 0)
+    {
+        printf("order_rtt_to_bare_ratio_plain: %.2f x\n", fPlain / fBare);
+        printf("order_rtt_to_bare_ratio_enciphered: %.2f x\n", fEnciphered / fBare);
+    }
     DeleteFileW(strPortFile.c_str());
     AfxSocketTerm();
     return bPlain && bEnciphered && bReference ? 0 : 1;

@@ -154,6 +154,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     m_nScreenDpiX = m_nScreenDpiY = m_nPrinterDpiX = m_nPrinterDpiY = 96;
     m_hPaintBitmap = NULL;
     m_nPaintDepth = 0;
+    m_pfnCellDrawn = NULL;
+    m_pCellDrawnContext = NULL;
 
     // Called here, the kit's own registration runs (a derived grid registers again in its constructor).
     RegisterWindowClass();
@@ -1757,6 +1759,8 @@ BOOL CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL)
         pDC->FillSolidRect(frame.left, frame.top, 1, frame.Height(), crFrame);
         pDC->FillSolidRect(frame.right - 1, frame.top, 1, frame.Height(), crFrame);
     }
+    if (m_pfnCellDrawn != NULL && !m_bPrinting)
+        m_pfnCellDrawn(m_pCellDrawnContext, nRow, nCol);
     return TRUE;
 }
 

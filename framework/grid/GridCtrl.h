@@ -257,6 +257,14 @@ public:
     BOOL RedrawColumn(int nCol);
     // The grid lines of the visible cells.
     void DrawGridLines(CDC* pDC);
+    // A watcher told after each scrollable cell is drawn for the screen (never
+    // while printing): what a window shows can be timed from outside.
+    typedef void (*PFN_CELL_DRAWN)(void* pContext, int nRow, int nCol);
+    void SetCellDrawnHook(PFN_CELL_DRAWN pfnHook, void* pContext)
+    {
+        m_pfnCellDrawn = pfnHook;
+        m_pCellDrawnContext = pContext;
+    }
 
     // ---- Mouse and keys ----------------------------------------------------------------------
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -445,6 +453,8 @@ protected:
     int m_nPaintDepth;      // inside PaintBlock: the DC state is put back once at its end
     HBITMAP m_hPaintBitmap; // the off-screen bitmap of OnPaint
     CSize m_sizePaintBitmap;
+    PFN_CELL_DRAWN m_pfnCellDrawn;
+    void* m_pCellDrawnContext;
 
     DECLARE_MESSAGE_MAP()
 };

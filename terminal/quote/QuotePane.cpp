@@ -1,4 +1,5 @@
 #include "QuotePane.h"
+#include "QuoteValueHelpers.h"
 
 #include "DataExchange.h"
 #include "DataHeap.h"
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CQuotePane, CPane)
     ON_WM_INITMENUPOPUP()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_QUOTE_RELOAD, OnQuoteReload)
+    ON_MESSAGE(WM_QUOTE_PAINTPUSHED, OnPaintPushed)
     ON_MESSAGE(WM_QUOTE_LINKPANE, OnLinkPane)
     ON_COMMAND_RANGE(ID_QUOTE_TITLEGROUP_SYSTEM, ID_QUOTE_TITLEGROUP_FOREX, OnTitleGroupCommand)
     ON_COMMAND(ID_QUOTE_TITLEGROUP_SELECT, OnTitleGroupDialog)
@@ -226,7 +228,7 @@ CQuotePane::CQuotePane()
       m_lstLinkedCharts(10), m_bFreshRows(0), m_nColumns(1), m_nRows(1), m_bGroupMarked(0), m_pFormat(NULL),
       m_nSortInterval(60), m_nPageSecs(10), m_bRowMarker(1), m_bVScrollBar(1), m_bHScrollBar(0), m_nCurRow(1),
       m_pSortOrder(NULL), m_nTopRow(1), m_nVisibleRows(0), m_nClientHeight(0), m_bEditIdle(1), m_nSortTitle(0),
-      m_nSortDir(0), m_bRefreshing(0), m_bBusy(0), m_bFilterGroup(0), m_bAutoResort(0), m_nHeaderHeight(15),
+      m_nSortDir(0), m_bRefreshing(0), m_nQuotePackets(0), m_bPaintPosted(FALSE), m_bBusy(0), m_bFilterGroup(0), m_bAutoResort(0), m_nHeaderHeight(15),
       m_bEditing(0), m_nSavedScrollPos(0), m_bEditEndDone(1), m_nMode(1), m_nRowOrder(0), m_nSysGroupId(-1),
       m_bSysTitleGroup(0), m_nGroupMode(1), m_bItemsSaved(0)
 {
@@ -284,6 +286,8 @@ void CQuotePane::LoadConstructionDefaults()
 
 CQuotePane::~CQuotePane()
 {
+    // Cells noted in a packet that did not end are not painted any more.
+    Gf_DropNotedCells(m_grid);
     WORD wGoodsId = 0xFFFF;
     CommodityItem* pItem = NULL;
     if (m_pItems != NULL && !m_pItems->IsEmpty() && m_pItems->GetItem(m_nCurRow, &pItem) &&

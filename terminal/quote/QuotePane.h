@@ -33,6 +33,8 @@ class CStringArray;
 #define WM_QUOTE_MOVECOLUMN   (WM_USER + 44)
 #define WM_QUOTE_REMOVECOLUMN (WM_USER + 45)
 #define WM_QUOTE_RELOAD       (WM_USER + 48)
+// Paints the cells the pushed packets handled before it changed (posted to itself).
+#define WM_QUOTE_PAINTPUSHED  (WM_USER + 49)
 // WM_QUOTE_LINKPANE and WM_GRAPH_CHANGEGOODS: the frame's messages to the panes (PaneFactory.h).
 
 // Pane dialog template and the grid's control id.
@@ -83,6 +85,7 @@ public:
     virtual int GetGoodsIds(CWordArray& arGoodsIds) override;
     virtual void SetColorStyle(int nStyle) override;
     virtual void OnReceive(BYTE byType, void* pRecord) override;
+    virtual void OnQuotePacket(BOOL bEnd) override;
     virtual void OnKeyboardInput(LPCTSTR lpszCode) override;
     virtual int OnRequestResult(int nStatus, int nLength) override;
     virtual void Serialize(CArchive& ar) override;
@@ -287,6 +290,8 @@ public:
     BYTE m_nSortTitle;
     BYTE m_nSortDir;
     int m_bRefreshing;
+    int m_nQuotePackets;  // pushed packets begun and not ended: their cells are painted later
+    BOOL m_bPaintPosted;  // WM_QUOTE_PAINTPUSHED is on its way
     int m_bBusy;
     int m_bFilterGroup;
     CByteArray m_arGroupExchanges;
@@ -321,6 +326,7 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnDestroy();
     afx_msg LRESULT OnQuoteReload(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPaintPushed(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLinkPane(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTitleGroupCommand(UINT nID);
     afx_msg void OnTitleGroupDialog();

@@ -248,7 +248,7 @@ void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTit
         {
             m_grid.SetItemFgColour(nRow, nColumn, m_pFormat->m_crFlash);
             if (g_bQuoteDeferCellPaint)
-                Gf_NoteCellToPaint(nRow, nColumn);
+                Gf_NoteCellToPaint(m_grid, nRow, nColumn);
             else
                 m_grid.RedrawCell(nRow, nColumn);
         }
@@ -398,11 +398,40 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
     if (nRow == 0 || nRow >= m_grid.GetRowCount())
         return;
     m_grid.SetLastCellRow(nRow);
-    // The cells of the record are written first, then painted together.
+    // The cells of the record are written first, then painted together: at
+    // the end of the record, or of the packet the record came in.
     g_bQuoteDeferCellPaint = TRUE;
     WritePushedItem(*this, nRow, pItem);
     g_bQuoteDeferCellPaint = FALSE;
+    if (m_nQuotePackets == 0)
+        Gf_PaintNotedCells(m_grid);
+}
+
+void CQuotePane::OnQuotePacket(BOOL bEnd)
+{
+    if (!bEnd)
+    {
+        m_nQuotePackets++;
+        return;
+    }
+    if (m_nQuotePackets > 0)
+        m_nQuotePackets--;
+    if (m_nQuotePackets != 0 || m_bPaintPosted)
+        return;
+    // The changed cells are painted once the messages waiting now are handled:
+    // at once when the packet came alone, once for a run of packets that came
+    // together (a cell that several of them changed is painted once).
+    if (GetSafeHwnd() != NULL && PostMessage(WM_QUOTE_PAINTPUSHED, 0, 0))
+        m_bPaintPosted = TRUE;
+    else
+        Gf_PaintNotedCells(m_grid);
+}
+
+LRESULT CQuotePane::OnPaintPushed(WPARAM, LPARAM)
+{
+    m_bPaintPosted = FALSE;
     Gf_PaintNotedCells(m_grid);
+    return 0;
 }
 
 // The cells a pushed item changes, by its change code.

@@ -24,31 +24,55 @@ BOOL g_bQuoteDeferCellPaint = FALSE;
 
 namespace
 {
-// Cells written while painting is deferred, in order; a cell noted twice is painted once.
-std::vector<std::pair<int, int>> s_notedCells;
+// Cells written while painting is deferred, in order, with their grid; a cell
+// noted twice is painted once.
+struct NotedCell
+{
+    CGridCtrl* pGrid;
+    int nRow;
+    int nColumn;
+};
+std::vector<NotedCell> s_notedCells;
 }
 
-void Gf_NoteCellToPaint(int nRow, int nColumn)
+void Gf_NoteCellToPaint(CGridCtrl& grid, int nRow, int nColumn)
 {
-    for (const std::pair<int, int>& cell : s_notedCells)
-        if (cell.first == nRow && cell.second == nColumn)
+    for (const NotedCell& cell : s_notedCells)
+        if (cell.pGrid == &grid && cell.nRow == nRow && cell.nColumn == nColumn)
             return;
-    s_notedCells.push_back(std::make_pair(nRow, nColumn));
+    s_notedCells.push_back(NotedCell{&grid, nRow, nColumn});
+}
+
+namespace
+{
+// Takes the grid's cells out of the noted ones.
+std::vector<NotedCell> TakeNotedCells(CGridCtrl& grid)
+{
+    std::vector<NotedCell> cells;
+    std::vector<NotedCell> others;
+    for (const NotedCell& cell : s_notedCells)
+        (cell.pGrid == &grid ? cells : others).push_back(cell);
+    s_notedCells.swap(others);
+    return cells;
+}
+}
+
+void Gf_DropNotedCells(CGridCtrl& grid)
+{
+    TakeNotedCells(grid);
 }
 
 void Gf_PaintNotedCells(CGridCtrl& grid)
 {
-    if (!s_notedCells.empty() && grid.GetSafeHwnd() != NULL && grid.GetRedraw())
-    {
-        CDC* pDC = grid.GetDC();
-        if (pDC != NULL)
-        {
-            for (const std::pair<int, int>& cell : s_notedCells)
-                grid.RedrawCell(cell.first, cell.second, pDC);
-            grid.ReleaseDC(pDC);
-        }
-    }
-    s_notedCells.clear();
+    const std::vector<NotedCell> cells = TakeNotedCells(grid);
+    if (cells.empty() || grid.GetSafeHwnd() == NULL || !grid.GetRedraw())
+        return;
+    CDC* pDC = grid.GetDC();
+    if (pDC == NULL)
+        return;
+    for (const NotedCell& cell : cells)
+        grid.RedrawCell(cell.nRow, cell.nColumn, pDC);
+    grid.ReleaseDC(pDC);
 }
 
 namespace
@@ -165,7 +189,7 @@ static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, const CString& s
     pane.m_grid.SetLastCellRow(nRow);
     pane.m_grid.SetLastCellCol(nColumn);
     if (g_bQuoteDeferCellPaint)
-        Gf_NoteCellToPaint(nRow, nColumn);
+        Gf_NoteCellToPaint(pane.m_grid, nRow, nColumn);
     else if (pane.m_grid.GetRedraw() && pane.m_grid.GetSafeHwnd() != NULL)
         pane.m_grid.RedrawCell(nRow, nColumn);
     return TRUE;

@@ -8,9 +8,11 @@
 CString Gf_AppendScaleZeros(const CString& strText, int nScale);
 
 // While set, the value writers note the cells they write instead of painting
-// each at once; Gf_PaintNotedCells paints them all through one device context
-// (the cells of one pushed record).
+// each at once; Gf_PaintNotedCells paints a grid's noted cells through one
+// device context (the cells of one pushed record, or of a whole packet).
 extern BOOL g_bQuoteDeferCellPaint;
 class CGridCtrl;
-void Gf_NoteCellToPaint(int nRow, int nColumn);
+void Gf_NoteCellToPaint(CGridCtrl& grid, int nRow, int nColumn);
 void Gf_PaintNotedCells(CGridCtrl& grid);
+// Forgets a grid's noted cells unpainted (the grid goes away).
+void Gf_DropNotedCells(CGridCtrl& grid);

@@ -177,6 +177,13 @@ LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
 int CCoordinator::ReceiveRealTime(BYTE* pBody, DWORD dwLength)
 {
     CFrameReceiveSink sink(this, &m_bServerExited);
+    // The panes paint what the packet's records changed once, at its end.
+    struct CPacketScope
+    {
+        CPage& page;
+        explicit CPacketScope(CPage& p) : page(p) { page.NotifyQuotePacket(FALSE); }
+        ~CPacketScope() { page.NotifyQuotePacket(TRUE); }
+    } scope(m_Page);
     Gf_WalkQuotePacket(pBody, dwLength, sink);
     return 0;
 }

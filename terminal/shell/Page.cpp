@@ -99,7 +99,7 @@ BOOL IsChildStyle(DWORD dwStyle)
 
 CPage::CPage()
     : m_nPageKind(PAGE_KIND_ORDINARY), m_bLoading(FALSE), m_bStatusBar(0), m_nColorStyle(5), m_nLoadResult(0),
-      m_pReadingHeader(NULL)
+      m_pReadingHeader(NULL), m_nLivePanesGeneration(-1)
 {
     memset(&m_header, 0, sizeof(m_header));
     memset(m_szTrailer, 0, sizeof(m_szTrailer));
@@ -123,6 +123,51 @@ CPane* CPage::GetActivePane()
 
 // ---- Pushed records -------------------------------------------------------------------------
 
+int CPage::GetLivePanes(CPane** apPanes, int nMax)
+{
+    if (m_nLivePanesGeneration != CPane::GetGeneration())
+    {
+        m_arLivePanes.RemoveAll();
+        for (int i = 0; i < GetSplitterCount(); i++)
+        {
+            for (int j = 0; j < GetPaneCount(i); j++)
+            {
+                CPane* pPane = GetPaneAt(i, j);
+                if (pPane != NULL)
+                    m_arLivePanes.Add(pPane);
+            }
+        }
+        m_nLivePanesGeneration = CPane::GetGeneration();
+    }
+    const int nCount = int(m_arLivePanes.GetSize() < nMax ? m_arLivePanes.GetSize() : nMax);
+    for (int n = 0; n < nCount; n++)
+        apPanes[n] = (CPane*)m_arLivePanes[n];
+    return nCount;
+}
+
+BOOL CPage::IsStillLive(const CPane* pPane)
+{
+    if (m_nLivePanesGeneration == CPane::GetGeneration())
+        return TRUE;
+    CPane* apPanes[PAGE_LIVE_PANES_MAX];
+    const int nCount = GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
+    for (int n = 0; n < nCount; n++)
+        if (apPanes[n] == pPane)
+            return TRUE;
+    return FALSE;
+}
+
+void CPage::NotifyQuotePacket(BOOL bEnd)
+{
+    CPane* apPanes[PAGE_LIVE_PANES_MAX];
+    const int nCount = GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
+    for (int n = 0; n < nCount; n++)
+    {
+        if (IsStillLive(apPanes[n]))
+            apPanes[n]->OnQuotePacket(bEnd);
+    }
+}
+
 int CPage::OnReceive(BYTE byClass, BYTE byType, void* pRecord)
 {
     try
@@ -131,26 +176,25 @@ int CPage::OnReceive(BYTE byClass, BYTE byType, void* pRecord)
         {
             if (AfxGetMainWnd() == NULL)
                 return 0;
-            for (int i = 0; i < GetSplitterCount(); i++)
+            CPane* apPanes[PAGE_LIVE_PANES_MAX];
+            const int nCount = GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
+            for (int n = 0; n < nCount; n++)
             {
-                for (int j = 0; j < GetPaneCount(i); j++)
+                CPane* pPane = apPanes[n];
+                if (!IsStillLive(pPane))
+                    continue;
+                PaneType nType = pPane->GetPaneType();
+                if (nType == PANE_TYPE_QUOTE)
                 {
-                    CPane* pPane = GetPaneAt(i, j);
-                    if (pPane == NULL)
-                        continue;
-                    PaneType nType = pPane->GetPaneType();
-                    if (nType == PANE_TYPE_QUOTE)
-                    {
-                        // Only a real quote pane takes quote records.
-                        if (!pPane->IsClassNamed("CQuotePane"))
-                            return 0;
-                        pPane->OnReceive(byType, pRecord);
-                    }
-                    else if (nType == PANE_TYPE_MARKETSTAT)
-                        pPane->OnReceive(byType, pRecord);
-                    else if (nType == PANE_TYPE_CHART && IsChartRecordType(byType))
-                        pPane->OnReceive(byType, pRecord);
+                    // Only a real quote pane takes quote records.
+                    if (!pPane->IsClassNamed("CQuotePane"))
+                        return 0;
+                    pPane->OnReceive(byType, pRecord);
                 }
+                else if (nType == PANE_TYPE_MARKETSTAT)
+                    pPane->OnReceive(byType, pRecord);
+                else if (nType == PANE_TYPE_CHART && IsChartRecordType(byType))
+                    pPane->OnReceive(byType, pRecord);
             }
             return 1;
         }

@@ -11,6 +11,7 @@
 // m pane sizes, the m pane objects, the m pane styles and "END" with two zeros.
 // A file is read whole and checked before the page changes.
 #include "ObArray.h"
+#include "PtrArray.h"
 #include "DWordArray.h"
 #include "SplitShellService.h"
 #include "SplitterContainer.h"
@@ -40,6 +41,8 @@ static_assert(sizeof(PageFileHeader) == 56, "page file head");
 
 const int PAGE_MAX_CHILDREN = 7;
 const int PAGE_MAX_PANES = 7;
+// Room for every pane of a page.
+const int PAGE_LIVE_PANES_MAX = PAGE_MAX_CHILDREN * PAGE_MAX_PANES * PAGE_MAX_PANES;
 
 class CPage : public CSplitterContainer
 {
@@ -54,6 +57,8 @@ public:
     // Dispatches a pushed record (class 10 live prices, 11 service messages, 12 news titles).
     int OnReceive(BYTE byClass, BYTE byType, void* pRecord);
     int ReceiveData(BYTE byClass, BYTE byType, void* pRecord) { return OnReceive(byClass, byType, pRecord); }
+    // Tells every pane that a pushed quote packet begins (FALSE) or ends (TRUE).
+    void NotifyQuotePacket(BOOL bEnd);
     // Style 2 to 5 to every pane; the number of child split windows.
     int SetColorStyle(int nStyle);
     int GetColorStyle() const { return m_nColorStyle; }
@@ -106,6 +111,15 @@ protected:
     CString m_strUnknownClass;
 
     const PageFileHeader* m_pReadingHeader; // the head of the file being read, while its panes are read
+
+    // The live panes in page order, looked up again only after a pane was made
+    // or went away (pushed records reach them thousands of times a second).
+    LONG m_nLivePanesGeneration;
+    CPtrArray m_arLivePanes;
+    // Copies them into apPanes (room for nMax): their count.
+    int GetLivePanes(CPane** apPanes, int nMax);
+    // The pane is still live (one may go away while the others are told something).
+    BOOL IsStillLive(const CPane* pPane);
 
     static CPage* s_pLoadingPage;
 

@@ -13,6 +13,17 @@
 #include "WinThread.h"
 #include "KelvoraDefs.h"
 #include <climits>
+#include <cstring>
+
+namespace
+{
+LONG s_nPaneGeneration = 0;
+}
+
+LONG CPane::GetGeneration()
+{
+    return s_nPaneGeneration;
+}
 
 IMPLEMENT_SERIAL(CPane, CFormView, 0)
 
@@ -200,6 +211,7 @@ void CPane::CommonConstruct()
 
 CPane::~CPane()
 {
+    s_nPaneGeneration++;
     // A view is deleted after its window is gone: the units went with WM_DESTROY.
     if (GpTimerManager != NULL && m_hWnd != NULL)
         GpTimerManager->DeleteUnit(this);
@@ -277,7 +289,7 @@ BOOL CPane::IsClassNamed(LPCSTR lpszClassName) const
 {
     for (CRuntimeClass* pClass = GetRuntimeClass(); pClass != NULL; pClass = pClass->GetBaseClass())
     {
-        if (lstrcmpA(pClass->m_lpszClassName, lpszClassName) == 0)
+        if (strcmp(pClass->m_lpszClassName, lpszClassName) == 0)
             return TRUE;
     }
     return FALSE;
@@ -362,6 +374,9 @@ void CPane::DrawActiveFrame(BOOL bActive)
 }
 
 void CPane::OnReceive(BYTE, void*) {}
+
+void CPane::OnQuotePacket(BOOL) {}
+
 void CPane::OnKeyboardInput(LPCTSTR) {}
 void CPane::OnPrepareContextMenu(HMENU) {}
 void CPane::Refresh() {}
@@ -409,7 +424,10 @@ BOOL CPane::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                    UINT nID, CCreateContext* pContext)
 {
     dwStyle = (dwStyle & ~WS_BORDER) | WS_CLIPSIBLINGS;
-    if (!CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
+    s_nPaneGeneration++;
+    const BOOL bMade = CFormView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+    s_nPaneGeneration++;
+    if (!bMade)
         return FALSE;
     // The view's own bars stay off: the pane has bars of its own.
     ShowScrollBar(SB_BOTH, FALSE);
@@ -480,6 +498,7 @@ HBRUSH CPane::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 void CPane::OnDestroy()
 {
+    s_nPaneGeneration++;
     if (GpTimerManager != NULL)
         GpTimerManager->DeleteUnit(this);
     CFormView::OnDestroy();

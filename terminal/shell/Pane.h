@@ -50,6 +50,12 @@ public:
     // Asks the parent split window to frame the pane (navy) or unframe it.
     virtual void DrawActiveFrame(BOOL bActive);
     virtual void OnReceive(BYTE byType, void* pRecord);
+    // A pushed quote packet begins (FALSE) or has had all its records (TRUE):
+    // a pane may paint once at the end what its records changed.
+    virtual void OnQuotePacket(BOOL bEnd);
+    // Changes whenever a pane window is made or goes away (who keeps a list of
+    // panes looks them up again then).
+    static LONG GetGeneration();
     virtual void OnKeyboardInput(LPCTSTR lpszCode);
     virtual void OnPrepareContextMenu(HMENU hSubMenu);
     virtual void Refresh();

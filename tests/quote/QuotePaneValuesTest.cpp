@@ -13,11 +13,14 @@
 #include "TitleColorTable.h"
 #include "TitleGroupItem.h"
 #include "TitleManager.h"
+#include "MessagePump.h"
 
 #include <stdio.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,65 @@ TEST_F(QuotePaneValuesTest, PushedItemsChangeTheVisibleRow)
     m_pPane->OnReceive(13, pItem);
     m_pPane->m_nMode = 1;
     EXPECT_EQ(CString("9.50"), Cell(2, 6));
+}
+
+// A pushed packet of many records of one goods: nothing is painted while its
+// records come; then each changed cell of that goods' row is painted once, with
+// the last value, and no other row is painted.
+TEST_F(QuotePaneValuesTest, PacketOfOneGoodsPaintsItsRowOnce)
+{
+    ShowTitles({6, 13, 38, 48});
+    std::vector<CGoodsPriceItem> items;
+    for (WORD w = 1; w <= 4; w++)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
+        item.m_nPrevClose = 1000;
+        items.push_back(item);
+    }
+    m_world->Load(items);
+    ShowGoods({1, 2, 3, 4});
+    m_pPane->RefreshQuotes();
+    m_pPane->m_grid.UpdateWindow();
+    testsupport::PumpFor(50);
+    std::map<std::pair<int, int>, int> drawn;
+    struct Hook
+    {
+        static void OnDrawn(void* pContext, int nRow, int nCol)
+        {
+            (*static_cast<std::map<std::pair<int, int>, int>*>(pContext))[std::make_pair(nRow, nCol)]++;
+        }
+    };
+    m_pPane->m_grid.SetCellDrawnHook(&Hook::OnDrawn, &drawn);
+
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(2);
+    ASSERT_NE(nullptr, pItem);
+    m_pPane->OnQuotePacket(FALSE);
+    for (int n = 0; n < 10; n++)
+    {
+        pItem->m_PriceItem.m_Tick.m_nPrice = 1100 + n;
+        pItem->m_byChangeCode = 6;
+        m_pPane->OnReceive(13, pItem);
+        pItem->m_PriceItem.m_Tick.m_nVolume = 500 + n;
+        pItem->m_byChangeCode = 13;
+        m_pPane->OnReceive(13, pItem);
+    }
+    EXPECT_TRUE(drawn.empty()) << "nothing painted inside the packet";
+    m_pPane->OnQuotePacket(TRUE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pPane->m_bPaintPosted; }));
+    m_pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+
+    const int nLast = m_pPane->GetTitleColumn(6);
+    const int nVolume = m_pPane->GetTitleColumn(13);
+    EXPECT_EQ(CString("11.09"), Cell(2, 6));
+    EXPECT_EQ(CString("509"), Cell(2, 13));
+    EXPECT_EQ(1, drawn[std::make_pair(2, nLast)]);
+    EXPECT_EQ(1, drawn[std::make_pair(2, nVolume)]);
+    for (const auto& cell : drawn)
+    {
+        EXPECT_EQ(2, cell.first.first) << "row " << cell.first.first << " column " << cell.first.second;
+        EXPECT_EQ(1, cell.second) << "column " << cell.first.second;
+    }
+    m_pPane->RestoreAllFlashes();
 }
 
 // A goods-removed record keeps the view inside the rows and the entries on the

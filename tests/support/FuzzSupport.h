@@ -52,6 +52,14 @@ private:
 };
 
 // The first seed of a run: QUOVEX_FUZZ_SEED when set, else the given one.
+// The rounds of a mutation loop program: its first argument, else
+// QUOVEX_FUZZ_ROUNDS, else nDefault.
+inline uint32_t RoundCount(int argc, char** argv, uint32_t nDefault)
+{
+    const char* psz = argc > 1 ? argv[1] : getenv("QUOVEX_FUZZ_ROUNDS");
+    return psz != nullptr && *psz != '\0' ? static_cast<uint32_t>(strtoul(psz, nullptr, 10)) : nDefault;
+}
+
 inline uint32_t FirstSeed(uint32_t nDefault)
 {
     const char* psz = getenv("QUOVEX_FUZZ_SEED");

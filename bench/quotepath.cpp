@@ -1,0 +1,671 @@
+// The path a pushed quote takes through the terminal, timed as a trader meets
+// it: the information simulator pushes over the real link, the receive library
+// posts each packet to the main frame, the frame walks it into the price
+// manager, the index ticker and the page, and a quote list pane of 150 goods x
+// 40 columns paints the changed cells into its window. A hook on the pane's
+// grid stamps when the row of each pushed goods is painted; a push is stamped
+// when the bench hands it to the simulator (so the control command's own trip
+// counts too). Figures: median and p99 of push to painted cell at a light rate,
+// the backlog at a fixed 2,000 pushes a second for 10 s, the worst backlog of
+// market-open bursts (every goods of the page within 100 ms, each second for
+// 10 s), the frame's time per record over the decoder alone on the same bodies,
+// and where the frame's time goes (the same walk with a stopwatch per step).
+#include "AppMode.h"
+#include "BenchClock.h"
+#include "BenchSimControl.h"
+#include "BenchTerminal.h"
+#include "Coordinator.h"
+#include "CreateContext.h"
+#include "DataManagers.h"
+#include "Dravenko.h"
+#include "EmptyPane.h"
+#include "ExchangeManager.h"
+#include "GlobalObjects.h"
+#include "GoodsManager.h"
+#include "GoodsPriceManager.h"
+#include "GraphDataMgr.h"
+#include "GroupManager.h"
+#include "JxHollivar.h"
+#include "LinkFrame.h"
+#include "MessagePump.h"
+#include "ModalAnswerer.h"
+#include "Page.h"
+#include "QuotePane.h"
+#include "QuovexApp.h"
+#include "QuovexDoc.h"
+#include "ReceiveDispatch.h"
+#include "ResourceHandle.h"
+#include "SimLaunch.h"
+#include "StockBar.h"
+#include "TitleGroupItem.h"
+#include "TitleManager.h"
+#include "UserDirScope.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int GOODS = 150;
+const int COLUMNS = 40;
+const int FIRST_GOODS = 7; // the simulator's indices come first; stocks after them
+const char BENCH_GROUP[] = "测速抬头";
+
+int ReadOnline()
+{
+    return APPMODE_ONLINE;
+}
+
+void AppendHex(std::string& out, const BYTE* p, size_t n)
+{
+    static const char DIGITS[] = "0123456789abcdef";
+    for (size_t i = 0; i < n; ++i)
+    {
+        out += DIGITS[p[i] >> 4];
+        out += DIGITS[p[i] & 15];
+    }
+}
+
+int Fail(const char* pszWhat)
+{
+    printf("error: %s\n", pszWhat);
+    return 1;
+}
+
+double Percentile(std::vector<double> values, double fShare)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(fShare * double(values.size() - 1))];
+}
+
+// One push: the goods, the packet it carries, when it was handed to the
+// simulator and when its row was painted.
+struct Push
+{
+    WORD wGoodsId = 0;
+    int nPacket = 0;
+    double fSent = 0;
+    double fPainted = 0;
+};
+
+// Pushes handed over together at a time after the run's start.
+struct Batch
+{
+    double fAt = 0;
+    std::vector<int> pushes;
+    std::string strCommand;
+};
+
+// The frame with a stopwatch around its WM_RECV_DATA, and the probe that
+// matches each handled packet to its push and its painted row.
+class CBenchFrame : public CCoordinator
+{
+public:
+    bool m_bCapture = false;                  // keep the packets (the warm-up)
+    std::vector<std::vector<BYTE>> m_packets; // whole packets, header and body
+    std::vector<Push>* m_pPushes = nullptr;   // the run's pushes, in sending order
+    size_t m_nNext = 0;                       // the push the next packet carries
+    long m_nMismatched = 0;
+    std::vector<int> m_rowOfGoods;            // goods id -> row of the pane
+    std::vector<std::vector<int>> m_pending;  // row -> pushes handled, not yet painted
+    LONGLONG m_nTicks = 0;
+    long long m_nRecords = 0;
+
+    afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
+    {
+        const BYTE* p = CJxHollivar::IsValidReceiver(GpHollivar)
+                            ? reinterpret_cast<const BYTE*>(GpHollivar->GetData(BYTE(wParam >> 16)))
+                            : NULL;
+        if (p != NULL && p[0] == PACKET_CLASS_QUOTES)
+        {
+            const DWORD dwBody = DWORD(p[4]) | (DWORD(p[5]) << 8) | (DWORD(p[6]) << 16) | (DWORD(p[7]) << 24);
+            const BYTE* pBody = p + PACKET_HEADER_SIZE;
+            const WORD wGoodsId = WORD(pBody[3] | (pBody[4] << 8));
+            if (m_bCapture)
+                m_packets.emplace_back(p, p + PACKET_HEADER_SIZE + dwBody);
+            if (m_pPushes != nullptr && m_nNext < m_pPushes->size())
+            {
+                const size_t nPush = m_nNext++;
+                if ((*m_pPushes)[nPush].wGoodsId != wGoodsId)
+                    m_nMismatched++;
+                const int nRow = wGoodsId < m_rowOfGoods.size() ? m_rowOfGoods[wGoodsId] : 0;
+                if (nRow > 0)
+                    m_pending[size_t(nRow)].push_back(int(nPush));
+            }
+        }
+        LARGE_INTEGER t0, t1;
+        QueryPerformanceCounter(&t0);
+        LRESULT lResult = OnRecvData(wParam, lParam);
+        QueryPerformanceCounter(&t1);
+        m_nTicks += t1.QuadPart - t0.QuadPart;
+        return lResult;
+    }
+
+    static void OnCellDrawn(void* pContext, int nRow, int)
+    {
+        CBenchFrame* pFrame = static_cast<CBenchFrame*>(pContext);
+        if (nRow <= 0 || size_t(nRow) >= pFrame->m_pending.size() || pFrame->m_pending[size_t(nRow)].empty())
+            return;
+        const double fNow = bench::Now();
+        for (int nPush : pFrame->m_pending[size_t(nRow)])
+            (*pFrame->m_pPushes)[size_t(nPush)].fPainted = fNow;
+        pFrame->m_pending[size_t(nRow)].clear();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CBenchFrame, CCoordinator)
+    ON_MESSAGE(WM_RECV_DATA, OnTimedRecvData)
+END_MESSAGE_MAP()
+// clang-format on
+
+// The sender: hands each batch to the simulator at its time, on a thread of
+// its own with its own control connection.
+struct Sender
+{
+    int nPort = 0;
+    std::vector<Batch>* pBatches = nullptr;
+    std::vector<Push>* pPushes = nullptr;
+    double fStart = 0;
+    double fWorstLate = 0; // how far the sender itself ran behind its clock, seconds
+    bool bFailed = false;
+};
+
+DWORD WINAPI SendBatches(void* pParam)
+{
+    Sender& sender = *static_cast<Sender*>(pParam);
+    bench::CSimControl control;
+    if (!control.Open(sender.nPort))
+    {
+        sender.bFailed = true;
+        return 1;
+    }
+    for (const Batch& batch : *sender.pBatches)
+    {
+        const double fDue = sender.fStart + batch.fAt;
+        double fNow = bench::Now();
+        while (fNow < fDue)
+        {
+            ::Sleep(fDue - fNow > 0.002 ? 1 : 0);
+            fNow = bench::Now();
+        }
+        sender.fWorstLate = std::max(sender.fWorstLate, fNow - fDue);
+        for (int nPush : batch.pushes)
+            (*sender.pPushes)[size_t(nPush)].fSent = fNow;
+        if (control.Command(batch.strCommand).compare(0, 2, "OK") != 0)
+            sender.bFailed = true;
+    }
+    return 0;
+}
+
+// A run: its batches made into push-raw commands of whole link frames.
+void MakeCommands(std::vector<Batch>& batches, const std::vector<Push>& pushes,
+                  const std::vector<std::vector<BYTE>>& packets)
+{
+    for (Batch& batch : batches)
+    {
+        std::string strHex;
+        for (int nPush : batch.pushes)
+        {
+            const std::vector<BYTE>& packet = packets[size_t(pushes[size_t(nPush)].nPacket)];
+            BYTE header[LINK_HEADER_SIZE];
+            LinkWriteHeader(header, LINK_FRAME_PUSH, 0, 0, DWORD(packet.size()));
+            AppendHex(strHex, header, sizeof(header));
+            AppendHex(strHex, packet.data(), packet.size());
+        }
+        batch.strCommand = "push-raw bench " + strHex;
+    }
+}
+
+struct RunResult
+{
+    bool bComplete = false;
+    std::vector<double> latencies; // ms, in sending order
+    double fSenderLate = 0;        // ms
+};
+
+// Sends the batches and pumps the frame's messages until every push is painted.
+RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::vector<Push>& pushes,
+              const std::vector<std::vector<BYTE>>& packets)
+{
+    RunResult result;
+    MakeCommands(batches, pushes, packets);
+    pFrame->m_pPushes = &pushes;
+    pFrame->m_nNext = 0;
+    pFrame->m_nMismatched = 0;
+    for (std::vector<int>& pending : pFrame->m_pending)
+        pending.clear();
+    Sender sender;
+    sender.nPort = nPort;
+    sender.pBatches = &batches;
+    sender.pPushes = &pushes;
+    sender.fStart = bench::Now() + 0.05;
+    HANDLE hThread = ::CreateThread(NULL, 0, SendBatches, &sender, 0, NULL);
+    const double fLength = batches.empty() ? 0 : batches.back().fAt;
+    const DWORD dwTimeout = DWORD((fLength + 30.0) * 1000.0);
+    result.bComplete = testsupport::PumpUntil(
+        [&] {
+            return pFrame->m_nNext >= pushes.size() &&
+                   std::all_of(pushes.begin(), pushes.end(), [](const Push& push) { return push.fPainted > 0; });
+        },
+        dwTimeout);
+    ::WaitForSingleObject(hThread, INFINITE);
+    ::CloseHandle(hThread);
+    result.bComplete = result.bComplete && !sender.bFailed && pFrame->m_nMismatched == 0;
+    result.fSenderLate = sender.fWorstLate * 1000.0;
+    for (const Push& push : pushes)
+        result.latencies.push_back(push.fPainted > 0 ? (push.fPainted - push.fSent) * 1000.0 : 1e9);
+    pFrame->m_pPushes = nullptr;
+    return result;
+}
+
+// The packets captured for a goods, handed out in turn.
+struct PacketPool
+{
+    std::vector<std::vector<int>> byGoods; // goods id -> packet indexes
+    std::vector<size_t> next;
+    int Take(WORD wGoodsId)
+    {
+        std::vector<int>& list = byGoods[wGoodsId];
+        return list[next[wGoodsId]++ % list.size()];
+    }
+};
+
+// The frame's walk with only the first nSteps of its steps per record (1: the
+// decoder; 2: and the merge into the history cache; 3: and the index ticker;
+// 4: and the page), so that each step's cost is a difference of two walks.
+class CStepSink : public CQuoteWalkSink
+{
+public:
+    CStepSink(CCoordinator* pFrame, int nSteps) : m_pFrame(pFrame), m_nSteps(nSteps) {}
+
+    void InvalidateGoods(WORD wGoodsId, int nPeriod) override
+    {
+        if (GpGraphDataMgr != NULL)
+            GpGraphDataMgr->InvalidateGoods(wGoodsId, nPeriod);
+    }
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nLength,
+                                          int* pnSize) override
+    {
+        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nLength, pnSize);
+    }
+    void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
+    {
+        if (m_nSteps >= 2 && GpGraphDataMgr != NULL)
+            GpGraphDataMgr->MergeRealTimeData(nClass, nType, wGoodsId, nPeriod);
+    }
+    void SetStockBarQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange) override
+    {
+        if (m_nSteps >= 3)
+            m_pFrame->GetStockBar()->SetQuote(nType, pItem, nFlag, byExchange);
+    }
+    int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
+    {
+        return m_nSteps >= 4 ? m_pFrame->GetPage()->ReceiveData(byClass, byType, pRecord) : 0;
+    }
+
+private:
+    CCoordinator* m_pFrame;
+    int m_nSteps;
+};
+} // namespace
+
+int main()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CModalRecorder boxes;
+    CModalAnswerScope boxScope(&boxes);
+    testsupport::UserDirScope user(L"QuotePathBench", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage"});
+    if (!user.IsValid())
+        return Fail("no temporary folder");
+    std::string strError;
+    bench::CSimControl control;
+    const int nPort = bench::StartInfoSim(user, 60, control, strError);
+    if (nPort == 0)
+        return Fail(strError.c_str());
+
+    // The model from the simulator's master tables and prices.
+    CQuovexApp app;
+    free(const_cast<LPTSTR>(app.m_pszProfileName));
+    app.m_pszProfileName = _strdup((user.Path() + "\\App.ini").c_str());
+    Gf_SetAppModeReader(&ReadOnline);
+    Gf_CreateDataManagers();
+    std::vector<BYTE> goodsBytes = bench::FromHex(control.Command("table goods").substr(3));
+    const size_t nGoods = goodsBytes.size() / sizeof(CGoodsMainInfo);
+    if (nGoods < size_t(FIRST_GOODS + GOODS))
+        return Fail("too few goods in the simulator");
+    std::vector<CGoodsMainInfo> goods(nGoods);
+    memcpy(goods.data(), goodsBytes.data(), nGoods * sizeof(CGoodsMainInfo));
+    GpGoodsManager->SetAllGoods(goods.data(), WORD(nGoods));
+    std::vector<BYTE> exchangeBytes = bench::FromHex(control.Command("table exchanges").substr(3));
+    for (size_t i = 0; i + sizeof(CExchangeItem) <= exchangeBytes.size(); i += sizeof(CExchangeItem))
+    {
+        CExchangeItem item;
+        memcpy(&item, &exchangeBytes[i], sizeof(item));
+        char szName[sizeof(item.m_szName) + 1] = {};
+        memcpy(szName, item.m_szName, sizeof(item.m_szName));
+        GpExchangeManager->AddExchange(item.m_byCode, szName, item.m_byFutures);
+        GpExchangeManager->SetExchangeKind(item.m_byCode, item.m_byKind);
+        GpExchangeManager->SetTradeTime(item.m_byCode, item.m_wOpen1, item.m_wClose1, item.m_wOpen2, item.m_wClose2);
+    }
+    std::vector<BYTE> titleBytes = bench::FromHex(control.Command("table titles").substr(3));
+    if (titleBytes.size() < sizeof(CTitleItem) * COLUMNS)
+        return Fail("too few titles in the simulator");
+    GpTitleManager->SetTitles(reinterpret_cast<const CTitleItem*>(titleBytes.data()),
+                              int(titleBytes.size() / sizeof(CTitleItem)));
+    {
+        // The first price reply: every goods with the simulator's price record.
+        std::vector<char> reply(10, 0);
+        reply[0] = 'e';
+        reply[1] = 2;
+        for (size_t i = 0; i < nGoods; ++i)
+        {
+            std::vector<BYTE> quote = bench::FromHex(control.Command("quote " + std::to_string(goods[i].m_wGoodsId)).substr(3));
+            if (quote.size() != sizeof(CGoodsPriceItem))
+                return Fail("no price record");
+            reply.insert(reply.end(), quote.begin(), quote.end());
+        }
+        const DWORD dwLength = DWORD(reply.size());
+        memcpy(&reply[4], &dwLength, 4);
+        GpGoodsPriceManager->ProcessPriceReply(reply.data(), (unsigned long)reply.size());
+    }
+    CTitleGroupItem* pGroup = new CTitleGroupItem;
+    pGroup->m_strName = BENCH_GROUP;
+    const int nTitles = int(titleBytes.size() / sizeof(CTitleItem));
+    for (int t = 0, nAdded = 0; t < nTitles && nAdded < COLUMNS; t++)
+    {
+        const CTitleItem* pTitle = reinterpret_cast<const CTitleItem*>(titleBytes.data()) + t;
+        // The goods' code and name are the row heads.
+        if (pTitle->m_byTitleId <= 2)
+            continue;
+        pGroup->m_aIds.Add(WORD(pTitle->m_byTitleId));
+        nAdded++;
+    }
+    GpTitleGroups->AddGroup(pGroup);
+
+    // The frame with the language library's resources, the quote pane in its page.
+    HMODULE hLanguage = bench::LoadLanguageLibrary();
+    if (hLanguage == NULL)
+        return Fail("no language library");
+    CQuovexDoc* pDoc = new CQuovexDoc;
+    CBenchFrame* pFrame = new CBenchFrame;
+    if (!bench::MakeMainFrame(pFrame, pDoc))
+        return Fail("the frame was not made");
+    app.m_pMainWnd = pFrame;
+    // Room for every cell: 40 columns of 48 pixels, 151 rows of 15, with the bars.
+    const int cx = COLUMNS * 48 + 80, cy = (GOODS + 1) * 15 + 200;
+    // A popup without a sizing border may be larger than the screen.
+    pFrame->ModifyStyle(WS_OVERLAPPEDWINDOW, WS_POPUP);
+    pFrame->SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    CQuotePane* pPane = new CQuotePane;
+    CPane* pOld = pFrame->GetActivePane();
+    if (pOld == NULL || !pFrame->GetPage()->ReplacePane(pOld, pPane, pOld->GetStyle()))
+        return Fail("no quote pane in the page");
+    pPane->SetTitleGroup(BENCH_GROUP, TRUE);
+    for (int c = 1; c <= COLUMNS; c++)
+        pPane->m_grid.SetColWidth(c, 48);
+    CWordArray arIds;
+    for (int i = 0; i < GOODS; i++)
+        arIds.Add(WORD(FIRST_GOODS + i));
+    pPane->m_pItems->SetGoodsList(arIds);
+    pPane->m_nRows = GOODS;
+    pPane->m_grid.SetRowCount(GOODS + 1);
+    pPane->ApplyRowHeight(-1, GOODS);
+    pPane->m_nTopRow = 1;
+    pPane->CountVisibleRows();
+    pPane->BuildVisibleEntries();
+    pPane->RefreshQuotes();
+    pPane->m_grid.UpdateWindow();
+    if (pPane->m_nVisibleRows != GOODS)
+        printf("note: %d of %d rows visible\n", pPane->m_nVisibleRows, GOODS);
+    const int nShownColumns = pPane->m_grid.GetColumnCount() - 1;
+    if (nShownColumns != COLUMNS)
+        printf("note: %d of %d columns shown\n", nShownColumns, COLUMNS);
+    pFrame->m_rowOfGoods.assign(65536, 0);
+    for (int i = 0; i < GOODS; i++)
+        pFrame->m_rowOfGoods[size_t(FIRST_GOODS + i)] = i + 1;
+    pFrame->m_pending.resize(GOODS + 1);
+    pPane->m_grid.SetCellDrawnHook(&CBenchFrame::OnCellDrawn, pFrame);
+
+    // The push link to the frame.
+    if (!bench::ConnectPushLink(pFrame, nPort))
+        return Fail("no push link");
+
+    // Warm-up: the simulator's own moving prices, 20 packets of each goods,
+    // kept to be pushed again in the timed runs.
+    const int WARM_PER_GOODS = 20;
+    pFrame->m_bCapture = true;
+    for (int i = 0; i < GOODS; ++i)
+        control.Command("push-goods bench " + std::to_string(FIRST_GOODS + i) + " " + std::to_string(WARM_PER_GOODS));
+    if (!testsupport::PumpUntil([&] { return pFrame->m_packets.size() >= size_t(GOODS * WARM_PER_GOODS); }, 60000))
+        return Fail("not every warm-up packet arrived");
+    pFrame->m_bCapture = false;
+    PacketPool pool;
+    pool.byGoods.resize(65536);
+    pool.next.assign(65536, 0);
+    for (size_t i = 0; i < pFrame->m_packets.size(); ++i)
+    {
+        const BYTE* pBody = pFrame->m_packets[i].data() + PACKET_HEADER_SIZE;
+        pool.byGoods[WORD(pBody[3] | (pBody[4] << 8))].push_back(int(i));
+    }
+    int nGoodsTurn = 0;
+    auto addPush = [&](std::vector<Push>& pushes, Batch& batch)
+    {
+        Push push;
+        push.wGoodsId = WORD(FIRST_GOODS + (nGoodsTurn++ % GOODS));
+        push.nPacket = pool.Take(push.wGoodsId);
+        batch.pushes.push_back(int(pushes.size()));
+        pushes.push_back(push);
+    };
+
+    // 1. Latency at a light rate: 200 pushes a second for 3 s, one a command.
+    {
+        std::vector<Push> pushes;
+        std::vector<Batch> batches;
+        for (int n = 0; n < 600; ++n)
+        {
+            Batch batch;
+            batch.fAt = n / 200.0;
+            addPush(pushes, batch);
+            batches.push_back(batch);
+        }
+        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+        if (!result.bComplete)
+            printf("note: the light run did not see every push painted\n");
+        bench::Report("quotepath_median_ms", Percentile(result.latencies, 0.5), "ms");
+        bench::Report("quotepath_p99_ms", Percentile(result.latencies, 0.99), "ms");
+    }
+
+    // 2. A fixed offered rate of 2,000 pushes a second for 10 s, 10 pushes every
+    // 5 ms; the backlog is the worst push-to-paint time of the last second.
+    {
+        pFrame->m_nTicks = 0;
+        std::vector<Push> pushes;
+        std::vector<Batch> batches;
+        for (int n = 0; n < 2000; ++n)
+        {
+            Batch batch;
+            batch.fAt = n * 0.005;
+            for (int k = 0; k < 10; ++k)
+                addPush(pushes, batch);
+            batches.push_back(batch);
+        }
+        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+        if (!result.bComplete)
+            printf("note: the 2,000/s run did not see every push painted\n");
+        double fBacklog = 0;
+        for (size_t i = 0; i < pushes.size(); ++i)
+            if (batches.back().fAt - (pushes[i].fSent - pushes.front().fSent) <= 1.0)
+                fBacklog = std::max(fBacklog, result.latencies[i]);
+        bench::Report("quotepath_backlog_ms_at_2000", fBacklog, "ms");
+        bench::Report("quotepath_median_ms_at_2000", Percentile(result.latencies, 0.5), "ms");
+        bench::Report("quotepath_sender_late_ms_at_2000", result.fSenderLate, "ms");
+
+        // The frame's time per record in that run over the decoder alone on the same packets.
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        const double fFrame = double(pFrame->m_nTicks) / double(frequency.QuadPart);
+        long long nRecords = 0;
+        double fDecode = 1e30;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            nRecords = 0;
+            const double t0 = bench::Now();
+            for (const Push& push : pushes)
+            {
+                const std::vector<BYTE>& packet = pFrame->m_packets[size_t(push.nPacket)];
+                nRecords += GpGoodsPriceManager->ReceiveQuotePacket(packet.data() + PACKET_HEADER_SIZE,
+                                                                    int(packet.size() - PACKET_HEADER_SIZE));
+            }
+            fDecode = std::min(fDecode, bench::Now() - t0);
+        }
+        bench::Report("quotepath_frame_ns_per_record", fFrame * 1e9 / double(nRecords), "ns");
+        bench::Report("quotepath_decoder_ns_per_record", fDecode * 1e9 / double(nRecords), "ns");
+        bench::Report("frame_to_decoder_ratio", fFrame / fDecode, "x");
+    }
+
+    // 3. Market-open bursts: every goods of the page within 100 ms (15 every
+    // 10 ms), each second for 10 s; the worst backlog.
+    {
+        std::vector<Push> pushes;
+        std::vector<Batch> batches;
+        for (int nSecond = 0; nSecond < 10; ++nSecond)
+            for (int nSlice = 0; nSlice < 10; ++nSlice)
+            {
+                Batch batch;
+                batch.fAt = nSecond + nSlice * 0.01;
+                for (int k = 0; k < GOODS / 10; ++k)
+                    addPush(pushes, batch);
+                batches.push_back(batch);
+            }
+        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+        if (!result.bComplete)
+            printf("note: the burst run did not see every push painted\n");
+        bench::Report("quotepath_burst_backlog_ms", *std::max_element(result.latencies.begin(), result.latencies.end()),
+                      "ms");
+    }
+
+    // 4. Where the frame's time goes: the walk of every captured packet with
+    // one step more each time, best of three; the pane paints as it does.
+    {
+        double fSteps[7] = {0, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+        long long nRecords = 0;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+            for (int nSteps = 0; nSteps <= 5; ++nSteps)
+            {
+                CStepSink sink(pFrame, std::max(1, std::min(nSteps, 4)));
+                nRecords = 0;
+                const double t0 = bench::Now();
+                for (const std::vector<BYTE>& packet : pFrame->m_packets)
+                {
+                    // 0: the decoder alone, no packet notice to the page.
+                    if (nSteps > 0)
+                        pFrame->GetPage()->NotifyQuotePacket(FALSE);
+                    nRecords += Gf_WalkQuotePacket(packet.data() + PACKET_HEADER_SIZE,
+                                                   packet.size() - PACKET_HEADER_SIZE, sink);
+                    if (nSteps > 0)
+                        pFrame->GetPage()->NotifyQuotePacket(TRUE);
+                    // 5: and the pane's paint of the packet's cells, as when it came alone.
+                    if (nSteps == 5)
+                        pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
+                }
+                fSteps[nSteps + 1] = std::min(fSteps[nSteps + 1], bench::Now() - t0);
+                testsupport::PumpUntil([] { return false; }, 0);
+            }
+        const double fPer = 1e9 / double(nRecords);
+        bench::Report("quotepath_step_walk_decode_ns_per_record", fSteps[1] * fPer, "ns");
+        bench::Report("quotepath_step_packet_notice_ns_per_record", (fSteps[2] - fSteps[1]) * fPer, "ns");
+        bench::Report("quotepath_step_merge_ns_per_record", (fSteps[3] - fSteps[2]) * fPer, "ns");
+        bench::Report("quotepath_step_ticker_ns_per_record", (fSteps[4] - fSteps[3]) * fPer, "ns");
+        bench::Report("quotepath_step_page_ns_per_record", (fSteps[5] - fSteps[4]) * fPer, "ns");
+        bench::Report("quotepath_step_paint_ns_per_record", (fSteps[6] - fSteps[5]) * fPer, "ns");
+    }
+
+    // 5. What the pane's painting costs: a device context of the grid's
+    // window taken and given back, and one cell painted through it.
+    {
+        const int ROUNDS = 2000;
+        double t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            CDC* pDC = pPane->m_grid.GetDC();
+            pPane->m_grid.ReleaseDC(pDC);
+        }
+        bench::Report("quotepath_grid_dc_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        CDC* pDC = pPane->m_grid.GetDC();
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pPane->m_grid.RedrawCell(1 + n % GOODS, 1 + n % COLUMNS, pDC);
+        bench::Report("quotepath_grid_cell_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        pPane->m_grid.ReleaseDC(pDC);
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pPane->m_grid.SetItemText(1 + n % GOODS, 1 + n % COLUMNS, n % 2 ? "1234.5" : "1234.6");
+        bench::Report("quotepath_grid_text_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        // A latest price pushed alone for each goods in turn, painted as when it came alone.
+        auto pushLastPrices = [&]() {
+            const double fStart = bench::Now();
+            for (int n = 0; n < ROUNDS; ++n)
+            {
+                CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(WORD(FIRST_GOODS + n % GOODS));
+                pItem->m_byChangeCode = 6;
+                pPane->OnQuotePacket(FALSE);
+                pPane->OnReceive(6, pItem);
+                pPane->OnQuotePacket(TRUE);
+                pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
+            }
+            return (bench::Now() - fStart) * 1e6 / ROUNDS;
+        };
+        bench::Report("quotepath_pane_last_price_record_us", pushLastPrices(), "us");
+        pPane->m_grid.SetRedraw(FALSE);
+        bench::Report("quotepath_pane_last_price_record_unpainted_us", pushLastPrices(), "us");
+        pPane->m_grid.SetRedraw(TRUE);
+        pPane->RestoreFlashes();
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            pFrame->GetPage()->GetPaneAt(0, 0);
+        bench::Report("quotepath_page_pane_lookup_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            ::IsWindow(pPane->m_hWnd);
+        bench::Report("quotepath_is_window_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+            AfxGetMainWnd();
+        bench::Report("quotepath_main_window_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        t0 = bench::Now();
+        for (int n = 0; n < ROUNDS; ++n)
+        {
+            pFrame->GetPage()->NotifyQuotePacket(FALSE);
+            pFrame->GetPage()->NotifyQuotePacket(TRUE);
+        }
+        bench::Report("quotepath_packet_notice_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        testsupport::PumpUntil([] { return false; }, 0);
+    }
+
+    pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+    GpHollivar->StopNetReceive();
+    GpHollivar->FreeReceive();
+    delete GpHollivar;
+    GpHollivar = NULL;
+    app.m_pMainWnd = NULL;
+    pFrame->DestroyWindow();
+    delete pDoc;
+    control.Command("quit");
+    Gf_DestroyDataManagers();
+    Gf_SetAppModeReader(NULL);
+    AfxSetResourceHandle(NULL);
+    ::FreeLibrary(hLanguage);
+    g_szUserIniFile[0] = '\0';
+    g_szSysIniFile[0] = '\0';
+    return 0;
+}
