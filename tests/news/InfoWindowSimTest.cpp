@@ -14,6 +14,7 @@
 #include "FrameToolServices.h"
 #include "MainFrameFixture.h"
 #include "NeighbourServices.h"
+#include "NewsDirectory.h"
 #include "NewsServices.h"
 #include "ShellSettings.h"
 #include "SimRequests.h"
@@ -84,6 +85,10 @@ protected:
         m_savedNeighbours = g_NeighbourServices;
         m_nSavedOs = g_nOsVersion;
         g_nOsVersion = 5;
+        // The frame loads the saved news queries too: none.
+        InitNewsDirectory();
+        ASSERT_TRUE(
+            testsupport::WriteWholeFile(m_user->WidePathOf(L"Data\\News\\Config\\query.dat"), std::string(2, '\0')));
         Gf_InstallNewsServices();
         g_NeighbourServices.pfnDeleteCompanyDialogs = Gf_DeleteStkInfoDlg;
         m_bBoxesExpected = true;

@@ -40,8 +40,15 @@ int wmain(int argc, wchar_t** argv)
     };
     const programdriver::Run run =
         programdriver::RunProgram(strProgram, L"", strFolder, dwShowMs + 120000, onIdle, nullptr, &dwProcessId);
+    // The box texts are Chinese: written as UTF-8 bytes, which the console passes on unchanged.
     for (const auto& box : run.boxes)
-        fwprintf(stderr, L"QuovexDemoDriver: a message box: %ls\n", box.strText.c_str());
+    {
+        const int nBytes = WideCharToMultiByte(CP_UTF8, 0, box.strText.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string strUtf8(nBytes > 0 ? nBytes : 1, '\0');
+        if (nBytes > 0)
+            WideCharToMultiByte(CP_UTF8, 0, box.strText.c_str(), -1, &strUtf8[0], nBytes, nullptr, nullptr);
+        fprintf(stderr, "QuovexDemoDriver: a message box: %s\n", strUtf8.c_str());
+    }
     if (!run.bStarted)
     {
         fwprintf(stderr, L"QuovexDemoDriver: %ls did not start\n", strProgram.c_str());
