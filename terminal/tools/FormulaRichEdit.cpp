@@ -116,6 +116,7 @@ BEGIN_MESSAGE_MAP(CFormulaRichEdit, CRichEditCtrl)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_WM_GETDLGCODE()
     ON_WM_CHAR()
+    ON_WM_KEYDOWN()
     ON_WM_RBUTTONUP()
     ON_COMMAND(ID_FORMULA_EDIT_COPY, OnEditCopy)
     ON_COMMAND(ID_FORMULA_EDIT_PASTE, OnEditPaste)
@@ -254,7 +255,9 @@ void CFormulaRichEdit::InitFormat()
     cf.dwMask = CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_BOLD | CFM_PROTECTED;
     cf.dwEffects = CFE_PROTECTED;
     cf.yHeight = 200;
-    cf.bCharSet = 238;
+    // The GB 2312 character set: with character set 238 (Central European)
+    // Wine's rich edit draws no Chinese text at all in this face.
+    cf.bCharSet = GB2312_CHARSET;
     strcpy(cf.szFaceName, "Courier New");
     SetDefaultCharFormat(cf);
 
@@ -491,7 +494,7 @@ LRESULT CFormulaRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 RecordEdit(KindOfTrigger(message, wParam));
             break;
         case WM_KEYDOWN:
-            if (!KeyLeavesTextAlone(UINT(wParam)))
+            if (!KeyLeavesTextAlone(UINT(wParam)) && !(wParam == VK_TAB && IsKeyHeld(VK_CONTROL)))
                 RecordEdit(KindOfTrigger(message, wParam));
             break;
         case EM_REPLACESEL:
@@ -598,22 +601,27 @@ UINT CFormulaRichEdit::OnGetDlgCode()
 
 void CFormulaRichEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == '\t')
+    if (nChar == '\t' && !IsKeyHeld(VK_CONTROL))
     {
-        if (!IsKeyHeld(VK_CONTROL))
-        {
-            ReplaceSel("\t", TRUE);
-            return;
-        }
-        // Ctrl+Tab leaves the control, as Tab does in other fields.
-        CWnd* pParent = GetParent();
-        if (pParent != NULL)
-        {
-            pParent->SendMessage(WM_NEXTDLGCTL, IsKeyHeld(VK_SHIFT) ? 1 : 0, 0);
-            return;
-        }
+        ReplaceSel("\t", TRUE);
+        return;
     }
+    if (nChar == '\t' && GetParent() != NULL)
+        return; // Ctrl+Tab: its key moved the focus
     CRichEditCtrl::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CFormulaRichEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // Ctrl+Tab leaves the control, as Tab does in other fields (the control
+    // asks the dialog manager for every key).
+    CWnd* pParent = GetParent();
+    if (nChar == VK_TAB && IsKeyHeld(VK_CONTROL) && pParent != NULL)
+    {
+        pParent->SendMessage(WM_NEXTDLGCTL, IsKeyHeld(VK_SHIFT) ? 1 : 0, 0);
+        return;
+    }
+    CRichEditCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CFormulaRichEdit::OnRButtonUp(UINT /*nFlags*/, CPoint point)

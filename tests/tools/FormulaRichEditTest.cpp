@@ -229,18 +229,22 @@ TEST_F(FormulaRichEditTest, PasteRecoloursFromItsStartToTheEndOfItsLastLine)
 
 TEST_F(FormulaRichEditTest, PasteAfterCutRecoloursTheLineTheTextLeft)
 {
-    m_edit.SetWindowText("MA CROSS\r\nzz\r\nq ");
+    // The paste leaves a caret, so the moved text counts as pasted from the
+    // line it left: everything from there to the paste's line is recoloured.
+    m_edit.SetWindowText("MA CROSS\r\nzz\r\nq \r\nMA");
     m_edit.SetSel(3, 8);
     m_edit.SendMessage(WM_CUT);
     EXPECT_EQ("kk.", Classes(0, 3));
-    Mark(0, 2);  // the line the text left
-    Mark(4, 6);  // a line no edit touches
+    EXPECT_EQ(FORMULA_EDIT_CUT, m_edit.GetPendingKind());
+    Mark(0, 2);   // the line the text left
+    Mark(10, 12); // a line after the paste
     m_edit.SetSel(9, 9);
     m_edit.SendMessage(WM_PASTE);
     CString strText = Text();
     strText.Replace("\r\n", "\r");
-    EXPECT_EQ("MA \rzz\rq CROSS", std::string(strText));
-    EXPECT_EQ("kk..mm...kkkkk", Classes());
+    EXPECT_EQ("MA \rzz\rq CROSS\rMA", std::string(strText));
+    EXPECT_EQ("kk.......kkkkk.mm", Classes());
+    EXPECT_EQ(FORMULA_EDIT_NONE, m_edit.GetPendingKind());
 
     // A paste that follows a typed character is a plain paste.
     m_edit.SetWindowText("MA\r\nq");
@@ -336,5 +340,72 @@ TEST_F(FormulaRichEditTest, ByteOffsetsSelectExactlyTheToken)
     EXPECT_EQ(nByte, CFormulaRichEdit::ByteOffsetFromChar(strText, nStart));
     // An offset inside a Chinese character gives that character.
     EXPECT_EQ(1, CFormulaRichEdit::CharFromByteOffset(CString("'收盘"), 2));
+}
+} // namespace
+
+namespace
+{
+// The pixels the control shows, read from the screen after it painted.
+std::vector<COLORREF> Shown(CWnd& wnd)
+{
+    wnd.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    CRect rect;
+    wnd.GetClientRect(&rect);
+    HDC hDC = ::GetDC(wnd.m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 120; x++)
+            pixels.push_back(::GetPixel(hDC, x, y));
+    ::ReleaseDC(wnd.m_hWnd, hDC);
+    return pixels;
+}
+
+size_t Inked(const std::vector<COLORREF>& pixels)
+{
+    size_t n = 0;
+    for (COLORREF cr : pixels)
+        n += cr != RGB(255, 255, 255) ? 1 : 0;
+    return n;
+}
+
+TEST_F(FormulaRichEditTest, ChineseTextShowsInTheField)
+{
+    m_host.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    m_edit.SetWindowText("");
+    std::vector<COLORREF> blank = Shown(m_edit);
+    m_edit.SetWindowText("ABCDEF");
+    std::vector<COLORREF> latin = Shown(m_edit);
+    EXPECT_GT(Inked(latin), Inked(blank) + 20);
+    m_edit.SetWindowText("收盘价");
+    std::vector<COLORREF> first = Shown(m_edit);
+    m_edit.SetWindowText("均线指");
+    std::vector<COLORREF> second = Shown(m_edit);
+    // Missing glyphs draw nothing or the same boxes for every character.
+    EXPECT_GT(Inked(first), Inked(blank) + 20);
+    EXPECT_NE(first, second);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FormulaRichEditTest, InitFormatSetsFaceTabsProtectionAndEvents)
+{
+    CHARFORMAT cf;
+    memset(&cf, 0, sizeof(cf));
+    cf.cbSize = sizeof(cf);
+    m_edit.GetDefaultCharFormat(cf);
+    EXPECT_STREQ("Courier New", cf.szFaceName);
+    EXPECT_EQ(200, cf.yHeight);
+    EXPECT_TRUE(cf.dwEffects & CFE_PROTECTED);
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    PARAFORMAT pf;
+    memset(&pf, 0, sizeof(pf));
+    pf.cbSize = sizeof(pf);
+    m_edit.GetParaFormat(pf);
+    ASSERT_EQ(32, pf.cTabCount);
+    EXPECT_EQ(288, pf.rgxTabs[0]);
+    EXPECT_EQ(32 * 288, pf.rgxTabs[31]);
+    const DWORD dwEvents = ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED;
+    EXPECT_EQ(dwEvents, DWORD(m_edit.GetEventMask()) & dwEvents);
 }
 } // namespace
