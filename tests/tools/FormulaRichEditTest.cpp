@@ -7,6 +7,7 @@
 #include "Dialog.h"
 #include "FormulaIds.h"
 #include "LanguageScope.h"
+#include "MessagePump.h"
 #include "Menu.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,7 @@ const COLORREF NUMBER = RGB(255, 0, 128); // apart from strings, so that the cla
 const COLORREF KEYWORD = RGB(0, 0, 255);
 const COLORREF MARKER = RGB(200, 0, 0);
 
-void PumpDialog(HWND hDlg)
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-    {
-        if (!::IsDialogMessageW(hDlg, &msg))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
+using testsupport::PumpDialog;
 
 void SetClipboardText(const wchar_t* pszText)
 {
