@@ -14,4 +14,18 @@ namespace testsupport
 bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000);
 // Dispatches this thread's messages for a while.
 void PumpFor(DWORD dwMs);
+// Runs this thread's queued messages through the dialog manager of hDlg, as
+// a modal loop does (keys reach a dialog's controls through IsDialogMessage).
+inline void PumpDialog(HWND hDlg)
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+    {
+        if (!::IsDialogMessageW(hDlg, &msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
 }

@@ -5,6 +5,7 @@
 
 #include "AlarmIds.h"
 #include "LanguageScope.h"
+#include "MessagePump.h"
 #include "ModalAnswerer.h"
 #include "Profile.h"
 #include "SendMail.h"
@@ -18,20 +19,7 @@
 
 namespace
 {
-// Runs this thread's queued messages through the dialog manager of hDlg, as
-// the modal loop does.
-void PumpDialog(HWND hDlg)
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-    {
-        if (!::IsDialogMessageW(hDlg, &msg))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
+using testsupport::PumpDialog;
 
 // A key pressed on the focused control, through the dialog manager.
 void PressKey(HWND hDlg, HWND hControl, UINT vk)
