@@ -87,15 +87,6 @@ void CDulVolumeGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* 
     *pfMax += (*pfMax - *pfMin) / 30;
 }
 
-int CDulVolumeGraph::ValueY(float fValue)
-{
-    AnalysisPoint point;
-    point.m_fValue = fValue;
-    POINT pt = {0, 0};
-    ValueToY(&point, &pt, 1, 2);
-    return pt.y;
-}
-
 void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     if (m_nLastIndex < m_nFirstIndex || pDC == NULL)

@@ -207,15 +207,27 @@ void CGraph::DeleteOverlays()
 void CGraph::RemoveAllLines()
 {
     for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
-    {
-        for (INT_PTR i = 0; i < m_arrLinePoints[k].GetSize(); i++)
-            Gf_FreeAnalysisBlock(m_arrLinePoints[k][i]);
-        for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
-            Gf_FreeAnalysisBlock(m_arrLineRecords[k][i]);
-        m_arrLinePoints[k].RemoveAll();
-        m_arrLineFlags[k].RemoveAll();
-        m_arrLineRecords[k].RemoveAll();
-    }
+        FreeLinesOfKind(k);
+}
+
+void CGraph::FreeLinesOfKind(int k)
+{
+    for (INT_PTR i = 0; i < m_arrLinePoints[k].GetSize(); i++)
+        Gf_FreeAnalysisBlock(m_arrLinePoints[k][i]);
+    for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
+        Gf_FreeAnalysisBlock(m_arrLineRecords[k][i]);
+    m_arrLinePoints[k].RemoveAll();
+    m_arrLineFlags[k].RemoveAll();
+    m_arrLineRecords[k].RemoveAll();
+}
+
+int CGraph::ValueY(float fValue)
+{
+    AnalysisPoint point;
+    point.m_fValue = fValue;
+    POINT pt = {0, 0};
+    ValueToY(&point, &pt, 1, 2);
+    return pt.y;
 }
 
 CGraph* CGraph::GetOverlay(int nIndex) const

@@ -470,7 +470,14 @@ protected:
     int BeginFigure(CDC* pDC, COLORREF crMask, CPen& pen, CPen** ppOldPen);
     void EndFigure(CDC* pDC, int nSaved, CPen* pOldPen);
     // Handles of a highlighted line at the points, into the pane's handle rectangles.
-    void DrawHandles(CDC* pDC, const POINT* pPoints, const int* pSlots, int nCount);
+    void DrawHandles(CDC* pDC, const POINT* pPoints, int nCount);
+    // Drawing: handles when highlighted, the frame ended, 0; hit test: nResult.
+    int FinishFigure(CDC* pDC, BOOL bDraw, int nHighlight, const POINT* pHandles, int nHandles, int nSaved,
+                     CPen* pOldPen, int nResult);
+    // Frees and empties the three lists of list index k.
+    void FreeLinesOfKind(int k);
+    // The y of a value (the value-to-screen conversion).
+    int ValueY(float fValue);
     // A logical line drawn; in hit-test mode whether the hit point is near it.
     BOOL FigureLine(CDC* pDC, BOOL bDraw, const CPoint& ptHitLogical, POINT a, POINT b);
     // Printing without colour: texts, grid, axes and frame are black.

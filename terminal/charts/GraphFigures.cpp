@@ -114,6 +114,17 @@ int CGraph::BeginFigure(CDC* pDC, COLORREF crMask, CPen& pen, CPen** ppOldPen)
     return nSaved;
 }
 
+int CGraph::FinishFigure(CDC* pDC, BOOL bDraw, int nHighlight, const POINT* pHandles, int nHandles, int nSaved,
+                         CPen* pOldPen, int nResult)
+{
+    if (!bDraw)
+        return nResult;
+    if (nHighlight)
+        DrawHandles(pDC, pHandles, nHandles);
+    EndFigure(pDC, nSaved, pOldPen);
+    return 0;
+}
+
 void CGraph::EndFigure(CDC* pDC, int nSaved, CPen* pOldPen)
 {
     if (pOldPen != NULL)
@@ -121,7 +132,7 @@ void CGraph::EndFigure(CDC* pDC, int nSaved, CPen* pOldPen)
     pDC->RestoreDC(nSaved);
 }
 
-void CGraph::DrawHandles(CDC* pDC, const POINT* pPoints, const int* pSlots, int nCount)
+void CGraph::DrawHandles(CDC* pDC, const POINT* pPoints, int nCount)
 {
     CBrush brush;
     brush.CreateSolidBrush((m_crMark ^ m_crBack) & 0xFFFFFF);
@@ -131,8 +142,8 @@ void CGraph::DrawHandles(CDC* pDC, const POINT* pPoints, const int* pSlots, int 
     {
         const POINT& pt = pPoints[i];
         pDC->PatBlt(pt.x - h, pt.y + h, HANDLE_SIZE, -HANDLE_SIZE, PATINVERT);
-        if (m_pPane != NULL && pSlots[i] >= 0 && pSlots[i] < 3)
-            m_pPane->m_rcLineHandle[pSlots[i]].SetRect(pt.x - h, pt.y + h, pt.x + h, pt.y - h);
+        if (m_pPane != NULL && i < 3)
+            m_pPane->m_rcLineHandle[i].SetRect(pt.x - h, pt.y + h, pt.x + h, pt.y - h);
     }
     pDC->SelectObject(pOldBrush);
 }
@@ -167,13 +178,7 @@ int CGraph::DrawTrendLine(CDC* pDC, const POINT* pPoints, const CRect& rcStretch
     CPen* pOldPen = NULL;
     int nSaved = BeginFigure(pDC, bInside ? MASK_INSIDE : MASK_OUTSIDE, pen, &pOldPen);
     FigureLine(pDC, TRUE, ptLogical, a, b);
-    if (nHighlight)
-    {
-        const int slots[2] = {0, 1};
-        DrawHandles(pDC, pPoints, slots, 2);
-    }
-    EndFigure(pDC, nSaved, pOldPen);
-    return 0;
+    return FinishFigure(pDC, TRUE, nHighlight, pPoints, 2, nSaved, pOldPen, 0);
 }
 
 int CGraph::DrawParallelLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
@@ -190,10 +195,7 @@ int CGraph::DrawParallelLines(CDC* pDC, const POINT* pPoints, const CRect& rcStr
     {
         nSaved = BeginFigure(pDC, MASK_OUTSIDE, pen, &pOldPen);
         if (nHighlight)
-        {
-            const int slots[3] = {0, 1, 2};
-            DrawHandles(pDC, pPoints, slots, 3);
-        }
+            DrawHandles(pDC, pPoints, 3);
     }
     POINT d[3];
     ToDevice(pDC, pPoints, d, 3);
@@ -287,17 +289,7 @@ int CGraph::DrawGannFan(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, 
         nResult = FigureLine(pDC, bDraw, ptLogical, origin, ToLogical(pDC, x1, nDir < 0 ? rc.top : rc.bottom));
     if (!nResult)
         nResult = FigureLine(pDC, bDraw, ptLogical, origin, ToLogical(pDC, rc.right, y1));
-    if (bDraw)
-    {
-        if (nHighlight)
-        {
-            const int slots[2] = {0, 1};
-            DrawHandles(pDC, pPoints, slots, 2);
-        }
-        EndFigure(pDC, nSaved, pOldPen);
-        return 0;
-    }
-    return nResult;
+    return FinishFigure(pDC, bDraw, nHighlight, pPoints, 2, nSaved, pOldPen, nResult);
 }
 
 int CGraph::DrawGoldenSection(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, BOOL bLabels, int nHighlight,
@@ -344,20 +336,12 @@ int CGraph::DrawGoldenSection(CDC* pDC, const POINT* pPoints, const CRect& rcStr
         pDC->DrawText(szPercent, -1, &rcText, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
         pDC->DrawText(szValue, -1, &rcText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
     }
-    if (bDraw)
-    {
-        if (nHighlight)
-        {
-            const int slots[3] = {0, 1, 2};
-            DrawHandles(pDC, pPoints, slots, 3);
-        }
-        EndFigure(pDC, nSaved, pOldPen);
-    }
+    nResult = FinishFigure(pDC, bDraw, nHighlight, pPoints, 3, nSaved, pOldPen, nResult);
     pDC->SetBkMode(nOldMode);
     if (pOldFont != NULL)
         pDC->SelectObject(pOldFont);
     pDC->SetTextColor(crOldText);
-    return bDraw ? 0 : nResult;
+    return nResult;
 }
 
 int CGraph::DrawSpeedLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
@@ -384,17 +368,7 @@ int CGraph::DrawSpeedLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretc
         ExtendLineToRect(sx1, sy1, sx2, sy2, rc.left, rc.top, rc.right, rc.bottom);
         nResult = FigureLine(pDC, bDraw, ptLogical, pPoints[0], ToLogical(pDC, sx2, sy2));
     }
-    if (bDraw)
-    {
-        if (nHighlight)
-        {
-            const int slots[2] = {0, 1};
-            DrawHandles(pDC, pPoints, slots, 2);
-        }
-        EndFigure(pDC, nSaved, pOldPen);
-        return 0;
-    }
-    return nResult;
+    return FinishFigure(pDC, bDraw, nHighlight, pPoints, 2, nSaved, pOldPen, nResult);
 }
 
 int CGraph::DrawCycleLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
@@ -441,19 +415,9 @@ int CGraph::DrawCycleLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretc
         nUsed++;
         nOffset += nNext;
     }
-    if (bDraw)
-    {
-        if (nHighlight)
-        {
-            const int slots[1] = {0};
-            DrawHandles(pDC, &pPoints[1], slots, 1);
-            if (m_pPane != NULL)
-                m_pPane->m_rcLineHandle[1].SetRectEmpty();
-        }
-        EndFigure(pDC, nSaved, pOldPen);
-        return 0;
-    }
-    return nResult;
+    if (bDraw && nHighlight && m_pPane != NULL)
+        m_pPane->m_rcLineHandle[1].SetRectEmpty();
+    return FinishFigure(pDC, bDraw, nHighlight, &pPoints[1], 1, nSaved, pOldPen, nResult);
 }
 
 int CGraph::DrawReservedLine(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,

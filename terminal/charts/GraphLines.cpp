@@ -201,13 +201,7 @@ void CGraph::RemoveAnalysisLines(int nKind)
             for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
                 DrawAnalysisLine(dc.Get(), nKind, (int)i, 0);
     }
-    for (INT_PTR i = 0; i < m_arrLinePoints[k].GetSize(); i++)
-        Gf_FreeAnalysisBlock(m_arrLinePoints[k][i]);
-    for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
-        Gf_FreeAnalysisBlock(m_arrLineRecords[k][i]);
-    m_arrLinePoints[k].RemoveAll();
-    m_arrLineFlags[k].RemoveAll();
-    m_arrLineRecords[k].RemoveAll();
+    FreeLinesOfKind(k);
     m_dwLineKinds &= ~(DWORD)nKind;
     if (m_byCurLineKind == nKind)
     {

@@ -270,15 +270,6 @@ void COXGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, 
     m_fMinValue = *pfMin;
 }
 
-int COXGraph::ValueY(float fValue)
-{
-    AnalysisPoint point;
-    point.m_fValue = fValue;
-    POINT pt = {0, 0};
-    ValueToY(&point, &pt, 1, 2);
-    return pt.y;
-}
-
 void COXGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     if (pDC == NULL)

@@ -59,7 +59,5 @@ public:
 
 protected:
     void CommonOXConstruct();
-    // The column's x stepping and value-to-screen y.
-    int ValueY(float fValue);
     static CPoint s_ptLastTip;
 };
