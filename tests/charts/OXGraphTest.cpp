@@ -229,3 +229,81 @@ TEST_F(OXGraphTest, ValueTextGivesTheColumnsTimesAndValues)
     m_pGraph->GetValueText(nullptr, &strText);
     EXPECT_STREQ(strText, "从1/0:0到4/0:0 10.00 10.80");
 }
+
+namespace
+{
+// A point-and-figure chart over its own records in place of the history cache.
+class CRecordsOX : public COXGraph
+{
+public:
+    CRecordsOX(const CRect& rect, CGraphPane* pPane) : COXGraph(rect, pPane) {}
+    std::vector<CPeriodRecord> m_records;
+    int m_nBuilds = 0;
+    void* GetPeriodData(int* pnLast, WORD* pwCount) override
+    {
+        int n = (int)m_records.size();
+        int nCount = *pwCount < n ? *pwCount : n;
+        *pwCount = (WORD)nCount;
+        *pnLast = -1;
+        return nCount > 0 ? &m_records[n - nCount] : nullptr;
+    }
+    void CalcRecord(void* pRecords, float* pOut, int nPeriod, int* pnIndex, int nIndex, int nCount) override
+    {
+        m_nBuilds++;
+        COXGraph::CalcRecord(pRecords, pOut, nPeriod, pnIndex, nIndex, nCount);
+    }
+};
+} // namespace
+
+TEST_F(OXGraphTest, RebuiltWhenNotCurrentAndFromAdjustedPricesInExRightsMode)
+{
+    CRecordsOX ox(CRect(0, 400, 600, 0), m_pPane);
+    ox.m_wDecimals = 2;
+    ox.m_fBoxSize = 0.25f;
+    ox.m_records = {Bar(T0, 10.0f, 9.0f, 9.0f, 10.0f), Bar(T0 + 86400, 10.0f, 10.0f, 10.0f, 10.0f),
+                    Bar(T0 + 2 * 86400, 12.0f, 11.0f, 11.0f, 12.0f)};
+    ox.m_nFirstIndex = -2;
+    ox.m_nLastIndex = -1;
+    float fMax = 0.0f, fMin = GRAPH_EMPTY_MIN;
+    ox.ReadData(nullptr, 2, 1440, &fMax, &fMin);
+    EXPECT_EQ(ox.m_nBuilds, 1);
+    EXPECT_FLOAT_EQ(fMax, 12.0f + (12.0f - 9.0f) / 30);
+    // Current: read back, not built again.
+    ox.ReadData(nullptr, 2, 1440, &fMax, &fMin);
+    EXPECT_EQ(ox.m_nBuilds, 1);
+    // Another period, the dirty flag, the pane's reload flag: built again.
+    ox.ReadData(nullptr, 2, 7200, &fMax, &fMin);
+    EXPECT_EQ(ox.m_nBuilds, 2);
+    m_pPane->m_bRecalcValues = TRUE;
+    ox.ReadData(nullptr, 2, 7200, &fMax, &fMin);
+    EXPECT_EQ(ox.m_nBuilds, 3);
+    m_pPane->m_bRecalcValues = FALSE;
+
+    // Unadjusted: one rising column 9.00 -> 12.00.
+    int nLast = -1;
+    WORD wCount = 3;
+    ox.m_nFirstIndex = -3;
+    ox.ReadData(nullptr, 3, 1440, &fMax, &fMin);
+    EXPECT_EQ(ox.GetCachedGroups(), 1u);
+    // Forward mode with one event between records 1 and 2: cash 10 per ten shares, previous close 10.00,
+    // factor 0.9: record 1 falls to 8.99 (truncated), a turn of four boxes; record 2 turns back up.
+    ox.m_wPowerGoodsId = ox.GetGoodsId();
+    ox.m_wPowerNum = 1;
+    ox.m_pPowerData = new PowerRecord[1];
+    ox.m_pPowerData[0].m_tmExRights = T0 + 86400 + 3600;
+    ox.m_pPowerData[0].m_fCash = 10.0f;
+    m_pPane->m_byPowerMode = 1;
+    m_pPane->m_bRecalcValues = TRUE; // the mode changed: the pane asks for a reload
+    ox.ReadData(nullptr, 3, 1440, &fMax, &fMin);
+    m_pPane->m_bRecalcValues = FALSE;
+    ASSERT_EQ(ox.GetCachedGroups(), 3u);
+    const float* p = ox.ReadCache(7, 1440, &nLast, &wCount, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p[0], 9.0f);
+    EXPECT_FLOAT_EQ(p[1], 10.0f);
+    EXPECT_NEAR(p[4], 8.99f, 0.011f);
+    EXPECT_NEAR(p[5], 8.99f, 0.011f);
+    EXPECT_FLOAT_EQ(p[8], 11.0f);
+    EXPECT_FLOAT_EQ(p[9], 12.0f);
+    EXPECT_EQ(ox.m_records[1].m_nLow, 1000); // the records stay as they are: a copy is adjusted
+}
