@@ -8,6 +8,7 @@
 #include <math.h>
 
 using namespace charttest;
+using testsupport::CDrawingRecorder;
 
 namespace
 {
@@ -306,4 +307,46 @@ TEST_F(OXGraphTest, RebuiltWhenNotCurrentAndFromAdjustedPricesInExRightsMode)
     EXPECT_FLOAT_EQ(p[8], 11.0f);
     EXPECT_FLOAT_EQ(p[9], 12.0f);
     EXPECT_EQ(ox.m_records[1].m_nLow, 1000); // the records stay as they are: a copy is adjusted
+}
+
+TEST_F(OXGraphTest, TimeAxisLabelsYearThenMonths)
+{
+    CRecordsOX ox(CRect(0, 400, 600, 0), m_pPane);
+    ox.m_wDecimals = 2;
+    // A turn on every record, ten days apart: one column per record.
+    for (int i = 0; i < 40; i++)
+    {
+        float fLow = 10.0f, fHigh = 12.0f;
+        ox.m_records.push_back(Bar(T0 + i * 10 * 86400, fHigh, fLow, i % 2 ? fHigh : fLow, i % 2 ? fLow : fHigh));
+    }
+    ox.m_rectPlot = CRect(10, 390, 590, 40);
+    ox.m_nFirstIndex = -40;
+    ox.m_nLastIndex = -1;
+    ox.m_fBarWidth = 580.0f / 40;
+    float fMax = 0.0f, fMin = GRAPH_EMPTY_MIN;
+    ox.ReadData(nullptr, 40, 1440, &fMax, &fMin);
+    ASSERT_EQ(ox.GetCachedGroups(), 40u);
+    ox.SetShowTimeAxis(TRUE);
+    CDrawingRecorder recorder;
+    CDC dc;
+    dc.Attach(recorder.Begin());
+    m_pPane->PrepareDC(&dc);
+    int nResult = ox.DrawTimeAxis(&dc, nullptr, 0);
+    dc.Detach();
+    recorder.End();
+    EXPECT_EQ(nResult, 2 * m_pPane->GetStyleValue(15) + 2);
+    std::vector<std::string> texts = recorder.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    // The first label gives year and month of its column's end time, the later ones months that change.
+    EXPECT_EQ(texts[0].find('/'), 2u);
+    int nPrevMonth = atoi(texts[0].substr(3).c_str());
+    for (size_t i = 1; i < texts.size(); i++)
+    {
+        // A new year is written "yy/m" again, every other label is the month alone.
+        size_t nSlash = texts[i].find('/');
+        int nMonth = atoi(texts[i].c_str() + (nSlash == std::string::npos ? 0 : nSlash + 1));
+        EXPECT_EQ(nSlash != std::string::npos, nMonth < nPrevMonth) << texts[i];
+        EXPECT_NE(nMonth, nPrevMonth) << texts[i];
+        nPrevMonth = nMonth;
+    }
 }
