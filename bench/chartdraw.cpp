@@ -356,8 +356,8 @@ int main()
     bench::Report("chartdraw_newest_bar", fNewest, "ms");
     bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
 
-    // A point-and-figure chart over 20,000 day records turning on every record,
-    // 2,000 columns shown: a redraw from its current cache against a full rebuild.
+    // A point-and-figure chart over 20,000 day records turning on every record
+    // (a rising market with swings of five boxes), 2,000 columns shown: a redraw from its current cache against a full rebuild.
     {
         const int OX_RECORDS = 20000, OX_VISIBLE = 2000, OX_ROUNDS = 20;
         CBenchOX ox(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 0), pPane);
@@ -367,9 +367,10 @@ int main()
         {
             CPeriodRecord& r = ox.m_records[i];
             r.m_time = 946684800 + i * 86400;
-            int nBase = 1000 + (i % 50) * 3;
+            // A steady rise (5 cents a record) with swings of 25 cents: a turn on every record.
+            int nBase = 1000 + 5 * i;
             r.m_nLow = nBase;
-            r.m_nHigh = nBase + 100;
+            r.m_nHigh = nBase + 25;
             r.m_nOpen = i % 2 ? r.m_nHigh : r.m_nLow;
             r.m_nClose = i % 2 ? r.m_nLow : r.m_nHigh;
         }

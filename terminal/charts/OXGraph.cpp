@@ -283,9 +283,17 @@ void COXGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     int nSaved = pDC->SaveDC();
     pDC->IntersectClipRect(&m_rectPlot);
     m_byDirection = byDirection;
+    // One pen per direction for all columns.
+    const BOOL bPrinting = pDC->IsPrinting();
+    CPen penUp(PS_SOLID, 0, bPrinting ? RGB(0, 0, 0) : m_crUpColumn);
+    CPen penDown(PS_SOLID, 0, bPrinting ? RGB(0, 0, 0) : m_crDownColumn);
+    m_pUpPen = &penUp;
+    m_pDownPen = &penDown;
     float x = (float)m_rectPlot.left;
     for (int i = 0; i < wCount; i++, x += m_fBarWidth)
         DrawRecord(pDC, x, pValues + 4 * i, 0);
+    m_pUpPen = NULL;
+    m_pDownPen = NULL;
     pDC->RestoreDC(nSaved);
 }
 
@@ -322,8 +330,14 @@ void COXGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
     rc.bottom = rc.top + OX_BOX_UNITS * m;
     const BOOL bRising = m_byDirection == 1;
     COLORREF crColumn = bPrinting ? RGB(0, 0, 0) : (bRising ? m_crUpColumn : m_crDownColumn);
-    CPen pen(PS_SOLID, 0, crColumn);
-    CPen* pOldPen = pDC->SelectObject(&pen);
+    CPen pen;
+    CPen* pColumnPen = bRising ? m_pUpPen : m_pDownPen;
+    if (pColumnPen == NULL)
+    {
+        pen.CreatePen(PS_SOLID, 0, crColumn);
+        pColumnPen = &pen;
+    }
+    CPen* pOldPen = pDC->SelectObject(pColumnPen);
     // A shape without area as a line, one unit wide or high as its two vertical edges.
     auto Degenerate = [&](const CRect& r) {
         if (r.Width() == 0 || r.Height() == 0)

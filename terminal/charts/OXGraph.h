@@ -59,5 +59,8 @@ public:
 
 protected:
     void CommonOXConstruct();
+    // The column pens of one DrawPureGraph (NULL outside it: DrawRecord makes its own).
+    CPen* m_pUpPen = nullptr;
+    CPen* m_pDownPen = nullptr;
     static CPoint s_ptLastTip;
 };
