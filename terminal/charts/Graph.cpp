@@ -2,6 +2,7 @@
 // small slots of the chart base.
 #include "Graph.h"
 
+#include "ChartTip.h"
 #include "DataManagers.h"
 #include "Exception.h"
 #include "GoodsPriceManager.h"
@@ -219,6 +220,39 @@ void CGraph::FreeLinesOfKind(int k)
     m_arrLinePoints[k].RemoveAll();
     m_arrLineFlags[k].RemoveAll();
     m_arrLineRecords[k].RemoveAll();
+}
+
+BOOL CGraph::PaneToLogical(CPoint point, CPoint* pLogical)
+{
+    CDC* pDC = GetPaneDC();
+    if (pDC == NULL)
+        return FALSE;
+    m_pPane->PrepareDC(pDC);
+    *pLogical = point;
+    pDC->DPtoLP(pLogical);
+    ReleasePaneDC(pDC);
+    return TRUE;
+}
+
+BOOL CGraph::WantTip(CPoint point, const CPoint& ptLastTip, CPoint* pScreen)
+{
+    CChartTip* pTip = GetChartTip();
+    if (!g_bShowChartTip || pTip == NULL || !::IsWindow(pTip->GetSafeHwnd()) || m_pPane == NULL)
+        return FALSE;
+    *pScreen = point;
+    m_pPane->ClientToScreen(pScreen);
+    return *pScreen != ptLastTip;
+}
+
+void CGraph::PutTip(const CPoint& ptScreen, const CString& strText, CPoint& ptLastTip)
+{
+    CChartTip* pTip = GetChartTip();
+    if (pTip == NULL)
+        return;
+    if (pTip->IsWindowVisible())
+        pTip->ShowWindow(SW_HIDE);
+    pTip->ShowTip(ptScreen.x, ptScreen.y, strText, 8);
+    ptLastTip = ptScreen;
 }
 
 int CGraph::ValueY(float fValue)

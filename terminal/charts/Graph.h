@@ -478,6 +478,13 @@ protected:
     void FreeLinesOfKind(int k);
     // The y of a value (the value-to-screen conversion).
     int ValueY(float fValue);
+    // A point of the pane's client area in logical units; FALSE without a pane window.
+    BOOL PaneToLogical(CPoint point, CPoint* pLogical);
+    // Whether a tip is to be shown for the client point (tips switched on, a
+    // tip window, not the point of the last tip): its screen point.
+    BOOL WantTip(CPoint point, const CPoint& ptLastTip, CPoint* pScreen);
+    // Hides a visible tip, shows the text at the screen point and remembers it.
+    void PutTip(const CPoint& ptScreen, const CString& strText, CPoint& ptLastTip);
     // A logical line drawn; in hit-test mode whether the hit point is near it.
     BOOL FigureLine(CDC* pDC, BOOL bDraw, const CPoint& ptHitLogical, POINT a, POINT b);
     // Printing without colour: texts, grid, axes and frame are black.

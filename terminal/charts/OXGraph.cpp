@@ -505,13 +505,9 @@ BOOL COXGraph::ShowTip(CPoint point)
     float* pValues = ReadCache(GetGoodsId(), GetPeriod(), &nLast, &wCount, NULL);
     if (pValues == NULL || wCount == 0 || m_fMaxValue == m_fMinValue)
         return FALSE;
-    CPoint ptLogical = point;
-    CDC* pDC = GetPaneDC();
-    if (pDC == NULL)
+    CPoint ptLogical;
+    if (!PaneToLogical(point, &ptLogical))
         return FALSE;
-    m_pPane->PrepareDC(pDC);
-    pDC->DPtoLP(&ptLogical);
-    ReleasePaneDC(pDC);
     float x = (float)m_rectPlot.left;
     for (int i = 0; i < wCount; i++, x += m_fBarWidth)
     {
@@ -522,28 +518,18 @@ BOOL COXGraph::ShowTip(CPoint point)
         rect.InflateRect(1, 1);
         if (!rect.PtInRect(ptLogical))
             continue;
-        CChartTip* pTip = GetChartTip();
-        if (g_bShowChartTip && pTip != NULL && ::IsWindow(pTip->GetSafeHwnd()))
+        CPoint ptScreen;
+        if (WantTip(point, s_ptLastTip, &ptScreen))
         {
-            CPoint ptScreen = point;
-            m_pPane->ClientToScreen(&ptScreen);
-            if (ptScreen != s_ptLastTip)
-            {
-                CTime t1 = CTime::FromTime32((INT32)g[2]), t2 = CTime::FromTime32((INT32)g[3]);
-                CString strText;
-                if (m_pPane->m_nPeriod < 1440)
-                    strText.Format("OX图:\n从%d/%d:%d %.2f\n到%d/%d:%d %.2f", t1.GetDay(), t1.GetHour(),
-                                   t1.GetMinute(), (double)g[0], t2.GetDay(), t2.GetHour(), t2.GetMinute(),
-                                   (double)g[1]);
-                else
-                    strText.Format("OX图:\n从%d/%d/%d %.2f\n到%d/%d/%d %.2f", t1.GetYear(), t1.GetMonth(),
-                                   t1.GetDay(), (double)g[0], t2.GetYear(), t2.GetMonth(), t2.GetDay(),
-                                   (double)g[1]);
-                if (pTip->IsWindowVisible())
-                    pTip->ShowWindow(SW_HIDE);
-                pTip->ShowTip(ptScreen.x, ptScreen.y, strText, 8);
-                s_ptLastTip = ptScreen;
-            }
+            CTime t1 = CTime::FromTime32((INT32)g[2]), t2 = CTime::FromTime32((INT32)g[3]);
+            CString strText;
+            if (m_pPane->m_nPeriod < 1440)
+                strText.Format("OX图:\n从%d/%d:%d %.2f\n到%d/%d:%d %.2f", t1.GetDay(), t1.GetHour(), t1.GetMinute(),
+                               (double)g[0], t2.GetDay(), t2.GetHour(), t2.GetMinute(), (double)g[1]);
+            else
+                strText.Format("OX图:\n从%d/%d/%d %.2f\n到%d/%d/%d %.2f", t1.GetYear(), t1.GetMonth(), t1.GetDay(),
+                               (double)g[0], t2.GetYear(), t2.GetMonth(), t2.GetDay(), (double)g[1]);
+            PutTip(ptScreen, strText, s_ptLastTip);
         }
         return TRUE;
     }
