@@ -10,6 +10,7 @@
 #include "Graph.h"
 #include "GraphPane.h"
 #include "LanguageScope.h"
+#include "OXGraph.h"
 #include "PeriodRecord.h"
 
 #include "FrameWnd.h"
@@ -27,6 +28,22 @@ const int VISIBLE = 2000;
 const int ROUNDS = 20;
 
 std::vector<CPeriodRecord> g_bars;
+
+// A point-and-figure chart over its own day records in place of the history cache.
+class CBenchOX : public COXGraph
+{
+public:
+    CBenchOX(const CRect& rect, CGraphPane* pPane) : COXGraph(rect, pPane) {}
+    std::vector<CPeriodRecord> m_records;
+    void* GetPeriodData(int* pnLast, WORD* pwCount) override
+    {
+        int n = (int)m_records.size();
+        int nCount = *pwCount < n ? *pwCount : n;
+        *pwCount = (WORD)nCount;
+        *pnLast = -1;
+        return nCount > 0 ? &m_records[n - nCount] : NULL;
+    }
+};
 
 // A graph over the bench's bars in place of the history cache.
 class CBenchGraph : public CGraph
@@ -338,6 +355,58 @@ int main()
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
     bench::Report("chartdraw_newest_bar", fNewest, "ms");
     bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
+
+    // A point-and-figure chart over 20,000 day records turning on every record
+    // (a rising market with swings of five boxes), 2,000 columns shown: a redraw from its current cache against a full rebuild.
+    {
+        const int OX_RECORDS = 20000, OX_VISIBLE = 2000, OX_ROUNDS = 20;
+        CBenchOX ox(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 0), pPane);
+        ox.m_wDecimals = 2;
+        ox.m_records.resize(OX_RECORDS);
+        for (int i = 0; i < OX_RECORDS; i++)
+        {
+            CPeriodRecord& r = ox.m_records[i];
+            r.m_time = 946684800 + i * 86400;
+            // A steady rise (5 cents a record) with swings of 25 cents: a turn on every record.
+            int nBase = 1000 + 5 * i;
+            r.m_nLow = nBase;
+            r.m_nHigh = nBase + 25;
+            r.m_nOpen = i % 2 ? r.m_nHigh : r.m_nLow;
+            r.m_nClose = i % 2 ? r.m_nLow : r.m_nHigh;
+        }
+        ox.m_rectPlot = CRect(60, PANE_HEIGHT - 20, PANE_WIDTH - 60, 30);
+        ox.m_nFirstIndex = -OX_VISIBLE;
+        ox.m_nLastIndex = -1;
+        ox.m_fBarWidth = (float)ox.m_rectPlot.Width() / OX_VISIBLE;
+        pPane->PrepareDC(&dc);
+        float fMax = 0.0f, fMin = GRAPH_EMPTY_MIN;
+        ox.ReadData(NULL, OX_VISIBLE, 1440, &fMax, &fMin);
+        ox.m_fMaxGraphValue = ox.m_fMaxValue;
+        ox.m_fMinGraphValue = ox.m_fMinValue;
+        CRect rcPlot = ox.m_rectPlot;
+        fStart = bench::Now();
+        for (int r = 0; r < OX_ROUNDS; r++)
+            ox.DrawPureGraph(&rcPlot, &dc);
+        ::GdiFlush();
+        double fRedraw = bench::MillisecondsSince(fStart) / OX_ROUNDS;
+        fStart = bench::Now();
+        for (int r = 0; r < OX_ROUNDS; r++)
+        {
+            ox.m_bRefill = 1;
+            fMax = 0.0f;
+            fMin = GRAPH_EMPTY_MIN;
+            ox.ReadData(NULL, OX_VISIBLE, 1440, &fMax, &fMin);
+            ox.DrawPureGraph(&rcPlot, &dc);
+        }
+        ::GdiFlush();
+        double fRebuild = bench::MillisecondsSince(fStart) / OX_ROUNDS;
+        if (ox.GetCachedGroups() < (DWORD)OX_VISIBLE)
+            printf("error: the point-and-figure chart built %lu columns\n", (unsigned long)ox.GetCachedGroups());
+        bench::Report("chartdraw_ox_columns", (double)ox.GetCachedGroups(), "columns");
+        bench::Report("chartdraw_ox_redraw", fRedraw, "ms");
+        bench::Report("chartdraw_ox_rebuild", fRebuild, "ms");
+        bench::Report("chartdraw_ox_share", fRebuild > 0 ? fRedraw / fRebuild : 0.0, "x");
+    }
 
     dc.SelectObject(pOldBitmap);
     pFrame->DestroyWindow();

@@ -35,6 +35,23 @@ int Gf_BitFlagToIndex(int nKind)
     return nIndex;
 }
 
+int Gf_IndexToBitFlag(int nIndex)
+{
+    return nIndex >= 0 && nIndex < ANALYSIS_KIND_COUNT ? 1 << nIndex : 0;
+}
+
+BOOL Gf_IsAnalysisKind(int nKind)
+{
+    return nKind > 0 && nKind <= 64 && (nKind & (nKind - 1)) == 0;
+}
+
+int Gf_GetAnalysisPointCount(int nKind)
+{
+    // Trend, parallel, Gann, golden, speed, cycle, reserved.
+    static const int s_nPoints[ANALYSIS_KIND_COUNT] = {2, 3, 2, 3, 2, 2, 2};
+    return Gf_IsAnalysisKind(nKind) ? s_nPoints[Gf_BitFlagToIndex(nKind)] : 0;
+}
+
 void* Gf_AllocAnalysisBlock(size_t nBytes)
 {
     void* pBlock = s_allocator.pfnAlloc(nBytes);

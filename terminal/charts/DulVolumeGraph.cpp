@@ -87,15 +87,6 @@ void CDulVolumeGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* 
     *pfMax += (*pfMax - *pfMin) / 30;
 }
 
-int CDulVolumeGraph::ValueY(float fValue)
-{
-    AnalysisPoint point;
-    point.m_fValue = fValue;
-    POINT pt = {0, 0};
-    ValueToY(&point, &pt, 1, 2);
-    return pt.y;
-}
-
 void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     if (m_nLastIndex < m_nFirstIndex || pDC == NULL)
@@ -165,13 +156,9 @@ BOOL CDulVolumeGraph::ShowTip(CPoint point)
     if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL)
         return FALSE;
     m_nMarkIndex = m_nLastIndex;
-    CPoint ptLogical = point;
-    CDC* pDC = GetPaneDC();
-    if (pDC == NULL)
+    CPoint ptLogical;
+    if (!PaneToLogical(point, &ptLogical))
         return FALSE;
-    m_pPane->PrepareDC(pDC);
-    pDC->DPtoLP(&ptLogical);
-    ReleasePaneDC(pDC);
 
     float x = (float)m_rectPlot.left;
     int w = (int)(m_fBarWidth / 2);
@@ -188,21 +175,13 @@ BOOL CDulVolumeGraph::ShowTip(CPoint point)
         rect.InflateRect(1, 1);
         if (!rect.PtInRect(ptLogical))
             continue;
-        CChartTip* pTip = GetChartTip();
-        if (g_bShowChartTip && pTip != NULL && ::IsWindow(pTip->GetSafeHwnd()))
+        CPoint ptScreen;
+        if (WantTip(point, s_ptLastTip, &ptScreen))
         {
-            CPoint ptScreen = point;
-            m_pPane->ClientToScreen(&ptScreen);
-            if (ptScreen != s_ptLastTip)
-            {
-                CString strText;
-                strText.Format("总成交量: %lld手\n买量: %ld\n卖量: %ld", t, (long)record.m_nOuterVolume,
-                               (long)record.m_nInnerVolume);
-                if (pTip->IsWindowVisible())
-                    pTip->ShowWindow(SW_HIDE);
-                pTip->ShowTip(ptScreen.x, ptScreen.y, strText, 8);
-                s_ptLastTip = ptScreen;
-            }
+            CString strText;
+            strText.Format("总成交量: %lld手\n买量: %ld\n卖量: %ld", t, (long)record.m_nOuterVolume,
+                           (long)record.m_nInnerVolume);
+            PutTip(ptScreen, strText, s_ptLastTip);
         }
         return TRUE;
     }

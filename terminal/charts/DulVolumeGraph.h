@@ -37,8 +37,4 @@ public:
     // Shared by all two-way volume charts: the newest record's numbers and the point of the last tip.
     static INT32 s_nNewestVolumes[3];
     static CPoint s_ptLastTip;
-
-protected:
-    // The logical y of a value on the chart's scale.
-    int ValueY(float fValue);
 };

@@ -2,6 +2,7 @@
 // small slots of the chart base.
 #include "Graph.h"
 
+#include "ChartTip.h"
 #include "DataManagers.h"
 #include "Exception.h"
 #include "GoodsPriceManager.h"
@@ -68,18 +69,6 @@ const GraphTypeName* FindGraphType(WORD wType)
 // before, which has an owner already.
 CGraph* s_pLastLoadedGraph = NULL;
 
-BOOL IsKindFlag(BYTE byKind)
-{
-    return byKind != 0 && byKind <= 64 && (byKind & (byKind - 1)) == 0;
-}
-
-int KindIndexOf(BYTE byKind)
-{
-    int nIndex = 0;
-    while (nIndex < ANALYSIS_KIND_COUNT && (1 << nIndex) != byKind)
-        nIndex++;
-    return nIndex;
-}
 } // namespace
 
 const char* Gf_GetGraphTypeName(WORD wGraphType)
@@ -219,15 +208,60 @@ void CGraph::DeleteOverlays()
 void CGraph::RemoveAllLines()
 {
     for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
-    {
-        for (INT_PTR i = 0; i < m_arrLinePoints[k].GetSize(); i++)
-            delete[] (AnalysisPoint*)m_arrLinePoints[k][i];
-        for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
-            delete (AnalysisLineRecord*)m_arrLineRecords[k][i];
-        m_arrLinePoints[k].RemoveAll();
-        m_arrLineFlags[k].RemoveAll();
-        m_arrLineRecords[k].RemoveAll();
-    }
+        FreeLinesOfKind(k);
+}
+
+void CGraph::FreeLinesOfKind(int k)
+{
+    for (INT_PTR i = 0; i < m_arrLinePoints[k].GetSize(); i++)
+        Gf_FreeAnalysisBlock(m_arrLinePoints[k][i]);
+    for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
+        Gf_FreeAnalysisBlock(m_arrLineRecords[k][i]);
+    m_arrLinePoints[k].RemoveAll();
+    m_arrLineFlags[k].RemoveAll();
+    m_arrLineRecords[k].RemoveAll();
+}
+
+BOOL CGraph::PaneToLogical(CPoint point, CPoint* pLogical)
+{
+    CDC* pDC = GetPaneDC();
+    if (pDC == NULL)
+        return FALSE;
+    m_pPane->PrepareDC(pDC);
+    *pLogical = point;
+    pDC->DPtoLP(pLogical);
+    ReleasePaneDC(pDC);
+    return TRUE;
+}
+
+BOOL CGraph::WantTip(CPoint point, const CPoint& ptLastTip, CPoint* pScreen)
+{
+    CChartTip* pTip = GetChartTip();
+    if (!g_bShowChartTip || pTip == NULL || !::IsWindow(pTip->GetSafeHwnd()) || m_pPane == NULL)
+        return FALSE;
+    *pScreen = point;
+    m_pPane->ClientToScreen(pScreen);
+    return *pScreen != ptLastTip;
+}
+
+void CGraph::PutTip(const CPoint& ptScreen, const CString& strText, CPoint& ptLastTip)
+{
+    CChartTip* pTip = GetChartTip();
+    if (pTip == NULL)
+        return;
+    if (pTip->IsWindowVisible())
+        pTip->ShowWindow(SW_HIDE);
+    pTip->ShowTip(ptScreen.x, ptScreen.y, strText, 8);
+    ptLastTip = ptScreen;
+}
+
+int CGraph::ValueY(float fValue)
+{
+    AnalysisPoint point;
+    point.m_fValue = fValue;
+    POINT pt = {0, 0};
+    ValueToY(&point, &pt, 1, 2);
+    return pt.y;
 }
 
 CGraph* CGraph::GetOverlay(int nIndex) const
@@ -503,11 +537,6 @@ void* CGraph::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, flo
 
 void CGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) {}
 
-int CGraph::DrawAnalysisLine(CDC* pDC, int nKindFlag, int nIndex, int nFlag)
-{
-    return 0;
-}
-
 void CGraph::DrawAnalysisLines(CDC* pDC)
 {
     for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
@@ -577,8 +606,8 @@ void CGraph::Serialize(CArchive& ar)
     LoadLines(ar);
     ar >> m_nCurLine >> m_byCurLineKind;
     // A current line that names no stored line is none.
-    if (!IsKindFlag(m_byCurLineKind) || m_nCurLine < 0 ||
-        m_nCurLine >= m_arrLineRecords[KindIndexOf(m_byCurLineKind)].GetSize())
+    if (!Gf_IsAnalysisKind(m_byCurLineKind) || m_nCurLine < 0 ||
+        m_nCurLine >= m_arrLineRecords[Gf_BitFlagToIndex(m_byCurLineKind)].GetSize())
     {
         m_nCurLine = -1;
         m_byCurLineKind = 0xFF;
@@ -633,12 +662,18 @@ void CGraph::LoadLines(CArchive& ar)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
         for (int i = 0; i < nCount; i++)
         {
-            std::unique_ptr<AnalysisPoint[]> pAnchor(new AnalysisPoint[1]);
-            std::unique_ptr<AnalysisLineRecord> pRecord(new AnalysisLineRecord);
+            struct BlockFree
+            {
+                void operator()(void* p) const { Gf_FreeAnalysisBlock(p); }
+            };
+            std::unique_ptr<AnalysisPoint, BlockFree> pAnchor(
+                (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint)));
+            std::unique_ptr<AnalysisLineRecord, BlockFree> pRecord(
+                (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord)));
             WORD wFlag = 0;
             if (bOldLayout)
             {
-                ar >> pAnchor[0].m_fValue >> pAnchor[0].m_nPosition;
+                ar >> pAnchor->m_fValue >> pAnchor->m_nPosition;
                 ar >> wFlag;
                 for (int p = 0; p < 3; p++)
                 {

@@ -154,6 +154,12 @@ static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
 // halvings down to 1 (the bit position of a single-bit kind); 0 for 1, for 0
 // and below and above 64.
 int Gf_BitFlagToIndex(int nKind);
+// The kind flag of a list index 0..6 (1 << index); 0 for any other index.
+int Gf_IndexToBitFlag(int nIndex);
+// TRUE for the seven single-bit kinds 1, 2, 4 ... 64.
+BOOL Gf_IsAnalysisKind(int nKind);
+// The number of points of a kind (2 or 3); 0 for a value that is not a kind.
+int Gf_GetAnalysisPointCount(int nKind);
 // Point blocks (AnalysisPoint arrays) and line records (AnalysisLineRecord)
 // pass between the chart, the chart pane and the analysis-line store, and
 // whoever holds one last frees it: all of them are made and freed by this one
@@ -333,6 +339,51 @@ public:
     // Deletes every line of every kind.
     void RemoveAllLines();
 
+    // ---- Analysis lines ------------------------------------------------------------------------
+    // Every call hands its block over: a block the chart does not keep (a
+    // value that is not a kind, an index outside the list) is freed here.
+    // The store's object's first lists of each of the three sets of seven:
+    // the chart's lines are replaced by copies (anchors of 16 bytes).
+    void SetAnalysisLines(CPtrArray* pPoints, CWordArray* pFlags, CPtrArray* pRecords);
+    void AddAnalysisRecord(AnalysisLineRecord* pRecord, int nKind);
+    // The points' positions become their bars' times; the line is drawn and current.
+    void AddAnalysisLine(AnalysisPoint* pPoints, int nKind);
+    void SetAnalysisRecord(AnalysisLineRecord* pRecord, int nKind, int nIndex);
+    void SetAnalysisLine(AnalysisPoint* pPoints, int nKind, int nIndex);
+    // Erases the kind's lines from the screen and deletes them.
+    void RemoveAnalysisLines(int nKind);
+    // A logical point: highlights the first line under it (TRUE).
+    BOOL SelectAnalysisLineAt(CPoint point);
+    // A logical point: deletes the first line under it, also from the store (TRUE).
+    BOOL EraseAnalysisLineAt(CPoint point);
+    static BOOL IsNearLine(int px, int py, int x1, int y1, int x2, int y2, BOOL bUnbounded);
+    static BOOL IsNearSegment(int px, int py, int x1, int y1, int x2, int y2);
+    // Moves the two ends of a trend line into the value range along the line.
+    void ClipTrendLine(AnalysisPoint* pOut, const AnalysisPoint* pIn);
+    // The current line's record, NULL for none.
+    AnalysisLineRecord* GetCurrentLine() const;
+    int GetCurrentLineKind() const { return m_byCurLineKind; }
+    int GetCurrentLineIndex() const;
+
+    // The figures of the kinds: pPoints in logical units, rcStretch the plotting
+    // rectangle (logical), ptHit in device units. Drawing (bDraw): exclusive-or,
+    // result 0; hit test: 1 when ptHit lies near one of the figure's lines.
+    int DrawTrendLine(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
+                      BOOL bDraw, BOOL bInside);
+    int DrawParallelLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
+                          BOOL bDraw);
+    int DrawGannFan(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit, BOOL bDraw);
+    int DrawGoldenSection(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, BOOL bLabels, int nHighlight,
+                          CPoint ptHit, BOOL bDraw, int nUnused = 0);
+    int DrawSpeedLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
+                       BOOL bDraw);
+    int DrawCycleLines(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
+                       BOOL bDraw);
+    int DrawReservedLine(CDC* pDC, const POINT* pPoints, const CRect& rcStretch, int nHighlight, CPoint ptHit,
+                         BOOL bDraw);
+    // Stretches the line through the two ends to the rectangle (device units, y downwards).
+    static void ExtendLineToRect(int& x1, int& y1, int& x2, int& y2, int left, int top, int right, int bottom);
+
     // ---- Members, in declaration order -------------------------------------------------------
     CGraphPane* m_pPane;
     WORD m_wDecimals;
@@ -410,6 +461,32 @@ protected:
     void* FetchCacheRecords(int* pnLast, WORD* pwCount);
     // A style entry of the pane (0 without a pane).
     int Style(int nIndex) const;
+    // The kind's routine for stored screen points (drawing or hit test).
+    int CallLineRoutine(CDC* pDC, int nKind, const POINT* pPoints, int nFlag, CPoint ptHit, BOOL bDraw,
+                        BOOL bInside);
+    // Frees and removes line nIndex of list k.
+    void DeleteLineAt(int k, int nIndex);
+    // The exclusive-or frame of a figure: state saved, clipped, pen of the mask.
+    int BeginFigure(CDC* pDC, COLORREF crMask, CPen& pen, CPen** ppOldPen);
+    void EndFigure(CDC* pDC, int nSaved, CPen* pOldPen);
+    // Handles of a highlighted line at the points, into the pane's handle rectangles.
+    void DrawHandles(CDC* pDC, const POINT* pPoints, int nCount);
+    // Drawing: handles when highlighted, the frame ended, 0; hit test: nResult.
+    int FinishFigure(CDC* pDC, BOOL bDraw, int nHighlight, const POINT* pHandles, int nHandles, int nSaved,
+                     CPen* pOldPen, int nResult);
+    // Frees and empties the three lists of list index k.
+    void FreeLinesOfKind(int k);
+    // The y of a value (the value-to-screen conversion).
+    int ValueY(float fValue);
+    // A point of the pane's client area in logical units; FALSE without a pane window.
+    BOOL PaneToLogical(CPoint point, CPoint* pLogical);
+    // Whether a tip is to be shown for the client point (tips switched on, a
+    // tip window, not the point of the last tip): its screen point.
+    BOOL WantTip(CPoint point, const CPoint& ptLastTip, CPoint* pScreen);
+    // Hides a visible tip, shows the text at the screen point and remembers it.
+    void PutTip(const CPoint& ptScreen, const CString& strText, CPoint& ptLastTip);
+    // A logical line drawn; in hit-test mode whether the hit point is near it.
+    BOOL FigureLine(CDC* pDC, BOOL bDraw, const CPoint& ptHitLogical, POINT a, POINT b);
     // Printing without colour: texts, grid, axes and frame are black.
     BOOL IsMonochromePrint(CDC* pDC) const;
     // The font of style entry 1 or 2 (NULL without a pane).
