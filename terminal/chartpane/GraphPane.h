@@ -263,6 +263,9 @@ public:
     void DrawGraphs(const CRect* pRect, CDC* pDC);
     // The print job's document name: "[Pelmar财讯] 图表: " and the goods name.
     CString GetPrintDocName() const;
+    // The pages of a started print job: one per copy, the background filled
+    // only for a colour print.
+    void PrintPages(CDC* pDC, int nCopies);
 
     // ---- Members in declaration order (public: the charts read and write them) -----------------
     CByteArray m_arNoValueExchanges;

@@ -151,19 +151,24 @@ void CGraphPane::OnFilePrint()
     if (AfxMessageBox("是否用彩色打印?", MB_YESNO) == IDYES)
         m_bColorPrint = 1;
 
-    for (int i = 0; i < nCopies; i++)
-    {
-        dc.StartPage();
-        CRect rc(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-        OnPrepareDC(&dc, NULL);
-        dc.DPtoLP(&rc);
-        if (m_bColorPrint)
-            dc.FillSolidRect(&rc, m_crBackground);
-        DrawGraphs(&rc, &dc);
-        dc.EndPage();
-    }
+    PrintPages(&dc, nCopies);
     dc.EndDoc();
     dc.DeleteDC();
+}
+
+void CGraphPane::PrintPages(CDC* pDC, int nCopies)
+{
+    for (int i = 0; i < nCopies; i++)
+    {
+        pDC->StartPage();
+        CRect rc(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+        OnPrepareDC(pDC, NULL);
+        pDC->DPtoLP(&rc);
+        if (m_bColorPrint)
+            pDC->FillSolidRect(&rc, m_crBackground);
+        DrawGraphs(&rc, pDC);
+        pDC->EndPage();
+    }
 }
 
 void CGraphPane::OnUpdateFilePrint(CCmdUI* pCmdUI)

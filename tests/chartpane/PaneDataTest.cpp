@@ -6,6 +6,8 @@
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "MessagePump.h"
+#include "ModalAnswerer.h"
+#include "PrintDialog.h"
 #include "PaneFactory.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +345,105 @@ TEST_F(PaneData, PrintDocumentName)
 {
     m_pPane->m_wGoodsId = 0xFFFF;
     EXPECT_STREQ("[Pelmar财讯] 图表: ", (LPCTSTR)m_pPane->GetPrintDocName());
+}
+
+namespace
+{
+// The print dialog answered with a metafile device context ("the printer") and a copy count.
+struct PrintAnswer
+{
+    HDC hDC = NULL;
+    int nCopies = 1;
+    int nDialogs = 0;
+};
+BOOL AnswerPrint(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+{
+    PrintAnswer* pAnswer = (PrintAnswer*)pContext;
+    CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
+    if (pPrint == nullptr)
+        return FALSE;
+    pAnswer->nDialogs++;
+    pPrint->m_pd.hDC = pAnswer->hDC;
+    pPrint->m_pd.nCopies = (WORD)pAnswer->nCopies;
+    *pnResult = IDOK;
+    return TRUE;
+}
+
+struct Printed
+{
+    int nDraws = 0;
+    int nFills = 0;
+    std::vector<CModalRecorder::Box> boxes;
+    BOOL bColour = FALSE;
+};
+
+int CALLBACK CountFills(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam)
+{
+    if (pRecord->iType == EMR_EXTTEXTOUTW || pRecord->iType == EMR_EXTTEXTOUTA)
+        ++*(int*)lParam;
+    return 1;
+}
+} // namespace
+
+class PanePrint : public PaneData
+{
+protected:
+    Printed Print(int nCopies, int nColourAnswer)
+    {
+        Printed result;
+        CRecordingGraph* pGraph = Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+        HDC hMeta = ::CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+        PrintAnswer answer;
+        answer.hDC = hMeta;
+        answer.nCopies = nCopies;
+        CModalRecorder recorder;
+        recorder.m_pfnDialog = AnswerPrint;
+        recorder.m_pDialogContext = &answer;
+        recorder.m_boxAnswers = {nColourAnswer};
+        {
+            CModalAnswerScope scope(&recorder);
+            m_pPane->SendMessage(WM_COMMAND, GRAPH_ID_FILE_PRINT);
+        }
+        EXPECT_EQ(1, answer.nDialogs);
+        result.nDraws = pGraph->m_nDraws;
+        result.boxes = recorder.m_boxes;
+        result.bColour = m_pPane->IsColorPrint();
+        return result;
+    }
+};
+
+TEST_F(PanePrint, AFailingStartShowsTheSystemTextAndPrintsNothing)
+{
+    // The system refuses a print job on a metafile context: the job is not printed.
+    const Printed result = Print(3, IDYES);
+    ASSERT_EQ(1u, result.boxes.size());
+    EXPECT_NE(0u, result.boxes[0].m_nType & MB_ICONWARNING);
+    EXPECT_FALSE(result.boxes[0].m_strText.IsEmpty());
+    EXPECT_EQ(0, result.nDraws);
+    EXPECT_FALSE(result.bColour);
+}
+
+TEST_F(PanePrint, OnePagePerCopyFilledOnlyInColour)
+{
+    CRecordingGraph* pGraph = Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+    for (BOOL bColour : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bColour);
+        pGraph->m_nDraws = 0;
+        HDC hMeta = ::CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+        ASSERT_NE(nullptr, hMeta);
+        CDC dc;
+        dc.Attach(hMeta);
+        dc.m_bPrinting = TRUE;
+        m_pPane->m_bColorPrint = bColour;
+        m_pPane->PrintPages(&dc, 3);
+        dc.Detach();
+        HENHMETAFILE hEmf = ::CloseEnhMetaFile(hMeta);
+        ASSERT_NE(nullptr, hEmf);
+        int nFills = 0;
+        ::EnumEnhMetaFile(NULL, hEmf, CountFills, &nFills, NULL);
+        ::DeleteEnhMetaFile(hEmf);
+        EXPECT_EQ(3, pGraph->m_nDraws);
+        EXPECT_EQ(bColour ? 3 : 0, nFills);
+    }
 }
