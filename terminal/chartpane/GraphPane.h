@@ -139,10 +139,6 @@ extern BYTE g_bRetrySlotsFresh;
 // The framework's print command.
 const UINT GRAPH_ID_FILE_PRINT = 57607;
 
-// TRUE when the exchange's bit is set in a market clear or close record's
-// 8-byte exchange mask (as the charts get it); codes of 64 and more never are.
-BOOL Gf_IsExchangeInClearMask(const void* pMask, int nExchange);
-
 class CGraphPane : public CPane, public IChartPaneOperations, public IHisDataRequester
 {
     DECLARE_SERIAL(CGraphPane)

@@ -18,15 +18,6 @@
 BYTE g_byRetrySlots[GRAPH_RETRY_SLOTS];
 BYTE g_bRetrySlotsFresh = 1;
 
-BOOL Gf_IsExchangeInClearMask(const void* pMask, int nExchange)
-{
-    if (pMask == NULL || nExchange < 0 || nExchange >= 64)
-        return FALSE;
-    BYTE mask[8];
-    memcpy(mask, pMask, sizeof(mask));
-    return (mask[nExchange / 8] >> (nExchange % 8)) & 1;
-}
-
 namespace
 {
 BOOL IsClassOrBase(CObject* pObject, const char* pszClass)
