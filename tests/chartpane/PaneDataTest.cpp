@@ -447,3 +447,21 @@ TEST_F(PanePrint, OnePagePerCopyFilledOnlyInColour)
         EXPECT_EQ(bColour ? 3 : 0, nFills);
     }
 }
+
+TEST_F(PaneData, AResizeGivesANewBitmapOfTheNewSize)
+{
+    Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->UpdateWindow();
+    m_pPane->UpdateWindow();
+    ASSERT_TRUE(m_pPane->m_bMemValid);
+    m_pPane->SetWindowPos(NULL, 0, 0, 321, 123, SWP_NOZORDER | SWP_NOMOVE);
+    m_pPane->UpdateWindow();
+    ASSERT_TRUE(m_pPane->m_bMemValid);
+    CRect rc;
+    m_pPane->GetClientRect(&rc);
+    BITMAP bm = {};
+    ASSERT_NE(0, ::GetObject((HBITMAP)m_pPane->m_bmpMem.GetSafeHandle(), sizeof(bm), &bm));
+    EXPECT_EQ(rc.Width(), bm.bmWidth);
+    EXPECT_EQ(rc.Height(), bm.bmHeight);
+}
