@@ -17,9 +17,14 @@
 #include "GoodsGroupItem.h"
 #include "Menu.h"
 #include "PaneOperations.h"
+#include "PtrArray.h"
 #include "PtrList.h"
 #include "StringArray.h"
 #include "WordArray.h"
+#include "HisDataRequester.h"
+
+#include <deque>
+#include <utility>
 
 class CGraph;
 class CGraphPane;
@@ -92,6 +97,10 @@ struct GraphPaneLaterHooks
     BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
     void (*pfnSetPeriod)(CGraphPane* pPane, int nPeriod, BOOL bReload) = nullptr;
     void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
+    // The analysis lines of a graph: cleared, or given the three line arrays of
+    // the analysis-line store's object (the charts' own calls once they have them).
+    void (*pfnClearAnalysisLines)(CGraph* pGraph) = nullptr;
+    void (*pfnSetAnalysisLines)(CGraph* pGraph, CPtrArray* pPoints, CWordArray* pFlags, CPtrArray* pRecords) = nullptr;
 };
 GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks();
 
@@ -120,7 +129,17 @@ extern CStringArray g_arGraphNames;
 // The formula a new K-line pane overlays on its main chart ([Login] CKChartAddOnIndex).
 extern CString g_strAddOnIndex;
 
-class CGraphPane : public CPane, public IChartPaneOperations
+// Retry timers of the price tables: slot i is in use while timer id i + 8 runs
+// in some chart pane; the table is zeroed once, at the first start.
+const int GRAPH_RETRY_SLOTS = 49;
+const UINT GRAPH_RETRY_FIRST_TIMER = 8;
+extern BYTE g_byRetrySlots[GRAPH_RETRY_SLOTS];
+extern BYTE g_bRetrySlotsFresh;
+
+// The framework's print command.
+const UINT GRAPH_ID_FILE_PRINT = 57607;
+
+class CGraphPane : public CPane, public IChartPaneOperations, public IHisDataRequester
 {
     DECLARE_SERIAL(CGraphPane)
 public:
@@ -220,6 +239,29 @@ public:
     virtual void SetGoodsGroup(const CGoodsGroupItem* pGroup) override;
     virtual void SetGraphType(int nType) override;
     virtual void SetPeriod(int nPeriod, BOOL bReload) override;
+
+    // ---- Data receipt, goods change, timers ------------------------------------------------------
+    virtual void OnReceive(BYTE byType, void* pRecord) override;
+    // 100 for an empty or lost reply, else the base's result.
+    virtual int OnRequestResult(int nStatus, int nLength) override;
+    void ReloadGraphs();
+    BOOL StartRetryTimer();
+    BOOL StopRetryTimer();
+    static void ClearRetrySlots();
+    virtual WORD GetHisGoodsId() const override { return m_wGoodsId; }
+    virtual int GetHisPeriod() const override { return m_nPeriod; }
+    virtual void OnHisRequestSent(WORD wGoodsId, int nPeriod) override;
+    // The (goods, period) pairs whose history replies are still to come, oldest first.
+    const std::deque<std::pair<WORD, int>>& GetPendingHisRequests() const { return m_queueHisRequests; }
+
+    // ---- Painting and printing -------------------------------------------------------------------
+    // Draws every graph whose rectangle meets pRect (logical coordinates).
+    void DrawGraphs(const CRect* pRect, CDC* pDC);
+    // The print job's document name: "[Pelmar财讯] 图表: " and the goods name.
+    CString GetPrintDocName() const;
+    // The pages of a started print job: one per copy, the background filled
+    // only for a colour print.
+    void PrintPages(CDC* pDC, int nCopies);
 
     // ---- Members in declaration order (public: the charts read and write them) -----------------
     CByteArray m_arNoValueExchanges;
@@ -373,6 +415,26 @@ protected:
     int m_nRegisteredPeriod;
     CWordArray m_arRegisteredExtra;
 
+    // The graph that shows the cost-distribution mark: the first K-line chart
+    // at a period of a day or more, or the first time-sharing chart; NULL none.
+    CGraph* GetCostMarkGraph() const;
+    void DrawCostMark(int nFlag);
+    // The keyboard price cross and line preview (XOR: a second drawing erases).
+    void DrawKeyboardCross(CDC* pDC);
+    BOOL IsShownPair(WORD wGoodsId, int nPeriod) const;
+
+    // Asynchronous history requests in the order the request library took them.
+    std::deque<std::pair<WORD, int>> m_queueHisRequests;
+    // The price registration of the goods was accepted (released with it).
+    BOOL m_bPriceRegistered = FALSE;
+
+    afx_msg LRESULT OnChangeGoods(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRelink(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg void OnFilePrint();
+    afx_msg void OnUpdateFilePrint(CCmdUI* pCmdUI);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -34,6 +34,13 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_WM_CLOSE()
     ON_WM_SIZE()
     ON_WM_INITMENUPOPUP()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_GRAPH_CHANGEGOODS, OnChangeGoods)
+    ON_MESSAGE(WM_GRAPH_RELINK, OnRelink)
+    ON_COMMAND(GRAPH_ID_FILE_PRINT, OnFilePrint)
+    ON_UPDATE_COMMAND_UI(GRAPH_ID_FILE_PRINT, OnUpdateFilePrint)
     ON_COMMAND_RANGE(ID_GRAPH_ZOOM_25, ID_GRAPH_ZOOM_DEFAULT, OnValueZoom)
     ON_COMMAND(ID_GRAPH_EDIT_OVERLAYS, OnEditFormulaOverlays)
     ON_UPDATE_COMMAND_UI(ID_GRAPH_EDIT_OVERLAYS, OnUpdateEditFormulaOverlays)
@@ -226,6 +233,7 @@ void CGraphPane::RegisterGoods()
     GetArithmeticGoods(arRegister);
     if (GpGoodsPriceManager != NULL)
         GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arRegister, FALSE, 1);
+    m_bPriceRegistered = TRUE;
     if (GpGraphDataMgr != NULL)
         GpGraphDataMgr->AddData(m_wGoodsId, m_nPeriod);
     m_wRegisteredGoods = m_wGoodsId;
@@ -245,10 +253,12 @@ void CGraphPane::ReleaseGoods()
     m_bGoodsRegistered = FALSE;
     if (GpGoodsPriceManager != NULL && Gf_GetAppMode() != APPMODE_OFFLINE)
     {
-        GpGoodsPriceManager->ReleaseGoods(m_wRegisteredGoods);
+        if (m_bPriceRegistered)
+            GpGoodsPriceManager->ReleaseGoods(m_wRegisteredGoods);
         for (INT_PTR i = 0; i < m_arRegisteredExtra.GetSize(); i++)
             GpGoodsPriceManager->ReleaseGoods(m_arRegisteredExtra[i]);
     }
+    m_bPriceRegistered = FALSE;
     m_arRegisteredExtra.RemoveAll();
     if (GpGraphDataMgr != NULL)
         GpGraphDataMgr->ReleaseData(m_wRegisteredGoods, m_nRegisteredPeriod);
@@ -696,7 +706,6 @@ void CGraphPane::OnEditFormulaOverlays()
 
 // ---- The frame's operations ---------------------------------------------------------------------
 
-void CGraphPane::PlayNextGoods() {}
 
 void CGraphPane::GetGoodsGroup(CGoodsGroupItem* pGroup)
 {

@@ -42,6 +42,11 @@ class CGraph;
 class CGraphPane;
 class CChartTip;
 
+// TRUE when the exchange's bit is set in a market clear or close record's
+// 8-byte exchange mask (what OnRealTimeData gets for those records); codes of
+// 64 and more never are.
+BOOL Gf_IsExchangeInClearMask(const void* pMask, int nExchange);
+
 // ---- Graph types ---------------------------------------------------------------------------------
 typedef WORD GraphType;
 const GraphType GRAPH_FORM_PRICE_TABLE = 100;

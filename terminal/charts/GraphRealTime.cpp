@@ -5,7 +5,17 @@
 
 #include "GraphPane.h"
 
+#include <string.h>
 #include <vector>
+
+BOOL Gf_IsExchangeInClearMask(const void* pMask, int nExchange)
+{
+    if (pMask == NULL || nExchange < 0 || nExchange >= 64)
+        return FALSE;
+    BYTE mask[8];
+    memcpy(mask, pMask, sizeof(mask));
+    return (mask[nExchange / 8] >> (nExchange % 8)) & 1;
+}
 
 int CGraph::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
 {

@@ -667,7 +667,13 @@ void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, i
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
     if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(m_RequestBlock), 24, pReply, nReplyLength, 0, 2) == KELVORA_OK)
+    {
         m_bRequestOut = 1;
+        // The reply does not say whose history it holds: the window keeps the
+        // entry's pair to hand the reply back to it.
+        if (IHisDataRequester* pRequester = Gf_GetHisDataRequester(pWnd))
+            pRequester->OnHisRequestSent(m_wGoodsId, m_nPeriod);
+    }
 }
 
 void CGraphData::FetchServerData(const BYTE* pBlock)

@@ -15,6 +15,10 @@ public:
     // The goods and period whose history the window shows.
     virtual WORD GetHisGoodsId() const = 0;
     virtual int GetHisPeriod() const = 0;
+    // An asynchronous history request of the entry (goods, period) was accepted
+    // by the request library on this window's behalf: its result comes back to
+    // the window in the order of the requests.
+    virtual void OnHisRequestSent(WORD wGoodsId, int nPeriod) { (void)wGoodsId; (void)nPeriod; }
 };
 
 // The requester behind a window, NULL when the window asks no history.

@@ -21,6 +21,7 @@ void Gf_ClearPaneCreators();
 // Window messages the frame sends to the panes.
 #define WM_QUOTE_LINKPANE     (WM_USER + 405)
 #define WM_GRAPH_CHANGEGOODS  (WM_USER + 406)
+#define WM_GRAPH_RELINK       (WM_USER + 408)
 
 // TRUE when the program can make a pane of that class (a creator is set, or
 // the run-time class of that name is a pane linked into the program): the

@@ -7,8 +7,26 @@ using testsupport::CDrawingRecorder;
 
 namespace
 {
+// A pane that takes its paint requests without painting: what the graphs draw
+// incrementally stays on the screen to be read back.
+class CUnpaintedPane : public CGraphPane
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+        {
+            ::ValidateRect(m_hWnd, NULL);
+            return 0;
+        }
+        return CGraphPane::WindowProc(message, wParam, lParam);
+    }
+};
+
 class GraphRealTime : public ChartFixture
 {
+    CGraphPane* NewPane() override { return new CUnpaintedPane; }
+
 protected:
     CTestGraph* m_pGraph = nullptr;
     CTestGraph* m_pOverlay = nullptr;

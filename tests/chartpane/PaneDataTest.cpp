@@ -1,0 +1,467 @@
+// The chart pane's data: pushed records reaching the graphs, history results
+// handed to the entry that asked, goods changes, retry timers, cycle play and
+// the paint path that draws only the graphs an update meets.
+#include "ChartPaneTestSupport.h"
+
+#include "GraphData.h"
+#include "GraphDataMgr.h"
+#include "MessagePump.h"
+#include "ModalAnswerer.h"
+#include "PrintDialog.h"
+#include "PaneFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace panetest;
+
+namespace
+{
+// A history cache of the test's own in place of the program's.
+class CacheScope
+{
+public:
+    CacheScope() : m_pOld(GpGraphDataMgr) { GpGraphDataMgr = &m_manager; }
+    ~CacheScope() { GpGraphDataMgr = m_pOld; }
+    CGraphDataMgr* operator->() { return &m_manager; }
+
+private:
+    CGraphDataMgr m_manager;
+    CGraphDataMgr* m_pOld;
+};
+
+struct Call
+{
+    int nKind; // 1 OnRealTimeData, 2 OnRealTimeData2, 3 DrawExtra
+    int nType;
+    void* pData;
+    WORD wGoods;
+};
+
+class CRecordingGraph : public charttest::CTestGraph
+{
+public:
+    CRecordingGraph(const CRect& rect, CGraphPane* pPane, WORD wType) : CTestGraph(rect, pPane, wType) {}
+    std::vector<Call> m_calls;
+    int m_nResult = 0;
+    int m_nDraws = 0;
+    // The clear/close mask test, as the charts make it.
+    BOOL m_bExchange63 = FALSE, m_bExchange64 = FALSE;
+    int OnRealTimeData(int nType, void* pData, WORD wGoods) override
+    {
+        m_calls.push_back({1, nType, pData, wGoods});
+        if (nType == 80 || nType == 81)
+        {
+            m_bExchange63 = Gf_IsExchangeInClearMask(pData, 63);
+            m_bExchange64 = Gf_IsExchangeInClearMask(pData, 64);
+        }
+        return m_nResult;
+    }
+    int OnRealTimeData2(int nType, void* pData, WORD wGoods) override
+    {
+        m_calls.push_back({2, nType, pData, wGoods});
+        return m_nResult;
+    }
+    void DrawExtra(CDC*, int nPos, int nFlag) override { m_calls.push_back({3, nFlag, nullptr, (WORD)nPos}); }
+    void Draw(CDC*, int) override { m_nDraws++; }
+};
+
+class PaneData : public PaneFixture
+{
+protected:
+    CRecordingGraph* Add(WORD wType, const CRect& rect = CRect(0, 400, 600, 200))
+    {
+        CRecordingGraph* p = new CRecordingGraph(rect, m_pPane, wType);
+        m_pPane->m_arGraphs.Add(p);
+        return p;
+    }
+    void DeleteAllGraphs()
+    {
+        for (INT_PTR i = 0; i < m_pPane->m_arGraphs.GetSize(); i++)
+            delete (CGraph*)m_pPane->m_arGraphs[i];
+        m_pPane->m_arGraphs.RemoveAll();
+    }
+    struct PriceRecord
+    {
+        WORD wGoods;
+        BYTE rest[30];
+    };
+};
+} // namespace
+
+TEST_F(PaneData, RecordsThatNeverReachTheGraphs)
+{
+    CRecordingGraph* pMain = Add(GRAPH_KLINE);
+    m_pPane->m_arOverlayGoods.Add(9);
+    PriceRecord own{7, {}}, foreign{8, {}}, overlay{9, {}};
+
+    m_pPane->OnReceive(7, &own);
+    m_pPane->m_bMouseReady = 0;
+    m_pPane->OnReceive(13, &own);
+    EXPECT_EQ(0, m_pPane->m_bMouseReady); // a busy pane is left as it is
+    m_pPane->m_bMouseReady = 1;
+    m_pPane->OnReceive(13, &foreign);
+    EXPECT_EQ(1, m_pPane->m_bMouseReady);
+    EXPECT_TRUE(pMain->m_calls.empty());
+
+    // The overlay's record passes the goods test (no cache: no trade to apply).
+    m_pPane->m_nMouseMode = 0;
+    m_pPane->m_nCursorBar = -5;
+    m_pPane->OnReceive(13, &overlay);
+    EXPECT_EQ(pMain->m_nLastIndex - pMain->m_nFirstIndex, m_pPane->m_nCursorBar);
+    EXPECT_EQ(1, m_pPane->m_bMouseReady);
+}
+
+TEST_F(PaneData, MarketClearGivesEveryGraphTheMask)
+{
+    CRecordingGraph* p0 = Add(GRAPH_KLINE);
+    CRecordingGraph* p1 = Add(GRAPH_VOLUME);
+    for (BYTE byType : {80, 81})
+    {
+        SCOPED_TRACE(byType);
+        p0->m_calls.clear();
+        p1->m_calls.clear();
+        unsigned long long mask = 1ULL << 63;
+        m_pPane->OnReceive(byType, &mask); // whatever the pane's goods
+        for (CRecordingGraph* p : {p0, p1})
+        {
+            ASSERT_EQ(1u, p->m_calls.size());
+            EXPECT_EQ(&mask, p->m_calls[0].pData);
+            EXPECT_EQ(0, p->m_calls[0].wGoods);
+            EXPECT_TRUE(p->m_bExchange63);
+            EXPECT_FALSE(p->m_bExchange64);
+        }
+    }
+    unsigned char all[8];
+    memset(all, 0xFF, sizeof(all));
+    const struct
+    {
+        int nExchange;
+        BOOL bIn;
+    } cases[] = {{0, TRUE}, {7, TRUE}, {63, TRUE}, {64, FALSE}, {200, FALSE}, {-1, FALSE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bIn, Gf_IsExchangeInClearMask(all, c.nExchange)) << c.nExchange;
+    unsigned char one[8] = {0, 0, 0, 0, 0, 0, 0, 0x80};
+    EXPECT_TRUE(Gf_IsExchangeInClearMask(one, 63));
+    EXPECT_FALSE(Gf_IsExchangeInClearMask(one, 62));
+}
+
+TEST_F(PaneData, TablesTakeEveryAcceptedRecordAlone)
+{
+    for (WORD wType : {GRAPH_FORM_PRICE_TABLE, GRAPH_ASK_BID_QUEUE})
+    {
+        SCOPED_TRACE(wType);
+        DeleteAllGraphs();
+        CRecordingGraph* pMain = Add(wType);
+        CRecordingGraph* pOther = Add(GRAPH_VOLUME);
+        PriceRecord own{7, {}};
+        m_pPane->OnReceive(3, &own);
+        ASSERT_EQ(1u, pMain->m_calls.size());
+        EXPECT_EQ(3, pMain->m_calls[0].nType);
+        EXPECT_EQ(nullptr, pMain->m_calls[0].pData);
+        EXPECT_EQ(7, pMain->m_calls[0].wGoods);
+        EXPECT_TRUE(pOther->m_calls.empty());
+    }
+}
+
+TEST_F(PaneData, ReloadNoticeRepaintsWithTheReloadFlag)
+{
+    struct Watcher : CRecordingGraph
+    {
+        using CRecordingGraph::CRecordingGraph;
+        BOOL m_bReloadSeen = FALSE;
+        void Draw(CDC* pDC, int n) override
+        {
+            m_bReloadSeen |= m_pPane->m_bReloadData;
+            CRecordingGraph::Draw(pDC, n);
+        }
+    };
+    Watcher* p = new Watcher(CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE);
+    m_pPane->m_arGraphs.Add(p);
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->UpdateWindow();
+    m_pPane->m_nMouseMode = 1;
+    m_pPane->m_bCursorValues = 0;
+    m_pPane->OnReceive(51, (void*)(UINT_PTR)0x12340007);
+    EXPECT_TRUE(p->m_bReloadSeen);
+    EXPECT_TRUE(p->m_bRecalcRange);
+    EXPECT_EQ(0, m_pPane->m_bReloadData);
+    EXPECT_EQ(0, m_pPane->m_bCursorValues);
+    EXPECT_NE(m_pPane->GetSafeHwnd(), ::GetCapture());
+}
+
+TEST_F(PaneData, EmptyOrLostResultIs100AndFreesTheEntryThatAsked)
+{
+    CacheScope cache;
+    CGraphData* pA = cache->AddData(7, 1440);
+    CGraphData* pB = cache->AddData(8, 1440);
+    pA->m_bRequestOut = 1;
+    pB->m_bRequestOut = 1;
+    m_pPane->OnHisRequestSent(7, 1440);
+    m_pPane->m_wGoodsId = 8; // the pane moved on before the result came
+    m_pPane->OnHisRequestSent(8, 1440);
+
+    EXPECT_EQ(100, m_pPane->OnRequestResult(1, 0));
+    EXPECT_EQ(0, pA->m_bRequestOut);
+    EXPECT_EQ(1, pB->m_bRequestOut);
+    ASSERT_EQ(1u, m_pPane->GetPendingHisRequests().size());
+    EXPECT_EQ(8, m_pPane->GetPendingHisRequests().front().first);
+
+    EXPECT_EQ(100, m_pPane->OnRequestResult(1, 0));
+    EXPECT_EQ(0, pB->m_bRequestOut);
+    // A result that finds no request is dropped.
+    EXPECT_EQ(100, m_pPane->OnRequestResult(1, 0));
+    EXPECT_TRUE(m_pPane->GetPendingHisRequests().empty());
+    cache->ReleaseData(7, 1440);
+    cache->ReleaseData(8, 1440);
+}
+
+TEST_F(PaneData, RequestsStillOutAreForgottenWithTheWindow)
+{
+    m_pPane->OnHisRequestSent(7, 1440);
+    m_pPane->OnHisRequestSent(9, 1440);
+    m_pPane->SendMessage(WM_DESTROY);
+    EXPECT_TRUE(m_pPane->GetPendingHisRequests().empty());
+}
+
+TEST_F(PaneData, GoodsChangeTable)
+{
+    CacheScope cache;
+    CRecordingGraph* pMain = Add(GRAPH_KLINE);
+    const struct
+    {
+        WPARAM wParam;
+        LPARAM lParam;
+        BOOL bLinked;
+        WORD wExpected;
+    } cases[] = {
+        {7, 0, FALSE, 7},          // its own goods
+        {8, 1, FALSE, 7},          // from a quote pane while not linked
+        {8, 1, TRUE, 8},           // linked
+        {0x50009, 0, FALSE, 9},    // the low 16 bits
+        {0xFFFF, 0, FALSE, 0xFFFF} // no goods
+    };
+    m_pPane->m_wGoodsId = 7;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wParam);
+        const WORD wBefore = m_pPane->m_wGoodsId;
+        m_pPane->SetLinked(c.bLinked);
+        EXPECT_EQ(1, m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, c.wParam, c.lParam));
+        EXPECT_EQ(c.wExpected, m_pPane->m_wGoodsId);
+        EXPECT_EQ(1, m_pPane->m_bMouseReady);
+        EXPECT_EQ(0, m_pPane->m_bReloadData);
+        if (c.wExpected != 0xFFFF && c.wExpected != wBefore)
+            EXPECT_NE(nullptr, cache->FindData(c.wExpected, 1440));
+    }
+    // Each change released the goods before it: no entry is left over.
+    EXPECT_EQ(nullptr, cache->FindData(8, 1440));
+    EXPECT_EQ(nullptr, cache->FindData(9, 1440));
+    EXPECT_EQ(0, m_pPane->m_nCursorBar);
+    (void)pMain;
+}
+
+TEST_F(PaneData, RetryTimersUpToFortyNine)
+{
+    std::vector<CGraphPane*> panes;
+    for (int i = 0; i < 50; i++)
+    {
+        CGraphPane* p = new CGraphPane;
+        p->m_wGoodsId = 7;
+        ASSERT_TRUE(p->Create(NULL, NULL, WS_CHILD, CRect(0, 0, 10, 10), m_pFrame, 5000 + i, NULL));
+        panes.push_back(p);
+    }
+    for (int i = 0; i < 49; i++)
+    {
+        ASSERT_TRUE(panes[i]->StartRetryTimer()) << i;
+        EXPECT_EQ(8 + i, panes[i]->m_nRetryTimerId);
+    }
+    EXPECT_FALSE(panes[49]->StartRetryTimer());
+    EXPECT_EQ(0, panes[49]->m_nRetryTimerId);
+    EXPECT_TRUE(panes[20]->StopRetryTimer());
+    EXPECT_FALSE(panes[20]->StopRetryTimer());
+    EXPECT_TRUE(panes[49]->StartRetryTimer());
+    EXPECT_EQ(28, panes[49]->m_nRetryTimerId);
+    // The timer stops itself at its first tick.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return panes[49]->m_nRetryTimerId == 0; }, 3000));
+    for (CGraphPane* p : panes)
+    {
+        p->StopRetryTimer();
+        p->DestroyWindow();
+    }
+    for (int i = 0; i < GRAPH_RETRY_SLOTS; i++)
+        EXPECT_EQ(0, g_byRetrySlots[i]) << i;
+}
+
+TEST_F(PaneData, CyclePlayWrapsAndAnEmptyListPlaysNothing)
+{
+    CacheScope cache;
+    Add(GRAPH_KLINE);
+    m_pPane->PlayNextGoods();
+    EXPECT_EQ(7, m_pPane->m_wGoodsId);
+    m_pPane->m_GoodsList.m_aIds.Add(11);
+    m_pPane->m_GoodsList.m_aIds.Add(12);
+    m_pPane->m_GoodsList.m_aIds.Add(13);
+    m_pPane->m_nGoodsListPos = 7; // outside the list: from the first
+    std::vector<WORD> shown;
+    for (int i = 0; i < 4; i++)
+    {
+        m_pPane->PlayNextGoods();
+        shown.push_back(m_pPane->m_wGoodsId);
+    }
+    EXPECT_EQ((std::vector<WORD>{11, 12, 13, 11}), shown);
+    EXPECT_EQ(1, m_pPane->m_nGoodsListPos);
+}
+
+TEST_F(PaneData, AnUpdateDrawsOnlyTheGraphsItMeets)
+{
+    CRect rc;
+    m_pPane->GetClientRect(&rc);
+    const int h = rc.Height();
+    // Logical y upwards: the upper graph from h-10 down to h/2+10, the lower from h/2-10 down to 0.
+    CRecordingGraph* pUpper = Add(GRAPH_KLINE, CRect(0, h - 10, rc.Width(), h / 2 + 10));
+    CRecordingGraph* pLower = Add(GRAPH_VOLUME, CRect(0, h / 2 - 10, rc.Width(), 0));
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->UpdateWindow();
+    m_pPane->UpdateWindow();
+    EXPECT_TRUE(m_pPane->m_bMemValid);
+    pUpper->m_nDraws = pLower->m_nDraws = 0;
+
+    // Device rows of the lower graph only.
+    CRect rcLower(5, h - (h / 2 - 20), 50, h - 5);
+    m_pPane->InvalidateRect(&rcLower, FALSE);
+    m_pPane->UpdateWindow();
+    EXPECT_EQ(0, pUpper->m_nDraws);
+    EXPECT_EQ(1, pLower->m_nDraws);
+
+    // The gap between them (device rows h/2-8 .. h/2+8).
+    CRect rcGap(5, h - (h / 2 + 8), 50, h - (h / 2 - 7));
+    m_pPane->InvalidateRect(&rcGap, FALSE);
+    m_pPane->UpdateWindow();
+    EXPECT_EQ(0, pUpper->m_nDraws);
+    EXPECT_EQ(1, pLower->m_nDraws);
+}
+
+TEST_F(PaneData, PrintDocumentName)
+{
+    m_pPane->m_wGoodsId = 0xFFFF;
+    EXPECT_STREQ("[Pelmar财讯] 图表: ", (LPCTSTR)m_pPane->GetPrintDocName());
+}
+
+namespace
+{
+// The print dialog answered with a metafile device context ("the printer") and a copy count.
+struct PrintAnswer
+{
+    HDC hDC = NULL;
+    int nCopies = 1;
+    int nDialogs = 0;
+};
+BOOL AnswerPrint(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+{
+    PrintAnswer* pAnswer = (PrintAnswer*)pContext;
+    CPrintDialog* pPrint = dynamic_cast<CPrintDialog*>(pDialog);
+    if (pPrint == nullptr)
+        return FALSE;
+    pAnswer->nDialogs++;
+    pPrint->m_pd.hDC = pAnswer->hDC;
+    pPrint->m_pd.nCopies = (WORD)pAnswer->nCopies;
+    *pnResult = IDOK;
+    return TRUE;
+}
+
+struct Printed
+{
+    int nDraws = 0;
+    int nFills = 0;
+    std::vector<CModalRecorder::Box> boxes;
+    BOOL bColour = FALSE;
+};
+
+int CALLBACK CountFills(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam)
+{
+    if (pRecord->iType == EMR_EXTTEXTOUTW || pRecord->iType == EMR_EXTTEXTOUTA)
+        ++*(int*)lParam;
+    return 1;
+}
+} // namespace
+
+class PanePrint : public PaneData
+{
+protected:
+    Printed Print(int nCopies, int nColourAnswer)
+    {
+        Printed result;
+        CRecordingGraph* pGraph = Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+        HDC hMeta = ::CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+        PrintAnswer answer;
+        answer.hDC = hMeta;
+        answer.nCopies = nCopies;
+        CModalRecorder recorder;
+        recorder.m_pfnDialog = AnswerPrint;
+        recorder.m_pDialogContext = &answer;
+        recorder.m_boxAnswers = {nColourAnswer};
+        {
+            CModalAnswerScope scope(&recorder);
+            m_pPane->SendMessage(WM_COMMAND, GRAPH_ID_FILE_PRINT);
+        }
+        EXPECT_EQ(1, answer.nDialogs);
+        result.nDraws = pGraph->m_nDraws;
+        result.boxes = recorder.m_boxes;
+        result.bColour = m_pPane->IsColorPrint();
+        return result;
+    }
+};
+
+TEST_F(PanePrint, AFailingStartShowsTheSystemTextAndPrintsNothing)
+{
+    // The system refuses a print job on a metafile context: the job is not printed.
+    const Printed result = Print(3, IDYES);
+    ASSERT_EQ(1u, result.boxes.size());
+    EXPECT_NE(0u, result.boxes[0].m_nType & MB_ICONWARNING);
+    EXPECT_FALSE(result.boxes[0].m_strText.IsEmpty());
+    EXPECT_EQ(0, result.nDraws);
+    EXPECT_FALSE(result.bColour);
+}
+
+TEST_F(PanePrint, OnePagePerCopyFilledOnlyInColour)
+{
+    CRecordingGraph* pGraph = Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+    for (BOOL bColour : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bColour);
+        pGraph->m_nDraws = 0;
+        HDC hMeta = ::CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+        ASSERT_NE(nullptr, hMeta);
+        CDC dc;
+        dc.Attach(hMeta);
+        dc.m_bPrinting = TRUE;
+        m_pPane->m_bColorPrint = bColour;
+        m_pPane->PrintPages(&dc, 3);
+        dc.Detach();
+        HENHMETAFILE hEmf = ::CloseEnhMetaFile(hMeta);
+        ASSERT_NE(nullptr, hEmf);
+        int nFills = 0;
+        ::EnumEnhMetaFile(NULL, hEmf, CountFills, &nFills, NULL);
+        ::DeleteEnhMetaFile(hEmf);
+        EXPECT_EQ(3, pGraph->m_nDraws);
+        EXPECT_EQ(bColour ? 3 : 0, nFills);
+    }
+}
+
+TEST_F(PaneData, AResizeGivesANewBitmapOfTheNewSize)
+{
+    Add(GRAPH_KLINE, CRect(0, 300, 400, 0));
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->UpdateWindow();
+    m_pPane->UpdateWindow();
+    ASSERT_TRUE(m_pPane->m_bMemValid);
+    m_pPane->SetWindowPos(NULL, 0, 0, 321, 123, SWP_NOZORDER | SWP_NOMOVE);
+    m_pPane->UpdateWindow();
+    ASSERT_TRUE(m_pPane->m_bMemValid);
+    CRect rc;
+    m_pPane->GetClientRect(&rc);
+    BITMAP bm = {};
+    ASSERT_NE(0, ::GetObject((HBITMAP)m_pPane->m_bmpMem.GetSafeHandle(), sizeof(bm), &bm));
+    EXPECT_EQ(rc.Width(), bm.bmWidth);
+    EXPECT_EQ(rc.Height(), bm.bmHeight);
+}
