@@ -97,10 +97,6 @@ struct GraphPaneLaterHooks
     BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
     void (*pfnSetPeriod)(CGraphPane* pPane, int nPeriod, BOOL bReload) = nullptr;
     void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
-    // The analysis lines of a graph: cleared, or given the three line arrays of
-    // the analysis-line store's object (the charts' own calls once they have them).
-    void (*pfnClearAnalysisLines)(CGraph* pGraph) = nullptr;
-    void (*pfnSetAnalysisLines)(CGraph* pGraph, CPtrArray* pPoints, CWordArray* pFlags, CPtrArray* pRecords) = nullptr;
 };
 GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks();
 

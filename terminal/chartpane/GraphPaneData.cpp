@@ -311,7 +311,6 @@ void CGraphPane::ReloadGraphs()
         SetPeriod(1, TRUE);
     }
     m_nCursorBar = 0;
-    GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks();
     for (INT_PTR i = 0; i < m_arGraphs.GetSize(); i++)
     {
         CGraph* pGraph = (CGraph*)m_arGraphs[i];
@@ -329,8 +328,7 @@ void CGraphPane::ReloadGraphs()
                 break;
             pGraph = (CGraph*)m_arGraphs[i];
         }
-        if (hooks.pfnClearAnalysisLines != nullptr)
-            hooks.pfnClearAnalysisLines(pGraph);
+        pGraph->RemoveAllLines();
     }
 
     SaveMouseMode();
@@ -339,7 +337,7 @@ void CGraphPane::ReloadGraphs()
     const WORD wType = pMain != NULL ? pMain->m_wGraphType : 0;
     if ((wType == GRAPH_CLOSE_PRICE || wType == GRAPH_KLINE || wType == GRAPH_BAR || wType == GRAPH_TOWER ||
          wType == GRAPH_FORMULA) &&
-        GpAnalysisMgr != NULL && hooks.pfnSetAnalysisLines != nullptr)
+        GpAnalysisMgr != NULL)
     {
         CAnalysisObject* pObject = NULL;
         if (GpAnalysisMgr->Lookup(m_wGoodsId, m_nPeriod, &pObject) && pObject != NULL)
@@ -348,7 +346,7 @@ void CGraphPane::ReloadGraphs()
             CWordArray* pFlags = NULL;
             CPtrArray* pRecords = NULL;
             if (pObject->GetLineArrays(&pPoints, &pFlags, &pRecords))
-                hooks.pfnSetAnalysisLines(pMain, pPoints, pFlags, pRecords);
+                pMain->SetAnalysisLines(pPoints, pFlags, pRecords);
         }
     }
     if (::IsWindow(GetSafeHwnd()))

@@ -3,12 +3,14 @@
 // the paint path that draws only the graphs an update meets.
 #include "ChartPaneTestSupport.h"
 
+#include "AnalysisMgr.h"
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "MessagePump.h"
 #include "ModalAnswerer.h"
 #include "PrintDialog.h"
 #include "PaneFactory.h"
+#include "UserDirScope.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,16 @@ struct Call
 class CRecordingGraph : public charttest::CTestGraph
 {
 public:
+    // The lines of one kind list the chart holds.
+    INT_PTR LineCount(int nIndex) const { return m_arrLinePoints[nIndex].GetSize(); }
+    const AnalysisPoint* LinePoints(int nIndex, int nLine) const
+    {
+        return (const AnalysisPoint*)m_arrLinePoints[nIndex][nLine];
+    }
+    const AnalysisLineRecord* LineRecord(int nIndex, int nLine) const
+    {
+        return (const AnalysisLineRecord*)m_arrLineRecords[nIndex][nLine];
+    }
     CRecordingGraph(const CRect& rect, CGraphPane* pPane, WORD wType) : CTestGraph(rect, pPane, wType) {}
     std::vector<Call> m_calls;
     int m_nResult = 0;
@@ -464,4 +476,37 @@ TEST_F(PaneData, AResizeGivesANewBitmapOfTheNewSize)
     ASSERT_NE(0, ::GetObject((HBITMAP)m_pPane->m_bmpMem.GetSafeHandle(), sizeof(bm), &bm));
     EXPECT_EQ(rc.Width(), bm.bmWidth);
     EXPECT_EQ(rc.Height(), bm.bmHeight);
+}
+
+// A goods change gives the main chart the stored lines of the new goods and
+// period, and leaves none of the old goods' behind when the store has none.
+TEST_F(PaneData, AGoodsChangeTakesTheStoredLinesOfTheNewGoods)
+{
+    CacheScope cache;
+    testsupport::UserDirScope userDir{L"panelines"};
+    CAnalysisMgr* pOldStore = GpAnalysisMgr;
+    CAnalysisMgr store;
+    GpAnalysisMgr = &store;
+    CRecordingGraph* pMain = Add(GRAPH_KLINE);
+    m_pPane->m_wGoodsId = 7;
+    AnalysisLineRecord* pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+    AnalysisPoint* pPoints = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * 2);
+    pPoints[0].m_fValue = 12.5f;
+    pPoints[1].m_fValue = 13.5f;
+    pRecord->m_points[1].m_fValue = 14.5f;
+    ASSERT_TRUE(store.AddLine(8, m_pPane->m_nPeriod, pRecord, pPoints, 1));
+
+    EXPECT_EQ(1, m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0));
+    ASSERT_EQ(8, m_pPane->m_wGoodsId);
+    ASSERT_EQ(1, pMain->LineCount(0));
+    // The chart holds copies: the anchor point and the record.
+    EXPECT_FLOAT_EQ(12.5f, pMain->LinePoints(0, 0)[0].m_fValue);
+    EXPECT_NE(pPoints, pMain->LinePoints(0, 0));
+    EXPECT_FLOAT_EQ(14.5f, pMain->LineRecord(0, 0)->m_points[1].m_fValue);
+    EXPECT_NE(pRecord, pMain->LineRecord(0, 0));
+
+    EXPECT_EQ(1, m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 9, 0));
+    EXPECT_EQ(0, pMain->LineCount(0));
+    DeleteAllGraphs();
+    GpAnalysisMgr = pOldStore;
 }
