@@ -130,8 +130,10 @@ TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
     order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_OPEN;
     ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
     // Answered, then partly dealt: both lists show it.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Row(1001) >= 0 && Cell(Row(1001), 3) == "部分成交"; }));
-    EXPECT_EQ("3:2", Cell(Row(1001), 6));
+    // Wait for the row as the partial deal leaves it (status and volumes).
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Row(1001) >= 0 && Cell(Row(1001), 3) == "部分成交" && Cell(Row(1001), 6) == "3:2"; }))
+        << (Row(1001) >= 0 ? Cell(Row(1001), 3) + " " + Cell(Row(1001), 6) : std::string("no row"));
     const int nQueryRow = Sheet()->m_qOrderPage.FindOrderRow(1001);
     ASSERT_GE(nQueryRow, 0);
     EXPECT_EQ("部分成交", std::string(Sheet()->m_qOrderPage.GetList().GetItemText(nQueryRow, 3)));
