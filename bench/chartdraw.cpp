@@ -269,11 +269,17 @@ int main()
         return 1;
     }
     CGraphPane* pPane = new CGraphPane;
+    // A pane is made for a goods (without one it takes a user group's first); its
+    // default charts give way to the bench's own.
+    pPane->m_wGoodsId = 1;
     if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
     {
         printf("error: no pane\n");
         return 1;
     }
+    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)pPane->m_arGraphs[i];
+    pPane->m_arGraphs.RemoveAll();
     pPane->m_wGoodsId = 1;
     pPane->m_nPeriod = 1440;
     pPane->m_nBarCount = VISIBLE;
