@@ -2,6 +2,8 @@
 // The information simulator's control channel, for the benchmarks that drive it.
 #include "Dravenko.h"
 
+#include <string.h>
+
 #include <string>
 
 namespace bench
@@ -28,4 +30,15 @@ public:
 private:
     CDravenko m_link;
 };
+
+// The login block a push link gives the simulator: user "bench", password
+// "pw", version 219 and the push flag.
+inline void FillPushLoginBlock(char (&block)[180])
+{
+    memset(block, 0, sizeof(block));
+    strcpy(block, "bench");
+    strcpy(block + 32, "pw");
+    block[64] = static_cast<char>(219);
+    block[107] = 1;
+}
 } // namespace bench

@@ -103,11 +103,8 @@ inline BOOL ConnectPushLink(CWnd* pFrame, int nPort)
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    char block[180] = {};
-    strcpy(block, "bench");
-    strcpy(block + 32, "pw");
-    block[64] = static_cast<char>(219);
-    block[107] = 1;
+    char block[180];
+    FillPushLoginBlock(block);
     GpHollivar->SetNetPara(address, unsigned(nPort + 1), block, 60000, 1, 500);
     GpHollivar->InitReceive(pFrame->GetSafeHwnd());
     GpHollivar->StartNetReceive();

@@ -159,11 +159,8 @@ int main()
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    char block[180] = {};
-    strcpy(block, "bench");
-    strcpy(block + 32, "pw");
-    block[64] = static_cast<char>(219);
-    block[107] = 1;
+    char block[180];
+    bench::FillPushLoginBlock(block);
     // The default batch delivery, then posting every packet by itself as a reference.
     const struct
     {
