@@ -303,3 +303,180 @@ TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// The pixels of the menu bar of a top-level window (the strip between the
+// caption and the client area), read from the screen.
+std::vector<DWORD> MenuBarPixels(HWND hMain)
+{
+    std::vector<DWORD> pixels;
+    RECT rcWindow;
+    POINT ptClient = {0, 0};
+    if (!GetWindowRect(hMain, &rcWindow) || !ClientToScreen(hMain, &ptClient))
+        return pixels;
+    RECT rc = {ptClient.x, ptClient.y - GetSystemMetrics(SM_CYMENU), rcWindow.right, ptClient.y};
+    if (!quovexrun::ClipToScreen(rc) || rc.right <= rc.left || rc.bottom <= rc.top)
+        return pixels;
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    HDC hScreen = GetDC(nullptr);
+    HDC hMemDC = CreateCompatibleDC(hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap != nullptr)
+    {
+        HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
+        BitBlt(hMemDC, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+        GdiFlush();
+        const DWORD* p = static_cast<const DWORD*>(pBits);
+        pixels.assign(p, p + (size_t)cx * cy);
+        SelectObject(hMemDC, hOld);
+        DeleteObject(hBitmap);
+    }
+    DeleteDC(hMemDC);
+    ReleaseDC(nullptr, hScreen);
+    return pixels;
+}
+
+// 工具 → English turns the menu bar and the dialogs into English; 简体中文 turns
+// the menu bar back exactly as it was.
+TEST_F(QuovexWalk, TheLanguageSwitchTurnsMenusAndDialogs)
+{
+    const UINT ID_LANGUAGE_CHS = 33790, ID_LANGUAGE_ENU = 33792, ID_CHANGE_PASSWORD = 33723;
+    int nStep = 0;
+    DWORD dwStepStart = 0, dwProcessId = 0;
+    std::vector<DWORD> menuChs, menuEnu;
+    std::wstring strCaptionChs, strCaptionEnu;
+    auto next = [&](HWND hMain, UINT nCommand)
+    {
+        if (nCommand != 0)
+            PostMessageW(hMain, WM_COMMAND, nCommand, 0);
+        dwStepStart = GetTickCount();
+        nStep++;
+        return true;
+    };
+    auto waiting = [&]() { return GetTickCount() - dwStepStart < 10000; };
+    // The caption of the dialog shown, cancelled once read.
+    auto takeDialog = [&](std::wstring& strCaption) -> bool
+    {
+        HWND hDialog = quovexrun::FindProcessWindow(dwProcessId, L"#32770");
+        if (hDialog == nullptr)
+            return false;
+        WCHAR szText[128] = {};
+        GetWindowTextW(hDialog, szText, 128);
+        strCaption = szText;
+        PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    };
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            if (FindQuoteGrid(hMain) == nullptr || Registered().empty())
+                return true;
+            switch (nStep)
+            {
+            case 0:
+                menuChs = MenuBarPixels(hMain);
+                return next(hMain, ID_CHANGE_PASSWORD);
+            case 1:
+                if (!takeDialog(strCaptionChs))
+                    return waiting();
+                return next(hMain, ID_LANGUAGE_ENU);
+            case 2:
+                menuEnu = MenuBarPixels(hMain);
+                if (quovexrun::FindProcessWindow(dwProcessId, L"#32770") != nullptr || menuEnu == menuChs)
+                    return waiting();
+                return next(hMain, ID_CHANGE_PASSWORD);
+            case 3:
+                if (!takeDialog(strCaptionEnu))
+                    return waiting();
+                return next(hMain, ID_LANGUAGE_CHS);
+            case 4:
+                if (quovexrun::FindProcessWindow(dwProcessId, L"#32770") != nullptr || MenuBarPixels(hMain) != menuChs)
+                    return waiting();
+                nStep++;
+                return false;
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(5, nStep) << "1: no password dialog, 2: the menu bar stayed as it was, 3: no dialog in English, "
+                           "4: the menu bar did not come back";
+    EXPECT_FALSE(menuChs.empty());
+    EXPECT_EQ(L"修改口令", strCaptionChs);
+    EXPECT_EQ(L"Change Password", strCaptionEnu);
+    EXPECT_TRUE(run.bEnded);
+}
+// 工具 → the ticker off hides the ticker alone: the toolbars stay and move up
+// into its band, the page grows by it; on again, everything is back in place.
+TEST_F(QuovexWalk, TheTickerOffHidesTheTickerAlone)
+{
+    const UINT ID_TICKER = 50005;
+    const int ID_TICKER_BAR = 59396, ID_MAIN_BAR = 59392, ID_KLINE_BAR = 59394, ID_TAB_BAR = 352, ID_PAGE = 59648;
+    int nStep = 0;
+    DWORD dwStepStart = 0;
+    RECT rcPageBefore = {}, rcPageOff = {}, rcMainBefore = {}, rcMainOff = {};
+    bool bBarsShownWhileOff = false;
+    auto rectOf = [](HWND hMain, int nId)
+    {
+        RECT rc = {};
+        HWND hWnd = GetDlgItem(hMain, nId);
+        if (hWnd != nullptr && IsWindowVisible(hWnd))
+            GetWindowRect(hWnd, &rc);
+        return rc;
+    };
+    auto shown = [](HWND hMain, int nId) { return IsWindowVisible(GetDlgItem(hMain, nId)) != FALSE; };
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (FindQuoteGrid(hMain) == nullptr || Registered().empty())
+                return true;
+            switch (nStep)
+            {
+            case 0:
+                if (!shown(hMain, ID_TICKER_BAR))
+                    return true;
+                rcPageBefore = rectOf(hMain, ID_PAGE);
+                rcMainBefore = rectOf(hMain, ID_MAIN_BAR);
+                PostMessageW(hMain, WM_COMMAND, ID_TICKER, 0);
+                dwStepStart = GetTickCount();
+                nStep = 1;
+                return true;
+            case 1:
+                if (shown(hMain, ID_TICKER_BAR) || rectOf(hMain, ID_PAGE).top == rcPageBefore.top)
+                    return GetTickCount() - dwStepStart < 10000;
+                rcPageOff = rectOf(hMain, ID_PAGE);
+                rcMainOff = rectOf(hMain, ID_MAIN_BAR);
+                bBarsShownWhileOff = shown(hMain, ID_MAIN_BAR) && shown(hMain, ID_KLINE_BAR) && shown(hMain, ID_TAB_BAR);
+                PostMessageW(hMain, WM_COMMAND, ID_TICKER, 0);
+                dwStepStart = GetTickCount();
+                nStep = 2;
+                return true;
+            case 2:
+                if (!shown(hMain, ID_TICKER_BAR) || rectOf(hMain, ID_PAGE).top != rcPageBefore.top)
+                    return GetTickCount() - dwStepStart < 10000;
+                EXPECT_EQ(rcMainBefore.top, rectOf(hMain, ID_MAIN_BAR).top);
+                nStep = 3;
+                return false;
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(3, nStep) << "1: the ticker stayed or the page kept its place, 2: the ticker did not come back";
+    EXPECT_TRUE(bBarsShownWhileOff) << "the toolbars and the tab bar stay while the ticker is off";
+    const int nTickerHeight = rcMainBefore.top - rcMainOff.top;
+    EXPECT_GT(nTickerHeight, 0) << "the main toolbar moves up into the ticker's band";
+    EXPECT_EQ(nTickerHeight, rcPageBefore.top - rcPageOff.top) << "the page grows by the ticker's band, no blank band";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
