@@ -362,11 +362,20 @@ BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nC
 {
     CWordArray arPage;
     BOOL bPageShows = CollectPageGoods(GpPriceShellService, arPage);
-    return AddPriceRecords(pRecords, nCount, bPageShows ? &arPage : NULL);
+    // Every holder of a goods on the page, once for each pane or bar that lists it.
+    CWordArray arHolders;
+    if (bPageShows)
+        GpPriceShellService->GetPageGoodsIds(arHolders);
+    return AddPriceRecords(pRecords, nCount, bPageShows ? &arPage : NULL, bPageShows ? &arHolders : NULL);
 }
 
-BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds)
+BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds,
+                                         const CWordArray* pHolders)
 {
+    std::unordered_map<WORD, int> holders;
+    if (pHolders != NULL)
+        for (int i = 0; i < pHolders->GetSize(); ++i)
+            holders[(*pHolders)[i]]++;
     const BYTE* pbyRecords = reinterpret_cast<const BYTE*>(pRecords);
     for (int i = 0; i < nCount; ++i)
     {
@@ -383,9 +392,14 @@ BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nC
         CGoodsPriceExItem* pItem = FindItem(wGoodsId);
         if (pItem != NULL)
         {
-            // The same goods twice: one item, one more registration.
+            // The same goods twice: one item, one more registration. Not more
+            // than the page holds: a reply that comes after a later request
+            // released and registered the goods again (the replies of one pane
+            // overlap) would count the same holder twice, and its release
+            // would then never reach the server.
             pItem->m_PriceItem = record;
-            pItem->m_nRegCount++;
+            if (pHolders == NULL || pItem->m_nRegCount < holders[wGoodsId])
+                pItem->m_nRegCount++;
             continue;
         }
         int nSlot;

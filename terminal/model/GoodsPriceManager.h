@@ -257,7 +257,10 @@ protected:
     // slot or the next one (the table grows when full). Records of goods that
     // pPageIds (when given) does not hold are skipped. FALSE when the table
     // cannot grow.
-    BOOL AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds);
+    // pHolders, when given, holds how many panes and bars list each goods: a
+    // record of a goods already held counts once more only below that number.
+    BOOL AddPriceRecords(const CGoodsPriceItem* pRecords, int nCount, const CWordArray* pPageIds,
+                         const CWordArray* pHolders = NULL);
     // pfnApply on every used item whose goods' exchange is in the 8-byte mask.
     void ApplyToExchanges(const BYTE* pbyMask, void (CGoodsPriceExItem::*pfnApply)());
     int SendPriceRequest(CWnd* pTarget, char* pRequest, unsigned long nLength, int nMode);

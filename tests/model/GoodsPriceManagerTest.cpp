@@ -170,7 +170,33 @@ TEST(GoodsPriceManager, MergeSkipsGoodsThePageDoesNotShow)
     EXPECT_NE(nullptr, world.Prices().FindItem(4));
     EXPECT_EQ(nullptr, world.Prices().FindItem(5));
     EXPECT_EQ(nullptr, GpAmbrosel->GetGoodsPriceItem(5));
-    EXPECT_EQ(2, world.Prices().GetRegCount(1));
+    EXPECT_EQ(1, world.Prices().GetRegCount(1)) << "the page lists goods 1 once";
+}
+
+// A record of a goods already held counts once more only while the page has
+// more holders than the count: two panes that asked at once both count, but a
+// reply that comes after the same pane released and registered the goods again
+// (its replies overlap: the timed page turn) does not, so the next release of
+// the page's goods reaches the server.
+TEST(GoodsPriceManager, AReplyCountsAGoodsHeldNoMoreOftenThanThePageListsIt)
+{
+    PriceWorld world;
+    CGoodsPriceManager& prices = world.Prices();
+    world.Load(Records({1}));
+    world.m_shell.ShowPage({1, 1, 4});
+    world.Load(Records({1}));
+    EXPECT_EQ(2, prices.GetRegCount(1)) << "two panes list goods 1";
+    world.Load(Records({1, 1}));
+    EXPECT_EQ(2, prices.GetRegCount(1));
+
+    // One pane: the first reply made the item, the second (of the request that
+    // released and registered the goods again) finds it.
+    world.m_shell.ShowPage({4});
+    world.Load(Records({4}));
+    world.Load(Records({4}));
+    EXPECT_EQ(1, prices.GetRegCount(4));
+    prices.ReleaseGoods(4);
+    EXPECT_EQ(nullptr, prices.FindItem(4)) << "one release frees it";
 }
 
 TEST(GoodsPriceManager, RepliesThatAreNotPriceRepliesAreIgnored)

@@ -252,6 +252,14 @@ TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
          }},
         {"another group after the sort",
          [](HWND hMain, HWND) { PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE - 5, 0); }},
+        {"the second tab's page opened from the tab bar",
+         [](HWND hMain, HWND)
+         {
+             // The tab strip: two scroll arrows, then 上海期货 and 大连商品.
+             HWND hTabs = GetDlgItem(GetDlgItem(hMain, 352), 353);
+             PostMessageW(hTabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(130, 9));
+             PostMessageW(hTabs, WM_LBUTTONUP, 0, MAKELPARAM(130, 9));
+         }},
     };
     size_t nStep = 0;
     int nLines = -1;
@@ -300,6 +308,101 @@ TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
     EXPECT_EQ(steps.size(), nStep);
     for (const std::string& str : failures)
         ADD_FAILURE() << str;
+    EXPECT_TRUE(run.bEnded);
+}
+
+// The timed page turn at one second runs through the SSE list, wraps to its
+// first page and is switched off: after every turn the server pushes exactly
+// the goods the page shows.
+TEST_F(QuovexWalk, TheTimedPageTurnWrapsWithRegistrationsFollowingThePage)
+{
+    const UINT ID_PAGE_TURN = 40133, ID_PAGE_INTERVAL = 40138;
+    const int IDC_SECONDS = 1278;
+    int nStep = 0;
+    DWORD dwStepStart = 0, dwProcessId = 0;
+    size_t nLogFrom = 0;
+    int nQuietLines = -1;
+    std::vector<std::string> failures;
+    // Every registration request logged since the turn began: the page's goods against the pushed set.
+    auto checkRegistrations = [&](const std::string& strLog, size_t nFrom)
+    {
+        for (size_t p = strLog.find("REGISTER user=demo", nFrom); p != std::string::npos;
+             p = strLog.find("REGISTER user=demo", p + 1))
+        {
+            const size_t q = strLog.find(" page=", p), r = strLog.find(" registered=", p);
+            const size_t e = strLog.find('\n', p);
+            if (q == std::string::npos || r == std::string::npos || (e != std::string::npos && r > e))
+                continue;
+            if (std::stol(strLog.substr(q + 6)) != std::stol(strLog.substr(r + 12)))
+                failures.push_back(strLog.substr(p, e == std::string::npos ? std::string::npos : e - p));
+        }
+    };
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr)
+                return true;
+            const std::set<WORD> registered = Registered();
+            if (registered.empty())
+                return true;
+            const bool bWaiting = GetTickCount() - dwStepStart < 20000;
+            switch (nStep)
+            {
+            case 0:
+                PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                break;
+            case 1:
+                if (!AllSse(registered) || registered.count(m_sseGoods.front()) == 0)
+                    return bWaiting;
+                PostMessageW(GetParent(hGrid), WM_COMMAND, ID_PAGE_INTERVAL, 0);
+                break;
+            case 2:
+            {
+                HWND hDialog = FindDialog(dwProcessId);
+                if (hDialog == nullptr)
+                    return bWaiting;
+                SetDlgItemTextW(hDialog, IDC_SECONDS, L"1");
+                PostMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                nLogFrom = m_sim.Log().size();
+                break;
+            }
+            case 3: // the last page comes
+                if (registered.count(m_sseGoods.back()) == 0)
+                    return bWaiting;
+                break;
+            case 4: // and the first again
+                if (registered.count(m_sseGoods.front()) == 0)
+                    return bWaiting;
+                PostMessageW(GetParent(hGrid), WM_COMMAND, ID_PAGE_TURN, 0);
+                break;
+            case 5: // switched off: no request for a second and a half
+            {
+                const int nLines = CountRegisterLines();
+                if (nLines != nQuietLines)
+                {
+                    nQuietLines = nLines;
+                    dwStepStart = GetTickCount();
+                }
+                if (GetTickCount() - dwStepStart < 1500)
+                    return true;
+                checkRegistrations(m_sim.Log(), nLogFrom);
+                nStep++;
+                return false;
+            }
+            }
+            nStep++;
+            dwStepStart = GetTickCount();
+            return true;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(6, nStep) << "1: the SSE list never showed, 2: no interval dialog, 3: the turn never reached the last "
+                           "goods, 4: it did not wrap to the first page";
+    for (const std::string& str : failures)
+        ADD_FAILURE() << "pushed set differs from the page: " << str;
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
