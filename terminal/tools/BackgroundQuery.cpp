@@ -257,6 +257,10 @@ int CStockSelectDlg::TranslateInto(int nRow, LPCTSTR lpszExpression, LPCTSTR lps
             int nEnd = i;
             while (nEnd < nLength && (BYTE)strText[nEnd] >= 0x80)
                 nEnd += nEnd + 1 < nLength ? 2 : 1;
+            // A financial field may carry its unit, as the field list shows it.
+            static const CString strUnit = "(万)";
+            if (strText.Mid(nEnd, strUnit.GetLength()) == strUnit)
+                nEnd += strUnit.GetLength();
             const CString strName = strText.Mid(i, nEnd - i);
             CString strColumn;
             int nFieldType = 0;

@@ -252,6 +252,8 @@ BOOL CStockSelectDlg::OnInitDialog()
     m_nCurrentPage = SELECT_PAGE_BACKGROUND;
     ShowPage(SELECT_PAGE_BACKGROUND);
     ApplyBackgroundMode();
+    // Value two belongs to page 3 and "介于两者之间" only.
+    ShowControl(IDC_SELECT_VALUE2, FALSE);
     return TRUE;
 }
 
@@ -320,8 +322,8 @@ void CStockSelectDlg::OnTabChange(NMHDR*, LRESULT* pResult)
     *pResult = 0;
     UpdateData(TRUE);
     const int nPage = m_Tab.GetCurSel();
-    ShowPage(nPage);
     m_nCurrentPage = nPage;
+    ShowPage(nPage);
 }
 
 void CStockSelectDlg::GetCategoryFields(int nCategory, CStringArray& arNames)
@@ -378,8 +380,19 @@ void CStockSelectDlg::OnAddRow()
     if (nSel < 0)
         return;
     m_FieldList.GetLBText(nSel, strField);
+    // Rows name a field without its unit; a financial field whose short name
+    // is also a dividend field's ("转配股") keeps its unit.
     const int nParen = strField.Find('(');
-    if (nParen >= 0)
+    if (nParen >= 0 && m_nCurrentPage == SELECT_PAGE_BACKGROUND)
+    {
+        CString strFullColumn, strShortColumn;
+        int nType = 0;
+        const int nFull = LookupBackgroundField(strField, strFullColumn, nType);
+        const int nShort = LookupBackgroundField(strField.Left(nParen), strShortColumn, nType);
+        if (nFull == nShort && strFullColumn == strShortColumn)
+            strField = strField.Left(nParen);
+    }
+    else if (nParen >= 0)
         strField = strField.Left(nParen);
     CConditionGrid& grid = m_nCurrentPage == SELECT_PAGE_QUOTE ? m_QuoteGrid : BackgroundGrid();
     if (m_nCurrentPage != SELECT_PAGE_BACKGROUND && m_nCurrentPage != SELECT_PAGE_QUOTE)
@@ -639,5 +652,5 @@ void CStockSelectDlg::OnComparatorChange()
     const int nSel = m_ComparatorList.GetSafeHwnd() != NULL ? m_ComparatorList.GetCurSel() : LB_ERR;
     if (nSel >= 0)
         m_Indicator.m_byComparator = BYTE(nSel);
-    ShowControl(IDC_SELECT_VALUE2, nSel == COMPARATOR_BETWEEN && m_nCurrentPage == SELECT_PAGE_INDICATOR);
+    ShowControl(IDC_SELECT_VALUE2, nSel == COMPARATOR_BETWEEN);
 }
