@@ -11,6 +11,8 @@
 #include "SelectIds.h"
 #include "SimRequests.h"
 
+#include "SelectionSimSuite.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -302,39 +304,20 @@ TEST_F(StockSelectQueryTest, EmptyOrUncheckedPageAndTheFieldLookup)
 class StockSelectQuerySimTest : public StockSelectQueryTest
 {
 protected:
-    static outsidetest::InfoSimulator* s_pSim;
-    static CNetRequestManager* s_pRequests;
-    static outsidetest::TempFolder* s_pFolder;
+    static selecttest::SimSuite s_suite;
 
-    static void SetUpTestSuite()
-    {
-        s_pFolder = new outsidetest::TempFolder;
-        CreateDirectoryA((s_pFolder->Path() + "query").c_str(), NULL);
-        s_pSim = new outsidetest::InfoSimulator;
-        s_pRequests = new CNetRequestManager;
-        // 10 March 2026: the company database holds the reports of 2023 to 2026.
-        shelltest::StartSimRequests(*s_pSim, *s_pRequests, "--rate 0 --now 1773115200",
-                                    (s_pFolder->Path() + "query").c_str());
-    }
-    static void TearDownTestSuite()
-    {
-        shelltest::StopSimRequests();
-        delete s_pRequests;
-        delete s_pSim;
-        delete s_pFolder;
-        s_pRequests = NULL;
-        s_pSim = NULL;
-        s_pFolder = NULL;
-    }
+    // 10 March 2026: the company database holds the reports of 2023 to 2026.
+    static void SetUpTestSuite() { s_suite.Start("query", "--rate 0 --now 1773115200"); }
+    static void TearDownTestSuite() { s_suite.Stop(); }
     void SetUp() override
     {
-        ASSERT_NE(s_pSim, nullptr);
-        GpKelvora = s_pRequests;
+        ASSERT_NE(s_suite.pSim, nullptr);
+        GpKelvora = s_suite.pRequests;
         m_requester.m_nTimeout = 10;
         StockSelectQueryTest::SetUp();
     }
 
-    std::string Control(const std::string& str) { return s_pSim->Control(str); }
+    std::string Control(const std::string& str) { return s_suite.pSim->Control(str); }
     WORD Find(const char* pszCode) { return WORD(atoi(Control(std::string("find ") + pszCode).substr(3).c_str())); }
     // The goods the built query selects among the given ones.
     std::set<WORD> Selected(const std::vector<WORD>& goods)
@@ -359,9 +342,7 @@ protected:
 
     CStockSelectRequester m_requester;
 };
-outsidetest::InfoSimulator* StockSelectQuerySimTest::s_pSim = NULL;
-CNetRequestManager* StockSelectQuerySimTest::s_pRequests = NULL;
-outsidetest::TempFolder* StockSelectQuerySimTest::s_pFolder = NULL;
+selecttest::SimSuite StockSelectQuerySimTest::s_suite;
 
 TEST_F(StockSelectQuerySimTest, SinglePeriodQueriesSelectExactlyTheGoodsSetByControl)
 {
