@@ -42,10 +42,11 @@ public:
     }
 } s_quotePaneHost;
 
-// The frame's destructor: the company background window (and the selection dialog once it is built).
+// The frame's destructor: the company background window and the stock selection dialog.
 void DeleteCompanyDialogs()
 {
     Gf_DeleteStkInfoDlg();
+    Gf_DeleteStockSelectDialog();
 }
 
 // The main frame takes the code-entry popup from the quote library.

@@ -374,6 +374,9 @@ public:
     CompanyDatabase(Market& market, int64_t now, std::function<void(const std::string&)> log) : m_log(log)
     {
         sqlite3_open(":memory:", &m_db);
+        // The texts are GBK: LIKE compares them by their characters, not as UTF-8.
+        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, GbkLike, nullptr,
+                                nullptr);
         Exec("CREATE TABLE StockBasis (StockCode TEXT, ListedDate TEXT, ListedMarket TEXT, Address TEXT, "
              "Business TEXT, MainBusiness TEXT, OtherBusiness TEXT, SuperiorMaster TEXT, Notion1 TEXT, "
              "IssuingPrice REAL, IssuingAmount REAL, BallotRatio REAL, MainReleaseCompany TEXT, TaxRatio REAL)");
@@ -591,6 +594,58 @@ public:
     }
 
 private:
+    // LIKE over GBK texts: '%' any run of characters, '_' one character (a
+    // lead byte and its trail byte are one), ASCII letters without case.
+    static bool GbkMatch(const unsigned char* pattern, const unsigned char* text)
+    {
+        auto width = [](const unsigned char* p) { return p[0] >= 0x81 && p[1] != 0 ? 2 : 1; };
+        while (*pattern != 0)
+        {
+            if (*pattern == '%')
+            {
+                while (*pattern == '%')
+                    pattern++;
+                if (*pattern == 0)
+                    return true;
+                for (; *text != 0; text += width(text))
+                {
+                    if (GbkMatch(pattern, text))
+                        return true;
+                }
+                return false;
+            }
+            if (*text == 0)
+                return false;
+            const int n = width(text);
+            if (*pattern == '_')
+                pattern++;
+            else if (n == 2)
+            {
+                if (pattern[0] != text[0] || pattern[1] != text[1])
+                    return false;
+                pattern += 2;
+            }
+            else
+            {
+                if (tolower(*pattern) != tolower(*text))
+                    return false;
+                pattern++;
+            }
+            text += n;
+        }
+        return *text == 0;
+    }
+    static void GbkLike(sqlite3_context* context, int, sqlite3_value** values)
+    {
+        const unsigned char* pattern = sqlite3_value_text(values[0]);
+        const unsigned char* text = sqlite3_value_text(values[1]);
+        if (pattern == nullptr || text == nullptr)
+        {
+            sqlite3_result_null(context);
+            return;
+        }
+        sqlite3_result_int(context, GbkMatch(pattern, text) ? 1 : 0);
+    }
     static int Authorize(void*, int action, const char*, const char*, const char*, const char*)
     {
         return action == SQLITE_SELECT || action == SQLITE_READ || action == SQLITE_FUNCTION ? SQLITE_OK : SQLITE_DENY;

@@ -318,6 +318,11 @@ protected:
     void ShowServerMessage(LPCTSTR lpszText, BYTE byType);
 
 public:
+    // The frame's small image list, lent to the list views of the analysis
+    // tools' dialogs (they never free it).
+    CImageList* GetSmallImageList() { return &m_ImageList; }
+
+public:
     // ---- Message handlers -------------------------------------------------------------------
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

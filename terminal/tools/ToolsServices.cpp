@@ -3,6 +3,8 @@
 #include "AnalysisMgr.h"
 #include "GlobalHooks.h"
 #include "NeighbourServices.h"
+#include "SelectIds.h"
+#include "StockSelectDlg.h"
 #include "StockSelectRequester.h"
 
 namespace
@@ -72,8 +74,35 @@ void SendSelectRequest(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* p
 }
 } // namespace
 
+CWnd* Gf_CreateStockSelectDialog(CWnd* pParent)
+{
+    if (g_pStockSelectDlg != NULL && g_pStockSelectDlg->GetSafeHwnd() != NULL)
+        return g_pStockSelectDlg;
+    Gf_DeleteStockSelectDialog();
+    CStockSelectDlg* pDialog = new CStockSelectDlg(NULL);
+    if (!pDialog->Create(IDD_STOCK_SELECT, pParent))
+    {
+        delete pDialog;
+        return NULL;
+    }
+    g_pStockSelectDlg = pDialog;
+    return pDialog;
+}
+
+void Gf_DeleteStockSelectDialog()
+{
+    if (g_pStockSelectDlg == NULL)
+        return;
+    g_pStockSelectDlg->FreeItems();
+    if (g_pStockSelectDlg->GetSafeHwnd() != NULL)
+        g_pStockSelectDlg->DestroyWindow();
+    delete g_pStockSelectDlg;
+    g_pStockSelectDlg = NULL;
+}
+
 void Gf_InstallToolsServices()
 {
+    g_NeighbourServices.pfnCreateStockSelectDialog = Gf_CreateStockSelectDialog;
     g_GlobalObjectHooks.pfnCreateStockSelectRequester = CreateStockSelectRequester;
     g_GlobalObjectHooks.pfnDeleteStockSelectRequester = DeleteStockSelectRequester;
     g_NeighbourServices.pfnSendSelectRequest = SendSelectRequest;

@@ -3,10 +3,20 @@
 // program calls Gf_InstallToolsServices once before its start (the shell and
 // the charts never link the tools themselves).
 
+class CWnd;
+
 // Fills the hooks: the analysis-line store made at start-up into
 // GpAnalysisMgr and deleted at the exit, and the store entries of
 // g_NeighbourServices that the charts and the chart pane call; the
 // stock-selection requester made after the formula store into
 // g_pStockSelectRequester and deleted at the exit, and the frame's selection
-// request (pfnSendSelectRequest).
+// request (pfnSendSelectRequest); the stock selection dialog's maker
+// (pfnCreateStockSelectDialog).
 void Gf_InstallToolsServices();
+
+// The stock selection dialog of the frame's command 50003: made into
+// g_pStockSelectDlg (not shown) and, at the frame's destruction, freed,
+// destroyed and deleted. Both fill nothing of the frame themselves: the
+// program's company-dialog deleter calls Gf_DeleteStockSelectDialog.
+CWnd* Gf_CreateStockSelectDialog(CWnd* pParent);
+void Gf_DeleteStockSelectDialog();

@@ -15,6 +15,8 @@
 #include "ToolsIds.h"
 #include "ToolsServices.h"
 
+#include "SelectionSimSuite.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,36 +62,18 @@ BOOL Cancel(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
 class SelectionFrameTest : public FrameEnvironmentTest
 {
 protected:
-    static outsidetest::InfoSimulator* s_pSim;
-    static CNetRequestManager* s_pRequests;
-    static outsidetest::TempFolder* s_pFolder;
+    static selecttest::SimSuite s_suite;
     CGroupManager* m_pOldGoodsGroups = nullptr;
     WORD m_wLow = 0, m_wFlat = 0;
 
-    static void SetUpTestSuite()
-    {
-        s_pFolder = new outsidetest::TempFolder;
-        CreateDirectoryA((s_pFolder->Path() + "framesel").c_str(), NULL);
-        s_pSim = new outsidetest::InfoSimulator;
-        s_pRequests = new CNetRequestManager;
-        shelltest::StartSimRequests(*s_pSim, *s_pRequests, "--rate 0", (s_pFolder->Path() + "framesel").c_str());
-    }
-    static void TearDownTestSuite()
-    {
-        shelltest::StopSimRequests();
-        delete s_pRequests;
-        delete s_pSim;
-        delete s_pFolder;
-        s_pRequests = NULL;
-        s_pSim = NULL;
-        s_pFolder = NULL;
-    }
+    static void SetUpTestSuite() { s_suite.Start("framesel", "--rate 0"); }
+    static void TearDownTestSuite() { s_suite.Stop(); }
 
     void SetUp() override
     {
         m_bBoxesExpected = true;
         ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"SelectionFrame", {L"Data\\System", L"Data\\News\\content"}));
-        GpKelvora = s_pRequests;
+        GpKelvora = s_suite.pRequests;
         Gf_InstallToolsServices();
         g_GlobalObjectHooks.pfnCreateStockSelectRequester();
         ASSERT_NE(g_pStockSelectRequester, nullptr);
@@ -106,12 +90,12 @@ protected:
         g_bias.m_nValue[0] = 6;
         g_bias.m_nValue[1] = 3;
 
-        m_wLow = WORD(atoi(s_pSim->Control("find 600042").substr(3).c_str()));
-        m_wFlat = WORD(atoi(s_pSim->Control("find 600045").substr(3).c_str()));
+        m_wLow = WORD(atoi(s_suite.pSim->Control("find 600042").substr(3).c_str()));
+        m_wFlat = WORD(atoi(s_suite.pSim->Control("find 600045").substr(3).c_str()));
         ASSERT_TRUE(m_wLow && m_wFlat);
-        ASSERT_EQ(s_pSim->Control("select-days " + std::to_string(m_wLow) + " 1772294400 10,10,10,10,10,10,10,9"),
+        ASSERT_EQ(s_suite.pSim->Control("select-days " + std::to_string(m_wLow) + " 1772294400 10,10,10,10,10,10,10,9"),
                   "OK 8");
-        ASSERT_EQ(s_pSim->Control("select-days " + std::to_string(m_wFlat) + " 1772294400 10,10,10,10,10,10,10,10"),
+        ASSERT_EQ(s_suite.pSim->Control("select-days " + std::to_string(m_wFlat) + " 1772294400 10,10,10,10,10,10,10,10"),
                   "OK 8");
 
         m_pOldGoodsGroups = GpUserGoodsGroups;
@@ -136,11 +120,9 @@ protected:
         StopEnvironment();
     }
 
-    long Sent() { return atol(s_pSim->Control("count 106 1").substr(3).c_str()); }
+    long Sent() { return atol(s_suite.pSim->Control("count 106 1").substr(3).c_str()); }
 };
-outsidetest::InfoSimulator* SelectionFrameTest::s_pSim = NULL;
-CNetRequestManager* SelectionFrameTest::s_pRequests = NULL;
-outsidetest::TempFolder* SelectionFrameTest::s_pFolder = NULL;
+selecttest::SimSuite SelectionFrameTest::s_suite;
 
 TEST_F(SelectionFrameTest, BiasCommandSendsOneSelectOfTheChosenGroupAndHandsTheResultOn)
 {
@@ -171,7 +153,7 @@ TEST_F(SelectionFrameTest, BiasCommandSendsOneSelectOfTheChosenGroupAndHandsTheR
         expected.push_back(0);
     }
     expected.insert(expected.end(), {0, 0, 0});
-    EXPECT_EQ(s_pSim->Control("last 106 1").substr(3), outsidetest::Hex(expected.data(), expected.size()));
+    EXPECT_EQ(s_suite.pSim->Control("last 106 1").substr(3), outsidetest::Hex(expected.data(), expected.size()));
 }
 
 TEST_F(SelectionFrameTest, WithoutTheBiasFormulaNothingIsSentAndTheSelectFails)

@@ -12,6 +12,8 @@
 #include "SimRequests.h"
 #include "Time.h"
 
+#include "SelectionSimSuite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,34 +80,15 @@ void RecordResult(int nKind, CWnd* pWnd)
 class StockSelectSimTest : public ::testing::Test
 {
 protected:
-    static outsidetest::InfoSimulator* s_pSim;
-    static CNetRequestManager* s_pRequests;
-    static outsidetest::TempFolder* s_pFolder;
+    static selecttest::SimSuite s_suite;
 
-    static void SetUpTestSuite()
-    {
-        s_pFolder = new outsidetest::TempFolder;
-        CreateDirectoryA((s_pFolder->Path() + "selector").c_str(), NULL);
-        s_pSim = new outsidetest::InfoSimulator;
-        s_pRequests = new CNetRequestManager;
-        shelltest::StartSimRequests(*s_pSim, *s_pRequests, "--rate 0 --now 1773115200",
-                                    (s_pFolder->Path() + "selector").c_str());
-    }
-    static void TearDownTestSuite()
-    {
-        shelltest::StopSimRequests();
-        delete s_pRequests;
-        s_pRequests = NULL;
-        delete s_pSim;
-        s_pSim = NULL;
-        delete s_pFolder;
-        s_pFolder = NULL;
-    }
+    static void SetUpTestSuite() { s_suite.Start("selector", "--rate 0 --now 1773115200"); }
+    static void TearDownTestSuite() { s_suite.Stop(); }
 
     void SetUp() override
     {
-        ASSERT_NE(s_pSim, nullptr);
-        GpKelvora = s_pRequests;
+        ASSERT_NE(s_suite.pSim, nullptr);
+        GpKelvora = s_suite.pRequests;
         g_handed.clear();
         g_pfnStockSelectResult = RecordResult;
         m_requester.m_nTimeout = 10;
@@ -126,7 +109,7 @@ protected:
         m_formulas.RemoveAll();
     }
 
-    std::string Control(const std::string& str) { return s_pSim->Control(str); }
+    std::string Control(const std::string& str) { return s_suite.pSim->Control(str); }
     long Count(int nSub) { return atol(Control("count 106 " + std::to_string(nSub)).substr(3).c_str()); }
     std::string Last(int nSub) { return Control("last 106 " + std::to_string(nSub)).substr(3); }
     WORD Find(const char* pszCode) { return WORD(atoi(Control(std::string("find ") + pszCode).substr(3).c_str())); }
@@ -177,9 +160,7 @@ protected:
     std::vector<StockQuoteCondition*> m_rows;
     CWnd m_window;
 };
-outsidetest::InfoSimulator* StockSelectSimTest::s_pSim = NULL;
-CNetRequestManager* StockSelectSimTest::s_pRequests = NULL;
-outsidetest::TempFolder* StockSelectSimTest::s_pFolder = NULL;
+selecttest::SimSuite StockSelectSimTest::s_suite;
 
 // ---- Request bytes ----------------------------------------------------------------------------
 
