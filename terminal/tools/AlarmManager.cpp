@@ -552,12 +552,22 @@ int CAlarmManager::AddAlarm(WORD wGoodsId, BYTE byKind, const void* pCondition, 
     AlarmRecord* pRecord = NewRecord(byKind, pCondition);
     if (pRecord == NULL)
         return 0;
+    // The registration gives a goods no pane shows its price item.
+    if (!bKnownGoods && !RegisterGoods(pWnd, wGoodsId, FALSE))
+    {
+        free(pRecord);
+        AfxMessageBox("网络请求失败！", MB_OK);
+        return 0;
+    }
     if (byKind == ALARM_KIND_QUOTE)
     {
         QuoteAlarmCondition* pQuote = reinterpret_cast<QuoteAlarmCondition*>(pRecord->Condition());
         if (!ConvertThresholds(wGoodsId, pQuote))
         {
+            // Refused: the goods keeps no registration for it.
             free(pRecord);
+            if (!bKnownGoods)
+                RegisterGoods(pWnd, wGoodsId, TRUE);
             return 0;
         }
     }
@@ -566,15 +576,7 @@ int CAlarmManager::AddAlarm(WORD wGoodsId, BYTE byKind, const void* pCondition, 
     else
         pRecord->Condition()[offsetof(FormulaAlarmCondition, m_byFirst)] = 1;
     if (!bKnownGoods)
-    {
-        if (!RegisterGoods(pWnd, wGoodsId, FALSE))
-        {
-            free(pRecord);
-            AfxMessageBox("网络请求失败！", MB_OK);
-            return 0;
-        }
         m_arGoods.Add(wGoodsId);
-    }
     AppendRecord(wGoodsId, pRecord);
     TakeHistory(wGoodsId, pRecord);
     return 1;

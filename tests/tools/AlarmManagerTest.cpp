@@ -205,11 +205,15 @@ TEST_F(AlarmManagerTest, OperationsTable)
     EXPECT_EQ(0, m_pManager->AddAlarm(5, ALARM_KIND_SELECT, pFormula.get(), NULL));
     EXPECT_EQ(StringOf(IDS_ALARM_FORMULA_QUOTE), Boxes().back());
 
-    // No price item: 0 without a message.
+    // No price item: 0 without a message; the registration made for it is released.
     const size_t nBoxes = Boxes().size();
+    const size_t nCalls = Registrations().size();
     QuoteAlarmCondition orphan = Quote("o", 6, {1.0f});
     EXPECT_EQ(0, m_pManager->AddAlarm(29, ALARM_KIND_QUOTE, &orphan, NULL));
     EXPECT_EQ(nBoxes, Boxes().size());
+    ASSERT_EQ(nCalls + 2, Registrations().size());
+    EXPECT_EQ(std::vector<WORD>{29}, Registrations()[nCalls].add);
+    EXPECT_EQ(std::vector<WORD>{29}, Registrations()[nCalls + 1].release);
     arGoods.RemoveAll();
     m_pManager->GetAlarmGoods(arGoods);
     EXPECT_EQ(1, arGoods.GetSize());
