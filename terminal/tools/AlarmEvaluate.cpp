@@ -140,17 +140,9 @@ int CAlarmManager::EvaluateFormulaAlarm(BYTE byKind, CGoodsPriceExItem* pItem, F
     runtime.timeFiredBar = timeBar;
     Gf_CopyEventText(runtime.szFiredText, pszEvent);
 
-    m_timeEvent = timeBar;
-    m_fEventAlarmValue = 0;
-    m_fEventCurrentValue = 0;
-    Gf_CopyEventText(m_szEventText, pszEvent);
     char szName[sizeof(pCondition->m_szName) + 1] = {};
     memcpy(szName, pCondition->m_szName, sizeof(pCondition->m_szName));
-    CString strName, strCode;
-    GetGoodsTexts(pItem, strName, strCode);
-    CString strText;
-    strText.Format(IDS_ALARM_FORMULA_TEXT, (LPCTSTR)strName, (LPCTSTR)strCode, szName, pszEvent);
-    Notify(byKind, strText);
+    FireBarEvent(byKind, pItem, timeBar, 0, 0, pszEvent, IDS_ALARM_FORMULA_TEXT, szName, pszEvent);
     return 1;
 }
 
@@ -207,16 +199,24 @@ int CAlarmManager::EvaluateTrendAlarm(CGoodsPriceExItem* pItem, TrendAlarmCondit
     runtime.timeFiredBar = newest.m_time;
 
     const char* pszEvent = nDirection == 1 ? "上穿突破" : "下穿突破";
-    m_timeEvent = newest.m_time;
-    m_fEventAlarmValue = float(fLine);
-    m_fEventCurrentValue = float(fClose);
-    Gf_CopyEventText(m_szEventText, pszEvent);
     char szName[sizeof(pCondition->m_szName) + 1] = {};
     memcpy(szName, pCondition->m_szName, sizeof(pCondition->m_szName));
+    FireBarEvent(ALARM_KIND_TREND, pItem, newest.m_time, float(fLine), float(fClose), pszEvent, IDS_ALARM_TREND_TEXT,
+                 pszEvent, szName);
+    return 1;
+}
+
+void CAlarmManager::FireBarEvent(BYTE byKind, const CGoodsPriceExItem* pItem, INT32 timeEvent, float fAlarmValue,
+                                 float fCurrentValue, const char* pszEvent, UINT nTextId, const char* pszThird,
+                                 const char* pszFourth)
+{
+    m_timeEvent = timeEvent;
+    m_fEventAlarmValue = fAlarmValue;
+    m_fEventCurrentValue = fCurrentValue;
+    Gf_CopyEventText(m_szEventText, pszEvent);
     CString strName, strCode;
     GetGoodsTexts(pItem, strName, strCode);
     CString strText;
-    strText.Format(IDS_ALARM_TREND_TEXT, (LPCTSTR)strName, (LPCTSTR)strCode, pszEvent, szName);
-    Notify(ALARM_KIND_TREND, strText);
-    return 1;
+    strText.Format(nTextId, (LPCTSTR)strName, (LPCTSTR)strCode, pszThird, pszFourth);
+    Notify(byKind, strText);
 }

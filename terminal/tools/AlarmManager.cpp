@@ -158,21 +158,7 @@ CAlarmManager::CAlarmManager(CWnd* pOwner)
 CAlarmManager::~CAlarmManager()
 {
     // What a missing Shutdown left: no file, no registrations.
-    POSITION pos = m_mapAlarms.GetStartPosition();
-    while (pos != NULL)
-    {
-        WORD wGoodsId;
-        void* pList;
-        m_mapAlarms.GetNextAssoc(pos, wGoodsId, pList);
-        CPtrArray* pRecords = static_cast<CPtrArray*>(pList);
-        for (INT_PTR i = 0; i < pRecords->GetSize(); i++)
-        {
-            DropHistory(wGoodsId, static_cast<AlarmRecord*>(pRecords->GetAt(i)));
-            free(pRecords->GetAt(i));
-        }
-        delete pRecords;
-    }
-    m_mapAlarms.RemoveAll();
+    FreeAlarms(NULL);
     RemoveHistory(NULL);
     m_pMailQueue->Stop(0);
 }
@@ -254,6 +240,28 @@ void CAlarmManager::DropHistory(WORD wGoodsId, const AlarmRecord* pRecord)
         GpGraphDataMgr->ReleaseData(wGoodsId, nPeriod, 0);
     CHistoryRequestWnd::Release(wGoodsId, nPeriod);
     m_runtime.erase(it);
+}
+
+void CAlarmManager::FreeAlarms(CWordArray* pGoods)
+{
+    POSITION pos = m_mapAlarms.GetStartPosition();
+    while (pos != NULL)
+    {
+        WORD wGoodsId;
+        void* pList;
+        m_mapAlarms.GetNextAssoc(pos, wGoodsId, pList);
+        CPtrArray* pRecords = static_cast<CPtrArray*>(pList);
+        for (INT_PTR i = 0; i < pRecords->GetSize(); i++)
+        {
+            DropHistory(wGoodsId, static_cast<AlarmRecord*>(pRecords->GetAt(i)));
+            free(pRecords->GetAt(i));
+        }
+        delete pRecords;
+        if (pGoods != NULL)
+            pGoods->Add(wGoodsId);
+    }
+    m_mapAlarms.RemoveAll();
+    m_arGoods.RemoveAll();
 }
 
 // ---- File -------------------------------------------------------------------------------------
@@ -656,23 +664,7 @@ void CAlarmManager::Shutdown(CWnd* pWnd)
 {
     Save();
     CWordArray arRelease;
-    POSITION pos = m_mapAlarms.GetStartPosition();
-    while (pos != NULL)
-    {
-        WORD wGoodsId;
-        void* pList;
-        m_mapAlarms.GetNextAssoc(pos, wGoodsId, pList);
-        CPtrArray* pRecords = static_cast<CPtrArray*>(pList);
-        for (INT_PTR i = 0; i < pRecords->GetSize(); i++)
-        {
-            DropHistory(wGoodsId, static_cast<AlarmRecord*>(pRecords->GetAt(i)));
-            free(pRecords->GetAt(i));
-        }
-        delete pRecords;
-        arRelease.Add(wGoodsId);
-    }
-    m_mapAlarms.RemoveAll();
-    m_arGoods.RemoveAll();
+    FreeAlarms(&arRelease);
     if (pWnd != NULL && arRelease.GetSize() > 0)
         s_pfnRegister(pWnd, arRelease, CWordArray());
     RemoveHistory(NULL);

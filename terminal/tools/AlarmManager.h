@@ -262,6 +262,14 @@ protected:
     std::shared_ptr<CAlarmMailQueue> m_pMailQueue;
 
     static AlarmRecord* NewRecord(BYTE byKind, const void* pCondition);
+    // Frees every alarm with its history reference; the goods ids go to pGoods.
+    void FreeAlarms(CWordArray* pGoods);
+    // Fills the event scratch and runs the notifications of a formula or
+    // trend-line firing with the text of the string resource (goods name,
+    // goods code, then the two given arguments).
+    void FireBarEvent(BYTE byKind, const CGoodsPriceExItem* pItem, INT32 timeEvent, float fAlarmValue,
+                      float fCurrentValue, const char* pszEvent, UINT nTextId, const char* pszThird,
+                      const char* pszFourth);
     CPtrArray* AppendRecord(WORD wGoodsId, AlarmRecord* pRecord);
     // The history reference and request window of a formula or trend-line alarm.
     void TakeHistory(WORD wGoodsId, const AlarmRecord* pRecord);

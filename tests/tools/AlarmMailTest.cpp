@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Profile.h"
 #include "SendMail.h"
+#include "Base64Text.h"
 #include "SimLaunch.h"
 #include "Time.h"
 
@@ -15,38 +16,7 @@ using namespace alarmtest;
 
 namespace
 {
-std::string Decode64(const std::string& text)
-{
-    std::string out;
-    int bits = 0;
-    unsigned value = 0;
-    for (char c : text)
-    {
-        int v;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+')
-            v = 62;
-        else if (c == '/')
-            v = 63;
-        else if (c == '\r' || c == '\n')
-            continue;
-        else
-            break;
-        value = value << 6 | unsigned(v);
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            out += char(value >> bits & 0xFF);
-        }
-    }
-    return out;
-}
+using testsupport::Decode64;
 
 // The decoded body of a stored mail.
 std::string MailBody(const std::string& text)
