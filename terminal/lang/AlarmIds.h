@@ -17,3 +17,8 @@
 
 // A formula text that would go to the server holds a double quote.
 #define IDS_ALARM_FORMULA_QUOTE 304
+
+// The pop-up and mail texts of a firing.
+#define IDS_ALARM_QUOTE_TEXT    61213 // goods name, code, title name, current value, threshold
+#define IDS_ALARM_FORMULA_TEXT  59143 // goods name, code, alarm name, event text
+#define IDS_ALARM_TREND_TEXT    59144 // goods name, code, event text, alarm name

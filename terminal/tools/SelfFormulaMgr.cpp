@@ -78,7 +78,7 @@ void CSelfFormulaMgr::SetHeapMaximum(SIZE_T nBytes)
 }
 
 CSelfFormulaMgr::CSelfFormulaMgr()
-    : m_hLock(NULL), m_hHeap(NULL), m_pClasses(NULL), m_wClassesUsed(0), m_wClassesInFile(0), m_pFunctions(NULL),
+    : m_hHeap(NULL), m_pClasses(NULL), m_wClassesUsed(0), m_wClassesInFile(0), m_pFunctions(NULL),
       m_wFunctionsUsed(0), m_wFunctionsInFile(0), m_bKeepDamagedFile(false), m_bSaveOnExit(false)
 {
     for (int i = 0; i < 4; i++)
@@ -90,7 +90,9 @@ CSelfFormulaMgr::CSelfFormulaMgr()
     // Growable unless a test set a maximum. Serialised: the worker thread's
     // calculations may run while the user-interface thread reads the tables.
     m_hHeap = ::HeapCreate(0, 0x10000, s_nHeapMaximum);
-    m_hLock = ::CreateMutexA(NULL, FALSE, NULL);
+    // A critical section: re-entrant like a mutex, and without a call into
+    // the system when it is free (the alarms lock it after every record).
+    ::InitializeCriticalSection(&m_lock);
 }
 
 CSelfFormulaMgr::~CSelfFormulaMgr()
@@ -108,20 +110,17 @@ CSelfFormulaMgr::~CSelfFormulaMgr()
     m_hHeap = NULL;
     m_pClasses = NULL;
     m_pFunctions = NULL;
-    if (m_hLock != NULL)
-        ::CloseHandle(m_hLock);
+    ::DeleteCriticalSection(&m_lock);
 }
 
 void CSelfFormulaMgr::Lock()
 {
-    if (m_hLock != NULL)
-        ::WaitForSingleObject(m_hLock, INFINITE);
+    ::EnterCriticalSection(&m_lock);
 }
 
 void CSelfFormulaMgr::Unlock()
 {
-    if (m_hLock != NULL)
-        ::ReleaseMutex(m_hLock);
+    ::LeaveCriticalSection(&m_lock);
 }
 
 int CSelfFormulaMgr::Load()

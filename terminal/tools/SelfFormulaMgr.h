@@ -13,7 +13,7 @@
 //
 // Threads: everything runs on the user-interface thread except the
 // trading-system test's worker, which calls SetGoodsContext and the
-// calculations. The store lock (an unnamed re-entrant mutex) serialises every
+// calculations. The store lock (a re-entrant critical section) serialises every
 // call into the library and every change of a table; lookups and Save do not
 // lock, because only the user-interface thread changes the tables. A caller
 // that must keep the goods context of SetGoodsContext for the calculations that
@@ -222,7 +222,7 @@ private:
         bool bWhole = false; // every record the header announced was there
     };
 
-    HANDLE m_hLock;
+    CRITICAL_SECTION m_lock;
     HANDLE m_hHeap;
     FunctionClassRecord* m_pClasses;
     WORD m_wClassesUsed;

@@ -1,5 +1,6 @@
 #include "ToolsServices.h"
 
+#include "AlarmManager.h"
 #include "AnalysisMgr.h"
 #include "GlobalHooks.h"
 #include "NeighbourServices.h"
@@ -113,4 +114,5 @@ void Gf_InstallToolsServices()
     g_NeighbourServices.pfnRemoveAnalysisLine = RemoveAnalysisLine;
     g_NeighbourServices.pfnRemoveAnalysisLines = RemoveAnalysisLines;
     g_NeighbourServices.pfnLookupAnalysisLines = LookupAnalysisLines;
+    Gf_InstallAlarmServices();
 }

@@ -4,6 +4,7 @@
 
 #include "Profile.h"
 #include "ProtectedText.h"
+#include "Base64Text.h"
 #include "SimLaunch.h"
 #include "TempFolder.h"
 #include "WholeFile.h"
@@ -21,37 +22,7 @@ std::string Narrow(const std::wstring& str)
     return std::string(str.begin(), str.end());
 }
 
-// Base64 decoding of the test's own.
-std::string Decode64(const std::string& text)
-{
-    std::string out;
-    int bits = 0;
-    unsigned value = 0;
-    for (char c : text)
-    {
-        int v;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+')
-            v = 62;
-        else if (c == '/')
-            v = 63;
-        else
-            break;
-        value = value << 6 | (unsigned)v;
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            out += (char)(value >> bits & 0xFF);
-        }
-    }
-    return out;
-}
+using testsupport::Decode64;
 
 std::vector<std::string> Lines(const std::string& text)
 {

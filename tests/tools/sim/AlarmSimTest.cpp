@@ -1,0 +1,257 @@
+// The alarms in the running terminal against the information simulator: the
+// application's hooks with a real main frame, the price registration 'e'/2,
+// pushed class-10 records through the receive library and the frame's
+// dispatch, and a formula alarm's history fetched through its request window.
+#include "AlarmManager.h"
+
+#include "AlarmIds.h"
+#include "AlarmWnd.h"
+#include "AppMode.h"
+#include "ClientInfo.h"
+#include "FormatHelpers.h"
+#include "Coordinator.h"
+#include "GlobalHooks.h"
+#include "GlobalObjects.h"
+#include "GoodsPriceManager.h"
+#include "GraphDataMgr.h"
+#include "HistoryRequestWnd.h"
+#include "JxHollivar.h"
+#include "LoginTestSupport.h"
+#include "MainFrameFixture.h"
+#include "MessagePump.h"
+#include "NeighbourServices.h"
+#include "QuovexApp.h"
+#include "QuovexDoc.h"
+#include "SelfFormulaMgr.h"
+#include "ShellSettings.h"
+#include "TimerSource.h"
+#include "ToolsServices.h"
+#include "UserDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+int g_nSounds = 0;
+void CountSound()
+{
+    g_nSounds++;
+}
+void NoBeep()
+{
+}
+
+std::string Hex(const std::vector<BYTE>& bytes)
+{
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (BYTE b : bytes)
+    {
+        text += DIGITS[b >> 4];
+        text += DIGITS[b & 15];
+    }
+    return text;
+}
+
+class AlarmSimTest : public portvaletest::LoginSimTest
+{
+protected:
+    CNamedTimerSource m_timer;
+    CTimerSourceScope m_timerScope{&m_timer};
+    std::unique_ptr<CQuovexApp> m_pApp;
+    HMODULE m_hLanguage = nullptr;
+    HINSTANCE m_hOldResource = nullptr;
+    CCoordinator* m_pFrame = nullptr;
+    CQuovexDoc* m_pDoc = nullptr;
+    PFN_ALARM_SOUND m_pfnOldSound = nullptr;
+    PFN_ALARM_BEEP m_pfnOldBeep = nullptr;
+
+    void SetUp() override
+    {
+        m_timer.SetPeriods("Hollivar.RetryDelay=50;Quovex.LoginSettle=50");
+        portvaletest::LoginSimTest::SetUp();
+        ASSERT_TRUE(testsupport::WriteEmptyTitleGroupFile(m_program.Wide()));
+        m_hLanguage = framefixture::UseLanguageLibrary(&m_hOldResource);
+        ASSERT_NE(nullptr, m_hLanguage);
+        lstrcpynA(g_szSysIniFile, m_strSysIni.c_str(), sizeof(g_szSysIniFile));
+        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
+        g_bLoginDone = FALSE;
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        m_modal.m_nDefaultBoxAnswer = IDOK;
+        m_pfnOldSound = Gf_SetAlarmSound(CountSound);
+        m_pfnOldBeep = Gf_SetAlarmBeep(NoBeep);
+        g_nSounds = 0;
+        // The program's hooks, as its start installs them.
+        Gf_InstallToolsServices();
+
+        EnableAutoLogin();
+        CClientInfo info;
+        memset(&info, 0, sizeof(info));
+        ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
+        m_pApp = framefixture::NewApp(m_program.Path() + "\\App.ini");
+        m_pApp->SetAppMode(APPMODE_ONLINE);
+        ASSERT_TRUE(framefixture::RegisterFrameClass());
+        m_pDoc = new CQuovexDoc;
+        m_pDoc->m_bAutoDelete = FALSE;
+        m_pFrame = new CCoordinator;
+        ASSERT_TRUE(framefixture::LoadMainFrame(m_pFrame, m_pDoc));
+        framefixture::ShowMainFrame(m_pFrame, m_pDoc);
+        ASSERT_TRUE(m_pApp->CreateReceiveManager(m_pFrame, TRUE));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return m_sim.Control("pushers zhang") == "OK 1"; }, 8000));
+        // Start step 21.
+        g_NeighbourServices.pfnCreateAlarmManager(m_pFrame);
+        ASSERT_NE(nullptr, GpAlarmManager);
+        GpAlarmManager->m_bySound = 1;
+        GpAlarmManager->m_byPopup = 1;
+    }
+
+    void TearDown() override
+    {
+        if (g_NeighbourServices.pfnShutdownAlarmManager != NULL)
+            g_NeighbourServices.pfnShutdownAlarmManager(NULL);
+        framefixture::DestroyMainFrame(m_pFrame, m_pDoc);
+        if (GpHollivar != NULL)
+        {
+            GpHollivar->StopNetReceive();
+            GpHollivar->FreeReceive();
+            delete GpHollivar;
+            GpHollivar = NULL;
+        }
+        Gf_DeleteGlobalObjects();
+        m_pSession = nullptr;
+        m_pApp.reset();
+        g_NeighbourServices = NEIGHBOUR_SERVICES{};
+        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
+        Gf_SetAlarmSound(m_pfnOldSound);
+        Gf_SetAlarmBeep(m_pfnOldBeep);
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        g_bLoginDone = FALSE;
+        g_szSysIniFile[0] = '\0';
+        g_szUserIniFile[0] = '\0';
+        g_szUserDir[0] = '\0';
+        framefixture::ReleaseLanguageLibrary(m_hLanguage, m_hOldResource);
+        portvaletest::LoginSimTest::TearDown();
+    }
+
+    WORD GoodsOf(const char* pszCode)
+    {
+        std::string str = m_sim.Control(std::string("find ") + pszCode);
+        return str.size() > 3 ? WORD(atoi(str.c_str() + 3)) : 0;
+    }
+    // A class-10 body of one full tick of the goods at the price.
+    void PushTick(WORD wGoodsId, INT32 nPrice, INT32 timeTick, INT32 nVolume)
+    {
+        std::vector<BYTE> body = {0, 0, 10, BYTE(wGoodsId & 0xFF), BYTE(wGoodsId >> 8), 13};
+        CTickRecord tick;
+        tick.m_time = timeTick;
+        tick.m_nPrice = nPrice;
+        tick.m_nSettlePrice = nPrice;
+        tick.m_nVolume = nVolume;
+        tick.m_nAmount = nVolume * 10;
+        const BYTE* p = reinterpret_cast<const BYTE*>(&tick);
+        body.insert(body.end(), p, p + sizeof(tick));
+        body.push_back(1);
+        body.push_back(0);
+        body[0] = BYTE(body.size() & 0xFF);
+        body[1] = BYTE(body.size() >> 8);
+        ASSERT_EQ("OK 1", m_sim.Control("push-body zhang 10 0 " + Hex(body)));
+    }
+    int History() const { return GpAlarmManager != NULL ? int(GpAlarmManager->GetHistory().GetSize()) : -1; }
+};
+
+TEST_F(AlarmSimTest, QuoteAlarmRegistersAndFiresOnPushedTicks)
+{
+    const WORD wGoodsId = GoodsOf("600042");
+    ASSERT_NE(0, wGoodsId);
+    QuoteAlarmCondition condition;
+    memset(&condition, 0, sizeof(condition));
+    strcpy(condition.m_szName, "sim");
+    condition.m_byTitleId = 6;
+    ASSERT_EQ(1, GpAlarmManager->AddAlarm(wGoodsId, ALARM_KIND_QUOTE, &condition, m_pFrame));
+    // The registration reached the server; the frame keeps the goods registered.
+    const std::string strRegistered = m_sim.Control("registered zhang");
+    EXPECT_NE(std::string::npos, strRegistered.find(std::to_string(wGoodsId))) << strRegistered;
+    CWordArray arPage;
+    m_pFrame->GetPageGoodsIds(arPage);
+    bool bListed = false;
+    for (INT_PTR i = 0; i < arPage.GetSize(); i++)
+        bListed |= arPage[i] == wGoodsId;
+    EXPECT_TRUE(bListed);
+
+    // The threshold 1 above the live price (in the goods' units).
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId);
+    ASSERT_NE(nullptr, pItem);
+    const int nDecimals = pItem->m_PriceItem.m_byDecimals;
+    double fScale = 1;
+    for (int i = 0; i < nDecimals; i++)
+        fScale *= 10;
+    const INT32 nPrice = pItem->m_PriceItem.m_Tick.m_nPrice;
+    ASSERT_GT(nPrice, 0);
+    QuoteAlarmCondition* pStored =
+        static_cast<QuoteAlarmCondition*>(GpAlarmManager->GetAlarmCondition(wGoodsId, ALARM_KIND_QUOTE, "sim"));
+    pStored->m_fThresholds[0] = float((nPrice + 100) / fScale);
+    ASSERT_EQ(1, GpAlarmManager->ModifyAlarm(wGoodsId, ALARM_KIND_QUOTE, pStored));
+
+    const INT32 timeNow = pItem->m_PriceItem.m_Tick.m_time + 1;
+    const INT32 nVolume = pItem->m_PriceItem.m_Tick.m_nVolume;
+    PushTick(wGoodsId, nPrice + 50, timeNow, nVolume + 1);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId)->m_PriceItem.m_Tick.m_nPrice == nPrice + 50; }));
+    EXPECT_EQ(0, History());
+    PushTick(wGoodsId, nPrice + 150, timeNow + 1, nVolume + 2);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return History() == 1; }));
+    const AlarmHistoryItem* pHistory = static_cast<const AlarmHistoryItem*>(GpAlarmManager->GetHistory()[0]);
+    EXPECT_EQ(timeNow + 1, pHistory->m_time);
+    EXPECT_FLOAT_EQ(float((nPrice + 100) / fScale), pHistory->m_fAlarmValue);
+    EXPECT_GE(g_nSounds, 1);
+    ASSERT_NE(nullptr, GpAlarmWnd);
+    ASSERT_EQ(1, GpAlarmWnd->GetList().GetCount());
+    CString strLine;
+    GpAlarmWnd->GetList().GetText(0, strLine);
+    EXPECT_NE(std::string::npos, std::string(strLine).find(std::string(Gf_ScaledIntToString(nPrice + 150, nDecimals, 10))))
+        << std::string(strLine);
+}
+
+TEST_F(AlarmSimTest, FormulaAlarmFetchesItsHistoryAndFiresOnceInTheNextMinute)
+{
+    const WORD wGoodsId = GoodsOf("600042");
+    ASSERT_NE(0, wGoodsId);
+    m_sim.Control("rate 0"); // only the test's pushes
+    // A store of its own (the start's store needs the formula files).
+    std::unique_ptr<CSelfFormulaMgr> pStore(new CSelfFormulaMgr);
+    CSelfFormulaMgr* pOldStore = GpSelfFormulaMgr;
+    GpSelfFormulaMgr = pStore.get();
+    struct StoreBack
+    {
+        CSelfFormulaMgr* p;
+        ~StoreBack() { GpSelfFormulaMgr = p; }
+    } back{pOldStore};
+    std::unique_ptr<FormulaAlarmCondition> pCondition(new FormulaAlarmCondition);
+    memset(pCondition.get(), 0, sizeof(*pCondition));
+    strcpy(pCondition->m_szName, "minute");
+    strcpy(pCondition->m_Formula.m_szName, "SIMF");
+    pCondition->m_Formula.m_byKind = 1;
+    strcpy(pCondition->m_Formula.m_szFormula, "C>0");
+    pCondition->m_nPeriod = 1;
+    ASSERT_EQ(1, GpAlarmManager->AddAlarm(wGoodsId, ALARM_KIND_SELECT, pCondition.get(), m_pFrame));
+    CHistoryRequestWnd* pWnd = CHistoryRequestWnd::Find(wGoodsId, 1);
+    ASSERT_NE(nullptr, pWnd);
+    // Records of the goods: the first asks through the window, a later one fires.
+    ASSERT_EQ("OK 1", m_sim.Control("push-goods zhang " + std::to_string(wGoodsId) + " 1"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pWnd->GetAskCount() > 0; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return GpGraphDataMgr->GetDataCount(wGoodsId, 1) > 0; }));
+    ASSERT_EQ("OK 1", m_sim.Control("push-goods zhang " + std::to_string(wGoodsId) + " 1"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return History() >= 1; }));
+    const int nFirst = History();
+    // A trade in the next minute: its packet's first record opens the new bar,
+    // the next one fires for it, the rest of the packet adds nothing.
+    ASSERT_EQ(0u, m_sim.Control("trade zhang " + std::to_string(wGoodsId) + " 1 60").find("OK "));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return History() == nFirst + 1; }));
+    testsupport::PumpFor(300);
+    EXPECT_EQ(nFirst + 1, History());
+    EXPECT_STREQ("突破选股条件", static_cast<const AlarmHistoryItem*>(GpAlarmManager->GetHistory()[nFirst])->m_szText);
+}
+} // namespace
