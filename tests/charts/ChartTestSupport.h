@@ -5,6 +5,7 @@
 // window of a known client size, and drawing through the pane's mapping into
 // the drawing recorder.
 #include "DrawingRecorder.h"
+#include "GdiTestSupport.h"
 #include "Graph.h"
 #include "GraphPane.h"
 #include "LanguageScope.h"
@@ -137,6 +138,22 @@ public:
     }
 };
 
+// A pane that takes its paint requests without painting: what the graphs draw
+// incrementally stays on the screen to be read back.
+class CUnpaintedPane : public CGraphPane
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+        {
+            ::ValidateRect(m_hWnd, NULL);
+            return 0;
+        }
+        return CGraphPane::WindowProc(message, wParam, lParam);
+    }
+};
+
 // A serial class outside the graph family.
 class CForeignObject : public CObject
 {
@@ -211,6 +228,14 @@ protected:
         ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         testsupport::PumpFor(50);
         ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
+    }
+    // The pane window's client pixels as they are on the screen (0x00RRGGBB).
+    std::vector<DWORD> WindowPixels()
+    {
+        CClientDC dc(m_pPane);
+        CDibCanvas canvas(kClientWidth, kClientHeight);
+        canvas.m_dc.BitBlt(0, 0, kClientWidth, kClientHeight, &dc, 0, 0, SRCCOPY);
+        return canvas.Snapshot();
     }
     // A test graph in the pane's list (owned by the pane).
     CTestGraph* AddGraph(const CRect& rect, WORD wType = GRAPH_KLINE)
