@@ -258,3 +258,37 @@ TEST_F(PaneHistorySim, AnOrdinaryReplyReachesTheFileAndRepaints)
     EXPECT_EQ(nDrawsBefore, m_pGraph->m_nBodyDraws);
     Cache().ReleaseData(m_wGoodsB, PERIOD);
 }
+
+// A goods change is one 'e'/2 as the server receives it: the old goods
+// released, the new one registered. A refused one has given the old goods up
+// all the same (going back registers it afresh), and only once: another
+// holder of the goods keeps it.
+TEST_F(PaneHistorySim, AGoodsChangeIsOneRegistrationAndARefusedOneReleasesOnce)
+{
+    auto U16 = [](unsigned n) { return outsidetest::Hex(&n, 2); };
+    const long nStart = Count("e 2");
+    ChangeGoods(m_wGoodsB);
+    EXPECT_EQ(nStart + 1, Count("e 2"));
+    const std::string strLast = m_sim.Control("last e 2");
+    // Release count and goods, then register count and goods.
+    EXPECT_EQ("OK 6502" + U16(1) + U16(m_wGoodsA) + U16(1) + U16(m_wGoodsB), strLast.substr(0, 7 + 16)) << strLast;
+
+    ASSERT_EQ("OK", m_sim.Control("on e 2 times=1 lost"));
+    ChangeGoods(m_wGoodsA); // refused: B given up all the same
+    EXPECT_EQ(nStart + 2, Count("e 2"));
+    ChangeGoods(m_wGoodsB); // B is registered afresh
+    EXPECT_EQ(nStart + 3, Count("e 2"));
+    const std::string strAgain = m_sim.Control("last e 2");
+    EXPECT_EQ("OK 6502" + U16(0) + U16(1) + U16(m_wGoodsB), strAgain.substr(0, 7 + 12)) << strAgain;
+
+    // Another view holds B too: a refused change gives up only the pane's registration.
+    CWordArray none, holdB;
+    holdB.Add(m_wGoodsB);
+    ASSERT_EQ(1, GpGoodsPriceManager->DeleteAddGoods(NULL, none, holdB, FALSE, 1));
+    EXPECT_EQ(nStart + 3, Count("e 2")); // a held goods only counts
+    ASSERT_EQ("OK", m_sim.Control("on e 2 times=1 lost"));
+    ChangeGoods(m_wGoodsA);
+    EXPECT_EQ(nStart + 4, Count("e 2"));
+    ChangeGoods(m_wGoodsB); // still held by the other view: nothing to send
+    EXPECT_EQ(nStart + 4, Count("e 2"));
+}
