@@ -19,6 +19,8 @@
 #include "ModalAnswerer.h"
 #include "WinApp.h"
 
+class CChartTip;
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -203,6 +205,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_bTipSwitchSaved)
+            g_bShowChartTip = m_bOldTipSwitch;
         if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
             m_pFrame->DestroyWindow(); // the pane goes with it
         m_pFrame = nullptr;
@@ -229,6 +233,11 @@ protected:
         testsupport::PumpFor(50);
         ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
     }
+    // The pane on top with the focus, its chart tip window made and the tip
+    // switch on (put back at the end of the test).
+    CChartTip* ShowWithChartTip();
+    bool m_bTipSwitchSaved = false;
+    BYTE m_bOldTipSwitch = 0;
     // The pane window's client pixels as they are on the screen (0x00RRGGBB).
     std::vector<DWORD> WindowPixels()
     {

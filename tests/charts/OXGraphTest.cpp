@@ -518,12 +518,8 @@ TEST_F(OXGraphTest, SelectionMarksOnEveryThirdColumnInvertedAndTakenOffAgain)
 // period; the same screen point does not show it again.
 TEST_F(OXGraphTest, TipOfTheColumnUnderThePointShownOncePerPoint)
 {
-    ShowOnTopWithFocus();
-    m_pPane->m_pChartTip = new CChartTip(1);
-    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
-    CChartTip* pTip = m_pPane->m_pChartTip;
-    const BYTE bOldSwitch = g_bShowChartTip;
-    g_bShowChartTip = 1;
+    CChartTip* pTip = ShowWithChartTip();
+    ASSERT_NE(nullptr, pTip);
     COXGraph::s_ptLastTip = CPoint(-1, -1);
     // Two columns: 10.00 up to 10.80 (1 to 4 January 2024, Beijing time), then down to 10.20.
     float groups[8] = {10.0f, 10.8f, (float)T0, (float)(T0 + 3 * 86400), 10.8f, 10.2f, (float)(T0 + 4 * 86400),
@@ -595,5 +591,4 @@ TEST_F(OXGraphTest, TipOfTheColumnUnderThePointShownOncePerPoint)
     g_bShowChartTip = 0;
     EXPECT_TRUE(m_pGraph->ShowTip(Device(CPoint(50, Y(10.6f)))));
     EXPECT_FALSE(pTip->IsWindowVisible());
-    g_bShowChartTip = bOldSwitch;
 }

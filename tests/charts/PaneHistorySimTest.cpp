@@ -47,16 +47,8 @@ protected:
                 m_wGoodsB = info.m_wGoodsId;
         }
         ASSERT_NE(0, m_wGoodsB);
-        m_pPrices.reset(new TestPriceManager);
-        m_pMode.reset(new historytest::AppModeScope(APPMODE_ONLINE));
-        m_pClock.reset(new ClockScope(CTime(__time64_t(SIM_NOW))));
-        m_pSwitches.reset(new SwitchScope(TRUE, TRUE));
-        m_pCache.reset(new CacheScope);
         m_pRequests.reset(new CNetRequestManager);
-        m_pRequests->SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        const std::string strUserDir = m_pScope->Dir().Path() + "\\";
-        m_pRequests->SetPath(strUserDir.c_str(), (strUserDir + "Data\\Quovex.ini").c_str());
-        GpKelvora = m_pRequests.get();
+        GoOnline(m_sim, *m_pRequests, SIM_NOW, TRUE);
         m_pPane->m_nPeriod = PERIOD;
         m_pGraph = AddGraph(CRect(0, 400, 600, 0));
         ChangeGoods(m_wGoodsA);
@@ -94,16 +86,7 @@ protected:
         const std::string strAnswer = m_sim.Control(std::string("count ") + pszKind);
         return strAnswer.compare(0, 3, "OK ") == 0 ? atol(strAnswer.c_str() + 3) : -1;
     }
-    std::wstring HistoryFile(WORD wGoodsId)
-    {
-        const CGoodsMainInfo* pInfo = m_pScope->Goods()->GetGoodsMainInfo(wGoodsId);
-        char szCode[10] = {};
-        const_cast<CGoodsMainInfo*>(pInfo)->GetCode(szCode);
-        std::wstring strName = std::to_wstring(wGoodsId);
-        for (const char* p = szCode; *p != '\0'; ++p)
-            strName += wchar_t(*p);
-        return FileOf(strName + L"15M.dat");
-    }
+    std::wstring HistoryFile(WORD wGoodsId) { return HistoryFileOf(wGoodsId, L"15M.dat"); }
     std::vector<CPeriodRecord> FileBars(WORD wGoodsId)
     {
         return BarsOfFile(historytest::ReadWholeFileBytes(HistoryFile(wGoodsId)));
