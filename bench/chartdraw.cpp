@@ -35,6 +35,11 @@ class CBenchOX : public COXGraph
 public:
     CBenchOX(const CRect& rect, CGraphPane* pPane) : COXGraph(rect, pPane) {}
     std::vector<CPeriodRecord> m_records;
+    void GetHeldRecords(int* pnPos, int* pnCount) override
+    {
+        *pnPos = -1;
+        *pnCount = (int)m_records.size();
+    }
     void* GetPeriodData(int* pnLast, WORD* pwCount) override
     {
         int n = (int)m_records.size();

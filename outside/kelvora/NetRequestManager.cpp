@@ -127,6 +127,10 @@ struct CNetRequestState
     std::deque<std::shared_ptr<CNetRequest>> queue;         // waiting for the connection
 
     std::map<HWND, std::deque<CNetResult>> results;
+    // Asynchronous requests of each window in the order they were sent: a
+    // result is handed to its window only after the results of the window's
+    // earlier requests (a reply that overtakes an earlier one waits for it).
+    std::map<HWND, std::deque<std::shared_ptr<CNetRequest>>> order;
     std::map<HWND, BYTE*> fetched; // last result handed out by pointer, per window
     BYTE* kept[KELVORA_KEPT_REPLIES] = {};
     int nNextKept = 0;
@@ -149,6 +153,9 @@ struct CNetRequestState
     void SendQueued();
     void HandleFrame(const LINK_FRAME& frame);
     void Complete(const std::shared_ptr<CNetRequest>& request, int nResult, BYTE* pReply, DWORD dwLength);
+    // Hands the window its finished results that no earlier request holds back.
+    void DeliverInOrder(HWND hWnd);
+    void Deliver(HWND hWnd, int nResult, BYTE* pReply, DWORD dwLength);
     void FailAll(bool bOnlyQueued, int nResult);
     void ExpireAsync();
     void UpdateProgress();
@@ -197,12 +204,39 @@ void CNetRequestState::Complete(const std::shared_ptr<CNetRequest>& request, int
         }
         return;
     }
-    if (bDiscard || !IsWindow(request->hWnd))
+    // Kept until the window's earlier requests have their results.
+    request->nResult = nResult;
+    request->pReply = pReply;
+    request->dwReplyLength = dwLength;
+    DeliverInOrder(request->hWnd);
+}
+
+void CNetRequestState::DeliverInOrder(HWND hWnd)
+{
+    auto it = order.find(hWnd);
+    if (it == order.end())
+        return;
+    std::deque<std::shared_ptr<CNetRequest>>& sent = it->second;
+    while (!sent.empty() && sent.front()->state == CNetRequest::Done)
+    {
+        std::shared_ptr<CNetRequest> head = sent.front();
+        sent.pop_front();
+        BYTE* pReply = head->pReply;
+        head->pReply = nullptr;
+        Deliver(hWnd, head->nResult, pReply, head->dwReplyLength);
+    }
+    if (sent.empty())
+        order.erase(it);
+}
+
+void CNetRequestState::Deliver(HWND hWnd, int nResult, BYTE* pReply, DWORD dwLength)
+{
+    if (bDiscard || !IsWindow(hWnd))
     {
         free(pReply);
         return;
     }
-    std::deque<CNetResult>& waiting = results[request->hWnd];
+    std::deque<CNetResult>& waiting = results[hWnd];
     if (waiting.size() >= MAX_RESULTS_PER_WINDOW)
     {
         free(waiting.front().pData);
@@ -212,7 +246,7 @@ void CNetRequestState::Complete(const std::shared_ptr<CNetRequest>& request, int
     waiting.push_back(CNetResult{bLost ? nullptr : pReply, bLost ? 0 : dwLength});
     if (bLost)
         free(pReply);
-    if (!PostMessage(request->hWnd, WM_NETREQ_RESULT, 1, bLost ? 0 : static_cast<LPARAM>(dwLength)))
+    if (!PostMessage(hWnd, WM_NETREQ_RESULT, 1, bLost ? 0 : static_cast<LPARAM>(dwLength)))
     {
         free(waiting.back().pData);
         waiting.pop_back();
@@ -503,6 +537,14 @@ CNetRequestManager::~CNetRequestManager()
         }
         for (HANDLE h : m_pState->events)
             CloseHandle(h);
+        // Results held back behind an earlier request of their window.
+        for (auto& entry : m_pState->order)
+            for (auto& request : entry.second)
+            {
+                free(request->pReply);
+                request->pReply = nullptr;
+            }
+        m_pState->order.clear();
         for (auto& entry : m_pState->results)
         {
             for (CNetResult& result : entry.second)
@@ -604,6 +646,8 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
         }
         request->dwSequence = m_pState->NewSequence();
         m_pState->requests[request->dwSequence] = request;
+        if (!request->bSync)
+            m_pState->order[request->hWnd].push_back(request);
         bSendNow = m_pState->bConnected && !m_pState->bResetPending;
         if (bSendNow)
             request->state = CNetRequest::Sending;

@@ -29,7 +29,9 @@
 //     1, lParam the reply length or 0 when the reply was lost) and fetches the
 //     result with GetResult. WM_NETREQ_STATUS (posted; wParam a static text) tells
 //     when the library connects or fails to. A reply that does not come within
-//     m_nAsyncWait seconds counts as lost.
+//     m_nAsyncWait seconds counts as lost. A window gets its results in the order
+//     of its requests, one for each: a reply that overtakes an earlier request of
+//     the same window waits until that request has its result (reply or lost).
 //   Replies lost: the connection broke before the reply came, the server reported
 //     it lost, or the reply was malformed.
 //   A reply that stops half way holds every later reply behind it: when a

@@ -263,7 +263,6 @@ LRESULT CGraphPane::OnChangeGoods(WPARAM wParam, LPARAM lParam)
             GpGraphDataMgr->ReleaseData(m_wRegisteredGoods, m_nRegisteredPeriod);
     }
     const BOOL bReleasePrice = m_bGoodsRegistered && m_bPriceRegistered;
-    const WORD wOld = m_wRegisteredGoods;
     m_wGoodsId = wNew;
     m_bGoodsRegistered = FALSE;
     m_bPriceRegistered = FALSE;
@@ -281,11 +280,11 @@ LRESULT CGraphPane::OnChangeGoods(WPARAM wParam, LPARAM lParam)
     if (GpGoodsPriceManager != NULL && Gf_GetAppMode() != APPMODE_OFFLINE &&
         (arRelease.GetSize() > 0 || arAdd.GetSize() > 0))
     {
-        if (GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arAdd, FALSE, 1) != 0)
-            m_bPriceRegistered = arAdd.GetSize() > 0;
-        else if (bReleasePrice)
-            // A refused registration still gives the old goods up here.
-            GpGoodsPriceManager->ReleaseGoods(wOld);
+        // The price manager gives the old goods up before it sends: a refused
+        // request has released it all the same (releasing here again would take
+        // another view's registration).
+        m_bPriceRegistered = GpGoodsPriceManager->DeleteAddGoods(this, arRelease, arAdd, FALSE, 1) != 0 &&
+                             arAdd.GetSize() > 0;
     }
     else
         m_bPriceRegistered = arAdd.GetSize() > 0 && GpGoodsPriceManager != NULL;

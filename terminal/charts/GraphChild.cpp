@@ -3,6 +3,7 @@
 #include "GraphChild.h"
 
 #include "Exception.h"
+#include "GraphDataMgr.h"
 #include "GraphPane.h"
 #include "PeriodRecord.h"
 #include "TickRecord.h"
@@ -142,10 +143,12 @@ BOOL CGraphChild::FillCache()
     m_fileCache.SetLength(0);
     m_fileCache.SeekToBegin();
     DWORD nBytes = 0;
-    // Every record of the goods and period the history cache holds.
-    int nLast = -1;
-    WORD wCount = 0xFFFF;
-    void* pRecords = GetPeriodData(&nLast, &wCount);
+    // Every record of the goods and period the history cache holds, in one fetch.
+    int nPos = -1, nHeld = 0;
+    GetHeldRecords(&nPos, &nHeld);
+    int nLast = nPos;
+    WORD wCount = (WORD)(nHeld <= 0 ? 0 : (nHeld > 0xFFFF ? 0xFFFF : nHeld));
+    void* pRecords = wCount > 0 ? GetPeriodData(&nLast, &wCount) : NULL;
     if (pRecords != NULL && wCount > 0)
     {
         int nPeriod = GetPeriod();
@@ -167,6 +170,18 @@ BOOL CGraphChild::FillCache()
     if (m_pPane != NULL)
         m_pPane->EndWaitCursor();
     return nBytes > 0;
+}
+
+void CGraphChild::GetHeldRecords(int* pnPos, int* pnCount)
+{
+    *pnPos = -1;
+    *pnCount = 0;
+    if (GpGraphDataMgr == NULL)
+        return;
+    const WORD wGoods = m_pPane != NULL ? m_pPane->m_wGoodsId : GetGoodsId();
+    const int nPeriod = m_pPane != NULL ? m_pPane->m_nPeriod : GetPeriod();
+    *pnCount = GpGraphDataMgr->GetDataCount(wGoods, nPeriod);
+    *pnPos = GpGraphDataMgr->GetDataPos(wGoods, nPeriod);
 }
 
 int CGraphChild::ReadGroups(int nLast, int nCount)

@@ -51,6 +51,10 @@ public:
     virtual BOOL HasCalcParams();
 
     // ---- Other operations -------------------------------------------------------------------------
+    // What the history cache holds for the pane's goods and period: the
+    // position of its newest record and the record count (-1 and 0 when it
+    // holds nothing). FillCache fetches exactly these.
+    virtual void GetHeldRecords(int* pnPos, int* pnCount);
     // Reads the window of nCount groups ending at m_nLastIndex and scans it.
     void GetCachedRange(int nCount, int nGroupBytes, float* pfMax, float* pfMin);
     // Scans nCount values: each group's last value (the point-and-figure

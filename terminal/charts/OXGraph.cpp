@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -270,6 +271,94 @@ void COXGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, 
     m_fMinValue = *pfMin;
 }
 
+// The pens and brushes of the columns, made once per drawing; a column selects only
+// what differs from the previous one, and its lines go out in one PolyPolyline.
+struct COXGraph::CDrawTools
+{
+    COLORREF colours[2]; // 0 falling, 1 rising
+    CPen pens[2];
+    CBrush brushes[2];
+    // On the screen the columns share the DC pen and change only its colour.
+    BOOL bDcPen = FALSE;
+    COLORREF crOldDcPen = 0;
+    HGDIOBJ hOldPen = NULL;
+    HGDIOBJ hOldBrush = NULL;
+    int nPen = -1;
+    int nBrush = -2; // -1 the null brush
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+
+    CDrawTools(COLORREF crDown, COLORREF crUp, BOOL bUseDcPen) : bDcPen(bUseDcPen)
+    {
+        colours[0] = crDown;
+        colours[1] = crUp;
+        if (!bDcPen)
+        {
+            pens[0].CreatePen(PS_SOLID, 0, crDown);
+            pens[1].CreatePen(PS_SOLID, 0, crUp);
+        }
+    }
+    void SelectPen(CDC* pDC, int n)
+    {
+        if (nPen == n)
+            return;
+        if (bDcPen)
+        {
+            if (nPen == -1)
+            {
+                crOldDcPen = ::GetDCPenColor(pDC->m_hDC);
+                hOldPen = pDC->SelectObject(::GetStockObject(DC_PEN));
+            }
+            ::SetDCPenColor(pDC->m_hDC, colours[n]);
+        }
+        else
+        {
+            HGDIOBJ hOld = pDC->SelectObject((HGDIOBJ)pens[n].GetSafeHandle());
+            if (nPen == -1)
+                hOldPen = hOld;
+        }
+        nPen = n;
+    }
+    void SelectBrush(CDC* pDC, int n)
+    {
+        if (nBrush == n)
+            return;
+        if (n >= 0 && brushes[n].GetSafeHandle() == NULL)
+            brushes[n].CreateSolidBrush(colours[n]);
+        HGDIOBJ hBrush = n < 0 ? ::GetStockObject(NULL_BRUSH) : (HGDIOBJ)brushes[n].GetSafeHandle();
+        HGDIOBJ hOld = pDC->SelectObject(hBrush);
+        if (nBrush == -2)
+            hOldBrush = hOld;
+        nBrush = n;
+    }
+    void Line(int x1, int y1, int x2, int y2)
+    {
+        points.push_back(POINT{x1, y1});
+        points.push_back(POINT{x2, y2});
+        counts.push_back(2);
+    }
+    void FlushLines(CDC* pDC)
+    {
+        if (!counts.empty())
+            pDC->PolyPolyline(points.data(), counts.data(), (int)counts.size());
+        points.clear();
+        counts.clear();
+    }
+    void Restore(CDC* pDC)
+    {
+        if (nPen != -1)
+        {
+            pDC->SelectObject(hOldPen);
+            if (bDcPen)
+                ::SetDCPenColor(pDC->m_hDC, crOldDcPen);
+        }
+        if (nBrush != -2)
+            pDC->SelectObject(hOldBrush);
+        nPen = -1;
+        nBrush = -2;
+    }
+};
+
 void COXGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     if (pDC == NULL)
@@ -283,17 +372,15 @@ void COXGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     int nSaved = pDC->SaveDC();
     pDC->IntersectClipRect(&m_rectPlot);
     m_byDirection = byDirection;
-    // One pen per direction for all columns.
     const BOOL bPrinting = pDC->IsPrinting();
-    CPen penUp(PS_SOLID, 0, bPrinting ? RGB(0, 0, 0) : m_crUpColumn);
-    CPen penDown(PS_SOLID, 0, bPrinting ? RGB(0, 0, 0) : m_crDownColumn);
-    m_pUpPen = &penUp;
-    m_pDownPen = &penDown;
+    CDrawTools tools(bPrinting ? RGB(0, 0, 0) : m_crDownColumn, bPrinting ? RGB(0, 0, 0) : m_crUpColumn,
+                     !bPrinting && pDC->m_hDC == pDC->m_hAttribDC);
+    m_pTools = &tools;
     float x = (float)m_rectPlot.left;
     for (int i = 0; i < wCount; i++, x += m_fBarWidth)
         DrawRecord(pDC, x, pValues + 4 * i, 0);
-    m_pUpPen = NULL;
-    m_pDownPen = NULL;
+    m_pTools = NULL;
+    tools.Restore(pDC);
     pDC->RestoreDC(nSaved);
 }
 
@@ -329,36 +416,35 @@ void COXGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
     int m = nHeight < 7 ? 1 : (int)(nHeight / (float)OX_BOX_UNITS + 0.5f);
     rc.bottom = rc.top + OX_BOX_UNITS * m;
     const BOOL bRising = m_byDirection == 1;
-    COLORREF crColumn = bPrinting ? RGB(0, 0, 0) : (bRising ? m_crUpColumn : m_crDownColumn);
-    CPen pen;
-    CPen* pColumnPen = bRising ? m_pUpPen : m_pDownPen;
-    if (pColumnPen == NULL)
+    // Outside a drawing of the whole chart the column makes its own tools.
+    std::unique_ptr<CDrawTools> pOwn;
+    CDrawTools* t = m_pTools;
+    if (t == NULL)
     {
-        pen.CreatePen(PS_SOLID, 0, crColumn);
-        pColumnPen = &pen;
+        pOwn.reset(new CDrawTools(bPrinting ? RGB(0, 0, 0) : m_crDownColumn, bPrinting ? RGB(0, 0, 0) : m_crUpColumn,
+                                  FALSE));
+        t = pOwn.get();
     }
-    CPen* pOldPen = pDC->SelectObject(pColumnPen);
+    const int nColour = bRising ? 1 : 0;
+    t->SelectPen(pDC, nColour);
     // A shape without area as a line, one unit wide or high as its two vertical edges.
     auto Degenerate = [&](const CRect& r) {
         if (r.Width() == 0 || r.Height() == 0)
         {
-            pDC->MoveTo(r.left, r.top);
-            pDC->LineTo(r.right, r.bottom);
+            t->Line(r.left, r.top, r.right, r.bottom);
             return TRUE;
         }
         if (r.Width() == 1 || r.Height() == 1)
         {
-            pDC->MoveTo(r.left, r.top);
-            pDC->LineTo(r.left, r.bottom);
-            pDC->MoveTo(r.right, r.top);
-            pDC->LineTo(r.right, r.bottom);
+            t->Line(r.left, r.top, r.left, r.bottom);
+            t->Line(r.right, r.top, r.right, r.bottom);
             return TRUE;
         }
         return FALSE;
     };
     if (m_bMarks)
     {
-        CBrush* pOldBrush = (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
+        t->SelectBrush(pDC, -1);
         for (int j = 0; j < m; j++)
         {
             CRect sq(nLeft + 1, rc.top + OX_BOX_UNITS * j, nLeft + 1 + nWidth, rc.top + OX_BOX_UNITS * j + OX_BOX_UNITS);
@@ -373,30 +459,24 @@ void COXGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
             if (bRising)
             {
                 if (sq.Width() > 0 && sq.Height() > 0)
-                {
-                    pDC->MoveTo(sq.left, sq.top);
-                    pDC->LineTo(sq.right, sq.bottom);
-                }
-                pDC->MoveTo(sq.right, sq.top);
-                pDC->LineTo(sq.left, sq.bottom);
+                    t->Line(sq.left, sq.top, sq.right, sq.bottom);
+                t->Line(sq.right, sq.top, sq.left, sq.bottom);
             }
             else if (!Degenerate(sq))
                 pDC->Ellipse(&sq);
         }
-        pDC->SelectObject(pOldBrush);
     }
     else
     {
         BOOL bSolid = bRising ? (m_pPane != NULL && m_pPane->m_bSolidRiseBars && !bPrinting)
                               : (bPrinting || (m_pPane != NULL && m_pPane->m_bSolidFallBars));
-        CBrush brush(crColumn);
-        CBrush* pOldBrush =
-            bSolid ? pDC->SelectObject(&brush) : (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
+        t->SelectBrush(pDC, bSolid ? nColour : -1);
         if (!Degenerate(rc))
             pDC->Rectangle(&rc);
-        pDC->SelectObject(pOldBrush);
     }
-    pDC->SelectObject(pOldPen);
+    t->FlushLines(pDC);
+    if (pOwn)
+        pOwn->Restore(pDC);
 }
 
 void COXGraph::DrawHighlight(CDC* pDC)

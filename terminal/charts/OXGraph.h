@@ -56,11 +56,12 @@ public:
     COLORREF m_crUpColumn;
     COLORREF m_crDownColumn;
     BYTE m_bMarks;
+    // The screen point of the last tip shown (none at start).
+    static CPoint s_ptLastTip;
 
 protected:
     void CommonOXConstruct();
-    // The column pens of one DrawPureGraph (NULL outside it: DrawRecord makes its own).
-    CPen* m_pUpPen = nullptr;
-    CPen* m_pDownPen = nullptr;
-    static CPoint s_ptLastTip;
+    // The drawing tools of one DrawPureGraph (NULL outside it: DrawRecord makes its own).
+    struct CDrawTools;
+    CDrawTools* m_pTools = nullptr;
 };

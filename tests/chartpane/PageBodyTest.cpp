@@ -5,6 +5,7 @@
 #include "CreateContext.h"
 #include "EmptyPane.h"
 #include "Page.h"
+#include "PaneFactory.h"
 
 #include <algorithm>
 #include <string.h>
@@ -116,4 +117,56 @@ TEST_F(PageBody, ThePageWritesAndReadsTheChartPane)
         EXPECT_EQ(pOldPane->m_nPeriod, 60);
         pOldPane->KillTimer(GRAPH_CYCLE_TIMER);
     }
+}
+
+namespace
+{
+// A pane that says it is a quote pane and records the link requests it gets.
+class CLinkRecordingPane : public CEmptyPane
+{
+public:
+    PaneType GetPaneType() override { return PANE_TYPE_QUOTE; }
+    std::vector<std::pair<WPARAM, LPARAM>> m_links;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_QUOTE_LINKPANE)
+        {
+            m_links.push_back({wParam, lParam});
+            return 1;
+        }
+        return CEmptyPane::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+// Re-linking: every stored place that holds a quote pane of the page gets the
+// link request and joins the pane's linked windows; other places are passed.
+TEST_F(PageBody, RelinkReachesTheQuotePanesOfItsPlaces)
+{
+    CPage* pPage = MakePage();
+    ASSERT_NE(pPage, nullptr);
+    const DWORD arStyles[] = {SPLIT_CHILD_STYLE};
+    const int arCounts[] = {2}, arChildSizes[] = {300}, arPaneSizes[] = {300, 300};
+    pPage->CreateLayout(1, arStyles, arCounts, arChildSizes, arPaneSizes);
+    CGraphPane* pChart = new CGraphPane;
+    pChart->m_wGoodsId = 7;
+    pChart->m_arGraphs.Add(new CTestGraph(CRect(0, 0, 1, 1), pChart, GRAPH_KLINE));
+    ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 0, pChart, WS_CHILD | WS_VISIBLE));
+    CLinkRecordingPane* pQuote = new CLinkRecordingPane;
+    ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 1, pQuote, WS_CHILD | WS_VISIBLE));
+    ASSERT_EQ(pQuote, pPage->GetPaneAt(0, 1));
+
+    pChart->m_arLinkedQuotePanes.Add(MAKELONG(0, 0)); // the chart itself: no quote pane
+    pChart->m_arLinkedQuotePanes.Add(MAKELONG(1, 0)); // the quote pane
+    pChart->m_arLinkedQuotePanes.Add(MAKELONG(0, 5)); // no such child
+    pChart->m_listLinkedQuoteWnds.RemoveAll();
+    EXPECT_EQ(1, pChart->SendMessage(WM_GRAPH_RELINK));
+    ASSERT_EQ(1u, pQuote->m_links.size());
+    EXPECT_EQ(1u, pQuote->m_links[0].first);
+    EXPECT_EQ((LPARAM)pChart->GetSafeHwnd(), pQuote->m_links[0].second);
+    ASSERT_EQ(1, pChart->m_listLinkedQuoteWnds.GetCount());
+    EXPECT_EQ((void*)pQuote->GetSafeHwnd(), pChart->m_listLinkedQuoteWnds.GetHead());
+    pChart->KillTimer(GRAPH_CYCLE_TIMER);
 }

@@ -4,6 +4,8 @@
 #include "ChartPaneTestSupport.h"
 
 #include "AnalysisMgr.h"
+#include "GoodsManager.h"
+#include "PeriodRecord.h"
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "MessagePump.h"
@@ -58,9 +60,12 @@ public:
     int m_nDraws = 0;
     // The clear/close mask test, as the charts make it.
     BOOL m_bExchange63 = FALSE, m_bExchange64 = FALSE;
+    int m_nShiftFirst = 0; // a new bar moves the window's first record by this much
     int OnRealTimeData(int nType, void* pData, WORD wGoods) override
     {
         m_calls.push_back({1, nType, pData, wGoods});
+        if (nType == 13)
+            m_nFirstIndex += m_nShiftFirst;
         if (nType == 80 || nType == 81)
         {
             m_bExchange63 = Gf_IsExchangeInClearMask(pData, 63);
@@ -509,4 +514,217 @@ TEST_F(PaneData, AGoodsChangeTakesTheStoredLinesOfTheNewGoods)
     EXPECT_EQ(0, pMain->LineCount(0));
     DeleteAllGraphs();
     GpAnalysisMgr = pOldStore;
+}
+
+// A trade reaches the graphs through the cache's newest record (a new bar or a
+// changed one) while live data is accepted; the largest result moves the cursor.
+TEST_F(PaneData, TradeRecordsMoveTheCursorByTheLargestResult)
+{
+    CacheScope cache;
+    CGraphData* pEntry = cache->AddData(7, 1440);
+    ASSERT_NE(nullptr, pEntry);
+    ASSERT_NE(nullptr, pEntry->m_pLastRecord);
+    CRecordingGraph* pMain = Add(GRAPH_KLINE);
+    CRecordingGraph* pSecond = Add(GRAPH_VOLUME);
+    PriceRecord own{7, {}};
+    const struct Case
+    {
+        const char* pszName;
+        BOOL bNewBar, bAccept;
+        int nMainResult, nSecondResult;
+        int nMode, nCursor, nShift;
+        int nExpectedCursor, nExpectedCall; // 0 no graph called
+    } cases[] = {
+        {"new bar at the end follows it", TRUE, TRUE, 1, 0, 1, 49, -1, 50, 1},
+        {"new bar, cursor inside stays on its record", TRUE, TRUE, 1, 0, 1, 10, -1, 10, 1},
+        {"scrolled by the largest result (2)", TRUE, TRUE, 0, 2, 1, 10, 10, -1, 1},
+        {"changed newest bar (3, 4): cursor kept", FALSE, TRUE, 3, 4, 1, 10, 0, 10, 2},
+        {"changed newest bar at the end", FALSE, TRUE, 3, 0, 1, 49, 0, 49, 2},
+        {"result 0: cursor kept", TRUE, TRUE, 0, 0, 1, 10, 0, 10, 1},
+        {"another mouse mode: the newest record", TRUE, TRUE, 0, 0, 0, 10, 0, 49, 1},
+        {"live data not accepted: no graph called", TRUE, FALSE, 1, 1, 0, 10, -1, 49, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        pEntry->m_pLastRecord[52] = c.bNewBar ? PERIOD_FLAG_UNTOUCHED : 0;
+        m_pPane->m_bAcceptLiveData = c.bAccept;
+        m_pPane->m_nMouseMode = c.nMode;
+        m_pPane->m_nCursorBar = c.nCursor;
+        for (CRecordingGraph* p : {pMain, pSecond})
+        {
+            p->m_calls.clear();
+            p->m_nFirstIndex = -50;
+            p->m_nLastIndex = -1;
+        }
+        pMain->m_nResult = c.nMainResult;
+        pSecond->m_nResult = c.nSecondResult;
+        pMain->m_nShiftFirst = c.nShift;
+        m_pPane->OnReceive(13, &own);
+        EXPECT_EQ(c.nExpectedCursor, m_pPane->m_nCursorBar);
+        for (CRecordingGraph* p : {pMain, pSecond})
+        {
+            if (c.nExpectedCall == 0)
+            {
+                EXPECT_TRUE(p->m_calls.empty());
+                continue;
+            }
+            ASSERT_EQ(1u, p->m_calls.size());
+            EXPECT_EQ(c.nExpectedCall, p->m_calls[0].nKind);
+            EXPECT_EQ(13, p->m_calls[0].nType);
+            EXPECT_EQ(7, p->m_calls[0].wGoods);
+        }
+        EXPECT_EQ(1, m_pPane->m_bMouseReady);
+    }
+    m_pPane->m_bAcceptLiveData = 1;
+    m_pPane->m_nMouseMode = 0;
+    cache->ReleaseData(7, 1440);
+}
+
+// The cost-distribution mark is taken off before the graphs take the trade and
+// drawn again after it (by the day K-line), following the cursor to a new bar.
+TEST_F(PaneData, TheCostMarkIsErasedBeforeATradeAndRedrawnAfter)
+{
+    CacheScope cache;
+    CGraphData* pEntry = cache->AddData(7, 1440);
+    ASSERT_NE(nullptr, pEntry);
+    pEntry->m_pLastRecord[52] = PERIOD_FLAG_UNTOUCHED;
+    CRecordingGraph* pVolume = Add(GRAPH_VOLUME);
+    CRecordingGraph* pKLine = Add(GRAPH_KLINE);
+    pVolume->m_nFirstIndex = pKLine->m_nFirstIndex = -50;
+    pVolume->m_nLastIndex = pKLine->m_nLastIndex = -1;
+    pVolume->m_nShiftFirst = -1; // the main graph takes the new bar
+    pVolume->m_nResult = 1;
+    m_pPane->m_bAcceptLiveData = 1;
+    m_pPane->m_bShowCostDistribution = 1;
+    m_pPane->m_nMouseMode = 1;
+    m_pPane->m_nCursorBar = 49; // on the newest record
+    m_pPane->m_nHoverBar = -1;
+    PriceRecord own{7, {}};
+    m_pPane->OnReceive(13, &own);
+    // The K-line (the first graph of type 110 at a day period) erases, takes the trade, draws.
+    ASSERT_EQ(3u, pKLine->m_calls.size());
+    EXPECT_EQ(3, pKLine->m_calls[0].nKind);
+    EXPECT_EQ(0, pKLine->m_calls[0].nType); // erase
+    EXPECT_EQ((WORD)-1, pKLine->m_calls[0].wGoods);
+    EXPECT_EQ(1, pKLine->m_calls[1].nKind);
+    EXPECT_EQ(3, pKLine->m_calls[2].nKind);
+    EXPECT_EQ(1, pKLine->m_calls[2].nType); // draw
+    // The mark followed the cursor to the new newest record.
+    EXPECT_EQ(50, m_pPane->m_nCursorBar);
+    EXPECT_EQ(50 + -51, m_pPane->m_nHoverBar);
+    EXPECT_EQ((WORD)m_pPane->m_nHoverBar, pKLine->m_calls[2].wGoods);
+    EXPECT_EQ(1, m_pPane->m_bShowCostDistribution);
+    EXPECT_EQ(1u, pVolume->m_calls.size()); // no mark on the volume chart
+    // Below a day period the K-line has no mark.
+    pKLine->m_calls.clear();
+    m_pPane->m_nPeriod = 60;
+    CGraphData* pHour = cache->AddData(7, 60);
+    pHour->m_pLastRecord[52] = 0;
+    m_pPane->OnReceive(13, &own);
+    for (const Call& call : pKLine->m_calls)
+        EXPECT_NE(3, call.nKind);
+    m_pPane->m_nPeriod = 1440;
+    m_pPane->m_bShowCostDistribution = 0;
+    m_pPane->m_nMouseMode = 0;
+    cache->ReleaseData(7, 60);
+    cache->ReleaseData(7, 1440);
+}
+
+namespace
+{
+// A recording graph that reports a run-time class of the given name (the
+// goods change knows the time chart and the special volume chart by name).
+class CNamedGraph : public CRecordingGraph
+{
+public:
+    CNamedGraph(const char* pszClass, const CRect& rect, CGraphPane* pPane, WORD wType)
+        : CRecordingGraph(rect, pPane, wType)
+    {
+        m_class = CRuntimeClass{pszClass, (int)sizeof(CNamedGraph), 0xFFFF, NULL, &BaseClass, NULL};
+    }
+    CRuntimeClass* GetRuntimeClass() const override { return const_cast<CRuntimeClass*>(&m_class); }
+    static CRuntimeClass* PASCAL BaseClass() { return RUNTIME_CLASS(charttest::CTestGraph); }
+    CRuntimeClass m_class;
+};
+
+struct TypeCall
+{
+    int nKind; // 1 graph type, 2 period
+    int nValue;
+    BOOL bReload;
+};
+std::vector<TypeCall> g_typeCalls;
+} // namespace
+
+// A goods change on a time chart builds it again as a time chart of period 1.
+TEST_F(PaneData, AGoodsChangeRebuildsTheTimeChart)
+{
+    CacheScope cache;
+    GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks();
+    const GraphPaneLaterHooks saved = hooks;
+    g_typeCalls.clear();
+    hooks.pfnSetGraphType = [](CGraphPane*, int nType) {
+        g_typeCalls.push_back({1, nType, FALSE});
+        return TRUE;
+    };
+    hooks.pfnSetPeriod = [](CGraphPane*, int nPeriod, BOOL bReload) { g_typeCalls.push_back({2, nPeriod, bReload}); };
+    m_pPane->m_arGraphs.Add(new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME));
+    m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0);
+    ASSERT_EQ(2u, g_typeCalls.size());
+    EXPECT_EQ(1, g_typeCalls[0].nKind);
+    EXPECT_EQ(GRAPH_TIME, g_typeCalls[0].nValue);
+    EXPECT_EQ(2, g_typeCalls[1].nKind);
+    EXPECT_EQ(1, g_typeCalls[1].nValue);
+    EXPECT_TRUE(g_typeCalls[1].bReload);
+    // Another chart is left as it is.
+    DeleteAllGraphs();
+    g_typeCalls.clear();
+    m_pPane->m_arGraphs.Add(new CNamedGraph("CKChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE));
+    m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 9, 0);
+    EXPECT_TRUE(g_typeCalls.empty());
+    hooks = saved;
+}
+
+// The special volume chart goes when the new goods' exchange has no such
+// values; the graph after it loses its analysis lines like every other.
+TEST_F(PaneData, AGoodsWithoutSpecialVolumesRemovesThatChart)
+{
+    CacheScope cache;
+    CGoodsMainInfo goods[2] = {};
+    goods[0].m_wGoodsId = 20;
+    goods[0].m_byExchange = 5;
+    goods[1].m_wGoodsId = 21;
+    goods[1].m_byExchange = 6;
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(goods, 2));
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    m_pPane->m_arNoValueExchanges.Add(5);
+    CRecordingGraph* pMain = Add(GRAPH_KLINE, CRect(0, 400, 600, 250));
+    Add(GRAPH_VOLUME, CRect(0, 250, 600, 120)); // the special volume chart's place
+    delete (CGraph*)m_pPane->m_arGraphs[1];
+    m_pPane->m_arGraphs[1] = new CNamedGraph("CSpecialVolumeChart", CRect(0, 250, 600, 120), m_pPane, GRAPH_VOLUME);
+    CRecordingGraph* pAfter = Add(GRAPH_VOLUME, CRect(0, 120, 600, 0));
+    auto AddLine = [](CRecordingGraph* p) {
+        AnalysisLineRecord* pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+        p->AddAnalysisRecord(pRecord, 1);
+        p->AddAnalysisLine((AnalysisPoint*)Gf_AllocAnalysisBlock(2 * sizeof(AnalysisPoint)), 1);
+    };
+    AddLine(pAfter);
+    ASSERT_EQ(1, pAfter->LineCount(0));
+
+    // An allowed goods keeps it.
+    m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 21, 0);
+    ASSERT_EQ(3, m_pPane->m_arGraphs.GetSize());
+    EXPECT_EQ(0, pAfter->LineCount(0));
+    AddLine(pAfter);
+    // A goods of exchange 5: removed, the others laid out again over the pane.
+    m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 20, 0);
+    ASSERT_EQ(2, m_pPane->m_arGraphs.GetSize());
+    EXPECT_EQ(pMain, m_pPane->m_arGraphs[0]);
+    EXPECT_EQ(pAfter, m_pPane->m_arGraphs[1]);
+    EXPECT_EQ(0, pAfter->LineCount(0));
+    GpGoodsManager = pOld;
+    m_pPane->m_arNoValueExchanges.RemoveAll();
 }

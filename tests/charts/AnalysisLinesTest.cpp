@@ -769,3 +769,66 @@ TEST_F(AnalysisListTest, TrendLinesAcrossTheRangeAreNotDrawnAndClippedOnesAreBlu
     EXPECT_GT(canvas.CountNot(kBack, &bounds), 0);
     EXPECT_LE(bounds.Width(), 1);
 }
+
+// Lines drawn on the pane window: taking a kind off restores the pixels under
+// it and leaves the other kinds drawn.
+class AnalysisWindowTest : public AnalysisListTest
+{
+protected:
+    CGraphPane* NewPane() override { return new CUnpaintedPane; }
+    // A line of the kind from (position, value) to (position, value), in the lists.
+    void PutValueLine(int nKind, int nPos1, float f1, int nPos2, float f2)
+    {
+        AnalysisLineRecord* pRecord = NewRecord({0, 0}, {0, 0});
+        pRecord->m_points[0].m_nPosition = nPos1;
+        pRecord->m_points[0].m_fValue = f1;
+        pRecord->m_points[1].m_nPosition = nPos2;
+        pRecord->m_points[1].m_fValue = f2;
+        m_pGraph->AddAnalysisRecord(pRecord, nKind);
+        int k = Gf_BitFlagToIndex(nKind);
+        m_pGraph->m_arrLinePoints[k].Add(NewPoints(2));
+        m_pGraph->m_arrLineFlags[k].Add(0);
+        m_pGraph->m_dwLineKinds |= nKind;
+    }
+    void DrawOnWindow(int nKind)
+    {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        int k = Gf_BitFlagToIndex(nKind);
+        for (INT_PTR i = 0; i < m_pGraph->m_arrLineRecords[k].GetSize(); i++)
+            m_pGraph->DrawAnalysisLine(&dc, nKind, (int)i, 0);
+    }
+};
+
+TEST_F(AnalysisWindowTest, RemovingAKindRestoresThePixelsUnderItsLines)
+{
+    ShowOnTopWithFocus();
+    {
+        CClientDC dc(m_pPane);
+        dc.FillSolidRect(0, 0, kClientWidth, kClientHeight, kBack);
+    }
+    PutValueLine(16, -80, 120.0f, -20, 180.0f); // speed lines
+    DrawOnWindow(16);
+    const std::vector<DWORD> speedOnly = WindowPixels();
+    PutValueLine(1, -90, 130.0f, -10, 190.0f); // two trend lines, one crossing the speed lines
+    PutValueLine(1, -70, 170.0f, -30, 110.0f);
+    DrawOnWindow(1);
+    const std::vector<DWORD> withTrends = WindowPixels();
+    size_t nChanged = 0;
+    for (size_t i = 0; i < withTrends.size(); i++)
+        nChanged += withTrends[i] != speedOnly[i];
+    ASSERT_GT(nChanged, 100u); // the trend lines are on the screen
+
+    m_pGraph->RemoveAnalysisLines(1);
+    EXPECT_TRUE(WindowPixels() == speedOnly);
+    EXPECT_EQ(m_pGraph->m_dwLineKinds & 1, 0u);
+    EXPECT_EQ(m_pGraph->m_arrLineRecords[0].GetSize(), 0);
+    EXPECT_NE(m_pGraph->m_dwLineKinds & 16, 0u);
+    // A kind without lines: nothing drawn, nothing changed.
+    m_pGraph->RemoveAnalysisLines(1);
+    m_pGraph->RemoveAnalysisLines(4);
+    EXPECT_TRUE(WindowPixels() == speedOnly);
+    m_pGraph->RemoveAnalysisLines(16);
+    CDibCanvas background(kClientWidth, kClientHeight, kBack);
+    EXPECT_TRUE(WindowPixels() == background.Snapshot());
+}

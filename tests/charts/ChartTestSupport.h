@@ -5,6 +5,7 @@
 // window of a known client size, and drawing through the pane's mapping into
 // the drawing recorder.
 #include "DrawingRecorder.h"
+#include "GdiTestSupport.h"
 #include "Graph.h"
 #include "GraphPane.h"
 #include "LanguageScope.h"
@@ -17,6 +18,8 @@
 #include "MemFile.h"
 #include "ModalAnswerer.h"
 #include "WinApp.h"
+
+class CChartTip;
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,22 @@ public:
     }
 };
 
+// A pane that takes its paint requests without painting: what the graphs draw
+// incrementally stays on the screen to be read back.
+class CUnpaintedPane : public CGraphPane
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+        {
+            ::ValidateRect(m_hWnd, NULL);
+            return 0;
+        }
+        return CGraphPane::WindowProc(message, wParam, lParam);
+    }
+};
+
 // A serial class outside the graph family.
 class CForeignObject : public CObject
 {
@@ -186,6 +205,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_bTipSwitchSaved)
+            g_bShowChartTip = m_bOldTipSwitch;
         if (m_pFrame != nullptr && ::IsWindow(m_pFrame->m_hWnd))
             m_pFrame->DestroyWindow(); // the pane goes with it
         m_pFrame = nullptr;
@@ -211,6 +232,19 @@ protected:
         ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         testsupport::PumpFor(50);
         ASSERT_EQ(::GetFocus(), m_pPane->m_hWnd);
+    }
+    // The pane on top with the focus, its chart tip window made and the tip
+    // switch on (put back at the end of the test).
+    CChartTip* ShowWithChartTip();
+    bool m_bTipSwitchSaved = false;
+    BYTE m_bOldTipSwitch = 0;
+    // The pane window's client pixels as they are on the screen (0x00RRGGBB).
+    std::vector<DWORD> WindowPixels()
+    {
+        CClientDC dc(m_pPane);
+        CDibCanvas canvas(kClientWidth, kClientHeight);
+        canvas.m_dc.BitBlt(0, 0, kClientWidth, kClientHeight, &dc, 0, 0, SRCCOPY);
+        return canvas.Snapshot();
     }
     // A test graph in the pane's list (owned by the pane).
     CTestGraph* AddGraph(const CRect& rect, WORD wType = GRAPH_KLINE)

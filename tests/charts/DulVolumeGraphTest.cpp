@@ -230,12 +230,8 @@ TEST_F(DulVolumeGraphTest, ValueTextOfTheCursorRecord)
 
 TEST_F(DulVolumeGraphTest, TipOfTheBarUnderThePointShownOncePerPoint)
 {
-    ShowOnTopWithFocus();
-    m_pPane->m_pChartTip = new CChartTip(1);
-    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
-    CChartTip* pTip = m_pPane->m_pChartTip;
-    const BYTE bOldSwitch = g_bShowChartTip;
-    g_bShowChartTip = 1;
+    CChartTip* pTip = ShowWithChartTip();
+    ASSERT_NE(nullptr, pTip);
     CDulVolumeGraph::s_ptLastTip = CPoint(0, 0);
     Layout();
 
@@ -286,5 +282,4 @@ TEST_F(DulVolumeGraphTest, TipOfTheBarUnderThePointShownOncePerPoint)
     g_bShowChartTip = 0;
     EXPECT_TRUE(m_pGraph->ShowTip(ToDevice(CPoint(xBar0, plot.bottom + 30))));
     EXPECT_FALSE(pTip->IsWindowVisible());
-    g_bShowChartTip = bOldSwitch;
 }

@@ -2,6 +2,8 @@
 // ranges, the newest record's group, the value text and the temporary file.
 #include "ChartTestSupport.h"
 #include "GraphChild.h"
+#include "GraphData.h"
+#include "GraphDataMgr.h"
 #include "ProgramDirectory.h"
 
 
@@ -20,8 +22,19 @@ public:
     }
     const std::vector<CPeriodRecord>* m_pBars = nullptr;
     int m_nCalcRecords = 0;
+    bool m_bHeldFromCache = false; // ask the history cache what it holds (the base's way)
+    int m_nAskedLast = 0, m_nAskedCount = 0;
+    void GetHeldRecords(int* pnPos, int* pnCount) override
+    {
+        if (m_bHeldFromCache)
+            return CGraphChild::GetHeldRecords(pnPos, pnCount);
+        *pnPos = -1;
+        *pnCount = m_pBars != nullptr ? (int)m_pBars->size() : 0;
+    }
     void* GetPeriodData(int* pnLast, WORD* pwCount) override
     {
+        m_nAskedLast = *pnLast;
+        m_nAskedCount = *pwCount;
         if (m_pBars == nullptr || m_pBars->empty())
         {
             *pwCount = 0;
@@ -109,6 +122,39 @@ TEST_F(GraphChildTest, WindowsReadBackTheRightGroups)
     EXPECT_EQ(wCount, 5);
     EXPECT_EQ(nLast, -1);
     EXPECT_EQ(m_pGraph->m_wLastWindowCount, 5);
+}
+
+// The fill fetches what the history cache holds for the pane's goods and period
+// (its newest position and count), in one fetch; an entry missing or empty fetches nothing.
+TEST_F(GraphChildTest, FillFetchesWhatTheHistoryCacheHoldsForThePanesGoodsAndPeriod)
+{
+    CGraphDataMgr* pOldMgr = GpGraphDataMgr;
+    GpGraphDataMgr = new CGraphDataMgr;
+    m_pGraph->m_bHeldFromCache = true;
+    CGraphData* pOther = GpGraphDataMgr->AddData(8, 1440); // another goods holds records
+    ASSERT_NE(pOther, nullptr);
+    pOther->m_wCount = 900;
+    pOther->m_nPos = -1;
+    EXPECT_FALSE(m_pGraph->FillCache());
+    EXPECT_EQ(m_pGraph->m_nAskedCount, 0); // nothing fetched for goods 7
+    EXPECT_EQ(m_pGraph->m_wCachedBars, 0u);
+
+    CGraphData* pData = GpGraphDataMgr->AddData(7, 1440);
+    ASSERT_NE(pData, nullptr);
+    pData->m_wCount = 1200;
+    pData->m_nPos = -4;
+    ASSERT_TRUE(m_pGraph->FillCache());
+    EXPECT_EQ(m_pGraph->m_nAskedLast, -4);
+    EXPECT_EQ(m_pGraph->m_nAskedCount, 1200);
+    EXPECT_EQ(m_pGraph->m_wCachedBars, 1200u);
+    // The pane's period, not another entry of the goods.
+    m_pPane->m_nPeriod = 5;
+    EXPECT_FALSE(m_pGraph->FillCache());
+    m_pPane->m_nPeriod = 1440;
+    pData->m_wCount = 0;
+    pOther->m_wCount = 0;
+    delete GpGraphDataMgr;
+    GpGraphDataMgr = pOldMgr;
 }
 
 TEST_F(GraphChildTest, EmptyCacheAndNoParameters)

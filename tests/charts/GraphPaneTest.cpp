@@ -142,6 +142,20 @@ TEST_F(GraphPane, ScreenAndPrinterMappings)
     ::ReleaseDC(NULL, hScreen);
     m_pPane->GetMapping(&printer, kClientWidth, kClientHeight, &window, &viewport);
     EXPECT_EQ(viewport, CSize((int)(kClientWidth * t), (int)(kClientHeight * t)));
+
+    // A client area without width or height prints unscaled (no division by zero);
+    // the pane then maps 1:1 with y upwards.
+    ((CGraph*)m_pPane->m_arGraphs[0])->m_wGraphType = GRAPH_KLINE;
+    for (CSize size : {CSize(0, 0), CSize(kClientWidth, 0), CSize(0, kClientHeight)})
+    {
+        m_pPane->GetMapping(&printer, size.cx, size.cy, &window, &viewport);
+        EXPECT_EQ(viewport, size) << size.cx << "x" << size.cy;
+    }
+    m_pPane->MoveWindow(0, 0, 0, 0);
+    m_pPane->PrepareDC(&printer);
+    CPoint point(10, 20);
+    printer.LPtoDP(&point);
+    EXPECT_EQ(point, CPoint(10, 1 - 20));
 }
 
 TEST_F(GraphPane, AxisColourByPositionAndVolumeGraphs)

@@ -36,17 +36,9 @@ protected:
         ASSERT_EQ(strFound.compare(0, 3, "OK "), 0) << strFound;
         m_wStock = (WORD)atoi(strFound.c_str() + 3);
 
-        m_pPrices.reset(new TestPriceManager);
-        m_pPrices->Item(m_wStock).m_PriceItem.m_byDecimals = 2;
-        m_pMode.reset(new historytest::AppModeScope(APPMODE_ONLINE));
-        m_pClock.reset(new ClockScope(CTime(__time64_t(SIM_NOW))));
-        m_pSwitches.reset(new SwitchScope(TRUE, FALSE));
-        m_pCache.reset(new CacheScope);
         m_pRequests.reset(new CNetRequestManager);
-        m_pRequests->SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        const std::string strUserDir = m_pScope->Dir().Path() + "\\";
-        m_pRequests->SetPath(strUserDir.c_str(), (strUserDir + "Data\\Quovex.ini").c_str());
-        GpKelvora = m_pRequests.get();
+        GoOnline(m_sim, *m_pRequests, SIM_NOW, FALSE);
+        m_pPrices->Item(m_wStock).m_PriceItem.m_byDecimals = 2;
         m_pPane->m_wGoodsId = m_wStock;
         m_pPane->m_nPeriod = 1440;
     }

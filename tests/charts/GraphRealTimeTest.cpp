@@ -7,22 +7,6 @@ using testsupport::CDrawingRecorder;
 
 namespace
 {
-// A pane that takes its paint requests without painting: what the graphs draw
-// incrementally stays on the screen to be read back.
-class CUnpaintedPane : public CGraphPane
-{
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PAINT)
-        {
-            ::ValidateRect(m_hWnd, NULL);
-            return 0;
-        }
-        return CGraphPane::WindowProc(message, wParam, lParam);
-    }
-};
-
 class GraphRealTime : public ChartFixture
 {
     CGraphPane* NewPane() override { return new CUnpaintedPane; }
@@ -176,4 +160,53 @@ TEST_F(GraphRealTime, UnknownMarkersNotTaken)
     m_pGraph->OnRealTimeData(1, NULL, 7);
     EXPECT_FLOAT_EQ(m_pGraph->m_fMaxValue, fMax);
     EXPECT_FLOAT_EQ(m_pGraph->m_fMinValue, fMin);
+}
+
+// The newest-bar path takes the analysis lines off before the new bar and puts
+// them back after it: a trend line stays on the screen as it was.
+TEST_F(GraphRealTime, NewestBarLeavesATrendLineAsItWas)
+{
+    ShowOnTopWithFocus();
+    m_pGraph->m_crBack = RGB(255, 255, 255);
+    {
+        CClientDC dc(m_pPane);
+        dc.FillSolidRect(0, 0, kClientWidth, kClientHeight, m_pGraph->m_crBack);
+    }
+    Window(-80, -1);
+    const std::vector<DWORD> background = WindowPixels();
+    AnalysisLineRecord* pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+    pRecord->m_points[0].m_nPosition = -70;
+    pRecord->m_points[0].m_fValue = 11.0f;
+    pRecord->m_points[1].m_nPosition = -20;
+    pRecord->m_points[1].m_fValue = 19.0f;
+    m_pGraph->AddAnalysisRecord(pRecord, 1);
+    m_pGraph->m_arrLinePoints[0].Add(Gf_AllocAnalysisBlock(2 * sizeof(AnalysisPoint)));
+    m_pGraph->m_arrLineFlags[0].Add(0);
+    m_pGraph->m_dwLineKinds |= 1;
+    {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        m_pGraph->DrawAnalysisLine(&dc, 1, 0, 0);
+    }
+    const std::vector<DWORD> withLine = WindowPixels();
+    size_t nLine = 0;
+    for (size_t i = 0; i < withLine.size(); i++)
+        nLine += withLine[i] != background[i];
+    ASSERT_GT(nLine, 50u);
+
+    ASSERT_EQ(m_pGraph->OnRealTimeData(1, NULL, 7), 1);
+    const std::vector<DWORD> after = WindowPixels();
+    // Every pixel but those of the new bar's column is as it was.
+    CPoint newest((int)(m_pGraph->m_rectPlot.left + 80 * 4.0f), 0);
+    {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        dc.LPtoDP(&newest);
+    }
+    size_t nDiffer = 0;
+    for (int y = 0; y < kClientHeight; y++)
+        for (int x = 0; x < kClientWidth; x++)
+            if (abs(x - newest.x) > 4 && after[y * kClientWidth + x] != withLine[y * kClientWidth + x])
+                nDiffer++;
+    EXPECT_EQ(nDiffer, 0u);
 }

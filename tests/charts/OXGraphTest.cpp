@@ -2,6 +2,7 @@
 // columns with their direction, drawing crosses, circles and bars, the value
 // text and the time axis.
 #include "ChartTestSupport.h"
+#include "ChartTip.h"
 #include "GdiTestSupport.h"
 #include "OXGraph.h"
 
@@ -240,6 +241,11 @@ public:
     CRecordsOX(const CRect& rect, CGraphPane* pPane) : COXGraph(rect, pPane) {}
     std::vector<CPeriodRecord> m_records;
     int m_nBuilds = 0;
+    void GetHeldRecords(int* pnPos, int* pnCount) override
+    {
+        *pnPos = -1;
+        *pnCount = (int)m_records.size();
+    }
     void* GetPeriodData(int* pnLast, WORD* pwCount) override
     {
         int n = (int)m_records.size();
@@ -349,4 +355,240 @@ TEST_F(OXGraphTest, TimeAxisLabelsYearThenMonths)
         EXPECT_NE(nMonth, nPrevMonth) << texts[i];
         nPrevMonth = nMonth;
     }
+}
+
+// Plain bars are filled per the pane's solid options: rising bars with the
+// solid-rising option (never when printing), falling bars with the
+// solid-falling option or when printing (black).
+TEST_F(OXGraphTest, PlainBarsFilledPerTheSolidOptions)
+{
+    m_pGraph->m_rectPlot = CRect(10, 390, 590, 10);
+    m_pGraph->m_fMaxGraphValue = 20.0f;
+    m_pGraph->m_fMinGraphValue = 10.0f;
+    m_pGraph->m_fBarWidth = 20.0f;
+    m_pGraph->m_bMarks = 0;
+    m_pGraph->m_crUpColumn = RGB(255, 0, 0);
+    m_pGraph->m_crDownColumn = RGB(0, 255, 0);
+    const COLORREF kBack = RGB(255, 255, 255);
+    const struct Case
+    {
+        bool bRising;
+        BYTE bSolidRise, bSolidFall;
+        BOOL bPrinting;
+        COLORREF crInside, crEdge;
+    } cases[] = {
+        {true, 1, 0, FALSE, RGB(255, 0, 0), RGB(255, 0, 0)},
+        {true, 0, 1, FALSE, kBack, RGB(255, 0, 0)},
+        {true, 1, 1, TRUE, kBack, RGB(0, 0, 0)},
+        {false, 0, 1, FALSE, RGB(0, 255, 0), RGB(0, 255, 0)},
+        {false, 1, 0, FALSE, kBack, RGB(0, 255, 0)},
+        {false, 0, 0, TRUE, RGB(0, 0, 0), RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRising << (int)c.bSolidRise << (int)c.bSolidFall << c.bPrinting);
+        m_pPane->m_bSolidRiseBars = c.bSolidRise;
+        m_pPane->m_bSolidFallBars = c.bSolidFall;
+        CDibCanvas canvas(kClientWidth, kClientHeight, kBack);
+        m_pPane->PrepareDC(&canvas.m_dc); // the screen's mapping: the printer's would scale the bar away
+        canvas.m_dc.m_bPrinting = c.bPrinting;
+        float group[4] = {c.bRising ? 11.0f : 13.0f, c.bRising ? 13.0f : 11.0f, 0, 0};
+        m_pGraph->DrawRecord(&canvas.m_dc, 100.0f, group, 0);
+        canvas.m_dc.m_bPrinting = FALSE;
+        CRect bounds;
+        ASSERT_GT(canvas.CountNot(kBack, &bounds), 0);
+        EXPECT_GE(bounds.Width(), 18);
+        EXPECT_GE(bounds.Height(), 70);
+        EXPECT_EQ(canvas.Pixel(bounds.left, bounds.CenterPoint().y), c.crEdge);
+        EXPECT_EQ(canvas.Pixel(bounds.CenterPoint().x, bounds.CenterPoint().y), c.crInside);
+    }
+    m_pPane->m_bSolidRiseBars = m_pPane->m_bSolidFallBars = 0;
+}
+
+namespace
+{
+// Alternating columns of 0.5 up and 0.3 down (box 0.1, reversal 3), written to the chart's cache.
+void WriteAlternatingColumns(COXGraph* pGraph, int nColumns)
+{
+    std::vector<float> groups;
+    float fPrice = 12.0f;
+    for (int i = 0; i < nColumns; i++)
+    {
+        float fEnd = i % 2 == 0 ? fPrice + 0.5f : fPrice - 0.3f;
+        groups.insert(groups.end(), {fPrice, fEnd, (float)T0, (float)T0});
+        fPrice = fEnd;
+    }
+    pGraph->m_fileCache.SetLength(0);
+    pGraph->m_fileCache.Write(groups.data(), (UINT)(groups.size() * sizeof(float)));
+    pGraph->m_wCachedBars = nColumns;
+    pGraph->m_bCacheBuilt = 1;
+    pGraph->m_nFirstIndex = -nColumns;
+    pGraph->m_nLastIndex = -1;
+}
+} // namespace
+
+// The whole chart draws exactly what its columns drawn one by one draw, for
+// columns narrower than a unit, narrow, boxed and wide, marks and plain bars.
+TEST_F(OXGraphTest, TheWholeChartDrawsWhatItsColumnsDrawOneByOne)
+{
+    const int nColumns = 40;
+    WriteAlternatingColumns(m_pGraph, nColumns);
+    m_pGraph->m_rectPlot = CRect(10, 390, 590, 10);
+    m_pGraph->m_fMaxGraphValue = m_pGraph->m_fMaxValue = 20.0f;
+    m_pGraph->m_fMinGraphValue = m_pGraph->m_fMinValue = 10.0f;
+    m_pPane->m_bSolidFallBars = 1;
+    const COLORREF kBack = RGB(255, 255, 255);
+    for (float w : {0.74f, 3.0f, 6.0f, 14.0f})
+        for (BYTE bMarks : {1, 0})
+        {
+            SCOPED_TRACE(testing::Message() << w << " " << (int)bMarks);
+            m_pGraph->m_fBarWidth = w;
+            m_pGraph->m_bMarks = bMarks;
+            CDibCanvas whole(kClientWidth, kClientHeight, kBack);
+            m_pPane->PrepareDC(&whole.m_dc);
+            CRect rcPlot = m_pGraph->m_rectPlot;
+            m_pGraph->DrawPureGraph(&rcPlot, &whole.m_dc);
+            ASSERT_GT(whole.CountNot(kBack), 0);
+
+            CDibCanvas single(kClientWidth, kClientHeight, kBack);
+            m_pPane->PrepareDC(&single.m_dc);
+            single.m_dc.IntersectClipRect(&m_pGraph->m_rectPlot);
+            std::vector<float> groups(4 * nColumns);
+            m_pGraph->m_fileCache.SeekToBegin();
+            m_pGraph->m_fileCache.Read(groups.data(), (UINT)(groups.size() * sizeof(float)));
+            float x = (float)m_pGraph->m_rectPlot.left;
+            for (int i = 0; i < nColumns; i++, x += w)
+                m_pGraph->DrawRecord(&single.m_dc, x, &groups[4 * i], 0);
+            EXPECT_TRUE(whole.Snapshot() == single.Snapshot());
+            // Both directions are there, in their colours.
+            int nUp = 0, nDown = 0;
+            for (int y = 0; y < kClientHeight; y++)
+                for (int x = 0; x < kClientWidth; x++)
+                {
+                    nUp += whole.Pixel(x, y) == m_pGraph->m_crUpColumn;
+                    nDown += whole.Pixel(x, y) == m_pGraph->m_crDownColumn;
+                }
+            EXPECT_GT(nUp, 0);
+            EXPECT_GT(nDown, 0);
+        }
+    m_pPane->m_bSolidFallBars = 0;
+}
+
+// Selection marks: a 5-unit square at the start value of every third column,
+// inverted, so that a second drawing takes them off.
+TEST_F(OXGraphTest, SelectionMarksOnEveryThirdColumnInvertedAndTakenOffAgain)
+{
+    const int nColumns = 10;
+    WriteAlternatingColumns(m_pGraph, nColumns);
+    m_pGraph->m_rectPlot = CRect(10, 390, 590, 10);
+    m_pGraph->m_rectGraph = CRect(0, 400, 600, 0);
+    m_pGraph->m_fMaxGraphValue = m_pGraph->m_fMaxValue = 20.0f;
+    m_pGraph->m_fMinGraphValue = m_pGraph->m_fMinValue = 10.0f;
+    m_pGraph->m_fBarWidth = 20.0f;
+    const COLORREF kBack = RGB(255, 255, 255);
+    CDibCanvas canvas(kClientWidth, kClientHeight, kBack);
+    m_pPane->PrepareDC(&canvas.m_dc);
+    const std::vector<DWORD> before = canvas.Snapshot();
+    m_pGraph->DrawHighlight(&canvas.m_dc);
+    // Columns 0, 3, 6 and 9: four squares of 5 by 5 black (inverted white) pixels.
+    EXPECT_EQ(canvas.CountNot(kBack), 4 * 25);
+    std::vector<float> groups(4 * nColumns);
+    m_pGraph->m_fileCache.SeekToBegin();
+    m_pGraph->m_fileCache.Read(groups.data(), (UINT)(groups.size() * sizeof(float)));
+    for (int i = 0; i < nColumns; i++)
+    {
+        CPoint pt((int)(m_pGraph->m_rectPlot.left + i * 20.0f), 0);
+        AnalysisPoint value;
+        value.m_fValue = groups[4 * i];
+        POINT y = {0, 0};
+        m_pGraph->ValueToY(&value, &y, 1, 2);
+        pt.y = y.y;
+        canvas.m_dc.LPtoDP(&pt);
+        EXPECT_EQ(canvas.Pixel(pt.x, pt.y), i % 3 == 0 ? RGB(0, 0, 0) : kBack) << i;
+    }
+    m_pGraph->DrawHighlight(&canvas.m_dc);
+    EXPECT_TRUE(canvas.Snapshot() == before);
+    // Without columns, or without a range, nothing.
+    m_pGraph->m_fMinValue = m_pGraph->m_fMaxValue;
+    m_pGraph->DrawHighlight(&canvas.m_dc);
+    EXPECT_TRUE(canvas.Snapshot() == before);
+}
+
+// The tip over a column gives its start and end, in days or in minutes by the
+// period; the same screen point does not show it again.
+TEST_F(OXGraphTest, TipOfTheColumnUnderThePointShownOncePerPoint)
+{
+    CChartTip* pTip = ShowWithChartTip();
+    ASSERT_NE(nullptr, pTip);
+    COXGraph::s_ptLastTip = CPoint(-1, -1);
+    // Two columns: 10.00 up to 10.80 (1 to 4 January 2024, Beijing time), then down to 10.20.
+    float groups[8] = {10.0f, 10.8f, (float)T0, (float)(T0 + 3 * 86400), 10.8f, 10.2f, (float)(T0 + 4 * 86400),
+                       (float)(T0 + 5 * 86400)};
+    // Times as floats lose their seconds: the file holds what the cache would.
+    m_pGraph->m_fileCache.SetLength(0);
+    m_pGraph->m_fileCache.Write(groups, sizeof(groups));
+    m_pGraph->m_wCachedBars = 2;
+    m_pGraph->m_nFirstIndex = -2;
+    m_pGraph->m_nLastIndex = -1;
+    m_pGraph->m_rectPlot = CRect(10, 390, 590, 10);
+    m_pGraph->m_fMaxGraphValue = m_pGraph->m_fMaxValue = 11.0f;
+    m_pGraph->m_fMinGraphValue = m_pGraph->m_fMinValue = 10.0f;
+    m_pGraph->m_fBarWidth = 40.0f;
+    auto Device = [&](CPoint pt) {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        dc.LPtoDP(&pt);
+        return pt;
+    };
+    auto Y = [&](float f) {
+        AnalysisPoint value;
+        value.m_fValue = f;
+        POINT pt = {0, 0};
+        m_pGraph->ValueToY(&value, &pt, 1, 2);
+        return (int)pt.y;
+    };
+    auto Measure = [&](std::vector<CString> lines) {
+        CClientDC dc(pTip);
+        CFont* pOld = dc.SelectObject(&m_pPane->m_fontTip);
+        CSize widest(0, 0);
+        for (const CString& s : lines)
+        {
+            CSize size = dc.GetTextExtent(s, s.GetLength());
+            if (size.cx > widest.cx)
+                widest = size;
+        }
+        dc.SelectObject(pOld);
+        return CSize(widest.cx + 3, (int)lines.size() * widest.cy + 1);
+    };
+    // Above both columns: no hit.
+    EXPECT_FALSE(m_pGraph->ShowTip(Device(CPoint(10, Y(10.95f)))));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    // Within column 0 (day period): year/month/day.
+    const CPoint pt0 = Device(CPoint(12, Y(10.4f)));
+    EXPECT_TRUE(m_pGraph->ShowTip(pt0));
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    CRect rectTip;
+    pTip->GetWindowRect(&rectTip);
+    CSize expected = Measure({"OX图:\n", "从2024/1/1 10.00\n", "到2024/1/4 10.80"});
+    EXPECT_EQ(rectTip.Size(), expected);
+    CPoint ptScreen = pt0;
+    m_pPane->ClientToScreen(&ptScreen);
+    EXPECT_EQ(COXGraph::s_ptLastTip, ptScreen);
+    // The same point: a hit, nothing shown again.
+    pTip->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(m_pGraph->ShowTip(pt0));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    // Column 1 in the minute period: day/hour:minute.
+    m_pPane->m_nPeriod = 5;
+    const CPoint pt1 = Device(CPoint(50, Y(10.5f)));
+    EXPECT_TRUE(m_pGraph->ShowTip(pt1));
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    pTip->GetWindowRect(&rectTip);
+    expected = Measure({"OX图:\n", "从5/0:0 10.80\n", "到6/0:0 10.20"});
+    EXPECT_EQ(rectTip.Size(), expected);
+    // The switch off: a hit, no tip.
+    pTip->ShowWindow(SW_HIDE);
+    g_bShowChartTip = 0;
+    EXPECT_TRUE(m_pGraph->ShowTip(Device(CPoint(50, Y(10.6f)))));
+    EXPECT_FALSE(pTip->IsWindowVisible());
 }

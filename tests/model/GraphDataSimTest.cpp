@@ -78,16 +78,7 @@ protected:
         const std::string strAnswer = m_sim.Control("count e 3");
         return strAnswer.compare(0, 3, "OK ") == 0 ? atol(strAnswer.c_str() + 3) : -1;
     }
-    std::wstring MinuteFile(WORD wGoodsId, const wchar_t* pszSuffix)
-    {
-        const CGoodsMainInfo* pInfo = m_pScope->Goods()->GetGoodsMainInfo(wGoodsId);
-        char szCode[10] = {};
-        const_cast<CGoodsMainInfo*>(pInfo)->GetCode(szCode);
-        std::wstring strName = std::to_wstring(wGoodsId);
-        for (const char* p = szCode; *p != '\0'; ++p)
-            strName += wchar_t(*p);
-        return FileOf(strName + pszSuffix);
-    }
+    std::wstring MinuteFile(WORD wGoodsId, const wchar_t* pszSuffix) { return HistoryFileOf(wGoodsId, pszSuffix); }
     // The goods' live item as the simulator has it now.
     void TakeQuote(WORD wGoodsId)
     {

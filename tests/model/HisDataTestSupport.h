@@ -12,6 +12,7 @@
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "HisDataRequester.h"
+#include "NetRequestManager.h"
 #include "TimeHelpers.h"
 
 #include <map>
@@ -359,6 +360,32 @@ struct HisDataScopes
     }
     // A file of the model folder's Data folder.
     std::wstring FileOf(const std::wstring& strName) const { return m_pScope->WidePathOf(L"Data\\" + strName); }
+    // The goods' history file of the suffix ("15M.dat", "D.dat"...): id and code, then the suffix.
+    std::wstring HistoryFileOf(WORD wGoodsId, const wchar_t* pszSuffix) const
+    {
+        const CGoodsMainInfo* pInfo = m_pScope->Goods()->GetGoodsMainInfo(wGoodsId);
+        char szCode[10] = {};
+        const_cast<CGoodsMainInfo*>(pInfo)->GetCode(szCode);
+        std::wstring strName = std::to_wstring(wGoodsId);
+        for (const char* p = szCode; *p != '\0'; ++p)
+            strName += wchar_t(*p);
+        return FileOf(strName + pszSuffix);
+    }
+    // Online against a running simulator at the time nNow: a test price manager,
+    // the switches, an empty cache, and the request manager pointed at the
+    // simulator with the model folder's paths, as the program's.
+    void GoOnline(outsidetest::InfoSimulator& sim, CNetRequestManager& requests, long long nNow, BOOL bAsync)
+    {
+        m_pPrices.reset(new TestPriceManager);
+        m_pMode.reset(new historytest::AppModeScope(APPMODE_ONLINE));
+        m_pClock.reset(new ClockScope(CTime(__time64_t(nNow))));
+        m_pSwitches.reset(new SwitchScope(TRUE, bAsync));
+        m_pCache.reset(new CacheScope);
+        requests.SetServerPara("127.0.0.1", sim.Port(), sim.PushPort());
+        const std::string strUserDir = m_pScope->Dir().Path() + "\\";
+        requests.SetPath(strUserDir.c_str(), (strUserDir + "Data\\Quovex.ini").c_str());
+        GpKelvora = &requests;
+    }
     // A model folder whose goods and exchange tables are a running simulator's; its goods.
     std::vector<CGoodsMainInfo> TakeSimTables(outsidetest::InfoSimulator& sim)
     {

@@ -313,23 +313,53 @@ TEST_F(KelvoraTest, AsynchronousResultIsPostedAndFetchedWithBothForms)
     EXPECT_EQ(KELVORA_BAD_ARGUMENT, manager->GetResult(window.Wnd(), buffer.data(), static_cast<unsigned int>(99), 1));
 }
 
-TEST_F(KelvoraTest, RepliesInAnotherOrderReachTheirRequests)
+// A window gets its results in the order of its requests, even when a later
+// reply overtakes an earlier one (the window cannot tell them apart otherwise);
+// another window is not held back by it.
+TEST_F(KelvoraTest, RepliesInAnotherOrderReachTheWindowInTheOrderOfItsRequests)
 {
     TestWindow window;
+    TestWindow other;
     sim.Control("on e 1 times=1 delay=400 normal");
     ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
     ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({4}, {6}), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({7}, {6}), other.Wnd()));
     // A synchronous request meanwhile is answered at once.
     char* pReply = nullptr;
     unsigned long nLength = 0;
     ASSERT_EQ(KELVORA_OK, SendSync(TitleRequest({5}, {6}), pReply, nLength, 5));
     EXPECT_EQ(5, ReadU16(pReply + 10));
+    // The other window's reply is there while the first request still waits.
+    ASSERT_TRUE(PumpUntil([&] { return other.Count(WM_NETREQ_RESULT) == 1; }, 5000));
+    EXPECT_EQ(0, window.Count(WM_NETREQ_RESULT));
+    EXPECT_EQ(0, manager->GetWaitingResults(window.Wnd()));
     ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 2; }, 5000));
     char buffer[64];
     ASSERT_EQ(16, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
-    EXPECT_EQ(4, ReadU16(buffer + 10));
-    ASSERT_EQ(16, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
     EXPECT_EQ(3, ReadU16(buffer + 10));
+    ASSERT_EQ(16, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
+    EXPECT_EQ(4, ReadU16(buffer + 10));
+    ASSERT_EQ(16, manager->GetResult(other.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
+    EXPECT_EQ(7, ReadU16(buffer + 10));
+}
+
+// A lost result keeps its place too: the reply after it waits for it.
+TEST_F(KelvoraTest, ALostResultKeepsItsPlaceAmongTheWindowsResults)
+{
+    TestWindow window;
+    sim.Control("on e 1 times=1 delay=300 lost");
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({3}, {6}), window.Wnd()));
+    ASSERT_EQ(KELVORA_OK, SendAsync(TitleRequest({4}, {6}), window.Wnd()));
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_NETREQ_RESULT) == 2; }, 5000));
+    std::vector<LPARAM> lengths;
+    for (const RecordedMessage& m : window.messages)
+        if (m.nMessage == WM_NETREQ_RESULT)
+            lengths.push_back(m.lParam);
+    EXPECT_EQ((std::vector<LPARAM>{0, 16}), lengths); // the lost result first
+    char buffer[64];
+    EXPECT_EQ(KELVORA_LOST, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
+    ASSERT_EQ(16, manager->GetResult(window.Wnd(), buffer, static_cast<unsigned int>(sizeof(buffer)), 2));
+    EXPECT_EQ(4, ReadU16(buffer + 10));
 }
 
 TEST_F(KelvoraTest, LostPacketGivesMinusFour)
