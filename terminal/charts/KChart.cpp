@@ -247,8 +247,15 @@ void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
 
 void* CKChart::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
 {
-    // The base asks the cache for GetGoodsId: the overlaid goods of an overlay.
-    return CGraph::GetTimeRangeData(timeFrom, timeTo, pwCount);
+    // The count given is the most wanted (the cache reads it); the goods is
+    // GetGoodsId: the overlaid goods of an overlay.
+    int nCount = pwCount != NULL ? *pwCount : 0;
+    void* pRecords = NULL;
+    if (GpGraphDataMgr != NULL && nCount > 0)
+        pRecords = GpGraphDataMgr->GetTimeRangeDataEx(GetGoodsId(), GetPeriod(), timeFrom, timeTo, &nCount, m_pPane);
+    if (pwCount != NULL)
+        *pwCount = (WORD)(nCount < 0 ? 0 : (nCount > 0xFFFF ? 0xFFFF : nCount));
+    return nCount > 0 ? pRecords : NULL;
 }
 
 float CKChart::PriceScale(int nDecimals)

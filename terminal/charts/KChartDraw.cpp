@@ -79,9 +79,16 @@ void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
     const CPeriodRecord& first = m_pRecords[0];
     const CPeriodRecord& last = m_pRecords[nCount - 1];
     pChild->m_wDecimals = GetDecimals();
-    WORD wCopyCount = (WORD)nCount;
+    // The cache's range ends before its end time: the end is put past the
+    // last bar (within one bar), so that the overlay's newest bar is there too.
+    const int nPeriod = GetPeriod();
+    long long nBarSeconds = nPeriod >= 1440 ? (long long)(nPeriod / 1440) * 86400 : (long long)nPeriod * 60;
+    if (nBarSeconds < 1)
+        nBarSeconds = 1;
+    CTime timeEnd = CTime::FromTime32((INT32)(last.m_time + (nBarSeconds > 86400 * 20 ? 86400 * 20 : nBarSeconds)));
+    WORD wCopyCount = (WORD)(nCount < 0xFFFF ? nCount + 1 : 0xFFFF);
     const CPeriodRecord* pDelivered =
-        (const CPeriodRecord*)pChild->GetTimeRangeData(first.GetTime(), last.GetTime(), &wCopyCount);
+        (const CPeriodRecord*)pChild->GetTimeRangeData(first.GetTime(), timeEnd, &wCopyCount);
     int nCopy = pDelivered != NULL ? wCopyCount : 0;
     CPeriodRecord* pCopy = nCopy > 0 ? (CPeriodRecord*)malloc(nCopy * sizeof(CPeriodRecord)) : NULL;
     if (pCopy == NULL)
@@ -111,7 +118,6 @@ void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
         }
     pChild->m_fOverlayOffset = fBaseOpen - fChildOpen;
     const int nOffset = (int)pChild->m_fOverlayOffset;
-    const int nPeriod = GetPeriod();
 
     for (int i = 0; i < nCount; i++)
     {
