@@ -5,6 +5,7 @@
 #include "ChartTestSupport.h"
 #include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
+#include "KChart.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 
@@ -154,4 +155,43 @@ TEST_F(GraphPowerEndToEnd, OwnEventsLieOnServedBarsAndTheBonusAloneIsDividedOut)
         EXPECT_LE(step, factor * 1.1);
     }
     EXPECT_EQ(nBonusOnly, 1);
+}
+
+// The K-line's held copy of the visible bars: adjusted in modes 1 and 2 over
+// the window it holds, its first record as the cache has it.
+TEST_F(GraphPowerEndToEnd, KLineHoldsAdjustedBarsInBothModes)
+{
+    const INT32 X = T(2026, 9, 15, 0, 0);
+    ASSERT_EQ(m_sim.Control("power-events " + std::to_string(m_wStock) + " " + std::to_string(X) + ":0:10:0:0"),
+              "OK 1");
+    m_pPane->m_nBarCount = 200;
+    std::vector<CPeriodRecord> held[3];
+    for (BYTE byMode : {0, 1, 2})
+    {
+        m_pPane->m_byPowerMode = byMode;
+        CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        testsupport::CDrawingRecorder recorder;
+        Record(pChart, recorder);
+        ASSERT_GT(pChart->m_nRecordCount, 100) << (int)byMode;
+        held[byMode].assign(pChart->m_pRecords, pChart->m_pRecords + pChart->m_nRecordCount);
+    }
+    const std::vector<CPeriodRecord>& raw = held[0];
+    ASSERT_EQ(held[1].size(), raw.size());
+    ASSERT_EQ(held[2].size(), raw.size());
+    size_t k = 0;
+    for (size_t i = 0; i < raw.size(); i++)
+        if (raw[i].m_time <= X)
+            k = i;
+    ASSERT_EQ(raw[k].m_time, X);
+    const double step = (double)raw[k + 1].m_nOpen / raw[k].m_nClose;
+    EXPECT_LE(step, 0.55); // the raw bars halve
+    for (BYTE byMode : {1, 2})
+    {
+        EXPECT_EQ(held[byMode][0].m_nOpen, raw[0].m_nOpen) << (int)byMode;
+        EXPECT_EQ(held[byMode][0].m_nClose, raw[0].m_nClose) << (int)byMode;
+        ExpectDayMovesWithinTenPercent(held[byMode], 1, byMode == 1 ? "forward" : "backward");
+    }
+    EXPECT_EQ(held[1][k + 1].m_nOpen, raw[k + 1].m_nOpen); // forward: the bars after the date stay
+    EXPECT_EQ(held[2][k].m_nClose, raw[k].m_nClose);       // backward: the bars up to it stay
 }
