@@ -6,6 +6,10 @@
 #include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
 #include "KChart.h"
+#include "ModelServices.h"
+#include "Portvale.h"
+#include "SelfFormulaMgr.h"
+#include "WholeFile.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 
@@ -13,6 +17,7 @@
 
 using namespace charttest;
 using namespace hisdatatest;
+using testsupport::DrawnItem;
 
 namespace
 {
@@ -194,4 +199,53 @@ TEST_F(GraphPowerEndToEnd, KLineHoldsAdjustedBarsInBothModes)
     }
     EXPECT_EQ(held[1][k + 1].m_nOpen, raw[k + 1].m_nOpen); // forward: the bars after the date stay
     EXPECT_EQ(held[2][k].m_nClose, raw[k].m_nClose);       // backward: the bars up to it stay
+}
+
+// The signal K-lines (types 143, 144, 145: "Velpa", "Soru", "QvxProm" with 9, 3, 3, 0 and images 0, 5, 5)
+// over the shipped formula store, on the simulator's stock: drawn without a message, flags for every bar.
+TEST_F(GraphPowerEndToEnd, SignalKLinesOverTheShippedFormulaStore)
+{
+    const std::wstring strFolder = m_pScope->WidePathOf(L"Data\\SelfFunc");
+    ::CreateDirectoryW(strFolder.c_str(), NULL);
+    for (const char* pszFile : {"Funclass.dat", "Fun.dat", "Fun2.dat", "SelfIndex.dat"})
+    {
+        const std::string strShipped = testsupport::LanguageScope::ProgramFolder() + "Data\\SelfFunc\\" + pszFile;
+        const std::vector<BYTE> bytes = testsupport::ReadWholeFileBytes(AfxGbkToWide(strShipped.c_str()));
+        ASSERT_FALSE(bytes.empty()) << pszFile;
+        ASSERT_TRUE(testsupport::WriteWholeFile(strFolder + L"\\" + AfxGbkToWide(pszFile), bytes));
+    }
+    CPortvale session;
+    session.m_FunctionRight = 0x01;
+    CPortvale* pOldSession = GpPortvale;
+    GpPortvale = &session;
+    g_strIndicatorNames = " ";
+    CSelfFormulaMgr store;
+    ASSERT_EQ(store.Load(), 1);
+    CFormulaStoreService* pOldStore = GpFormulaStoreService;
+    GpFormulaStoreService = &store;
+
+    m_pPane->m_nBarCount = 120;
+    const int p4[4] = {9, 3, 3, 0}, images[3] = {0, 5, 5};
+    for (int nType : {143, 144, 145})
+    {
+        CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        if (nType == 143)
+            pChart->SetSignalName("Velpa");
+        else if (nType == 144)
+            pChart->SetSignalName2("Soru");
+        else
+            pChart->SetSignalParams("QvxProm", p4, images);
+        testsupport::CDrawingRecorder recorder;
+        Record(pChart, recorder);
+        ASSERT_GT(pChart->m_nRecordCount, 50) << nType;
+        const BYTE* pFlags = pChart->m_pSignalData[nType == 143 ? 0 : 1];
+        ASSERT_NE(pFlags, nullptr) << nType;
+        EXPECT_EQ(pChart->m_nFlagFirst, 0) << nType;
+        EXPECT_EQ(pChart->m_nFlagEnd, pChart->m_nRecordCount) << nType;
+        EXPECT_GT(recorder.Count(DrawnItem::rectangle) + recorder.Count(DrawnItem::polyline), 50u) << nType;
+    }
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    GpFormulaStoreService = pOldStore;
+    GpPortvale = pOldSession;
 }
