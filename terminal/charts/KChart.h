@@ -89,6 +89,9 @@ public:
     // The tip formats of a bar by price scale, period and the goods' stock flag
     // (byte 32); *pbTime tells whether the hour and the minute are passed.
     static const char* GetRecordTipFormat(float fScale, int nPeriod, BOOL bStockFlag, BOOL* pbTime);
+    // The tip of a bar: the signal tip of kind 1..5, else the bar's tip text;
+    // '*' for '.' when the goods' price unit is not 10.
+    CString GetTipText(const CPeriodRecord& record, int nKind);
     // Whether visible bar i has a byte in the flag arrays.
     BOOL HasSignalFlag(int i) const { return i >= m_nFlagFirst && i < m_nFlagEnd; }
     // The signal kind 1..5 of bar i at a logical point (0 none) from its marks'

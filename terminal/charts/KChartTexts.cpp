@@ -156,6 +156,20 @@ void CKChart::GetRecordTipText(CString& strText, CPeriodRecord record)
                        record.m_nHigh / S, record.m_nLow / S, record.m_nClose / S, (long)record.m_nVolume, fAmount);
 }
 
+CString CKChart::GetTipText(const CPeriodRecord& record, int nKind)
+{
+    CString strText;
+    if (nKind >= 1 && nKind <= 5)
+        strText.Format(kSignalTips[nKind - 1], m_szSignalName2);
+    else
+        GetRecordTipText(strText, record);
+    // Goods quoted in fractions show '*' where the decimal point would be.
+    CGoodsPriceExItem* pItem = m_pPane != NULL ? m_pPane->GetPriceItem() : NULL;
+    if (pItem != NULL && pItem->m_PriceItem.m_byPriceUnit != 10)
+        strText.Replace('.', '*');
+    return strText;
+}
+
 // ---- The tip at a point -------------------------------------------------------------------------
 
 int CKChart::HitSignalMark(int i, CPoint ptLogical, float x, int yHigh, int yLow)
@@ -222,14 +236,7 @@ BOOL CKChart::ShowTip(CPoint point)
             continue;
         if (g_bShowChartTip)
         {
-            CString strText;
-            if (nKind > 0)
-                strText.Format(kSignalTips[nKind - 1], m_szSignalName2);
-            else
-                GetRecordTipText(strText, record);
-            CGoodsPriceExItem* pItem = m_pPane->GetPriceItem();
-            if (pItem != NULL && pItem->m_PriceItem.m_byPriceUnit != 10)
-                strText.Replace('.', '*');
+            CString strText = GetTipText(record, nKind);
             CPoint ptScreen;
             if (WantTip(point, s_ptLastTip, &ptScreen))
                 PutTip(ptScreen, strText, s_ptLastTip);

@@ -249,3 +249,29 @@ TEST_F(GraphPowerEndToEnd, SignalKLinesOverTheShippedFormulaStore)
     GpFormulaStoreService = pOldStore;
     GpPortvale = pOldSession;
 }
+
+// Tip texts of the simulator's stock: '.' shown as '*' while its price unit is not 10; signal tips by kind.
+TEST_F(GraphPowerEndToEnd, TipTextsUseStarsForFractionPrices)
+{
+    CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    CPeriodRecord record;
+    record.m_time = T(2026, 9, 15, 0, 0);
+    record.m_nOpen = record.m_nHigh = record.m_nLow = record.m_nClose = 1234;
+    record.m_nVolume = 5;
+    m_pPrices->Item(m_wStock).m_PriceItem.m_byPriceUnit = 10;
+    const CString strDecimal = pChart->GetTipText(record, 0);
+    EXPECT_NE(strDecimal.Find("12.34"), -1) << (const char*)strDecimal;
+    m_pPrices->Item(m_wStock).m_PriceItem.m_byPriceUnit = 8;
+    const CString strFraction = pChart->GetTipText(record, 0);
+    EXPECT_EQ(strFraction.Find('.'), -1) << (const char*)strFraction;
+    EXPECT_NE(strFraction.Find("12*34"), -1) << (const char*)strFraction;
+    CString strExpected = strDecimal;
+    strExpected.Replace('.', '*');
+    EXPECT_STREQ((const char*)strFraction, (const char*)strExpected);
+
+    pChart->SetSignalName2("QvxProm");
+    const char* pszKinds[] = {"买点", "卖点", "止损点", "赢利点", "赢利止损点"};
+    for (int nKind = 1; nKind <= 5; nKind++)
+        EXPECT_STREQ((const char*)pChart->GetTipText(record, nKind), (std::string("QvxProm\n") + pszKinds[nKind - 1]).c_str());
+}
