@@ -1003,3 +1003,56 @@ TEST_F(KLineFixture, TwoWayVolumeOverTheHeldRecords)
                        r1.m_nInnerVolume);
     EXPECT_STREQ((const char*)strText, (const char*)strExpected);
 }
+
+TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
+{
+    for (CPeriodRecord& bar : m_days)
+    {
+        bar.m_nOuterVolume = 300;
+        bar.m_nInnerVolume = 200;
+    }
+    m_days[300 - 91].m_nOuterVolume = m_days[300 - 91].m_nInnerVolume = 10;
+    WriteBars(9, 1440, m_days);
+    m_pPane->m_wGoodsId = 9;
+    m_pPane->m_crRise = RGB(255, 0, 0);
+    m_pPane->m_crFall = RGB(0, 200, 0);
+    CDulVolumeGraph* pVolume = new CDulVolumeGraph(CRect(0, 380, 600, 0), m_pPane);
+    Plain(pVolume);
+    m_pPane->m_arGraphs.Add(pVolume);
+    DrawOnce(pVolume);
+    ASSERT_EQ(pVolume->m_nRecordCount, 91);
+
+    // A deal on the newest bar: buy 420, sell 80.
+    CGraphData* pData = GpGraphDataMgr->FindData(9, 1440);
+    ASSERT_NE(pData, nullptr);
+    CPeriodRecord newest = m_days.back();
+    newest.m_nOuterVolume = 420;
+    newest.m_nInnerVolume = 80;
+    newest.m_nVolume = 500;
+    newest.m_byFlags = 0;
+    memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
+    float fMax = pVolume->m_fMaxValue, fMin = pVolume->m_fMinValue;
+    const INT32* pBlock = (const INT32*)pVolume->UpdateNewestRecord(1, NULL, &fMax, &fMin, 9);
+    ASSERT_NE(pBlock, nullptr);
+    EXPECT_EQ(pBlock[0], 500);
+    EXPECT_EQ(pBlock[1], 80);
+    EXPECT_EQ(pBlock[2], 420);
+    // The held copy has the deal too (tip and value text read it).
+    EXPECT_EQ(pVolume->m_pRecords[90].m_nOuterVolume, 420);
+    m_pPane->m_nCursorBar = 90;
+    CString strText;
+    pVolume->GetValueText(NULL, &strText);
+    EXPECT_STREQ((const char*)strText, "(量500 买量420 卖量 80 )");
+
+    // The newest bar drawn alone: the buy block reaches 420, the sell block stands on it.
+    CDibCanvas canvas(kClientWidth, kClientHeight, RGB(0, 0, 0));
+    m_pPane->PrepareDC(&canvas.m_dc);
+    const float x = pVolume->m_rectPlot.left + 90 * pVolume->m_fBarWidth;
+    pVolume->DrawRecord(&canvas.m_dc, x, (void*)pBlock, 0);
+    CPoint ptBuy = ToDevice(CPoint((int)x, YOf(pVolume, 400.0f)));
+    CPoint ptSell = ToDevice(CPoint((int)x, YOf(pVolume, 460.0f)));
+    CPoint ptAbove = ToDevice(CPoint((int)x, YOf(pVolume, 520.0f)));
+    EXPECT_EQ(canvas.Pixel(ptBuy.x, ptBuy.y), RGB(0, 200, 0));
+    EXPECT_EQ(canvas.Pixel(ptSell.x, ptSell.y), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(ptAbove.x, ptAbove.y), RGB(0, 0, 0));
+}
