@@ -154,6 +154,26 @@ protected:
         dc.LPtoDP(&pt);
         return pt;
     }
+    // A two-way volume graph over goods 9: buy 300 + (i % nSteps) * 10, sell 200 a
+    // bar, the first visible bar 10 and 10 (the range starts near 0); buy in
+    // green, sell in red.
+    CDulVolumeGraph* AddVolumeGraph(int nSteps)
+    {
+        for (size_t i = 0; i < m_days.size(); i++)
+        {
+            m_days[i].m_nOuterVolume = 300 + (int)i % nSteps * 10;
+            m_days[i].m_nInnerVolume = 200;
+        }
+        m_days[300 - 91].m_nOuterVolume = m_days[300 - 91].m_nInnerVolume = 10;
+        WriteBars(9, 1440, m_days);
+        m_pPane->m_wGoodsId = 9;
+        m_pPane->m_crRise = RGB(255, 0, 0);
+        m_pPane->m_crFall = RGB(0, 200, 0);
+        CDulVolumeGraph* pVolume = new CDulVolumeGraph(CRect(0, 380, 600, 0), m_pPane);
+        Plain(pVolume);
+        m_pPane->m_arGraphs.Add(pVolume);
+        return pVolume;
+    }
     // The history cache's newest record block of the pane's goods and period.
     BYTE* NewestBlock(WORD wGoodsId = 7)
     {
@@ -967,20 +987,7 @@ TEST_F(KLineFixture, TipsOfBarsOncePerPoint)
 
 TEST_F(KLineFixture, TwoWayVolumeOverTheHeldRecords)
 {
-    for (size_t i = 0; i < m_days.size(); i++)
-    {
-        m_days[i].m_nOuterVolume = 300 + (int)i % 7 * 10;
-        m_days[i].m_nInnerVolume = 200;
-    }
-    // The first visible bar small, so that the range starts near 0.
-    m_days[300 - 91].m_nOuterVolume = m_days[300 - 91].m_nInnerVolume = 10;
-    WriteBars(9, 1440, m_days);
-    m_pPane->m_wGoodsId = 9;
-    m_pPane->m_crRise = RGB(255, 0, 0);
-    m_pPane->m_crFall = RGB(0, 200, 0);
-    CDulVolumeGraph* pVolume = new CDulVolumeGraph(CRect(0, 380, 600, 0), m_pPane);
-    Plain(pVolume);
-    m_pPane->m_arGraphs.Add(pVolume);
+    CDulVolumeGraph* pVolume = AddVolumeGraph(7);
     CDibCanvas canvas(kClientWidth, kClientHeight, RGB(0, 0, 0));
     m_pPane->PrepareDC(&canvas.m_dc);
     pVolume->Draw(&canvas.m_dc, 0);
@@ -1006,19 +1013,7 @@ TEST_F(KLineFixture, TwoWayVolumeOverTheHeldRecords)
 
 TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
 {
-    for (CPeriodRecord& bar : m_days)
-    {
-        bar.m_nOuterVolume = 300;
-        bar.m_nInnerVolume = 200;
-    }
-    m_days[300 - 91].m_nOuterVolume = m_days[300 - 91].m_nInnerVolume = 10;
-    WriteBars(9, 1440, m_days);
-    m_pPane->m_wGoodsId = 9;
-    m_pPane->m_crRise = RGB(255, 0, 0);
-    m_pPane->m_crFall = RGB(0, 200, 0);
-    CDulVolumeGraph* pVolume = new CDulVolumeGraph(CRect(0, 380, 600, 0), m_pPane);
-    Plain(pVolume);
-    m_pPane->m_arGraphs.Add(pVolume);
+    CDulVolumeGraph* pVolume = AddVolumeGraph(1);
     DrawOnce(pVolume);
     ASSERT_EQ(pVolume->m_nRecordCount, 91);
 
