@@ -11,6 +11,7 @@
 #include "GdiTestSupport.h"
 #include "GraphData.h"
 #include "GraphDataMgr.h"
+#include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
 #include "KChart.h"
 #include "ModelServices.h"
@@ -1050,4 +1051,93 @@ TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
     EXPECT_EQ(canvas.Pixel(ptBuy.x, ptBuy.y), RGB(0, 200, 0));
     EXPECT_EQ(canvas.Pixel(ptSell.x, ptSell.y), RGB(255, 0, 0));
     EXPECT_EQ(canvas.Pixel(ptAbove.x, ptAbove.y), RGB(0, 0, 0));
+}
+
+// ---- Live deals against a full repaint ----------------------------------------------------------
+
+namespace
+{
+// The pane window's client pixels as the screen shows them.
+std::vector<DWORD> CapturePane(CGraphPane* pPane, int cx, int cy)
+{
+    CDibCanvas canvas(cx, cy);
+    HDC hWindow = ::GetDC(pPane->m_hWnd);
+    ::BitBlt(canvas.m_dc.GetSafeHdc(), 0, 0, cx, cy, hWindow, 0, 0, SRCCOPY);
+    ::ReleaseDC(pPane->m_hWnd, hWindow);
+    return canvas.Snapshot();
+}
+} // namespace
+
+// Open: after deals through the pane's push path (changes, then a new bar)
+// the screen differs from a full repaint in a few hundred pixels between the
+// title row and the upper bars; the live path of the chart base (title drawn
+// over the picture, the graph invalidated) is still to be looked into.
+// Disabled until then; run it with --gtest_also_run_disabled_tests.
+TEST_F(KLineFixture, DISABLED_LiveDealsDrawWhatAFullRepaintDraws)
+{
+    hisdatatest::TestPriceManager prices;
+    prices.Item(7).m_PriceItem.m_byDecimals = 0;
+    prices.Item(7).m_PriceItem.m_byPriceUnit = 10;
+    ShowOnTopWithFocus();
+    m_pPane->m_bAcceptLiveData = TRUE;
+    auto repaint = [&]() {
+        m_pPane->Invalidate(TRUE);
+        m_pPane->UpdateWindow();
+        testsupport::PumpFor(0);
+        return CapturePane(m_pPane, kClientWidth, kClientHeight);
+    };
+    auto differing = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+        int n = 0, x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+        for (size_t i = 0; i < a.size(); i++)
+            if (a[i] != b[i])
+            {
+                n++;
+                int x = (int)i % kClientWidth, y = (int)i / kClientWidth;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        if (n > 0)
+            printf("differing pixels: %d within (%d, %d)-(%d, %d)\n", n, x0, y0, x1, y1);
+        return n;
+    };
+    repaint();
+    // Sixty bars in a window of a hundred: a new bar is drawn alone.
+    m_pChart->m_nFirstIndex = -60;
+    repaint();
+    ASSERT_EQ(m_pChart->m_nRecordCount, 60);
+    const CPeriodRecord& last = m_days.back();
+
+    // Deals inside the visible high and low on the newest day.
+    WORD wGoods = 7;
+    INT32 nVolume = last.m_nVolume, nAmount = last.m_nAmount;
+    const INT32 nDay = last.m_time + 10 * 3600;
+    const int nPrices[] = {last.m_nLow + 1, last.m_nHigh - 1, last.m_nClose};
+    for (int k = 0; k < 3; k++)
+    {
+        prices.Trade(7, nDay + 60 * k, nPrices[k], nVolume + 10, nVolume, nAmount + 100, nAmount);
+        nVolume += 10;
+        nAmount += 100;
+        m_clock.SetUnixTime(nDay + 60 * k);
+        GpGraphDataMgr->MergeRealTimeData(10, 13, 7, -1);
+        m_pPane->m_bMouseReady = 1;
+        m_pPane->OnReceive(13, &wGoods);
+    }
+    testsupport::PumpFor(0);
+    std::vector<DWORD> live = CapturePane(m_pPane, kClientWidth, kClientHeight);
+    EXPECT_EQ(m_pChart->m_pRecords[59].m_nClose, last.m_nClose);
+    EXPECT_EQ(differing(live, repaint()), 0) << "after the changes";
+
+    // A deal of the next day: a new bar.
+    const INT32 nNextDay = nDay + 86400;
+    m_clock.SetUnixTime(nNextDay);
+    prices.Trade(7, nNextDay, last.m_nClose + 1, 10, 0, 100, 0);
+    GpGraphDataMgr->MergeRealTimeData(10, 13, 7, -1);
+    m_pPane->m_bMouseReady = 1;
+    m_pPane->OnReceive(13, &wGoods);
+    testsupport::PumpFor(0);
+    ASSERT_EQ(m_pChart->m_nRecordCount, 61);
+    EXPECT_GT(m_pChart->m_pRecords[60].m_time, last.m_time);
+    EXPECT_EQ(m_pChart->m_pRecords[60].m_nClose, last.m_nClose + 1);
+    live = CapturePane(m_pPane, kClientWidth, kClientHeight);
+    EXPECT_EQ(differing(live, repaint()), 0) << "after the new bar";
+    EXPECT_EQ(m_pChart->m_nRecordCount, 61);
 }
