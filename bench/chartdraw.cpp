@@ -1,6 +1,6 @@
 // Drawing speed of the chart base: a 1,600 x 1,000 chart pane in a memory DC
-// with a main graph of 2,000 visible day bars (candles drawn by a bench chart
-// class through the base's conversions and poly-lines) and three one-line
+// with a main graph of 2,000 visible day bars (the K-line chart over the
+// bench's bars) and three one-line
 // indicator graphs, all with axes, grids, name labels and titles. Figures: the
 // full redraw through the graphs' outer drawing, against the same primitives
 // (recorded once from that drawing) replayed as plain GDI calls on the same
@@ -9,6 +9,7 @@
 #include "DrawingRecorder.h"
 #include "Graph.h"
 #include "GraphPane.h"
+#include "KChart.h"
 #include "LanguageScope.h"
 #include "OXGraph.h"
 #include "PeriodRecord.h"
@@ -73,83 +74,35 @@ public:
     void GetValueText(CTime* pTime, CString* pText) override { pText->Format("%s 12.34", (LPCTSTR)m_strName); }
 };
 
-// Candles: a wick through the high and low, a body from open to close.
-class CBenchCandles : public CBenchGraph
+// The K-line chart over the bench's day bars in place of the history cache;
+// the pushed newest bar is the last bench bar.
+class CBenchKLine : public CKChart
 {
 public:
-    using CBenchGraph::CBenchGraph;
-    void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin) override
+    CBenchKLine(const CRect& rect, CGraphPane* pPane) : CKChart(rect, pPane) {}
+    void* GetRecords(int* pnLast, WORD* pwCount) override
     {
-        const CPeriodRecord* p = (const CPeriodRecord*)pRecords;
-        for (int i = 0; i < wCount; i++)
-        {
-            if (p[i].m_nHigh > *pfMax)
-                *pfMax = (float)p[i].m_nHigh;
-            if (p[i].m_nLow < *pfMin)
-                *pfMin = (float)p[i].m_nLow;
-        }
+        int n = (int)g_bars.size();
+        int nLastIndex = n + (*pnLast > -1 ? -1 : *pnLast);
+        int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
+        *pnLast = nLastIndex - n;
+        *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
+        m_nRecordsLastIndex = *pnLast;
+        return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
     }
-    void DrawPureGraph(CRect* pRect, CDC* pDC) override
-    {
-        int nLast = m_nLastIndex;
-        WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);
-        const CPeriodRecord* p = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
-        if (p == NULL)
-            return;
-        CPen penUp(PS_SOLID, 0, m_crUp), penDown(PS_SOLID, 0, m_crDown);
-        CPen* pOld = pDC->SelectObject(&penUp);
-        for (int i = 0; i < wCount; i++)
-        {
-            AnalysisPoint values[4];
-            const int nPrices[4] = {p[i].m_nOpen, p[i].m_nHigh, p[i].m_nLow, p[i].m_nClose};
-            for (int k = 0; k < 4; k++)
-            {
-                values[k].m_fValue = (float)nPrices[k];
-                values[k].m_nPosition = m_nFirstIndex + i;
-            }
-            POINT points[4];
-            ValueToY(values, points, 4, 3);
-            BOOL bUp = p[i].m_nClose >= p[i].m_nOpen;
-            pDC->SelectObject(bUp ? &penUp : &penDown);
-            POINT wick[2] = {points[1], points[2]};
-            DrawPolyline(pDC, wick, 2);
-            int nTop = bUp ? points[3].y : points[0].y, nBottom = bUp ? points[0].y : points[3].y;
-            pDC->FillSolidRect(points[0].x - 1, nBottom, 3, nTop - nBottom + 1, bUp ? m_crUp : m_crDown);
-        }
-        pDC->SelectObject(pOld);
-    }
-    // The newest bench bar as the pushed record: its prices within the range.
     void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId) override
     {
-        CPeriodRecord& newest = g_bars.back();
-        if (newest.m_nHigh > *pfMax)
-            *pfMax = (float)newest.m_nHigh;
-        if (newest.m_nLow < *pfMin)
-            *pfMin = (float)newest.m_nLow;
-        return &newest;
-    }
-    // The newest candle at x.
-    void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override
-    {
-        const CPeriodRecord* p = (const CPeriodRecord*)pRecord;
-        AnalysisPoint values[4];
-        const int nPrices[4] = {p->m_nOpen, p->m_nHigh, p->m_nLow, p->m_nClose};
-        for (int k = 0; k < 4; k++)
-        {
-            values[k].m_fValue = (float)nPrices[k];
-            values[k].m_nPosition = m_nLastIndex;
-        }
-        POINT points[4];
-        ValueToY(values, points, 4, 2);
-        BOOL bUp = p->m_nClose >= p->m_nOpen;
-        CPen pen(PS_SOLID, 0, bUp ? m_crUp : m_crDown);
-        CPen* pOld = pDC->SelectObject(&pen);
-        int nX = (int)x;
-        POINT wick[2] = {{nX, points[1].y}, {nX, points[2].y}};
-        DrawPolyline(pDC, wick, 2);
-        int nTop = bUp ? points[3].y : points[0].y, nBottom = bUp ? points[0].y : points[3].y;
-        pDC->FillSolidRect(nX - 1, nBottom, 3, nTop - nBottom + 1, bUp ? m_crUp : m_crDown);
-        pDC->SelectObject(pOld);
+        static float s_fValues[4];
+        const CPeriodRecord& newest = g_bars.back();
+        s_fValues[0] = (float)newest.m_nOpen;
+        s_fValues[1] = (float)newest.m_nHigh;
+        s_fValues[2] = (float)newest.m_nLow;
+        s_fValues[3] = (float)newest.m_nClose;
+        if (s_fValues[1] > *pfMax)
+            *pfMax = s_fValues[1];
+        if (s_fValues[2] < *pfMin)
+            *pfMin = s_fValues[2];
+        return s_fValues;
     }
 };
 
@@ -231,6 +184,21 @@ void Replay(const std::vector<testsupport::DrawnItem>& items, CDC* pDC, CFont* p
             ::Polyline(hDC, item.points.data(), (int)item.points.size());
             break;
         }
+        case testsupport::DrawnItem::rectangle:
+        {
+            HPEN& hPen = pens[std::make_pair(item.nPenStyle, item.crPen)];
+            if (hPen == NULL)
+                hPen = ::CreatePen(item.nPenStyle, 0, item.crPen);
+            ::SelectObject(hDC, hPen);
+            ::SelectObject(hDC, ::GetStockObject(item.nBrushStyle == BS_NULL ? NULL_BRUSH : DC_BRUSH));
+            ::SetDCBrushColor(hDC, item.crBrush);
+            // The metafile's box keeps its right and far edge inside.
+            ::Rectangle(hDC, item.rect.left, item.rect.top, item.rect.right + 1, item.rect.bottom + 1);
+            break;
+        }
+        case testsupport::DrawnItem::pixel:
+            ::SetPixelV(hDC, item.points[0].x, item.points[0].y, item.crText);
+            break;
         case testsupport::DrawnItem::fill:
             ::SetBkColor(hDC, item.crText);
             ::ExtTextOutA(hDC, 0, 0, ETO_OPAQUE, &item.rect, NULL, 0, NULL);
@@ -289,7 +257,7 @@ int main()
     pPane->m_nPeriod = 1440;
     pPane->m_nBarCount = VISIBLE;
     pPane->m_crGrid = RGB(96, 96, 96);
-    CBenchCandles* pMain = new CBenchCandles(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane, GRAPH_KLINE, "K线");
+    CBenchKLine* pMain = new CBenchKLine(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane);
     pPane->m_arGraphs.Add(pMain);
     const char* pszNames[] = {"MA5", "MA10", "MA20"};
     for (int k = 0; k < 3; k++)

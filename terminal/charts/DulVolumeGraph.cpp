@@ -134,7 +134,9 @@ void CDulVolumeGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
 
 void* CDulVolumeGraph::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
 {
-    CKChart::UpdateNewestRecord(nRecordType, pData, pfMax, pfMin, wGoodsId);
+    // The K-line's held copy takes the record; its price range is not this chart's.
+    float fPriceMax = 0.0f, fPriceMin = GRAPH_EMPTY_MIN;
+    CKChart::UpdateNewestRecord(nRecordType, pData, &fPriceMax, &fPriceMin, wGoodsId);
     if (GpGraphDataMgr == NULL)
         return NULL;
     const CPeriodRecord* pRecord = (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(NULL, wGoodsId, GetPeriod());

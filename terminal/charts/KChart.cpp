@@ -1,7 +1,6 @@
 // CKChart: the K-line type: its members, constructors, page-file tail, names,
-// goods, held records and signal settings. The K-line family's drawing, value
-// range, newest-record update and tips come with the K-line chart; until then
-// those slots answer as the chart base does.
+// goods, held records and signal settings. The drawing is in KChartDraw.cpp,
+// the formulas in KChartSignals.cpp, the texts and tips in KChartTexts.cpp.
 #include "KChart.h"
 
 #include "ChartIds.h"
@@ -14,6 +13,8 @@
 #include <string.h>
 
 IMPLEMENT_SERIAL(CKChart, CGraph, 0)
+
+CPoint CKChart::s_ptLastTip(0, 0);
 
 const COLORREF g_crChartColors[16] = {0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00,
                                       0xFF00FF, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
@@ -67,6 +68,7 @@ void CKChart::InitMembers(BOOL bImages)
     memset(m_nSignalParams, 0, sizeof(m_nSignalParams));
     memset(m_nSignalParams2, 0, sizeof(m_nSignalParams2));
     m_pTurnoverRecords = NULL;
+    m_nFlagFirst = m_nFlagEnd = 0;
     m_wGraphType = GRAPH_KLINE;
     m_wDecimals = 0;
     m_nMenuId = 235;
@@ -235,66 +237,28 @@ BOOL CKChart::SetSignalParams(const char* pszName, const int* pnParams, const in
     return TRUE;
 }
 
-// ---- The K-line family's bodies (the K-line chart fills them) -----------------------------------
+// ---- Cache access ---------------------------------------------------------------------------------
 
 void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
 {
+    // The cost distribution fills this.
     CGraph::DrawExtra(pDC, nPos, nFlag);
-}
-
-void CKChart::GetValueText(CTime* pTime, CString* pText)
-{
-    CGraph::GetValueText(pTime, pText);
-}
-
-void CKChart::DrawHighlight(CDC* pDC)
-{
-    CGraph::DrawHighlight(pDC);
-}
-
-BOOL CKChart::ShowTip(CPoint point)
-{
-    return CGraph::ShowTip(point);
 }
 
 void* CKChart::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
 {
-    return CGraph::GetTimeRangeData(timeFrom, timeTo, pwCount);
+    // The count given is the most wanted (the cache reads it); the goods is
+    // GetGoodsId: the overlaid goods of an overlay.
+    int nCount = pwCount != NULL ? *pwCount : 0;
+    void* pRecords = NULL;
+    if (GpGraphDataMgr != NULL && nCount > 0)
+        pRecords = GpGraphDataMgr->GetTimeRangeDataEx(GetGoodsId(), GetPeriod(), timeFrom, timeTo, &nCount, m_pPane);
+    if (pwCount != NULL)
+        *pwCount = (WORD)(nCount < 0 ? 0 : (nCount > 0xFFFF ? 0xFFFF : nCount));
+    return nCount > 0 ? pRecords : NULL;
 }
 
-void CKChart::Draw(CDC* pDC, int nFlag)
+float CKChart::PriceScale(int nDecimals)
 {
-    CGraph::Draw(pDC, nFlag);
-}
-
-void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
-{
-    CGraph::DrawPureGraph(pRect, pDC);
-}
-
-void CKChart::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin)
-{
-    CGraph::ReadData(pRecords, wCount, nPeriod, pfMax, pfMin);
-}
-
-void CKChart::GetTimeText(int nPos, const char** ppText, const double** ppValues, const BYTE** ppFlags)
-{
-    CGraph::GetTimeText(nPos, ppText, ppValues, ppFlags);
-}
-
-void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
-{
-    return CGraph::UpdateNewestRecord(nRecordType, pData, pfMax, pfMin, wGoodsId);
-}
-
-void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
-{
-    CGraph::DrawRecord(pDC, x, pRecord, nFlag);
-}
-
-void CKChart::GetRecordTipText(CString& strText, CPeriodRecord record) {}
-
-void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,
-                      int nDirection, int nIndex)
-{
+    return (float)Gf_PowerOfTen(nDecimals);
 }

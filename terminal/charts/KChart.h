@@ -76,6 +76,36 @@ public:
     CPeriodRecord* m_pTurnoverRecords; // new[], owned
     CDWordArray m_arrBandVolume;
 
+    // Visible bars [m_nFlagFirst, m_nFlagEnd) have a byte in the two flag
+    // arrays (the formulas may deliver fewer than the bars in view).
+    int m_nFlagFirst;
+    int m_nFlagEnd;
+
+    // Shared by all K-line charts: the point of the last tip (screen units).
+    static CPoint s_ptLastTip;
+
+    // The price scale of a decimals count (1, 10, .. 100000000).
+    static float PriceScale(int nDecimals);
+    // The tip formats of a bar by price scale, period and the goods' stock flag
+    // (byte 32); *pbTime tells whether the hour and the minute are passed.
+    static const char* GetRecordTipFormat(float fScale, int nPeriod, BOOL bStockFlag, BOOL* pbTime);
+    // The tip of a bar: the signal tip of kind 1..5, else the bar's tip text;
+    // '*' for '.' when the goods' price unit is not 10.
+    CString GetTipText(const CPeriodRecord& record, int nKind);
+    // Whether visible bar i has a byte in the flag arrays.
+    BOOL HasSignalFlag(int i) const { return i >= m_nFlagFirst && i < m_nFlagEnd; }
+    // The signal kind 1..5 of bar i at a logical point (0 none) from its marks'
+    // rectangles; -1 when a signal formula is set but gave no flags.
+    int HitSignalMark(int i, CPoint ptLogical, float x, int yHigh, int yLow);
+
 protected:
     void InitMembers(BOOL bImages);
+    // The colour and signal formulas over the visible records and 100 before
+    // (nAsked the count asked for); FALSE when the cache gave no records for them.
+    BOOL EvaluateSignals(int nAsked, int nDeliveredLast);
+    // Aligns the overlaid goods' records to this chart's bars by rounded time.
+    void AlignOverlay(CKChart* pChild, float fBaseOpen);
+    // The y of open, high, low and close of a record (low and close at least 0); FALSE when
+    // the record is not drawn (no data, a price not above 0).
+    BOOL RecordToY(const CPeriodRecord& record, float fScale, int* pnY);
 };

@@ -54,3 +54,5 @@
 #define ID_GRAPH_CHART_TIP 33511
 #define ID_GRAPH_LINK 33726
 #define ID_GRAPH_LINE_TOOL_FIRST 34050
+// The K-line family's context menu (its items are the pane's commands).
+#define IDR_GRAPH_KLINE_MENU 235

@@ -5,6 +5,11 @@
 #include "ChartTestSupport.h"
 #include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
+#include "KChart.h"
+#include "ModelServices.h"
+#include "Portvale.h"
+#include "SelfFormulaMgr.h"
+#include "WholeFile.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 
@@ -12,6 +17,7 @@
 
 using namespace charttest;
 using namespace hisdatatest;
+using testsupport::DrawnItem;
 
 namespace
 {
@@ -146,4 +152,118 @@ TEST_F(GraphPowerEndToEnd, OwnEventsLieOnServedBarsAndTheBonusAloneIsDividedOut)
         EXPECT_LE(step, factor * 1.1);
     }
     EXPECT_EQ(nBonusOnly, 1);
+}
+
+// The K-line's held copy of the visible bars: adjusted in modes 1 and 2 over
+// the window it holds, its first record as the cache has it.
+TEST_F(GraphPowerEndToEnd, KLineHoldsAdjustedBarsInBothModes)
+{
+    const INT32 X = T(2026, 9, 15, 0, 0);
+    ASSERT_EQ(m_sim.Control("power-events " + std::to_string(m_wStock) + " " + std::to_string(X) + ":0:10:0:0"),
+              "OK 1");
+    m_pPane->m_nBarCount = 200;
+    std::vector<CPeriodRecord> held[3];
+    for (BYTE byMode : {0, 1, 2})
+    {
+        m_pPane->m_byPowerMode = byMode;
+        CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        testsupport::CDrawingRecorder recorder;
+        Record(pChart, recorder);
+        ASSERT_GT(pChart->m_nRecordCount, 100) << (int)byMode;
+        held[byMode].assign(pChart->m_pRecords, pChart->m_pRecords + pChart->m_nRecordCount);
+    }
+    const std::vector<CPeriodRecord>& raw = held[0];
+    ASSERT_EQ(held[1].size(), raw.size());
+    ASSERT_EQ(held[2].size(), raw.size());
+    size_t k = 0;
+    for (size_t i = 0; i < raw.size(); i++)
+        if (raw[i].m_time <= X)
+            k = i;
+    ASSERT_EQ(raw[k].m_time, X);
+    const double step = (double)raw[k + 1].m_nOpen / raw[k].m_nClose;
+    EXPECT_LE(step, 0.55); // the raw bars halve
+    for (BYTE byMode : {1, 2})
+    {
+        EXPECT_EQ(held[byMode][0].m_nOpen, raw[0].m_nOpen) << (int)byMode;
+        EXPECT_EQ(held[byMode][0].m_nClose, raw[0].m_nClose) << (int)byMode;
+        ExpectDayMovesWithinTenPercent(held[byMode], 1, byMode == 1 ? "forward" : "backward");
+    }
+    EXPECT_EQ(held[1][k + 1].m_nOpen, raw[k + 1].m_nOpen); // forward: the bars after the date stay
+    EXPECT_EQ(held[2][k].m_nClose, raw[k].m_nClose);       // backward: the bars up to it stay
+}
+
+// The signal K-lines (types 143, 144, 145: "Velpa", "Soru", "QvxProm" with 9, 3, 3, 0 and images 0, 5, 5)
+// over the shipped formula store, on the simulator's stock: drawn without a message, flags for every bar.
+TEST_F(GraphPowerEndToEnd, SignalKLinesOverTheShippedFormulaStore)
+{
+    const std::wstring strFolder = m_pScope->WidePathOf(L"Data\\SelfFunc");
+    ::CreateDirectoryW(strFolder.c_str(), NULL);
+    for (const char* pszFile : {"Funclass.dat", "Fun.dat", "Fun2.dat", "SelfIndex.dat"})
+    {
+        const std::string strShipped = testsupport::LanguageScope::ProgramFolder() + "Data\\SelfFunc\\" + pszFile;
+        const std::vector<BYTE> bytes = testsupport::ReadWholeFileBytes(AfxGbkToWide(strShipped.c_str()));
+        ASSERT_FALSE(bytes.empty()) << pszFile;
+        ASSERT_TRUE(testsupport::WriteWholeFile(strFolder + L"\\" + AfxGbkToWide(pszFile), bytes));
+    }
+    CPortvale session;
+    session.m_FunctionRight = 0x01;
+    CPortvale* pOldSession = GpPortvale;
+    GpPortvale = &session;
+    g_strIndicatorNames = " ";
+    CSelfFormulaMgr store;
+    ASSERT_EQ(store.Load(), 1);
+    CFormulaStoreService* pOldStore = GpFormulaStoreService;
+    GpFormulaStoreService = &store;
+
+    m_pPane->m_nBarCount = 120;
+    const int p4[4] = {9, 3, 3, 0}, images[3] = {0, 5, 5};
+    for (int nType : {143, 144, 145})
+    {
+        CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        if (nType == 143)
+            pChart->SetSignalName("Velpa");
+        else if (nType == 144)
+            pChart->SetSignalName2("Soru");
+        else
+            pChart->SetSignalParams("QvxProm", p4, images);
+        testsupport::CDrawingRecorder recorder;
+        Record(pChart, recorder);
+        ASSERT_GT(pChart->m_nRecordCount, 50) << nType;
+        const BYTE* pFlags = pChart->m_pSignalData[nType == 143 ? 0 : 1];
+        ASSERT_NE(pFlags, nullptr) << nType;
+        EXPECT_EQ(pChart->m_nFlagFirst, 0) << nType;
+        EXPECT_EQ(pChart->m_nFlagEnd, pChart->m_nRecordCount) << nType;
+        EXPECT_GT(recorder.Count(DrawnItem::rectangle) + recorder.Count(DrawnItem::polyline), 50u) << nType;
+    }
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    GpFormulaStoreService = pOldStore;
+    GpPortvale = pOldSession;
+}
+
+// Tip texts of the simulator's stock: '.' shown as '*' while its price unit is not 10; signal tips by kind.
+TEST_F(GraphPowerEndToEnd, TipTextsUseStarsForFractionPrices)
+{
+    CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    CPeriodRecord record;
+    record.m_time = T(2026, 9, 15, 0, 0);
+    record.m_nOpen = record.m_nHigh = record.m_nLow = record.m_nClose = 1234;
+    record.m_nVolume = 5;
+    m_pPrices->Item(m_wStock).m_PriceItem.m_byPriceUnit = 10;
+    const CString strDecimal = pChart->GetTipText(record, 0);
+    EXPECT_NE(strDecimal.Find("12.34"), -1) << (const char*)strDecimal;
+    m_pPrices->Item(m_wStock).m_PriceItem.m_byPriceUnit = 8;
+    const CString strFraction = pChart->GetTipText(record, 0);
+    EXPECT_EQ(strFraction.Find('.'), -1) << (const char*)strFraction;
+    EXPECT_NE(strFraction.Find("12*34"), -1) << (const char*)strFraction;
+    CString strExpected = strDecimal;
+    strExpected.Replace('.', '*');
+    EXPECT_STREQ((const char*)strFraction, (const char*)strExpected);
+
+    pChart->SetSignalName2("QvxProm");
+    const char* pszKinds[] = {"买点", "卖点", "止损点", "赢利点", "赢利止损点"};
+    for (int nKind = 1; nKind <= 5; nKind++)
+        EXPECT_STREQ((const char*)pChart->GetTipText(record, nKind), (std::string("QvxProm\n") + pszKinds[nKind - 1]).c_str());
 }

@@ -19,7 +19,8 @@ struct DrawnItem
         polyline, // points, the first the current position
         rectangle,
         text,     // points[0] the reference point; rect the options rectangle
-        fill      // an opaque text rectangle without text (a solid fill)
+        fill,     // an opaque text rectangle without text (a solid fill)
+        pixel     // points[0] set to crText
     };
     Kind kind;
     std::vector<POINT> points;
@@ -29,6 +30,9 @@ struct DrawnItem
     int nPenStyle;       // PS_SOLID, PS_DOT, ...
     COLORREF crText;     // texts: the text colour; fills: the background colour
     int nRop2;
+    int nPenWidth = 0;         // the selected pen's width
+    COLORREF crBrush = 0xFFFFFF; // the selected brush's colour
+    int nBrushStyle = BS_SOLID;  // BS_NULL for the hollow stock brush
 };
 
 class CDrawingRecorder
@@ -100,6 +104,9 @@ private:
         COLORREF crBack = 0xFFFFFF;
         int nRop2 = R2_COPYPEN;
         POINT current = {0, 0};
+        int nPenWidth = 0;
+        COLORREF crBrush = 0xFFFFFF;
+        int nBrushStyle = BS_SOLID;
     };
     HDC m_hDC;
     std::vector<DrawnItem> m_items;
@@ -113,6 +120,9 @@ private:
         item.nPenStyle = state.nPenStyle;
         item.crText = state.crText;
         item.nRop2 = state.nRop2;
+        item.nPenWidth = state.nPenWidth;
+        item.crBrush = state.crBrush;
+        item.nBrushStyle = state.nBrushStyle;
         return item;
     }
 
@@ -131,7 +141,9 @@ private:
         struct Pen
         {
             COLORREF cr;
-            int nStyle;
+            int nStyle; // -1 not a pen
+            int nWidth = 0;
+            int nBrushStyle = -1; // not -1: a brush
         };
         std::vector<Pen> pens(64, Pen{0, PS_SOLID});
         std::vector<State> stack;
@@ -149,7 +161,7 @@ private:
                 const EMRCREATEPEN* p = (const EMRCREATEPEN*)pRecord;
                 if (p->ihPen >= pens.size())
                     pens.resize(p->ihPen + 1);
-                pens[p->ihPen] = Pen{p->lopn.lopnColor, (int)(p->lopn.lopnStyle & PS_STYLE_MASK)};
+                pens[p->ihPen] = Pen{p->lopn.lopnColor, (int)(p->lopn.lopnStyle & PS_STYLE_MASK), (int)p->lopn.lopnWidth.x};
                 break;
             }
             case EMR_EXTCREATEPEN:
@@ -157,7 +169,7 @@ private:
                 const EMREXTCREATEPEN* p = (const EMREXTCREATEPEN*)pRecord;
                 if (p->ihPen >= pens.size())
                     pens.resize(p->ihPen + 1);
-                pens[p->ihPen] = Pen{p->elp.elpColor, (int)(p->elp.elpPenStyle & PS_STYLE_MASK)};
+                pens[p->ihPen] = Pen{p->elp.elpColor, (int)(p->elp.elpPenStyle & PS_STYLE_MASK), (int)p->elp.elpWidth};
                 break;
             }
             case EMR_SELECTOBJECT:
@@ -172,14 +184,28 @@ private:
                         state.crPen = 0xFFFFFF, state.nPenStyle = PS_SOLID;
                     else if (nStock == NULL_PEN)
                         state.nPenStyle = PS_NULL;
+                    else if (nStock == NULL_BRUSH)
+                        state.nBrushStyle = BS_NULL;
+                    else if (nStock <= BLACK_BRUSH)
+                    {
+                        static const COLORREF kStockBrushes[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+                        state.nBrushStyle = BS_SOLID;
+                        state.crBrush = kStockBrushes[nStock];
+                    }
                 }
                 else if (ih < pens.size())
                 {
-                    // Only pens are listed; a font or brush handle leaves the pen.
+                    // A font or brush handle leaves the pen.
                     if (pens[ih].nStyle >= 0)
                     {
                         state.crPen = pens[ih].cr;
                         state.nPenStyle = pens[ih].nStyle;
+                        state.nPenWidth = pens[ih].nWidth;
+                    }
+                    else if (pens[ih].nBrushStyle >= 0)
+                    {
+                        state.crBrush = pens[ih].cr;
+                        state.nBrushStyle = pens[ih].nBrushStyle;
                     }
                 }
                 break;
@@ -192,6 +218,21 @@ private:
                 if (ih >= pens.size())
                     pens.resize(ih + 1);
                 pens[ih] = Pen{0, -1}; // not a pen
+                if (pRecord->iType == EMR_CREATEBRUSHINDIRECT)
+                {
+                    const LOGBRUSH32& lb = ((const EMRCREATEBRUSHINDIRECT*)pRecord)->lb;
+                    pens[ih].cr = lb.lbColor;
+                    pens[ih].nBrushStyle = (int)lb.lbStyle;
+                }
+                break;
+            }
+            case EMR_SETPIXELV:
+            {
+                const EMRSETPIXELV* p = (const EMRSETPIXELV*)pRecord;
+                DrawnItem item = Item(DrawnItem::pixel, state);
+                item.points = {POINT{p->ptlPixel.x, p->ptlPixel.y}};
+                item.crText = p->crColor;
+                m_items.push_back(item);
                 break;
             }
             case EMR_SETTEXTCOLOR:

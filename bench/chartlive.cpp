@@ -1,0 +1,176 @@
+// Live deals on a chart pane: a 400-bar day K-line over a two-way volume graph
+// in a window, the history cache reading a user folder of the benchmark's own.
+// Each deal changes the cache's newest bar (as the push merge does) and goes
+// to the pane through OnReceive (record type 13): changes of the newest bar
+// within the range, and every tenth deal a new bar. Figures: microseconds per
+// deal, a full repaint of the same pane in the same run, and their ratio
+// (goal: at most 0.1).
+#include "AppMode.h"
+#include "BenchClock.h"
+#include "Clock.h"
+#include "DulVolumeGraph.h"
+#include "GraphData.h"
+#include "GraphDataMgr.h"
+#include "GoodsManager.h"
+#include "GraphPane.h"
+#include "HistoryBenchSupport.h"
+#include "KChart.h"
+#include "LanguageScope.h"
+#include "PeriodRecord.h"
+
+#include "FrameWnd.h"
+#include "WinApp.h"
+
+#include <string.h>
+#include <vector>
+
+namespace
+{
+const int PANE_WIDTH = 1200;
+const int PANE_HEIGHT = 800;
+const int BARS = 400;
+const WORD GOODS = 1234;
+const int DEALS = 400;
+const int REPAINTS = 20;
+
+int OfflineMode()
+{
+    return APPMODE_OFFLINE;
+}
+} // namespace
+
+int main()
+{
+    CWinApp app("chartlive bench");
+    testsupport::LanguageScope language("QuovexChinese.dll");
+    if (!language.Loaded())
+    {
+        printf("error: no language library\n");
+        return 1;
+    }
+    historybench::UserFolder folder(L"chartlive");
+    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(&OfflineMode);
+    g_bLocalBuffData = TRUE;
+    g_bHisDataAsync = FALSE;
+
+    CGoodsManager goods;
+    CGoodsMainInfo info = historybench::MakeGoods(GOODS, "AB01");
+    goods.SetAllGoods(&info, 1);
+    GpGoodsManager = &goods;
+
+    std::vector<CPeriodRecord> bars(BARS);
+    const INT32 nFirstTime = 1704124800; // 2024-01-02 00:00 Beijing time
+    for (int i = 0; i < BARS; i++)
+    {
+        CPeriodRecord& bar = bars[i];
+        bar.m_time = nFirstTime + i * 86400;
+        bar.m_nOpen = 1000 + (i * 37) % 200;
+        bar.m_nClose = 1000 + (i * 53) % 200;
+        bar.m_nHigh = (bar.m_nOpen > bar.m_nClose ? bar.m_nOpen : bar.m_nClose) + 5 + i % 7;
+        bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5 - i % 5;
+        bar.m_nVolume = 1000 + i;
+        bar.m_nOuterVolume = 600 + i % 50;
+        bar.m_nInnerVolume = 400 + i % 30;
+    }
+    {
+        CGraphData writer(GOODS, 1440);
+        if (writer.AppendToFile(bars.data(), GOODS, 1440, BARS) != 1)
+        {
+            printf("error: no history file\n");
+            return 1;
+        }
+    }
+    CFixedClockSource clock;
+    clock.SetUnixTime(bars.back().m_time);
+    AfxSetClockSource(&clock);
+    CGraphDataMgr cache;
+    GpGraphDataMgr = &cache;
+
+    CFrameWnd* pFrame = new CFrameWnd;
+    if (!pFrame->Create(NULL, "chartlive bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT)))
+    {
+        printf("error: no window\n");
+        return 1;
+    }
+    CGraphPane* pPane = new CGraphPane;
+    pPane->m_wGoodsId = GOODS;
+    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
+    {
+        printf("error: no pane\n");
+        return 1;
+    }
+    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)pPane->m_arGraphs[i];
+    pPane->m_arGraphs.RemoveAll();
+    pPane->m_wGoodsId = GOODS;
+    pPane->m_nPeriod = 1440;
+    pPane->m_nBarCount = BARS + 40;
+    pPane->m_bAcceptLiveData = TRUE;
+    CKChart* pKLine = new CKChart(CRect(0, PANE_HEIGHT, PANE_WIDTH, 250), pPane);
+    CDulVolumeGraph* pVolume = new CDulVolumeGraph(CRect(0, 249, PANE_WIDTH, 0), pPane);
+    pPane->m_arGraphs.Add(pKLine);
+    pPane->m_arGraphs.Add(pVolume);
+    pFrame->ShowWindow(SW_SHOW);
+    pPane->Invalidate(TRUE);
+    pPane->UpdateWindow();
+    if (pKLine->m_nRecordCount < BARS * 9 / 10)
+    {
+        printf("error: the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        return 1;
+    }
+
+    // Full repaints of the pane.
+    double fStart = bench::Now();
+    for (int r = 0; r < REPAINTS; r++)
+    {
+        pPane->Invalidate(TRUE);
+        pPane->UpdateWindow();
+    }
+    ::GdiFlush();
+    double fRepaint = bench::MillisecondsSince(fStart) * 1000.0 / REPAINTS;
+
+    // Deals: the newest bar moves inside its high and low; every tenth opens a new bar.
+    CGraphData* pData = cache.FindData(GOODS, 1440);
+    if (pData == NULL || pData->m_pLastRecord == NULL)
+    {
+        printf("error: no newest record block\n");
+        return 1;
+    }
+    CPeriodRecord newest = bars.back();
+    WORD wGoods = GOODS;
+    fStart = bench::Now();
+    for (int d = 0; d < DEALS; d++)
+    {
+        if (d % 10 == 9)
+        {
+            newest.m_time += 86400;
+            newest.m_nOpen = newest.m_nClose;
+            newest.m_nHigh = newest.m_nOpen + 5;
+            newest.m_nLow = newest.m_nOpen - 5;
+            newest.m_byFlags = PERIOD_FLAG_UNTOUCHED;
+        }
+        else
+        {
+            newest.m_nClose = newest.m_nLow + 1 + d % (newest.m_nHigh - newest.m_nLow - 1);
+            newest.m_byFlags = 0;
+        }
+        newest.m_nVolume += 10;
+        memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
+        pPane->m_bMouseReady = 1;
+        pPane->OnReceive(13, &wGoods);
+    }
+    ::GdiFlush();
+    double fDeal = bench::MillisecondsSince(fStart) * 1000.0 / DEALS;
+
+    bench::Report("chartlive_bars", (double)pKLine->m_nRecordCount, "bars");
+    bench::Report("chartlive_deal", fDeal, "us");
+    bench::Report("chartlive_full_repaint", fRepaint, "us");
+    bench::Report("chartlive_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");
+
+    pFrame->DestroyWindow();
+    GpGraphDataMgr = NULL;
+    GpGoodsManager = NULL;
+    AfxSetClockSource(nullptr);
+    Gf_SetAppModeReader(pfnOldMode);
+    return 0;
+}
