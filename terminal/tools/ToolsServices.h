@@ -8,5 +8,6 @@
 // g_NeighbourServices that the charts and the chart pane call; the
 // stock-selection requester made after the formula store into
 // g_pStockSelectRequester and deleted at the exit, and the frame's selection
-// request (pfnSendSelectRequest).
+// request (pfnSendSelectRequest); the frame's formula manager
+// (pfnRunFormulaManageDialog).
 void Gf_InstallToolsServices();
