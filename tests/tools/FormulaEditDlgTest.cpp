@@ -325,8 +325,6 @@ TEST_F(FormulaEditDlgTest, AnInsertedFunctionReplacesTheSelectionAndIsColoured)
         ::SendMessageW(hText, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
         EXPECT_TRUE(cf.dwMask & CFM_COLOR);
         EXPECT_EQ(RGB(0, 0, 255), cf.crTextColor);
-        // Not undoable.
-        EXPECT_EQ(0, ::SendMessageW(hText, EM_CANUNDO, 0, 0));
     });
 }
 

@@ -460,23 +460,37 @@ TEST_F(FormulaManageDlgTest, ANoteOverTheLimitIsRefusedAndChangesNothing)
 
 class FormulaManagerFrameTest : public FrameEnvironmentTest
 {
+protected:
+    CSelfFormulaMgr* m_pOldStore = nullptr;
+
+    void SetUp() override
+    {
+        m_pOldStore = GpSelfFormulaMgr;
+        ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"FormulaFrame", {L"Data\\System", L"Data\\SelfFunc"}));
+    }
+    void TearDown() override
+    {
+        DestroyFrame();
+        GpSelfFormulaMgr = m_pOldStore;
+        g_NeighbourServices = NEIGHBOUR_SERVICES{};
+        StopEnvironment();
+    }
 };
 
 TEST_F(FormulaManagerFrameTest, Command50004OpensTheManagerOnIndicatorsWithTheApplicationsIcons)
 {
-    ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"FormulaFrame", {L"Data\\System", L"Data\\SelfFunc"}));
     Gf_InstallToolsServices();
     ASSERT_NE(nullptr, g_NeighbourServices.pfnRunFormulaManageDialog);
     ASSERT_TRUE(m_pApp->CreateSmallIconList());
     ASSERT_NE(nullptr, m_pApp->GetSmallIconList());
     EXPECT_EQ(4, ::ImageList_GetImageCount(m_pApp->GetSmallIconList()->GetSafeHandle()));
     // One formula of the indicators in a store of the test's own.
-    CSelfFormulaMgr* pOldStore = GpSelfFormulaMgr;
-    CSelfFormulaMgr store;
-    GpSelfFormulaMgr = &store;
+    // Saved into the test's user directory: gone before the directory goes.
+    std::unique_ptr<CSelfFormulaMgr> pStore(new CSelfFormulaMgr);
+    GpSelfFormulaMgr = pStore.get();
     CBaseIndexSet record = MakeFormula("ONE", 0, "O: C");
     strcpy(record.m_szDescription, "d");
-    ASSERT_EQ(1, store.AddFormula(&record));
+    ASSERT_EQ(1, pStore->AddFormula(&record));
     ASSERT_TRUE(CreateFrameAs(new CCoordinator, false));
 
     struct Seen
@@ -521,10 +535,8 @@ TEST_F(FormulaManagerFrameTest, Command50004OpensTheManagerOnIndicatorsWithTheAp
     EXPECT_EQ(0, seen.nImage);
 
     DestroyFrame();
-    GpSelfFormulaMgr = pOldStore;
+    GpSelfFormulaMgr = m_pOldStore;
     m_pApp->DeleteSmallIconList();
     EXPECT_EQ(nullptr, m_pApp->GetSmallIconList());
-    g_NeighbourServices = NEIGHBOUR_SERVICES{};
-    StopEnvironment();
 }
 } // namespace
