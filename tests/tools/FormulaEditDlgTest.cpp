@@ -7,8 +7,7 @@
 #include "FormulaDialogSupport.h"
 #include "FormulaManageDlg.h"
 #include "GdiTestSupport.h"
-#include "OutsideTestSupport.h"
-#include "NetRequestManager.h"
+#include "FormulaSimLink.h"
 #include "PasswordDlg.h"
 #include "ToolsIds.h"
 
@@ -436,28 +435,17 @@ TEST_F(FormulaEditDlgTest, ThePasswordIsShownMasked)
 
 // ---- The server's version --------------------------------------------------
 
-class FormulaEditFetchTest : public FormulaEditDlgTest
+class FormulaEditFetchTest : public FormulaEditDlgTest, protected FormulaSimLink
 {
 protected:
-    outsidetest::InfoSimulator m_sim;
-    CNetRequestManager m_requests;
-    CNetRequestManager* m_pOldRequests = nullptr;
-
     void SetUp() override
     {
         FormulaEditDlgTest::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--rate 0");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\formedit\\", "");
-        m_pOldRequests = GpKelvora;
-        GpKelvora = &m_requests;
+        StartSimLink("C:\\Quovex\\CFG\\formedit\\");
     }
     void TearDown() override
     {
-        GpKelvora = m_pOldRequests;
-        WSACleanup();
+        StopSimLink();
         FormulaEditDlgTest::TearDown();
     }
 };
