@@ -391,9 +391,8 @@ void CFormulaEditDlg::OnFetchFromServer()
     if (GpSelfFormulaMgr == NULL)
         return;
     CBaseIndexSet fetched = m_formula;
-    const CString strName = m_strOriginalName.IsEmpty()
-                                ? Gf_FieldText(m_formula.m_szName, sizeof(m_formula.m_szName))
-                                : m_strOriginalName;
+    const CString strName =
+        m_strOriginalName.IsEmpty() ? Gf_FieldText(m_formula.m_szName, sizeof(m_formula.m_szName)) : m_strOriginalName;
     if (!GpSelfFormulaMgr->FetchServerFormula(strName, m_formula.m_byKind, &fetched, this))
         return;
     memcpy(&m_formula, &fetched, FORMULA_COPY_BYTES);

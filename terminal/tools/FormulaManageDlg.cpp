@@ -107,8 +107,7 @@ void CFormulaManageDlg::FillFormulaList(int nKind)
 {
     m_listFormulas.DeleteAllItems();
     WORD wCount = 0;
-    CBaseIndexSet* pFormulas =
-        GpSelfFormulaMgr != NULL ? GpSelfFormulaMgr->GetFormulas(BYTE(nKind), &wCount) : NULL;
+    CBaseIndexSet* pFormulas = GpSelfFormulaMgr != NULL ? GpSelfFormulaMgr->GetFormulas(BYTE(nKind), &wCount) : NULL;
     const CString strSystem = LoadText(IDS_FORMULA_SYSTEM);
     const CString strUser = LoadText(IDS_FORMULA_USER);
     for (int i = 0; pFormulas != NULL && i < wCount; i++)
@@ -116,8 +115,7 @@ void CFormulaManageDlg::FillFormulaList(int nKind)
         const CBaseIndexSet& formula = pFormulas[i];
         const int nRow = m_listFormulas.InsertItem(i, Gf_FieldText(formula.m_szName, sizeof(formula.m_szName)), nKind);
         m_listFormulas.SetItemText(nRow, 1, formula.m_bySystem != 0 ? strSystem : strUser);
-        m_listFormulas.SetItemText(nRow, 2,
-                                   Gf_FieldText(formula.m_szDescription, sizeof(formula.m_szDescription)));
+        m_listFormulas.SetItemText(nRow, 2, Gf_FieldText(formula.m_szDescription, sizeof(formula.m_szDescription)));
     }
     if (m_listFormulas.GetItemCount() > 0)
         m_listFormulas.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -262,8 +260,7 @@ void CFormulaManageDlg::OnDelete()
 void CFormulaManageDlg::OnImport()
 {
     CCurrentDirectoryScope keepDirectory;
-    CFileDialog dlg(TRUE, "idx", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(IDS_FORMULA_FILE_FILTER),
-                    this);
+    CFileDialog dlg(TRUE, "idx", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(IDS_FORMULA_FILE_FILTER), this);
     if (dlg.DoModal() != IDOK || GpSelfFormulaMgr == NULL)
         return;
     if (GpSelfFormulaMgr->ImportFormulas(dlg.GetPathName()))

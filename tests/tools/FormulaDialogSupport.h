@@ -94,10 +94,7 @@ protected:
         dlg.GetDlgItemText(nId, str);
         return std::string(str);
     }
-    static void SetText(CWnd& dlg, int nId, const std::string& strText)
-    {
-        dlg.SetDlgItemText(nId, strText.c_str());
-    }
+    static void SetText(CWnd& dlg, int nId, const std::string& strText) { dlg.SetDlgItemText(nId, strText.c_str()); }
     static bool Visible(CWnd& dlg, int nId)
     {
         HWND hItem = ::GetDlgItem(dlg.m_hWnd, nId);

@@ -73,53 +73,56 @@ protected:
 TEST_F(FormulaManageDlgTest, TabsColumnsAndTheFirstRowOfEachKind)
 {
     AddFormula("MINE", 0, "M: C", "", false);
-    RunManager(0, [&](CDialog& dlg) {
-        HWND hTab = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_KIND_TAB);
-        ASSERT_EQ(4, ::SendMessageW(hTab, TCM_GETITEMCOUNT, 0, 0));
-        const char* const pszTabs[] = {"指标公式", "条件选股公式", "买卖点公式", "颜色法规公式"};
-        for (int i = 0; i < 4; i++)
-        {
-            wchar_t szText[64] = L"";
-            TCITEMW item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = szText;
-            item.cchTextMax = 64;
-            ::SendMessageW(hTab, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
-            EXPECT_EQ(pszTabs[i], AfxWideToGbk(szText));
-        }
-        HWND hHeader = (HWND)::SendMessageW(::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST), LVM_GETHEADER, 0, 0);
-        const char* const pszColumns[] = {"指标名称", "系统", "指标描述"};
-        const int nWidths[] = {110, 50, 280};
-        for (int i = 0; i < 3; i++)
-        {
-            wchar_t szText[64] = L"";
-            HDITEMW item = {};
-            item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
-            item.pszText = szText;
-            item.cchTextMax = 64;
-            ::SendMessageW(hHeader, HDM_GETITEMW, WPARAM(i), LPARAM(&item));
-            EXPECT_EQ(pszColumns[i], AfxWideToGbk(szText));
-            EXPECT_EQ(nWidths[i], item.cxy);
-            EXPECT_EQ(HDF_LEFT, item.fmt & HDF_JUSTIFYMASK);
-        }
-        std::vector<std::string> rows = Rows(dlg, IDC_FORMULA_LIST, 3);
-        ASSERT_FALSE(rows.empty());
-        EXPECT_EQ("MA|系统|均线", rows.front());
-        EXPECT_EQ("MINE|自定义|描述", rows.back());
-        EXPECT_EQ(StoredNames(0).size(), rows.size());
-        EXPECT_EQ(0, SelectedRow(dlg, IDC_FORMULA_LIST));
-        EXPECT_EQ(std::string(Stored("MA", 0).m_szFormula), Text(dlg, IDC_FORMULA_PREVIEW));
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   HWND hTab = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_KIND_TAB);
+                   ASSERT_EQ(4, ::SendMessageW(hTab, TCM_GETITEMCOUNT, 0, 0));
+                   const char* const pszTabs[] = {"指标公式", "条件选股公式", "买卖点公式", "颜色法规公式"};
+                   for (int i = 0; i < 4; i++)
+                   {
+                       wchar_t szText[64] = L"";
+                       TCITEMW item = {};
+                       item.mask = TCIF_TEXT;
+                       item.pszText = szText;
+                       item.cchTextMax = 64;
+                       ::SendMessageW(hTab, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+                       EXPECT_EQ(pszTabs[i], AfxWideToGbk(szText));
+                   }
+                   HWND hHeader = (HWND)::SendMessageW(::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST), LVM_GETHEADER, 0, 0);
+                   const char* const pszColumns[] = {"指标名称", "系统", "指标描述"};
+                   const int nWidths[] = {110, 50, 280};
+                   for (int i = 0; i < 3; i++)
+                   {
+                       wchar_t szText[64] = L"";
+                       HDITEMW item = {};
+                       item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+                       item.pszText = szText;
+                       item.cchTextMax = 64;
+                       ::SendMessageW(hHeader, HDM_GETITEMW, WPARAM(i), LPARAM(&item));
+                       EXPECT_EQ(pszColumns[i], AfxWideToGbk(szText));
+                       EXPECT_EQ(nWidths[i], item.cxy);
+                       EXPECT_EQ(HDF_LEFT, item.fmt & HDF_JUSTIFYMASK);
+                   }
+                   std::vector<std::string> rows = Rows(dlg, IDC_FORMULA_LIST, 3);
+                   ASSERT_FALSE(rows.empty());
+                   EXPECT_EQ("MA|系统|均线", rows.front());
+                   EXPECT_EQ("MINE|自定义|描述", rows.back());
+                   EXPECT_EQ(StoredNames(0).size(), rows.size());
+                   EXPECT_EQ(0, SelectedRow(dlg, IDC_FORMULA_LIST));
+                   EXPECT_EQ(std::string(Stored("MA", 0).m_szFormula), Text(dlg, IDC_FORMULA_PREVIEW));
 
-        // Another tab: its kind's list, first row selected and previewed.
-        ClickTab(dlg, 2);
-        EXPECT_EQ(2, CurrentTab(dlg));
-        EXPECT_EQ(StoredNames(2), Rows(dlg, IDC_FORMULA_LIST));
-        EXPECT_EQ(0, SelectedRow(dlg, IDC_FORMULA_LIST));
-        EXPECT_EQ(std::string(Stored(StoredNames(2)[0].c_str(), 2).m_szFormula), Text(dlg, IDC_FORMULA_PREVIEW));
-        ClickTab(dlg, 3);
-        EXPECT_EQ(StoredNames(3), Rows(dlg, IDC_FORMULA_LIST));
-        dlg.EndDialog(IDCANCEL);
-    });
+                   // Another tab: its kind's list, first row selected and previewed.
+                   ClickTab(dlg, 2);
+                   EXPECT_EQ(2, CurrentTab(dlg));
+                   EXPECT_EQ(StoredNames(2), Rows(dlg, IDC_FORMULA_LIST));
+                   EXPECT_EQ(0, SelectedRow(dlg, IDC_FORMULA_LIST));
+                   EXPECT_EQ(std::string(Stored(StoredNames(2)[0].c_str(), 2).m_szFormula),
+                             Text(dlg, IDC_FORMULA_PREVIEW));
+                   ClickTab(dlg, 3);
+                   EXPECT_EQ(StoredNames(3), Rows(dlg, IDC_FORMULA_LIST));
+                   dlg.EndDialog(IDCANCEL);
+               });
 }
 
 TEST_F(FormulaManageDlgTest, WithoutTheRightOnlyTheLeadingSystemIndicatorsShow)
@@ -127,36 +130,40 @@ TEST_F(FormulaManageDlgTest, WithoutTheRightOnlyTheLeadingSystemIndicatorsShow)
     AddFormula("MINE", 0, "M: C", "", false);
     AddFormula("LATESYS", 0, "L: C", "", true);
     SetRight(false);
-    RunManager(0, [&](CDialog& dlg) {
-        std::vector<std::string> rows = Rows(dlg, IDC_FORMULA_LIST);
-        std::vector<std::string> leading;
-        WORD wCount = 0;
-        const CBaseIndexSet* p = m_pStore->GetFormulas(0, &wCount);
-        for (int i = 0; i < wCount; i++)
-            leading.push_back(p[i].m_szName);
-        EXPECT_EQ(leading, rows);
-        EXPECT_EQ(rows.end(), std::find(rows.begin(), rows.end(), "MINE"));
-        EXPECT_FALSE(Text(dlg, IDC_FORMULA_PREVIEW).empty());
-        for (int nKind : {1, 2, 3})
-        {
-            ClickTab(dlg, nKind);
-            EXPECT_TRUE(Rows(dlg, IDC_FORMULA_LIST).empty()) << nKind;
-            EXPECT_EQ("", Text(dlg, IDC_FORMULA_PREVIEW)) << nKind;
-        }
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   std::vector<std::string> rows = Rows(dlg, IDC_FORMULA_LIST);
+                   std::vector<std::string> leading;
+                   WORD wCount = 0;
+                   const CBaseIndexSet* p = m_pStore->GetFormulas(0, &wCount);
+                   for (int i = 0; i < wCount; i++)
+                       leading.push_back(p[i].m_szName);
+                   EXPECT_EQ(leading, rows);
+                   EXPECT_EQ(rows.end(), std::find(rows.begin(), rows.end(), "MINE"));
+                   EXPECT_FALSE(Text(dlg, IDC_FORMULA_PREVIEW).empty());
+                   for (int nKind : {1, 2, 3})
+                   {
+                       ClickTab(dlg, nKind);
+                       EXPECT_TRUE(Rows(dlg, IDC_FORMULA_LIST).empty()) << nKind;
+                       EXPECT_EQ("", Text(dlg, IDC_FORMULA_PREVIEW)) << nKind;
+                   }
+                   dlg.EndDialog(IDCANCEL);
+               });
 }
 
 TEST_F(FormulaManageDlgTest, AProtectedFormulaPreviewsOnlyAsProtected)
 {
     AddFormula("HIDDEN", 0, "SECRET: C*3", "pw", false);
-    RunManager(0, [&](CDialog& dlg) {
-        SelectRow(dlg, IDC_FORMULA_LIST, "HIDDEN");
-        EXPECT_EQ("密码保护", Text(dlg, IDC_FORMULA_PREVIEW));
-        SelectRow(dlg, IDC_FORMULA_LIST, "MA");
-        EXPECT_EQ(std::string(Stored("MA", 0).m_szFormula), Text(dlg, IDC_FORMULA_PREVIEW));
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   SelectRow(dlg, IDC_FORMULA_LIST, "HIDDEN");
+                   EXPECT_EQ("密码保护", Text(dlg, IDC_FORMULA_PREVIEW));
+                   SelectRow(dlg, IDC_FORMULA_LIST, "MA");
+                   EXPECT_EQ(std::string(Stored("MA", 0).m_szFormula), Text(dlg, IDC_FORMULA_PREVIEW));
+                   dlg.EndDialog(IDCANCEL);
+               });
 }
 
 // Modify and delete: the questions asked, the dialogs opened, what remains.
@@ -175,18 +182,50 @@ struct CommandCase
 };
 
 const CommandCase COMMAND_CASES[] = {
-    {"ModifySystemCancelled", "SYS1", "", true, IDC_FORMULA_MODIFY, {IDCANCEL}, nullptr,
-     {"系统指标，建议不要随意改动算法!\n\n是否继续?"}, {}, true},
-    {"ModifyProtectedSystemAsksBoth", "SYS2", "Key", true, IDC_FORMULA_MODIFY, {IDOK}, "Key",
-     {"系统指标，建议不要随意改动算法!\n\n是否继续?"}, {IDD_PASSWORD_DLG, IDD_FORMULA_EDIT}, true},
-    {"ModifyWrongCasePassword", "USER1", "Key", false, IDC_FORMULA_MODIFY, {}, "key", {"密码错!"},
-     {IDD_PASSWORD_DLG}, true},
+    {"ModifySystemCancelled",
+     "SYS1",
+     "",
+     true,
+     IDC_FORMULA_MODIFY,
+     {IDCANCEL},
+     nullptr,
+     {"系统指标，建议不要随意改动算法!\n\n是否继续?"},
+     {},
+     true},
+    {"ModifyProtectedSystemAsksBoth",
+     "SYS2",
+     "Key",
+     true,
+     IDC_FORMULA_MODIFY,
+     {IDOK},
+     "Key",
+     {"系统指标，建议不要随意改动算法!\n\n是否继续?"},
+     {IDD_PASSWORD_DLG, IDD_FORMULA_EDIT},
+     true},
+    {"ModifyWrongCasePassword",
+     "USER1",
+     "Key",
+     false,
+     IDC_FORMULA_MODIFY,
+     {},
+     "key",
+     {"密码错!"},
+     {IDD_PASSWORD_DLG},
+     true},
     {"ModifyPasswordCancelled", "USER1", "Key", false, IDC_FORMULA_MODIFY, {}, nullptr, {}, {IDD_PASSWORD_DLG}, true},
     {"ModifyPlain", "USER1", "", false, IDC_FORMULA_MODIFY, {}, nullptr, {}, {IDD_FORMULA_EDIT}, true},
     {"DeleteSystemRefused", "SYS1", "", true, IDC_FORMULA_DELETE, {}, nullptr, {"系统公式无法删除!"}, {}, true},
     {"DeleteCancelled", "USER1", "", false, IDC_FORMULA_DELETE, {IDCANCEL}, nullptr, {"是否删除此公式?"}, {}, true},
-    {"DeleteProtectedNeedsNoPassword", "USER1", "Key", false, IDC_FORMULA_DELETE, {IDOK}, nullptr,
-     {"是否删除此公式?"}, {}, false},
+    {"DeleteProtectedNeedsNoPassword",
+     "USER1",
+     "Key",
+     false,
+     IDC_FORMULA_DELETE,
+     {IDOK},
+     nullptr,
+     {"是否删除此公式?"},
+     {},
+     false},
 };
 
 class FormulaCommandTest : public FormulaManageDlgTest, public ::testing::WithParamInterface<CommandCase>
@@ -198,19 +237,22 @@ TEST_P(FormulaCommandTest, QuestionsDialogsAndTheStore)
     const CommandCase& c = GetParam();
     AddFormula(c.pszName, 0, "Z: C", c.pszPassword, c.bSystem);
     m_recorder.m_boxAnswers = c.boxAnswers;
-    m_work[IDD_PASSWORD_DLG] = [&](CDialog& dlg) {
+    m_work[IDD_PASSWORD_DLG] = [&](CDialog& dlg)
+    {
         if (c.pszTyped == nullptr)
             return;
         SetText(dlg, IDC_PASSWORD_EDIT, c.pszTyped);
         Click(dlg, IDOK);
     };
     std::vector<std::string> rows;
-    RunManager(0, [&](CDialog& dlg) {
-        SelectRow(dlg, IDC_FORMULA_LIST, c.pszName);
-        Click(dlg, c.nCommand);
-        rows = Rows(dlg, IDC_FORMULA_LIST);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   SelectRow(dlg, IDC_FORMULA_LIST, c.pszName);
+                   Click(dlg, c.nCommand);
+                   rows = Rows(dlg, IDC_FORMULA_LIST);
+                   dlg.EndDialog(IDCANCEL);
+               });
     std::vector<std::string> boxes(c.boxes.begin(), c.boxes.end());
     EXPECT_EQ(boxes, Boxes());
     std::vector<UINT> dialogs = {IDD_FORMULA_MANAGE};
@@ -231,7 +273,8 @@ TEST_F(FormulaManageDlgTest, ANewFormulaOfEachKindOpensItsDialogAndShowsAfterOk)
         m_opened.clear();
         const UINT nTemplate = nKind == 2 ? IDD_FORMULA_PARAM : IDD_FORMULA_EDIT;
         const char* pszText = nKind == 2 ? "BUY: CROSS(C,O);\r\nSELL: CROSS(O,C)" : "N: C";
-        m_work[nTemplate] = [&](CDialog& dlg) {
+        m_work[nTemplate] = [&](CDialog& dlg)
+        {
             EXPECT_EQ(1, static_cast<CFormulaEditDlg&>(dlg).m_bNotePending);
             SetText(dlg, IDC_FORMULA_NAME, "NEWONE");
             SetText(dlg, IDC_FORMULA_DESCRIPTION, "d");
@@ -239,11 +282,13 @@ TEST_F(FormulaManageDlgTest, ANewFormulaOfEachKindOpensItsDialogAndShowsAfterOk)
             Click(dlg, IDOK);
         };
         std::vector<std::string> rows;
-        RunManager(nKind, [&](CDialog& dlg) {
-            Click(dlg, IDC_FORMULA_NEW);
-            rows = Rows(dlg, IDC_FORMULA_LIST);
-            dlg.EndDialog(IDCANCEL);
-        });
+        RunManager(nKind,
+                   [&](CDialog& dlg)
+                   {
+                       Click(dlg, IDC_FORMULA_NEW);
+                       rows = Rows(dlg, IDC_FORMULA_LIST);
+                       dlg.EndDialog(IDCANCEL);
+                   });
         EXPECT_EQ((std::vector<UINT>{IDD_FORMULA_MANAGE, nTemplate}), m_opened);
         EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "NEWONE"));
         EXPECT_EQ(BYTE(nKind), Stored("NEWONE", nKind).m_byKind);
@@ -256,7 +301,8 @@ TEST_F(FormulaManageDlgTest, ExportAndImportKeepTheCurrentDirectory)
     const std::string strBefore = CurrentDirectory();
     const std::string strFile = elsewhere.Path() + "公式.idx";
     std::string strFilter;
-    m_fileAnswer = [&](CFileDialog& file) -> INT_PTR {
+    m_fileAnswer = [&](CFileDialog& file) -> INT_PTR
+    {
         strFilter.clear();
         for (const char* p = file.m_ofn.lpstrFilter; p != nullptr && *p != 0; p += strlen(p) + 1)
             strFilter += std::string(p) + "|";
@@ -269,10 +315,12 @@ TEST_F(FormulaManageDlgTest, ExportAndImportKeepTheCurrentDirectory)
         return IDOK;
     };
     AddFormula("EXPORTED", 0, "E: C", "", false);
-    RunManager(0, [&](CDialog& dlg) {
-        Click(dlg, IDC_FORMULA_EXPORT);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   Click(dlg, IDC_FORMULA_EXPORT);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ("自定义公式文件 (*.idx)|*.idx|所有文件 (*.*)|*.*|", strFilter);
     EXPECT_EQ(strBefore, CurrentDirectory());
     ASSERT_TRUE(::GetFileAttributesW(AfxGbkToWide(strFile.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -280,11 +328,13 @@ TEST_F(FormulaManageDlgTest, ExportAndImportKeepTheCurrentDirectory)
     // Changed meanwhile, then the exported store imported back.
     ASSERT_EQ(1, m_pStore->DeleteFormula("EXPORTED", 0));
     std::vector<std::string> rows;
-    RunManager(0, [&](CDialog& dlg) {
-        Click(dlg, IDC_FORMULA_IMPORT);
-        rows = Rows(dlg, IDC_FORMULA_LIST);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   Click(dlg, IDC_FORMULA_IMPORT);
+                   rows = Rows(dlg, IDC_FORMULA_LIST);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ(strBefore, CurrentDirectory());
     EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "EXPORTED"));
     EXPECT_NE(nullptr, m_pStore->FindFormula("EXPORTED", 0));
@@ -295,19 +345,22 @@ TEST_F(FormulaManageDlgTest, ImportOfAFileThatIsNoExchangeFileLeavesTheList)
     outsidetest::TempFolder elsewhere;
     const std::string strFile = elsewhere.Path() + "other.idx";
     outsidetest::WriteWholeFile(strFile, "not an exchange file at all");
-    m_fileAnswer = [&](CFileDialog& file) -> INT_PTR {
+    m_fileAnswer = [&](CFileDialog& file) -> INT_PTR
+    {
         file.SetResultPath(strFile.c_str());
         return IDOK;
     };
     AddFormula("KEPT", 0, "K: C", "", false);
     const std::string strBefore = CurrentDirectory();
     std::vector<std::string> before, after;
-    RunManager(0, [&](CDialog& dlg) {
-        before = Rows(dlg, IDC_FORMULA_LIST);
-        Click(dlg, IDC_FORMULA_IMPORT);
-        after = Rows(dlg, IDC_FORMULA_LIST);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   before = Rows(dlg, IDC_FORMULA_LIST);
+                   Click(dlg, IDC_FORMULA_IMPORT);
+                   after = Rows(dlg, IDC_FORMULA_LIST);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ(before, after);
     EXPECT_EQ(1u, Boxes().size());
     EXPECT_NE(nullptr, m_pStore->FindFormula("KEPT", 0));
@@ -319,28 +372,32 @@ TEST_F(FormulaManageDlgTest, EnterAndDoubleClickOnTheListModify)
     AddFormula("USER1", 0, "U: C", "", false);
     // Enter reaches the list through the dialog's own message loop.
     m_nLoopTemplate = IDD_FORMULA_MANAGE;
-    RunManager(0, [&](CDialog& dlg) {
-        SelectRow(dlg, IDC_FORMULA_LIST, "USER1");
-        HWND hList = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST);
-        ::SetFocus(hList);
-        ::PostMessageW(hList, WM_KEYDOWN, VK_RETURN, 1);
-        ::PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   SelectRow(dlg, IDC_FORMULA_LIST, "USER1");
+                   HWND hList = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST);
+                   ::SetFocus(hList);
+                   ::PostMessageW(hList, WM_KEYDOWN, VK_RETURN, 1);
+                   ::PostMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+               });
     EXPECT_EQ((std::vector<UINT>{IDD_FORMULA_MANAGE, IDD_FORMULA_EDIT}), m_opened);
 
     m_opened.clear();
     m_nLoopTemplate = 0;
-    RunManager(0, [&](CDialog& dlg) {
-        SelectRow(dlg, IDC_FORMULA_LIST, "USER1");
-        HWND hList = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST);
-        RECT rc = {LVIR_LABEL, 0, 0, 0};
-        const int nRow = SelectedRow(dlg, IDC_FORMULA_LIST);
-        ::SendMessageW(hList, LVM_GETITEMRECT, WPARAM(nRow), LPARAM(&rc));
-        const LPARAM lPoint = MAKELPARAM(rc.left + 4, (rc.top + rc.bottom) / 2);
-        ::SendMessageW(hList, WM_LBUTTONDBLCLK, MK_LBUTTON, lPoint);
-        ::SendMessageW(hList, WM_LBUTTONUP, 0, lPoint);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   SelectRow(dlg, IDC_FORMULA_LIST, "USER1");
+                   HWND hList = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST);
+                   RECT rc = {LVIR_LABEL, 0, 0, 0};
+                   const int nRow = SelectedRow(dlg, IDC_FORMULA_LIST);
+                   ::SendMessageW(hList, LVM_GETITEMRECT, WPARAM(nRow), LPARAM(&rc));
+                   const LPARAM lPoint = MAKELPARAM(rc.left + 4, (rc.top + rc.bottom) / 2);
+                   ::SendMessageW(hList, WM_LBUTTONDBLCLK, MK_LBUTTON, lPoint);
+                   ::SendMessageW(hList, WM_LBUTTONUP, 0, lPoint);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ((std::vector<UINT>{IDD_FORMULA_MANAGE, IDD_FORMULA_EDIT}), m_opened);
 }
 
@@ -348,7 +405,8 @@ TEST_F(FormulaManageDlgTest, EnterAndDoubleClickOnTheListModify)
 
 TEST_F(FormulaManageDlgTest, SelectionOkGivesTheFormulaWithoutItsSystemFlag)
 {
-    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg)
+    {
         SelectRow(dlg, IDC_FORMULA_LIST, "MACD");
         Click(dlg, IDOK);
     };
@@ -364,16 +422,19 @@ TEST_F(FormulaManageDlgTest, SelectionFromABuySellFormulaShowsTheThirdTab)
 {
     std::vector<std::string> rows;
     int nTab = -1;
-    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg)
+    {
         nTab = CurrentTab(dlg);
         rows = Rows(dlg, IDC_FORMULA_LIST);
     };
     // Opened by the parameter dialog's copy command, as the user does.
     m_work[IDD_FORMULA_PARAM] = [&](CDialog& dlg) { Click(dlg, IDC_FORMULA_COPY); };
-    RunManager(FORMULA_KIND_TRADE, [&](CDialog& dlg) {
-        Click(dlg, IDC_FORMULA_NEW);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(FORMULA_KIND_TRADE,
+               [&](CDialog& dlg)
+               {
+                   Click(dlg, IDC_FORMULA_NEW);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ((std::vector<UINT>{IDD_FORMULA_MANAGE, IDD_FORMULA_PARAM, IDD_FORMULA_SELECT}), m_opened);
     EXPECT_EQ(2, nTab);
     EXPECT_EQ(StoredNames(2), rows);
@@ -382,7 +443,8 @@ TEST_F(FormulaManageDlgTest, SelectionFromABuySellFormulaShowsTheThirdTab)
 TEST_F(FormulaManageDlgTest, SelectionOkWithoutARowKeepsTheDialogOpen)
 {
     bool bOpen = false;
-    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg)
+    {
         LVITEMW item = {};
         item.stateMask = LVIS_SELECTED;
         ::SendMessageW(::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST), LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&item));
@@ -398,7 +460,8 @@ TEST_F(FormulaManageDlgTest, SelectionOkWithoutARowKeepsTheDialogOpen)
 TEST_F(FormulaManageDlgTest, EnterInTheSelectionListChoosesTheRow)
 {
     m_nLoopTemplate = IDD_FORMULA_SELECT;
-    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_SELECT] = [&](CDialog& dlg)
+    {
         SelectRow(dlg, IDC_FORMULA_LIST, "KDJ");
         HWND hList = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_LIST);
         ::SetFocus(hList);
@@ -415,7 +478,8 @@ TEST_F(FormulaManageDlgTest, TheNoteStartsWithTheCaretAtTheBeginning)
 {
     CHARRANGE range = {-1, -1};
     std::string strShown;
-    m_work[IDD_FORMULA_NOTE] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_NOTE] = [&](CDialog& dlg)
+    {
         ::SendMessageW(::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_NOTE_TEXT), EM_EXGETSEL, 0, LPARAM(&range));
         strShown = Text(dlg, IDC_FORMULA_NOTE_TEXT);
         EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_NOTE_TEXT), ::GetFocus());
@@ -439,19 +503,23 @@ TEST_F(FormulaManageDlgTest, ANoteOverTheLimitIsRefusedAndChangesNothing)
     std::string strLong;
     for (int i = 0; i < 513; i++)
         strLong += "字";
-    m_work[IDD_FORMULA_NOTE] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_NOTE] = [&](CDialog& dlg)
+    {
         SetText(dlg, IDC_FORMULA_NOTE_TEXT, strLong);
         Click(dlg, IDOK);
     };
-    m_work[IDD_FORMULA_EDIT] = [&](CDialog& dlg) {
+    m_work[IDD_FORMULA_EDIT] = [&](CDialog& dlg)
+    {
         Click(dlg, IDC_FORMULA_NOTE);
         EXPECT_STREQ("旧注释", static_cast<CFormulaEditDlg&>(dlg).GetWorkingRecord().m_szNote);
     };
-    RunManager(0, [&](CDialog& dlg) {
-        SelectRow(dlg, IDC_FORMULA_LIST, "NOTED");
-        Click(dlg, IDC_FORMULA_MODIFY);
-        dlg.EndDialog(IDCANCEL);
-    });
+    RunManager(0,
+               [&](CDialog& dlg)
+               {
+                   SelectRow(dlg, IDC_FORMULA_LIST, "NOTED");
+                   Click(dlg, IDC_FORMULA_MODIFY);
+                   dlg.EndDialog(IDCANCEL);
+               });
     EXPECT_EQ(std::vector<std::string>{"错误: 注释的长度超过512个字!"}, Boxes());
     EXPECT_STREQ("旧注释", Stored("NOTED", 0).m_szNote);
 }

@@ -57,7 +57,8 @@ TEST_P(NameEditTest, TypedCharacterIsTakenOrRefused)
         SCOPED_TRACE(nRow);
         s_nBeeps = 0;
         std::string strAfter;
-        m_work[IDD_FORMULA_EDIT] = [&](CDialog& dlg) {
+        m_work[IDD_FORMULA_EDIT] = [&](CDialog& dlg)
+        {
             HWND hField = ::GetDlgItem(dlg.m_hWnd, IDC_FORMULA_PARAM_FIRST + 4 * nRow + c.nColumn);
             ::SetWindowTextA(hField, c.pszText);
             const int nLength = int(strlen(c.pszText));
