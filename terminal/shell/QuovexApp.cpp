@@ -11,8 +11,10 @@
 #include "DocTemplate.h"
 #include "EmpetyDialog.h"
 #include "EmptyPane.h"
+#include "FormulaIds.h"
 #include "GlobalObjects.h"
 #include "GroupManager.h"
+#include "ImageList.h"
 #include "JxHollivar.h"
 #include "NetRequestManager.h"
 #include "LoginUserInfo.h"
@@ -21,6 +23,7 @@
 #include "NeighbourServices.h"
 #include "Portvale.h"
 #include "QuovexDoc.h"
+#include "ResourceChain.h"
 #include "ResourceHandle.h"
 #include "ShellSettings.h"
 #include "TextConvert.h"
@@ -69,7 +72,7 @@ END_MESSAGE_MAP()
 
 CQuovexApp::CQuovexApp()
     : m_bOfflineStart(1), m_hLangLibrary(NULL), m_nLangIndex(0), m_nAppMode(APPMODE_NOT_LOGGED_IN),
-      m_hInstanceMutex(NULL), m_bChartAddOnRead(FALSE)
+      m_hInstanceMutex(NULL), m_pSmallIconList(NULL), m_bChartAddOnRead(FALSE)
 {
     m_aszLangLibrary[0] = "QuovexChinese.dll";
     m_aszLangLibrary[1] = "QuovexTaiWan.dll";
@@ -84,6 +87,7 @@ CQuovexApp::CQuovexApp()
 
 CQuovexApp::~CQuovexApp()
 {
+    DeleteSmallIconList();
     if (s_pQuovexApp == this)
     {
         Gf_SetAppModeReader(NULL);
@@ -294,8 +298,9 @@ BOOL CQuovexApp::InitInstance()
     // 8.
     Gf_PlayLoginAnimation();
     Gf_WaitLoginAnimation();
-    // 9. The language.
+    // 9. The language, and the icons of the formula kinds from it.
     LoadLanguageLibrary();
+    CreateSmallIconList();
     // 10. Login and the global managers.
     Gf_CloseLoginAnimation();
     // The login's setters work on the model's own mode while it runs.
@@ -425,6 +430,7 @@ void CQuovexApp::WriteExitSettings()
 
 int CQuovexApp::ExitInstance()
 {
+    DeleteSmallIconList();
     if (m_hLangLibrary != NULL)
     {
         AfxSetResourceHandle(NULL);
@@ -528,4 +534,39 @@ void CQuovexApp::ConnectAgain()
         m_pMainWnd->PostMessage(WM_FRAME_AFTERLOGIN, 0, 0);
     }
     m_bOfflineStart = 0;
+}
+
+BOOL CQuovexApp::CreateSmallIconList()
+{
+    DeleteSmallIconList();
+    const UINT nIcons[] = {IDI_FORMULA_KIND0, IDI_FORMULA_KIND1, IDI_FORMULA_KIND2, IDI_FORMULA_KIND3};
+    CImageList* pList = new CImageList;
+    if (!pList->Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 4))
+    {
+        delete pList;
+        return FALSE;
+    }
+    BOOL bAll = TRUE;
+    for (UINT nIcon : nIcons)
+    {
+        HINSTANCE hInst = AfxFindResourceHandle(MAKEINTRESOURCE(nIcon), RT_GROUP_ICON);
+        HICON hIcon = (HICON)::LoadImageW(hInst, MAKEINTRESOURCEW(nIcon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR);
+        // A missing icon keeps its place, so that image n stays kind n.
+        if (hIcon == NULL)
+        {
+            bAll = FALSE;
+            pList->Add(::LoadIcon(NULL, IDI_APPLICATION));
+            continue;
+        }
+        pList->Add(hIcon);
+        ::DestroyIcon(hIcon);
+    }
+    m_pSmallIconList = pList;
+    return bAll;
+}
+
+void CQuovexApp::DeleteSmallIconList()
+{
+    delete m_pSmallIconList;
+    m_pSmallIconList = NULL;
 }

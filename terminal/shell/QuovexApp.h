@@ -8,6 +8,8 @@
 #include "String.h"
 #include "WinApp.h"
 
+class CImageList;
+
 class CCoordinator;
 
 // Names fixed by the program.
@@ -67,6 +69,14 @@ public:
 
     // The instance mutex (kept to the end of the process).
     HANDLE m_hInstanceMutex;
+
+    // The small icons of the formula kinds (image n = kind n), made at the
+    // start from the language library's icons; the formula manager's list
+    // borrows them. NULL before CreateSmallIconList and after the exit.
+    CImageList* GetSmallIconList() { return m_pSmallIconList; }
+    BOOL CreateSmallIconList();
+    void DeleteSmallIconList();
+    CImageList* m_pSmallIconList;
 
     DECLARE_MESSAGE_MAP()
 protected:

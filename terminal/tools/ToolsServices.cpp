@@ -2,6 +2,7 @@
 
 #include "AlarmManager.h"
 #include "AnalysisMgr.h"
+#include "FormulaManageDlg.h"
 #include "GlobalHooks.h"
 #include "NeighbourServices.h"
 #include "SelectIds.h"
@@ -73,6 +74,13 @@ void SendSelectRequest(const CWordArray& arGoods, CPtrArray& arFormulas, CWnd* p
     arCopy.Copy(arGoods);
     g_pStockSelectRequester->SendSelectRequest(&arCopy, NULL, NULL, &arFormulas, NULL, NULL, 0, NULL, NULL, pResultWnd);
 }
+// The frame's command 50004: the formula manager on the indicators, modal,
+// without a parent.
+void RunFormulaManageDialog()
+{
+    CFormulaManageDlg dlg(IDD_FORMULA_MANAGE, FORMULA_KIND_INDICATOR, NULL);
+    dlg.DoModal();
+}
 } // namespace
 
 CWnd* Gf_CreateStockSelectDialog(CWnd* pParent)
@@ -104,6 +112,7 @@ void Gf_DeleteStockSelectDialog()
 void Gf_InstallToolsServices()
 {
     g_NeighbourServices.pfnCreateStockSelectDialog = Gf_CreateStockSelectDialog;
+    g_NeighbourServices.pfnRunFormulaManageDialog = RunFormulaManageDialog;
     g_GlobalObjectHooks.pfnCreateStockSelectRequester = CreateStockSelectRequester;
     g_GlobalObjectHooks.pfnDeleteStockSelectRequester = DeleteStockSelectRequester;
     g_NeighbourServices.pfnSendSelectRequest = SendSelectRequest;

@@ -11,7 +11,8 @@ class CWnd;
 // stock-selection requester made after the formula store into
 // g_pStockSelectRequester and deleted at the exit, and the frame's selection
 // request (pfnSendSelectRequest); the stock selection dialog's maker
-// (pfnCreateStockSelectDialog).
+// (pfnCreateStockSelectDialog); the frame's formula manager
+// (pfnRunFormulaManageDialog).
 void Gf_InstallToolsServices();
 
 // The stock selection dialog of the frame's command 50003: made into

@@ -1,5 +1,6 @@
 // The server's formula (request 107/1): the reply read within its length,
 // and the exchange with the information-server simulator.
+#include "FormulaSimLink.h"
 #include "FormulaStoreSupport.h"
 
 #include "GuardPage.h"
@@ -113,28 +114,17 @@ TEST(FormulaReplyTest, MalformedRepliesGiveZero)
     EXPECT_EQ(0, ReadGuarded(shortLength, record));
 }
 
-class FormulaFetchTest : public FormulaStoreTest
+class FormulaFetchTest : public FormulaStoreTest, protected FormulaSimLink
 {
 protected:
-    outsidetest::InfoSimulator m_sim;
-    CNetRequestManager m_requests;
-    CNetRequestManager* m_pOldRequests = nullptr;
-
     void SetUp() override
     {
         FormulaStoreTest::SetUp();
-        WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
-        m_sim.Start("--rate 0");
-        m_requests.SetServerPara("127.0.0.1", m_sim.Port(), m_sim.PushPort());
-        m_requests.SetPath("C:\\Quovex\\CFG\\formulas\\", "");
-        m_pOldRequests = GpKelvora;
-        GpKelvora = &m_requests;
+        StartSimLink("C:\\Quovex\\CFG\\formulas\\");
     }
     void TearDown() override
     {
-        GpKelvora = m_pOldRequests;
-        WSACleanup();
+        StopSimLink();
         FormulaStoreTest::TearDown();
     }
 };
