@@ -50,11 +50,13 @@ using testsupport::PumpFor;
 
 // The window goes by itself within dwWaitMs, not before dwAtLeastMs since
 // dwStart. The close is watched as it happens: a busy machine can only make it
-// seen later, never earlier.
+// seen later, never earlier. The tick count and the timer run on clocks of
+// their own: one tick (16 ms) either way is the same moment.
 void ExpectClosesByItself(HWND hWnd, DWORD dwStart, DWORD dwWaitMs, DWORD dwAtLeastMs)
 {
+    const DWORD TICK_MS = 16;
     EXPECT_TRUE(tradetest::PumpUntil([hWnd] { return !IsWindow(hWnd); }, dwWaitMs)) << "still open";
-    EXPECT_GE(GetTickCount() - dwStart, dwAtLeastMs) << "closed too early";
+    EXPECT_GE(GetTickCount() - dwStart + TICK_MS, dwAtLeastMs) << "closed too early";
 }
 
 // The notice window reads its time from the framework's profile: point that
