@@ -32,11 +32,13 @@ __time64_t SessionStart(WORD wOpen, __time64_t time)
     return start;
 }
 
+// Whether a time lies in the Beijing minute hhmm of its day (only the time of
+// day is needed: no date is worked out, this runs for every bar combined).
 BOOL IsAtHhmm(__time64_t time, WORD wHhmm)
 {
-    BEIJING_TIME_FIELDS fields;
-    Gf_SplitBeijingTime(time, fields);
-    return fields.nHour == wHhmm / 100 && fields.nMinute == wHhmm % 100;
+    const LONGLONG local = LONGLONG(time) + BEIJING_ZONE_SECONDS;
+    const LONGLONG nSeconds = local - FloorDiv(local, SECONDS_PER_DAY) * SECONDS_PER_DAY;
+    return nSeconds / 3600 == wHhmm / 100 && nSeconds / 60 % 60 == wHhmm % 100;
 }
 }
 
