@@ -140,7 +140,11 @@ protected:
         m_prices.reset();
         PriTableFixture::TearDown();
     }
-    void UseGoods(BYTE byExchange, BYTE byStock) { m_prices.reset(new CDealPrices(byExchange, byStock)); }
+    void UseGoods(BYTE byExchange, BYTE byStock)
+    {
+        m_prices.reset(); // the previous one puts its predecessor back first
+        m_prices.reset(new CDealPrices(byExchange, byStock));
+    }
     template <class Table> Table* AddTable()
     {
         Table* pTable = new Table(m_rcTable, m_pPane);
@@ -290,13 +294,20 @@ TEST_F(PriceTablesTest, DealRowTextsAndZones)
         EXPECT_TRUE(Has(texts, "120.50")) << "the price";
         EXPECT_TRUE(Has(texts, "43")) << "the open interest";
         EXPECT_TRUE(Has(texts, "120.00")) << "the settlement price scaled by the decimals";
-        EXPECT_TRUE(Has(texts, "4")) << "opening";
-        EXPECT_TRUE(Has(texts, "1")) << "closing";
-        EXPECT_TRUE(Has(texts, "多头平") || Has(texts, "空头开")) << "the kind";
-        EXPECT_TRUE(Has(texts, "空头开"));
         const testsupport::DrawnItem* pPrice = recorder.FindText("120.50");
         ASSERT_NE(pPrice, nullptr);
         EXPECT_EQ(m_pPane->m_crRise, pPrice->crText) << "rose against the previous deal";
+        // The columns beyond the pane's width, scrolled into view.
+        pTable->m_wFirstColumn = 5;
+        CDrawingRecorder right;
+        Record(pTable, right);
+        const std::vector<std::string> rightTexts = right.Texts();
+        EXPECT_TRUE(Has(rightTexts, "3")) << "the open interest change";
+        EXPECT_TRUE(Has(rightTexts, "4")) << "opening";
+        EXPECT_TRUE(Has(rightTexts, "1")) << "closing";
+        EXPECT_TRUE(Has(rightTexts, "空头开")) << "the kind of a selling deal opening more than closing";
+        EXPECT_FALSE(Has(rightTexts, "120.50")) << "scrolled out";
+        pTable->m_wFirstColumn = 0;
     }
     AfxResetClockRequests();
 }
@@ -345,29 +356,27 @@ TEST_F(PriceTablesTest, PagingLoadsOlderDeals)
     pTable->m_nFirstRow = -20;
     pTable->m_wShownRows = 20;
 
-    EXPECT_TRUE(pTable->OnKeyDown(VK_PRIOR, 1, 0));
-    EXPECT_EQ(-29, pTable->m_nFirstRow) << "held to the oldest row";
-    EXPECT_EQ(0, pTable->cache.nFetches) << "still within the store";
-    EXPECT_TRUE(pTable->OnKeyDown(VK_PRIOR, 1, 0));
-    EXPECT_EQ(1, pTable->cache.nFetches) << "loaded older deals";
-    EXPECT_EQ(59, pTable->GetRowCount()) << "the store rebuilt from the 60 ticks held";
-    EXPECT_EQ(-49, pTable->m_nFirstRow);
-    EXPECT_EQ(20, pTable->m_wShownRows);
-
-    EXPECT_TRUE(pTable->OnKeyDown(VK_HOME, 1, 0));
-    EXPECT_EQ(-59, pTable->m_nFirstRow);
-    EXPECT_TRUE(pTable->OnKeyDown(VK_UP, 1, 0));
-    EXPECT_EQ(2, pTable->cache.nFetches) << "the up arrow at the oldest row loads 30 more";
-    EXPECT_EQ(89, pTable->GetRowCount());
-    EXPECT_EQ(-60, pTable->m_nFirstRow);
-    EXPECT_TRUE(pTable->OnKeyDown(VK_DOWN, 1, 0));
-    EXPECT_EQ(-59, pTable->m_nFirstRow);
-    EXPECT_TRUE(pTable->OnKeyDown(VK_NEXT, 1, 0));
-    EXPECT_EQ(-40, pTable->m_nFirstRow);
-    EXPECT_TRUE(pTable->OnKeyDown(VK_END, 1, 0));
-    EXPECT_EQ(-20, pTable->m_nFirstRow);
-    EXPECT_TRUE(pTable->OnKeyDown(VK_NEXT, 1, 0));
-    EXPECT_EQ(-20, pTable->m_nFirstRow) << "already at the newest page";
+    // An incomplete entry: page up past the oldest row loads older deals at once.
+    struct Step
+    {
+        UINT nKey;
+        int nFirst, nRows, nFetches;
+    } const steps[] = {
+        {VK_PRIOR, -40, 58, 1},  {VK_PRIOR, -60, 87, 2},   {VK_PRIOR, -80, 87, 2},   {VK_PRIOR, -100, 100, 3},
+        {VK_PRIOR, -100, 100, 3}, {VK_HOME, -100, 100, 3}, {VK_UP, -100, 100, 3},    {VK_DOWN, -99, 100, 3},
+        {VK_NEXT, -80, 100, 3},  {VK_END, -20, 100, 3},    {VK_NEXT, -20, 100, 3},   {VK_UP, -21, 100, 3},
+        {VK_DOWN, -20, 100, 3},
+    };
+    int nStep = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(nStep++);
+        EXPECT_TRUE(pTable->OnKeyDown(step.nKey, 1, 0));
+        EXPECT_EQ(step.nFirst, pTable->m_nFirstRow);
+        EXPECT_EQ(20, pTable->m_wShownRows);
+        EXPECT_EQ(step.nRows, pTable->GetRowCount()) << "the store rebuilt from every tick held";
+        EXPECT_EQ(step.nFetches, pTable->cache.nFetches);
+    }
     EXPECT_FALSE(pTable->OnKeyDown('A', 1, 0));
 
     // The rows drawn are those of the page: the newest deal is the last row.
@@ -383,6 +392,11 @@ TEST_F(PriceTablesTest, PagingLoadsOlderDeals)
     EXPECT_TRUE(pTable->OnKeyDown(VK_PRIOR, 1, 0));
     EXPECT_EQ(nFetches, pTable->cache.nFetches);
     EXPECT_EQ(-pTable->GetRowCount(), pTable->m_nFirstRow);
+
+    // A complete entry of 30 ticks: the first tick has a row too.
+    pTable->cache.nHeld = 30;
+    pTable->LoadTicks(GOODS);
+    EXPECT_EQ(30, pTable->GetRowCount());
 }
 
 // With every column right of the first hidden, a step right empties header
@@ -470,6 +484,8 @@ TEST_F(PriceTablesTest, RefusedColumnSaveKeepsTheOldFile)
     const CString strWork = Gf_WorkFilePath(strPath.c_str());
     ASSERT_TRUE(::CreateDirectoryA(strWork, NULL));
     CTimePriVolTable table(m_rcTable, m_pPane);
+    for (int i = 0; i < TABLE_COLUMN_COUNT; i++)
+        memset(&table.m_aColumns[i], 0, sizeof(TableColumn) - 4), table.m_aColumns[i].bVisible = 1;
     EXPECT_FALSE(table.WriteColumnFile());
     EXPECT_EQ(old, ReadBytes(strPath));
     ::RemoveDirectoryA(strWork);
@@ -505,13 +521,22 @@ TEST_F(PriceTablesTest, HistoryColumnsAndRowTexts)
         CDrawingRecorder recorder;
         Record(pTable, recorder);
         const std::vector<std::string> texts = recorder.Texts();
-        for (const std::string& strCaption : c.captions)
-            EXPECT_TRUE(Has(texts, strCaption)) << strCaption;
-        EXPECT_FALSE(Has(texts, c.pszAbsent));
+        for (size_t i = 0; i < 5; i++)
+            EXPECT_TRUE(Has(texts, c.captions[i])) << c.captions[i];
         EXPECT_EQ(c.byStock ? 8 : 9, pTable->m_wColumnCount);
         EXPECT_TRUE(Has(texts, "123.45")) << "the open without its sign";
         EXPECT_TRUE(Has(texts, "-120.00")) << "the high keeps its sign";
-        EXPECT_EQ(c.byStock == 0, Has(texts, "43.21")) << "the settlement price of futures";
+        // The columns right of the pane's width, scrolled into view.
+        pTable->m_wFirstColumn = 5;
+        CDrawingRecorder right;
+        Record(pTable, right);
+        const std::vector<std::string> rightTexts = right.Texts();
+        for (size_t i = 5; i < c.captions.size(); i++)
+            EXPECT_TRUE(Has(rightTexts, c.captions[i])) << c.captions[i];
+        EXPECT_FALSE(Has(rightTexts, c.pszAbsent));
+        EXPECT_TRUE(Has(rightTexts, "1004")) << "the volume";
+        EXPECT_EQ(c.byStock == 0, Has(rightTexts, "43.21")) << "the settlement price of futures";
+        pTable->m_wFirstColumn = 0;
         const testsupport::DrawnItem* pGrey = recorder.FindText("777.77");
         ASSERT_NE(pGrey, nullptr);
         EXPECT_EQ(0x808080u, pGrey->crText);
@@ -563,7 +588,9 @@ TEST_F(PriceTablesTest, HistoryNewBars)
     // Back one page: a new bar leaves the view alone.
     Record(pTable, recorder);
     EXPECT_TRUE(pTable->OnKeyDown(VK_END, 1, 0));
+    EXPECT_EQ(-nRows, pTable->m_nFirstRow);
     EXPECT_TRUE(pTable->OnKeyDown(VK_PRIOR, 1, 0));
+    EXPECT_EQ(-2 * nRows, pTable->m_nFirstRow);
     const int nFirst = pTable->m_nFirstRow;
     const int nShown = pTable->m_wShownRows;
     EXPECT_TRUE(pTable->OnRealTimeData(13, nullptr, GOODS));
@@ -618,8 +645,9 @@ TEST_F(PriceTablesTest, HistoryChangedBarRepaintsItsBand)
     const std::vector<COLORREF> after = Capture();
     // The band of the newest row in device rows (y downwards from the top).
     const int nStep = abs(pTable->m_nTextHeight) + pTable->m_wRowGap;
-    const int nBandTop = kClientHeight - (pTable->m_rectPlot.top - 5 - 4 * nStep);
-    const int nBandBottom = kClientHeight - (pTable->m_rectPlot.top - 5 - 5 * nStep);
+    // Row 4 (the fifth) stands at top - 5 - 5 steps and fills one step below it.
+    const int nBandTop = kClientHeight - (pTable->m_rectPlot.top - 5 - 5 * nStep) - 1;
+    const int nBandBottom = kClientHeight - (pTable->m_rectPlot.top - 5 - 6 * nStep) + 1;
     int nChangedInside = 0, nChangedOutside = 0;
     for (int y = 0; y < kClientHeight; y++)
         for (int x = 0; x < kClientWidth; x++)
