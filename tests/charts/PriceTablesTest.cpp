@@ -847,3 +847,83 @@ TEST(CaptionFontDialog, CaptionKeptWithin79Bytes)
     EXPECT_EQ(78u, strlen(dlg.GetCaption()));
     EXPECT_EQ(&lf, dlg.m_cf.lpLogFont) << "the chosen font lands in the caller's description";
 }
+
+// A pane layout holding both tables loads them by their run-time classes and
+// with their settings, and no dialog stops the load.
+TEST_F(PriceTablesTest, LayoutWithTheTablesLoadsWithoutADialog)
+{
+    UseGoods(12, 0);
+    AddTable<CTimePriVolTable>();
+    CHistoryDataTable* pHistory = AddTable<CHistoryDataTable>();
+    pHistory->m_crText = RGB(40, 50, 60);
+    ASSERT_TRUE(m_pPane->SerializeToFile(FALSE, "Tables.gra", FALSE));
+    for (INT_PTR i = 0; i < m_pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)m_pPane->m_arGraphs[i];
+    m_pPane->m_arGraphs.RemoveAll();
+    m_recorder.m_dialogs.clear();
+    ASSERT_TRUE(m_pPane->SerializeToFile(TRUE, "Tables.gra", TRUE));
+    EXPECT_TRUE(m_recorder.m_dialogs.empty()) << "a layout load opens no font dialog";
+    ASSERT_EQ(2, m_pPane->GetGraphCount());
+    CTimePriVolTable* pDeals = DYNAMIC_DOWNCAST(CTimePriVolTable, m_pPane->GetGraph(0));
+    ASSERT_NE(pDeals, nullptr);
+    EXPECT_EQ(GRAPH_TIME_PRICE_VOLUME_TABLE, pDeals->m_wGraphType);
+    EXPECT_EQ(1, pDeals->m_bReload) << "the first draw builds the store";
+    CHistoryDataTable* pLoaded = DYNAMIC_DOWNCAST(CHistoryDataTable, m_pPane->GetGraph(1));
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(RGB(40, 50, 60), pLoaded->m_crText);
+}
+
+// Live deals of the pane's goods: a row drawn below while the page has room,
+// the closing deal with its marker, then nothing until the first deal of a new day.
+TEST_F(PriceTablesTest, LiveDeals)
+{
+    UseGoods(50, 0); // futures of an exchange without a session-end check
+    CTestDealTable* pTable = AddTable<CTestDealTable>();
+    pTable->cache.records = {Tick(1709483400, 1000, 100, 40)};
+    pTable->cache.nHeld = 1;
+    CDrawingRecorder recorder;
+    Record(pTable, recorder);
+    ASSERT_EQ(1, pTable->GetRowCount());
+    ASSERT_EQ(1, pTable->m_wShownRows);
+    ASSERT_GT(pTable->m_wRowsPerPage, 3);
+    CGoodsPriceItem& price = m_prices->m_item.m_PriceItem;
+    auto Trade = [&](int nPrice, int nVolume, int nInterest, BYTE byFlags)
+    {
+        price.m_nLastPrices[0] = price.m_Tick.m_nPrice;
+        price.m_nPrevVolume = price.m_Tick.m_nVolume;
+        price.m_nPrevAmount = price.m_Tick.m_nAmount;
+        price.m_Tick = Tick(price.m_Tick.m_time + 60, nPrice, nVolume, nInterest, byFlags);
+        m_prices->m_item.m_byChangeCode = PRICE_CHANGE_FULLTICK;
+        return pTable->OnRealTimeData(13, nullptr, GOODS);
+    };
+    price.m_Tick = Tick(1709483400, 1000, 100, 40);
+    EXPECT_TRUE(Trade(1010, 105, 43, 0));
+    EXPECT_EQ(2, pTable->GetRowCount());
+    EXPECT_EQ(2, pTable->m_wShownRows);
+    EXPECT_EQ(-2, pTable->m_nFirstRow);
+    TickRow row;
+    ASSERT_TRUE(pTable->GetRow(1, &row));
+    EXPECT_EQ(5u, row.dwVolume);
+    EXPECT_EQ(4, row.nOpen);
+    EXPECT_EQ(2, row.nDirection);
+
+    m_prices->m_item.m_byChangeCode = 6; // not a deal
+    EXPECT_FALSE(pTable->OnRealTimeData(13, nullptr, GOODS));
+    EXPECT_FALSE(pTable->OnRealTimeData(13, nullptr, GOODS + 1));
+
+    EXPECT_TRUE(Trade(1005, 110, 43, TICK_FLAG_CLOSED));
+    EXPECT_EQ(4, pTable->GetRowCount()) << "the deal and its closing marker";
+    EXPECT_EQ(4, pTable->m_wShownRows);
+    EXPECT_FALSE(Trade(1005, 120, 43, 0)) << "the market is closed";
+    EXPECT_EQ(4, pTable->GetRowCount());
+    EXPECT_TRUE(Trade(1020, 30, 50, TICK_FLAG_MERGE)) << "the first deal of a new day";
+    EXPECT_EQ(5, pTable->GetRowCount());
+
+    // A full page at the newest keeps two thirds of a page of the newest rows.
+    pTable->m_wShownRows = pTable->m_wRowsPerPage;
+    pTable->m_nFirstRow = -(int)pTable->m_wRowsPerPage;
+    EXPECT_TRUE(Trade(1021, 40, 52, 0));
+    EXPECT_EQ(pTable->m_wRowsPerPage * 2 / 3, pTable->m_wShownRows);
+    EXPECT_EQ(-(int)pTable->m_wShownRows, pTable->m_nFirstRow);
+    EXPECT_TRUE(pTable->OnRealTimeData(80, nullptr, GOODS)) << "a market clear with an item";
+}
