@@ -88,22 +88,12 @@ void CHistoryDataTable::LoadPaneSettings()
 
 void CHistoryDataTable::SetupColumns(CDC* pDC)
 {
-    CGoodsPriceExItem* pItem = m_pPane != NULL ? m_pPane->GetPriceItem() : NULL;
-    if (pItem == NULL || pItem->m_pGoods == NULL)
+    if (!TakeGoodsFigures())
         return;
-    m_byStockFlag = pItem->m_pGoods->m_byStockFlag;
-    m_byDecimals = pItem->m_PriceItem.m_byDecimals;
-    m_byPriceUnit = pItem->m_PriceItem.m_byPriceUnit;
     m_wColumnCount = m_byStockFlag != 0 ? 8 : 9;
     for (int i = 0; i < m_wColumnCount; i++)
-    {
-        const char* pszCaption = HISTORY_COLUMNS[i].pszCaption;
-        if (i == 7 && m_byStockFlag == 0)
-            pszCaption = "总持仓";
-        memset(m_aColumns[i].szCaption, 0, sizeof(m_aColumns[i].szCaption));
-        strncpy(m_aColumns[i].szCaption, pszCaption, sizeof(m_aColumns[i].szCaption) - 1);
-        m_aColumns[i].wChars = HISTORY_COLUMNS[i].wChars;
-    }
+        SetColumn(i, i == 7 && m_byStockFlag == 0 ? "总持仓" : HISTORY_COLUMNS[i].pszCaption,
+                  HISTORY_COLUMNS[i].wChars);
     MeasureColumns(pDC);
 }
 
@@ -118,18 +108,11 @@ void CHistoryDataTable::Draw(CDC* pDC, int nFlag)
 
 void CHistoryDataTable::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
-    SetupColumns(pDC);
-    DrawHeader(pDC);
-    CalcRowsPerPage();
-    if (m_wRowsPerPage == 0)
-        return;
     int nEnd = -1;
-    WORD wCount = m_wRowsPerPage;
-    if (m_nFirstRow != 0 || m_wShownRows != 0)
-    {
-        nEnd = m_nFirstRow - 1 + m_wShownRows;
-        wCount = m_wShownRows;
-    }
+    int nCount = 0;
+    if (!PreparePage(pDC, &nEnd, &nCount))
+        return;
+    WORD wCount = (WORD)nCount;
     const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nEnd, &wCount);
     if (pRecords == NULL || wCount == 0)
         return;
@@ -158,18 +141,10 @@ void CHistoryDataTable::DrawRecordRow(CDC* pDC, const CPeriodRecord* pRecord, WO
     arTexts[7] = szText;
     if (m_byStockFlag == 0)
         arTexts[8] = Gf_ScaledIntToString(pRecord->m_nSettlePrice, m_byDecimals, m_byPriceUnit, TRUE);
-    for (int i = 0; i < TABLE_COLUMN_COUNT; i++)
-        if (arTexts[i].GetLength() > 11)
-            arTexts[i] = arTexts[i].Left(Gf_GbkCut(arTexts[i], arTexts[i].GetLength(), 11));
-
     COLORREF crText = pRecord->m_byInvalid != 0 ? HISTORY_NO_DATA_TEXT : m_crText;
     if (pDC->IsPrinting())
         crText = 0;
-    CFont* pOld = pDC->SelectObject(&m_pPane->m_fontTimePriVolTable);
-    const COLORREF crOld = pDC->SetTextColor(crText);
-    DrawCells(pDC, m_rectPlot.top - 5 - (wRow + 1) * RowStep(), arTexts, m_wColumnCount);
-    pDC->SetTextColor(crOld);
-    pDC->SelectObject(pOld);
+    DrawRowTexts(pDC, arTexts, m_wColumnCount, crText, wRow);
 }
 
 void CHistoryDataTable::DrawNewestOnPane(const CPeriodRecord* pRecord, WORD wRow, BOOL bFill)

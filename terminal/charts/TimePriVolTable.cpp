@@ -435,22 +435,32 @@ void CTimePriVolTable::Draw(CDC* pDC, int nFlag)
         DrawPureGraph(&m_rectPlot, pDC);
 }
 
-void CTimePriVolTable::SetupColumns(CDC* pDC)
+BOOL CTimePriVolTable::TakeGoodsFigures()
 {
     CGoodsPriceExItem* pItem = m_pPane != NULL ? m_pPane->GetPriceItem() : NULL;
     if (pItem == NULL || pItem->m_pGoods == NULL)
-        return;
+        return FALSE;
     m_byStockFlag = pItem->m_pGoods->m_byStockFlag;
     m_byDecimals = pItem->m_PriceItem.m_byDecimals;
     m_byPriceUnit = pItem->m_PriceItem.m_byPriceUnit;
+    return TRUE;
+}
+
+void CTimePriVolTable::SetColumn(int nIndex, const char* pszCaption, WORD wChars)
+{
+    memset(m_aColumns[nIndex].szCaption, 0, sizeof(m_aColumns[nIndex].szCaption));
+    strncpy(m_aColumns[nIndex].szCaption, pszCaption, sizeof(m_aColumns[nIndex].szCaption) - 1);
+    m_aColumns[nIndex].wChars = wChars;
+}
+
+void CTimePriVolTable::SetupColumns(CDC* pDC)
+{
+    if (!TakeGoodsFigures())
+        return;
     const ColumnSpec* pSpecs = m_byStockFlag != 0 ? STOCK_COLUMNS : FUTURES_COLUMNS;
     m_wColumnCount = m_byStockFlag != 0 ? 7 : 10;
     for (int i = 0; i < m_wColumnCount; i++)
-    {
-        memset(m_aColumns[i].szCaption, 0, sizeof(m_aColumns[i].szCaption));
-        strncpy(m_aColumns[i].szCaption, pSpecs[i].pszCaption, sizeof(m_aColumns[i].szCaption) - 1);
-        m_aColumns[i].wChars = pSpecs[i].wChars;
-    }
+        SetColumn(i, pSpecs[i].pszCaption, pSpecs[i].wChars);
     MeasureColumns(pDC);
 }
 
@@ -528,20 +538,29 @@ void CTimePriVolTable::DrawHeader(CDC* pDC)
     pDC->SelectObject(pOld);
 }
 
-void CTimePriVolTable::DrawPureGraph(CRect* pRect, CDC* pDC)
+BOOL CTimePriVolTable::PreparePage(CDC* pDC, int* pnEnd, int* pnCount)
 {
     SetupColumns(pDC);
     DrawHeader(pDC);
     CalcRowsPerPage();
     if (m_wRowsPerPage == 0)
-        return;
-    int nEnd = -1;
-    int nCount = m_wRowsPerPage;
+        return FALSE;
+    *pnEnd = -1;
+    *pnCount = m_wRowsPerPage;
     if (m_nFirstRow != 0 || m_wShownRows != 0)
     {
-        nEnd = m_nFirstRow - 1 + m_wShownRows;
-        nCount = m_wShownRows;
+        *pnEnd = m_nFirstRow - 1 + m_wShownRows;
+        *pnCount = m_wShownRows;
     }
+    return TRUE;
+}
+
+void CTimePriVolTable::DrawPureGraph(CRect* pRect, CDC* pDC)
+{
+    int nEnd = -1;
+    int nCount = 0;
+    if (!PreparePage(pDC, &nEnd, &nCount))
+        return;
     const int nRows = GetRowCount();
     if (nRows == 0 || nCount <= 0)
         return;
@@ -621,18 +640,23 @@ void CTimePriVolTable::DrawTickRow(CDC* pDC, const TickRow* pRow, WORD wRow)
     if (pRow->m_byFlags & TICK_ROW_CLOSING_MARK)
         for (int i = 3; i < TABLE_COLUMN_COUNT; i++)
             arTexts[i] = "------";
-    for (int i = 0; i < TABLE_COLUMN_COUNT; i++)
-        if (arTexts[i].GetLength() > 11)
-            arTexts[i] = arTexts[i].Left(Gf_GbkCut(arTexts[i], arTexts[i].GetLength(), 11));
-
     COLORREF crText = GREY_TEXT;
     if (pDC->IsPrinting())
         crText = 0;
     else if (pRow->m_bySkip == 0)
         crText = pRow->nDirection == 2 ? m_crUp : (pRow->nDirection == 1 ? m_crFlat : m_crDown);
+    DrawRowTexts(pDC, arTexts, TABLE_COLUMN_COUNT, crText, wRow);
+}
+
+void CTimePriVolTable::DrawRowTexts(CDC* pDC, CString* pTexts, int nCount, COLORREF crText, WORD wRow)
+{
+    // A cell shows at most 11 characters.
+    for (int i = 0; i < nCount; i++)
+        if (pTexts[i].GetLength() > 11)
+            pTexts[i] = pTexts[i].Left(Gf_GbkCut(pTexts[i], pTexts[i].GetLength(), 11));
     CFont* pOld = pDC->SelectObject(&m_pPane->m_fontTimePriVolTable);
     const COLORREF crOld = pDC->SetTextColor(crText);
-    DrawCells(pDC, m_rectPlot.top - 5 - (wRow + 1) * RowStep(), arTexts, TABLE_COLUMN_COUNT);
+    DrawCells(pDC, m_rectPlot.top - 5 - (wRow + 1) * RowStep(), pTexts, nCount);
     pDC->SetTextColor(crOld);
     pDC->SelectObject(pOld);
 }

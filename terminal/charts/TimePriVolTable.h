@@ -166,6 +166,14 @@ protected:
     // effects and that text colour. After OK the pane's font is made anew
     // from the choice (and *pcrText set) and the pane invalidated: TRUE.
     BOOL RunFontDialog(LPCSTR lpszCaption, COLORREF* pcrText);
+    // Columns, header and rows per page; the page's last row and row count.
+    // FALSE when no row fits.
+    BOOL PreparePage(CDC* pDC, int* pnEnd, int* pnCount);
+    // Stock flag, decimals and price unit of the pane's goods; FALSE without its item.
+    BOOL TakeGoodsFigures();
+    void SetColumn(int nIndex, const char* pszCaption, WORD wChars);
+    // One row's cell texts (cut to 11 characters) in the table font and the colour.
+    void DrawRowTexts(CDC* pDC, CString* pTexts, int nCount, COLORREF crText, WORD wRow);
     // Frame, plotting rectangle and period title; FALSE below 15 units of height.
     BOOL DrawTableFrame(CDC* pDC);
     // Widths of the set's columns and the text height in the table font.

@@ -25,33 +25,6 @@ namespace
 {
 const WORD GOODS = 7;
 
-// The price manager of the test: the pane's goods with its record.
-class CDealPrices : public CGoodsPriceManager
-{
-public:
-    CDealPrices(BYTE byExchange, BYTE byStock) : m_pOld(GpGoodsPriceManager)
-    {
-        GpGoodsPriceManager = this;
-        m_goods.m_wGoodsId = GOODS;
-        m_goods.m_byExchange = byExchange;
-        m_goods.m_byStockFlag = byStock;
-        m_item.m_PriceItem.m_wGoodsId = GOODS;
-        m_item.m_PriceItem.m_byDecimals = 2;
-        m_item.m_PriceItem.m_byPriceUnit = 10;
-        m_item.m_pGoods = &m_goods;
-    }
-    ~CDealPrices() override { GpGoodsPriceManager = m_pOld; }
-    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
-    {
-        return wGoodsId == m_goods.m_wGoodsId ? &m_item : NULL;
-    }
-    CGoodsMainInfo m_goods;
-    CGoodsPriceExItem m_item;
-
-private:
-    CGoodsPriceManager* m_pOld;
-};
-
 CTickRecord Tick(INT32 nTime, int nPrice, int nVolume, int nAmount, BYTE byFlags = 0, BYTE bySkip = 0)
 {
     CTickRecord tick;
@@ -127,7 +100,7 @@ public:
 class PriceTablesTest : public PriTableFixture
 {
 protected:
-    std::unique_ptr<CDealPrices> m_prices;
+    std::unique_ptr<CTestPrices> m_prices;
     const CRect m_rcTable = CRect(0, kClientHeight, kClientWidth, 0);
 
     void SetUp() override
@@ -143,7 +116,9 @@ protected:
     void UseGoods(BYTE byExchange, BYTE byStock)
     {
         m_prices.reset(); // the previous one puts its predecessor back first
-        m_prices.reset(new CDealPrices(byExchange, byStock));
+        m_prices.reset(new CTestPrices(GOODS, byExchange, byStock));
+        m_prices->m_item.m_PriceItem.m_byDecimals = 2;
+        m_prices->m_item.m_PriceItem.m_byPriceUnit = 10;
     }
     template <class Table> Table* AddTable()
     {
