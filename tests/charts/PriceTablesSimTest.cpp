@@ -23,6 +23,7 @@ protected:
     outsidetest::InfoSimulator m_sim;
     std::unique_ptr<CNetRequestManager> m_pRequests;
     WORD m_wStock = 0;
+    WORD m_wFutures = 0;
 
     void SetUp() override
     {
@@ -30,7 +31,12 @@ protected:
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         m_sim.Start("--now " + std::to_string(SIM_NOW) + " --seed 7");
-        ASSERT_FALSE(TakeSimTables(m_sim).empty());
+        const std::vector<CGoodsMainInfo> goods = TakeSimTables(m_sim);
+        ASSERT_FALSE(goods.empty());
+        for (const CGoodsMainInfo& info : goods)
+            if (m_wFutures == 0 && info.m_byStockFlag == 0 && GpExchangeManager->IsFutures(info.m_byExchange))
+                m_wFutures = info.m_wGoodsId;
+        ASSERT_NE(0, m_wFutures);
         const std::string strFound = m_sim.Control("find 600000");
         ASSERT_EQ(strFound.compare(0, 3, "OK "), 0) << strFound;
         m_wStock = (WORD)atoi(strFound.c_str() + 3);
@@ -63,6 +69,16 @@ protected:
         Release();
         WSACleanup();
         ChartFixture::TearDown();
+    }
+    // The goods' price record as the server has it now, applied as a deal.
+    void TakeQuote(WORD wGoodsId)
+    {
+        const std::string strAnswer = m_sim.Control("quote " + std::to_string(wGoodsId));
+        ASSERT_EQ(0, strAnswer.compare(0, 3, "OK "));
+        const std::vector<BYTE> record = outsidetest::FromHex(strAnswer.substr(3));
+        ASSERT_EQ(sizeof(CGoodsPriceItem), record.size());
+        memcpy(&m_pPrices->Item(wGoodsId).m_PriceItem, record.data(), record.size());
+        m_pPrices->Item(wGoodsId).m_byChangeCode = PRICE_CHANGE_FULLTICK;
     }
     template <class Table> Table* PutTable()
     {
@@ -101,4 +117,50 @@ TEST_F(PriceTablesSim, HistoryTableFillsOnceItsReplyArrives)
         testsupport::PumpFor(20);
     EXPECT_GT(pTable->m_wShownRows, 0) << m_sim.Control("count e 3");
     EXPECT_TRUE(m_pPane->GetPendingHisRequests().empty());
+}
+
+// Pushed trades reach the deal table through the pane as the page hands them
+// over: one row each, a full page cut to two thirds, then rows drawn below;
+// for a stock and a futures goods.
+TEST_F(PriceTablesSim, DealTablesFollowPushedTrades)
+{
+    m_pFrame->ShowWindow(SW_SHOW);
+    for (WORD wGoods : {m_wStock, m_wFutures})
+    {
+        SCOPED_TRACE(wGoods);
+        m_pPane->m_wGoodsId = wGoods;
+        ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+        CTimePriVolTable* pTable = PutTable<CTimePriVolTable>();
+        m_pPane->Invalidate(TRUE);
+        m_pPane->UpdateWindow();
+        const int nRows = pTable->GetRowCount();
+        ASSERT_GT(nRows, 0);
+        // A full page at the newest: the first deal keeps two thirds of a page, the next ones are drawn below.
+        ASSERT_EQ(pTable->m_wRowsPerPage, pTable->m_wShownRows);
+        const int nShown = pTable->m_wRowsPerPage * 2 / 3 + 4;
+        ASSERT_LE(nShown, pTable->m_wRowsPerPage);
+        int nAdded = 0;
+        for (int k = 0; k < 5; k++)
+        {
+            const std::string strAnswer = m_sim.Control("trade * " + std::to_string(wGoods) + " 1 20");
+            ASSERT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
+            const CGoodsPriceItem before = m_pPrices->Item(wGoods).m_PriceItem;
+            ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+            const CGoodsPriceItem& after = m_pPrices->Item(wGoods).m_PriceItem;
+            if ((DWORD)after.m_Tick.m_nVolume > (DWORD)before.m_Tick.m_nVolume)
+                ++nAdded;
+            GpGraphDataMgr->MergeRealTimeData(10, 13, wGoods, -1);
+            m_pPane->m_bMouseReady = 1;
+            m_pPane->OnReceive(13, &wGoods);
+        }
+        EXPECT_GT(nAdded, 0);
+        EXPECT_EQ(nRows + 5, pTable->GetRowCount()) << "a row per deal (volume 0 rows too)";
+        EXPECT_EQ(nShown, pTable->m_wShownRows);
+        EXPECT_EQ(-(int)pTable->m_wShownRows, pTable->m_nFirstRow) << "the page still ends at the newest row";
+        TickRow row;
+        ASSERT_TRUE(pTable->GetRow(pTable->GetRowCount() - 1, &row));
+        EXPECT_EQ(m_pPrices->Item(wGoods).m_PriceItem.m_Tick.m_nPrice, row.m_nPrice);
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pTable;
+    }
 }
