@@ -73,11 +73,7 @@ protected:
     // The goods' price record as the server has it now, applied as a deal.
     void TakeQuote(WORD wGoodsId)
     {
-        const std::string strAnswer = m_sim.Control("quote " + std::to_string(wGoodsId));
-        ASSERT_EQ(0, strAnswer.compare(0, 3, "OK "));
-        const std::vector<BYTE> record = outsidetest::FromHex(strAnswer.substr(3));
-        ASSERT_EQ(sizeof(CGoodsPriceItem), record.size());
-        memcpy(&m_pPrices->Item(wGoodsId).m_PriceItem, record.data(), record.size());
+        ASSERT_NO_FATAL_FAILURE(TakeSimQuote(m_sim, *m_pPrices, wGoodsId));
         m_pPrices->Item(wGoodsId).m_byChangeCode = PRICE_CHANGE_FULLTICK;
     }
     template <class Table> Table* PutTable()
