@@ -27,14 +27,14 @@ const int ROW_SIZE = (int)sizeof(TickRow);
 const int CELL_TEXT_SIZE = 32;
 const COLORREF GREY_TEXT = 0x808080;
 
-struct ColumnSpec
+struct ColumnDefinition
 {
     const char* pszCaption;
     WORD wChars;
 };
-const ColumnSpec STOCK_COLUMNS[] = {{"日 期", 8}, {"时 间", 9}, {"成交价", 9}, {"现量", 8},
+const ColumnDefinition STOCK_COLUMNS[] = {{"日 期", 8}, {"时 间", 9}, {"成交价", 9}, {"现量", 8},
                                     {"金 额", 11}, {"总买量", 7}, {"总卖量", 7}};
-const ColumnSpec FUTURES_COLUMNS[] = {{"日 期", 8}, {"时 间", 9}, {"成交价", 9}, {"现量", 8},   {"总持仓", 7},
+const ColumnDefinition FUTURES_COLUMNS[] = {{"日 期", 8}, {"时 间", 9}, {"成交价", 9}, {"现量", 8},   {"总持仓", 7},
                                       {"结算价", 7}, {"持仓量", 7}, {"开 仓", 7}, {"平 仓", 7}, {"开平仓", 8}};
 
 // The settlement price shown last in a futures row, for rows without one.
@@ -457,10 +457,10 @@ void CTimePriVolTable::SetupColumns(CDC* pDC)
 {
     if (!TakeGoodsFigures())
         return;
-    const ColumnSpec* pSpecs = m_byStockFlag != 0 ? STOCK_COLUMNS : FUTURES_COLUMNS;
+    const ColumnDefinition* pDefinitions = m_byStockFlag != 0 ? STOCK_COLUMNS : FUTURES_COLUMNS;
     m_wColumnCount = m_byStockFlag != 0 ? 7 : 10;
     for (int i = 0; i < m_wColumnCount; i++)
-        SetColumn(i, pSpecs[i].pszCaption, pSpecs[i].wChars);
+        SetColumn(i, pDefinitions[i].pszCaption, pDefinitions[i].wChars);
     MeasureColumns(pDC);
 }
 
