@@ -385,6 +385,11 @@ public:
     int m_nGraphCount;
     int m_nCycleInterval;
     int m_nHoverBar;
+    // Set only while the pane applies the user's edit of its display settings
+    // (EditDisplaySettings sets it around its loop over the graphs): the price
+    // tables open their font dialog then, and only refresh their copies on
+    // every other settings or layout load.
+    BOOL m_bEditingDisplaySettings = FALSE;
 
 protected:
     // The default fonts, style table, colours and options.

@@ -209,7 +209,15 @@ void CGraphPane::OnHisRequestSent(WORD wGoodsId, int nPeriod)
 
 BOOL CGraphPane::IsShownPair(WORD wGoodsId, int nPeriod) const
 {
-    if (nPeriod != m_nPeriod || wGoodsId == 0xFFFF)
+    if (wGoodsId == 0xFFFF)
+        return FALSE;
+    // A graph may read another period than the pane's (the history table reads
+    // one-minute bars while the pane shows ticks).
+    BOOL bShownPeriod = nPeriod == m_nPeriod;
+    for (INT_PTR i = 0; !bShownPeriod && i < m_arGraphs.GetSize(); i++)
+        if (CGraph* pGraph = (CGraph*)m_arGraphs[i])
+            bShownPeriod = pGraph->GetPeriod() == nPeriod;
+    if (!bShownPeriod)
         return FALSE;
     if (wGoodsId == m_wGoodsId)
         return TRUE;
@@ -241,7 +249,13 @@ int CGraphPane::OnRequestResult(int nStatus, int nLength)
             pData->m_bRequestOut = 0;
 
     if (nStored != 0 && IsShownPair(head.first, head.second) && ::IsWindow(GetSafeHwnd()))
+    {
+        // As for a reload notice: the tables build their rows again from the cache.
+        m_bReloadData = 1;
         Invalidate(TRUE);
+        UpdateWindow();
+        m_bReloadData = 0;
+    }
     return m_nReplyLength == 0 ? 100 : nBase;
 }
 

@@ -20,31 +20,6 @@ namespace
 {
 const COLORREF BACK = RGB(0, 0, 128);
 
-// The price manager of the test: one goods with its record.
-class CTestPrices : public CGoodsPriceManager
-{
-public:
-    CTestPrices(WORD wGoodsId, BYTE byExchange, BYTE byStock) : m_pOld(GpGoodsPriceManager)
-    {
-        GpGoodsPriceManager = this;
-        m_goods.m_wGoodsId = wGoodsId;
-        m_goods.m_byExchange = byExchange;
-        m_goods.m_byStockFlag = byStock;
-        m_item.m_PriceItem.m_wGoodsId = wGoodsId;
-        m_item.m_pGoods = &m_goods;
-    }
-    ~CTestPrices() override { GpGoodsPriceManager = m_pOld; }
-    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
-    {
-        return wGoodsId == m_goods.m_wGoodsId ? &m_item : NULL;
-    }
-    CGoodsMainInfo m_goods;
-    CGoodsPriceExItem m_item;
-
-private:
-    CGoodsPriceManager* m_pOld;
-};
-
 class CTestLayoutDlg : public CPriTableLayoutDlg
 {
 public:

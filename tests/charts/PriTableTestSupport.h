@@ -7,6 +7,10 @@
 #include "UserDirScope.h"
 #include "WholeFile.h"
 
+#include "DataManagers.h"
+#include "GoodsPriceExItem.h"
+#include "GoodsPriceManager.h"
+
 #include <stdio.h>
 
 #include <string>
@@ -14,6 +18,31 @@
 
 namespace pritabletest
 {
+// The price manager of the test: one goods with its record.
+class CTestPrices : public CGoodsPriceManager
+{
+public:
+    CTestPrices(WORD wGoodsId, BYTE byExchange, BYTE byStock) : m_pOld(GpGoodsPriceManager)
+    {
+        GpGoodsPriceManager = this;
+        m_goods.m_wGoodsId = wGoodsId;
+        m_goods.m_byExchange = byExchange;
+        m_goods.m_byStockFlag = byStock;
+        m_item.m_PriceItem.m_wGoodsId = wGoodsId;
+        m_item.m_pGoods = &m_goods;
+    }
+    ~CTestPrices() override { GpGoodsPriceManager = m_pOld; }
+    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
+    {
+        return wGoodsId == m_goods.m_wGoodsId ? &m_item : NULL;
+    }
+    CGoodsMainInfo m_goods;
+    CGoodsPriceExItem m_item;
+
+private:
+    CGoodsPriceManager* m_pOld;
+};
+
 // The item names of the drop-down list in their order (GBK at run time).
 inline const std::vector<std::string>& ItemNames()
 {

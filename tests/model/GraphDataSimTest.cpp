@@ -80,14 +80,7 @@ protected:
     }
     std::wstring MinuteFile(WORD wGoodsId, const wchar_t* pszSuffix) { return HistoryFileOf(wGoodsId, pszSuffix); }
     // The goods' live item as the simulator has it now.
-    void TakeQuote(WORD wGoodsId)
-    {
-        const std::string strAnswer = m_sim.Control("quote " + std::to_string(wGoodsId));
-        ASSERT_EQ(0, strAnswer.compare(0, 3, "OK "));
-        const std::vector<BYTE> record = outsidetest::FromHex(strAnswer.substr(3));
-        ASSERT_EQ(sizeof(CGoodsPriceItem), record.size());
-        memcpy(&m_pPrices->Item(wGoodsId).m_PriceItem, record.data(), record.size());
-    }
+    void TakeQuote(WORD wGoodsId) { TakeSimQuote(m_sim, *m_pPrices, wGoodsId); }
 
     outsidetest::InfoSimulator m_sim;
     std::unique_ptr<CNetRequestManager> m_pRequests;

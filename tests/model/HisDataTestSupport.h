@@ -270,6 +270,17 @@ private:
     CGoodsPriceManager* m_pOld;
 };
 
+// The goods' price record as a running simulator has it now ("quote" control),
+// into the test price manager's item of the goods.
+inline void TakeSimQuote(outsidetest::InfoSimulator& sim, TestPriceManager& prices, WORD wGoodsId)
+{
+    const std::string strAnswer = sim.Control("quote " + std::to_string(wGoodsId));
+    ASSERT_EQ(0, strAnswer.compare(0, 3, "OK "));
+    const std::vector<BYTE> record = outsidetest::FromHex(strAnswer.substr(3));
+    ASSERT_EQ(sizeof(CGoodsPriceItem), record.size());
+    memcpy(&prices.Item(wGoodsId).m_PriceItem, record.data(), record.size());
+}
+
 // A window that asks for history, as the chart pane does; an asynchronous
 // result is handed to the cache when it arrives.
 class ChartWnd : public CWnd, public IHisDataRequester
