@@ -54,3 +54,11 @@
 #define ID_GRAPH_CHART_TIP 33511
 #define ID_GRAPH_LINK 33726
 #define ID_GRAPH_LINE_TOOL_FIRST 34050
+// The bar-data window of the chart pane's cursor (a modeless popup).
+#define IDD_BAR_DATA 201
+// Cursors of the chart pane: the line eraser over a line or handle, and the
+// drop of a drag onto a quote pane (link, no target, unlink).
+#define IDC_GRAPH_LINE_ERASER 43
+#define IDC_GRAPH_LINK_DROP 261
+#define IDC_GRAPH_NO_DROP 262
+#define IDC_GRAPH_UNLINK_DROP 263
