@@ -53,6 +53,18 @@ CString WithNotation(CString strText, BYTE byNotation)
     return strText;
 }
 
+// The window's grid: keys go past it to the window (which hands them to the pane).
+class CBarDataGrid : public CQuoteGridCtrl
+{
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN)
+            return FALSE;
+        return CQuoteGridCtrl::PreTranslateMessage(pMsg);
+    }
+};
+
 LOGFONT CellFont()
 {
     LOGFONT lf;
@@ -97,7 +109,7 @@ BEGIN_MESSAGE_MAP(CBarDataWnd, CDialog)
 END_MESSAGE_MAP()
 
 CBarDataWnd::CBarDataWnd(CGraphPane* pOwner)
-    : m_bFirstMove(0), m_bDragging(0), m_bReleased(0), m_pOwnerPane(pOwner), m_pGrid(new CQuoteGridCtrl), m_nRows(0)
+    : m_bFirstMove(0), m_bDragging(0), m_bReleased(0), m_pOwnerPane(pOwner), m_pGrid(new CBarDataGrid), m_nRows(0)
 {
     memset(m_pszLabels, 0, sizeof(m_pszLabels));
     m_pGrid->SetOwnerPane(this);

@@ -501,6 +501,9 @@ protected:
     void DrawPriceLines(CDC* pDC, CPoint point);
     BOOL IsShownPair(WORD wGoodsId, int nPeriod) const;
 
+    // Where the cross-hair's value label was last drawn (device units; empty none).
+    CRect m_rcCrossLabel = CRect(0, 0, 0, 0);
+
     // Asynchronous history requests in the order the request library took them.
     std::deque<std::pair<WORD, int>> m_queueHisRequests;
     // The price registration of the goods was accepted (released with it).

@@ -91,6 +91,11 @@ void CGraphPane::DrawCrossHair(int x, int y, CDC* pDC)
         p->SetBkMode(TRANSPARENT);
         p->SetTextAlign(TA_CENTER | TA_BOTTOM);
         p->TextOut(rcPlot.right - nWidth / 2, y, strText);
+        // The label is plain text: whoever takes the cross-hair away repaints this strip.
+        CRect rcLabel(rcPlot.right - nWidth - 2, y + size5.cy + 2, rcPlot.right + 2, y - 2);
+        p->LPtoDP(&rcLabel);
+        rcLabel.NormalizeRect();
+        m_rcCrossLabel = rcLabel;
         p->SetTextColor(crOldText);
         if (pOldFont != NULL)
             p->SelectObject(pOldFont);
@@ -207,10 +212,12 @@ void CGraphPane::MoveCursorBy(int nBars)
         if (m_nCursorBar > nSpan)
         {
             const int nOldLast = pMain->m_nLastIndex;
+            const int nMoved = m_nCursorBar; // the repaint of the page sets its own cursor
             SaveMouseMode();
             m_nMouseMode = 0;
             m_nHoverBar = GRAPH_NO_HOVER_BAR;
             PageForward();
+            m_nCursorBar = nMoved;
             if (pMain->m_nLastIndex == nOldLast)
                 m_nCursorBar -= nBars;
             else
@@ -233,10 +240,12 @@ void CGraphPane::MoveCursorBy(int nBars)
         if (m_nCursorBar < 0)
         {
             const int nOldFirst = pMain->m_nFirstIndex;
+            const int nMoved = m_nCursorBar;
             SaveMouseMode();
             m_nMouseMode = 0;
             m_nHoverBar = GRAPH_NO_HOVER_BAR;
             PageBack();
+            m_nCursorBar = nMoved;
             if (pMain->m_nFirstIndex == nOldFirst)
                 m_nCursorBar -= nBars;
             else
@@ -271,6 +280,9 @@ BOOL CGraphPane::HideCursor(BOOL bErase)
         if (m_ptCursor != CPoint(-1, -1))
             DrawCrossHair(m_ptCursor.x, m_ptCursor.y, NULL);
         m_ptCursor = CPoint(-1, -1);
+        if (!m_rcCrossLabel.IsRectEmpty() && ::IsWindow(GetSafeHwnd()))
+            InvalidateRect(&m_rcCrossLabel, TRUE);
+        m_rcCrossLabel.SetRectEmpty();
     }
     if (m_nMouseMode != 2)
         m_nMouseMode = 0;

@@ -526,13 +526,16 @@ BOOL CGraphPane::HandleOverlayCommand(CString strText)
                 if (!IsNewOverlayGoods(g, arAddGoods[i]))
                     continue;
                 m_arOverlayGoods.Add(arAddGoods[i]);
+                const int nCountBefore = m_nOverlayGoodsCount;
                 CGraph* pOverlay = CreateGoodsOverlay(pGraph, (int)m_arOverlayGoods.GetSize(), arAddGoods[i], this);
                 pGraph->AddOverlay(pOverlay);
                 arAdded.Add(arAddGoods[i]);
                 if (GpGraphDataMgr != NULL)
                     GpGraphDataMgr->AddData(arAddGoods[i], m_nPeriod);
                 pOverlay->SetSameScaleOverlay(AfxMessageBox("同比例叠加?", MB_YESNO) == IDYES);
-                m_nOverlayGoodsCount++;
+                // The K-line overlay counts itself (its colour index); other overlays do not.
+                if (m_nOverlayGoodsCount == nCountBefore)
+                    m_nOverlayGoodsCount++;
                 m_byOverlayScaleMode = 1;
                 for (int j = 0; j < GetGraphCount(); j++)
                 {

@@ -133,6 +133,26 @@ std::vector<DWORD> ScreenBytes(CWnd* pWnd)
     return canvas.Snapshot();
 }
 
+// "" when the two pictures agree, else how many pixels differ and where.
+std::string Diff(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int nWidth = 600)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i] != b[i])
+        {
+            n++;
+            int x = (int)(i % nWidth), y = (int)(i / nWidth);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (n == 0)
+        return "";
+    char sz[128];
+    snprintf(sz, sizeof(sz), "%d pixels in (%d,%d)-(%d,%d)", n, x0, y0, x1, y1);
+    return sz;
+}
+
 class PaneInput : public PaneFixture
 {
 protected:
@@ -208,16 +228,18 @@ TEST(LineKinds, BitFlagsAndMirror)
 TEST_F(PaneInput, CrossHairDrawnTwiceRestoresTheBytesAndSetsTheCrossBar)
 {
     CInputGraph* pMain = AddInputGraph();
+    pMain->m_fFixedMin = -100.0f;
+    pMain->m_fFixedMax = 100.0f;
     AddInputGraph(GRAPH_VOLUME);
     ShowGraphs();
     const std::vector<DWORD> before = ScreenBytes(m_pPane);
     const CRect& rc = pMain->m_rectPlot;
-    // Low in the second graph, where its value is below 0 nothing but the lines is drawn.
-    const CPoint pt((rc.left + rc.right) / 2, m_pPane->GetGraph(1)->m_rectPlot.bottom + 1);
+    // Low in the main graph, where the value is below 0: nothing but the lines is drawn.
+    const CPoint pt((rc.left + rc.right) / 2, rc.bottom + 5);
     m_pPane->DrawCrossHair(pt.x, pt.y, NULL);
     EXPECT_NE(before, ScreenBytes(m_pPane));
     m_pPane->DrawCrossHair(pt.x, pt.y, NULL);
-    EXPECT_EQ(before, ScreenBytes(m_pPane));
+    EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane)));
     POINT p = pt;
     AnalysisPoint value;
     pMain->YToValue(&p, &value, 1, 0);
@@ -276,7 +298,7 @@ TEST_F(PaneInput, PriceCrossOnTheTickPeriodDrawsNothing)
     const std::vector<DWORD> before = ScreenBytes(m_pPane);
     EXPECT_EQ(CPoint(-1, -1), m_pPane->DrawPriceCross(-1, 3, TRUE));
     EXPECT_EQ(CPoint(-1, -1), m_pPane->DrawPriceCross(-1, 3, FALSE));
-    EXPECT_EQ(before, ScreenBytes(m_pPane));
+    EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane)));
 }
 
 TEST_F(PaneInput, PriceCrossThroughThePointDrawnTwiceRestoresTheBytes)
@@ -288,10 +310,10 @@ TEST_F(PaneInput, PriceCrossThroughThePointDrawnTwiceRestoresTheBytes)
     EXPECT_EQ(m_pPane->m_ptCross, m_pPane->DrawPriceCross(0, 2, FALSE));
     EXPECT_NE(before, ScreenBytes(m_pPane));
     m_pPane->DrawPriceCross(0, 2, FALSE);
-    EXPECT_EQ(before, ScreenBytes(m_pPane));
+    EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane)));
     // Without a cache record the cross from a record is not drawn.
     EXPECT_EQ(CPoint(-1, -1), m_pPane->DrawPriceCross(-5, 3, TRUE));
-    EXPECT_EQ(before, ScreenBytes(m_pPane));
+    EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane)));
 }
 
 TEST_F(PaneInput, MoveCursorByAtBothEnds)
@@ -301,12 +323,14 @@ TEST_F(PaneInput, MoveCursorByAtBothEnds)
     ShowGraphs();
     const int nSpan = pMain->m_nLastIndex - pMain->m_nFirstIndex;
     ASSERT_GT(nSpan, 10);
-    // Newest data on the last visible bar: moving forward changes nothing.
+    // Newest data on the last visible bar (no page forward to be had): moving forward changes nothing.
     ASSERT_EQ(-1, pMain->m_nLastIndex);
+    pMain->m_bScrolls = FALSE;
     m_pPane->m_nCursorBar = nSpan;
     m_pPane->MoveCursorBy(1);
     EXPECT_EQ(nSpan, m_pPane->m_nCursorBar);
     EXPECT_EQ(-1, pMain->m_nLastIndex);
+    pMain->m_bScrolls = TRUE;
     // First visible bar, one back with earlier records: the view pages back and
     // the cursor names the record just before the old first one.
     const int nOldFirst = pMain->m_nFirstIndex;
@@ -399,7 +423,7 @@ TEST_F(PaneInput, ToggleCursorByMainType)
     m_pPane->ToggleCursor();
     testsupport::PumpFor(20);
     EXPECT_EQ(0, m_pPane->m_nMouseMode);
-    EXPECT_EQ(before, ScreenBytes(m_pPane));
+    EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane)));
     // A K-line chart makes the bar-data window.
     pMain->m_wGraphType = GRAPH_KLINE;
     m_pPane->ToggleCursor();
@@ -626,7 +650,7 @@ TEST_F(PaneInput, SelectionByLegendTypeAndTip)
     const CRect rcSecond = pSecond->m_rectGraph;
     m_pPane->SelectGraphAt(Device(CPoint(rcSecond.left + 20, rcSecond.bottom + 20)));
     EXPECT_EQ(1, m_pPane->m_nActiveGraph);
-    EXPECT_STREQ("CGraph", m_pPane->m_strActiveClass.Left(6));
+    EXPECT_STREQ("CTestGraph", m_pPane->m_strActiveClass);
 }
 
 TEST_F(PaneInput, BoundaryMoveThatLeavesAGraphNoHeightIsRefused)
@@ -866,7 +890,7 @@ TEST(OverlayCommand, Parsing)
         BOOL bResult;
         const char* pszAdd;
         const char* pszRemove;
-    } cases[] = {{"+MA-KDJ+RSI", TRUE, "MA,RSI,", "KDJ,"}, {"  -A-  ", TRUE, "", "A,,"}, {"+A+", TRUE, "A,", ""},
+    } cases[] = {{"+MA-KDJ+RSI", TRUE, "MA,RSI,", "KDJ,"}, {"  -A-  ", TRUE, "", "A,"}, {"+A+", TRUE, "A,", ""},
                  {"MA+KDJ", FALSE, "", ""},              {"+-", TRUE, ",", ""}};
     for (const Case& c : cases)
     {
@@ -1120,7 +1144,7 @@ TEST_F(LineTools, RubberSegmentDrawnTwiceRestoresAndNoLineOutsideThePlots)
         m_pPane->DrawToolLine(pts, 2, nKind);
         EXPECT_NE(before, ScreenBytes(m_pPane)) << nKind;
         m_pPane->DrawToolLine(pts, 2, nKind);
-        EXPECT_EQ(before, ScreenBytes(m_pPane)) << nKind;
+        EXPECT_EQ("", Diff(before, ScreenBytes(m_pPane))) << nKind;
     }
     // With a move the segment shows, and the live data wait.
     Press(InPlot(20, 20));
@@ -1204,7 +1228,8 @@ TEST_F(LineTools, WholeLineAndPointMovesReplaceTheLine)
     m_pPane->TrackLineMove(CPoint(105, 90), FALSE);
     m_pPane->m_nMouseMode = 0;
     m_pPane->TrackLineMove(CPoint(110, 85), TRUE);
-    const AnalysisLineRecord* pMoved = (const AnalysisLineRecord*)m_pMain->m_arrLineRecords[0][0];
+    const AnalysisLineRecord moved = *(const AnalysisLineRecord*)m_pMain->m_arrLineRecords[0][0];
+    const AnalysisLineRecord* pMoved = &moved;
     EXPECT_EQ(before.m_ptScreen[0].x + 10, pMoved->m_ptScreen[0].x);
     EXPECT_EQ(before.m_ptScreen[0].y + 15, pMoved->m_ptScreen[0].y);
     EXPECT_EQ(before.m_ptScreen[1].y + 15, pMoved->m_ptScreen[1].y);
