@@ -13,8 +13,10 @@
 #include "GraphDataMgr.h"
 #include "MessagePump.h"
 #include "ModalAnswerer.h"
+#include "ModelServices.h"
 #include "NeighbourServices.h"
 #include "QuoteIds.h"
+#include "ResourceHandle.h"
 #include "TimerSource.h"
 #include "ToolsServices.h"
 
@@ -733,6 +735,81 @@ TEST_F(PaneInput, ModeTableOfThePress)
     }
 }
 
+TEST_F(PaneInput, MovesFollowTheCursorAndHoverCapturesAreReleased)
+{
+    CInputGraph* pMain = AddInputGraph();
+    AddInputGraph(GRAPH_VOLUME);
+    ShowGraphs();
+    // Mode 1: the cross-hair follows the mouse inside the band of the plots.
+    m_pPane->m_nMouseMode = 1;
+    m_pPane->m_ptCursor = CPoint(-1, -1);
+    const CPoint ptLogical(pMain->m_rectPlot.left + 100, pMain->m_rectPlot.bottom + 40);
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(Device(ptLogical)));
+    EXPECT_EQ(ptLogical, m_pPane->m_ptCursor);
+    EXPECT_EQ(1, m_pPane->m_bCursorValues);
+    POINT p = ptLogical;
+    AnalysisPoint value;
+    pMain->YToValue(&p, &value, 1, 0);
+    EXPECT_EQ(value.m_nPosition - pMain->m_nFirstIndex, m_pPane->m_nCursorBar);
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(CPoint(1, 1)));
+    EXPECT_EQ(CPoint(-1, -1), m_pPane->m_ptCursor);
+    m_pPane->m_nMouseMode = 0;
+    // Nothing while the mouse is not ready.
+    m_pPane->m_bMouseReady = 0;
+    m_pPane->m_nMouseMode = 1;
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(Device(ptLogical)));
+    EXPECT_EQ(CPoint(-1, -1), m_pPane->m_ptCursor);
+    m_pPane->m_bMouseReady = 1;
+    m_pPane->m_nMouseMode = 0;
+    // The boundary hover takes the capture and gives it back.
+    const int yBoundary = m_pPane->GetGraph(1)->m_rectGraph.top;
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(Device(CPoint(200, yBoundary))));
+    EXPECT_EQ(1, m_pPane->m_bOverBoundary);
+    EXPECT_EQ(m_pPane->m_hWnd, ::GetCapture());
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(Device(ptLogical)));
+    EXPECT_EQ(0, m_pPane->m_bOverBoundary);
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+    // The range rubber band follows while a right-button drag is under way.
+    m_pPane->m_nActiveGraph = 0;
+    m_pPane->m_bSelectingRange = 1;
+    m_pPane->m_ptRangeAnchor = m_pPane->m_ptRangeEnd = Device(ptLogical);
+    const CPoint ptEnd = Device(CPoint(ptLogical.x + 50, ptLogical.y + 30));
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(ptEnd));
+    EXPECT_EQ(ptEnd, m_pPane->m_ptRangeEnd);
+    m_pPane->m_bSelectingRange = 0;
+    // The chart tip and the two cost tips exist after the first move.
+    EXPECT_NE(nullptr, m_pPane->m_pChartTip);
+    EXPECT_NE(nullptr, m_pPane->m_pCostTip[0]);
+    EXPECT_NE(nullptr, m_pPane->m_pCostTip[1]);
+}
+
+TEST_F(PaneInput, DropCursorsAndTheEraserCursorComeFromTheLanguageLibrary)
+{
+    for (UINT nId : {IDC_GRAPH_LINE_ERASER, IDC_GRAPH_LINK_DROP, IDC_GRAPH_NO_DROP, IDC_GRAPH_UNLINK_DROP})
+        EXPECT_NE(nullptr, ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(nId))) << nId;
+}
+
+TEST_F(PaneInput, ReleaseOverAnotherWindowTogglesTheCursorWithTheClickOption)
+{
+    CTestPrices prices;
+    prices.Add(7);
+    CInputGraph* pMain = AddInputGraph(GRAPH_CLOSE_PRICE);
+    ShowGraphs();
+    const CPoint pt = Device(CPoint(pMain->m_rectPlot.left + 50, pMain->m_rectPlot.bottom + 50));
+    m_pPane->m_bClickTogglesQuery = 0;
+    m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(pt));
+    m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt));
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    m_pPane->m_bClickTogglesQuery = 1;
+    m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(pt));
+    m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt));
+    EXPECT_EQ(1, m_pPane->m_nMouseMode);
+    m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(pt));
+    m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt));
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+}
+
 // ---- Keys ------------------------------------------------------------------------------------------
 
 TEST_F(PaneInput, KeyTableDispatch)
@@ -1044,6 +1121,129 @@ TEST_F(PaneInput, GoodsOverlaysAddedAndRemovedKeepTheReferences)
     EXPECT_TRUE(cache.FindData(8, 1440) == NULL);
     EXPECT_TRUE(cache.FindData(9, 1440) == NULL);
     GpGraphDataMgr = pOldCache;
+}
+
+// ---- Formula overlays ------------------------------------------------------------------------------
+
+// Four indicator formulas of two output lines each.
+class CTestFormulas : public CFormulaStoreService
+{
+public:
+    CTestFormulas() : m_pOld(GpFormulaStoreService) { GpFormulaStoreService = this; }
+    ~CTestFormulas() override { GpFormulaStoreService = m_pOld; }
+    const FormulaLineInfo* GetFormulaLines(LPCTSTR lpszName, WORD* pwCount, WORD* pwLargest) override
+    {
+        *pwCount = Known(lpszName) ? 2 : 0;
+        return *pwCount ? m_lines : NULL;
+    }
+    int GetIndexValue(LPCTSTR, const void*, void*, int, WORD, float, WORD*, BYTE, float*, int, int*) override { return 0; }
+    using CFormulaStoreService::GetFormulas;
+    void GetFormulas(BYTE byKind, CStringArray& arNames) override
+    {
+        if (byKind == FORMULA_KIND_INDICATOR)
+            for (const char* psz : {"MA", "KDJ", "RSI", "BOLL"})
+                arNames.Add(psz);
+    }
+    // A stand-in for the stored formula: only whether there is one is asked.
+    CBaseIndexSet* FindFormula(LPCTSTR lpszName, BYTE byKind) override
+    {
+        return byKind == FORMULA_KIND_INDICATOR && Known(lpszName) ? reinterpret_cast<CBaseIndexSet*>(&m_nMarker) : NULL;
+    }
+
+private:
+    static bool Known(LPCTSTR lpszName)
+    {
+        for (const char* psz : {"MA", "KDJ", "RSI", "BOLL"})
+            if (lstrcmpiA(psz, lpszName) == 0)
+                return true;
+        return false;
+    }
+    FormulaLineInfo m_lines[2] = {};
+    int m_nMarker = 0;
+    CFormulaStoreService* m_pOld;
+};
+
+class CFormulaOverlay : public charttest::CTestGraph
+{
+public:
+    CFormulaOverlay(const CRect& rect, CGraphPane* pPane, LPCTSTR lpszName) : CTestGraph(rect, pPane, GRAPH_FORMULA)
+    {
+        m_strFormula = lpszName;
+        m_chOverlayIndex = 1;
+    }
+    CString m_strFormula;
+};
+
+class FormulaOverlays : public PaneInput
+{
+protected:
+    std::unique_ptr<CTestFormulas> m_formulas;
+    FormulaChartHooks m_oldHooks;
+    void SetUp() override
+    {
+        PaneInput::SetUp();
+        m_formulas.reset(new CTestFormulas);
+        m_oldHooks = Gf_GetFormulaChartHooks();
+        Gf_GetFormulaChartHooks().pfnCreateOverlay = [](int, const CRect& rect, CGraphPane* pPane, LPCTSTR lpszName) {
+            return (CGraph*)new CFormulaOverlay(rect, pPane, lpszName);
+        };
+        Gf_GetFormulaChartHooks().pfnGetFormulaName = [](CGraph* pGraph) {
+            return static_cast<CFormulaOverlay*>(pGraph)->m_strFormula;
+        };
+        AddInputGraph();
+        AddInputGraph(GRAPH_VOLUME);
+        ShowGraphs();
+    }
+    void TearDown() override
+    {
+        PaneInput::TearDown();
+        Gf_GetFormulaChartHooks() = m_oldHooks;
+        m_formulas.reset();
+    }
+    std::string Overlays(int nGraph)
+    {
+        std::string s;
+        CGraph* pGraph = m_pPane->GetGraph(nGraph);
+        for (int i = 0; i < pGraph->GetOverlayCount(); i++)
+        {
+            CGraph* p = pGraph->GetOverlay(i);
+            s += Gf_IsFormulaChart(p) ? std::string(Gf_GetFormulaChartName(p)) : std::to_string(p->m_wOverlayGoodsId);
+            s += ",";
+        }
+        return s;
+    }
+};
+
+TEST_F(FormulaOverlays, AddRemoveAndLimits)
+{
+    m_recorder.m_nDefaultBoxAnswer = IDNO;
+    // "+MA-KDJ+RSI": MA and RSI added in upper case, the last one with its own axis.
+    m_pPane->OnKeyboardInput("+ma-KDJ+RSI");
+    EXPECT_EQ("MA,RSI,", Overlays(0));
+    CGraph* pMain = m_pPane->GetGraph(0);
+    EXPECT_FALSE(pMain->GetOverlay(0)->IsShowValueAxis());
+    EXPECT_TRUE(pMain->GetOverlay(1)->IsShowValueAxis());
+    // Already there: not again.
+    m_pPane->OnKeyboardInput("+MA");
+    EXPECT_EQ("MA,RSI,", Overlays(0));
+    // Four formulas are dropped as a whole.
+    m_pPane->OnKeyboardInput("+KDJ+BOLL+MA+RSI");
+    EXPECT_EQ("MA,RSI,", Overlays(0));
+    // Formulas and goods to remove: only the formulas go.
+    m_pPane->OnKeyboardInput("+600000");
+    EXPECT_EQ("MA,RSI,9,", Overlays(0));
+    m_pPane->OnKeyboardInput("-RSI-600000");
+    EXPECT_EQ("MA,9,", Overlays(0));
+    EXPECT_EQ(1, m_pPane->m_bActiveIsGraph);
+    EXPECT_EQ(-1, m_pPane->m_nActiveChild);
+    // A volume graph takes no formula overlays.
+    m_pPane->OnKeyboardInput("2+KDJ");
+    EXPECT_EQ("", Overlays(1));
+    // On the tick period no formula is added.
+    m_pPane->m_nPeriod = 0;
+    m_pPane->OnKeyboardInput("+KDJ");
+    EXPECT_EQ("MA,9,", Overlays(0));
+    EXPECT_EQ(1, m_pPane->m_bMouseReady);
 }
 
 // ---- Line tools ------------------------------------------------------------------------------------
