@@ -31,6 +31,13 @@ class CGraphPane;
 class CChartTip;
 class CPrintInfo;
 struct CGoodsPriceExItem;
+struct AnalysisLineRecord;
+struct AnalysisPoint;
+
+// TRUE when a rectangle of the y-up mapping holds a logical point (top is the larger y).
+BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
+// The goods charts: close-price, K-line, bar and tower charts (types 107, 110, 111, 136).
+BOOL Gf_IsGoodsChartType(WORD wType);
 
 // Entries of the style table.
 const int GRAPH_STYLE_COUNT = 19;
@@ -539,8 +546,13 @@ protected:
     BOOL HandleOverlayCommand(CString strText);
     BOOL HandleChartName(const CString& strText);
     void ToggleTimeDistribution(CGraph* pTimeChart);
-    // The graph's rectangle invalidated without erase and updated.
-    void InvalidateGraph(CGraph* pGraph);
+    // A logical rectangle of the pane invalidated and the pane updated.
+    void InvalidateLogical(CRect rect, BOOL bErase);
+    // The points (logical) and their values into a line record of the graph.
+    static void FillLineRecord(CGraph* pGraph, const CPoint* pPoints, int nCount, AnalysisLineRecord* pRecord,
+                               AnalysisPoint* pValues);
+    // Mode 0 around a page of the cursor's move, the cursor kept through the page's repaint.
+    void PageForCursor(BOOL bForward);
     afx_msg void OnUpdateEditFormulaOverlays(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -13,16 +13,31 @@
 
 #include <memory>
 
-namespace
+BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point)
 {
-// A rectangle of the y-up mapping holds a point (its top is the larger y).
-BOOL LogicalRectHolds(const CRect& rc, CPoint point)
-{
-    CRect r = rc;
+    CRect r = rect;
     r.NormalizeRect();
     return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
 }
-} // namespace
+
+BOOL Gf_IsGoodsChartType(WORD wType)
+{
+    return wType == GRAPH_CLOSE_PRICE || wType == GRAPH_KLINE || wType == GRAPH_BAR || wType == GRAPH_TOWER;
+}
+
+void CGraphPane::InvalidateLogical(CRect rect, BOOL bErase)
+{
+    if (!::IsWindow(GetSafeHwnd()))
+        return;
+    {
+        CClientDC dc(this);
+        PrepareDC(&dc);
+        dc.LPtoDP(&rect);
+    }
+    rect.NormalizeRect();
+    InvalidateRect(&rect, bErase);
+    UpdateWindow();
+}
 
 // The pane's own device context, prepared and clipped to the client area, or the caller's.
 class CCrossDC
@@ -65,7 +80,7 @@ void CGraphPane::DrawCrossHair(int x, int y, CDC* pDC)
     // The value at the cross-hair's height, on the graph under the point.
     CGraph* pValueGraph = pMain;
     for (INT_PTR i = 0; i < m_arGraphs.GetSize(); i++)
-        if (LogicalRectHolds(((CGraph*)m_arGraphs[i])->m_rectGraph, CPoint(x, y)))
+        if (Gf_LogicalRectHolds(((CGraph*)m_arGraphs[i])->m_rectGraph, CPoint(x, y)))
         {
             pValueGraph = (CGraph*)m_arGraphs[i];
             break;
@@ -212,12 +227,7 @@ void CGraphPane::MoveCursorBy(int nBars)
         if (m_nCursorBar > nSpan)
         {
             const int nOldLast = pMain->m_nLastIndex;
-            const int nMoved = m_nCursorBar; // the repaint of the page sets its own cursor
-            SaveMouseMode();
-            m_nMouseMode = 0;
-            m_nHoverBar = GRAPH_NO_HOVER_BAR;
-            PageForward();
-            m_nCursorBar = nMoved;
+            PageForCursor(TRUE);
             if (pMain->m_nLastIndex == nOldLast)
                 m_nCursorBar -= nBars;
             else
@@ -240,12 +250,7 @@ void CGraphPane::MoveCursorBy(int nBars)
         if (m_nCursorBar < 0)
         {
             const int nOldFirst = pMain->m_nFirstIndex;
-            const int nMoved = m_nCursorBar;
-            SaveMouseMode();
-            m_nMouseMode = 0;
-            m_nHoverBar = GRAPH_NO_HOVER_BAR;
-            PageBack();
-            m_nCursorBar = nMoved;
+            PageForCursor(FALSE);
             if (pMain->m_nFirstIndex == nOldFirst)
                 m_nCursorBar -= nBars;
             else
@@ -262,6 +267,19 @@ void CGraphPane::MoveCursorBy(int nBars)
     m_bShowCostDistribution = bCostKept;
     if (m_bShowCostDistribution)
         m_nHoverBar = m_nCursorBar + pMain->m_nFirstIndex;
+}
+
+void CGraphPane::PageForCursor(BOOL bForward)
+{
+    const int nMoved = m_nCursorBar; // the repaint of the page sets a cursor of its own
+    SaveMouseMode();
+    m_nMouseMode = 0;
+    m_nHoverBar = GRAPH_NO_HOVER_BAR;
+    if (bForward)
+        PageForward();
+    else
+        PageBack();
+    m_nCursorBar = nMoved;
 }
 
 BOOL CGraphPane::HideCursor(BOOL bErase)

@@ -28,11 +28,6 @@ namespace
 const int kMaxOverlayGoods = 6;
 const int kMaxOverlayFormulas = 3;
 
-BOOL IsGoodsChartType(WORD wType)
-{
-    return wType == GRAPH_CLOSE_PRICE || wType == GRAPH_KLINE || wType == GRAPH_BAR || wType == GRAPH_TOWER;
-}
-
 // An overlay of a goods on a goods chart, of the chart's own type.
 CGraph* CreateGoodsOverlay(CGraph* pParent, int nOverlayIndex, WORD wGoodsId, CGraphPane* pPane)
 {
@@ -195,7 +190,7 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
             const AnalysisLineRecord* pLine = pActive->GetCurrentLine();
             if (pLine->m_ptScreen[0].x >= 0)
                 pActive->EraseAnalysisLineAt(CPoint(pLine->m_ptScreen[0]));
-            InvalidateGraph(pActive);
+            InvalidateLogical(pActive->m_rectGraph, FALSE);
         }
         else if (pActive != NULL && !m_bActiveIsGraph && m_nActiveChild >= 0 &&
                  m_nActiveChild < pActive->GetOverlayCount() && pActive->GetOverlay(m_nActiveChild) != NULL &&
@@ -229,19 +224,6 @@ void CGraphPane::ToggleTimeDistribution(CGraph* pTimeChart)
         pfn(pTimeChart);
 }
 
-void CGraphPane::InvalidateGraph(CGraph* pGraph)
-{
-    if (pGraph == NULL || !::IsWindow(GetSafeHwnd()))
-        return;
-    CClientDC dc(this);
-    PrepareDC(&dc);
-    CRect rc = pGraph->m_rectGraph;
-    dc.LPtoDP(&rc);
-    rc.NormalizeRect();
-    InvalidateRect(&rc, FALSE);
-    UpdateWindow();
-}
-
 void CGraphPane::OfferCyclePlay()
 {
     int nValue = 30;
@@ -264,7 +246,7 @@ void CGraphPane::DeleteSelectedOverlay()
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
     CGraph* pOverlay = pActive->GetOverlay(m_nActiveChild);
-    if (IsGoodsChartType(pOverlay->m_wGraphType))
+    if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
     {
         // Through the one release, which also takes the id out of the overlaid goods.
         ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
@@ -283,7 +265,7 @@ void CGraphPane::DeleteSelectedOverlay()
     }
     m_nActiveChild = -1;
     m_bActiveIsGraph = 1;
-    InvalidateGraph(pActive);
+    InvalidateLogical(pActive->m_rectGraph, FALSE);
 }
 
 void CGraphPane::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -351,7 +333,7 @@ BOOL CGraphPane::IsFormulaName(CString strName, CString* pStored)
 BOOL CGraphPane::IsGoodsChart(int nGraph)
 {
     CGraph* pGraph = GetGraph(nGraph);
-    return pGraph != NULL && IsGoodsChartType(pGraph->m_wGraphType);
+    return pGraph != NULL && Gf_IsGoodsChartType(pGraph->m_wGraphType);
 }
 
 BOOL CGraphPane::IsNewOverlayGoods(int nGraph, WORD wGoodsId)
@@ -361,7 +343,7 @@ BOOL CGraphPane::IsNewOverlayGoods(int nGraph, WORD wGoodsId)
         return FALSE;
     for (int i = 0; i < pGraph->GetOverlayCount(); i++)
         if (CGraph* pOverlay = pGraph->GetOverlay(i))
-            if (pOverlay->m_wOverlayGoodsId == wGoodsId && IsGoodsChartType(pOverlay->m_wGraphType))
+            if (pOverlay->m_wOverlayGoodsId == wGoodsId && Gf_IsGoodsChartType(pOverlay->m_wGraphType))
                 return FALSE;
     return TRUE;
 }
@@ -372,7 +354,7 @@ BOOL CGraphPane::CanOverlayFormula(int nGraph, CString strName)
     if (pGraph == NULL)
         return FALSE;
     const WORD wType = pGraph->m_wGraphType;
-    if (!(IsGoodsChartType(wType) || wType == GRAPH_FORMULA || wType == GRAPH_TWO_WAY_VOLUME))
+    if (!(Gf_IsGoodsChartType(wType) || wType == GRAPH_FORMULA || wType == GRAPH_TWO_WAY_VOLUME))
         return FALSE;
     if (Gf_IsFormulaChart(pGraph) && Gf_GetFormulaChartName(pGraph) == strName)
         return FALSE;

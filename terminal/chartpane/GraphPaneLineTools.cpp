@@ -49,13 +49,6 @@ void GiveStoreCopies(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pReco
         Gf_FreeAnalysisBlock(pPointsCopy);
     }
 }
-
-BOOL LogicalRectHolds(const CRect& rc, CPoint point)
-{
-    CRect r = rc;
-    r.NormalizeRect();
-    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
-}
 } // namespace
 
 CPoint CGraphPane::DeviceToLogical(CPoint point)
@@ -78,7 +71,7 @@ int CGraphPane::GraphFromPoint(CPoint point)
 {
     const CPoint ptLogical = DeviceToLogical(point);
     for (int i = 0; i < GetGraphCount(); i++)
-        if (LogicalRectHolds(GetGraph(i)->m_rectPlot, ptLogical))
+        if (Gf_LogicalRectHolds(GetGraph(i)->m_rectPlot, ptLogical))
             return i;
     return 9;
 }
@@ -263,15 +256,8 @@ void CGraphPane::FinishLine()
         if (pts[2].y < lo || pts[2].y > hi)
             MirrorPoints(pts, pts[2].x, pts[2].y, 2);
     }
+    FillLineRecord(pGraph, pts, nPoints, pRecord, pValues);
     POINT screen[3] = {};
-    for (int i = 0; i < nPoints; i++)
-        screen[i] = pts[i];
-    pGraph->YToValue(screen, pValues, nPoints, 0);
-    for (int i = 0; i < nPoints; i++)
-    {
-        pRecord->m_ptScreen[i] = screen[i];
-        pRecord->m_points[i] = pValues[i];
-    }
     pGraph->ValueToY(pValues, screen, nPoints, 3);
     for (int i = 0; i < nPoints; i++)
         pts[i] = screen[i];
@@ -279,6 +265,20 @@ void CGraphPane::FinishLine()
     pGraph->AddAnalysisLine(pValues, nKind);
     GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
     EndLineDrawing();
+}
+
+void CGraphPane::FillLineRecord(CGraph* pGraph, const CPoint* pPoints, int nCount, AnalysisLineRecord* pRecord,
+                                AnalysisPoint* pValues)
+{
+    POINT screen[3] = {};
+    for (int i = 0; i < nCount && i < 3; i++)
+        screen[i] = pPoints[i];
+    pGraph->YToValue(screen, pValues, nCount, 0);
+    for (int i = 0; i < nCount && i < 3; i++)
+    {
+        pRecord->m_ptScreen[i] = screen[i];
+        pRecord->m_points[i] = pValues[i];
+    }
 }
 
 void CGraphPane::GrabLine(CPoint point)
@@ -330,15 +330,7 @@ void CGraphPane::ReplaceGrabbedLine(CGraph* pGraph, int nKind)
         Gf_FreeAnalysisBlock(pRecord);
         return;
     }
-    POINT screen[3] = {};
-    for (int i = 0; i < nPoints; i++)
-        screen[i] = m_ptGrabbed[i];
-    pGraph->YToValue(screen, pValues, nPoints, 0);
-    for (int i = 0; i < nPoints; i++)
-    {
-        pRecord->m_ptScreen[i] = screen[i];
-        pRecord->m_points[i] = pValues[i];
-    }
+    FillLineRecord(pGraph, m_ptGrabbed, nPoints, pRecord, pValues);
     GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, nIndex);
     pGraph->SetAnalysisRecord(pRecord, nKind, nIndex);
     pGraph->SetAnalysisLine(pValues, nKind, nIndex);
@@ -363,17 +355,8 @@ void CGraphPane::TrackLineMove(CPoint point, BOOL bRelease)
     }
     ReplaceGrabbedLine(pGraph, nKind);
     m_bOverLine = 0;
-    if (nKind == 8 && ::IsWindow(GetSafeHwnd()))
-    {
-        // The golden section's price labels move with it.
-        CClientDC dc(this);
-        PrepareDC(&dc);
-        CRect rc = pGraph->m_rectPlot;
-        dc.LPtoDP(&rc);
-        rc.NormalizeRect();
-        InvalidateRect(&rc, FALSE);
-        UpdateWindow();
-    }
+    if (nKind == 8)
+        InvalidateLogical(pGraph->m_rectPlot, FALSE); // the golden section's price labels move with it
 }
 
 void CGraphPane::TrackPointMove(CPoint point, BOOL bRelease)
@@ -407,17 +390,12 @@ void CGraphPane::TrackPointMove(CPoint point, BOOL bRelease)
     }
     ReplaceGrabbedLine(pGraph, nKind);
     memset(m_bOverHandle, 0, sizeof(m_bOverHandle));
-    if (nKind == 8 && ::IsWindow(GetSafeHwnd()))
+    if (nKind == 8)
     {
         // Only the strip of the price labels at the plot's right edge.
-        CClientDC dc(this);
-        PrepareDC(&dc);
         CRect rc = pGraph->m_rectPlot;
         rc.left = rc.right - pGraph->m_nGoldenLabelWidth;
-        dc.LPtoDP(&rc);
-        rc.NormalizeRect();
-        InvalidateRect(&rc, FALSE);
-        UpdateWindow();
+        InvalidateLogical(rc, FALSE);
     }
 }
 

@@ -14,18 +14,6 @@
 
 namespace
 {
-BOOL LogicalRectHolds(const CRect& rc, CPoint point)
-{
-    CRect r = rc;
-    r.NormalizeRect();
-    return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
-}
-
-BOOL IsCloseBoxMainType(WORD wType)
-{
-    return wType == GRAPH_KLINE || wType == GRAPH_BAR || wType == GRAPH_CLOSE_PRICE || wType == GRAPH_TOWER;
-}
-
 BOOL IsWndOfClass(CWnd* pWnd, LPCSTR lpszName)
 {
     return pWnd != NULL && pWnd->GetRuntimeClass() != NULL &&
@@ -55,7 +43,7 @@ void CGraphPane::SelectGraphAt(CPoint point)
     for (int i = 0; i < GetGraphCount() && nFound < 0; i++)
     {
         CGraph* pGraph = GetGraph(i);
-        if (pGraph->m_wGraphType != GRAPH_FORM_PRICE_TABLE && LogicalRectHolds(pGraph->m_rectGraph, ptLogical))
+        if (pGraph->m_wGraphType != GRAPH_FORM_PRICE_TABLE && Gf_LogicalRectHolds(pGraph->m_rectGraph, ptLogical))
             nFound = i;
     }
     if (nFound < 0)
@@ -91,16 +79,8 @@ void CGraphPane::SelectGraphAt(CPoint point)
                 pOverlay->m_bSelected = 0;
         bChanged = TRUE;
     }
-    if (bChanged && ::IsWindow(GetSafeHwnd()))
-    {
-        CClientDC dc(this);
-        PrepareDC(&dc);
-        CRect rc = pActive->m_rectGraph;
-        dc.LPtoDP(&rc);
-        rc.NormalizeRect();
-        InvalidateRect(&rc, FALSE);
-        UpdateWindow();
-    }
+    if (bChanged)
+        InvalidateLogical(pActive->m_rectGraph, FALSE);
 }
 
 BOOL CGraphPane::SelectGraphByTip(CPoint point)
@@ -172,18 +152,10 @@ void CGraphPane::TrackGraphBoundary(CPoint point, BOOL bRelease)
         {
             pUpper->SetGraphRect(rcUpper, 0);
             pLower->SetGraphRect(rcLower, 0);
-            if (::IsWindow(GetSafeHwnd()))
-            {
-                CRect rc;
-                rc.UnionRect(CRect(rcUpper.left, rcUpper.bottom, rcUpper.right, rcUpper.top),
-                             CRect(rcLower.left, rcLower.bottom, rcLower.right, rcLower.top));
-                CClientDC dc(this);
-                PrepareDC(&dc);
-                dc.LPtoDP(&rc);
-                rc.NormalizeRect();
-                InvalidateRect(&rc, TRUE);
-                UpdateWindow();
-            }
+            CRect rc;
+            rc.UnionRect(CRect(rcUpper.left, rcUpper.bottom, rcUpper.right, rcUpper.top),
+                         CRect(rcLower.left, rcLower.bottom, rcLower.right, rcLower.top));
+            InvalidateLogical(rc, TRUE);
         }
     }
     if (bRelease)
@@ -198,7 +170,7 @@ void CGraphPane::TrackGraphBoundary(CPoint point, BOOL bRelease)
 void CGraphPane::TrackViewDrag(CPoint point)
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
-    if (pActive == NULL || !LogicalRectHolds(pActive->m_rectGraph, DeviceToLogical(point)))
+    if (pActive == NULL || !Gf_LogicalRectHolds(pActive->m_rectGraph, DeviceToLogical(point)))
         return;
     CGraph* pReference = pActive;
     if (!m_bActiveIsGraph && m_nActiveChild >= 0 && m_nActiveChild < pActive->GetOverlayCount() &&
@@ -276,7 +248,7 @@ void CGraphPane::OnLButtonDown(UINT nFlags, CPoint point)
     m_bNeedRefresh = 0;
 
     // The close boxes of the sub-graphs under a bar-type main chart.
-    if (IsCloseBoxMainType(GetGraph(0)->m_wGraphType))
+    if (Gf_IsGoodsChartType(GetGraph(0)->m_wGraphType))
     {
         const CPoint ptLogical = DeviceToLogical(point);
         for (int i = 1; i < GetGraphCount(); i++)
@@ -289,7 +261,7 @@ void CGraphPane::OnLButtonDown(UINT nFlags, CPoint point)
                 // Its overlaid goods give up their registrations with it.
                 for (int j = 0; j < pGraph->GetOverlayCount(); j++)
                     if (CGraph* pOverlay = pGraph->GetOverlay(j))
-                        if (IsCloseBoxMainType(pOverlay->m_wGraphType) && pOverlay->m_wOverlayGoodsId != 0xFFFF)
+                        if (Gf_IsGoodsChartType(pOverlay->m_wGraphType) && pOverlay->m_wOverlayGoodsId != 0xFFFF)
                             ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
                 m_arGraphs.RemoveAt(i);
                 delete pGraph;
@@ -357,13 +329,7 @@ void CGraphPane::OnLButtonDown(UINT nFlags, CPoint point)
             UpdateWindow();
         }
         pActive = GetGraph(m_nActiveGraph);
-        CClientDC dc(this);
-        PrepareDC(&dc);
-        CRect rc = pActive->m_rectGraph;
-        dc.LPtoDP(&rc);
-        rc.NormalizeRect();
-        InvalidateRect(&rc, FALSE);
-        UpdateWindow();
+        InvalidateLogical(pActive->m_rectGraph, FALSE);
     }
     else if (!((pActive->m_wGraphType == GRAPH_FORM_PRICE_TABLE || pActive->m_wGraphType == GRAPH_ASK_BID_QUEUE) &&
                !bHighlight))
@@ -463,12 +429,12 @@ void CGraphPane::OnLButtonUp(UINT nFlags, CPoint point)
             ::SendMessage(hQuote, WM_QUOTE_LINKPANE, wParam, (LPARAM)GetSafeHwnd());
         }
         else if (pMain->GetGraphClass() != 2 && m_bClickTogglesQuery &&
-                 LogicalRectHolds(pMain->m_rectPlot, DeviceToLogical(point)))
+                 Gf_LogicalRectHolds(pMain->m_rectPlot, DeviceToLogical(point)))
             ToggleCursor();
         break;
     }
     case 1:
-        if (m_bClickTogglesQuery && LogicalRectHolds(pMain->m_rectPlot, DeviceToLogical(point)))
+        if (m_bClickTogglesQuery && Gf_LogicalRectHolds(pMain->m_rectPlot, DeviceToLogical(point)))
             HideCursor(FALSE);
         break;
     case 2:
@@ -525,7 +491,7 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
         for (int i = 0; i < GetGraphCount(); i++)
         {
             CGraph* pGraph = GetGraph(i);
-            if (!LogicalRectHolds(pGraph->m_rectPlot, ptLogical))
+            if (!Gf_LogicalRectHolds(pGraph->m_rectPlot, ptLogical))
                 continue;
             if (!((pGraph->m_wGraphType == GRAPH_KLINE && m_nPeriod > 1439) || pGraph->m_wGraphType == GRAPH_TIME))
                 continue;
@@ -665,7 +631,7 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
             CRect rcPlot = pActive->m_rectPlot;
             rcPlot.NormalizeRect();
             rcPlot.top += 4; // without its lowest 4 units
-            if (LogicalRectHolds(rcPlot, ptLogical))
+            if (Gf_LogicalRectHolds(rcPlot, ptLogical))
             {
                 CClientDC dc(this);
                 const int nSaved = dc.SaveDC();

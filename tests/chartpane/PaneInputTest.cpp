@@ -1287,16 +1287,22 @@ protected:
     void Press(CPoint pt) { m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(pt)); }
     void Move(CPoint pt) { m_pPane->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(pt)); }
     void Release(CPoint pt) { m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt)); }
-    int StoredLines(int nKind)
+    // The store's record lists of the pane's goods and period (seven, by kind index); NULL none.
+    CPtrArray* StoredRecords()
     {
         CAnalysisObject* pObject = NULL;
         if (!m_store.Lookup(7, 1440, &pObject))
-            return 0;
+            return NULL;
         CPtrArray* pPoints = NULL;
         CWordArray* pFlags = NULL;
         CPtrArray* pRecords = NULL;
         pObject->GetLineArrays(&pPoints, &pFlags, &pRecords);
-        return (int)pRecords[Gf_BitFlagToIndex(nKind)].GetSize();
+        return pRecords;
+    }
+    int StoredLines(int nKind)
+    {
+        CPtrArray* pRecords = StoredRecords();
+        return pRecords != NULL ? (int)pRecords[Gf_BitFlagToIndex(nKind)].GetSize() : 0;
     }
     int GraphLines(int nKind) { return (int)m_pMain->m_arrLineRecords[Gf_BitFlagToIndex(nKind)].GetSize(); }
 };
@@ -1314,12 +1320,8 @@ TEST_F(LineTools, TwoPointPressAndReleaseAtOnePlaceIsStored)
     EXPECT_EQ(1, m_pPane->m_bAcceptLiveData);
     EXPECT_NE(0u, m_pMain->m_dwLineKinds & 1);
     // The store holds copies: changing the graph's leaves the store's.
-    CAnalysisObject* pObject = NULL;
-    ASSERT_TRUE(m_store.Lookup(7, 1440, &pObject));
-    CPtrArray* pPoints = NULL;
-    CWordArray* pFlags = NULL;
-    CPtrArray* pRecords = NULL;
-    pObject->GetLineArrays(&pPoints, &pFlags, &pRecords);
+    CPtrArray* pRecords = StoredRecords();
+    ASSERT_NE(nullptr, pRecords);
     ASSERT_NE(m_pMain->m_arrLineRecords[0][0], pRecords[0][0]);
     const AnalysisLineRecord kept = *(AnalysisLineRecord*)pRecords[0][0];
     ((AnalysisLineRecord*)m_pMain->m_arrLineRecords[0][0])->m_ptScreen[0].x += 50;
@@ -1433,12 +1435,8 @@ TEST_F(LineTools, WholeLineAndPointMovesReplaceTheLine)
     EXPECT_EQ(before.m_ptScreen[0].x + 10, pMoved->m_ptScreen[0].x);
     EXPECT_EQ(before.m_ptScreen[0].y + 15, pMoved->m_ptScreen[0].y);
     EXPECT_EQ(before.m_ptScreen[1].y + 15, pMoved->m_ptScreen[1].y);
-    CAnalysisObject* pObject = NULL;
-    ASSERT_TRUE(m_store.Lookup(7, 1440, &pObject));
-    CPtrArray* pPoints = NULL;
-    CWordArray* pFlags = NULL;
-    CPtrArray* pRecords = NULL;
-    pObject->GetLineArrays(&pPoints, &pFlags, &pRecords);
+    CPtrArray* pRecords = StoredRecords();
+    ASSERT_NE(nullptr, pRecords);
     ASSERT_EQ(1, pRecords[0].GetSize());
     EXPECT_EQ(pMoved->m_ptScreen[0].y, ((AnalysisLineRecord*)pRecords[0][0])->m_ptScreen[0].y);
     // Point move of handle 2 only.
