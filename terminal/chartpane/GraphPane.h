@@ -553,6 +553,8 @@ protected:
                                AnalysisPoint* pValues);
     // Mode 0 around a page of the cursor's move, the cursor kept through the page's repaint.
     void PageForCursor(BOOL bForward);
+    // Every graph's title (and period title) drawn again, with the cursor values when m_bCursorValues.
+    void DrawCursorTitles();
     afx_msg void OnUpdateEditFormulaOverlays(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

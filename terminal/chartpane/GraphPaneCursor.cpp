@@ -393,9 +393,20 @@ void CGraphPane::TrackCursor(CPoint point)
         m_ptCursor = CPoint(-1, -1);
         return;
     }
+    m_bCursorValues = 0;
+    DrawCursorTitles();
+    m_bCursorValues = 1;
+    m_ptCursor = point;
+    DrawCrossHair(point.x, point.y, NULL);
+    DrawBarValues(m_nCursorBar);
+}
+
+void CGraphPane::DrawCursorTitles()
+{
+    if (!::IsWindow(GetSafeHwnd()))
+        return;
     CClientDC dc(this);
     PrepareDC(&dc);
-    m_bCursorValues = 0;
     for (int i = 0; i < GetGraphCount(); i++)
     {
         CGraph* pGraph = GetGraph(i);
@@ -403,10 +414,6 @@ void CGraphPane::TrackCursor(CPoint point)
         if (pGraph->IsShowPeriodTitle())
             pGraph->DrawPeriodTitle(&dc, 1, 2);
     }
-    m_bCursorValues = 1;
-    m_ptCursor = point;
-    DrawCrossHair(point.x, point.y, NULL);
-    DrawBarValues(m_nCursorBar);
 }
 
 void CGraphPane::DrawBarValues(int nBar)
@@ -459,20 +466,8 @@ void CGraphPane::ToggleCursor()
         if (m_pBarDataWnd != NULL && ::IsWindow(GetSafeHwnd()))
             SetFocus();
     }
-    if (::IsWindow(GetSafeHwnd()))
-    {
-        CClientDC dc(this);
-        PrepareDC(&dc);
-        m_bCursorValues = 1;
-        for (int i = 0; i < GetGraphCount(); i++)
-        {
-            CGraph* pGraph = GetGraph(i);
-            pGraph->DrawTitle(&dc, 0);
-            if (pGraph->IsShowPeriodTitle())
-                pGraph->DrawPeriodTitle(&dc, 1, 2);
-        }
-    }
     m_bCursorValues = 1;
+    DrawCursorTitles();
     if (nPrevMode == 2 && ::IsWindow(GetSafeHwnd()))
         InvalidateRect(NULL, TRUE);
 }
