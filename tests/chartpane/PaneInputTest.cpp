@@ -16,6 +16,9 @@
 #include "ModelServices.h"
 #include "NeighbourServices.h"
 #include "QuoteIds.h"
+#include "QuotePane.h"
+#include "QuotePaneFormat.h"
+#include "PaneFactory.h"
 #include "ResourceHandle.h"
 #include "TimerSource.h"
 #include "ToolsServices.h"
@@ -808,6 +811,81 @@ TEST_F(PaneInput, ReleaseOverAnotherWindowTogglesTheCursorWithTheClickOption)
     m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt));
     EXPECT_EQ(0, m_pPane->m_nMouseMode);
     EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+}
+
+// A drop on a quote pane: a real quote pane below the chart pane in the frame.
+class QuoteDrop : public PaneInput
+{
+protected:
+    CQuotePane* m_pQuote = nullptr;
+    CGraphDataMgr m_cache;
+    CGraphDataMgr* m_pOldCache = nullptr;
+    void SetUp() override
+    {
+        PaneInput::SetUp();
+        m_pOldCache = GpGraphDataMgr;
+        GpGraphDataMgr = &m_cache;
+        m_pQuote = new CQuotePane;
+        ASSERT_TRUE(m_pQuote->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 410, 600, 540), m_pFrame, 7000, NULL));
+        m_pQuote->OnInitialUpdate();
+        AddInputGraph();
+        ShowGraphs();
+    }
+    void TearDown() override
+    {
+        PaneInput::TearDown();
+        GpGraphDataMgr = m_pOldCache;
+    }
+    void ShowGoods(std::initializer_list<int> ids, int nCurrent)
+    {
+        CWordArray arIds;
+        for (int n : ids)
+            arIds.Add(WORD(n));
+        m_pQuote->m_pItems->SetGoodsList(arIds);
+        m_pQuote->m_nRows = WORD(arIds.GetSize());
+        m_pQuote->m_nCurRow = (WORD)nCurrent;
+    }
+    // A press on the chart and the release over the quote pane.
+    void DropOnQuote(UINT nFlags)
+    {
+        const CPoint ptPress = Device(CPoint(m_pPane->GetGraph(0)->m_rectPlot.left + 20, 200));
+        m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(ptPress));
+        m_pPane->SendMessage(WM_LBUTTONUP, nFlags, MAKELPARAM(100, 470));
+    }
+};
+
+TEST_F(QuoteDrop, LinkingDropSwitchesTheGoodsAndUnlinkingKeepsThem)
+{
+    ShowGoods({8, 9}, 2);
+    CPoint ptScreen(100, 470);
+    m_pPane->ClientToScreen(&ptScreen);
+    const HWND hUnder = ::WindowFromPoint(ptScreen);
+    ASSERT_EQ(m_pQuote->GetSafeHwnd(), ::GetParent(hUnder)); // the quote pane's grid lies there
+    // Shift: the list is taken, the quote pane drops the chart, the goods stays.
+    m_pQuote->m_lstLinkedCharts.AddTail((void*)m_pPane->GetSafeHwnd());
+    DropOnQuote(MK_SHIFT);
+    EXPECT_EQ(7, m_pPane->m_wGoodsId);
+    EXPECT_EQ(2, m_pPane->m_GoodsList.m_aIds.GetSize());
+    EXPECT_TRUE(m_pQuote->m_lstLinkedCharts.Find((void*)m_pPane->GetSafeHwnd()) == NULL);
+    EXPECT_TRUE(m_pPane->m_listLinkedQuoteWnds.Find((void*)m_pQuote->GetSafeHwnd()) == NULL);
+    // Without Shift: the selected goods is shown and the quote pane is linked.
+    DropOnQuote(0);
+    EXPECT_EQ(9, m_pPane->m_wGoodsId);
+    EXPECT_EQ(1, m_pPane->m_nGoodsListPos);
+    EXPECT_TRUE(m_pPane->m_listLinkedQuoteWnds.Find((void*)m_pQuote->GetSafeHwnd()) != NULL);
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+}
+
+TEST_F(QuoteDrop, DropOnAnEmptyQuotePaneLeavesNoGoodsAndReleasesTheOld)
+{
+    m_cache.AddData(7, 1440);
+    m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0); // registered through the goods change
+    ASSERT_EQ(8, m_pPane->m_wGoodsId);
+    ASSERT_TRUE(m_cache.FindData(8, 1440) != NULL);
+    DropOnQuote(0);
+    EXPECT_EQ(0xFFFF, m_pPane->m_wGoodsId);
+    EXPECT_EQ(-1, m_pPane->m_nGoodsListPos);
+    EXPECT_TRUE(m_cache.FindData(8, 1440) == NULL);
 }
 
 // ---- Keys ------------------------------------------------------------------------------------------
