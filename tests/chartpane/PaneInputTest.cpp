@@ -603,6 +603,24 @@ TEST_F(BarData, CloseBoxClosesAndElsewhereDrags)
     EXPECT_EQ(0, m_pPane->m_nMouseMode);
 }
 
+TEST_F(BarData, EscInTheWindowAndInThePaneHidesTheCursor)
+{
+    for (bool bInWindow : {true, false})
+    {
+        CBarDataWnd* pWnd = Open(9);
+        ASSERT_NE(nullptr, pWnd);
+        ASSERT_EQ(1, m_pPane->m_nMouseMode);
+        if (bInWindow)
+            ::PostMessage(pWnd->GetGrid()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+        else
+            m_pPane->PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+        Pump();
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pPane->m_pBarDataWnd == nullptr; }, 2000)) << bInWindow;
+        EXPECT_EQ(0, m_pPane->m_nMouseMode) << bInWindow;
+        EXPECT_EQ(CPoint(-1, -1), m_pPane->m_ptCursor) << bInWindow;
+    }
+}
+
 // ---- Mouse -----------------------------------------------------------------------------------------
 
 TEST_F(PaneInput, ApplyBarCountClampsTheCount)
