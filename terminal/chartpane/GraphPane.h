@@ -533,6 +533,9 @@ protected:
     void FinishLine();
     // The grabbed points replace the graph's current line (and the store's copy).
     void ReplaceGrabbedLine(CGraph* pGraph, int nKind);
+    // The active graph's current line taken off the screen at the grabbed points: the
+    // graph, the line's kind and point count; NULL without a current line.
+    CGraph* TakeMovedLineOff(int* pnKind, int* pnPoints);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);

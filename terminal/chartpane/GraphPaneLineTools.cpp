@@ -336,14 +336,23 @@ void CGraphPane::ReplaceGrabbedLine(CGraph* pGraph, int nKind)
     pGraph->SetAnalysisLine(pValues, nKind, nIndex);
 }
 
-void CGraphPane::TrackLineMove(CPoint point, BOOL bRelease)
+CGraph* CGraphPane::TakeMovedLineOff(int* pnKind, int* pnPoints)
 {
     CGraph* pGraph = GetGraph(m_nActiveGraph);
     if (pGraph == NULL || pGraph->GetCurrentLine() == NULL)
+        return NULL;
+    *pnKind = pGraph->GetCurrentLineKind();
+    *pnPoints = Gf_GetAnalysisPointCount(*pnKind);
+    DrawToolLine(m_ptGrabbed, *pnPoints, *pnKind);
+    return pGraph;
+}
+
+void CGraphPane::TrackLineMove(CPoint point, BOOL bRelease)
+{
+    int nKind = 0, nPoints = 0;
+    CGraph* pGraph = TakeMovedLineOff(&nKind, &nPoints);
+    if (pGraph == NULL)
         return;
-    const int nKind = pGraph->GetCurrentLineKind();
-    const int nPoints = Gf_GetAnalysisPointCount(nKind);
-    DrawToolLine(m_ptGrabbed, nPoints, nKind);
     const int dx = point.x - m_ptLineMoveStart.x, dy = point.y - m_ptLineMoveStart.y;
     for (int i = 0; i < nPoints; i++)
         m_ptGrabbed[i].Offset(dx, -dy);
@@ -361,16 +370,14 @@ void CGraphPane::TrackLineMove(CPoint point, BOOL bRelease)
 
 void CGraphPane::TrackPointMove(CPoint point, BOOL bRelease)
 {
-    CGraph* pGraph = GetGraph(m_nActiveGraph);
-    if (pGraph == NULL || pGraph->GetCurrentLine() == NULL)
+    int nKind = 0, nPoints = 0;
+    CGraph* pGraph = TakeMovedLineOff(&nKind, &nPoints);
+    if (pGraph == NULL)
         return;
-    const int nKind = pGraph->GetCurrentLineKind();
-    const int nPoints = Gf_GetAnalysisPointCount(nKind);
     int nHandle = -1;
     for (int k = 0; k < 3 && nHandle < 0; k++)
         if (m_bOverHandle[k])
             nHandle = k;
-    DrawToolLine(m_ptGrabbed, nPoints, nKind);
     const int dx = point.x - m_ptPointMoveStart.x, dy = point.y - m_ptPointMoveStart.y;
     if (nHandle >= 0 && nHandle < nPoints)
     {

@@ -1400,6 +1400,15 @@ protected:
         CPtrArray* pRecords = StoredRecords();
         return pRecords != NULL ? (int)pRecords[Gf_BitFlagToIndex(nKind)].GetSize() : 0;
     }
+    // A golden section from (20,40) to (120,80) of the plot, its third point at (60,100).
+    void DrawGoldenAboveBoth()
+    {
+        SelectTool(8);
+        Press(InPlot(20, 40));
+        Release(InPlot(120, 80));
+        Press(InPlot(60, 100));
+        Release(InPlot(60, 100));
+    }
     int GraphLines(int nKind) { return (int)m_pMain->m_arrLineRecords[Gf_BitFlagToIndex(nKind)].GetSize(); }
 };
 
@@ -1478,12 +1487,8 @@ TEST_F(LineTools, ThreePointsWithoutRubberBeforeTheThirdClick)
 
 TEST_F(LineTools, GoldenSectionMirroredAboutTheThirdPoint)
 {
-    SelectTool(8);
-    Press(InPlot(20, 40));
-    Release(InPlot(120, 80));
     // Third point above both: points 0 and 1 mirrored about its y.
-    Press(InPlot(60, 100));
-    Release(InPlot(60, 100));
+    DrawGoldenAboveBoth();
     ASSERT_EQ(1, GraphLines(8));
     const AnalysisLineRecord* pRecord = (const AnalysisLineRecord*)m_pMain->m_arrLineRecords[3][0];
     const int y2 = pRecord->m_ptScreen[2].y;
@@ -1548,11 +1553,7 @@ TEST_F(LineTools, WholeLineAndPointMovesReplaceTheLine)
 
 TEST_F(LineTools, GoldenPointTwoMovesTheMirroredBandTwiceAsFar)
 {
-    SelectTool(8);
-    Press(InPlot(20, 40));
-    Release(InPlot(120, 80));
-    Press(InPlot(60, 100));
-    Release(InPlot(60, 100));
+    DrawGoldenAboveBoth();
     const AnalysisLineRecord before = *(AnalysisLineRecord*)m_pMain->m_arrLineRecords[3][0];
     m_pMain->m_byCurLineKind = 8;
     m_pMain->m_nCurLine = 0;
