@@ -73,13 +73,16 @@ CGraphPane::CGraphPane()
       m_bShowCostDistribution(0), m_bClickTogglesQuery(0), m_nPeriod(5), m_byOverlayScaleMode(1), m_nBarCount(100),
       m_nReserved30(30), m_wGoodsId(0xFFFF), m_bReloadData(0), m_byFormulaMenuKind(0), m_fReservedFloat(9.0f),
       m_byPowerMode(0), m_nPrevPowerMode(0), m_wPowerGoods(0xFFFF), m_bPowerMissing(0), m_bRecalcValues(0),
-      m_nRetryTimerId(0), m_nGoodsListPos(0), m_bCursorValues(0), m_bMemValid(0), m_bOverLine(0), m_bOverHandle(0),
+      m_nRetryTimerId(0), m_nGoodsListPos(0), m_bCursorValues(0), m_bMemValid(0), m_bOverLine(0),
       m_nBoundaryGraph(-1), m_ptBoundaryStart(0, 0), m_nBoundaryOffset(0), m_bGoldenMirrored(0),
-      m_ptLineMoveStart(0, 0), m_ptPointMoveStart(0, 0), m_ptGrabbed(0, 0), m_ptGoldenBase(0, 0), m_nActiveGraph(-1),
+      m_ptLineMoveStart(0, 0), m_ptPointMoveStart(0, 0), m_nActiveGraph(-1),
       m_nActiveChild(-1), m_bDragView(0), m_bActiveIsGraph(1), m_bDisplayOnly(0), m_nGraphCount(2),
       m_nCycleInterval(0), m_nHoverBar(GRAPH_NO_HOVER_BAR), m_bGoodsRegistered(FALSE), m_wRegisteredGoods(0xFFFF),
       m_nRegisteredPeriod(0)
 {
+    m_bOverBoundary = m_bNeedRefresh = 0;
+    m_nKeyPointCount = 0;
+    memset(m_bOverHandle, 0, sizeof(m_bOverHandle));
     // 2-3
     m_strMainIndicator = "MA";
     memset(m_szGraphNames, 0, sizeof(m_szGraphNames));

@@ -31,6 +31,13 @@ class CGraphPane;
 class CChartTip;
 class CPrintInfo;
 struct CGoodsPriceExItem;
+struct AnalysisLineRecord;
+struct AnalysisPoint;
+
+// TRUE when a rectangle of the y-up mapping holds a logical point (top is the larger y).
+BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
+// The goods charts: close-price, K-line, bar and tower charts (types 107, 110, 111, 136).
+BOOL Gf_IsGoodsChartType(WORD wType);
 
 // Entries of the style table.
 const int GRAPH_STYLE_COUNT = 19;
@@ -86,19 +93,27 @@ CString Gf_GetFormulaChartName(CGraph* pGraph);
 // them the pane's own operations of those names call these (NULL: nothing).
 struct GraphPaneLaterHooks
 {
-    void (*pfnHideCursor)(CGraphPane* pPane, BOOL bErase) = nullptr;
-    void (*pfnToggleCursor)(CGraphPane* pPane) = nullptr;
-    void (*pfnEndLineDrawing)(CGraphPane* pPane) = nullptr;
-    void (*pfnMoveCursorBy)(CGraphPane* pPane, int nBars) = nullptr;
-    void (*pfnDrawCrossHair)(CGraphPane* pPane, CDC* pDC, CPoint point) = nullptr;
-    void (*pfnDrawPriceCross)(CGraphPane* pPane, CDC* pDC, CPoint point) = nullptr;
-    void (*pfnDrawToolLine)(CGraphPane* pPane, CDC* pDC) = nullptr;
-    void (*pfnDrawBarValues)(CGraphPane* pPane, int nBar) = nullptr;
     BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
     void (*pfnSetPeriod)(CGraphPane* pPane, int nPeriod, BOOL bReload) = nullptr;
     void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
+    // Ctrl+Tab on a one-minute time chart: its distribution switch turned over.
+    void (*pfnToggleTimeDistribution)(CGraph* pTimeChart) = nullptr;
 };
 GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks();
+
+// The chart pane's small dialogs as the keys and the line eraser ask them
+// before the pane's dialogs are linked: the line-kind dialog (CGraphItemDlg)
+// and the value input dialog (CInputValueDlg) fill these; not filled, the
+// question counts as cancelled.
+struct PaneDialogHooks
+{
+    // The kinds (bit flags) to remove of those the graph has: TRUE after OK.
+    BOOL (*pfnChooseLineKinds)(CWnd* pParent, int nKinds, int* pnChosen) = nullptr;
+    // A whole number: TRUE after OK with *pnValue set (it starts with the proposal).
+    BOOL (*pfnInputValue)(CWnd* pParent, LPCSTR lpszCaption, LPCSTR lpszUnit, LPCSTR lpszLabel, LPCSTR lpszPrompt,
+                          int* pnValue) = nullptr;
+};
+PaneDialogHooks& Gf_GetPaneDialogHooks();
 
 // A layout slot: the Display file of one kind of chart pane.
 class CDisplayNameStruct : public CObject
@@ -124,6 +139,8 @@ const UINT GRAPH_CYCLE_TIMER = 1014;
 extern CStringArray g_arGraphNames;
 // The formula a new K-line pane overlays on its main chart ([Login] CKChartAddOnIndex).
 extern CString g_strAddOnIndex;
+// The program-wide copy of the pane's indicator over the main chart.
+extern CString g_strMainIndicator;
 
 // Retry timers of the price tables: slot i is in use while timer id i + 8 runs
 // in some chart pane; the table is zeroed once, at the first start.
@@ -212,15 +229,81 @@ public:
     static void GetIndicatorFormulas(CStringArray& arNames, CStringArray& arCaptions);
 
     // ---- Later work's operations (hooks until it lands) --------------------------------------
-    void HideCursor(BOOL bErase);
-    void ToggleCursor();
-    void EndLineDrawing();
-    void MoveCursorBy(int nBars);
-    void DrawCrossHair(CDC* pDC, CPoint point);
-    void DrawPriceCross(CDC* pDC, CPoint point);
-    void DrawToolLine(CDC* pDC);
-    void DrawBarValues(int nBar);
     void BuildFormulaMenu();
+
+    // ---- Cursor and cross-hair (GraphPaneCursor.cpp) --------------------------------------------
+    // The cross-hair at a logical point (XOR: drawn twice it is gone); pDC
+    // NULL: the pane's own prepared context clipped to the client area.
+    void DrawCrossHair(int x, int y, CDC* pDC);
+    // The price cross on price byPrice (0 open .. 3 close) of record nRecord
+    // (bFromRecord) or through m_ptCross; (-1,-1) when nothing was drawn.
+    CPoint DrawPriceCross(int nRecord, BYTE byPrice, BOOL bFromRecord);
+    void MoveCrossToBar(int nBar);
+    void MoveCursorBy(int nBars);
+    void PageBack();
+    void PageForward();
+    BOOL HideCursor(BOOL bErase);
+    BOOL EndLineDrawing();
+    void DrawCursorLine(int x1, int x2, CDC* pDC);
+    // Command 10009: hides a shown cursor, else shows it (and the bar-data window on bar charts).
+    void ToggleCursor();
+    // The bar-data window (when there is one) shows bar nBar of the view.
+    void DrawBarValues(int nBar);
+    // Mouse mode 1: the cross-hair follows a logical point.
+    void TrackCursor(CPoint point);
+
+    // ---- Mouse (GraphPaneMouse.cpp) ----------------------------------------------------------------
+    // Index of the first graph whose plotting rectangle holds the device point; 9 none.
+    int GraphFromPoint(CPoint point);
+    void SelectGraphAt(CPoint point);
+    BOOL SelectGraphByTip(CPoint point);
+    BOOL HitTestGraphBoundary(CPoint point);
+    void TrackGraphBoundary(CPoint point, BOOL bRelease);
+    void TrackViewDrag(CPoint point);
+    void ApplyBarCount(int nOldCount);
+
+    // ---- Analysis-line tools (GraphPaneLineTools.cpp) --------------------------------------------
+    void SnapLinePoint(CPoint* pPoint);
+    // XOR preview of a line of the kind through n points on the active graph.
+    void DrawToolLine(const CPoint* pPoints, int nCount, int nKind);
+    void TrackLinePoint(CPoint point, BOOL bRelease);
+    void TrackLineMove(CPoint point, BOOL bRelease);
+    void TrackPointMove(CPoint point, BOOL bRelease);
+    void EraseLineAt(CPoint point);
+    static void MirrorPoints(CPoint* pPoints, int x, int y, int nCount);
+    // The press of mode 2 that starts a line; the press of modes 6 and 7 that grabs one.
+    void StartLine(CPoint point);
+    void GrabLine(CPoint point);
+    // A device point of the pane in the pane's logical units.
+    CPoint DeviceToLogical(CPoint point);
+
+    // ---- Keys and typed texts (GraphPaneKeys.cpp) ---------------------------------------------------
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual void OnKeyboardInput(LPCTSTR lpszText) override;
+    BOOL ParseOverlayCommand(CString strText, CStringArray* pAdd, CStringArray* pRemove);
+    BOOL IsFormulaName(CString strName, CString* pStored);
+    BOOL IsGoodsChart(int nGraph);
+    BOOL IsNewOverlayGoods(int nGraph, WORD wGoodsId);
+    BOOL CanOverlayFormula(int nGraph, CString strName);
+    int FindOverlay(int nGraph, int nGoodsId, CString strName);
+    BOOL RemoveGoodsOverlays(int nGraph, CWordArray& arGoods);
+    BOOL RemoveFormulaOverlays(int nGraph, CStringArray& arNames);
+
+    // ---- The command work the keys and the mouse reach (filled by the pane's commands) -----------
+    virtual BOOL ChangeMainGraph(int nGraph, CString strName, CRect rect);
+    virtual void ShowLayoutSlot(int nSlot);
+    virtual void EditDisplaySettings(int nPage);
+    virtual WORD GetSelectedBarRange(int* pnFirst, int* pnLast);
+    virtual void ShowIntervalTips(BOOL bShow);
+    virtual void OnKeyboardLineStep(int nKey);
+    virtual void OnCursorKey(int nKey);
+    virtual void OnGoodsListKey(int nKey);
+    virtual void OnPeriodKey(int nKey);
+    virtual void OnMainIndicatorKey(int nKey);
+    virtual void OnNextIndicatorFormula();
+    virtual void OnShowTickChart();
+    virtual void OnToggleDragView();
+    virtual void OnSwitchMainChart();
 
     // ---- The pane base's operations ------------------------------------------------------------
     virtual int GetGoodsIds(CWordArray& arGoodsIds) override;
@@ -363,8 +446,8 @@ public:
     CBitmap m_bmpMem;
     CDC m_dcMem;
     BYTE m_bMemValid;
-    BOOL m_bOverLine;
-    BOOL m_bOverHandle;
+    BYTE m_bOverLine;
+    BYTE m_bOverHandle[3];
     CRect m_rcLineHandle[3]; // handles of the selected analysis line, written by its drawing
     int m_nBoundaryGraph;
     CPoint m_ptBoundaryStart;
@@ -372,8 +455,8 @@ public:
     BOOL m_bGoldenMirrored;
     CPoint m_ptLineMoveStart;
     CPoint m_ptPointMoveStart;
-    CPoint m_ptGrabbed;
-    CPoint m_ptGoldenBase;
+    CPoint m_ptGrabbed[3];
+    CPoint m_ptGoldenBase[2];
     int m_nActiveGraph;
     int m_nActiveChild;
     BOOL m_bDragView;
@@ -390,6 +473,10 @@ public:
     // tables open their font dialog then, and only refresh their copies on
     // every other settings or layout load.
     BOOL m_bEditingDisplaySettings = FALSE;
+    BYTE m_bOverBoundary;
+    BYTE m_bNeedRefresh;     // a selected bar range is shown
+    int m_nKeyPointCount;    // keyboard drawing: points placed
+    CPoint m_ptKeyPoints[3];
 
 protected:
     // The default fonts, style table, colours and options.
@@ -422,7 +509,12 @@ protected:
     void DrawCostMark(int nFlag);
     // The keyboard price cross and line preview (XOR: a second drawing erases).
     void DrawKeyboardCross(CDC* pDC);
+    // The two lines of the price cross through a logical point (XOR).
+    void DrawPriceLines(CDC* pDC, CPoint point);
     BOOL IsShownPair(WORD wGoodsId, int nPeriod) const;
+
+    // Where the cross-hair's value label was last drawn (device units; empty none).
+    CRect m_rcCrossLabel = CRect(0, 0, 0, 0);
 
     // Asynchronous history requests in the order the request library took them.
     std::deque<std::pair<WORD, int>> m_queueHisRequests;
@@ -442,6 +534,35 @@ protected:
     afx_msg void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnValueZoom(UINT nID);
     afx_msg void OnEditFormulaOverlays();
+    // The line of mode 2 has all its points: into its graph and the store.
+    void FinishLine();
+    // The grabbed points replace the graph's current line (and the store's copy).
+    void ReplaceGrabbedLine(CGraph* pGraph, int nKind);
+    // The active graph's current line taken off the screen at the grabbed points: the
+    // graph, the line's kind and point count; NULL without a current line.
+    CGraph* TakeMovedLineOff(int* pnKind, int* pnPoints);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnBarDataClosed(WPARAM wParam, LPARAM lParam);
+    // The cycle-play offer of the Pause key.
+    void OfferCyclePlay();
+    void DeleteSelectedOverlay();
+    // Step 2 of a typed text: TRUE when the text was an overlay command.
+    BOOL HandleOverlayCommand(CString strText);
+    BOOL HandleChartName(const CString& strText);
+    void ToggleTimeDistribution(CGraph* pTimeChart);
+    // A logical rectangle of the pane invalidated and the pane updated.
+    void InvalidateLogical(CRect rect, BOOL bErase);
+    // The points (logical) and their values into a line record of the graph.
+    static void FillLineRecord(CGraph* pGraph, const CPoint* pPoints, int nCount, AnalysisLineRecord* pRecord,
+                               AnalysisPoint* pValues);
+    // Mode 0 around a page of the cursor's move, the cursor kept through the page's repaint.
+    void PageForCursor(BOOL bForward);
+    // Every graph's title (and period title) drawn again, with the cursor values when m_bCursorValues.
+    void DrawCursorTitles();
     afx_msg void OnUpdateEditFormulaOverlays(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -55,9 +55,12 @@ void CGraphPane::DrawKeyboardCross(CDC* pDC)
 {
     if (m_nMouseMode != 2 || !m_bKeyboardDrawing)
         return;
-    DrawPriceCross(pDC, m_ptCross);
-    if (m_nLinePointCount > 0)
-        DrawToolLine(pDC);
+    DrawPriceLines(pDC, m_ptCross);
+    if (m_nKeyPointCount >= 1)
+    {
+        CPoint pts[2] = {m_ptKeyPoints[0], m_nKeyPointCount == 1 ? m_ptCross : m_ptKeyPoints[1]};
+        DrawToolLine(pts, 2, m_nLineTool);
+    }
 }
 
 void CGraphPane::OnReceive(BYTE byType, void* pRecord)

@@ -4,6 +4,7 @@
 #include "GraphPane.h"
 
 #include "AppMode.h"
+#include "BarDataWnd.h"
 #include "ChartIds.h"
 #include "CmdUI.h"
 #include "Coordinator.h"
@@ -39,6 +40,12 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_WM_PAINT()
     ON_MESSAGE(WM_GRAPH_CHANGEGOODS, OnChangeGoods)
     ON_MESSAGE(WM_GRAPH_RELINK, OnRelink)
+    ON_MESSAGE(WM_GRAPH_REDRAW, OnBarDataClosed)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
     ON_COMMAND(GRAPH_ID_FILE_PRINT, OnFilePrint)
     ON_UPDATE_COMMAND_UI(GRAPH_ID_FILE_PRINT, OnUpdateFilePrint)
     ON_COMMAND_RANGE(ID_GRAPH_ZOOM_25, ID_GRAPH_ZOOM_DEFAULT, OnValueZoom)
@@ -740,54 +747,6 @@ void CGraphPane::SetPeriod(int nPeriod, BOOL bReload)
 }
 
 // ---- Later work's operations --------------------------------------------------------------------
-
-void CGraphPane::HideCursor(BOOL bErase)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnHideCursor)
-        pfn(this, bErase);
-}
-
-void CGraphPane::ToggleCursor()
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnToggleCursor)
-        pfn(this);
-}
-
-void CGraphPane::EndLineDrawing()
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnEndLineDrawing)
-        pfn(this);
-}
-
-void CGraphPane::MoveCursorBy(int nBars)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnMoveCursorBy)
-        pfn(this, nBars);
-}
-
-void CGraphPane::DrawCrossHair(CDC* pDC, CPoint point)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnDrawCrossHair)
-        pfn(this, pDC, point);
-}
-
-void CGraphPane::DrawPriceCross(CDC* pDC, CPoint point)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnDrawPriceCross)
-        pfn(this, pDC, point);
-}
-
-void CGraphPane::DrawToolLine(CDC* pDC)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnDrawToolLine)
-        pfn(this, pDC);
-}
-
-void CGraphPane::DrawBarValues(int nBar)
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnDrawBarValues)
-        pfn(this, nBar);
-}
 
 void CGraphPane::BuildFormulaMenu()
 {

@@ -77,7 +77,7 @@ void CGraphPane::OnPaint()
     }
 
     if (m_nMouseMode == 1 && m_bCursorValues && m_nCursorBar >= 0)
-        DrawCrossHair(&dc, m_ptCursor);
+        DrawCrossHair(m_ptCursor.x, m_ptCursor.y, &dc);
     DrawKeyboardCross(&dc);
 }
 

@@ -56,3 +56,11 @@
 #define ID_GRAPH_LINE_TOOL_FIRST 34050
 // The K-line family's context menu (its items are the pane's commands).
 #define IDR_GRAPH_KLINE_MENU 235
+// The bar-data window of the chart pane's cursor (a modeless popup).
+#define IDD_BAR_DATA 201
+// Cursors of the chart pane: the line eraser over a line or handle, and the
+// drop of a drag onto a quote pane (link, no target, unlink).
+#define IDC_GRAPH_LINE_ERASER 43
+#define IDC_GRAPH_LINK_DROP 261
+#define IDC_GRAPH_NO_DROP 262
+#define IDC_GRAPH_UNLINK_DROP 263

@@ -1,0 +1,198 @@
+// Speed of the chart pane's cross-hair: mouse moves in mode 1 over a
+// 1,280 x 800 pane with a K-line, a volume and a MACD graph of 2,000 bars;
+// each move invalidates the pane, repaints it and draws the cross-hair (the
+// pane's own handling of WM_MOUSEMOVE, then its paint). Reference in the same
+// run: one BitBlt of the client area. Goal: a move within 3 times the
+// reference and under 8 ms.
+#include "BenchClock.h"
+#include "Graph.h"
+#include "GraphPane.h"
+#include "LanguageScope.h"
+#include "PeriodRecord.h"
+
+#include "FrameWnd.h"
+#include "WinApp.h"
+
+#include <vector>
+
+namespace
+{
+const int PANE_WIDTH = 1280;
+const int PANE_HEIGHT = 800;
+const int BARS = 2000;
+const int MOVES = 200;
+
+std::vector<CPeriodRecord> g_bars;
+
+// One graph over the bench's bars: candles for the main graph, a line of a
+// field for the others.
+class CBenchGraph : public CGraph
+{
+public:
+    CBenchGraph(const CRect& rect, CGraphPane* pPane, WORD wType, const char* pszName, BOOL bCandles)
+        : CGraph(rect, pPane), m_strName(pszName), m_bCandles(bCandles)
+    {
+        m_wGraphType = wType;
+    }
+    CString m_strName;
+    BOOL m_bCandles;
+    void* GetPeriodData(int* pnLast, WORD* pwCount) override
+    {
+        int n = (int)g_bars.size();
+        int nLastIndex = n + (*pnLast > -1 ? -1 : *pnLast);
+        int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
+        *pnLast = nLastIndex - n;
+        *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
+        return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
+    }
+    float Value(const CPeriodRecord& bar) const
+    {
+        return m_bCandles ? (float)bar.m_nClose : (m_wGraphType == GRAPH_VOLUME ? (float)bar.m_nVolume
+                                                                                : (float)(bar.m_nClose - bar.m_nOpen));
+    }
+    void ReadData(void* pRecords, WORD wCount, int, float* pfMax, float* pfMin) override
+    {
+        const CPeriodRecord* p = (const CPeriodRecord*)pRecords;
+        for (int i = 0; i < wCount; i++)
+        {
+            float fHigh = m_bCandles ? (float)p[i].m_nHigh : Value(p[i]);
+            float fLow = m_bCandles ? (float)p[i].m_nLow : Value(p[i]);
+            if (fHigh > *pfMax)
+                *pfMax = fHigh;
+            if (fLow < *pfMin)
+                *pfMin = fLow;
+        }
+    }
+    CString GetGraphName() override { return m_strName; }
+    void DrawPureGraph(CRect*, CDC* pDC) override
+    {
+        int nLast = m_nLastIndex;
+        WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);
+        const CPeriodRecord* p = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
+        if (p == NULL)
+            return;
+        std::vector<AnalysisPoint> values(m_bCandles ? wCount * 4 : wCount);
+        for (int i = 0; i < wCount; i++)
+        {
+            if (m_bCandles)
+            {
+                const int nPrices[4] = {p[i].m_nOpen, p[i].m_nHigh, p[i].m_nLow, p[i].m_nClose};
+                for (int k = 0; k < 4; k++)
+                {
+                    values[i * 4 + k].m_fValue = (float)nPrices[k];
+                    values[i * 4 + k].m_nPosition = m_nFirstIndex + i;
+                }
+            }
+            else
+            {
+                values[i].m_fValue = Value(p[i]);
+                values[i].m_nPosition = m_nFirstIndex + i;
+            }
+        }
+        std::vector<POINT> points(values.size());
+        ValueToY(values.data(), points.data(), (int)values.size(), 3);
+        CPen pen(PS_SOLID, 0, m_crUp);
+        CPen* pOld = pDC->SelectObject(&pen);
+        if (m_bCandles)
+            for (int i = 0; i < wCount; i++)
+            {
+                POINT wick[2] = {points[i * 4 + 1], points[i * 4 + 2]};
+                DrawPolyline(pDC, wick, 2);
+            }
+        else
+            DrawPolyline(pDC, points.data(), (int)points.size());
+        pDC->SelectObject(pOld);
+    }
+};
+} // namespace
+
+int main()
+{
+    CWinApp app("chartcursor bench");
+    testsupport::LanguageScope language("QuovexChinese.dll");
+    if (!language.Loaded())
+    {
+        printf("error: no language library\n");
+        return 1;
+    }
+    g_bars.resize(BARS + 100);
+    for (size_t i = 0; i < g_bars.size(); i++)
+    {
+        CPeriodRecord& bar = g_bars[i];
+        bar.m_time = 946684800 + (INT32)i * 86400;
+        bar.m_nOpen = 1000 + (int)(i * 37) % 200;
+        bar.m_nClose = 1000 + (int)(i * 53) % 200;
+        bar.m_nHigh = (bar.m_nOpen > bar.m_nClose ? bar.m_nOpen : bar.m_nClose) + 5;
+        bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5;
+        bar.m_nVolume = 10000 + (int)(i * 71) % 5000;
+    }
+    CFrameWnd* pFrame = new CFrameWnd;
+    if (!pFrame->Create(NULL, "chartcursor bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT)))
+    {
+        printf("error: no window\n");
+        return 1;
+    }
+    CGraphPane* pPane = new CGraphPane;
+    pPane->m_wGoodsId = 1;
+    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
+    {
+        printf("error: no pane\n");
+        return 1;
+    }
+    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)pPane->m_arGraphs[i];
+    pPane->m_arGraphs.RemoveAll();
+    pPane->m_wGoodsId = 1;
+    pPane->m_nPeriod = 1440;
+    pPane->m_nBarCount = BARS;
+    const CRect rcAll(0, PANE_HEIGHT, PANE_WIDTH, 0);
+    pPane->m_arGraphs.Add(new CBenchGraph(rcAll, pPane, GRAPH_KLINE, "K线", TRUE));
+    pPane->m_arGraphs.Add(new CBenchGraph(rcAll, pPane, GRAPH_VOLUME, "成交量", FALSE));
+    pPane->m_arGraphs.Add(new CBenchGraph(rcAll, pPane, GRAPH_FORMULA, "MACD", FALSE));
+    CRect rcClient(0, 0, PANE_WIDTH, PANE_HEIGHT);
+    pPane->LayoutGraphs(&rcClient, FALSE);
+    pFrame->ShowWindow(SW_SHOW);
+    pPane->InvalidateRect(NULL, TRUE);
+    pPane->UpdateWindow();
+
+    // Mode 1: the cursor shown.
+    pPane->m_nMouseMode = 1;
+    pPane->m_bCursorValues = 1;
+    CGraph* pMain = pPane->GetGraph(0);
+    const int nLeft = pMain->m_rectPlot.left + 2, nRight = pMain->m_rectPlot.right - 2;
+    const int nY = PANE_HEIGHT / 3;
+    auto move = [&](int i) {
+        const int x = nLeft + (i * 7) % (nRight - nLeft);
+        pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, nY));
+        pPane->UpdateWindow();
+    };
+    for (int i = 0; i < 10; i++)
+        move(i); // warm-up
+    double fStart = bench::Now();
+    for (int i = 0; i < MOVES; i++)
+        move(i);
+    ::GdiFlush();
+    const double fMove = bench::MillisecondsSince(fStart) / MOVES;
+
+    // The reference: the client area copied once from a memory bitmap.
+    HDC hWindow = ::GetDC(pPane->m_hWnd);
+    HDC hMem = ::CreateCompatibleDC(hWindow);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hWindow, PANE_WIDTH, PANE_HEIGHT);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hWindow, 0, 0, PANE_WIDTH, PANE_HEIGHT, hMem, 0, 0, SRCCOPY);
+    fStart = bench::Now();
+    for (int i = 0; i < MOVES; i++)
+        ::BitBlt(hWindow, 0, 0, PANE_WIDTH, PANE_HEIGHT, hMem, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const double fBlit = bench::MillisecondsSince(fStart) / MOVES;
+    ::SelectObject(hMem, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(pPane->m_hWnd, hWindow);
+
+    bench::Report("cursor_move", fMove, "ms");
+    bench::Report("client_bitblt", fBlit, "ms");
+    bench::Report("cursor_move_ratio", fBlit > 0 ? fMove / fBlit : 0.0, "x");
+    pFrame->DestroyWindow();
+    return 0;
+}
