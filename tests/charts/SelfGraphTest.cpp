@@ -718,3 +718,256 @@ TEST_F(SelfGraphTest, NamesAndTheVolumeFormula)
     EXPECT_EQ(nullptr, pMissing->m_pLines);
     EXPECT_EQ(CString("NOSUCH"), pMissing->GetGraphName());
 }
+
+// ---- Indicator dialogs ----------------------------------------------------------------------------
+
+#include "ChartIds.h"
+#include "IndicatorDlgs.h"
+
+namespace
+{
+int TakePosted(HWND hWnd)
+{
+    int n = 0;
+    MSG msg;
+    while (::PeekMessage(&msg, hWnd, WM_GRAPH_PARAMCHANGED, WM_GRAPH_PARAMCHANGED, PM_REMOVE))
+        n++;
+    return n;
+}
+
+struct ParamRun
+{
+    HWND hParent = NULL;
+    const char* pszTyped = "";
+    int nRow = 0;
+    bool bCancel = false;
+    int nPostedAtStart = -1;
+    std::vector<std::string> texts; // g_strParamChange after each key
+    std::vector<int> posted;        // messages posted by each key
+    bool bRow2Hidden = false, bRow1Shown = false;
+    int nDialogBottom = 0, nThirdBottom = 0, nRow0Bottom = 0, nOkTop = 0;
+};
+
+BOOL WorkParamDialog(CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult, void* pContext)
+{
+    ParamRun& run = *(ParamRun*)pContext;
+    CIndicatorParamDlg* pDlg = (CIndicatorParamDlg*)pDialog;
+    HWND hDlg = pDlg->GetSafeHwnd();
+    run.nPostedAtStart = TakePosted(run.hParent);
+    auto shown = [&](int nId) { return (::GetWindowLong(::GetDlgItem(hDlg, nId), GWL_STYLE) & WS_VISIBLE) != 0; };
+    run.bRow1Shown = shown(2302) && shown(1393) && shown(1602);
+    run.bRow2Hidden = !shown(2303) && !shown(1400) && !shown(1603);
+    RECT rc;
+    ::GetWindowRect(hDlg, &rc);
+    run.nDialogBottom = rc.bottom;
+    ::GetWindowRect(::GetDlgItem(hDlg, 1379), &rc);
+    run.nThirdBottom = rc.bottom;
+    ::GetWindowRect(::GetDlgItem(hDlg, 2301), &rc);
+    run.nRow0Bottom = rc.bottom;
+    ::GetWindowRect(::GetDlgItem(hDlg, IDOK), &rc);
+    run.nOkTop = rc.top;
+    HWND hEdit = ::GetDlgItem(hDlg, 2301 + run.nRow);
+    ::SetFocus(hEdit);
+    ::SendMessage(hEdit, EM_SETSEL, 0, -1);
+    for (const char* p = run.pszTyped; *p != 0; p++)
+    {
+        ::SendMessage(hEdit, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+        run.texts.push_back(std::string(g_strParamChange));
+        run.posted.push_back(TakePosted(run.hParent));
+    }
+    // The button as the user presses it; the dialog ends itself with its own result.
+    ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(run.bCancel ? IDCANCEL : IDOK, BN_CLICKED),
+                  (LPARAM)::GetDlgItem(hDlg, run.bCancel ? IDCANCEL : IDOK));
+    return FALSE;
+}
+} // namespace
+
+TEST_F(SelfGraphTest, ParameterDialogPostsEachTypedChange)
+{
+    CStringArray names;
+    names.Add("N1");
+    names.Add("N2");
+    int values[2] = {5, 10};
+    ParamRun run;
+    run.hParent = m_pFrame->GetSafeHwnd();
+    run.pszTyped = "12";
+    run.nRow = 1;
+    m_recorder.m_pfnDialog = &WorkParamDialog;
+    m_recorder.m_pDialogContext = &run;
+    g_strParamChange = "old";
+    CIndicatorParamDlg dlg(2, &names, values, m_pFrame);
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(0, run.nPostedAtStart); // filling the edits posts nothing
+    ASSERT_EQ(2u, run.texts.size());
+    EXPECT_EQ("1-1", run.texts[0]);
+    EXPECT_EQ("1-12", run.texts[1]);
+    EXPECT_EQ(std::vector<int>({1, 1}), run.posted);
+    EXPECT_EQ(12, dlg.m_nValues[1]);
+    EXPECT_EQ(5, dlg.m_nValues[0]);
+    EXPECT_TRUE(run.bRow1Shown);
+    EXPECT_TRUE(run.bRow2Hidden);
+    // Shortened: the buttons 10 pixels under row 0, the dialog 10 under them.
+    EXPECT_LT(run.nOkTop, run.nRow0Bottom + 20);
+    EXPECT_EQ(run.nThirdBottom + 10, run.nDialogBottom);
+}
+
+TEST_F(SelfGraphTest, ParameterDialogCancelNonNumbersAndNoParent)
+{
+    CStringArray names;
+    names.Add("N1");
+    int values[1] = {7};
+    m_recorder.m_pfnDialog = &WorkParamDialog;
+    // Cancel after a live change: IDOK with the starting values.
+    {
+        ParamRun run;
+        run.hParent = m_pFrame->GetSafeHwnd();
+        run.pszTyped = "3";
+        run.bCancel = true;
+        m_recorder.m_pDialogContext = &run;
+        CIndicatorParamDlg dlg(1, &names, values, m_pFrame);
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(7, dlg.m_nValues[0]);
+        EXPECT_EQ(std::vector<int>({1}), run.posted);
+    }
+    // A text that is no number keeps the value.
+    {
+        ParamRun run;
+        run.hParent = m_pFrame->GetSafeHwnd();
+        run.pszTyped = "abc";
+        m_recorder.m_pDialogContext = &run;
+        CIndicatorParamDlg dlg(1, &names, values, m_pFrame);
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(7, dlg.m_nValues[0]);
+        EXPECT_EQ("0-7", run.texts.back());
+    }
+    // Without a parent nothing is posted.
+    {
+        ParamRun run;
+        run.hParent = m_pFrame->GetSafeHwnd();
+        run.pszTyped = "9";
+        m_recorder.m_pDialogContext = &run;
+        CIndicatorParamDlg dlg(1, &names, values, NULL);
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(9, dlg.m_nValues[0]);
+        EXPECT_EQ(std::vector<int>({0}), run.posted);
+    }
+}
+
+namespace
+{
+struct ComboRun
+{
+    int nSelect = 0;
+    int nInitial = -1;
+    int nItems = 0;
+};
+BOOL WorkComboDialog(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+{
+    ComboRun& run = *(ComboRun*)pContext;
+    HWND hDlg = pDialog->GetSafeHwnd();
+    HWND hCombo = ::GetDlgItem(hDlg, ::GetDlgItem(hDlg, 1408) != NULL ? 1408 : 1483);
+    run.nInitial = (int)::SendMessage(hCombo, CB_GETCURSEL, 0, 0);
+    run.nItems = (int)::SendMessage(hCombo, CB_GETCOUNT, 0, 0);
+    ::SendMessage(hCombo, CB_SETCURSEL, run.nSelect, 0);
+    ((CDialog*)pDialog)->OnOK();
+    *pnResult = IDOK;
+    return TRUE;
+}
+} // namespace
+
+TEST_F(SelfGraphTest, ColourAndPenStyleDialogsGiveIndices)
+{
+    CStringArray names;
+    names.Add("DIF");
+    int values[1] = {3};
+    ComboRun run;
+    run.nSelect = 12;
+    m_recorder.m_pfnDialog = &WorkComboDialog;
+    m_recorder.m_pDialogContext = &run;
+    CLineColorDlg colours(1, &names, values, m_pFrame);
+    ASSERT_EQ(IDOK, colours.DoModal());
+    EXPECT_EQ(3, run.nInitial);
+    EXPECT_EQ(16, run.nItems);
+    EXPECT_EQ(12, colours.m_nValues[0]);
+
+    run.nSelect = 4;
+    values[0] = 1;
+    CLinePenStyleDlg styles(1, &names, values, m_pFrame);
+    ASSERT_EQ(IDOK, styles.DoModal());
+    EXPECT_EQ(1, run.nInitial);
+    EXPECT_EQ(5, run.nItems);
+    EXPECT_EQ(4, styles.m_nValues[0]);
+}
+
+namespace
+{
+struct ListRun
+{
+    std::vector<std::string> rowsAtStart;
+    std::vector<std::string> rowsAfterDelete;
+    int nNested = 0;
+};
+std::vector<std::string> ListRows(HWND hList)
+{
+    std::vector<std::string> rows;
+    int n = (int)::SendMessage(hList, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+    {
+        char sz[256] = {0};
+        ::SendMessageA(hList, LB_GETTEXT, i, (LPARAM)sz);
+        rows.push_back(sz);
+    }
+    return rows;
+}
+BOOL WorkListDialog(CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult, void* pContext)
+{
+    ListRun& run = *(ListRun*)pContext;
+    if (lpszTemplate == MAKEINTRESOURCE(IDD_INDICATOR_PARAMS))
+    {
+        // The nested parameter dialog: row 0 becomes 15.
+        run.nNested++;
+        HWND hEdit = ::GetDlgItem(pDialog->GetSafeHwnd(), 2301);
+        ::SetWindowTextA(hEdit, "15");
+        ((CDialog*)pDialog)->OnOK();
+        *pnResult = IDOK;
+        return TRUE;
+    }
+    CSelfGraphListDlg* pDlg = (CSelfGraphListDlg*)pDialog;
+    HWND hList = ::GetDlgItem(pDlg->GetSafeHwnd(), 1341);
+    run.rowsAtStart = ListRows(hList);
+    // Row 0 (MA) goes; then row 0 (now MACD) is edited by a double click.
+    ::SendMessage(hList, LB_SETCURSEL, 0, 0);
+    ::SendMessage(pDlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), (LPARAM)::GetDlgItem(pDlg->GetSafeHwnd(), 4));
+    run.rowsAfterDelete = ListRows(hList);
+    ::SendMessage(pDlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(1341, LBN_DBLCLK), (LPARAM)hList);
+    pDlg->EndDialog(IDOK);
+    *pnResult = IDOK;
+    return TRUE;
+}
+} // namespace
+
+TEST_F(SelfGraphTest, ListDialogListsOnlyFormulaChartsAndDeletesTheRightOne)
+{
+    CTestGraph* pKLine = AddGraph(CRect(0, 400, 600, 0));
+    CTestSelfGraph* pMA = MakeGraph("MA");
+    CTestSelfGraph* pMACD = MakeGraph("MACD");
+    CObArray children;
+    children.Add(pKLine);
+    children.Add(pMA);
+    children.Add(pMACD);
+    ListRun run;
+    m_recorder.m_pfnDialog = &WorkListDialog;
+    m_recorder.m_pDialogContext = &run;
+    ASSERT_TRUE(Gf_GetFormulaChartHooks().pfnRunListDialog(m_pFrame, children));
+    EXPECT_EQ(std::vector<std::string>({"MA\tP1:5 P2:10 P3:20 P4:60 ", "MACD\tSHORT:12 LONG:26 MID:9 "}),
+              run.rowsAtStart);
+    EXPECT_EQ(std::vector<std::string>({"MACD\tSHORT:12 LONG:26 MID:9 "}), run.rowsAfterDelete);
+    ASSERT_EQ(2, children.GetSize());
+    EXPECT_EQ(pKLine, children[0]);
+    EXPECT_EQ(pMACD, children[1]);
+    EXPECT_EQ(1, run.nNested);
+    EXPECT_EQ(15, pMACD->m_nParams[0]);
+    EXPECT_EQ(26, pMACD->m_nParams[1]);
+    EXPECT_EQ(5, pMA->m_nParams[0]); // the removed chart is untouched and not deleted
+    EXPECT_EQ(CString("MA"), pMA->m_strFormulaName);
+}
