@@ -971,3 +971,187 @@ TEST_F(SelfGraphTest, ListDialogListsOnlyFormulaChartsAndDeletesTheRightOne)
     EXPECT_EQ(5, pMA->m_nParams[0]); // the removed chart is untouched and not deleted
     EXPECT_EQ(CString("MA"), pMA->m_strFormulaName);
 }
+
+// ---- Drawing of the line types ------------------------------------------------------------------------
+
+namespace
+{
+// A store whose formula "T" has four lines: line 0 a plain line with every
+// value, line 1 of the type under test with two leading gaps and a gap at bar
+// 5 (values alternate in sign), line 2 without values, line 3 with values.
+class CFakeValuesStore : public CFormulaStoreService
+{
+public:
+    FormulaLineInfo m_lines[4] = {};
+    CBaseIndexSet m_record = {};
+    CFakeValuesStore()
+    {
+        const char* names[4] = {"L0", "L1", "L2", "L3"};
+        for (int i = 0; i < 4; i++)
+            strcpy(m_lines[i].m_szName, names[i]);
+        strcpy(m_record.m_szName, "T");
+    }
+    const FormulaLineInfo* GetFormulaLines(LPCTSTR lpszName, WORD* pwCount, WORD* pwLargest) override
+    {
+        *pwCount = 4;
+        return m_lines;
+    }
+    CBaseIndexSet* FindFormula(LPCTSTR lpszName, BYTE byKind) override { return &m_record; }
+    static float Value(int nBar, int nLine)
+    {
+        switch (nLine)
+        {
+        case 0:
+            return 10.0f + nBar % 3;
+        case 1:
+            return nBar < 2 || nBar == 5 ? GRAPH_NO_VALUE : (nBar % 2 ? 1.0f : -1.0f) * (float)nBar;
+        case 2:
+            return GRAPH_NO_VALUE;
+        default:
+            return 5.0f;
+        }
+    }
+    int GetIndexValue(LPCTSTR lpszName, const void* pRecords, void* pValues, int nCount, WORD wPeriod,
+                      float fPriceScale, WORD* pwReach, BYTE byKind, float* pfState, int nFlag, int* pnParams) override
+    {
+        float* pOut = (float*)pValues;
+        const CPeriodRecord* R = (const CPeriodRecord*)pRecords;
+        for (int i = 0; i < nCount; i++)
+        {
+            for (int l = 0; l < 4; l++)
+                pOut[i * 5 + l] = Value(i, l);
+            memcpy(&pOut[i * 5 + 4], &R[i].m_time, 4);
+        }
+        *pwReach = 1;
+        if (pfState != NULL)
+            pfState[0] = 1.0f;
+        return 1;
+    }
+};
+} // namespace
+
+TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    for (int i = 0; i < 20; i++)
+        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    const COLORREF crLines[6] = {0x000011, 0x000022, 0x000033, 0x000044, 0x000055, 0x000066};
+    const COLORREF crUp = 0x110000, crDown = 0x220000, crFlat = 0x330000, crBack = 0x0000F0;
+    for (int nType = 0; nType <= 7; nType++)
+    {
+        fake.m_lines[1].m_byLineType = (BYTE)nType;
+        CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+        memcpy(pGraph->m_crLine, crLines, sizeof(crLines));
+        pGraph->m_crUp = crUp;
+        pGraph->m_crDown = crDown;
+        pGraph->m_crFlat = crFlat;
+        pGraph->m_crBack = crBack;
+        pGraph->m_nLineStyle[1] = PS_DASH;
+        pGraph->m_nFirstIndex = -20;
+        pGraph->m_nLastIndex = -1;
+        pGraph->m_fBarWidth = 10.0f;
+        pGraph->m_rectPlot = CRect(50, 350, 250, 50);
+        float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
+        pGraph->ReadData(&bars[0], 20, 1440, &fMax, &fMin);
+        pGraph->m_fMaxGraphValue = 20.0f;
+        pGraph->m_fMinGraphValue = -20.0f;
+        testsupport::CDrawingRecorder recorder;
+        CDC dc;
+        dc.Attach(recorder.Begin());
+        CRect rect = pGraph->m_rectPlot;
+        pGraph->DrawPureGraph(&rect, &dc);
+        dc.Detach();
+        const std::vector<testsupport::DrawnItem>& items = recorder.End();
+        auto count = [&](testsupport::DrawnItem::Kind kind, COLORREF cr) {
+            int n = 0;
+            for (const testsupport::DrawnItem& item : items)
+                if (item.kind == kind && item.crPen == cr)
+                    n++;
+            return n;
+        };
+        using K = testsupport::DrawnItem;
+        // Line 0 always: one polyline through its 20 bars.
+        EXPECT_EQ(1, count(K::polyline, crLines[0])) << nType;
+        // Lines after the line without values are never drawn.
+        EXPECT_EQ(0, count(K::polyline, crLines[3]) + count(K::line, crLines[3])) << nType;
+        const int nValued = 17; // bars 2..19 but 5
+        switch (nType)
+        {
+        case 0:
+        {
+            ASSERT_EQ(1, count(K::polyline, crLines[1]));
+            for (const K& item : items)
+                if (item.kind == K::polyline && item.crPen == crLines[1])
+                {
+                    EXPECT_EQ(PS_DASH, item.nPenStyle);
+                    ASSERT_GE(item.points.size(), 18u);
+                    // The gap at bar 5 takes bar 4's height at its own x.
+                    size_t k = item.points.size() - 18;
+                    EXPECT_EQ(item.points[k + 2].y, item.points[k + 3].y);
+                    EXPECT_EQ(item.points[k + 0].x, 50 + 20);
+                    EXPECT_EQ(item.points[k + 3].x, 50 + 50);
+                }
+            break;
+        }
+        case 1:
+            EXPECT_EQ(nValued, count(K::line, crUp));
+            break;
+        case 2:
+            // Odd bars positive (3, 7, 9 .. 19), even ones negative (2, 4, 6 .. 18): by sign.
+            EXPECT_EQ(8, count(K::line, crUp));
+            EXPECT_EQ(9, count(K::line, crDown));
+            break;
+        case 3:
+            EXPECT_EQ(nValued, count(K::rectangle, crUp) + count(K::rectangle, crDown) + count(K::rectangle, crFlat));
+            EXPECT_GT(count(K::rectangle, crUp), 0);
+            EXPECT_GT(count(K::rectangle, crDown), 0);
+            break;
+        case 4:
+            EXPECT_EQ(nValued, count(K::line, crLines[1] ^ crBack));
+            EXPECT_EQ(1, count(K::polyline, crLines[1] ^ crBack));
+            break;
+        case 5:
+            // Crosses in line 0's colour: two strokes each.
+            EXPECT_EQ(2 * nValued, count(K::line, crLines[0]));
+            EXPECT_EQ(0, count(K::line, crLines[1]));
+            break;
+        default:
+            EXPECT_EQ(0, count(K::line, crLines[1]) + count(K::polyline, crLines[1])) << nType;
+            break;
+        }
+    }
+}
+
+TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    fake.m_lines[1].m_byLineType = FLT_STICK;
+    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    pGraph->m_nFirstIndex = -20;
+    pGraph->m_nLastIndex = -1;
+    pGraph->m_fBarWidth = 10.0f;
+    pGraph->m_rectPlot = CRect(50, 350, 250, 50);
+    float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
+    pGraph->ReadData(&bars[0], 20, 1440, &fMax, &fMin);
+    pGraph->m_fMaxGraphValue = 20.0f;
+    pGraph->m_fMinGraphValue = -20.0f;
+    // The stick of bar 7 (value 7) from the zero line up: a point inside it, in client units.
+    int zeroY = 200, y7 = 200 + 7 * 300 / 40;
+    CPoint ptLogical(50 + 70, (zeroY + y7) / 2);
+    CDC* pDC = m_pPane->GetDC();
+    m_pPane->PrepareDC(pDC);
+    CPoint ptClient = ptLogical;
+    pDC->LPtoDP(&ptClient);
+    m_pPane->ReleaseDC(pDC);
+    BYTE bOld = g_bShowChartTip;
+    // Tips off: the hit is still reported.
+    g_bShowChartTip = 0;
+    EXPECT_TRUE(pGraph->ShowTip(ptClient));
+    // A point away from every line: no hit.
+    EXPECT_FALSE(pGraph->ShowTip(CPoint(1, 1)));
+    g_bShowChartTip = bOld;
+}
