@@ -195,10 +195,15 @@ int CSelfGraph::Calculate(const CPeriodRecord* pRecords, int nCount, float* pOut
     const int nLines = nPer - 1;
     if (nCount <= 0 || pOut == NULL)
         return 0;
-    // The library reads a private copy (adjusted in ex-rights mode).
-    std::vector<CPeriodRecord> copy(pRecords, pRecords + nCount);
+    // In ex-rights mode the library reads an adjusted private copy.
+    std::vector<CPeriodRecord> copy;
+    const CPeriodRecord* pInput = pRecords;
     if (bAdjust)
+    {
+        copy.assign(pRecords, pRecords + nCount);
         AdjustPowerData(copy.data(), (WORD)nCount, m_timeFirst, m_timeLast);
+        pInput = copy.data();
+    }
 
     // The library writes as many floats per bar as the formula has lines now.
     WORD wStoreLines = 0;
@@ -218,7 +223,7 @@ int CSelfGraph::Calculate(const CPeriodRecord* pRecords, int nCount, float* pOut
         }
         GpFormulaStoreService->SetGoodsContext(GetGoodsId());
         if (wStoreLines > 0)
-            nResult = GpFormulaStoreService->GetIndexValue(m_strFormulaName, copy.data(), pResult, nCount,
+            nResult = GpFormulaStoreService->GetIndexValue(m_strFormulaName, pInput, pResult, nCount,
                                                            (WORD)GetPeriod(), PriceScale(), &m_wLookback, 0, pfState,
                                                            nFlag, m_nParams);
         if (nResult != 0 && pResult != pOut)

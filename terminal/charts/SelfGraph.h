@@ -137,7 +137,7 @@ private:
     int DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, int nStride, int nCount, const float* pValues,
                  const CPoint* pHit);
     void DrawStick(CDC* pDC, int x, int zeroY, int y);
-    // One type-3 bar of run bar i at y in the colour.
+    // One type-3 bar centred at fCentre, to y, in the selected pen and brush.
     void DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, COLORREF cr);
     void DrawCrossMark(CDC* pDC, int x, int y);
     void DrawRingMark(CDC* pDC, int x, int y);
@@ -146,6 +146,8 @@ private:
     COLORREF LineColour(int nLine, BOOL bMono) const;
     COLORREF PaneColour(int nWhich, BOOL bMono) const; // 0 rise, 1 fall, 2 equal, 3 background, 4 mark
     COLORREF DirectionColour(int nEntry, BOOL bMono) const;
+    // 0 rise, 1 fall, 2 unchanged of direction entry nEntry.
+    int DirectionIndex(int nEntry) const;
     // The visible window's line values and their y points (bar-major, time
     // slots dropped); FALSE when there is nothing to draw. bDrawing: the
     // cache is filled first when short, and the graph's last index is corrected.

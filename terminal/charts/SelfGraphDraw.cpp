@@ -85,12 +85,18 @@ COLORREF CSelfGraph::PaneColour(int nWhich, BOOL bMono) const
     }
 }
 
-COLORREF CSelfGraph::DirectionColour(int nEntry, BOOL bMono) const
+int CSelfGraph::DirectionIndex(int nEntry) const
 {
+    // An entry outside the table counts as unchanged.
     int nDirection = 0;
     if (m_pBarDirections != NULL && nEntry >= 0 && nEntry < m_nDirCount)
         nDirection = m_pBarDirections[nEntry];
-    return PaneColour(nDirection == 1 ? 0 : (nDirection == -1 ? 1 : 2), bMono);
+    return nDirection == 1 ? 0 : (nDirection == -1 ? 1 : 2);
+}
+
+COLORREF CSelfGraph::DirectionColour(int nEntry, BOOL bMono) const
+{
+    return PaneColour(DirectionIndex(nEntry), bMono);
 }
 
 BOOL CSelfGraph::HitRect(const CPoint& pt, int x1, int y1, int x2, int y2)
@@ -177,7 +183,6 @@ void CSelfGraph::DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, CO
     const float h = (m_fBarWidth + 0.5f) / 2;
     int nLeft = (int)(fCentre - h);
     int nRight = nLeft + (int)m_fBarWidth - 1;
-    CPenScope scope(pDC, PS_SOLID, cr, TRUE);
     if (nRight - nLeft <= 2)
     {
         int x = (nLeft + 1 + nLeft + (int)m_fBarWidth) / 2;
@@ -267,18 +272,19 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
         case FLT_STICK:
         case FLT_SIGNSTICK:
         {
+            // The three pens made once for the run.
+            CPen pens[3];
+            for (int k = 0; k < 3; k++)
+                pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
+            CPen* pOldPen = pDC->SelectObject(&pens[0]);
             for (int i = 0; i < nCount; i++)
             {
                 if (!HasValue(V(i)))
                     continue;
                 int x = X(i), y = Y(i);
-                COLORREF cr = PaneColour(0, bMono);
                 if (nType == FLT_SIGNSTICK)
-                    cr = PaneColour(y > zeroY ? 0 : (y < zeroY ? 1 : 2), bMono);
-                {
-                    CPenScope scope(pDC, PS_SOLID, cr);
-                    DrawStick(pDC, x, zeroY, y);
-                }
+                    pDC->SelectObject(&pens[y > zeroY ? 0 : (y < zeroY ? 1 : 2)]);
+                DrawStick(pDC, x, zeroY, y);
                 m_pPrevX[nLine] = m_pLastX[nLine];
                 m_pPrevY[nLine] = m_pLastY[nLine];
                 m_pLastX[nLine] = x;
@@ -286,18 +292,37 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
                 if (m_bSelected && i > 0 && i % 3 != 0)
                     DrawHighlightMark(pDC, x, (zeroY + y) / 2);
             }
+            pDC->SelectObject(pOldPen);
             break;
         }
         case FLT_BAR:
         {
             if (m_nDirCount <= 0)
                 break;
+            // Pens and brushes of the three directions made once for the run.
+            CPen pens[3];
+            CBrush brushes[3];
+            for (int k = 0; k < 3; k++)
+            {
+                pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
+                brushes[k].CreateSolidBrush(PaneColour(k, bMono));
+            }
+            CPen* pOldPen = pDC->SelectObject(&pens[2]);
+            CBrush* pOldBrush = pDC->SelectObject(&brushes[2]);
+            int nSelected = -1;
             float fCentre = x0;
             for (int i = 0; i < nCount; i++, fCentre += bw)
             {
                 if (!HasValue(V(i)))
                     continue;
                 int nEntry = m_nDirCount + 1 + m_nLastIndex - nCount + i;
+                int k = DirectionIndex(nEntry);
+                if (k != nSelected)
+                {
+                    pDC->SelectObject(&pens[k]);
+                    pDC->SelectObject(&brushes[k]);
+                    nSelected = k;
+                }
                 DrawDirectionBars(pDC, fCentre, zeroY, Y(i), DirectionColour(nEntry, bMono));
                 m_pPrevX[nLine] = m_pLastX[nLine];
                 m_pPrevY[nLine] = m_pLastY[nLine];
@@ -309,6 +334,8 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
                     DrawHighlightMark(pDC, ((xs + 1) + (xs + (int)bw)) / 2, (zeroY + Y(i)) / 2);
                 }
             }
+            pDC->SelectObject(pOldPen);
+            pDC->SelectObject(pOldBrush);
             break;
         }
         case FLT_LINESTICK:
@@ -707,7 +734,9 @@ void CSelfGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
             m_pLastX[l] = xNew;
             m_pLastY[l] = yNew;
             float fCentre = (float)m_rectPlot.left + nBar * m_fBarWidth;
-            DrawDirectionBars(pDC, fCentre, zeroY, yNew, DirectionColour(m_nDirCount - 1, bMono));
+            COLORREF cr = DirectionColour(m_nDirCount - 1, bMono);
+            CPenScope scope(pDC, PS_SOLID, cr, TRUE);
+            DrawDirectionBars(pDC, fCentre, zeroY, yNew, cr);
             break;
         }
         case FLT_CIRCLE:
