@@ -1018,8 +1018,10 @@ public:
         const CPeriodRecord* R = (const CPeriodRecord*)pRecords;
         for (int i = 0; i < nCount; i++)
         {
+            // The bar's own number (MakeBars' days), so a live call agrees with a full one.
+            const int nBar = (int)((R[i].m_time - (1704067200 - 8 * 3600)) / 86400);
             for (int l = 0; l < 4; l++)
-                pOut[i * 5 + l] = Value(i, l);
+                pOut[i * 5 + l] = Value(nBar, l);
             memcpy(&pOut[i * 5 + 4], &R[i].m_time, 4);
         }
         *pwReach = 1;
@@ -1155,3 +1157,4 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     EXPECT_FALSE(pGraph->ShowTip(CPoint(1, 1)));
     g_bShowChartTip = bOld;
 }
+
