@@ -184,64 +184,75 @@ void CIndicatorParamDlg::OnCancel()
 
 // ---- Line colours and pen styles ------------------------------------------------------------------------
 
-CLineColorDlg::CLineColorDlg(int nCount, CStringArray* pNames, int* pValues, CWnd* pParent)
-    : CIndicatorRowsDlg(IDD_LINE_COLORS, nCount, pNames, pValues, pParent)
+CLineComboRowsDlg::CLineComboRowsDlg(UINT nTemplate, int nCount, CStringArray* pNames, int* pValues, CWnd* pParent)
+    : CIndicatorRowsDlg(nTemplate, nCount, pNames, pValues, pParent)
 {
 }
 
-BOOL CLineColorDlg::OnInitDialog()
+BOOL CLineComboRowsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_btnOK.SubclassDlgItem(IDOK, this);
     m_btnCancel.SubclassDlgItem(IDCANCEL, this);
     m_btnThird.SubclassDlgItem(IDC_LINE_ROWS_THIRD, this);
     for (int r = 0; r < 6; r++)
-        m_combos[r].SubclassDlgItem(kColorCombos[r], this);
+        m_combos[r].SubclassDlgItem(ComboIds()[r], this);
     for (int r = 0; r < m_nCount; r++)
     {
-        for (int c = 0; c < 16; c++)
-            m_combos[r].AddItem(g_crChartColors[c]);
+        FillCombo(m_combos[r]);
         m_combos[r].SetCurSel(m_nValues[r]);
     }
-    LayOutRows(kColorLabels, kColorCombos, NULL, IDC_LINE_ROWS_THIRD);
+    LayOutRows(LabelIds(), ComboIds(), NULL, IDC_LINE_ROWS_THIRD);
     return TRUE;
 }
 
-void CLineColorDlg::OnOK()
+void CLineComboRowsDlg::OnOK()
 {
     for (int r = 0; r < m_nCount; r++)
         m_nValues[r] = m_combos[r].GetCurSel();
     EndDialog(IDOK);
+}
+
+CLineColorDlg::CLineColorDlg(int nCount, CStringArray* pNames, int* pValues, CWnd* pParent)
+    : CLineComboRowsDlg(IDD_LINE_COLORS, nCount, pNames, pValues, pParent)
+{
+}
+
+const UINT* CLineColorDlg::LabelIds() const
+{
+    return kColorLabels;
+}
+
+const UINT* CLineColorDlg::ComboIds() const
+{
+    return kColorCombos;
+}
+
+void CLineColorDlg::FillCombo(CLineStyleCombo& combo)
+{
+    for (int c = 0; c < 16; c++)
+        combo.AddItem(g_crChartColors[c]);
 }
 
 CLinePenStyleDlg::CLinePenStyleDlg(int nCount, CStringArray* pNames, int* pValues, CWnd* pParent)
-    : CIndicatorRowsDlg(IDD_LINE_PEN_STYLES, nCount, pNames, pValues, pParent)
+    : CLineComboRowsDlg(IDD_LINE_PEN_STYLES, nCount, pNames, pValues, pParent)
 {
 }
 
-BOOL CLinePenStyleDlg::OnInitDialog()
+const UINT* CLinePenStyleDlg::LabelIds() const
 {
-    CDialog::OnInitDialog();
-    m_btnOK.SubclassDlgItem(IDOK, this);
-    m_btnCancel.SubclassDlgItem(IDCANCEL, this);
-    m_btnThird.SubclassDlgItem(IDC_LINE_ROWS_THIRD, this);
-    for (int r = 0; r < 6; r++)
-        m_combos[r].SubclassDlgItem(kStyleCombos[r], this);
-    for (int r = 0; r < m_nCount; r++)
-    {
-        m_combos[r].SetMode(1);
-        m_combos[r].FillItems();
-        m_combos[r].SetCurSel(m_nValues[r]);
-    }
-    LayOutRows(kStyleLabels, kStyleCombos, NULL, IDC_LINE_ROWS_THIRD);
-    return TRUE;
+    return kStyleLabels;
 }
 
-void CLinePenStyleDlg::OnOK()
+const UINT* CLinePenStyleDlg::ComboIds() const
 {
-    for (int r = 0; r < m_nCount; r++)
-        m_nValues[r] = m_combos[r].GetCurSel();
-    EndDialog(IDOK);
+    return kStyleCombos;
+}
+
+void CLinePenStyleDlg::FillCombo(CLineStyleCombo& combo)
+{
+    combo.SetMode(1);
+    combo.FillItems();
 }
 
 // ---- The formula-chart list --------------------------------------------------------------------------------

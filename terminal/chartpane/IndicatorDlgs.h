@@ -54,32 +54,49 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CLineColorDlg : public CIndicatorRowsDlg
+// The two combo-box row dialogs: a combo per row, its selection the row's value.
+class CLineComboRowsDlg : public CIndicatorRowsDlg
+{
+public:
+    CLineComboRowsDlg(UINT nTemplate, int nCount, CStringArray* pNames, int* pValues, CWnd* pParent);
+
+    CButton m_btnOK;
+    CButton m_btnCancel;
+    CButton m_btnThird;
+    CLineStyleCombo m_combos[6];
+
+    virtual BOOL OnInitDialog() override;
+    virtual void OnOK() override;
+
+protected:
+    // The row controls' ids and the filling of one row's combo.
+    virtual const UINT* LabelIds() const = 0;
+    virtual const UINT* ComboIds() const = 0;
+    virtual void FillCombo(CLineStyleCombo& combo) = 0;
+};
+
+// Colours: the sixteen chart colours, the value an index into g_crChartColors.
+class CLineColorDlg : public CLineComboRowsDlg
 {
 public:
     CLineColorDlg(int nCount, CStringArray* pNames, int* pValues, CWnd* pParent);
 
-    CButton m_btnOK;
-    CButton m_btnCancel;
-    CButton m_btnThird;
-    CLineStyleCombo m_combos[6];
-
-    virtual BOOL OnInitDialog() override;
-    virtual void OnOK() override;
+protected:
+    virtual const UINT* LabelIds() const override;
+    virtual const UINT* ComboIds() const override;
+    virtual void FillCombo(CLineStyleCombo& combo) override;
 };
 
-class CLinePenStyleDlg : public CIndicatorRowsDlg
+// Pen styles 0 solid .. 4 dash-dot-dot.
+class CLinePenStyleDlg : public CLineComboRowsDlg
 {
 public:
     CLinePenStyleDlg(int nCount, CStringArray* pNames, int* pValues, CWnd* pParent);
 
-    CButton m_btnOK;
-    CButton m_btnCancel;
-    CButton m_btnThird;
-    CLineStyleCombo m_combos[6];
-
-    virtual BOOL OnInitDialog() override;
-    virtual void OnOK() override;
+protected:
+    virtual const UINT* LabelIds() const override;
+    virtual const UINT* ComboIds() const override;
+    virtual void FillCombo(CLineStyleCombo& combo) override;
 };
 
 // The formula charts among a graph's children. The caller sets m_pGraphs (its

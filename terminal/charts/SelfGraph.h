@@ -152,6 +152,8 @@ private:
     // slots dropped); FALSE when there is nothing to draw. bDrawing: the
     // cache is filled first when short, and the graph's last index is corrected.
     BOOL ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<float>& values, std::vector<POINT>& points);
+    // The first bar of the window with a value of the line (n when none) and its x.
+    int FirstValuedBar(const std::vector<float>& values, int n, int nLine, float* pfX0) const;
     // Tip of a hit: the kind of hit area (0..6, 7 the segments of type 4).
     void TipForHit(CPoint point, int nLine, int nKind);
 };

@@ -139,6 +139,20 @@ BOOL CSelfGraph::ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<floa
     return TRUE;
 }
 
+int CSelfGraph::FirstValuedBar(const std::vector<float>& values, int n, int nLine, float* pfX0) const
+{
+    const int L = m_wLineCount;
+    float x0 = (float)m_rectPlot.left;
+    int i = 0;
+    while (i < n && !HasValue(values[(size_t)i * L + nLine]))
+    {
+        x0 += m_fBarWidth;
+        i++;
+    }
+    *pfX0 = x0;
+    return i;
+}
+
 void CSelfGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     if (m_wLineCount == 0 || pDC == NULL)
@@ -158,13 +172,8 @@ void CSelfGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     }
     for (int l = 0; l < L; l++)
     {
-        float x0 = (float)m_rectPlot.left;
-        int i = 0;
-        while (i < n && !HasValue(values[(size_t)i * L + l]))
-        {
-            x0 += m_fBarWidth;
-            i++;
-        }
+        float x0 = 0.0f;
+        int i = FirstValuedBar(values, n, l, &x0);
         if (i == n)
             break; // a line without values ends the drawing
         DrawLine(pDC, x0, &points[(size_t)i * L + l], l, L, n - i, &values[(size_t)i * L + l], NULL);
@@ -493,13 +502,8 @@ BOOL CSelfGraph::ShowTip(CPoint point)
     const int L = m_wLineCount;
     for (int l = 0; l < L; l++)
     {
-        float x0 = (float)m_rectPlot.left;
-        int i = 0;
-        while (i < n && !HasValue(values[(size_t)i * L + l]))
-        {
-            x0 += m_fBarWidth;
-            i++;
-        }
+        float x0 = 0.0f;
+        int i = FirstValuedBar(values, n, l, &x0);
         if (i == n)
             break;
         if (DrawLine(NULL, x0, &points[(size_t)i * L + l], l, L, n - i, &values[(size_t)i * L + l], &ptLogical))

@@ -1032,6 +1032,22 @@ public:
 };
 } // namespace
 
+namespace
+{
+// Twenty bars 10 units apart from x = 50, values -20 .. 20 over the plot's 300 units.
+void LayOutTwentyBars(CSelfGraph* pGraph, std::vector<CPeriodRecord>& bars)
+{
+    pGraph->m_nFirstIndex = -20;
+    pGraph->m_nLastIndex = -1;
+    pGraph->m_fBarWidth = 10.0f;
+    pGraph->m_rectPlot = CRect(50, 350, 250, 50);
+    float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
+    pGraph->ReadData(&bars[0], 20, 1440, &fMax, &fMin);
+    pGraph->m_fMaxGraphValue = 20.0f;
+    pGraph->m_fMinGraphValue = -20.0f;
+}
+} // namespace
+
 TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
 {
     CFakeValuesStore fake;
@@ -1051,14 +1067,7 @@ TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
         pGraph->m_crFlat = crFlat;
         pGraph->m_crBack = crBack;
         pGraph->m_nLineStyle[1] = PS_DASH;
-        pGraph->m_nFirstIndex = -20;
-        pGraph->m_nLastIndex = -1;
-        pGraph->m_fBarWidth = 10.0f;
-        pGraph->m_rectPlot = CRect(50, 350, 250, 50);
-        float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
-        pGraph->ReadData(&bars[0], 20, 1440, &fMax, &fMin);
-        pGraph->m_fMaxGraphValue = 20.0f;
-        pGraph->m_fMinGraphValue = -20.0f;
+        LayOutTwentyBars(pGraph, bars);
         testsupport::CDrawingRecorder recorder;
         CDC dc;
         dc.Attach(recorder.Begin());
@@ -1133,14 +1142,7 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     std::vector<CPeriodRecord> bars = MakeBars(20);
     fake.m_lines[1].m_byLineType = FLT_STICK;
     CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-    pGraph->m_nFirstIndex = -20;
-    pGraph->m_nLastIndex = -1;
-    pGraph->m_fBarWidth = 10.0f;
-    pGraph->m_rectPlot = CRect(50, 350, 250, 50);
-    float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
-    pGraph->ReadData(&bars[0], 20, 1440, &fMax, &fMin);
-    pGraph->m_fMaxGraphValue = 20.0f;
-    pGraph->m_fMinGraphValue = -20.0f;
+    LayOutTwentyBars(pGraph, bars);
     // The stick of bar 7 (value 7) from the zero line up: a point inside it, in client units.
     int zeroY = 200, y7 = 200 + 7 * 300 / 40;
     CPoint ptLogical(50 + 70, (zeroY + y7) / 2);
