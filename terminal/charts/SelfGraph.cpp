@@ -90,6 +90,21 @@ void CSelfGraph::FreeStates()
     m_arStates.RemoveAll();
 }
 
+void CSelfGraph::SetLines(const FormulaLine* pTable, WORD wCount)
+{
+    FreeLines();
+    m_wLineCount = wCount;
+    m_bHasBarLines = 0;
+    m_byValuesPerBar = (BYTE)(wCount + 1);
+    if (wCount == 0)
+        return;
+    m_pLines = new FormulaLine[wCount];
+    memcpy(m_pLines, pTable, sizeof(FormulaLine) * wCount);
+    for (int i = 0; i < wCount; i++)
+        m_pLines[i].m_szName[sizeof(m_pLines[i].m_szName) - 1] = 0;
+    AllocLineArrays();
+}
+
 void CSelfGraph::AllocLineArrays()
 {
     const int n = m_wLineCount;
@@ -125,16 +140,7 @@ void CSelfGraph::Init(CString strFormula)
         wCount = 0;
     if (wCount > SELF_GRAPH_MAX_LINES)
         wCount = SELF_GRAPH_MAX_LINES;
-    m_wLineCount = wCount;
-    m_bHasBarLines = 0;
-    if (wCount > 0)
-    {
-        m_pLines = new FormulaLine[wCount];
-        memcpy(m_pLines, pTable, sizeof(FormulaLine) * wCount);
-        for (int i = 0; i < wCount; i++)
-            m_pLines[i].m_szName[sizeof(m_pLines[i].m_szName) - 1] = 0;
-        AllocLineArrays();
-    }
+    SetLines(pTable, wCount);
 
     memset(m_szParamNames, 0, sizeof(m_szParamNames));
     memset(m_nParams, 0, sizeof(m_nParams));
@@ -553,17 +559,7 @@ void CSelfGraph::Serialize(CArchive& ar)
         ar >> nParams[j];
 
     m_strFormulaName = strName;
-    FreeLines();
-    m_wLineCount = wCount;
-    m_bHasBarLines = 0;
-    if (wCount > 0)
-    {
-        m_pLines = new FormulaLine[wCount];
-        memcpy(m_pLines, lines, sizeof(FormulaLine) * wCount);
-        for (int i = 0; i < wCount; i++)
-            m_pLines[i].m_szName[sizeof(m_pLines[i].m_szName) - 1] = 0;
-        AllocLineArrays();
-    }
+    SetLines(lines, wCount);
     memcpy(m_szParamNames, szNames, sizeof(szNames));
     for (int j = 0; j < 4; j++)
     {

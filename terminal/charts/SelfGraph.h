@@ -114,6 +114,8 @@ private:
     void CommonSelfConstruct();
     void FreeLines();
     void FreeStates();
+    // A copy of a line table (the store's or a page's) and its per-line arrays.
+    void SetLines(const FormulaLine* pTable, WORD wCount);
     // Allocates the line table's per-line arrays (zeroed) and sets the
     // values per bar and the bar-line flag from the table.
     void AllocLineArrays();
