@@ -1141,7 +1141,13 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     GpFormulaStoreService = &fake;
     std::vector<CPeriodRecord> bars = MakeBars(20);
     fake.m_lines[1].m_byLineType = FLT_STICK;
+    ShowOnTopWithFocus();
+    m_pPane->m_pChartTip = new CChartTip(1);
+    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
     CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    // Out of the pane's list: the pane's paints keep away from the test's layout.
+    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
+    std::unique_ptr<CTestSelfGraph> owner(pGraph);
     LayOutTwentyBars(pGraph, bars);
     // The stick of bar 7 (value 7) from the zero line up: a point inside it, in client units.
     int zeroY = 200, y7 = 200 + 7 * 300 / 40;
@@ -1157,6 +1163,19 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     EXPECT_TRUE(pGraph->ShowTip(ptClient));
     // A point away from every line: no hit.
     EXPECT_FALSE(pGraph->ShowTip(CPoint(1, 1)));
+    // Tips on: shown once per screen point of the same kind of hit area.
+    CChartTip* pTip = m_pPane->GetChartTip();
+    {
+        g_bShowChartTip = 1;
+        EXPECT_TRUE(pGraph->ShowTip(ptClient));
+        EXPECT_TRUE(pTip->IsWindowVisible());
+        pTip->ShowWindow(SW_HIDE);
+        EXPECT_TRUE(pGraph->ShowTip(ptClient)); // the hit is reported ...
+        EXPECT_FALSE(pTip->IsWindowVisible());  // ... the tip not shown again
+        EXPECT_TRUE(pGraph->ShowTip(ptClient + CPoint(0, 1)));
+        EXPECT_TRUE(pTip->IsWindowVisible());
+        pTip->ShowWindow(SW_HIDE);
+    }
     g_bShowChartTip = bOld;
 }
 
