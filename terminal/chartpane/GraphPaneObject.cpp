@@ -12,6 +12,8 @@
 #include "GoodsPriceManager.h"
 #include "GraphDataMgr.h"
 #include "Graph.h"
+#include "IndicatorDlgs.h"
+#include "SelfGraph.h"
 #include "GroupManager.h"
 #include "KChart.h"
 #include "ModelServices.h"
@@ -89,7 +91,15 @@ CGraph* CreateGraphOfClass(const char* pszClass, const CRect& rect, CGraphPane* 
 
 FormulaChartHooks& Gf_GetFormulaChartHooks()
 {
-    static FormulaChartHooks s_hooks;
+    // The formula chart and its list dialog fill the seam.
+    static FormulaChartHooks s_hooks = [] {
+        FormulaChartHooks hooks;
+        hooks.pfnCreateOverlay = &Gf_CreateFormulaOverlay;
+        hooks.pfnGetFormulaName = &Gf_FormulaChartName;
+        hooks.pfnRunListDialog = &Gf_RunSelfGraphListDialog;
+        hooks.pfnMarkRecompute = &Gf_MarkFormulaRecompute;
+        return hooks;
+    }();
     return s_hooks;
 }
 

@@ -2,6 +2,8 @@
 // small slots of the chart base.
 #include "Graph.h"
 
+#include "SelfGraph.h"
+
 #include "ChartTip.h"
 #include "DataManagers.h"
 #include "Exception.h"
@@ -110,7 +112,12 @@ int Gf_PowerOfTen(int n)
 
 GraphTitleHooks& Gf_GetGraphTitleHooks()
 {
-    static GraphTitleHooks s_hooks;
+    // The formula chart writes its lines' titles; the others fill theirs as they come.
+    static GraphTitleHooks s_hooks = [] {
+        GraphTitleHooks hooks;
+        hooks.pfnFormulaLines = &Gf_FormulaTitleLines;
+        return hooks;
+    }();
     return s_hooks;
 }
 
