@@ -125,9 +125,14 @@ int ReadDate(CWnd* pDialog, const int* pFields, CTime& tmDate)
 
 void CStockSelectDlg::SwitchToPage(int nPage)
 {
+    // The field a check's warning put the focus on keeps it: pages share
+    // controls, which ShowPage hides and shows again.
+    HWND hFocus = ::GetFocus();
     m_Tab.SetCurSel(nPage);
     m_nCurrentPage = nPage;
     ShowPage(nPage);
+    if (hFocus != NULL && ::IsChild(m_hWnd, hFocus) && ::IsWindowVisible(hFocus))
+        ::SetFocus(hFocus);
 }
 
 BOOL CStockSelectDlg::ReadDateRange()

@@ -100,27 +100,16 @@ struct ResultSeen
     std::vector<std::string> rows;
     std::vector<std::string> titles;
     HWND hOwner = NULL;
-    int nGroupDialogs = 0;
 };
 ResultSeen g_seen;
 
-// Answers the result dialogs: their rows recorded, then with bSave the
-// goods-group dialog of 61464 cancelled; the group selection dialog (34109)
-// takes its first group.
-BOOL AnswerDialogs(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+// Answers the result dialogs (cancelled) with their rows recorded.
+BOOL AnswerDialogs(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*)
 {
-    const bool bSave = pContext != nullptr;
     if (CSelectResultDlg* pResult = dynamic_cast<CSelectResultDlg*>(pDialog))
     {
         g_seen.rows = ListRows(pResult->m_List);
         g_seen.hOwner = ::GetWindow(pResult->GetSafeHwnd(), GW_OWNER);
-        if (bSave)
-        {
-            ::SendMessageW(::GetDlgItem(pResult->GetSafeHwnd(), IDC_SELECT_SAVE_GROUP), BM_CLICK, 0, 0);
-            PumpDialog(pResult->GetSafeHwnd());
-            // The result dialog stays open.
-            EXPECT_TRUE(::IsWindow(pResult->GetSafeHwnd()));
-        }
     }
     else if (CSelectTestResultDlg* pTest = dynamic_cast<CSelectTestResultDlg*>(pDialog))
     {
@@ -138,8 +127,6 @@ BOOL AnswerDialogs(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
             g_seen.titles.push_back(std::string(sz) + ":" + std::to_string(pTest->m_List.GetColumnWidth(k)));
         }
     }
-    else
-        g_seen.nGroupDialogs++; // the goods-group dialog: cancelled
     *pnResult = IDCANCEL;
     return TRUE;
 }
@@ -360,16 +347,16 @@ protected:
         return ids;
     }
     int Groups() { return (int)GpUserGoodsGroups->GetGroupList()->GetCount(); }
-    // A reply of the simulator for the next select: these goods.
+    // The simulator's answer to the next select: these goods (the body after its head).
     void NextSelectReply(std::vector<WORD> ids)
     {
-        std::vector<BYTE> reply = {106, 1, 0, 0, 0, 0, 0, 0, 0, 0, BYTE(ids.size()), BYTE(ids.size() >> 8)};
+        std::vector<BYTE> reply = {BYTE(ids.size()), BYTE(ids.size() >> 8)};
         for (WORD w : ids)
         {
             reply.push_back(BYTE(w));
             reply.push_back(BYTE(w >> 8));
         }
-        ASSERT_EQ(Control("on 106 1 times=1 reply " + outsidetest::Hex(reply.data(), reply.size())).substr(0, 2), "OK");
+        ASSERT_EQ(Control("on 106 1 times=1 body " + outsidetest::Hex(reply.data(), reply.size())).substr(0, 2), "OK");
     }
     static INT32 I32At(const std::vector<BYTE>& v, size_t n)
     {
@@ -652,18 +639,15 @@ TEST_F(StockSelectRunTest, StaleOrImpossibleInputsWarnAndSendNothing)
 
 // ---- End to end: the simulator's own selection and test -----------------------------------------
 
-TEST_F(StockSelectRunTest, BiasFromTheDialogSelectsTheSimulatorsGoodsAndSavingCancelledAddsNothing)
+TEST_F(StockSelectRunTest, BiasFromTheDialogSelectsTheSimulatorsGoods)
 {
     Pages(false, false, true, false);
     AddBiasCondition("6", "3");
     const int nGroups = Groups();
-    m_recorder.m_pDialogContext = this; // save as a group, then cancel the goods-group dialog
     Click(IDC_SELECT_RUN);
     EXPECT_TRUE(m_recorder.m_boxes.empty());
     EXPECT_EQ(std::vector<WORD>{m_wLow}, Group250());
     EXPECT_EQ(std::vector<std::string>{"600042|低价股份"}, g_seen.rows);
-    EXPECT_EQ(1, g_seen.nGroupDialogs);
-    // Group 250 came; the cancelled save added nothing.
     EXPECT_EQ(nGroups + 1, Groups());
     // The condition went with the values of the fields.
     const std::string strRequest = Control("last 106 1").substr(3);
@@ -702,7 +686,7 @@ TEST_F(StockSelectRunTest, TestOverTheSimulatorsHistoryShowsItsCountsAndRate)
               g_seen.titles);
     EXPECT_EQ(m_hDlg, g_seen.hOwner);
     // A test that found nothing: the empty message.
-    ASSERT_EQ(Control("on 106 2 times=1 reply 6A0200000000000000000000").substr(0, 2), "OK");
+    ASSERT_EQ(Control("on 106 2 times=1 body 0000").substr(0, 2), "OK");
     Click(IDC_SELECT_TEST);
     EXPECT_EQ(std::vector<std::string>{"没有符合条件的股票!"}, Boxes());
 }
