@@ -12,6 +12,8 @@
 #include "GroupManager.h"
 #include "MessagePump.h"
 #include "PaneServices.h"
+#include "QuietFrameService.h"
+#include "SelectDialogInput.h"
 #include "SelectIds.h"
 #include "SelectResultDlg.h"
 #include "FramePaneCommands.h"
@@ -36,22 +38,11 @@ using testsupport::PumpDialog;
 const INT32 DAY0 = 1772294400;
 
 // The frame's group display, recorded.
-class CRecordingFrameService : public CPaneFrameService
+class CRecordingFrameService : public testsupport::CQuietFrameService
 {
 public:
     std::vector<BYTE> m_shown;
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
     void ShowGoodsGroup(BYTE byGroupId) override { m_shown.push_back(byGroupId); }
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
 };
 
 // The pause before a select: whether the select button was disabled then.
@@ -270,25 +261,10 @@ protected:
     }
     void ClickTab(int nPage)
     {
-        HWND hTab = Item(IDC_SELECT_TAB);
-        RECT rc = {};
-        ASSERT_TRUE(::SendMessageW(hTab, TCM_GETITEMRECT, nPage, (LPARAM)&rc));
-        const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        ::PostMessageW(hTab, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-        ::PostMessageW(hTab, WM_LBUTTONUP, 0, lPoint);
-        PumpDialog(m_hDlg);
+        ASSERT_TRUE(selecttest::ClickTab(m_hDlg, Item(IDC_SELECT_TAB), nPage));
         ASSERT_EQ(nPage, m_pDialog->m_nCurrentPage);
     }
-    void Keys(int nId, std::vector<UINT> keys)
-    {
-        ::SetFocus(Item(nId));
-        for (UINT vk : keys)
-        {
-            ::PostMessageW(Item(nId), WM_KEYDOWN, vk, 1);
-            ::PostMessageW(Item(nId), WM_KEYUP, vk, 0xC0000001);
-            PumpDialog(m_hDlg);
-        }
-    }
+    void Keys(int nId, std::vector<UINT> keys) { selecttest::Keys(m_hDlg, Item(nId), keys); }
     // Chooses the formula of that name in list 1356 by keys.
     void ChooseFormula(const char* pszName)
     {
