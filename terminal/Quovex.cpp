@@ -6,6 +6,7 @@
 #include "MarketStatPane.h"
 #include "QuotePane.h"
 #include "QuotePaneHost.h"
+#include "IndicatorPickDlg.h"
 #include "QuovexApp.h"
 #include "GroupDialogServices.h"
 #include "NewsServices.h"
@@ -40,6 +41,7 @@ public:
         if (CCoordinator* pFrame = dynamic_cast<CCoordinator*>(AfxGetMainWnd()))
             pFrame->OpenChart((short)wGoodsId, pGroup, nGraphType);
     }
+    BOOL PickIndicator(CWnd* pParent, CString& strName) override { return Gf_PickIndicator(pParent, strName); }
 } s_quotePaneHost;
 
 // The frame's destructor: the company background window and the stock selection dialog.

@@ -97,3 +97,11 @@
 #define IDS_SELECT_NO_COMPARATOR2   33952
 #define IDS_SELECT_NO_COMPARATOR3   33953
 #define IDS_SELECT_NOT_ACROSS_YEARS 33954
+
+// The result dialogs and the indicator picker.
+#define IDD_SELECT_RESULT           278
+#define IDD_SELECT_TEST_RESULT      287
+#define IDD_INDICATOR_PICK          281
+#define IDC_SELECT_RESULT_LIST      1045
+#define IDC_SELECT_SAVE_GROUP       61464
+#define IDC_INDICATOR_PICK_LIST     1210

@@ -180,14 +180,34 @@ protected:
     afx_msg void OnAddCondition();
     afx_msg void OnDeleteCondition();
     afx_msg void OnComparatorChange();
-    // The selection run's (its own file): the select and test buttons, the
-    // timer and the results (WM_USER + 410 and + 411).
+    // The selection run's (StockSelectRun.cpp): the select and test buttons
+    // and the timer.
     afx_msg void OnSelect();
     afx_msg void OnTest();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg LRESULT OnSelectResult(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnTestResult(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+public:
+    // The results (WM_STOCKSELECT_RESULT, WM_STOCKSELECT_TESTRESULT), also
+    // called directly at the end of each request the dialog sent.
+    afx_msg LRESULT OnSelectResult(WPARAM wParam = 0, LPARAM lParam = 0);
+    afx_msg LRESULT OnTestResult(WPARAM wParam = 0, LPARAM lParam = 0);
+    // The page checks: 1 when the page is in order, 0 after their message.
+    int CheckQuotePage();
+    int CheckConditionPage();
+    int CheckIndicatorPage();
+    // The comparators of a quote row into its record: 1, or 0 after the
+    // message about an empty first comparator.
+    int ParseQuoteComparators(StockQuoteCondition* pCondition, int nRow);
+    // The start and end dates from fields 2305 to 2310: TRUE, or FALSE after a
+    // warning with the focus on the wrong field (an empty or impossible date,
+    // a start after the end).
+    BOOL ReadDateRange();
+    // Switches the tab and the page shown to the page.
+    void SwitchToPage(int nPage);
+    // The ids of the group chosen in 4185 into m_arGroupGoods (emptied first):
+    // FALSE after a warning when the group manager no longer knows the name.
+    BOOL ReadGroupGoods();
 
 private:
     void InitGrid(CConditionGrid& grid, const char* const* ppszHeads);
@@ -210,3 +230,19 @@ private:
 
 // The dialog once made by the frame's command 50003; NULL before and after.
 extern CStockSelectDlg* g_pStockSelectDlg;
+
+// The result messages of the dialog.
+const UINT WM_STOCKSELECT_RESULT = WM_USER + 410;
+const UINT WM_STOCKSELECT_TESTRESULT = WM_USER + 411;
+
+// What a select or a test answered, shown with the parent window: the
+// time-out message, "无选中的股票!" / "没有符合条件的股票!", or the result
+// (a select's goods become group 250, shown in the quote pane and listed in
+// the result dialog; a test's items are listed in the test result dialog).
+// The dialog's result handlers and the frame's own selections share them.
+void Gf_ShowSelectResult(CWnd* pParent);
+void Gf_ShowTestResult(CWnd* pParent);
+// The requester's result hook: a request the dialog sent goes to the
+// dialog's handlers, any other to the two functions above with the window the
+// request named (the main window when none).
+void Gf_HandStockSelectResult(int nKind, CWnd* pWnd);

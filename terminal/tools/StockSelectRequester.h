@@ -112,6 +112,8 @@ public:
     CWordArray* GetSelectResult();
     // The items of the last test and their count; NULL and 0 when it failed.
     StockTestItem* GetTestResult(WORD& wCount);
+    // Whether the last test got its reply (FALSE: none came or it was refused).
+    BOOL IsTestValid() const { return m_bTestValid != 0; }
     // Replaces the test items with wCount items copied from pSource.
     void SetTestResult(WORD wCount, const void* pSource);
 

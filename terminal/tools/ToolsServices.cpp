@@ -116,6 +116,7 @@ void Gf_InstallToolsServices()
     g_GlobalObjectHooks.pfnCreateStockSelectRequester = CreateStockSelectRequester;
     g_GlobalObjectHooks.pfnDeleteStockSelectRequester = DeleteStockSelectRequester;
     g_NeighbourServices.pfnSendSelectRequest = SendSelectRequest;
+    g_pfnStockSelectResult = Gf_HandStockSelectResult;
     g_NeighbourServices.pfnCreateAnalysisStore = CreateAnalysisStore;
     g_NeighbourServices.pfnDeleteAnalysisStore = DeleteAnalysisStore;
     g_NeighbourServices.pfnAddAnalysisLine = AddAnalysisLine;

@@ -10,7 +10,8 @@ class CWnd;
 // g_NeighbourServices that the charts and the chart pane call; the
 // stock-selection requester made after the formula store into
 // g_pStockSelectRequester and deleted at the exit, and the frame's selection
-// request (pfnSendSelectRequest); the stock selection dialog's maker
+// request (pfnSendSelectRequest) and the requester's result hook (results to
+// the dialog or to the frame that asked); the stock selection dialog's maker
 // (pfnCreateStockSelectDialog); the frame's formula manager
 // (pfnRunFormulaManageDialog).
 void Gf_InstallToolsServices();

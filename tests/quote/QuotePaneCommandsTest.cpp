@@ -30,6 +30,9 @@
 #include "TitleManager.h"
 #include "UserDir.h"
 #include "WholeFile.h"
+#include "IndicatorPickDlg.h"
+#include "SelectIds.h"
+#include "SelfFormulaMgr.h"
 
 #include <stdio.h>
 
@@ -1165,4 +1168,67 @@ TEST_F(QuotePaneCommandsTest, PreTranslationLeavesTheGridItsNavigationKeys)
         MSG msg = {m_pPane->m_grid.m_hWnd, WM_KEYDOWN, nKey, 0};
         EXPECT_FALSE(m_pPane->PreTranslateMessage(&msg)) << "key " << nKey;
     }
+}
+
+// ---- The program's indicator picker behind the indicator command ------------------------------------
+
+namespace
+{
+class CPickerHost : public CQuotePaneHost
+{
+public:
+    BOOL PickIndicator(CWnd* pParent, CString& strName) override { return Gf_PickIndicator(pParent, strName); }
+};
+} // namespace
+
+TEST_F(QuotePaneCommandsTest, IndicatorCommandOpensThePickerAndStoresTheChosenNameForTheRowsGoods)
+{
+    CSelfFormulaMgr store;
+    CSelfFormulaMgr* pOldStore = GpSelfFormulaMgr;
+    GpSelfFormulaMgr = &store;
+    for (const char* pszName : {"MA", "MACD"})
+    {
+        CBaseIndexSet record;
+        memset(&record, 0, sizeof(record));
+        strcpy(record.m_szName, pszName);
+        strcpy(record.m_szFormula, "X: C");
+        record.m_bySystem = 1;
+        ASSERT_EQ(1, store.AddFormula(&record)) << pszName;
+    }
+    CPickerHost picker;
+    Gf_SetQuotePaneHost(&picker);
+    ShowTitles({1, 2, 65});
+    ShowGoods({5, 6, 7});
+    m_pPane->m_grid.SetFocusCell(2, 1);
+    std::vector<std::string> listed;
+    // The second row chosen by keys, then OK.
+    m_work = [&listed](CWnd* pDialog) -> INT_PTR {
+        CIndicatorPickDlg* pPick = dynamic_cast<CIndicatorPickDlg*>(pDialog);
+        if (pPick == nullptr)
+            return IDCANCEL;
+        for (int i = 0; i < pPick->m_List.GetItemCount(); i++)
+            listed.push_back(std::string(pPick->m_List.GetItemText(i, 0)));
+        HWND hDlg = pPick->GetSafeHwnd();
+        HWND hList = ::GetDlgItem(hDlg, IDC_INDICATOR_PICK_LIST);
+        ::SetFocus(hList);
+        for (UINT vk : {VK_HOME, VK_DOWN})
+        {
+            ::PostMessageW(hList, WM_KEYDOWN, vk, 1);
+            ::PostMessageW(hList, WM_KEYUP, vk, 0xC0000001);
+        }
+        testsupport::PumpDialog(hDlg);
+        ::SendMessageW(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        return pPick->GetSelectedName().IsEmpty() ? IDCANCEL : IDOK;
+    };
+    Command(ID_QUOTE_INDICATOR);
+    EXPECT_EQ((std::vector<std::string>{"MA", "MACD"}), listed);
+    ASSERT_NE(nullptr, GpGoodsManager->GetGoodsIndex(6));
+    EXPECT_STREQ("MACD", GpGoodsManager->GetGoodsIndex(6)->m_szFormula);
+    // The cell shows the model's text of the goods' indicator.
+    CString strText;
+    GpGoodsManager->GetGoodsIndexText(6, strText, NULL);
+    EXPECT_EQ(std::string(strText), std::string(m_pPane->m_grid.GetItemText(2, m_pPane->GetTitleColumn(65))));
+    EXPECT_EQ(nullptr, GpGoodsManager->GetGoodsIndex(5));
+    Gf_SetQuotePaneHost(&m_host);
+    GpSelfFormulaMgr = pOldStore;
 }

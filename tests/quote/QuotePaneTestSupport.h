@@ -3,6 +3,7 @@
 // without status bar, menus or pages would, and the title group a pane shows.
 #include "GroupManager.h"
 #include "PaneServices.h"
+#include "QuietFrameService.h"
 #include "QuotePane.h"
 #include "QuoteTestSupport.h"
 #include "TitleGroupItem.h"
@@ -14,22 +15,7 @@
 namespace quotetest
 {
 // Tests derive from it for what they record.
-class CQuietFrameService : public CPaneFrameService
-{
-public:
-    BOOL GetStatusBarFlag() override { return TRUE; }
-    void SetStatusBarFlag(BOOL) override {}
-    void ShowProgress(int, LPCTSTR) override {}
-    HMENU GetDynamicQuoteMenu() override { return NULL; }
-    HMENU GetNewsSourceMenu(CString&) override { return NULL; }
-    HMENU GetNewsQueryMenu(CString&) override { return NULL; }
-    HMENU GetOutsideInfoMenu() override { return NULL; }
-    void ShowGoodsGroup(BYTE) override {}
-    void ShowGoodsGroupByName(int, LPCTSTR) override {}
-    void SetStockBarQuote(int, const void*, int, int) override {}
-    int GetPageDialogMode() override { return 0; }
-    BOOL SelectGoodsGroup(CString&) override { return FALSE; }
-};
+using testsupport::CQuietFrameService;
 
 // The title group manager (GpTitleGroups) of a test that finds none: Make
 // installs one, Free removes the one Make installed.

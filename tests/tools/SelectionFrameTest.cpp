@@ -14,6 +14,12 @@
 #include "StockSelectRequester.h"
 #include "ToolsIds.h"
 #include "ToolsServices.h"
+#include "SelectIds.h"
+#include "SelectResultDlg.h"
+#include "StockSelectDlg.h"
+#include "FramePaneCommands.h"
+#include "MessagePump.h"
+#include "TitleGroupItem.h"
 
 #include "SelectionSimSuite.h"
 
@@ -177,5 +183,73 @@ TEST_F(SelectionFrameTest, CancelledGroupChoiceSendsNothing)
     EXPECT_EQ(Sent(), nBefore);
     EXPECT_TRUE(g_handed.empty());
     EXPECT_EQ(m_recorder.m_dialogs.size(), 1u);
+}
+
+// The frame's own selection with the installed result hook and no selection
+// dialog ever made: group 250 made and shown, the result dialog over the
+// frame; saving its goods as a group with the goods-group dialog cancelled
+// adds nothing.
+struct FrameResultSeen
+{
+    int nResultDialogs = 0;
+    HWND hOwner = NULL;
+    std::vector<std::string> rows;
+    int nGoodsGroupDialogs = 0;
+    bool bOpenAfterSave = false;
+};
+FrameResultSeen g_frameSeen;
+
+BOOL AnswerFrameDialogs(CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult, void* pContext)
+{
+    if (dynamic_cast<CGroupSelectDlg*>(pDialog) != nullptr)
+        return ChooseFirst(pDialog, lpszTemplate, pnResult, pContext);
+    *pnResult = IDCANCEL;
+    if (CSelectResultDlg* pResult = dynamic_cast<CSelectResultDlg*>(pDialog))
+    {
+        g_frameSeen.nResultDialogs++;
+        g_frameSeen.hOwner = ::GetWindow(pResult->GetSafeHwnd(), GW_OWNER);
+        for (int i = 0; i < pResult->m_List.GetItemCount(); i++)
+            g_frameSeen.rows.push_back(std::string(pResult->m_List.GetItemText(i, 0)));
+        ::SendMessageW(::GetDlgItem(pResult->GetSafeHwnd(), IDC_SELECT_SAVE_GROUP), BM_CLICK, 0, 0);
+        testsupport::PumpDialog(pResult->GetSafeHwnd());
+        g_frameSeen.bOpenAfterSave = ::IsWindow(pResult->GetSafeHwnd()) != FALSE;
+    }
+    else
+        g_frameSeen.nGoodsGroupDialogs++; // the goods-group dialog of the save: cancelled
+    return TRUE;
+}
+
+TEST_F(SelectionFrameTest, BiasCommandWithoutTheSelectionDialogShowsItsResultOverTheFrame)
+{
+    ASSERT_EQ(g_pStockSelectDlg, nullptr);
+    g_pfnStockSelectResult = Gf_HandStockSelectResult;
+    g_NeighbourServices.pfnFindFormula = FindBias;
+    m_recorder.m_pfnDialog = AnswerFrameDialogs;
+    g_frameSeen = FrameResultSeen();
+    g_bSelectResultShown = FALSE;
+    const int nGroups = (int)GpUserGoodsGroups->GetGroupList()->GetCount();
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_BIAS_SELECT1, 0);
+    CWordArray arIds;
+    ASSERT_TRUE(GpUserGoodsGroups->GetGroupGoods(GROUP_KEY_SELECT_RESULT, arIds));
+    ASSERT_EQ(arIds.GetSize(), 1);
+    EXPECT_EQ(arIds[0], m_wLow);
+    EXPECT_EQ(GpUserGoodsGroups->GetGroupName(GROUP_KEY_SELECT_RESULT), CString("选股结果"));
+    EXPECT_EQ(m_pFrame->GetQuotePaneParam().m_nSysGroupId, GROUP_KEY_SELECT_RESULT);
+    EXPECT_TRUE(g_bSelectResultShown);
+    EXPECT_EQ(g_frameSeen.nResultDialogs, 1);
+    EXPECT_EQ(g_frameSeen.hOwner, m_pFrame->GetSafeHwnd());
+    EXPECT_EQ(g_frameSeen.rows.size(), 1u);
+    EXPECT_EQ(g_frameSeen.nGoodsGroupDialogs, 1);
+    EXPECT_TRUE(g_frameSeen.bOpenAfterSave);
+    // Group 250 came; the cancelled save added nothing.
+    EXPECT_EQ((int)GpUserGoodsGroups->GetGroupList()->GetCount(), nGroups + 1);
+    EXPECT_TRUE(m_recorder.m_boxes.empty());
+
+    // Without the formula nothing is sent: the failed select's message over the frame.
+    g_NeighbourServices.pfnFindFormula = FindNothing;
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_BIAS_SELECT2, 0);
+    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(std::string(m_recorder.m_boxes[0].m_strText), "操作超时，请重新再试！");
+    EXPECT_EQ(g_frameSeen.nResultDialogs, 1);
 }
 } // namespace

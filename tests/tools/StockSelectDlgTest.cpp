@@ -14,6 +14,7 @@
 #include "MainFrameFixture.h"
 #include "MessagePump.h"
 #include "NeighbourServices.h"
+#include "SelectDialogInput.h"
 #include "SelectIds.h"
 #include "ToolsIds.h"
 #include "ToolsServices.h"
@@ -109,13 +110,7 @@ protected:
     // A click on the page's tab, as the mouse gives it.
     void ClickTab(int nPage)
     {
-        HWND hTab = Item(IDC_SELECT_TAB);
-        RECT rc = {};
-        ASSERT_TRUE(::SendMessageW(hTab, TCM_GETITEMRECT, nPage, (LPARAM)&rc));
-        const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        ::PostMessageW(hTab, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-        ::PostMessageW(hTab, WM_LBUTTONUP, 0, lPoint);
-        PumpDialog(m_hDlg);
+        ASSERT_TRUE(selecttest::ClickTab(m_hDlg, Item(IDC_SELECT_TAB), nPage));
         ASSERT_EQ(nPage, m_pDialog->m_nCurrentPage);
     }
     void Click(int nId)
@@ -124,16 +119,7 @@ protected:
         PumpDialog(m_hDlg);
     }
     // Keys on a control through the dialog manager.
-    void Keys(int nId, std::vector<UINT> keys)
-    {
-        ::SetFocus(Item(nId));
-        for (UINT vk : keys)
-        {
-            ::PostMessageW(Item(nId), WM_KEYDOWN, vk, 1);
-            ::PostMessageW(Item(nId), WM_KEYUP, vk, 0xC0000001);
-            PumpDialog(m_hDlg);
-        }
-    }
+    void Keys(int nId, std::vector<UINT> keys) { selecttest::Keys(m_hDlg, Item(nId), keys); }
     std::vector<std::string> ListViewNames() const
     {
         std::vector<std::string> names;
