@@ -38,12 +38,13 @@ struct CTickRecord
     INT32 m_nThirdFigure = 0;     // third cumulative figure of the day
     INT32 m_nTotalAskVolume = 0;  // stocks
     INT32 m_nTotalBidVolume = 0;  // stocks
-    INT32 m_nOther40[3] = {};     // carried as received
-    INT32 m_nAskVolumeFigure = 0; // a full tick copies it into ask volume 1 when > 0
-    INT32 m_nTickFigures[5] = {}; // per-tick figures of the tick tables
-    INT32 m_nBidVolumeFigure = 0; // a full tick copies it into bid volume 1 when > 0
-    INT32 m_nCloseVolume = 0;     // per-tick figure (close volume of futures ticks)
-    INT32 m_nOther84 = 0;         // carried as received
+    // The order book as it stood after the trade: three selling levels (best first)
+    // and three buying levels (best first). A level with price 0 or volume 0 is empty.
+    // A full tick copies the first volumes into the live item's level 1 when > 0.
+    INT32 m_nAskPrice[3] = {};    // selling level prices
+    INT32 m_nAskVolume[3] = {};   // selling level volumes
+    INT32 m_nBidPrice[3] = {};    // buying level prices
+    INT32 m_nBidVolume[3] = {};   // buying level volumes
     BYTE m_byFlags = 0;           // TICK_FLAG_...
     BYTE m_byInvalid = 0;         // not 0: dropped when records are loaded
     BYTE m_byPadding[2] = {};
@@ -86,11 +87,9 @@ static_assert(offsetof(CTickRecord, m_nAmount) == 24, "tick record layout");
 static_assert(offsetof(CTickRecord, m_nThirdFigure) == 28, "tick record layout");
 static_assert(offsetof(CTickRecord, m_nTotalAskVolume) == 32, "tick record layout");
 static_assert(offsetof(CTickRecord, m_nTotalBidVolume) == 36, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nOther40) == 40, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nAskVolumeFigure) == 52, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nTickFigures) == 56, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nBidVolumeFigure) == 76, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nCloseVolume) == 80, "tick record layout");
-static_assert(offsetof(CTickRecord, m_nOther84) == 84, "tick record layout");
+static_assert(offsetof(CTickRecord, m_nAskPrice) == 40, "tick record layout");
+static_assert(offsetof(CTickRecord, m_nAskVolume) == 52, "tick record layout");
+static_assert(offsetof(CTickRecord, m_nBidPrice) == 64, "tick record layout");
+static_assert(offsetof(CTickRecord, m_nBidVolume) == 76, "tick record layout");
 static_assert(offsetof(CTickRecord, m_byFlags) == 88, "tick record layout");
 static_assert(offsetof(CTickRecord, m_byInvalid) == 89, "tick record layout");

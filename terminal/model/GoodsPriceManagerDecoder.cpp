@@ -291,10 +291,10 @@ CGoodsPriceExItem* CGoodsPriceManager::ApplyItemRecord(CGoodsPriceExItem* pItem,
         pItem->m_byTickHour = BYTE(nSeconds / 3600);
         pItem->m_byTickMinute = BYTE((nSeconds / 60) % 60);
         pItem->m_byLevel = tick.m_byFlags;
-        if (tick.m_nBidVolumeFigure > 0)
-            price.m_nBidVolume[0] = tick.m_nBidVolumeFigure;
-        if (tick.m_nAskVolumeFigure > 0)
-            price.m_nAskVolume[0] = tick.m_nAskVolumeFigure;
+        if (tick.m_nBidVolume[0] > 0)
+            price.m_nBidVolume[0] = tick.m_nBidVolume[0];
+        if (tick.m_nAskVolume[0] > 0)
+            price.m_nAskVolume[0] = tick.m_nAskVolume[0];
         INT32 nSavedVolume = price.m_nPrevVolume;
         price.m_Tick = tick;
         INT32 nDelta = INT32(UINT32(tick.m_nVolume) - UINT32(nSavedVolume));

@@ -252,8 +252,8 @@ TEST_F(QuoteDecoderTest, FullTickMovesTheDayAndSplitsInnerAndOuterVolume)
         tick.m_nVolume = c.nVolume;
         tick.m_nAmount = 6000;
         tick.m_nThirdFigure = 31;
-        tick.m_nBidVolumeFigure = c.nBidVolumeFigure;
-        tick.m_nAskVolumeFigure = c.nAskVolumeFigure;
+        tick.m_nBidVolume[0] = c.nBidVolumeFigure;
+        tick.m_nAskVolume[0] = c.nAskVolumeFigure;
         tick.m_byFlags = TICK_FLAG_SELL;
         std::vector<BYTE> record = TickRecord(tick, WORD(c.nVolume + 1));
         int nSize = 0;

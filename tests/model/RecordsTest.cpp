@@ -136,15 +136,13 @@ static CTickRecord MakeTick()
     tick.m_nThirdFigure = 4000;
     tick.m_nTotalAskVolume = 32;
     tick.m_nTotalBidVolume = 36;
-    tick.m_nOther40[0] = 40;
-    tick.m_nOther40[1] = 44;
-    tick.m_nOther40[2] = 48;
-    tick.m_nAskVolumeFigure = 52;
-    for (int i = 0; i < 5; ++i)
-        tick.m_nTickFigures[i] = 56 + 4 * i;
-    tick.m_nBidVolumeFigure = 76;
-    tick.m_nCloseVolume = 80;
-    tick.m_nOther84 = 84;
+    for (int i = 0; i < 3; ++i)
+    {
+        tick.m_nAskPrice[i] = 40 + 4 * i;
+        tick.m_nAskVolume[i] = 52 + 4 * i;
+        tick.m_nBidPrice[i] = 64 + 4 * i;
+        tick.m_nBidVolume[i] = 76 + 4 * i;
+    }
     tick.m_byFlags = TICK_FLAG_SELL | TICK_FLAG_CLOSED;
     tick.m_byInvalid = 0x7E;
     return tick;
@@ -185,6 +183,31 @@ TEST(Records, TickRecordGoldenImageAndCopy)
     timed.SetTime(CTime::FromTime32(2147356800));
     EXPECT_EQ(2147356800, timed.m_time);
     EXPECT_EQ(2147356800LL, timed.GetTime().GetTime());
+}
+
+TEST(Records, TickLevelsReadTheOrderBookBytes)
+{
+    // A tick built byte by byte: asks at 40..60, bids at 64..84.
+    std::vector<BYTE> image(92, 0);
+    const INT32 askPrice[3] = {1001, 1002, 1003}, askVolume[3] = {11, 12, 13};
+    const INT32 bidPrice[3] = {999, 998, 997}, bidVolume[3] = {21, 22, 23};
+    for (int i = 0; i < 3; ++i)
+    {
+        PutU32(image, 40 + 4 * i, askPrice[i]);
+        PutU32(image, 52 + 4 * i, askVolume[i]);
+        PutU32(image, 64 + 4 * i, bidPrice[i]);
+        PutU32(image, 76 + 4 * i, bidVolume[i]);
+    }
+    CTickRecord tick;
+    memcpy(static_cast<void*>(&tick), image.data(), sizeof(tick));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(askPrice[i], tick.m_nAskPrice[i]) << i;
+        EXPECT_EQ(askVolume[i], tick.m_nAskVolume[i]) << i;
+        EXPECT_EQ(bidPrice[i], tick.m_nBidPrice[i]) << i;
+        EXPECT_EQ(bidVolume[i], tick.m_nBidVolume[i]) << i;
+    }
+    EXPECT_EQ(image, BytesOf(tick));
 }
 
 TEST(Records, PeriodRecordGoldenImageAndCopy)
