@@ -119,6 +119,8 @@ struct CNetRequestState
 
     CDravenko* pLink = nullptr;
     std::atomic<bool> bConnected{false};
+    // Synchronous requests whose caller waits right now.
+    std::atomic<int> nSyncWaiting{0};
     // The connection is to be dropped (a reply stopped half way): no request
     // is sent on it any more; the worker drops it and connects afresh.
     bool bResetPending = false;
@@ -604,6 +606,11 @@ void CNetRequestManager::SetPath(const char* pszUserDir, const char* pszUserIniF
         m_pDravenko->Shutdown();
 }
 
+int CNetRequestManager::IsSyncRequestInProgress() const
+{
+    return m_pState->nSyncWaiting.load() > 0 ? 1 : 0;
+}
+
 int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLength, char*& pReply,
                                 unsigned long& nReplyLength, int nTimeout, int nMode)
 {
@@ -682,7 +689,14 @@ int CNetRequestManager::SendReq(CWnd* pNotify, char* pRequest, unsigned long nLe
     if (!request->bSync)
         return KELVORA_OK;
 
-    // Synchronous: wait, keeping windows painted, reporting progress.
+    // Synchronous: wait, keeping windows painted, reporting progress. Windows
+    // painted meanwhile can ask IsSyncRequestInProgress.
+    struct CSyncWaitCount
+    {
+        std::atomic<int>& n;
+        explicit CSyncWaitCount(std::atomic<int>& nCount) : n(nCount) { ++n; }
+        ~CSyncWaitCount() { --n; }
+    } waiting(m_pState->nSyncWaiting);
     const ULONGLONG ullDeadline = Now() + ReplyPeriod(nTimeout > 0 ? nTimeout : KELVORA_DEFAULT_WAIT);
     const bool bOwnThread = hNotify != NULL && GetWindowThreadProcessId(hNotify, nullptr) == GetCurrentThreadId();
     auto report = [&](int nPercent)

@@ -119,6 +119,9 @@ public:
     CString GetUserId() const;
     // 1 while the request connection is open.
     int IsConnected() const;
+    // 1 while a synchronous request's caller waits for its reply (windows are
+    // painted meanwhile: what they draw must not ask for more).
+    int IsSyncRequestInProgress() const;
     // Results waiting for a window (fetched with GetResult).
     int GetWaitingResults(CWnd* pWnd) const;
 

@@ -210,14 +210,14 @@ void CTimePriVolTable::ResetForGoods()
 
 // ---- Font ------------------------------------------------------------------------------------------
 
-BOOL CTimePriVolTable::RunFontDialog(LPCSTR lpszCaption, COLORREF* pcrText)
+BOOL Gf_RunTableFontDialog(CGraphPane* pPane, CFont* pFont, LPCSTR lpszCaption, COLORREF* pcrText)
 {
-    if (m_pPane == NULL)
+    if (pPane == NULL || pFont == NULL)
         return FALSE;
     LOGFONT lf;
     memset(&lf, 0, sizeof(lf));
-    if (m_pPane->m_fontTimePriVolTable.GetSafeHandle() != NULL)
-        m_pPane->m_fontTimePriVolTable.GetLogFont(&lf);
+    if (pFont->GetSafeHandle() != NULL)
+        pFont->GetLogFont(&lf);
     DWORD dwFlags = CF_SCREENFONTS | CF_ENABLETEMPLATE;
     if (pcrText != NULL)
         dwFlags |= CF_EFFECTS;
@@ -230,13 +230,19 @@ BOOL CTimePriVolTable::RunFontDialog(LPCSTR lpszCaption, COLORREF* pcrText)
     dlg.SetCaption(lpszCaption);
     if (dlg.DoModal() != IDOK)
         return FALSE;
-    m_pPane->m_fontTimePriVolTable.DeleteObject();
-    m_pPane->m_fontTimePriVolTable.CreateFontIndirect(&lf);
+    pFont->DeleteObject();
+    pFont->CreateFontIndirect(&lf);
     if (pcrText != NULL)
         *pcrText = dlg.m_cf.rgbColors;
-    if (::IsWindow(m_pPane->GetSafeHwnd()))
-        m_pPane->Invalidate(TRUE);
+    if (::IsWindow(pPane->GetSafeHwnd()))
+        pPane->Invalidate(TRUE);
     return TRUE;
+}
+
+BOOL CTimePriVolTable::RunFontDialog(LPCSTR lpszCaption, COLORREF* pcrText)
+{
+    return Gf_RunTableFontDialog(m_pPane, m_pPane != NULL ? &m_pPane->m_fontTimePriVolTable : NULL, lpszCaption,
+                                 pcrText);
 }
 
 void CTimePriVolTable::LoadPaneSettings()

@@ -77,6 +77,11 @@ const char TVP_FILE_NAME[] = "Data\\Graph\\TVP.dat";
 // "双开仓", "双平仓", "多头开", "空头开", "空头平", "多头平", "多换手", "空换手".
 const char* Gf_GetDealKindText(int nOpen, int nClose, DWORD dwVolume, BOOL bSellSide);
 
+// The table font dialog ("love" template, the caption given) on one of the
+// pane's table fonts: on OK the font is made again and the pane repainted;
+// with pcrText the text colour too. FALSE on cancel (nothing changed).
+BOOL Gf_RunTableFontDialog(CGraphPane* pPane, CFont* pFont, LPCSTR lpszCaption, COLORREF* pcrText);
+
 class CTimePriVolTable : public CGraph
 {
     DECLARE_SERIAL(CTimePriVolTable)
