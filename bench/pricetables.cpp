@@ -2,6 +2,7 @@
 // ticks at 400 prices), against a plain copy of the same tick bytes.
 #include "BenchClock.h"
 
+#include "PriceVolumeList.h"
 #include "TimePriVolTable.h"
 
 #include <cstring>
@@ -10,6 +11,26 @@
 namespace
 {
 // The table over a day of ticks in memory, as the history cache would hold them.
+// The same day as the history cache hands it to the price/volume list, in blocks of 2,000.
+class CBenchTicks : public CTickBlockSource
+{
+public:
+    const std::vector<CTickRecord>* pTicks = nullptr;
+    const CTickRecord* GetTicks(int* pnPos, int* pnCount, WORD, CWnd*) override
+    {
+        const int nSize = (int)pTicks->size();
+        const int nEnd = nSize + *pnPos;
+        if (nEnd < 0)
+        {
+            *pnCount = 0;
+            return nullptr;
+        }
+        const int nStart = nEnd - *pnCount + 1 > 0 ? nEnd - *pnCount + 1 : 0;
+        *pnCount = nEnd - nStart + 1;
+        return pTicks->data() + nStart;
+    }
+};
+
 class CBenchTable : public CTimePriVolTable
 {
 public:
@@ -67,7 +88,25 @@ int main()
         const double fTook = bench::MillisecondsSince(fStart);
         fCopy = fTook < fCopy ? fTook : fCopy;
     }
+    CBenchTicks source;
+    source.pTicks = &table.ticks;
+    CPriceVolumeList list;
+    double fList = 1e9;
+    for (int r = 0; r < nRounds; r++)
+    {
+        const double fStart = bench::Now();
+        list.LoadTicks(1, source);
+        const double fTook = bench::MillisecondsSince(fStart);
+        fList = fTook < fList ? fTook : fList;
+    }
+    if (list.GetCount() != 400)
+    {
+        fprintf(stderr, "price/volume list gave %d prices\n", list.GetCount());
+        return 1;
+    }
+
     bench::Report("deal store rebuild of 30000 ticks", fBest, "ms");
+    bench::Report("price/volume list load of 30000 ticks at 400 prices", fList, "ms");
     bench::Report("reference copy of the tick bytes", fCopy, "ms");
     return 0;
 }
