@@ -125,10 +125,10 @@ int32_t RoundToTick(double price, int32_t tick)
     return static_cast<int32_t>(n * tick);
 }
 
-// Writes the 92 bytes of a tick record.
+// Writes the 92 bytes of a tick record: the order book after the trade at
+// 40-84 (three ask prices, their volumes, three bid prices, their volumes).
 void WriteTick(Writer& w, int32_t time, int32_t price, int32_t settle, int32_t volume, int32_t amount, int32_t third,
-               int32_t askTotal, int32_t bidTotal, int32_t askVolume1, int32_t tickVolume, int32_t tickAmount,
-               int32_t bidVolume1, uint8_t flags)
+               int32_t askTotal, int32_t bidTotal, const Goods& g, uint8_t flags)
 {
     w.I32(time);
     w.I32(price);
@@ -140,14 +140,14 @@ void WriteTick(Writer& w, int32_t time, int32_t price, int32_t settle, int32_t v
     w.I32(third);
     w.I32(askTotal);
     w.I32(bidTotal);
-    w.Zeros(12);
-    w.I32(askVolume1);
-    w.I32(tickVolume);
-    w.I32(tickAmount);
-    w.Zeros(12);
-    w.I32(bidVolume1);
-    w.I32(0);
-    w.I32(0);
+    for (int i = 0; i < 3; i++)
+        w.I32(g.ask[i]);
+    for (int i = 0; i < 3; i++)
+        w.I32(g.askVolume[i]);
+    for (int i = 0; i < 3; i++)
+        w.I32(g.bid[i]);
+    for (int i = 0; i < 3; i++)
+        w.I32(g.bidVolume[i]);
     w.U8(flags);
     w.U8(0);
     w.U16(0);
@@ -469,8 +469,7 @@ Bytes Market::PriceRecord(const Goods& g) const
     w.U16(g.id);
     w.U16(0);
     WriteTick(w, g.tickTime, g.last, g.settle, g.volume, g.amount, g.third, g.stockFlag ? g.volume / 3 : 0,
-              g.stockFlag ? g.volume / 3 : 0, g.askVolume[0], g.volume - g.prevVolume, g.amount - g.prevAmount,
-              g.bidVolume[0], g.tickFlags);
+              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags);
     w.U16(g.tickCount);
     w.U8(0);
     w.U8(0);
@@ -739,8 +738,7 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
     // Full tick.
     w.U8(13);
     WriteTick(w, g.tickTime, g.last, g.settle, g.volume, g.amount, g.third, g.stockFlag ? g.volume / 3 : 0,
-              g.stockFlag ? g.volume / 3 : 0, g.askVolume[0], g.volume - g.prevVolume, g.amount - g.prevAmount,
-              g.bidVolume[0], g.tickFlags);
+              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags);
     w.U16(g.tickCount);
     records++;
     auto level = [&](uint8_t type, int32_t value)

@@ -330,7 +330,20 @@ TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)
             EXPECT_EQ(server.m_nAskVolume[i], p.m_nAskVolume[i]) << w << " ask volume " << i;
             EXPECT_EQ(server.m_nBidVolume[i], p.m_nBidVolume[i]) << w << " bid volume " << i;
         }
+        // The pushed tick carries the book after the trade: three levels a side,
+        // the levels the price record holds.
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(p.m_nAskPrice[i], p.m_Tick.m_nAskPrice[i]) << w << " tick ask " << i;
+            EXPECT_EQ(p.m_nAskVolume[i], p.m_Tick.m_nAskVolume[i]) << w << " tick ask volume " << i;
+            EXPECT_EQ(p.m_nBidPrice[i], p.m_Tick.m_nBidPrice[i]) << w << " tick bid " << i;
+            EXPECT_EQ(p.m_nBidVolume[i], p.m_Tick.m_nBidVolume[i]) << w << " tick bid volume " << i;
+        }
     }
+    const CTickRecord& tenTick = pTen->m_PriceItem.m_Tick;
+    EXPECT_GT(tenTick.m_nAskPrice[0], tenTick.m_nPrice);
+    EXPECT_GT(tenTick.m_nAskVolume[2], 0);
+    EXPECT_GT(tenTick.m_nBidVolume[2], 0);
     // Goods 11 had no update.
     CGoodsPriceItem eleven = ServerQuote(11);
     EXPECT_EQ(0, memcmp(&eleven, &Prices().GetGoodsPriceExItem(11)->m_PriceItem, sizeof(eleven)));
