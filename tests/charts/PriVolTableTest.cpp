@@ -6,6 +6,7 @@
 
 #include "CaptionFontDialog.h"
 #include "PriVolTable.h"
+#include "TickBlockTestSupport.h"
 
 #include "AppMode.h"
 #include "GoodsPriceExItem.h"
@@ -20,35 +21,7 @@ namespace
 {
 const WORD GOODS = 7;
 
-class CDayTicks : public CTickBlockSource
-{
-public:
-    std::vector<CTickRecord> ticks;
-    int nCalls = 0;
-    const CTickRecord* GetTicks(int* pnPos, int* pnCount, WORD, CWnd*) override
-    {
-        nCalls++;
-        const int nSize = (int)ticks.size();
-        const int nEnd = nSize + *pnPos;
-        if (nEnd < 0 || nSize == 0)
-        {
-            *pnCount = 0;
-            return NULL;
-        }
-        const int nStart = std::max(0, nEnd - *pnCount + 1);
-        *pnCount = nEnd - nStart + 1;
-        return ticks.data() + nStart;
-    }
-    void Add(int nPrice, int nCumulative, BYTE byFlags = 0)
-    {
-        CTickRecord tick;
-        tick.m_time = 1709510400 + (int)ticks.size();
-        tick.m_nPrice = nPrice;
-        tick.m_nVolume = nCumulative;
-        tick.m_byFlags = byFlags;
-        ticks.push_back(tick);
-    }
-};
+typedef ticktest::CFakeTicks CDayTicks;
 
 BOOL g_bBlocking = FALSE;
 BOOL TestBlocking()
