@@ -5,6 +5,7 @@
 #include "DataManagers.h"
 #include "FormPriTableGrid.h"
 #include "FormatHelpers.h"
+#include "GridCell.h"
 #include "GoodsPriceExItem.h"
 #include "GoodsPriceManager.h"
 #include "GraphPane.h"
@@ -23,6 +24,14 @@ IMPLEMENT_SERIAL(CFormPriTable, CGraph, 0)
 
 namespace
 {
+// A cell's text, set only when it differs (every fill rewrites every cell).
+void SetCellText(CGridCtrl* pGrid, int nRow, int nColumn, LPCTSTR lpszText)
+{
+    CGridCell* pCell = pGrid->GetCell(nRow, nColumn);
+    if (pCell != NULL && strcmp(pCell->m_strText, lpszText) != 0)
+        pCell->m_strText = lpszText;
+}
+
 const UINT VALUE_FORMAT = DT_RIGHT | DT_SINGLELINE | DT_VCENTER;
 const UINT LABEL_FORMAT = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
 const COLORREF TICK_ROSE = 0x00FF00;
@@ -31,11 +40,60 @@ const COLORREF TICK_SAME = 0xFFFFFF;
 const int ROW_HEIGHT = 20;
 const int MAX_COLUMN_CHARS = 11;
 
-CString IntText(long long nValue)
+// A cell's text built on the stack: fills write hundreds of them at a time.
+struct CellText
 {
-    char szText[32];
-    snprintf(szText, sizeof(szText), "%lld", nValue);
-    return CString(szText);
+    char sz[48];
+    CellText() { sz[0] = '\0'; }
+    operator LPCTSTR() const { return sz; }
+};
+
+CellText IntText(long long nValue)
+{
+    CellText text;
+    char szDigits[24];
+    int n = 0;
+    unsigned long long u = nValue < 0 ? 0ULL - (unsigned long long)nValue : (unsigned long long)nValue;
+    do
+    {
+        szDigits[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    int i = 0;
+    if (nValue < 0)
+        text.sz[i++] = '-';
+    while (n > 0)
+        text.sz[i++] = szDigits[--n];
+    text.sz[i] = '\0';
+    return text;
+}
+
+CellText ScaledText(long long nValue, int nDecimals, BYTE byUnit)
+{
+    CellText text;
+    Gf_ScaledIntToStr((int)nValue, text.sz, nDecimals < 0 ? 0 : nDecimals > 8 ? 8 : nDecimals, byUnit, TRUE);
+    return text;
+}
+
+// The text with a prefix ("-", "$") or with zeros appended.
+CellText Joined(const char* pszFront, const char* pszBack)
+{
+    CellText text;
+    size_t n = 0;
+    for (const char* psz : {pszFront, pszBack})
+        for (; *psz != '\0' && n + 1 < sizeof(text.sz); ++psz)
+            text.sz[n++] = *psz;
+    text.sz[n] = '\0';
+    return text;
+}
+
+// A figure with two places, rounded half away from zero.
+CellText TwoPlaces(double fValue)
+{
+    const double fScaled = fValue * 100.0;
+    if (!(fScaled > -2147483647.0 && fScaled < 2147483647.0))
+        return Joined("", Gf_DoubleToStr(fValue, 2));
+    return ScaledText(llround(fScaled), 2, 10);
 }
 
 BOOL IsOnline()
@@ -87,6 +145,7 @@ void CFormPriTable::CommonConstruct()
     m_pPriceItem = NULL;
     m_pOfflineInfo = NULL;
     m_nPriceUnit = 10;
+    m_bOfflineData = FALSE;
 }
 
 CFormPriTable::~CFormPriTable()
@@ -134,7 +193,8 @@ BOOL CFormPriTable::TakeGoodsRecord()
     const WORD wGoodsId = m_pPane != NULL ? m_pPane->m_wGoodsId : 0xFFFF;
     if (wGoodsId == 0xFFFF)
         return FALSE;
-    if (IsOnline())
+    m_bOfflineData = !IsOnline();
+    if (!m_bOfflineData)
     {
         m_pPriceItem = GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId) : NULL;
         return m_pPriceItem != NULL;
@@ -157,14 +217,14 @@ void CFormPriTable::TakePriceFormat()
 
 const CGoodsPriceItem* CFormPriTable::PriceRecord() const
 {
-    if (IsOnline())
+    if (!m_bOfflineData)
         return m_pPriceItem != NULL ? &m_pPriceItem->m_PriceItem : NULL;
     return m_pOfflineInfo != NULL ? m_pOfflineInfo->pPriceItem : NULL;
 }
 
 const CGoodsMainInfo* CFormPriTable::GoodsRecord() const
 {
-    if (IsOnline())
+    if (!m_bOfflineData)
         return m_pPriceItem != NULL ? m_pPriceItem->m_pGoods : NULL;
     return m_pOfflineInfo != NULL ? m_pOfflineInfo->pMainInfo : NULL;
 }
@@ -178,7 +238,7 @@ BOOL CFormPriTable::IsStockGoods() const
 int CFormPriTable::Title(BYTE byTitleId) const
 {
     int nValue = 0;
-    if (IsOnline())
+    if (!m_bOfflineData)
     {
         if (m_pPriceItem != NULL)
             m_pPriceItem->GetTitleValue(byTitleId, &nValue);
@@ -470,13 +530,17 @@ void CFormPriTable::SetLabelCell(int nRow, int nColumn, const PriTableCell& cell
     if (m_pPane != NULL)
         m_pGrid->SetItemFgColour(nRow, nColumn, m_pPane->m_crIndicatorName);
     m_pGrid->SetItemFormat(nRow, nColumn, LABEL_FORMAT);
-    m_pGrid->SetItemText(nRow, nColumn, CString(cell.szLabel, (int)strnlen(cell.szLabel, PRITABLE_NAME_SIZE)));
+    char szLabel[PRITABLE_NAME_SIZE + 1];
+    memcpy(szLabel, cell.szLabel, PRITABLE_NAME_SIZE);
+    szLabel[PRITABLE_NAME_SIZE] = '\0';
+    SetCellText(m_pGrid, nRow, nColumn, szLabel);
 }
 
 void CFormPriTable::Fill(BOOL bStock, BOOL bOffline)
 {
     if (m_pGrid == NULL || !Gf_IsPriTableLayoutValid(&m_layout))
         return;
+    m_bOfflineData = bOffline;
     m_nColumns = m_layout.nColumns;
     m_nRows = m_layout.nRows;
     m_pGrid->SetRowCount(m_nRows);
@@ -500,22 +564,23 @@ BOOL CFormPriTable::IsWritableCell(int nRow, int nColumn) const
            nColumn < PRITABLE_MAX_COLUMNS && nRow < m_pGrid->GetRowCount() && nColumn < m_pGrid->GetColumnCount();
 }
 
-void CFormPriTable::FitColumnWidth(int nColumn, const CString& strText)
+void CFormPriTable::FitColumnWidth(int nColumn, LPCTSTR lpszText)
 {
     if (nColumn < 0 || nColumn >= PRITABLE_MAX_COLUMNS)
         return;
-    if (strText.IsEmpty())
+    const int nLength = lpszText != NULL ? (int)strlen(lpszText) : 0;
+    if (nLength == 0)
     {
         m_nColumnChars[nColumn] = 7;
         return;
     }
     int n = m_nColumnChars[nColumn];
-    if (strText.GetLength() > n)
-        n = strText.GetLength();
+    if (nLength > n)
+        n = nLength;
     m_nColumnChars[nColumn] = n > MAX_COLUMN_CHARS ? MAX_COLUMN_CHARS : n;
 }
 
-void CFormPriTable::PutValue(int nRow, int nColumn, BOOL bPresent, const CString& strText, COLORREF crText)
+void CFormPriTable::PutValue(int nRow, int nColumn, BOOL bPresent, LPCTSTR strText, COLORREF crText)
 {
     if (!IsWritableCell(nRow, nColumn))
         return;
@@ -528,13 +593,15 @@ void CFormPriTable::PutValue(int nRow, int nColumn, BOOL bPresent, const CString
     }
     m_pGrid->SetItemFgColour(nRow, nColumn, crText);
     m_pGrid->SetItemFormat(nRow, nColumn, VALUE_FORMAT);
-    m_pGrid->SetItemText(nRow, nColumn, strText);
+    SetCellText(m_pGrid, nRow, nColumn, strText);
     FitColumnWidth(nColumn, strText);
 }
 
-CString CFormPriTable::PriceText(long long nValue) const
+LPCTSTR CFormPriTable::PriceText(long long nValue, char* pszBuffer) const
 {
-    return Gf_ScaledIntToString((int)nValue, m_wDecimals, (BYTE)m_nPriceUnit, TRUE);
+    const int nDecimals = m_wDecimals > 8 ? 8 : m_wDecimals;
+    Gf_ScaledIntToStr((int)nValue, pszBuffer, nDecimals, (BYTE)m_nPriceUnit, TRUE);
+    return pszBuffer;
 }
 
 COLORREF CFormPriTable::CompareColor(long long nValue, long long nBase) const
@@ -577,13 +644,13 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 3:
     {
         const int n = Title((BYTE)(nId + 6));
-        PutValue(nRow, nColumn, n > 0, PriceText(n), RefColor(n));
+        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
         return;
     }
     case 4:
     {
         const int n = Title(10);
-        PutValue(nRow, nColumn, n > 0, PriceText(n), crRise);
+        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), crRise);
         return;
     }
     case 6:
@@ -593,10 +660,9 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         TakeGoodsRecord();
         const CGoodsPriceItem* pRecord = PriceRecord();
         const int n = Title(nId == 6 ? 18 : 19);
-        CString strText;
+        CellText strText;
         if (pRecord != NULL)
-            strText = Gf_ScaledIntToString(n, pRecord->m_byDecimals > 8 ? 8 : pRecord->m_byDecimals,
-                                           pRecord->m_byPriceUnit, TRUE);
+            strText = ScaledText(n, pRecord->m_byDecimals, pRecord->m_byPriceUnit);
         PutValue(nRow, nColumn, pRecord != NULL && n > 0, strText, crRise);
         return;
     }
@@ -620,7 +686,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             {
                 if (n <= 0)
                 {
-                    PutValue(nRow, nColumn, FALSE, CString(), 0);
+                    PutValue(nRow, nColumn, FALSE, "", 0);
                     return;
                 }
                 cr = TickColor(n, nId == 8 ? &m_nPrevAskPrice : &m_nPrevBidPrice);
@@ -628,7 +694,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             else
                 cr = CompareColor(n, Title(6));
         }
-        PutValue(nRow, nColumn, n > 0, PriceText(n), cr);
+        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), cr);
         return;
     }
     case 14:
@@ -657,7 +723,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         default: byTitle = 42; break;
         }
         const int n = Title(byTitle);
-        PutValue(nRow, nColumn, n > 0, PriceText(n), RefColor(n));
+        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
         return;
     }
     case 17:
@@ -692,11 +758,12 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 26:
     {
         const int n = Title(6);
-        CString strText = PriceText(n);
+        CellText strText;
+        PriceText(n, strText.sz);
         const CGoodsPriceItem* pRecord = PriceRecord();
         // A closed market shows the last price marked.
         if (pRecord != NULL && (pRecord->m_Tick.m_byFlags & TICK_FLAG_CLOSED) != 0)
-            strText = "$" + strText;
+            strText = Joined("$", strText);
         PutValue(nRow, nColumn, n > 0, strText, RefColor(n));
         return;
     }
@@ -709,7 +776,8 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 28:
     {
         const int nScale = AmountScale(pGoods);
-        PutValue(nRow, nColumn, Title(13) > 0, Gf_AppendScaleZeros(IntText(Title(15)), nScale), crRise);
+        PutValue(nRow, nColumn, Title(13) > 0,
+                 Joined(IntText(Title(15)), nScale == 100 ? "00" : nScale == 10 ? "0" : ""), crRise);
         return;
     }
     case -1:
@@ -733,7 +801,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             m_pGrid->SetItemText(nRow, nColumn, "");
             return;
         }
-        PutValue(nRow, nColumn, TRUE, Gf_DoubleToStr((double)(nBid - nAsk) / (double)(nBid + nAsk) * 100.0, 2), cr);
+        PutValue(nRow, nColumn, TRUE, TwoPlaces((double)(nBid - nAsk) / (double)(nBid + nAsk) * 100.0), cr);
         return;
     }
     case -3:
@@ -742,7 +810,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const long long nAmount = (long long)Title(15) * AmountScale(pGoods);
         if (nVolume <= 0 || nAmount <= 0)
         {
-            PutValue(nRow, nColumn, FALSE, CString(), 0);
+            PutValue(nRow, nColumn, FALSE, "", 0);
             return;
         }
         double fAverage = (double)nAmount / (double)nVolume;
@@ -750,7 +818,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (fAverage < nLow || fAverage > nHigh)
             fAverage = ((double)nHigh + nLow) / 2.0;
         const long long nAverage = (long long)floor(fAverage + 0.5);
-        PutValue(nRow, nColumn, TRUE, PriceText(nAverage), RefColor(nAverage));
+        PutValue(nRow, nColumn, TRUE, PriceText(nAverage, CellText().sz), RefColor(nAverage));
         return;
     }
     case -4:
@@ -759,7 +827,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const int nRef = Title(10), nLast = Title(6);
         if (nRef <= 0 || nLast <= 0)
         {
-            PutValue(nRow, nColumn, FALSE, CString(), 0);
+            PutValue(nRow, nColumn, FALSE, "", 0);
             return;
         }
         const COLORREF cr = CompareColor(nLast, nRef);
@@ -771,18 +839,18 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         }
         const long long nDiff = nLastDec > nRefDec ? nLastDec - nRefDec : nRefDec - nLastDec;
         const char* pszSign = nLast < nRef ? "-" : "";
-        CString strText;
+        CellText strText;
         if (nId == -4)
         {
             long long nShown = nDiff;
             if (m_nPriceUnit != 10)
                 nShown = Gf_PriceToFraction((int)nDiff, (BYTE)m_nPriceUnit, m_wDecimals);
-            strText = CString(pszSign) + PriceText(nShown);
+            strText = Joined(pszSign, PriceText(nShown, CellText().sz));
         }
         else
         {
             const long long nPercent = nRefDec > 0 ? nDiff * 10000 / nRefDec : 0;
-            strText = CString(pszSign) + Gf_ScaledIntToString((int)nPercent, 2, 10, TRUE);
+            strText = Joined(pszSign, ScaledText(nPercent, 2, 10));
         }
         PutValue(nRow, nColumn, TRUE, strText, cr);
         return;
@@ -805,7 +873,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (GpGoodsPriceManager != NULL)
             nOk = bOffline ? GpGoodsPriceManager->GetOffLineVolumeRatio(wGoodsId, &fRatio)
                            : GpGoodsPriceManager->GetVolumeRatio(wGoodsId, &fRatio);
-        PutValue(nRow, nColumn, nOk != 0, Gf_DoubleToStr(fRatio, 2), crRise);
+        PutValue(nRow, nColumn, nOk != 0, TwoPlaces(fRatio), crRise);
         return;
     }
     case -8:
@@ -814,14 +882,14 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     {
         const BYTE byTitle = nId == -8 ? 31 : nId == -12 ? 32 : 33;
         const long long n = Title(byTitle);
-        PutValue(nRow, nColumn, n > 0, Gf_ScaledIntToString((int)n, 2, 10, TRUE), crRise);
+        PutValue(nRow, nColumn, n > 0, ScaledText(n, 2, 10), crRise);
         return;
     }
     case -9:
     {
         const DWORD dwDeals = (DWORD)(Title(64) - Title(63));
         const BOOL bPresent = (int)dwDeals > 0;
-        PutValue(nRow, nColumn, bPresent, bPresent ? IntText((DWORD)Title(13) / dwDeals) : CString(), crRise);
+        PutValue(nRow, nColumn, bPresent, bPresent ? IntText((DWORD)Title(13) / dwDeals) : CellText(), crRise);
         return;
     }
     case -10:
@@ -869,8 +937,9 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             bOk = GpAmbrosel != NULL && GpAmbrosel->GetSingleCommodityQuote(wGoodsId, &arIds, &nValue);
         if (!bOk)
             return;
-        const CString strPrice = PriceText(nValue);
-        PutValue(nRow, nColumn, TRUE, nValue < 0 ? CString() : strPrice, crRise);
+        CellText strPrice;
+        PriceText(nValue, strPrice.sz);
+        PutValue(nRow, nColumn, TRUE, nValue < 0 ? "" : (LPCTSTR)strPrice, crRise);
         FitColumnWidth(nColumn, strPrice);
         return;
     }

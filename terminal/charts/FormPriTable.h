@@ -81,7 +81,7 @@ public:
     }
     // The widest value text per column in characters: an empty text sets 7,
     // any other the larger of the old value and its length, at most 11.
-    void FitColumnWidth(int nColumn, const CString& strText);
+    void FitColumnWidth(int nColumn, LPCTSTR lpszText);
 
 protected:
     CByteArray m_arColumnLineFlags;
@@ -98,6 +98,8 @@ protected:
     CGoodsPriceExItem* m_pPriceItem;
     tag_GoodsInfo* m_pOfflineInfo;
     int m_nPriceUnit;
+    // The records in use are the offline store's (set with them).
+    BOOL m_bOfflineData;
 
     void CommonConstruct();
     // Refreshes the item (online) or the store's record (offline) of the
@@ -118,9 +120,10 @@ protected:
     // The common frame of the writers: a present value gets colour, format,
     // text and the column width; an absent one an empty text unless a pushed
     // record caused the fill.
-    void PutValue(int nRow, int nColumn, BOOL bPresent, const CString& strText, COLORREF crText);
+    void PutValue(int nRow, int nColumn, BOOL bPresent, LPCTSTR lpszText, COLORREF crText);
     BOOL IsWritableCell(int nRow, int nColumn) const;
-    CString PriceText(long long nValue) const;
+    // The price text into the buffer (Gf_ScaledIntTextSize(8) bytes at least).
+    LPCTSTR PriceText(long long nValue, char* pszBuffer) const;
     COLORREF RefColor(long long nValue) const;
     COLORREF CompareColor(long long nValue, long long nBase) const;
     // Green when the price rose since the last write or there was none, red fell, white unchanged.
