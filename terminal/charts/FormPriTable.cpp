@@ -24,11 +24,16 @@ IMPLEMENT_SERIAL(CFormPriTable, CGraph, 0)
 
 namespace
 {
-// A cell's text, set only when it differs (every fill rewrites every cell).
-void SetCellText(CGridCtrl* pGrid, int nRow, int nColumn, LPCTSTR lpszText)
+// A cell's colour, format and text at once; the text set only when it
+// differs (every fill rewrites every cell).
+void SetCell(CGridCtrl* pGrid, int nRow, int nColumn, COLORREF crText, UINT nFormat, LPCTSTR lpszText)
 {
     CGridCell* pCell = pGrid->GetCell(nRow, nColumn);
-    if (pCell != NULL && strcmp(pCell->m_strText, lpszText) != 0)
+    if (pCell == NULL)
+        return;
+    pCell->m_crFgClr = crText;
+    pCell->m_nFormat = nFormat;
+    if (strcmp(pCell->m_strText, lpszText) != 0)
         pCell->m_strText = lpszText;
 }
 
@@ -527,13 +532,10 @@ BOOL IsKnownId(int nId, BOOL bStock, BOOL bOffline)
 
 void CFormPriTable::SetLabelCell(int nRow, int nColumn, const PriTableCell& cell)
 {
-    if (m_pPane != NULL)
-        m_pGrid->SetItemFgColour(nRow, nColumn, m_pPane->m_crIndicatorName);
-    m_pGrid->SetItemFormat(nRow, nColumn, LABEL_FORMAT);
     char szLabel[PRITABLE_NAME_SIZE + 1];
     memcpy(szLabel, cell.szLabel, PRITABLE_NAME_SIZE);
     szLabel[PRITABLE_NAME_SIZE] = '\0';
-    SetCellText(m_pGrid, nRow, nColumn, szLabel);
+    SetCell(m_pGrid, nRow, nColumn, m_pPane != NULL ? m_pPane->m_crIndicatorName : CLR_DEFAULT, LABEL_FORMAT, szLabel);
 }
 
 void CFormPriTable::Fill(BOOL bStock, BOOL bOffline)
@@ -591,9 +593,7 @@ void CFormPriTable::PutValue(int nRow, int nColumn, BOOL bPresent, LPCTSTR strTe
             m_pGrid->SetItemText(nRow, nColumn, "");
         return;
     }
-    m_pGrid->SetItemFgColour(nRow, nColumn, crText);
-    m_pGrid->SetItemFormat(nRow, nColumn, VALUE_FORMAT);
-    SetCellText(m_pGrid, nRow, nColumn, strText);
+    SetCell(m_pGrid, nRow, nColumn, crText, VALUE_FORMAT, strText);
     FitColumnWidth(nColumn, strText);
 }
 
@@ -707,25 +707,6 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 22:
     case 53:
     case 54:
-    {
-        BYTE byTitle = 0;
-        switch (nId)
-        {
-        case 14: byTitle = 48; break;
-        case 15: byTitle = 49; break;
-        case 16: byTitle = 50; break;
-        case 57: byTitle = 51; break;
-        case 58: byTitle = 52; break;
-        case 20: byTitle = 38; break;
-        case 21: byTitle = 39; break;
-        case 22: byTitle = 40; break;
-        case 53: byTitle = 41; break;
-        default: byTitle = 42; break;
-        }
-        const int n = Title(byTitle);
-        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
-        return;
-    }
     case 17:
     case 18:
     case 19:
@@ -737,22 +718,25 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 55:
     case 56:
     {
-        BYTE byTitle = 0;
-        switch (nId)
+        // The five levels of a side: prices against the reference, volumes as integers.
+        static const struct
         {
-        case 17: byTitle = 53; break;
-        case 18: byTitle = 54; break;
-        case 19: byTitle = 55; break;
-        case 59: byTitle = 56; break;
-        case 60: byTitle = 57; break;
-        case 23: byTitle = 43; break;
-        case 24: byTitle = 44; break;
-        case 25: byTitle = 45; break;
-        case 55: byTitle = 46; break;
-        default: byTitle = 47; break;
+            int nId;
+            BYTE byTitle;
+        } levels[] = {{14, 48}, {15, 49}, {16, 50}, {57, 51}, {58, 52}, {20, 38}, {21, 39}, {22, 40}, {53, 41}, {54, 42},
+                      {17, 53}, {18, 54}, {19, 55}, {59, 56}, {60, 57}, {23, 43}, {24, 44}, {25, 45}, {55, 46}, {56, 47}};
+        for (const auto& level : levels)
+        {
+            if (level.nId != nId)
+                continue;
+            const int n = Title(level.byTitle);
+            const BOOL bPrice = (level.byTitle >= 38 && level.byTitle <= 42) || (level.byTitle >= 48 && level.byTitle <= 52);
+            if (bPrice)
+                PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
+            else
+                PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
+            return;
         }
-        const int n = Title(byTitle);
-        PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
         return;
     }
     case 26:
