@@ -336,22 +336,27 @@ void CFormPriTable::FillAndFormat()
     m_pGrid->Invalidate();
 }
 
-void CFormPriTable::LoadUserLayout()
+BOOL CFormPriTable::BeginLoad()
 {
-    if (m_pGrid == NULL)
-        return;
     m_bLiveUpdate = FALSE;
     m_pGrid->SetRedraw(FALSE);
     m_pGrid->SetFixedRowCount(0);
     m_pGrid->SetFixedColumnCount(0);
     m_pGrid->EnableScrollBars(SB_BOTH, FALSE);
-    m_bNoLayout = TRUE;
     if (!TakeGoodsRecord())
     {
+        m_bNoLayout = TRUE;
         m_pGrid->SetRedraw(TRUE);
-        return;
+        return FALSE;
     }
     TakePriceFormat();
+    return TRUE;
+}
+
+void CFormPriTable::LoadUserLayout()
+{
+    if (m_pGrid == NULL || !BeginLoad())
+        return;
     if (!m_pGrid->LoadLayoutFile(Gf_GetPriTableLayoutPath(GoodsRecord(), FALSE)) || !TakeGridLayout())
     {
         m_bNoLayout = TRUE;
@@ -388,20 +393,8 @@ void CFormPriTable::ResetForGoods()
 
 void CFormPriTable::LoadLayout()
 {
-    if (m_pGrid == NULL)
+    if (m_pGrid == NULL || !BeginLoad())
         return;
-    m_bLiveUpdate = FALSE;
-    m_pGrid->SetRedraw(FALSE);
-    m_pGrid->SetFixedRowCount(0);
-    m_pGrid->SetFixedColumnCount(0);
-    m_pGrid->EnableScrollBars(SB_BOTH, FALSE);
-    if (!TakeGoodsRecord())
-    {
-        m_bNoLayout = TRUE;
-        m_pGrid->SetRedraw(TRUE);
-        return;
-    }
-    TakePriceFormat();
     const CString strUser = Gf_GetPriTableLayoutPath(GoodsRecord(), FALSE);
     const CString strSystem = Gf_GetPriTableLayoutPath(GoodsRecord(), TRUE);
     // A missing system copy leaves the user file as it is; the load below reports what is there.
@@ -562,8 +555,8 @@ void CFormPriTable::Fill(BOOL bStock, BOOL bOffline)
 
 BOOL CFormPriTable::IsWritableCell(int nRow, int nColumn) const
 {
-    return m_pGrid != NULL && nRow >= 0 && nRow < PRITABLE_MAX_ROWS && nColumn >= 0 &&
-           nColumn < PRITABLE_MAX_COLUMNS && nRow < m_pGrid->GetRowCount() && nColumn < m_pGrid->GetColumnCount();
+    return m_pGrid != NULL && nRow >= 0 && nRow < PRITABLE_MAX_ROWS && nColumn >= 0 && nColumn < PRITABLE_MAX_COLUMNS &&
+           nRow < m_pGrid->GetRowCount() && nColumn < m_pGrid->GetColumnCount();
 }
 
 void CFormPriTable::FitColumnWidth(int nColumn, LPCTSTR lpszText)
@@ -723,14 +716,16 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         {
             int nId;
             BYTE byTitle;
-        } levels[] = {{14, 48}, {15, 49}, {16, 50}, {57, 51}, {58, 52}, {20, 38}, {21, 39}, {22, 40}, {53, 41}, {54, 42},
-                      {17, 53}, {18, 54}, {19, 55}, {59, 56}, {60, 57}, {23, 43}, {24, 44}, {25, 45}, {55, 46}, {56, 47}};
+        } levels[] = {{14, 48}, {15, 49}, {16, 50}, {57, 51}, {58, 52}, {20, 38}, {21, 39},
+                      {22, 40}, {53, 41}, {54, 42}, {17, 53}, {18, 54}, {19, 55}, {59, 56},
+                      {60, 57}, {23, 43}, {24, 44}, {25, 45}, {55, 46}, {56, 47}};
         for (const auto& level : levels)
         {
             if (level.nId != nId)
                 continue;
             const int n = Title(level.byTitle);
-            const BOOL bPrice = (level.byTitle >= 38 && level.byTitle <= 42) || (level.byTitle >= 48 && level.byTitle <= 52);
+            const BOOL bPrice =
+                (level.byTitle >= 38 && level.byTitle <= 42) || (level.byTitle >= 48 && level.byTitle <= 52);
             if (bPrice)
                 PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
             else
@@ -761,7 +756,10 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     {
         const int nScale = AmountScale(pGoods);
         PutValue(nRow, nColumn, Title(13) > 0,
-                 Joined(IntText(Title(15)), nScale == 100 ? "00" : nScale == 10 ? "0" : ""), crRise);
+                 Joined(IntText(Title(15)), nScale == 100  ? "00"
+                                            : nScale == 10 ? "0"
+                                                           : ""),
+                 crRise);
         return;
     }
     case -1:
@@ -967,7 +965,9 @@ void CFormPriTable::FormatCells()
         int nWidth = 0;
         if (c % 2 == 1)
         {
-            nWidth = nKind == 1 || nKind == 2 ? (n + 1) * nDigit + 6 : nKind == 5 ? (n + 1) * nDigit + 12 : n * nDigit + 6;
+            nWidth = nKind == 1 || nKind == 2 ? (n + 1) * nDigit + 6
+                     : nKind == 5             ? (n + 1) * nDigit + 12
+                                              : n * nDigit + 6;
             if (nWidth < 45)
                 nWidth = 3 * C + 2;
         }

@@ -111,6 +111,9 @@ protected:
     const CGoodsMainInfo* GoodsRecord() const;
     BOOL IsStockGoods() const;
     int Title(BYTE byTitleId) const;
+    // The start of a load: redrawing suspended, no fixed cells or scroll bars,
+    // the goods' record and price format; FALSE (no layout, redrawing resumed) without a record.
+    BOOL BeginLoad();
     // Takes the grid's layout and line flags; FALSE (no layout) when they pass the limits.
     BOOL TakeGridLayout();
     // The grid's suspended redrawing around a load: fill, format, resume.

@@ -99,7 +99,7 @@ void FillStockRecord(CGoodsPriceItem& p)
     for (int i = 0; i < 5; i++)
     {
         p.m_nAskPrice[i] = asks[i];
-        p.m_nAskVolume[i] = i + 1;       // 15 in all
+        p.m_nAskVolume[i] = i + 1; // 15 in all
         p.m_nBidPrice[i] = bids[i];
         p.m_nBidVolume[i] = 10 * (i + 1); // 150 in all
     }
@@ -112,19 +112,52 @@ void FillStockRecord(CGoodsPriceItem& p)
 }
 
 const std::vector<Expect> STOCK_EXPECT = {
-    {1, "10.50", RISE},    {2, "11.20", RISE},    {3, "9.90", FALL},     {4, "10.00", RISE},
-    {8, "11.01", RISE},    {10, "10.99", RISE},   {14, "11.01", RISE},   {15, "11.02", RISE},
-    {16, "11.03", RISE},   {57, "11.04", RISE},   {58, "11.05", RISE},   {20, "10.99", RISE},
-    {21, "10.98", RISE},   {22, "10.97", RISE},   {53, "10.00", EQUAL},  {54, "9.90", FALL},
-    {17, "1", RISE},       {18, "2", RISE},       {19, "3", RISE},       {59, "4", RISE},
-    {60, "5", RISE},       {23, "10", RISE},      {24, "20", RISE},      {25, "30", RISE},
-    {55, "40", RISE},      {56, "50", RISE},      {26, "11.00", RISE},   {27, "5000", RISE},
-    {28, "5400000", RISE}, {-1, "81.82", RISE},   {-2, "135", RISE},     {-3, "10.80", RISE},
-    {-4, "1.00", RISE},    {-5, "10.00", RISE},   {-6, "200", FALL},     {-7, "", 0},
-    {-8, "0.05", RISE},    {-9, "100", RISE},     {-10, "2000", RISE},   {-11, "3000", RISE},
-    {-12, "22.00", RISE},  {-13, "2.75", RISE},
+    {1, "10.50", RISE},
+    {2, "11.20", RISE},
+    {3, "9.90", FALL},
+    {4, "10.00", RISE},
+    {8, "11.01", RISE},
+    {10, "10.99", RISE},
+    {14, "11.01", RISE},
+    {15, "11.02", RISE},
+    {16, "11.03", RISE},
+    {57, "11.04", RISE},
+    {58, "11.05", RISE},
+    {20, "10.99", RISE},
+    {21, "10.98", RISE},
+    {22, "10.97", RISE},
+    {53, "10.00", EQUAL},
+    {54, "9.90", FALL},
+    {17, "1", RISE},
+    {18, "2", RISE},
+    {19, "3", RISE},
+    {59, "4", RISE},
+    {60, "5", RISE},
+    {23, "10", RISE},
+    {24, "20", RISE},
+    {25, "30", RISE},
+    {55, "40", RISE},
+    {56, "50", RISE},
+    {26, "11.00", RISE},
+    {27, "5000", RISE},
+    {28, "5400000", RISE},
+    {-1, "81.82", RISE},
+    {-2, "135", RISE},
+    {-3, "10.80", RISE},
+    {-4, "1.00", RISE},
+    {-5, "10.00", RISE},
+    {-6, "200", FALL},
+    {-7, "", 0},
+    {-8, "0.05", RISE},
+    {-9, "100", RISE},
+    {-10, "2000", RISE},
+    {-11, "3000", RISE},
+    {-12, "22.00", RISE},
+    {-13, "2.75", RISE},
     // Futures-only ids write nothing in a stock table.
-    {6, "", 0},            {-14, "", 0},          {-17, "", 0},
+    {6, "", 0},
+    {-14, "", 0},
+    {-17, "", 0},
 };
 
 // A futures goods at 3500 against 3450, open interest up 4 in a deal of 10.
@@ -151,12 +184,31 @@ void FillFuturesRecord(CGoodsPriceItem& p)
 }
 
 const std::vector<Expect> FUTURES_EXPECT = {
-    {1, "3480", RISE},  {2, "3520", RISE},  {3, "3440", FALL},   {4, "3450", RISE},   {6, "3470", RISE},
-    {7, "3490", RISE},  {8, "3501", RISE},  {9, "7", RISE},      {10, "3499", FALL},  {11, "9", RISE},
-    {26, "3500", RISE}, {27, "1000", RISE}, {28, "20004", RISE}, {-4, "50", RISE},    {-5, "1.44", RISE},
-    {-6, "10", RISE},   {-14, "4", RISE},   {-15, "7", RISE},    {-16, "3", WHITE},   {-17, "3495", RISE},
+    {1, "3480", RISE},
+    {2, "3520", RISE},
+    {3, "3440", FALL},
+    {4, "3450", RISE},
+    {6, "3470", RISE},
+    {7, "3490", RISE},
+    {8, "3501", RISE},
+    {9, "7", RISE},
+    {10, "3499", FALL},
+    {11, "9", RISE},
+    {26, "3500", RISE},
+    {27, "1000", RISE},
+    {28, "20004", RISE},
+    {-4, "50", RISE},
+    {-5, "1.44", RISE},
+    {-6, "10", RISE},
+    {-14, "4", RISE},
+    {-15, "7", RISE},
+    {-16, "3", WHITE},
+    {-17, "3495", RISE},
     // Stock-only ids write nothing in a futures table.
-    {14, "", 0},        {-1, "", 0},        {-3, "", 0},         {53, "", 0},
+    {14, "", 0},
+    {-1, "", 0},
+    {-3, "", 0},
+    {53, "", 0},
 };
 
 std::vector<int> IdsOf(const std::vector<Expect>& expects)
@@ -320,13 +372,13 @@ TEST_F(FormPriTableTest, WriterCases)
          "$11.00", RISE},
         {"change down", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_Tick.m_nPrice = 1050, p.m_nPrevClose = 1100; }, -4,
          "-0.50", FALL},
-        {"percent down truncated", 1, 1, 0,
-         [](CGoodsPriceItem& p) { p.m_Tick.m_nPrice = 1050, p.m_nPrevClose = 1100; }, -5, "-4.54", FALL},
+        {"percent down truncated", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_Tick.m_nPrice = 1050, p.m_nPrevClose = 1100; },
+         -5, "-4.54", FALL},
         {"percent unchanged", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_nPrevClose = 1100; }, -5, "0.00", EQUAL},
         {"average outside the day's range", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_Tick.m_nAmount = 550000; }, -3,
          "10.55", RISE},
-        {"average of kind 15 amounts in tenths", 1, 1, 15, [](CGoodsPriceItem& p) { p.m_Tick.m_nAmount = 540000; },
-         -3, "10.80", RISE},
+        {"average of kind 15 amounts in tenths", 1, 1, 15, [](CGoodsPriceItem& p) { p.m_Tick.m_nAmount = 540000; }, -3,
+         "10.80", RISE},
         {"amount of kind 15 with one zero", 1, 1, 15, [](CGoodsPriceItem&) {}, 28, "54000000", RISE},
         {"amount of kind 17 with two zeros", 1, 1, 17, [](CGoodsPriceItem&) {}, 28, "540000000", RISE},
         {"amount past 32 bits times 100", 1, 1, 17,
@@ -350,8 +402,7 @@ TEST_F(FormPriTableTest, WriterCases)
         {"more asks", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_nAskVolume[0] = 1000; }, -2, "-864", FALL},
         {"a buy deal rises", 1, 1, 0, [](CGoodsPriceItem& p) { p.m_Tick.m_byFlags = 0x02; }, -6, "200", RISE},
         {"exchange 11 and up rises", 11, 1, 0, [](CGoodsPriceItem&) {}, -6, "200", RISE},
-        {"futures ask under the last", 30, 0, 0, [](CGoodsPriceItem& p) { p.m_nAskPrice[0] = 1000; }, 8, "10.00",
-         FALL},
+        {"futures ask under the last", 30, 0, 0, [](CGoodsPriceItem& p) { p.m_nAskPrice[0] = 1000; }, 8, "10.00", FALL},
         {"previous price negative", 30, 0, 0, [](CGoodsPriceItem& p) { p.m_nLastPrices[0] = -5; }, -17, "", 0},
         {"closing more than the deal", 30, 0, 0,
          [](CGoodsPriceItem& p) { p.m_Tick.m_nAmount = 0, p.m_nPrevAmount = 300; }, -15, "", 0},
@@ -458,8 +509,8 @@ TEST_F(FormPriTableTest, WidthsAndHeightsByOsKind)
     int C = 0, H = 0, D = 0;
     Measure(&C, &H, &D);
     ASSERT_GT(C, 0);
-    EXPECT_EQ(5, m_pTable->GetColumnChars(1));  // "10.50"
-    EXPECT_EQ(7, m_pTable->GetColumnChars(3));  // "5400000"
+    EXPECT_EQ(5, m_pTable->GetColumnChars(1)); // "10.50"
+    EXPECT_EQ(7, m_pTable->GetColumnChars(3)); // "5400000"
     const struct
     {
         int nKind;
@@ -538,7 +589,7 @@ TEST_F(FormPriTableTest, OfflineFillFromTheStore)
     EXPECT_STREQ("10.50", (LPCTSTR)Text(0, 3));
     EXPECT_STREQ("1.00", (LPCTSTR)Text(0, 5));
     EXPECT_STREQ("200", (LPCTSTR)Text(0, 7));
-    EXPECT_EQ(RISE, Color(0, 7)); // offline the deal volume always rises
+    EXPECT_EQ(RISE, Color(0, 7));          // offline the deal volume always rises
     EXPECT_STREQ("", (LPCTSTR)Text(1, 1)); // the fourth and fifth levels stay as they were offline
     EXPECT_STREQ("2.75", (LPCTSTR)Text(1, 3));
     // A goods the store does not have: no layout.
