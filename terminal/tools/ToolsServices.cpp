@@ -7,6 +7,7 @@
 #include "SelectIds.h"
 #include "StockSelectDlg.h"
 #include "StockSelectRequester.h"
+#include "TrendAlarmDlg.h"
 
 namespace
 {
@@ -115,4 +116,5 @@ void Gf_InstallToolsServices()
     g_NeighbourServices.pfnRemoveAnalysisLines = RemoveAnalysisLines;
     g_NeighbourServices.pfnLookupAnalysisLines = LookupAnalysisLines;
     Gf_InstallAlarmServices();
+    Gf_InstallAlarmDialogServices();
 }
