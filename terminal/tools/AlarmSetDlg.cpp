@@ -224,6 +224,13 @@ BOOL CAlarmSetDlg::OnInitDialog()
         }
     }
     UpdateModifyButton();
+    // The given goods' alarm stays picked: the focus starts in the list, not
+    // in the tree (whose focus would pick its condition instead).
+    if (HasSelectedRow())
+    {
+        m_List.SetFocus();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -310,6 +317,11 @@ void CAlarmSetDlg::FillList()
         m_List.SetItemState(nGivenRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_List.EnsureVisible(nGivenRow, FALSE);
     }
+}
+
+BOOL CAlarmSetDlg::HasSelectedRow() const
+{
+    return m_List.GetSelectedCount() > 0;
 }
 
 BOOL CAlarmSetDlg::IsTreeFocused()
@@ -731,14 +743,16 @@ void CAlarmSetDlg::ApplyListSelection()
         CGoodsPriceExItem* pItem =
             GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId) : NULL;
         const int nDecimals = bPrice && pItem != NULL ? pItem->m_PriceItem.m_byDecimals : 0;
-        const BYTE byUnit = pItem != NULL ? pItem->m_PriceItem.m_byPriceUnit : 10;
+        double fScale = 1.0;
+        for (int i = 0; i < nDecimals; i++)
+            fScale *= 10.0;
         for (int i = 0; i < 4; i++)
         {
             float fThreshold;
             memcpy(&fThreshold, &pCondition->m_fThresholds[i], sizeof(float));
-            // A slot not used stays empty.
-            m_Params[i].SetWindowText(fThreshold != 0.0f ? Gf_ScaledIntToString(int(fThreshold), nDecimals, byUnit,
-                                                                                 FALSE)
+            // The decimal number the field is read back as (whatever the
+            // price unit); a slot not used stays empty.
+            m_Params[i].SetWindowText(fThreshold != 0.0f ? CString(Gf_DoubleToStr(fThreshold / fScale, nDecimals))
                                                          : CString());
         }
     }

@@ -87,6 +87,7 @@ protected:
 
     void BuildTree();
     void FillList();
+    BOOL HasSelectedRow() const;
     void AppendRow(WORD wGoodsId, const char* pszName, const char* pszKindName);
     // The goods of the code entry's text; 0xFFFF after its message.
     WORD ResolveGoods();
