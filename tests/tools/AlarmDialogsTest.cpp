@@ -9,6 +9,10 @@
 
 #include "AlarmIds.h"
 #include "AlarmTestSupport.h"
+#include "Coordinator.h"
+#include "GlobalHooks.h"
+#include "GoodsGroupItem.h"
+#include "MainFrameFixture.h"
 #include "MailSetDlg.h"
 #include "MessagePump.h"
 #include "NeighbourServices.h"
@@ -16,6 +20,8 @@
 #include "Profile.h"
 #include "QuoteIds.h"
 #include "SelfFormulaMgr.h"
+#include "ToolsIds.h"
+#include "ToolsServices.h"
 #include "WinApp.h"
 
 #include <commctrl.h>
@@ -1032,3 +1038,66 @@ TEST_F(AlarmDialogsTest, TrendNamesAreRequiredAndCutToNineteenBytes)
     EXPECT_TRUE(m_dialogs.empty());
 }
 } // namespace
+
+// ---- The main frame's command 50000 -------------------------------------------------------------
+
+namespace
+{
+class AlarmFrameTest : public FrameEnvironmentTest
+{
+protected:
+    std::unique_ptr<CAlarmManager> m_pManager;
+    int m_nDialogGoods = -2;
+    HIMAGELIST m_hListImages = NULL;
+    int m_nDialogs = 0;
+
+    static BOOL Work(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+    {
+        AlarmFrameTest* pTest = static_cast<AlarmFrameTest*>(pContext);
+        *pnResult = IDCANCEL;
+        if (CAlarmSetDlg* pSet = dynamic_cast<CAlarmSetDlg*>(pDialog))
+        {
+            pTest->m_nDialogs++;
+            pTest->m_nDialogGoods = pSet->m_nGoodsId;
+            pTest->m_hListImages = (HIMAGELIST)::SendMessageW(::GetDlgItem(pSet->GetSafeHwnd(), IDC_ALARM_LIST),
+                                                              LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+        }
+        return TRUE;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartEnvironment(L"AlarmDialogFrame", {L"Data\\System", L"Data\\News\\content"}));
+        Gf_InstallToolsServices();
+        ASSERT_TRUE(CreateFrameAs(new CCoordinator, false));
+        m_pApp->m_pMainWnd = m_pFrame;
+        m_pManager.reset(new CAlarmManager(NULL));
+        GpAlarmManager = m_pManager.get();
+        m_recorder.m_pfnDialog = Work;
+        m_recorder.m_pDialogContext = this;
+    }
+    void TearDown() override
+    {
+        m_recorder.m_pfnDialog = nullptr;
+        GpAlarmManager = nullptr;
+        m_pManager.reset();
+        if (m_pFrame != nullptr)
+            DestroyFrame();
+        g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
+        g_NeighbourServices = NEIGHBOUR_SERVICES{};
+        StopEnvironment();
+    }
+};
+} // namespace
+
+TEST_F(AlarmFrameTest, TheCommandOpensTheSettingsOnTheCurrentGoodsWithTheFramesImages)
+{
+    short nCurrent = -3;
+    CGoodsGroupItem group;
+    m_pFrame->GetCurrentGoods(nCurrent, group);
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_ALARM_SET);
+    EXPECT_EQ(1, m_nDialogs);
+    EXPECT_EQ(int(nCurrent), m_nDialogGoods);
+    EXPECT_EQ(m_pFrame->GetSmallImageList()->GetSafeHandle(), m_hListImages);
+    EXPECT_NE(nullptr, m_hListImages);
+}
