@@ -203,6 +203,14 @@ protected:
     static bool Visible(CDialog& dlg, int nId) { return (::GetWindowLongW(Item(dlg, nId), GWL_STYLE) & WS_VISIBLE) != 0; }
     static bool Enabled(CDialog& dlg, int nId) { return ::IsWindowEnabled(Item(dlg, nId)) != FALSE; }
     static void SetText(CDialog& dlg, int nId, const char* pszText) { dlg.SetDlgItemText(nId, pszText); }
+    // A text typed into a field the user clicked first (a late activation of
+    // the dialog then gives the focus back to that field).
+    static void TypeText(CDialog& dlg, int nId, const char* pszText)
+    {
+        ::SetFocus(::GetDlgItem(dlg.GetSafeHwnd(), nId));
+        PumpModal(dlg.GetSafeHwnd());
+        dlg.SetDlgItemText(nId, pszText);
+    }
     static void Click(CDialog& dlg, int nId)
     {
         ::SendMessageW(Item(dlg, nId), BM_CLICK, 0, 0);
@@ -392,7 +400,7 @@ TEST_P(AlarmAddTest, AddsOrWarns)
             PumpModal(dlg.GetSafeHwnd());
         }
         dlg.m_GoodsCombo.SetWindowText(c.pszGoods);
-        SetText(dlg, IDC_ALARM_NAME, c.pszAlarm);
+        TypeText(dlg, IDC_ALARM_NAME, c.pszAlarm);
         for (size_t i = 0; i < c.fields.size(); i++)
             SetText(dlg, IDC_ALARM_PARAM1 + int(i), c.fields[i]);
         if (c.nPeriodEntry >= 0)
@@ -447,13 +455,13 @@ TEST_F(AlarmDialogsTest, AddedAlarmsCarryTheirConditions)
         // A quote alarm of 12.5 and 13.
         PickTree(dlg, 2, 0);
         dlg.m_GoodsCombo.SetWindowText("C0005");
-        SetText(dlg, IDC_ALARM_NAME, "价格提醒");
+        TypeText(dlg, IDC_ALARM_NAME, "价格提醒");
         SetText(dlg, IDC_ALARM_PARAM1, "12.5");
         SetText(dlg, IDC_ALARM_PARAM2, "13");
         Click(dlg, IDC_ALARM_ADD);
         // A selection alarm with typed parameters, 3 days.
         PickTree(dlg, 0, 0);
-        SetText(dlg, IDC_ALARM_NAME, "均线");
+        TypeText(dlg, IDC_ALARM_NAME, "均线");
         SetText(dlg, IDC_ALARM_PARAM1, "9");
         SetText(dlg, IDC_ALARM_PARAM2, "-4");
         dlg.m_PeriodCombo.SetCurSel(12);
@@ -464,7 +472,7 @@ TEST_F(AlarmDialogsTest, AddedAlarmsCarryTheirConditions)
         Click(dlg, IDC_ALARM_ADD);
         // A strategy alarm, day period.
         PickTree(dlg, 1, 0);
-        SetText(dlg, IDC_ALARM_NAME, "买点");
+        TypeText(dlg, IDC_ALARM_NAME, "买点");
         dlg.m_PeriodCombo.SetCurSel(9);
         ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
                        (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
@@ -515,11 +523,11 @@ TEST_F(AlarmDialogsTest, EnterAddsInTheNameFieldAndDoesNothingInTheList)
         PickTree(dlg, 2, 0);
         dlg.m_GoodsCombo.SetWindowText("C0005");
         SetText(dlg, IDC_ALARM_PARAM1, "12.5");
-        SetText(dlg, IDC_ALARM_NAME, "回车");
+        TypeText(dlg, IDC_ALARM_NAME, "回车");
         Key(dlg, IDC_ALARM_NAME, VK_RETURN);
         EXPECT_EQ(1, dlg.m_List.GetItemCount());
         EXPECT_TRUE(::IsWindow(dlg.GetSafeHwnd()));
-        SetText(dlg, IDC_ALARM_NAME, "列表");
+        TypeText(dlg, IDC_ALARM_NAME, "列表");
         Key(dlg, IDC_ALARM_LIST, VK_RETURN);
         EXPECT_EQ(1, dlg.m_List.GetItemCount());
     });
@@ -533,10 +541,10 @@ TEST_F(AlarmDialogsTest, NameFieldHoldsSixteenBytes)
         PickTree(dlg, 2, 0);
         dlg.m_GoodsCombo.SetWindowText("C0005");
         SetText(dlg, IDC_ALARM_PARAM1, "12.5");
-        SetText(dlg, IDC_ALARM_NAME, "一二三四五六七八九"); // 18 bytes
+        TypeText(dlg, IDC_ALARM_NAME, "一二三四五六七八九"); // 18 bytes
         Click(dlg, IDC_ALARM_ADD);
         EXPECT_EQ(0, dlg.m_List.GetItemCount());
-        SetText(dlg, IDC_ALARM_NAME, "一二三四五六七八"); // 16 bytes
+        TypeText(dlg, IDC_ALARM_NAME, "一二三四五六七八"); // 16 bytes
         Click(dlg, IDC_ALARM_ADD);
         EXPECT_EQ(1, dlg.m_List.GetItemCount());
     });
