@@ -54,22 +54,6 @@ CString UpToBlank(const CString& strText)
     return n >= 0 ? strText.Left(n) : strText;
 }
 
-// Copies the text into a fixed name field of nSize bytes (cut at a
-// character's boundary, always terminated).
-void CopyName(char* pszTarget, size_t nSize, const char* pszText)
-{
-    memset(pszTarget, 0, nSize);
-    size_t n = 0;
-    while (pszText[n] != '\0')
-    {
-        const size_t nChar = ((BYTE)pszText[n] >= 0x81 && pszText[n + 1] != '\0') ? 2 : 1;
-        if (n + nChar > nSize - 1)
-            break;
-        n += nChar;
-    }
-    memcpy(pszTarget, pszText, n);
-}
-
 // The kind of a kind name of the list (its place in the kind-name table); -1 unknown.
 int KindOfName(const CString& strKindName)
 {
@@ -517,18 +501,25 @@ void CAlarmSetDlg::SelectPeriod(int nMinutes)
     OnPeriodChange();
 }
 
-void CAlarmSetDlg::ReadPrices(float* pfPrices, int* pnEmpty)
+BOOL CAlarmSetDlg::ReadPrices(float* pfPrices)
 {
-    *pnEmpty = 0;
+    int nEmpty = 0;
     for (int i = 0; i < 4; i++)
     {
         CString strText;
         m_Params[i].GetWindowText(strText);
         strText.Trim();
         if (strText.IsEmpty())
-            (*pnEmpty)++;
+            nEmpty++;
         pfPrices[i] = strText.IsEmpty() ? 0.0f : float(atof(strText));
     }
+    // A quote alarm needs at least one price.
+    if (nEmpty == 4)
+    {
+        Gf_WarnAndFocusId(this, IDS_ALARM_NO_PRICE, IDC_ALARM_PARAM1);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CAlarmSetDlg::ReadParams(INT16* pnValues)
@@ -595,7 +586,7 @@ void CAlarmSetDlg::OnAdd()
     {
         FormulaAlarmCondition& condition = *m_pFormula;
         memset(&condition, 0, sizeof(condition));
-        CopyName(condition.m_szName, 17, m_strName);
+        Gf_CopyAlarmText(condition.m_szName, 17, m_strName);
         const int nPeriod = ReadPeriod();
         if (nPeriod < 0)
             return;
@@ -614,21 +605,15 @@ void CAlarmSetDlg::OnAdd()
     else
     {
         memset(&m_Quote, 0, sizeof(m_Quote));
-        CopyName(m_Quote.m_szName, sizeof(m_Quote.m_szName), m_strName);
+        Gf_CopyAlarmText(m_Quote.m_szName, sizeof(m_Quote.m_szName), m_strName);
         BYTE byTitleId = 0;
         HTREEITEM hItem = m_Tree.GetSelectedItem();
         if (GpTitleManager != NULL && hItem != NULL)
             GpTitleManager->FindTitleId(Gf_AlarmTitleName(m_Tree.GetItemText(hItem)), &byTitleId);
         m_Quote.m_byTitleId = byTitleId;
         float fPrices[4];
-        int nEmpty = 0;
-        ReadPrices(fPrices, &nEmpty);
-        // At least one price.
-        if (nEmpty == 4)
-        {
-            Gf_WarnAndFocusId(this, IDS_ALARM_NO_PRICE, IDC_ALARM_PARAM1);
+        if (!ReadPrices(fPrices))
             return;
-        }
         memcpy(m_Quote.m_fThresholds, fPrices, sizeof(fPrices));
         m_Quote.m_bySaved = 3;
         m_Quote.m_nFired = 0;
@@ -819,13 +804,8 @@ void CAlarmSetDlg::OnModify()
     if (m_nPickedKind == ALARM_KIND_QUOTE)
     {
         float fPrices[4];
-        int nEmpty = 0;
-        ReadPrices(fPrices, &nEmpty);
-        if (nEmpty == 4)
-        {
-            Gf_WarnAndFocusId(this, IDS_ALARM_NO_PRICE, IDC_ALARM_PARAM1);
+        if (!ReadPrices(fPrices))
             return;
-        }
         const void* pStored = GpAlarmManager->GetAlarmCondition(m_wPickedGoods, ALARM_KIND_QUOTE, m_strPickedName);
         if (pStored != NULL)
         {

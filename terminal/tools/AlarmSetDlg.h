@@ -94,8 +94,9 @@ protected:
     // The minutes of the chosen period; -1 after the days' message.
     int ReadPeriod();
     void SelectPeriod(int nMinutes);
-    // The four fields: decimal numbers (nEmpty gets the empty ones) or integers.
-    void ReadPrices(float* pfPrices, int* pnEmpty);
+    // The four fields as decimal numbers (an empty one gives 0); FALSE after
+    // message 61235 when all four are empty. Or as integers.
+    BOOL ReadPrices(float* pfPrices);
     void ReadParams(INT16* pnValues);
     void ShowParams(int nCount);
     void SetParamMode(int nIndex, WORD wMode, double fMax, int nDecimals);

@@ -57,15 +57,7 @@ TrendAlarmCondition Gf_MakeTrendCondition(const char* pszName, float fPrice1, fl
     TrendAlarmCondition condition;
     memset(&condition, 0, sizeof(condition));
     // At most 19 bytes, not half a character.
-    size_t n = 0;
-    while (pszName[n] != '\0')
-    {
-        const size_t nChar = ((BYTE)pszName[n] >= 0x81 && pszName[n + 1] != '\0') ? 2 : 1;
-        if (n + nChar > sizeof(condition.m_szName) - 1)
-            break;
-        n += nChar;
-    }
-    memcpy(condition.m_szName, pszName, n);
+    Gf_CopyAlarmText(condition.m_szName, sizeof(condition.m_szName), pszName);
     condition.m_fPrice1 = fPrice1;
     condition.m_fPrice2 = fPrice2;
     condition.m_wBarsBetween = BarCount(abs(nBarsBetween));
