@@ -316,6 +316,15 @@ TEST_F(AlarmDialogsTest, TreeHoldsTheFormulasAndTheQuoteTitleWithValuesAcrossBra
     EXPECT_EQ(std::vector<std::string>{"set"}, m_dialogs);
 }
 
+TEST_F(AlarmDialogsTest, BeforeTheMainWindowExistsTheDialogAsksToWait)
+{
+    m_pApp->m_pMainWnd = nullptr;
+    const INT_PTR nResult = RunSettings(7, [](CAlarmSetDlg&) {});
+    m_pApp->m_pMainWnd = &m_mainWnd;
+    EXPECT_EQ(IDCANCEL, nResult);
+    EXPECT_EQ(std::vector<std::string>{"please wait a later, and try again."}, Boxes());
+}
+
 TEST_F(AlarmDialogsTest, WithoutTheFormulaRightTheFormulaRootsHaveNoChildren)
 {
     m_session.m_FunctionRight = 0;
