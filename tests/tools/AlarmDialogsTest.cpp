@@ -228,6 +228,13 @@ protected:
         ::PostMessageW(Item(dlg, nId), WM_KEYUP, vk, 0xC0000001);
         PumpModal(dlg.GetSafeHwnd());
     }
+    // A period entry chosen in the box (the box tells the dialog as a pick does).
+    static void ChoosePeriod(CAlarmSetDlg& dlg, int nEntry)
+    {
+        dlg.m_PeriodCombo.SetCurSel(nEntry);
+        ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
+                       (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
+    }
     // A tree pick with the tree focused, as a click gives it.
     static void PickTree(CAlarmSetDlg& dlg, int nRoot, int nChild)
     {
@@ -414,9 +421,7 @@ TEST_P(AlarmAddTest, AddsOrWarns)
             SetText(dlg, IDC_ALARM_PARAM1 + int(i), c.fields[i]);
         if (c.nPeriodEntry >= 0)
         {
-            dlg.m_PeriodCombo.SetCurSel(c.nPeriodEntry);
-            ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
-                           (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
+            ChoosePeriod(dlg, c.nPeriodEntry);
             SetText(dlg, IDC_ALARM_DAYS, c.pszDays);
         }
         Click(dlg, IDC_ALARM_ADD);
@@ -473,18 +478,14 @@ TEST_F(AlarmDialogsTest, AddedAlarmsCarryTheirConditions)
         TypeText(dlg, IDC_ALARM_NAME, "均线");
         SetText(dlg, IDC_ALARM_PARAM1, "9");
         SetText(dlg, IDC_ALARM_PARAM2, "-4");
-        dlg.m_PeriodCombo.SetCurSel(12);
-        ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
-                       (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
+        ChoosePeriod(dlg, 12);
         EXPECT_TRUE(Visible(dlg, IDC_ALARM_DAYS));
         SetText(dlg, IDC_ALARM_DAYS, "3");
         Click(dlg, IDC_ALARM_ADD);
         // A strategy alarm, day period.
         PickTree(dlg, 1, 0);
         TypeText(dlg, IDC_ALARM_NAME, "买点");
-        dlg.m_PeriodCombo.SetCurSel(9);
-        ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
-                       (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
+        ChoosePeriod(dlg, 9);
         Click(dlg, IDC_ALARM_ADD);
         EXPECT_EQ((std::vector<std::string>{"商品5", "商品5", "商品5"}), Rows(dlg.m_List, 0));
         EXPECT_EQ((std::vector<std::string>{"价格提醒", "均线", "买点"}), Rows(dlg.m_List, 1));
@@ -643,9 +644,7 @@ TEST_F(AlarmDialogsTest, ModifyFollowsPickFocusAndChange)
         SelectRows(dlg, {1});
         Focus(dlg, IDC_ALARM_PARAM2);
         SetText(dlg, IDC_ALARM_PARAM2, "7");
-        dlg.m_PeriodCombo.SetCurSel(10);
-        ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_PERIOD, CBN_SELCHANGE),
-                       (LPARAM)dlg.m_PeriodCombo.GetSafeHwnd());
+        ChoosePeriod(dlg, 10);
         EXPECT_TRUE(Enabled(dlg, IDC_ALARM_MODIFY));
         Click(dlg, IDC_ALARM_MODIFY);
         EXPECT_FALSE(Enabled(dlg, IDC_ALARM_MODIFY));
