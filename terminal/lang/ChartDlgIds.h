@@ -60,3 +60,39 @@
 #define IDC_INPUT_VALUE_LABEL           1503
 #define IDC_INPUT_VALUE_UNIT            1504
 #define IDC_INPUT_VALUE_PROMPT          1505
+
+// The bars of a range: table and copy.
+#define IDD_VIEW_DATA                   128
+#define IDC_VIEW_DATA_LIST              1101
+#define IDC_VIEW_DATA_COPY              1103
+#define IDC_VIEW_DATA_CLOSE             1104
+#define IDC_VIEW_DATA_START             1106
+#define IDC_VIEW_DATA_END               1107
+// A time range: start and end fields.
+#define IDD_TIME_RANGE                  368
+#define IDC_TIME_RANGE_START_YEAR       2115
+#define IDC_TIME_RANGE_START_MONTH      2112
+#define IDC_TIME_RANGE_START_DAY        2109
+#define IDC_TIME_RANGE_START_HOUR       1100
+#define IDC_TIME_RANGE_START_MINUTE     1114
+#define IDC_TIME_RANGE_START_SECOND     2110
+#define IDC_TIME_RANGE_END_YEAR         2118
+#define IDC_TIME_RANGE_END_MONTH        1126
+#define IDC_TIME_RANGE_END_DAY          1129
+#define IDC_TIME_RANGE_END_HOUR         1119
+#define IDC_TIME_RANGE_END_MINUTE       1123
+#define IDC_TIME_RANGE_END_SECOND       1130
+// Range statistics.
+#define IDD_RANGE_STAT                  285
+#define IDC_RANGE_STAT_RANGE            1240
+#define IDC_RANGE_STAT_OPEN             1246
+#define IDC_RANGE_STAT_HIGH             1254
+#define IDC_RANGE_STAT_LOW              1257
+#define IDC_RANGE_STAT_CLOSE            1264
+#define IDC_RANGE_STAT_CHANGE           1285
+#define IDC_RANGE_STAT_CHANGE_PCT       1277
+#define IDC_RANGE_STAT_AMPLITUDE        1281
+#define IDC_RANGE_STAT_AVERAGE          1287
+#define IDC_RANGE_STAT_VOLUME           1270
+#define IDC_RANGE_STAT_AMOUNT           1273
+#define IDC_RANGE_STAT_TURNOVER         1290
