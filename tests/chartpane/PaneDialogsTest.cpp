@@ -884,3 +884,298 @@ TEST_F(PaneDialogs, ThePaneHooksRunTheDialogs)
     Gf_GetPaneDialogHooks() = PaneDialogHooks();
     Gf_AskPeriodLength = NULL;
 }
+
+// ---- The bars of a range --------------------------------------------------------------------------------
+
+#include "Clock.h"
+#include "Launcher.h"
+#include "RangeDataDlgs.h"
+
+namespace
+{
+CPeriodRecord Bar(int nYear, int nMonth, int nDay, int nHour, int nMinute, INT32 nOpen, INT32 nHigh, INT32 nLow,
+                  INT32 nClose, INT32 nVolume, INT32 nAmount)
+{
+    CPeriodRecord bar;
+    bar.SetTime(CTime(nYear, nMonth, nDay, nHour, nMinute, 0));
+    bar.m_nOpen = nOpen;
+    bar.m_nHigh = nHigh;
+    bar.m_nLow = nLow;
+    bar.m_nClose = nClose;
+    bar.m_nVolume = nVolume;
+    bar.m_nAmount = nAmount;
+    return bar;
+}
+
+CGoodsMainInfo ClassGoods(BYTE byClass, short nValue36)
+{
+    CGoodsMainInfo goods = Goods(1, "600000", "浦发银行");
+    goods.m_byStockFlag = byClass;
+    goods.m_nCategory = nValue36;
+    return goods;
+}
+
+std::vector<std::string> Columns(CListCtrl& list)
+{
+    std::vector<std::string> columns;
+    for (int i = 0;; i++)
+    {
+        char szText[64] = {0};
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT;
+        column.pszText = szText;
+        column.cchTextMax = sizeof(szText);
+        if (!::SendMessageA(list.GetSafeHwnd(), LVM_GETCOLUMNA, i, (LPARAM)&column))
+            break;
+        columns.push_back(szText);
+    }
+    return columns;
+}
+
+std::string ClipboardText(HWND hOwner)
+{
+    std::string strText;
+    if (!::OpenClipboard(hOwner))
+        return "<no clipboard>";
+    if (HANDLE hData = ::GetClipboardData(CF_TEXT))
+    {
+        strText = (const char*)::GlobalLock(hData);
+        ::GlobalUnlock(hData);
+    }
+    ::CloseClipboard();
+    return strText;
+}
+} // namespace
+
+TEST_F(PaneDialogs, ViewDataColumnsByGoodsClass)
+{
+    CPeriodRecord bars[2] = {Bar(2004, 3, 5, 9, 30, 1001, 1050, 990, 1020, 300, 7),
+                             Bar(2004, 3, 5, 9, 35, 1020, 1060, 1000, 1040, 400, 8)};
+    const std::vector<std::string> prices = {"    时间  ", "开盘价", "最高价", "最低价", "收盘价"};
+    struct Case
+    {
+        BYTE byClass;
+        short nValue36;
+        std::vector<std::string> extra;
+    } cases[] = {{0, 0, {"成交量", "持仓量"}}, {0, 44, {}}, {1, 44, {"成交量", "成交金额"}}, {2, 0, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.byClass) * 100 + c.nValue36);
+        std::vector<std::string> columns, row0;
+        std::string strStart, strEnd, strCaption;
+        CViewDataDlg dlg(2, bars, 5, 2, ClassGoods(c.byClass, c.nValue36), m_pFrame);
+        m_work = [&](CDialog* pDlg) -> INT_PTR {
+            columns = Columns(dlg.m_lstBars);
+            for (size_t i = 0; i < columns.size(); i++)
+                row0.push_back((LPCTSTR)dlg.m_lstBars.GetItemText(0, (int)i));
+            strStart = WindowText(pDlg->GetDlgItem(IDC_VIEW_DATA_START)->GetSafeHwnd());
+            strEnd = WindowText(pDlg->GetDlgItem(IDC_VIEW_DATA_END)->GetSafeHwnd());
+            strCaption = WindowText(pDlg->GetSafeHwnd());
+            pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIEW_DATA_CLOSE, BN_CLICKED), 0);
+            return IDCANCEL;
+        };
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        std::vector<std::string> expected = prices;
+        expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(expected, columns);
+        std::vector<std::string> expectedRow = {"03-05   09:30", "10.01", "10.50", "9.90", "10.20"};
+        if (!c.extra.empty())
+        {
+            expectedRow.push_back("300");
+            expectedRow.push_back("70");
+        }
+        EXPECT_EQ(expectedRow, row0);
+        EXPECT_EQ("03-05  09:30", strStart);
+        EXPECT_EQ("03-05  09:35", strEnd);
+        EXPECT_EQ(" 查看数据:\t600000   浦发银行", strCaption);
+    }
+    // A day period: dates only.
+    std::string strRow, strStart;
+    CViewDataDlg days(2, bars, 1440, 0, ClassGoods(1, 0), m_pFrame);
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        strRow = (LPCTSTR)days.m_lstBars.GetItemText(1, 0) + std::string(" ") + (LPCTSTR)days.m_lstBars.GetItemText(1, 1);
+        strStart = WindowText(pDlg->GetDlgItem(IDC_VIEW_DATA_START)->GetSafeHwnd());
+        return IDCANCEL;
+    };
+    days.DoModal();
+    EXPECT_EQ("2004-03-05 1020", strRow);
+    EXPECT_EQ("2004-03-05", strStart);
+}
+
+TEST_F(PaneDialogs, ViewDataCopyGoesToTheClipboardTempFileAndNotepad)
+{
+    CPeriodRecord bars[2] = {Bar(2004, 3, 5, 9, 30, 1001, 1050, 990, 1020, 300, 7),
+                             Bar(2004, 3, 5, 9, 35, 1020, 1060, 1000, 1040, -1, 429496729)};
+    char szOldDir[MAX_PATH] = {0};
+    ::GetCurrentDirectoryA(MAX_PATH, szOldDir);
+    const std::string strDir = m_model->PathOf("Data");
+    ASSERT_TRUE(::SetCurrentDirectoryA(strDir.c_str()));
+    CLaunchRecorder launcher;
+    CLauncherScope launchScope(&launcher);
+    struct Case
+    {
+        BYTE byClass;
+        short nValue36;
+        int nPeriod;
+        const char* pszText;
+    } cases[] = {
+        {1, 0, 5,
+         "浦发银行\t600000\r\n时间\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交金额\r\n"
+         "03-05 09:30\t10.01\t10.50\t9.90\t10.20\t300\t70\r\n"
+         "03-05 09:35\t10.20\t10.60\t10.00\t10.40\t-1\t4294967290\r\n"},
+        {0, 0, 1440,
+         "浦发银行\t600000\r\n时间\t开盘价\t最高价\t最低价\t收盘价\t成交量\t持仓量\r\n"
+         "2004-03-05\t10.01\t10.50\t9.90\t10.20\t300\t70\r\n"
+         "2004-03-05\t10.20\t10.60\t10.00\t10.40\t-1\t4294967290\r\n"},
+        {0, 44, 1440,
+         "浦发银行\t600000\r\n时间\t开盘价\t最高价\t最低价\t收盘价\r\n"
+         "2004-03-05\t10.01\t10.50\t9.90\t10.20\r\n"
+         "2004-03-05\t10.20\t10.60\t10.00\t10.40\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszText);
+        launcher.m_calls.clear();
+        std::string strClip;
+        CViewDataDlg dlg(2, bars, c.nPeriod, 2, ClassGoods(c.byClass, c.nValue36), m_pFrame);
+        m_work = [&](CDialog* pDlg) -> INT_PTR {
+            pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIEW_DATA_COPY, BN_CLICKED), 0);
+            strClip = ClipboardText(pDlg->GetSafeHwnd());
+            return IDCANCEL;
+        };
+        dlg.DoModal();
+        EXPECT_EQ(c.pszText, strClip);
+        std::vector<BYTE> file = panetest::ReadFileBytes(strDir + "\\temp.txt");
+        EXPECT_EQ(c.pszText, std::string(file.begin(), file.end()));
+        ASSERT_EQ(1u, launcher.m_calls.size());
+        EXPECT_FALSE(launcher.m_calls[0].m_bShellExecute);
+        EXPECT_EQ(CString("notepad.exe temp.txt"), launcher.m_calls[0].m_strFile);
+        EXPECT_EQ(SW_SHOWNORMAL, launcher.m_calls[0].m_nShowCmd);
+    }
+    // Class 3 copies nothing.
+    ::DeleteFileA((strDir + "\\temp.txt").c_str());
+    launcher.m_calls.clear();
+    CViewDataDlg spot(2, bars, 5, 2, ClassGoods(3, 0), m_pFrame);
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIEW_DATA_COPY, BN_CLICKED), 0);
+        return IDCANCEL;
+    };
+    spot.DoModal();
+    EXPECT_TRUE(launcher.m_calls.empty());
+    EXPECT_FALSE(panetest::FileExists(strDir + "\\temp.txt"));
+    // temp.txt cannot be written (a folder of that name): the clipboard has the text, nothing starts.
+    ASSERT_TRUE(::CreateDirectoryA((strDir + "\\temp.txt").c_str(), NULL));
+    CViewDataDlg blocked(1, bars, 5, 2, ClassGoods(1, 0), m_pFrame);
+    std::string strClip;
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIEW_DATA_COPY, BN_CLICKED), 0);
+        strClip = ClipboardText(pDlg->GetSafeHwnd()); // opens: the copy closed the clipboard
+        return IDCANCEL;
+    };
+    blocked.DoModal();
+    EXPECT_EQ(0u, strClip.find("浦发银行\t600000\r\n"));
+    EXPECT_TRUE(launcher.m_calls.empty());
+    ::RemoveDirectoryA((strDir + "\\temp.txt").c_str());
+    ::SetCurrentDirectoryA(szOldDir);
+}
+
+TEST_F(PaneDialogs, TimeRangeStartsTodayAndChecksItsFields)
+{
+    // 14:05:30 in Beijing: 06:05:30 UTC.
+    CFixedClockSource clock;
+    clock.SetUnixTime((long long)CTime(2004, 3, 5, 14, 5, 30).GetTime());
+    CClockSource* pOldClock = AfxGetClockSource();
+    AfxSetClockSource(&clock);
+    std::vector<std::string> shown;
+    const UINT ids[12] = {IDC_TIME_RANGE_START_YEAR, IDC_TIME_RANGE_START_MONTH, IDC_TIME_RANGE_START_DAY,
+                          IDC_TIME_RANGE_START_HOUR, IDC_TIME_RANGE_START_MINUTE, IDC_TIME_RANGE_START_SECOND,
+                          IDC_TIME_RANGE_END_YEAR,   IDC_TIME_RANGE_END_MONTH,   IDC_TIME_RANGE_END_DAY,
+                          IDC_TIME_RANGE_END_HOUR,   IDC_TIME_RANGE_END_MINUTE,   IDC_TIME_RANGE_END_SECOND};
+    bool bStayedOnMonth13 = false;
+    size_t nBoxes = 0;
+    CTimeRangeDlg dlg(m_pFrame);
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        for (UINT nId : ids)
+            shown.push_back(WindowText(pDlg->GetDlgItem(nId)->GetSafeHwnd()));
+        pDlg->SetDlgItemText(IDC_TIME_RANGE_END_MONTH, "13");
+        pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+        bStayedOnMonth13 = CModalPeek::IsOpen(pDlg);
+        nBoxes = m_recorder.m_boxes.size();
+        // 31 February runs on into March.
+        pDlg->SetDlgItemText(IDC_TIME_RANGE_END_MONTH, "2");
+        pDlg->SetDlgItemText(IDC_TIME_RANGE_END_DAY, "31");
+        pDlg->SetDlgItemText(IDC_TIME_RANGE_END_YEAR, "2003");
+        pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+    INT_PTR nResult = dlg.DoModal();
+    AfxSetClockSource(pOldClock);
+    EXPECT_EQ(std::vector<std::string>({"2004", "3", "5", "0", "0", "0", "2004", "3", "5", "14", "5", "30"}), shown);
+    EXPECT_TRUE(bStayedOnMonth13);
+    EXPECT_EQ(1u, nBoxes);
+    ASSERT_EQ(IDOK, nResult);
+    EXPECT_EQ(CTime(2004, 3, 5, 0, 0, 0), dlg.m_timeStart);
+    EXPECT_EQ(CTime(2003, 3, 3, 14, 5, 30), dlg.m_timeEnd);
+}
+
+TEST_F(PaneDialogs, RangeStatisticsFiguresAndTexts)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::vector<CPeriodRecord> bars;
+        int bTurnover;
+        LONGLONG nCirculation;
+        int nPeriod;
+        std::vector<std::pair<UINT, const char*>> texts;
+    } cases[] = {
+        {"one bar",
+         {Bar(2004, 3, 5, 0, 0, 1000, 1100, 950, 1050, 500, 60)},
+         1,
+         100000,
+         1440,
+         {{IDC_RANGE_STAT_RANGE, "2004,3,5---2004,3,5"}, {IDC_RANGE_STAT_OPEN, "10.00"}, {IDC_RANGE_STAT_HIGH, "11.00"},
+          {IDC_RANGE_STAT_LOW, "9.50"}, {IDC_RANGE_STAT_CLOSE, "10.50"}, {IDC_RANGE_STAT_CHANGE, "0.50"},
+          {IDC_RANGE_STAT_CHANGE_PCT, "5.00%"}, {IDC_RANGE_STAT_AMPLITUDE, "15.79%"}, {IDC_RANGE_STAT_AVERAGE, "10.50"},
+          {IDC_RANGE_STAT_VOLUME, "500.00"}, {IDC_RANGE_STAT_AMOUNT, "60.00"}, {IDC_RANGE_STAT_TURNOVER, "0.50%"}}},
+        {"lowest low 0, no turnover shown, sums past 2^32, same year",
+         {Bar(2004, 3, 5, 9, 30, 1000, 1100, 0, 2000000000, -1, -1),
+          Bar(2004, 3, 6, 10, 5, 1000, 1200, 900, 2000000000, -1, -1)},
+         0,
+         100,
+         5,
+         {{IDC_RANGE_STAT_RANGE, "3,5,9:30---3,6,10:5"}, {IDC_RANGE_STAT_AMPLITUDE, "0.00%"},
+          {IDC_RANGE_STAT_AVERAGE, "20000000.00"}, {IDC_RANGE_STAT_VOLUME, "8589934590.00"},
+          {IDC_RANGE_STAT_AMOUNT, "8589934590.00"}, {IDC_RANGE_STAT_TURNOVER, ""}}},
+        {"no circulation, across years",
+         {Bar(2003, 12, 31, 14, 55, 0, 100, 50, 80, 10, 1), Bar(2004, 1, 2, 9, 31, 80, 90, 70, 85, 10, 1)},
+         1,
+         0,
+         1,
+         {{IDC_RANGE_STAT_RANGE, "2003,12,31,14:55---2004,1,2,9:31"}, {IDC_RANGE_STAT_CHANGE_PCT, "0.00%"},
+          {IDC_RANGE_STAT_TURNOVER, "0.00%"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CRangeStatDlg dlg(m_pFrame);
+        dlg.m_nPeriod = c.nPeriod;
+        dlg.m_nCount = (int)c.bars.size();
+        dlg.m_nDecimals = 2;
+        dlg.m_nCirculation = c.nCirculation;
+        dlg.m_bTurnover = c.bTurnover;
+        dlg.m_pRecords = new CPeriodRecord[c.bars.size()];
+        std::copy(c.bars.begin(), c.bars.end(), dlg.m_pRecords);
+        std::vector<std::string> texts;
+        m_work = [&](CDialog* pDlg) -> INT_PTR {
+            for (const auto& t : c.texts)
+                texts.push_back(WindowText(pDlg->GetDlgItem(t.first)->GetSafeHwnd()));
+            return IDOK;
+        };
+        dlg.DoModal();
+        ASSERT_EQ(c.texts.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); i++)
+            EXPECT_EQ(c.texts[i].second, texts[i]) << c.texts[i].first;
+        EXPECT_EQ(nullptr, dlg.m_pRecords); // freed
+    }
+}
