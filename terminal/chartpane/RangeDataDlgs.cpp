@@ -3,6 +3,7 @@
 
 #include "ChartDlgIds.h"
 #include "DataExchange.h"
+#include "Graph.h"
 #include "Launcher.h"
 #include "ModalAnswerer.h"
 #include "WinThread.h"
@@ -12,15 +13,10 @@
 
 namespace
 {
+// 10^decimals, decimals held to 0..8.
 float PriceScale(int nDecimals)
 {
-    static const float kScales[9] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f,
-                                     100000000.0f};
-    if (nDecimals < 0)
-        nDecimals = 0;
-    if (nDecimals > 8)
-        nDecimals = 8;
-    return kScales[nDecimals];
+    return (float)Gf_PowerOfTen(nDecimals);
 }
 
 CString NameOf(const CGoodsMainInfo& goods)
