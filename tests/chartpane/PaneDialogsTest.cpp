@@ -446,6 +446,25 @@ TEST_F(PaneDialogs, GoodsDialogOkNeedsAGoodsRowAndTakesTheLastPosition)
     EXPECT_EQ(std::string("深证"), (LPCTSTR)strGroup);
     EXPECT_EQ(1, arIds.GetSize());
 
+    // A ratio that is no number: the framework's message, the dialog stays, the caller's members unchanged.
+    m_recorder.m_boxes.clear();
+    COverlayGoodsDlg badRatio(m_pFrame);
+    bStayed = false;
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        SelectMode(pDlg, 3);
+        pDlg->SetDlgItemText(IDC_OVERLAY_RATIO, "abc");
+        pDlg->SendMessage(WM_COMMAND, IDOK, 0);
+        bStayed = CModalPeek::IsOpen(pDlg);
+        return IDCANCEL;
+    };
+    badRatio.m_pstrGroup = &strGroup;
+    badRatio.m_pGoodsIds = &arIds;
+    EXPECT_EQ(IDCANCEL, badRatio.DoModal());
+    EXPECT_TRUE(bStayed);
+    EXPECT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_EQ(std::string("深证"), (LPCTSTR)strGroup);
+    EXPECT_EQ(1, arIds.GetSize());
+
     // A goods twice in the group, the first row clicked: its last position.
     strGroup = "自选";
     COverlayGoodsDlg twice(m_pFrame);
