@@ -16,6 +16,7 @@
 #include "AboutDlg.h"
 #include "GlobalHooks.h"
 #include "SelfFormulaMgr.h"
+#include "SmallChartDlgs.h"
 
 CQuovexApp theApp;
 
@@ -68,6 +69,8 @@ struct ProgramServices
         Gf_InstallNewsServices();
         // The analysis tools' hooks: the analysis-line store of start and exit among them.
         Gf_InstallToolsServices();
+        // The chart pane's line-kind and value dialogs, the frame's period length.
+        Gf_InstallPaneDialogs();
         g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
         // The formula store: made at the start, deleted at the exit; the
         // frame's formula lookup and the version list's library object.
