@@ -41,6 +41,12 @@ public:
     virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
     // pRecord: three ints {x, price y, average y}; nFlag 1 replaces the last segments.
     virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override;
+    // 0 nothing done, 1 drawn incrementally, 2 a full repaint asked for. Record
+    // type 80 (a market clear) carries the 8-byte exchange mask.
+    virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId) override;
+    // The newest bar merged; three ints {x, price y, average y} valid until the next call.
+    virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
+                                     WORD wGoodsId) override;
 
     // ---- Added after the K-line's slots ------------------------------------------------------------
     // Kind 0 the time and price, 1 the average of the bar under the cursor.

@@ -404,3 +404,49 @@ TEST(TimeChartDraw, AxisStepsAndTheMinuteScale)
     chart.ValueToY(items, pts, 2, 2);
     EXPECT_EQ(pts[1].y, 1);
 }
+
+// ---- Market clear --------------------------------------------------------------------------------
+
+#include "ChartTestSupport.h"
+#include "GoodsManager.h"
+#include "DataManagers.h"
+
+namespace
+{
+class TimeChartPane : public charttest::ChartFixture
+{
+};
+} // namespace
+
+TEST_F(TimeChartPane, AMarketClearOfTheGoodsExchangeClearsTheChartOnly)
+{
+    UserIniScope ini;
+    struct
+    {
+        BYTE byExchange;
+        int nMaskBit; // -1 an empty mask
+        BOOL bCleared;
+    } cases[] = {{5, 5, TRUE}, {5, 6, FALSE}, {5, -1, FALSE}, {63, 63, TRUE}, {64, 64 % 64, FALSE}, {64, 63, FALSE}};
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 7;
+        goods[0].m_byExchange = c.byExchange;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        BYTE mask[8] = {};
+        if (c.nMaskBit >= 0)
+            mask[c.nMaskBit / 8] |= (BYTE)(1 << (c.nMaskBit % 8));
+        pChart->OnRealTimeData(80, mask, 0xFFFF);
+        EXPECT_EQ(pChart->m_bQuoteCleared, c.bCleared) << (int)c.byExchange << " bit " << c.nMaskBit;
+        // Another goods' ordinary record does nothing.
+        EXPECT_EQ(pChart->OnRealTimeData(1, mask, 8), 0);
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pChart;
+        GpGoodsManager = pOld;
+    }
+}
