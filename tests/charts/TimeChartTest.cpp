@@ -450,3 +450,66 @@ TEST_F(TimeChartPane, AMarketClearOfTheGoodsExchangeClearsTheChartOnly)
         GpGoodsManager = pOld;
     }
 }
+
+// ---- Averages ----------------------------------------------------------------------------------------
+
+TEST(TimeChartAverages, AveragesByKindOfGoods)
+{
+    UserIniScope ini;
+    struct
+    {
+        const char* pszName;
+        BYTE byStockFlag, byExchange, byKind;
+        float fMaxGraph;
+        float expected[3]; // GRAPH_NO_VALUE: no average
+    } cases[] = {
+        // Cumulative amount / volume; 12.25 lies above the day's high close 12: the mean of 12 and 10;
+        // the newest from the live totals, none without them.
+        {"kind 15", 1, 3, 15, 100.0f, {10.0f, 11.0f, GRAPH_NO_VALUE}},
+        {"kind 16", 0, 20, 16, 100.0f, {10.0f, 11.0f, GRAPH_NO_VALUE}},
+        // Volume-weighted closes; a bar of no volume takes its close.
+        {"stock flag 0, exchange 5", 0, 5, 1, 100.0f, {10.0f, 11.5f, 11.0f}},
+        {"limited to the range", 0, 5, 1, 11.2f, {10.0f, 11.2f, 11.0f}},
+        {"exchange 12", 0, 12, 1, 100.0f, {GRAPH_NO_VALUE, GRAPH_NO_VALUE, GRAPH_NO_VALUE}},
+        {"stock flag 1", 1, 5, 1, 100.0f, {GRAPH_NO_VALUE, GRAPH_NO_VALUE, GRAPH_NO_VALUE}},
+    };
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 30;
+        goods[0].m_byStockFlag = c.byStockFlag;
+        goods[0].m_byExchange = c.byExchange;
+        goods[0].m_byKind = c.byKind;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        {
+            UpCanvas canvas;
+            CTimeChart chart;
+            PrepareChart(chart);
+            chart.m_chOverlayIndex = 0; // the goods without a pane
+            chart.m_wOverlayGoodsId = 30;
+            chart.m_fMaxGraphValue = c.fMaxGraph;
+            chart.m_nFirstIndex = -3;
+            chart.m_nLastIndex = -1;
+            chart.m_fBarWidth = 200.0f / 242.0f;
+            CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 10), At(2024, 3, 5, 9, 32, 12), At(2024, 3, 5, 9, 33, 11)};
+            records[0].m_nVolume = 100;
+            records[0].m_nAmount = 10000;
+            records[1].m_nVolume = 300;
+            records[1].m_nAmount = 39000;
+            chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+            memcpy(chart.m_pRecords, records, sizeof(records));
+            chart.m_nRecordCount = 3;
+            chart.DrawPureGraph(&chart.m_rectPlot, &canvas.Dc());
+            ASSERT_EQ(chart.m_nAverageCount, 3) << c.pszName;
+            for (int i = 0; i < 3; i++)
+                EXPECT_FLOAT_EQ(chart.m_pAveragePrices[i], c.expected[i]) << c.pszName << " " << i;
+            // The title's average text follows: none for an unknown average.
+            CString strAverage;
+            chart.m_chOverlayIndex = 0;
+        }
+        GpGoodsManager = pOld;
+    }
+}
