@@ -513,3 +513,69 @@ TEST(TimeChartAverages, AveragesByKindOfGoods)
         GpGoodsManager = pOld;
     }
 }
+
+// ---- Title texts -------------------------------------------------------------------------------------
+
+namespace
+{
+class CDecimalsTimeChart : public CTimeChart
+{
+public:
+    CDecimalsTimeChart(const CRect& rect, CGraphPane* pPane) : CTimeChart(rect, pPane) {}
+    WORD m_wFixedDecimals = 2;
+    WORD GetDecimals() override { return m_wFixedDecimals; }
+};
+} // namespace
+
+TEST_F(TimeChartPane, TitleTextsPerDecimalsAndKind)
+{
+    UserIniScope ini;
+    struct
+    {
+        WORD wDecimals;
+        BYTE byKind;
+        const char* pszFirst;
+        const char* pszSecond;
+    } cases[] = {
+        {0, 1, "时间09:31 价123456", " 均价12"},       {1, 1, "时间09:31 价12345.6", " 均价12.5"},
+        {2, 1, "时间09:31 价1234.56", " 均价12.50"},  {3, 1, "时间09:31 价123.456", " 均价12.500"},
+        {4, 1, "时间09:31 价12.3456", " 均价12.5000"}, {5, 1, "时间09:31 价1.23456", " 均价12.50000"},
+        {6, 1, "时间09:31 价0.12", " 均价12.50"},     {2, 17, "时间09:31 价1234.56", "<unchanged>"},
+    };
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 7;
+        goods[0].m_byExchange = 5;
+        goods[0].m_byKind = c.byKind;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        {
+            CDecimalsTimeChart chart(CRect(0, 380, 600, 0), m_pPane);
+            SetSessions(chart, 930, 1130, 1300, 1500);
+            chart.m_wFixedDecimals = c.wDecimals;
+            chart.m_wDecimals = c.wDecimals;
+            chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
+            *chart.m_pRecords = At(2024, 3, 5, 9, 31, 123456);
+            chart.m_nRecordCount = 1;
+            ASSERT_TRUE(chart.m_nAverageCount == 0);
+            chart.m_pAveragePrices = (float*)malloc(sizeof(float));
+            chart.m_pAveragePrices[0] = 12.5f;
+            chart.m_nAverageCount = 1;
+            m_pPane->m_nCursorBar = 0;
+            CString strFirst("<unchanged>"), strSecond("<unchanged>");
+            chart.GetTitleValueText(0, strFirst);
+            chart.GetTitleValueText(1, strSecond);
+            EXPECT_EQ(strFirst, CString(c.pszFirst)) << c.wDecimals;
+            EXPECT_EQ(strSecond, CString(c.pszSecond)) << c.wDecimals;
+            // No bar at the cursor: both unchanged.
+            m_pPane->m_nCursorBar = 5;
+            CString strNone("x");
+            chart.GetTitleValueText(0, strNone);
+            EXPECT_EQ(strNone, CString("x"));
+        }
+        GpGoodsManager = pOld;
+    }
+}
