@@ -4,6 +4,7 @@
 #include "NewsTestSupport.h"
 
 #include "AppMode.h"
+#include "ClientInfo.h"
 #include "FrameMessages.h"
 #include "LanguageScope.h"
 #include "NewsIds.h"
@@ -193,15 +194,15 @@ TEST_F(NewsPaneTest, PacketsAreReadWithinTheirBytes)
     std::string big(1, 1);
     Title t = MakeTitle(22, "GN", "", "");
     AppendTitle(big, t);
-    std::string strLong(0x7FFF, 'a');
-    strLong[0x7FFE - 1] = '\xD6'; // a double-byte character across the limit
-    strLong[0x7FFE] = '\xD0';
-    strLong += "\xD6\xD0";
+    // 0x7FFE single bytes, then a double-byte character across the limit of 0x7FFF.
+    std::string strLong(0x7FFE, 'a');
+    strLong += "\xD6\xD0\xD6\xD0";
     big += strLong;
     big += '\0';
     ASSERT_TRUE(Gf_ReadNewsPush(big.data(), (int)big.size(), title));
-    EXPECT_EQ(title.nTitleLength, 0x7FFE - 1);
-    EXPECT_EQ(title.head.titleLength, 0x7FFE - 1);
+    EXPECT_EQ(title.nTitleLength, 0x7FFE);
+    EXPECT_EQ(title.head.titleLength, 0x7FFE);
+    EXPECT_EQ(strlen(title.pszTitle), 0x7FFEu);
     pPane->OnNewsPushed(1, good.data(), (int)good.size());
     EXPECT_EQ(pPane->GetTitleList().GetCount(), 1);
 }
