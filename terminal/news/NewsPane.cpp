@@ -451,10 +451,7 @@ void CNewsPane::Refresh()
 {
     // A fresh query from the newest day: the list is reloaded.
     m_nDayCursor = 0;
-    const CString strExpression = m_szExpression;
-    const CString strKeyword = m_szKeyword;
-    const CString strCode = m_strCode;
-    RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+    RequestOwnQuery();
 }
 
 void CNewsPane::RunDialogQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode)
@@ -469,18 +466,18 @@ void CNewsPane::RunDialogQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCT
     m_bQueryCaption = 1;
     m_bPaging = 1;
     m_nDayCursor = 0;
-    const CString strExpression = m_szExpression;
-    const CString strKeyword = m_szKeyword;
-    const CString strCode = m_strCode;
-    RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+    RequestOwnQuery();
 }
 
-void CNewsPane::RunQueryOfText(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode)
+void CNewsPane::RunQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode)
 {
-    const CString strExpression = SafeText(lpszExpression);
-    const CString strKeyword = SafeText(lpszKeyword);
-    const CString strCode = SafeText(lpszCode);
-    RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+    RequestTitles(lpszExpression, lpszKeyword, lpszCode, 0, 0);
+}
+
+void CNewsPane::RequestOwnQuery()
+{
+    // RequestTitles copies the texts before it changes any of them.
+    RequestTitles(m_szExpression, m_szKeyword, m_strCode, 0, 0);
 }
 
 // ---- Commands -----------------------------------------------------------------------------------
@@ -498,7 +495,7 @@ void CNewsPane::OnNewsMenuEntry(UINT nID)
     SetCaption(strCaption);
     m_bPaging = 1;
     m_nDayCursor = 0;
-    RunQueryOfText(strExpression, "", "");
+    RunQuery(strExpression, "", "");
 }
 
 void CNewsPane::OnCustomQuery(UINT nID)
@@ -518,7 +515,7 @@ void CNewsPane::OnCustomQuery(UINT nID)
         SetCaption(pQuery->m_szName);
         const CString strExpression = pQuery->m_szExpression;
         const CString strKeyword = pQuery->m_szKeyword;
-        RunQueryOfText(strExpression, strKeyword, "");
+        RunQuery(strExpression, strKeyword, "");
     }
     m_bQueryCaption = 1;
     Invalidate();
@@ -567,7 +564,7 @@ void CNewsPane::OnKeyboardInput(LPCTSTR lpszCode)
             m_nDayCursor = 0;
             const CString strExpression = pQuery->m_szExpression;
             const CString strKeyword = pQuery->m_szKeyword;
-            RunQueryOfText(strExpression, strKeyword, "");
+            RunQuery(strExpression, strKeyword, "");
             return;
         }
     }
@@ -614,9 +611,7 @@ void CNewsPane::OnKeyboardInput(LPCTSTR lpszCode)
     m_nQueryIndex = -1;
     m_bQueryCaption = 1;
     m_nDayCursor = 0;
-    const CString strExpression = m_szExpression;
-    const CString strKeyword = m_szKeyword;
-    RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+    RunQuery(m_szExpression, m_szKeyword, strCode);
 }
 
 // ---- Pushed titles ------------------------------------------------------------------------------

@@ -134,7 +134,9 @@ protected:
     void TakeFontMetrics();
     void ReadTransferMode();
     void SetStatusText(LPCTSTR lpszText);
-    void RunQueryOfText(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+    void RunQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+    // The pane's own texts, days 0, 0 (fresh or continued by the day cursor).
+    void RequestOwnQuery();
     void PlaceList(int cx, int cy);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

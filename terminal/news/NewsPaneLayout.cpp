@@ -168,10 +168,7 @@ void CNewsPane::UpdateItemHeights(int nFrom)
         if (m_nTransferMode == 1 && m_nDayCursor > 0 && m_bPaging)
         {
             // Fill the screen with older days.
-            const CString strExpression = m_szExpression;
-            const CString strKeyword = m_szKeyword;
-            const CString strCode = m_strCode;
-            RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+            RequestOwnQuery();
             if (m_TitleList.GetCount() > nCount)
                 RemeasureItems(nCount);
             ShowScrollBar(SB_VERT, m_TitleList.GetCount() >= m_nPage);
@@ -210,10 +207,7 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         {
             if (m_nTransferMode == 2)
                 m_TitleList.m_bPageDownAllowed = 0;
-            const CString strExpression = m_szExpression;
-            const CString strKeyword = m_szKeyword;
-            const CString strCode = m_strCode;
-            RequestTitles(strExpression, strKeyword, strCode, 0, 0);
+            RequestOwnQuery();
             if (m_bNewTitles)
             {
                 m_TitleList.m_bPageDownAllowed = 1;

@@ -160,7 +160,9 @@ TEST_F(NewsPaneTest, PushedTitlesPassTheQueryAndGoOnTop)
             EXPECT_STREQ(szTitle, c.title.title);
         }
         if (c.nQueryIndex == 5)
+        {
             EXPECT_EQ(pPane->GetQueryIndex(), -1);
+        }
     }
 }
 
