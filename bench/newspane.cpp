@@ -36,9 +36,9 @@ public:
 
 std::string Titles(std::vector<std::string>& texts, int nFirstNum)
 {
-    static const char* const parts[] = {"沪深两市", "成交量", "明显放大", "Q3", "央行", "公开市场操作",
-                                        "钢铁板块", "集体走强", "2026年", "期货主力合约", "上涨", "3.5%",
-                                        "证监会", "发布", "新规", "IPO", "节奏", "平稳"};
+    static const char* const parts[] = {"沪深两市", "成交量",   "明显放大", "Q3",           "央行", "公开市场操作",
+                                        "钢铁板块", "集体走强", "2026年",   "期货主力合约", "上涨", "3.5%",
+                                        "证监会",   "发布",     "新规",     "IPO",          "节奏", "平稳"};
     std::string strSequence;
     for (int i = 0; i < TITLES; i++)
     {
@@ -100,8 +100,8 @@ int main()
         return 1;
     AfxSetResourceHandle(hLanguage);
     CWnd host;
-    if (!host.CreateEx(0, NULL, "news pane bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 360,
-                       500, NULL, NULL))
+    if (!host.CreateEx(0, NULL, "news pane bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 360, 500,
+                       NULL, NULL))
         return 1;
     CBenchPane* pPane = new CBenchPane;
     if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 340, 480), &host, 100, NULL))

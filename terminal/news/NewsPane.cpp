@@ -34,7 +34,10 @@ const UINT ID_NEWS_MENU_LAST = 20114;
 const UINT ID_NEWS_CUSTOM_FIRST = 21122;
 const UINT ID_NEWS_CUSTOM_LAST = 21124;
 
-BOOL IsOnline() { return Gf_GetAppMode() == APPMODE_ONLINE; }
+BOOL IsOnline()
+{
+    return Gf_GetAppMode() == APPMODE_ONLINE;
+}
 
 // Copies a text into a field of nSize bytes, cut at a character boundary.
 void CopyField(char* pszField, int nSize, LPCTSTR lpszText)
@@ -69,7 +72,10 @@ CString WithoutBlanks(LPCTSTR lpszText)
     return str;
 }
 
-LPCTSTR SafeText(LPCTSTR lpsz) { return lpsz != NULL ? lpsz : ""; }
+LPCTSTR SafeText(LPCTSTR lpsz)
+{
+    return lpsz != NULL ? lpsz : "";
+}
 } // namespace
 
 // clang-format off
@@ -97,8 +103,7 @@ CNewsPane::CNewsPane()
       m_crHeaderBack(0), m_nColumnWidth(0), m_nListHeight(0), m_nLineHeight(16), m_nCharWidth(8), m_nVPos(0),
       m_nVMax(0), m_nHPos(0), m_nHRange(0), m_nPage(10), m_nTotalHeight(0), m_bHeightsStale(0), m_bFirstRequery(1),
       m_pCache(NULL), m_bRequeryOnLayout(1), m_bKeepQuery(0), m_pPendingQuery(NULL), m_bPaging(0), m_nDayCursor(0),
-      m_crTextBack(0), m_crTextFore(RGB(255, 255, 255)), m_wGoodsId(0xFFFF), m_bQueryCaption(0),
-      m_bRequeryPending(0)
+      m_crTextBack(0), m_crTextFore(RGB(255, 255, 255)), m_wGoodsId(0xFFFF), m_bQueryCaption(0), m_bRequeryPending(0)
 {
     m_nPaneType = PANE_TYPE_NEWS;
     m_nTransferMode = 1;
@@ -241,8 +246,7 @@ void CNewsPane::ReadTransferMode()
 
 // ---- Queries ------------------------------------------------------------------------------------
 
-void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode, int nDayFrom,
-                              int nDayTo)
+void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode, int nDayFrom, int nDayTo)
 {
     if (!IsOnline() || m_TitleList.GetSafeHwnd() == NULL)
         return;
@@ -323,7 +327,8 @@ void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPC
     // insertion is an append.
     std::vector<DWORD> keys;
     DWORD dwKey = 0;
-    for (NewsTitleRecord* p = m_pCache->GetNextEntry(&dwKey, TRUE); p != NULL; p = m_pCache->GetNextEntry(&dwKey, FALSE))
+    for (NewsTitleRecord* p = m_pCache->GetNextEntry(&dwKey, TRUE); p != NULL;
+         p = m_pCache->GetNextEntry(&dwKey, FALSE))
         keys.push_back(dwKey);
     const BOOL bMeasure = g_bTitleMeasureOn;
     g_bTitleMeasureOn = FALSE;
@@ -529,7 +534,10 @@ void CNewsPane::OnOK()
         pMain->SendMessage(WM_COMMAND, IDOK);
 }
 
-void CNewsPane::OnDblclkTitleList() { OpenSelectedNews(); }
+void CNewsPane::OnDblclkTitleList()
+{
+    OpenSelectedNews();
+}
 
 void CNewsPane::OpenSelectedNews()
 {

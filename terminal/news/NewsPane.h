@@ -13,7 +13,7 @@
 // Form template of the pane.
 const UINT NEWSPANE_TEMPLATE = 115;
 // Messages of the pane.
-#define WM_NEWS_REQUERY (WM_USER + 33)
+#define WM_NEWS_REQUERY             (WM_USER + 33)
 #define WM_NEWSPANE_NETREQ_PROGRESS (WM_USER + 701)
 // The header strip's height.
 const int NEWSPANE_HEADER_HEIGHT = 20;
@@ -21,7 +21,7 @@ const int NEWSPANE_HEADER_HEIGHT = 20;
 const int NEWSPANE_WORK_BUFFER = 1048576;
 
 // Shared by all news panes.
-extern int g_nNewsPaneCount;   // panes with a window
+extern int g_nNewsPaneCount;     // panes with a window
 extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load may be sent
 extern int g_nAsyncRequeries;
 

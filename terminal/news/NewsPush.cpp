@@ -10,7 +10,10 @@
 
 namespace
 {
-void SystemBeep() { ::MessageBeep(0xFFFFFFFF); }
+void SystemBeep()
+{
+    ::MessageBeep(0xFFFFFFFF);
+}
 PFN_NEWS_BEEP s_pfnBeep = SystemBeep;
 } // namespace
 
@@ -21,7 +24,10 @@ PFN_NEWS_BEEP Gf_SetNewsBeep(PFN_NEWS_BEEP pfnBeep)
     return pfnOld;
 }
 
-void Gf_NewsBeep() { s_pfnBeep(); }
+void Gf_NewsBeep()
+{
+    s_pfnBeep();
+}
 
 BOOL Gf_ReadNewsPush(const void* pPacket, int nLength, NewsPushedTitle& title)
 {

@@ -38,7 +38,10 @@ public:
 };
 
 int s_nBeeps = 0;
-void CountBeep() { s_nBeeps++; }
+void CountBeep()
+{
+    s_nBeeps++;
+}
 
 // A pushed packet: the record-type byte, the head and the zero-terminated title.
 std::string Packet(BYTE byType, const Title& t)
@@ -70,8 +73,8 @@ protected:
         ASSERT_TRUE(m_language->Loaded());
         if (AfxGetApp() == nullptr)
             m_pApp = new CWinApp("新闻窗格测试");
-        ASSERT_TRUE(m_host.CreateEx(0, NULL, "news host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
-                                    640, 480, NULL, NULL));
+        ASSERT_TRUE(m_host.CreateEx(0, NULL, "news host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 640,
+                                    480, NULL, NULL));
         AfxGetApp()->m_pMainWnd = &m_host;
         Gf_SetAppMode(APPMODE_ONLINE);
         s_nBeeps = 0;
@@ -354,5 +357,50 @@ TEST_F(NewsPaneTest, NarrowPanesWrapAtEightyCharacters)
     EXPECT_EQ(pPane->GetColumnWidth(), nChar * 30);
     EXPECT_EQ(pPane->GetHPos(), 0);
     EXPECT_EQ(pPane->GetHRange(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NewsPaneTest, ThumbTrackingMeasuresTheWindowItMovesInto)
+{
+    CNewsPane* pPane = MakePane(CRect(0, 0, 400, 300));
+    ASSERT_NE(pPane, nullptr);
+    pPane->RunDialogQuery("ALL", "", "");
+    // 300 titles inserted unmeasured (as during a query), long enough to wrap.
+    g_bTitleMeasureOn = FALSE;
+    for (int i = 1; i <= 300; i++)
+        Push(pPane, Packet(1, MakeTitle(i, "GN", "", "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨")));
+    g_bTitleMeasureOn = TRUE;
+    CNewsTitleList& list = pPane->GetTitleList();
+    ASSERT_EQ(list.GetCount(), 300);
+    const int nDefault = list.GetItemHeight(0);
+    // The full measurement of an earlier layout set the range; heights are stale after it.
+    pPane->RemeasureItems(300); // nothing measured: only the scroll values (range 300)
+    ASSERT_EQ(pPane->GetVMax(), 300);
+    const int nMeasured =
+        list.MeasureTitle((DWORD)list.GetItemData(0), pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin());
+    ASSERT_GT(nMeasured, 0);
+    ASSERT_NE(nMeasured, nDefault);
+    auto measured = [&](int i) { return list.GetItemHeight(i) == nMeasured; };
+    pPane->SetHeightsStale(TRUE);
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0); // from the top
+    for (int i = 0; i < 300; i++)
+        list.SetItemHeight(i, nDefault);
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 120), 0);
+    EXPECT_FALSE(measured(119));
+    EXPECT_TRUE(measured(120));
+    EXPECT_TRUE(measured(169));
+    EXPECT_FALSE(measured(170));
+    EXPECT_EQ(pPane->GetVPos(), 120);
+    for (int i = 0; i < 300; i++)
+        list.SetItemHeight(i, nDefault);
+    // Back up to 100: the 50 items above it.
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    EXPECT_FALSE(measured(49));
+    EXPECT_TRUE(measured(50));
+    EXPECT_TRUE(measured(99));
+    EXPECT_FALSE(measured(100));
+    EXPECT_EQ(pPane->GetVPos(), 100);
 }
 } // namespace
