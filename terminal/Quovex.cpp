@@ -4,6 +4,7 @@
 #include "FrameIds.h"
 #include "GraphPane.h"
 #include "MarketStatPane.h"
+#include "NewsPane.h"
 #include "QuotePane.h"
 #include "QuotePaneHost.h"
 #include "IndicatorPickDlg.h"
@@ -25,7 +26,7 @@ namespace
 // The pane kinds a page file names are made by class name: the program keeps
 // their classes linked in.
 CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane),
-                                        RUNTIME_CLASS(CGraphPane)};
+                                        RUNTIME_CLASS(CGraphPane), RUNTIME_CLASS(CNewsPane)};
 
 // What the quote panes ask of the main frame: the link toggle (the frame's
 // own command) and a goods opened as a chart with its group.

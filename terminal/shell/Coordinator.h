@@ -232,6 +232,8 @@ public:
     BOOL GetPageNames(CStringArray& arNames) override;
     BOOL GetLinkWnd() override;
     BOOL IsFrameClosing() override { return m_bClosing; }
+    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override;
+    void SetStatusBarText(LPCTSTR lpszText) override;
     void SetLinkWnd(BOOL bLink) override;
 
     // ---- CSplitShellService ------------------------------------------------------------------
