@@ -490,8 +490,7 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         C = wCount;
 
     const float S = PriceScale(GetDecimals());
-    float x = (float)m_rectPlot.left;
-    const float h = (m_fBarWidth + 0.5f) / 2;
+    const float h = BarHalfWidth();
     int nSaved = pDC->SaveDC();
     CRect rectClip = *pRect;
     rectClip.NormalizeRect();
@@ -499,8 +498,9 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 
     BOOL bHigh = FALSE, bLow = FALSE;
     float fHighest = 0.0f, fLowest = 0.0f, xHighest = 0.0f, xLowest = 0.0f;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
+    for (int i = 0; i < C; i++)
     {
+        const float x = BarX(i);
         const CPeriodRecord& record = pRecords[i];
         int y[4];
         if (!RecordToY(record, S, y))
@@ -812,5 +812,5 @@ void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
     POINT points[4] = {};
     ValueToY(values, points, 4, 2);
     int nDirection = pfValues[0] > pfValues[3] ? -1 : (pfValues[0] < pfValues[3] ? 1 : 0);
-    DrawBar(pDC, points[0].y, points[1].y, points[2].y, points[3].y, x, m_fBarWidth / 2, nDirection, -1);
+    DrawBar(pDC, points[0].y, points[1].y, points[2].y, points[3].y, x, BarHalfWidth(), nDirection, -1);
 }
