@@ -433,6 +433,8 @@ public:
     BOOL m_bSameScaleOverlay;
     CRect m_rectLegend;
     CRect m_rectPeriodTitle;
+    // The alignment the period title was last drawn with (the live update draws it so again).
+    UINT m_nPeriodTitleFormat = 0;
     CPoint m_ptAnchor;
     float m_fBaseValue;
     BYTE m_byScaleMode;

@@ -156,9 +156,12 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
         // the newest visible one (the pane moves its cursor only afterwards).
         if (m_pPane->m_nMouseMode != 1)
             m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
+        // The titles stand above the plot: drawn with the clip a full draw gives them.
+        pDC->RestoreDC(nSaved);
+        nSaved = pDC->SaveDC();
         DrawTitle(pDC, 0);
-        if (m_bShowPeriodTitle)
-            DrawPeriodTitle(pDC, TRUE);
+        if (IsShowPeriodTitle())
+            DrawPeriodTitle(pDC, TRUE, m_nPeriodTitleFormat);
         nResult = bAppended ? 1 : 3;
     }
     pDC->RestoreDC(nSaved);

@@ -711,9 +711,15 @@ void CKChart::DrawHighlight(CDC* pDC)
 
 // ---- The newest bar from live data --------------------------------------------------------------
 
+namespace
+{
+// The newest bar's open, high, low and close as the live update hands them to DrawRecord.
+float s_fNewestValues[4];
+} // namespace
+
 void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
 {
-    static float s_fValues[4];
+    float* s_fValues = s_fNewestValues;
     if (m_pPane == NULL)
         return NULL;
     if (m_pRecords == NULL)
@@ -786,13 +792,16 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
     }
     if (bPlaceholder)
         return NULL;
+    m_bNewestNoData = record.m_byInvalid != 0;
 
     const float S = PriceScale(m_wDecimals);
     s_fValues[0] = fabsf((float)record.m_nOpen) / S;
     s_fValues[1] = record.m_nHigh / S;
     s_fValues[2] = record.m_nLow / S;
     s_fValues[3] = record.m_nClose / S;
-    // Both ends may move with one bar.
+    // Both ends may move with one bar (a no-data record is not in the range).
+    if (m_bNewestNoData)
+        return s_fValues;
     if (s_fValues[1] > *pfMax)
         *pfMax = s_fValues[1];
     if (s_fValues[2] < *pfMin)
@@ -803,6 +812,8 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
 void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
 {
     if (pDC == NULL || pRecord == NULL)
+        return;
+    if (pRecord == s_fNewestValues && m_bNewestNoData)
         return;
     const float* pfValues = (const float*)pRecord;
     float O = m_byScaleMode == SCALE_LINEAR ? 0.0f : m_fOverlayOffset / PriceScale(m_wDecimals);
