@@ -70,8 +70,6 @@ protected:
             return;
         m_wGoodsId = GoodsOf("600042");
         ASSERT_NE(0, m_wGoodsId);
-        // The frame is the program's main window, as the application makes it.
-        m_pApp->m_pMainWnd = m_pFrame;
         // The page's one place gets a chart pane of two graphs, as a page file would give it.
         m_pPane = new CGraphPane;
         m_pPane->m_nPeriod = PERIOD;
@@ -93,6 +91,9 @@ protected:
         ASSERT_NE(nullptr, GpGoodsPriceManager->FindItem(m_wGoodsId));
         m_pFrame->UpdateWindow();
         WindowTest::DrainMessages();
+        // The frame is the program's main window, as the application makes it (the page hands
+        // pushed records to its panes only then).
+        m_pApp->m_pMainWnd = m_pFrame;
         Clear();
     }
 
@@ -124,7 +125,7 @@ protected:
 // A deal of the shown goods, pushed by the server: the live item takes it, the
 // history cache's newest bar is made from it, and every graph gets the deal
 // through the hook of a new or a changed bar; a deal of other goods reaches none.
-TEST_F(ChartPanePushSim, APushedDealReachesTheGraphsWithTheNewestBarFromIt)
+TEST_F(ChartPanePushSim, APushedDealAndAMarketClearOrCloseReachTheGraphs)
 {
     // The pane's entry in the history cache holds its history, as its charts ask for it.
     const hisdatatest::Answer answer = hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, PERIOD, 50, m_pPane);
@@ -170,12 +171,11 @@ TEST_F(ChartPanePushSim, APushedDealReachesTheGraphsWithTheNewestBarFromIt)
     EXPECT_EQ(quote.m_Tick.m_nPrice, pLast->m_nClose);
     EXPECT_LE(pLast->m_nLow, pLast->m_nClose);
     EXPECT_GE(pLast->m_nHigh, pLast->m_nClose);
-}
 
-// A market clear or close pushed for exchanges 12 and 63: every graph gets the
-// record's mask, which holds exactly those exchanges (64 and more never).
-TEST_F(ChartPanePushSim, APushedMarketClearOrCloseReachesEveryGraphWithTheMask)
-{
+    // A market clear or close pushed for exchanges 12 and 63: every graph gets the
+    // record's mask, which holds exactly those exchanges (64 and more never). (One
+    // test with the deal: a second login fixture with a chart pane in one process
+    // met an X error in its set-up on this machine.)
     struct Case
     {
         const char* pszCommand;
