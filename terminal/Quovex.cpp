@@ -4,6 +4,7 @@
 #include "FrameIds.h"
 #include "GraphPane.h"
 #include "MarketStatPane.h"
+#include "NewsPane.h"
 #include "QuotePane.h"
 #include "QuotePaneHost.h"
 #include "IndicatorPickDlg.h"
@@ -16,6 +17,7 @@
 #include "AboutDlg.h"
 #include "GlobalHooks.h"
 #include "SelfFormulaMgr.h"
+#include "SmallChartDlgs.h"
 
 CQuovexApp theApp;
 
@@ -24,7 +26,7 @@ namespace
 // The pane kinds a page file names are made by class name: the program keeps
 // their classes linked in.
 CRuntimeClass* const s_paneClasses[] = {RUNTIME_CLASS(CQuotePane), RUNTIME_CLASS(CMarketStatPane),
-                                        RUNTIME_CLASS(CGraphPane)};
+                                        RUNTIME_CLASS(CGraphPane), RUNTIME_CLASS(CNewsPane)};
 
 // What the quote panes ask of the main frame: the link toggle (the frame's
 // own command) and a goods opened as a chart with its group.
@@ -68,6 +70,8 @@ struct ProgramServices
         Gf_InstallNewsServices();
         // The analysis tools' hooks: the analysis-line store of start and exit among them.
         Gf_InstallToolsServices();
+        // The chart pane's line-kind and value dialogs, the frame's period length.
+        Gf_InstallPaneDialogs();
         g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
         // The formula store: made at the start, deleted at the exit; the
         // frame's formula lookup and the version list's library object.

@@ -101,9 +101,9 @@ void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
     if (pRecords != NULL && wCount > 0 && m_fMaxValue != m_fMinValue)
     {
-        float x = (float)m_rectPlot.left;
-        for (int i = 0; i < wCount; i++, x += m_fBarWidth)
+        for (int i = 0; i < wCount; i++)
         {
+            const float x = BarX(i);
             INT32 nVolumes[3] = {(INT32)BuySell(pRecords[i]), pRecords[i].m_nInnerVolume,
                                  pRecords[i].m_nOuterVolume};
             DrawRecord(pDC, x, nVolumes, 0);
@@ -162,10 +162,10 @@ BOOL CDulVolumeGraph::ShowTip(CPoint point)
     if (!PaneToLogical(point, &ptLogical))
         return FALSE;
 
-    float x = (float)m_rectPlot.left;
     int w = (int)(m_fBarWidth / 2);
-    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++, x += m_fBarWidth)
+    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++)
     {
+        const float x = BarX(i);
         const CPeriodRecord& record = m_pRecords[i];
         // A marked record has no tip.
         if (record.m_byInvalid)

@@ -3,6 +3,7 @@
 #include "Graph.h"
 
 #include "SelfGraph.h"
+#include "TimeChart.h"
 
 #include "ChartTip.h"
 #include "DataManagers.h"
@@ -116,6 +117,7 @@ GraphTitleHooks& Gf_GetGraphTitleHooks()
     static GraphTitleHooks s_hooks = [] {
         GraphTitleHooks hooks;
         hooks.pfnFormulaLines = &Gf_FormulaTitleLines;
+        hooks.pfnTimeLegend = &Gf_TimeTitleTexts;
         return hooks;
     }();
     return s_hooks;

@@ -227,6 +227,11 @@ public:
     virtual BOOL ShowTip(CPoint point);
     // nParts: 1 the x coordinate, 2 the y coordinate, 3 both.
     virtual void ValueToY(const AnalysisPoint* pSrc, POINT* pDst, int nCount, int nParts);
+    // The x of visible bar i (0 the first shown): every drawing of a bar, the
+    // whole chart and the live newest bar alike, places it here.
+    float BarX(int i) const { return (float)m_rectPlot.left + (float)i * m_fBarWidth; }
+    // Half the width of a bar's slot, for the bodies and the live newest bar.
+    float BarHalfWidth() const { return (m_fBarWidth + 0.5f) / 2; }
     virtual void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int nUnused);
     virtual CTime GetCursorTime(CTime* pTime, int nIndex);
     virtual int GetCursorIndex(CTime time);
@@ -428,6 +433,8 @@ public:
     BOOL m_bSameScaleOverlay;
     CRect m_rectLegend;
     CRect m_rectPeriodTitle;
+    // The alignment the period title was last drawn with (the live update draws it so again).
+    UINT m_nPeriodTitleFormat = 0;
     CPoint m_ptAnchor;
     float m_fBaseValue;
     BYTE m_byScaleMode;

@@ -121,7 +121,7 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
     }
     else
     {
-        float x = m_rectPlot.left + (n - 1) * m_fBarWidth;
+        float x = BarX(n - 1);
         CRect rectClip = m_rectPlot;
         rectClip.NormalizeRect();
         pDC->IntersectClipRect(&rectClip);
@@ -134,7 +134,7 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
         }
         else
         {
-            float fHalf = (m_fBarWidth + 0.5f) / 2;
+            float fHalf = BarHalfWidth();
             CRect rectColumn((int)(x - fHalf), m_rectPlot.top, (int)(x + fHalf), m_rectPlot.bottom - 1);
             rectColumn.NormalizeRect();
             if (m_wGraphType != GRAPH_TIME && m_wGraphType != GRAPH_CLOSE_PRICE)
@@ -152,9 +152,16 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
         }
         if (bAppended)
             DrawAnalysisLines(pDC);
+        // The title shows the bar a full draw would show: without a held cursor,
+        // the newest visible one (the pane moves its cursor only afterwards).
+        if (m_pPane->m_nMouseMode != 1)
+            m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
+        // The titles stand above the plot: drawn with the clip a full draw gives them.
+        pDC->RestoreDC(nSaved);
+        nSaved = pDC->SaveDC();
         DrawTitle(pDC, 0);
-        if (m_bShowPeriodTitle)
-            DrawPeriodTitle(pDC, TRUE);
+        if (IsShowPeriodTitle())
+            DrawPeriodTitle(pDC, TRUE, m_nPeriodTitleFormat);
         nResult = bAppended ? 1 : 3;
     }
     pDC->RestoreDC(nSaved);

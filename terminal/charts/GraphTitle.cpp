@@ -101,6 +101,8 @@ int CGraph::DrawPeriodTitle(CDC* pDC, BOOL bDraw, UINT nFormat)
         }
     }
     m_strTitle = strTitle;
+    if (bDraw)
+        m_nPeriodTitleFormat = nFormat;
 
     int nSaved = pDC->SaveDC();
     pDC->SetBkMode(TRANSPARENT);

@@ -66,6 +66,9 @@ public:
     CPeriodRecord* m_pRecords; // malloc/realloc, owned
     int m_nRecordsLastIndex;
     float m_fOverlayOffset;
+    // The newest record last taken live carries the no-data flag: a full draw
+    // shows no bar for it, so the live path draws none either.
+    BOOL m_bNewestNoData = FALSE;
     BYTE* m_pSignalData[2]; // new[], owned
     char m_szSignalName[11];
     char m_szSignalName2[13];

@@ -490,8 +490,7 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         C = wCount;
 
     const float S = PriceScale(GetDecimals());
-    float x = (float)m_rectPlot.left;
-    const float h = (m_fBarWidth + 0.5f) / 2;
+    const float h = BarHalfWidth();
     int nSaved = pDC->SaveDC();
     CRect rectClip = *pRect;
     rectClip.NormalizeRect();
@@ -499,8 +498,9 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 
     BOOL bHigh = FALSE, bLow = FALSE;
     float fHighest = 0.0f, fLowest = 0.0f, xHighest = 0.0f, xLowest = 0.0f;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
+    for (int i = 0; i < C; i++)
     {
+        const float x = BarX(i);
         const CPeriodRecord& record = pRecords[i];
         int y[4];
         if (!RecordToY(record, S, y))
@@ -711,9 +711,15 @@ void CKChart::DrawHighlight(CDC* pDC)
 
 // ---- The newest bar from live data --------------------------------------------------------------
 
+namespace
+{
+// The newest bar's open, high, low and close as the live update hands them to DrawRecord.
+float s_fNewestValues[4];
+} // namespace
+
 void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
 {
-    static float s_fValues[4];
+    float* s_fValues = s_fNewestValues;
     if (m_pPane == NULL)
         return NULL;
     if (m_pRecords == NULL)
@@ -786,13 +792,16 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
     }
     if (bPlaceholder)
         return NULL;
+    m_bNewestNoData = record.m_byInvalid != 0;
 
     const float S = PriceScale(m_wDecimals);
     s_fValues[0] = fabsf((float)record.m_nOpen) / S;
     s_fValues[1] = record.m_nHigh / S;
     s_fValues[2] = record.m_nLow / S;
     s_fValues[3] = record.m_nClose / S;
-    // Both ends may move with one bar.
+    // Both ends may move with one bar (a no-data record is not in the range).
+    if (m_bNewestNoData)
+        return s_fValues;
     if (s_fValues[1] > *pfMax)
         *pfMax = s_fValues[1];
     if (s_fValues[2] < *pfMin)
@@ -804,6 +813,8 @@ void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
 {
     if (pDC == NULL || pRecord == NULL)
         return;
+    if (pRecord == s_fNewestValues && m_bNewestNoData)
+        return;
     const float* pfValues = (const float*)pRecord;
     float O = m_byScaleMode == SCALE_LINEAR ? 0.0f : m_fOverlayOffset / PriceScale(m_wDecimals);
     AnalysisPoint values[4];
@@ -812,5 +823,5 @@ void CKChart::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
     POINT points[4] = {};
     ValueToY(values, points, 4, 2);
     int nDirection = pfValues[0] > pfValues[3] ? -1 : (pfValues[0] < pfValues[3] ? 1 : 0);
-    DrawBar(pDC, points[0].y, points[1].y, points[2].y, points[3].y, x, m_fBarWidth / 2, nDirection, -1);
+    DrawBar(pDC, points[0].y, points[1].y, points[2].y, points[3].y, x, BarHalfWidth(), nDirection, -1);
 }

@@ -205,13 +205,13 @@ BOOL CKChart::ShowTip(CPoint point)
         return FALSE;
 
     const float S = PriceScale(GetDecimals());
-    const float h = (m_fBarWidth + 0.5f) / 2;
+    const float h = BarHalfWidth();
     int C = m_nLastIndex - m_nFirstIndex + 1;
     if (C > m_nRecordCount)
         C = m_nRecordCount; // only the held records
-    float x = (float)m_rectPlot.left;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
+    for (int i = 0; i < C; i++)
     {
+        const float x = BarX(i);
         const CPeriodRecord& record = m_pRecords[i];
         int y[4];
         if (!RecordToY(record, S, y))

@@ -189,7 +189,7 @@ void CSelfGraph::DrawStick(CDC* pDC, int x, int zeroY, int y)
 
 void CSelfGraph::DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, COLORREF cr)
 {
-    const float h = (m_fBarWidth + 0.5f) / 2;
+    const float h = BarHalfWidth();
     int nLeft = (int)(fCentre - h);
     int nRight = nLeft + (int)m_fBarWidth - 1;
     if (nRight - nLeft <= 2)
@@ -730,7 +730,7 @@ void CSelfGraph::DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag)
             {
                 // The old bar's column goes first.
                 CPenScope scope(pDC, PS_SOLID, PaneColour(3, bMono), TRUE);
-                float h = (m_fBarWidth + 0.5f) / 2;
+                float h = BarHalfWidth();
                 float fCentre = (float)m_rectPlot.left + nBar * m_fBarWidth;
                 int nLeft = (int)(fCentre - h);
                 pDC->Rectangle(nLeft + 1, zeroY - 1, nLeft + (int)m_fBarWidth, m_pLastY[l]);

@@ -17,3 +17,4 @@
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
+#include "ChartDlgIds.h"

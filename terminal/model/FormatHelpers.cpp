@@ -51,8 +51,19 @@ int Gf_ScaledIntToStr(int nValue, char* pszText, int nDecimals, BYTE byPriceUnit
 
     // The magnitude of INT_MIN does not fit in an int.
     unsigned long long nMagnitude = nValue < 0 ? (unsigned long long)(-(long long)nValue) : (unsigned long long)nValue;
+    // The digits by hand: the price tables and quote lists write hundreds of
+    // these a refresh, and the C library's formatter costs several times more.
     char szDigits[24];
-    int nDigits = snprintf(szDigits, sizeof(szDigits), "%llu", nMagnitude);
+    char szReversed[24];
+    int nDigits = 0;
+    do
+    {
+        szReversed[nDigits++] = char('0' + nMagnitude % 10);
+        nMagnitude /= 10;
+    } while (nMagnitude != 0);
+    for (int i = 0; i < nDigits; ++i)
+        szDigits[i] = szReversed[nDigits - 1 - i];
+    szDigits[nDigits] = '\0';
 
     char* p = pszText;
     if (nValue < 0)

@@ -1,6 +1,7 @@
 #include "NewsServices.h"
 
 #include "NewsManager.h"
+#include "NewsPush.h"
 #include "NoteLoginDlg.h"
 #include "ServerInfoDlg.h"
 #include "StkInfoDlg.h"
@@ -9,6 +10,7 @@
 #include "FrameToolServices.h"
 #include "GlobalHooks.h"
 #include "NeighbourServices.h"
+#include "PaneServices.h"
 
 void Gf_CreateNewsManager()
 {
@@ -42,4 +44,6 @@ void Gf_InstallNewsServices()
     g_NeighbourServices.pfnLoadNewsQueries = LoadNewsQueries;
     g_NeighbourServices.pfnSaveNewsQueries = Gf_SaveAndFreeNewsQueries;
     g_FrameToolServices.pfnGetNewsQueryName = GetNewsQueryName;
+    // Pushed titles: stored once and shown in the headline line before the news panes get them.
+    OnNewsTitlePushed = Gf_OnNewsTitlePushed;
 }

@@ -193,15 +193,21 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
     lpMIS->itemWidth = rcClient.Width();
     if (!g_bTitleMeasureOn)
         return;
+    const int nHeight = MeasureTitle((DWORD)lpMIS->itemData, rcClient.Width() - Gf_GetNewsTitleRightMargin());
+    if (nHeight > 0)
+        lpMIS->itemHeight = (UINT)nHeight;
+}
+
+int CNewsTitleList::MeasureTitle(DWORD dwKey, int nWidth)
+{
     CNewsCache* pCache = Cache();
     char szTitle[NEWS_TITLE_DRAW_CHARS + 1];
-    const NewsTitleRecord* pRecord =
-        pCache != NULL ? pCache->GetTitle((DWORD)lpMIS->itemData, szTitle, sizeof(szTitle)) : NULL;
+    const NewsTitleRecord* pRecord = pCache != NULL ? pCache->GetTitle(dwKey, szTitle, sizeof(szTitle)) : NULL;
     if (pRecord == NULL)
-        return;
+        return 0;
     char szPrefix[32];
     FormatTitleTime(pRecord->daydate, pRecord->daytime, szPrefix, sizeof(szPrefix));
-    CRect rc(0, 0, rcClient.Width() - Gf_GetNewsTitleRightMargin(), 0);
+    CRect rc(0, 0, nWidth, 0);
     HFONT hFont = static_cast<HFONT>(m_fontTitle.GetSafeHandle());
     if (hFont == NULL)
     {
@@ -212,12 +218,13 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
     else
     {
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
-            return;
+            return 0;
         CTitleFontScope font(m_dcMeasure, m_fontTitle);
         Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
     }
-    if (rc.bottom > 0)
-        lpMIS->itemHeight = rc.bottom > NEWS_TITLE_MAX_ITEM_HEIGHT ? NEWS_TITLE_MAX_ITEM_HEIGHT : rc.bottom;
+    if (rc.bottom <= 0)
+        return 0;
+    return rc.bottom > NEWS_TITLE_MAX_ITEM_HEIGHT ? NEWS_TITLE_MAX_ITEM_HEIGHT : rc.bottom;
 }
 
 void CNewsTitleList::ScrollOwner(UINT nCode)

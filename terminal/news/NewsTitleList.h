@@ -55,6 +55,9 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The height of the title of the key wrapped in nWidth pixels (at most
+    // NEWS_TITLE_MAX_ITEM_HEIGHT); 0 when the cache has no such title or it is empty.
+    int MeasureTitle(DWORD dwKey, int nWidth);
 
     int GetLineSpace() const { return m_nLineSpace; }
     void SetLineSpace(int nLineSpace) { m_nLineSpace = nLineSpace; }

@@ -1,4 +1,5 @@
 #include "Coordinator.h"
+#include "StatusBar.h"
 #include "AlarmWnd.h"
 #include "Ambrosel.h"
 #include "AppMode.h"
@@ -724,6 +725,22 @@ LRESULT CCoordinator::OnFrameIndexQuotes(WPARAM, LPARAM)
 CStatusBar* CCoordinator::GetXStatusBar()
 {
     return m_pToolBarMgr != NULL ? m_pToolBarMgr->GetXStatusBar() : NULL;
+}
+
+BOOL CCoordinator::GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression)
+{
+    if (nIndex < 0 || nIndex >= m_nNewsCmdCount)
+        return FALSE;
+    strCaption = m_aNewsCmdText[nIndex];
+    strExpression = m_aNewsCmdQuery[nIndex];
+    return TRUE;
+}
+
+void CCoordinator::SetStatusBarText(LPCTSTR lpszText)
+{
+    CStatusBar* pBar = GetXStatusBar();
+    if (pBar != NULL && pBar->GetSafeHwnd() != NULL)
+        pBar->SetWindowText(lpszText);
 }
 
 void CCoordinator::ShowAnalysisBar(BOOL bShow)

@@ -92,7 +92,8 @@ public:
     int GetPaneArea(CPane* pPane);
     int GetActivePaneArea();
     void GetCurrentGoods(short& nGoodsId, CGoodsGroupItem& group);
-    BOOL FindGroupOfGoods(short nGoodsId, CGoodsGroupItem& group);
+    // Uses only the goods and group managers: dialogs without a frame call it too.
+    static BOOL FindGroupOfGoods(short nGoodsId, CGoodsGroupItem& group);
     short GetDefaultGoods(CString* pstrGroupName);
     BOOL IsGroupExchangeValid(BYTE byKey);
     int OpenQuotePane();
@@ -231,6 +232,8 @@ public:
     BOOL GetPageNames(CStringArray& arNames) override;
     BOOL GetLinkWnd() override;
     BOOL IsFrameClosing() override { return m_bClosing; }
+    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override;
+    void SetStatusBarText(LPCTSTR lpszText) override;
     void SetLinkWnd(BOOL bLink) override;
 
     // ---- CSplitShellService ------------------------------------------------------------------

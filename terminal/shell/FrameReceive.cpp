@@ -134,7 +134,7 @@ LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
     case PACKET_CLASS_NEWS:
         // The record with its type byte in front.
         if (pCopy != NULL)
-            m_Page.ReceiveData(PACKET_CLASS_NEWS, pCopy[3], pCopy + 3);
+            m_Page.ReceiveData(PACKET_CLASS_NEWS, pCopy[3], pCopy + 3, int(nBody + 1));
         break;
     default:
         break;

@@ -45,6 +45,11 @@ struct NEIGHBOUR_SERVICES
     // (indexed by the kind's list index); FALSE when (goods, period) has none.
     BOOL (*pfnLookupAnalysisLines)(WORD wGoodsId, int nPeriod, CPtrArray** ppPoints, CWordArray** ppFlags,
                                    CPtrArray** ppRecords);
+    // The chart pane's trend-line alarm (the pane does not link the tools):
+    // asks for the name and direction of the line of the two point prices and
+    // adds the alarm of the goods; 1 added, 0 cancelled or refused.
+    int (*pfnRunTrendAlarm)(CWnd* pPane, WORD wGoodsId, float fPrice1, float fPrice2, int nBarsBetween, int nPeriod,
+                            int nBarsToNewest);
     // clang-format on
 };
 

@@ -5,6 +5,7 @@
 #include "File.h"
 #include "ModalAnswerer.h"
 #include "Pane.h"
+#include "PaneOperations.h"
 #include "PaneServices.h"
 #include "SafeFile.h"
 #include "StoredObject.h"
@@ -168,7 +169,7 @@ void CPage::NotifyQuotePacket(BOOL bEnd)
     }
 }
 
-int CPage::OnReceive(BYTE byClass, BYTE byType, void* pRecord)
+int CPage::OnReceive(BYTE byClass, BYTE byType, void* pRecord, int nLength)
 {
     try
     {
@@ -202,14 +203,20 @@ int CPage::OnReceive(BYTE byClass, BYTE byType, void* pRecord)
         {
             if (byType != 1 && byType != 50)
                 return 0;
+            if (nLength < 1)
+                return 1;
             if (OnNewsTitlePushed != NULL)
-                OnNewsTitlePushed(byType, pRecord);
+                OnNewsTitlePushed(byType, pRecord, nLength);
             for (int i = 0; i < GetSplitterCount(); i++)
             {
                 for (int j = 0; j < GetPaneCount(i); j++)
                 {
                     CPane* pPane = GetPaneAt(i, j);
-                    if (pPane != NULL && pPane->GetPaneType() == PANE_TYPE_NEWS)
+                    if (pPane == NULL || pPane->GetPaneType() != PANE_TYPE_NEWS)
+                        continue;
+                    if (INewsPaneOperations* pNews = dynamic_cast<INewsPaneOperations*>(pPane))
+                        pNews->OnNewsPushed(byType, pRecord, nLength);
+                    else
                         pPane->OnReceive(byType, pRecord);
                 }
             }

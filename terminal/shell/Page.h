@@ -55,8 +55,12 @@ public:
     PageKind GetPageKind() const { return m_nPageKind; }
     void SetPageKind(PageKind nKind) { m_nPageKind = nKind; }
     // Dispatches a pushed record (class 10 live prices, 11 service messages, 12 news titles).
-    int OnReceive(BYTE byClass, BYTE byType, void* pRecord);
-    int ReceiveData(BYTE byClass, BYTE byType, void* pRecord) { return OnReceive(byClass, byType, pRecord); }
+    // nLength: the bytes at pRecord (the news class needs it; its records are dropped without).
+    int OnReceive(BYTE byClass, BYTE byType, void* pRecord, int nLength = -1);
+    int ReceiveData(BYTE byClass, BYTE byType, void* pRecord, int nLength = -1)
+    {
+        return OnReceive(byClass, byType, pRecord, nLength);
+    }
     // Tells every pane that a pushed quote packet begins (FALSE) or ends (TRUE).
     void NotifyQuotePacket(BOOL bEnd);
     // Style 2 to 5 to every pane; the number of child split windows.

@@ -111,4 +111,7 @@ public:
     virtual short GetGoodsId() { return -1; }
     // The colour commands 21130 and 21131.
     virtual void OnColorCommand(UINT) {}
+    // A pushed news packet: the record-type byte (1 or 50) followed by the
+    // title record and its title, nLength bytes in all.
+    virtual void OnNewsPushed(BYTE byType, const void* pPacket, int nLength) {}
 };

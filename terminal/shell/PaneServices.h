@@ -52,6 +52,12 @@ public:
     virtual void SetLinkWnd(BOOL bLink) {}
     // TRUE while the main frame closes (its shutting-down flag).
     virtual BOOL IsFrameClosing() { return FALSE; }
+    // ---- For the news panes ----
+    // Entry nIndex of the frame's news menus (command 19999 + nIndex): its caption and
+    // query expression; FALSE when there is no such entry.
+    virtual BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) { return FALSE; }
+    // The text of the frame's status bar (nothing without one).
+    virtual void SetStatusBarText(LPCTSTR lpszText) {}
 };
 
 extern CPaneFrameService* GpPaneFrameService;
@@ -81,7 +87,8 @@ extern CTimerManager* GpTimerManager;
 
 // Hooks of the style presets and of the news title handling.
 typedef void (*PFN_STYLE_PRESET)(int nStyle);
-typedef void (*PFN_NEWS_TITLE)(BYTE byType, const void* pRecord);
+// pRecord: the record-type byte followed by the title record; nLength: its bytes.
+typedef void (*PFN_NEWS_TITLE)(BYTE byType, const void* pRecord, int nLength);
 extern PFN_STYLE_PRESET Gf_SetQuoteColorStyle;
 extern PFN_STYLE_PRESET ApplyNewsStylePreset;
 extern PFN_STYLE_PRESET Gf_SetGraphSysStyle;

@@ -131,18 +131,23 @@ int Gf_CompareAlarmName(const char* pszA, const char* pszB, size_t nMax)
     return 0;
 }
 
-void Gf_CopyEventText(char* pszTarget, const char* pszText)
+void Gf_CopyAlarmText(char* pszTarget, size_t nSize, const char* pszText)
 {
     size_t n = 0;
     while (pszText[n] != '\0')
     {
         const size_t nChar = BYTE(pszText[n]) >= 0x81 && pszText[n + 1] != '\0' ? 2 : 1;
-        if (n + nChar > size_t(ALARM_EVENT_TEXT_SIZE - 1))
+        if (n + nChar > nSize - 1)
             break;
         n += nChar;
     }
     memcpy(pszTarget, pszText, n);
     pszTarget[n] = '\0';
+}
+
+void Gf_CopyEventText(char* pszTarget, const char* pszText)
+{
+    Gf_CopyAlarmText(pszTarget, ALARM_EVENT_TEXT_SIZE, pszText);
 }
 
 // ---- Object -----------------------------------------------------------------------------------

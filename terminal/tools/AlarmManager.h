@@ -303,6 +303,9 @@ CString Gf_GetAlarmFilePath();
 int Gf_CompareAlarmName(const char* pszA, const char* pszB, size_t nMax);
 // The event texts fill the scratch text (cut at a character's boundary).
 void Gf_CopyEventText(char* pszTarget, const char* pszText);
+// The text into a field of nSize bytes, cut at a character's boundary and
+// terminated.
+void Gf_CopyAlarmText(char* pszTarget, size_t nSize, const char* pszText);
 
 // Fills the application's alarm hooks of g_NeighbourServices (called by
 // Gf_InstallToolsServices).

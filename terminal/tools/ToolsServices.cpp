@@ -8,6 +8,7 @@
 #include "SelectIds.h"
 #include "StockSelectDlg.h"
 #include "StockSelectRequester.h"
+#include "TrendAlarmDlg.h"
 
 namespace
 {
@@ -125,4 +126,5 @@ void Gf_InstallToolsServices()
     g_NeighbourServices.pfnRemoveAnalysisLines = RemoveAnalysisLines;
     g_NeighbourServices.pfnLookupAnalysisLines = LookupAnalysisLines;
     Gf_InstallAlarmServices();
+    Gf_InstallAlarmDialogServices();
 }

@@ -1068,12 +1068,17 @@ std::vector<DWORD> CapturePane(CGraphPane* pPane, int cx, int cy)
 }
 } // namespace
 
-// Open: after deals through the pane's push path (changes, then a new bar)
-// the screen differs from a full repaint in a few hundred pixels between the
-// title row and the upper bars; the live path of the chart base (title drawn
-// over the picture, the graph invalidated) is still to be looked into.
-// Disabled until then; run it with --gtest_also_run_disabled_tests.
-TEST_F(KLineFixture, DISABLED_LiveDealsDrawWhatAFullRepaintDraws)
+// Deals through the pane's push path (changes of the newest bar, then with
+// bNewBar a new bar) leave on the screen what a full repaint draws.
+class KLineLiveFixture : public KLineFixture
+{
+protected:
+    // bDayFigures: the price item has the day's open, high and low, so the
+    // newest bar has data (without them the merge marks it as no data).
+    void RunDeals(bool bNewBar, bool bDayFigures);
+};
+
+void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
 {
     hisdatatest::TestPriceManager prices;
     prices.Item(7).m_PriceItem.m_byDecimals = 0;
@@ -1114,6 +1119,13 @@ TEST_F(KLineFixture, DISABLED_LiveDealsDrawWhatAFullRepaintDraws)
     for (int k = 0; k < 3; k++)
     {
         prices.Trade(7, nDay + 60 * k, nPrices[k], nVolume + 10, nVolume, nAmount + 100, nAmount);
+        if (bDayFigures)
+        {
+            CGoodsPriceItem& item = prices.Item(7).m_PriceItem;
+            item.m_nOpen = last.m_nOpen;
+            item.m_nHigh = last.m_nHigh;
+            item.m_nLow = last.m_nLow;
+        }
         nVolume += 10;
         nAmount += 100;
         m_clock.SetUnixTime(nDay + 60 * k);
@@ -1124,7 +1136,10 @@ TEST_F(KLineFixture, DISABLED_LiveDealsDrawWhatAFullRepaintDraws)
     testsupport::PumpFor(0);
     std::vector<DWORD> live = CapturePane(m_pPane, kClientWidth, kClientHeight);
     EXPECT_EQ(m_pChart->m_pRecords[59].m_nClose, last.m_nClose);
-    EXPECT_EQ(differing(live, repaint()), 0) << "after the changes";
+    std::vector<DWORD> full = repaint();
+    EXPECT_EQ(differing(live, full), 0) << "after the changes";
+    if (!bNewBar)
+        return;
 
     // A deal of the next day: a new bar.
     const INT32 nNextDay = nDay + 86400;
@@ -1140,4 +1155,21 @@ TEST_F(KLineFixture, DISABLED_LiveDealsDrawWhatAFullRepaintDraws)
     live = CapturePane(m_pPane, kClientWidth, kClientHeight);
     EXPECT_EQ(differing(live, repaint()), 0) << "after the new bar";
     EXPECT_EQ(m_pChart->m_nRecordCount, 61);
+}
+
+TEST_F(KLineLiveFixture, ChangedNewestBarDrawsWhatAFullRepaintDraws)
+{
+    RunDeals(false, true);
+}
+
+TEST_F(KLineLiveFixture, ChangedNoDataBarDrawsWhatAFullRepaintDraws)
+{
+    RunDeals(false, false);
+}
+
+// Open: after a new bar the live picture still differs from a full repaint in
+// the title row and the high and low labels. Run it with --gtest_also_run_disabled_tests.
+TEST_F(KLineLiveFixture, DISABLED_NewBarDrawsWhatAFullRepaintDraws)
+{
+    RunDeals(true, true);
 }

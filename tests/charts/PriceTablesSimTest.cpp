@@ -3,6 +3,10 @@
 // by a waiting request), the history table once its reply has arrived and
 // the pane has repainted for it.
 #include "ChartTestSupport.h"
+#include "FormPriTable.h"
+#include "PriTableTestSupport.h"
+#include "FormatHelpers.h"
+#include "PriTableLayout.h"
 #include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
 #include "NetRequestManager.h"
@@ -156,6 +160,69 @@ TEST_F(PriceTablesSim, DealTablesFollowPushedTrades)
         TickRow row;
         ASSERT_TRUE(pTable->GetRow(pTable->GetRowCount() - 1, &row));
         EXPECT_EQ(m_pPrices->Item(wGoods).m_PriceItem.m_Tick.m_nPrice, row.m_nPrice);
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pTable;
+    }
+}
+
+// The formatted table (type 100) on a stock and a futures goods: its user
+// layout read at the first draw, then every pushed trade refills its cells.
+TEST_F(PriceTablesSim, FormattedTableFollowsPushedTrades)
+{
+    m_pFrame->ShowWindow(SW_SHOW);
+    for (WORD wGoods : {m_wStock, m_wFutures})
+    {
+        SCOPED_TRACE(wGoods);
+        m_pPane->m_wGoodsId = wGoods;
+        ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+        CGoodsPriceExItem& item = m_pPrices->Item(wGoods);
+        ASSERT_NE(nullptr, item.m_pGoods);
+        // Last price and total volume, as label/value pairs.
+        PriTableLayout layout;
+        memset(&layout, 0, sizeof(layout));
+        layout.nRows = 1;
+        layout.nColumns = 4;
+        const int ids[2] = {26, 27};
+        const char* pszLabels[2] = {"最新价", "总  量"};
+        for (int i = 0; i < 2; i++)
+            for (int k = 0; k < 2; k++)
+            {
+                PriTableCell& cell = layout.cells[i * 2 + k];
+                cell.nColumn = i * 2 + k;
+                cell.nTitleId = ids[i];
+                cell.bValue = k;
+                strcpy(cell.szLabel, pszLabels[i]);
+            }
+        const CString strPath = Gf_GetPriTableLayoutPath(item.m_pGoods, FALSE);
+        const std::string strFolder = std::string((LPCTSTR)strPath, strPath.ReverseFind('\\'));
+        ::CreateDirectoryA(strFolder.substr(0, strFolder.rfind('\\')).c_str(), NULL);
+        ::CreateDirectoryA(strFolder.c_str(), NULL);
+        const std::vector<unsigned char> bytes = pritabletest::FileBytes(pritabletest::SpecOf(layout));
+        ASSERT_TRUE(testsupport::WriteWholeFile((LPCTSTR)strPath, std::string(bytes.begin(), bytes.end())));
+
+        CFormPriTable* pTable = PutTable<CFormPriTable>();
+        m_pPane->Invalidate(TRUE);
+        m_pPane->UpdateWindow();
+        ASSERT_NE(nullptr, pTable->GetGrid());
+        ASSERT_FALSE(pTable->HasNoLayout());
+        CFormPriTableGrid* pGrid = pTable->GetGrid();
+        const CGoodsPriceItem& price = item.m_PriceItem;
+        EXPECT_STREQ("最新价", (LPCTSTR)pGrid->GetItemText(0, 0));
+        EXPECT_STREQ((LPCTSTR)Gf_ScaledIntToString(price.m_Tick.m_nPrice, price.m_byDecimals, price.m_byPriceUnit),
+                     (LPCTSTR)pGrid->GetItemText(0, 1));
+        for (int k = 0; k < 3; k++)
+        {
+            const std::string strAnswer = m_sim.Control("trade * " + std::to_string(wGoods) + " 1 20");
+            ASSERT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
+            ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+            m_pPane->m_bMouseReady = 1;
+            m_pPane->OnReceive(13, &wGoods);
+            EXPECT_STREQ(std::to_string(price.m_Tick.m_nVolume).c_str(), (LPCTSTR)pGrid->GetItemText(0, 3));
+            EXPECT_STREQ(
+                (LPCTSTR)Gf_ScaledIntToString(price.m_Tick.m_nPrice, price.m_byDecimals, price.m_byPriceUnit),
+                (LPCTSTR)pGrid->GetItemText(0, 1));
+        }
+        EXPECT_TRUE(m_recorder.m_boxes.empty());
         m_pPane->m_arGraphs.RemoveAll();
         delete pTable;
     }

@@ -133,6 +133,12 @@ public:
     int m_bComplete = 0;
     std::vector<std::pair<INT32, INT32>> m_rangeAsks;
 
+    // What the history cache would hold: the fixture's bars.
+    void GetHeldRecords(int* pnPos, int* pnCount) override
+    {
+        *pnPos = -1;
+        *pnCount = m_pBars != nullptr ? (int)m_pBars->size() : 0;
+    }
     void* GetPeriodData(int* pnLast, WORD* pwCount) override
     {
         if (m_pBars == nullptr || m_pBars->empty())

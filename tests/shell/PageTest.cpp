@@ -136,7 +136,12 @@ TEST_F(PageTest, PushedRecordsReachThePanesThatWantThem)
     std::vector<std::pair<int, int>> titles;
     static std::vector<BYTE> s_titles;
     s_titles.clear();
-    OnNewsTitlePushed = [](BYTE byType, const void*) { s_titles.push_back(byType); };
+    static std::vector<int> s_lengths;
+    s_lengths.clear();
+    OnNewsTitlePushed = [](BYTE byType, const void*, int nLength) {
+        s_titles.push_back(byType);
+        s_lengths.push_back(nLength);
+    };
     char record[16] = {3};
     struct Case
     {
@@ -158,7 +163,7 @@ TEST_F(PageTest, PushedRecordsReachThePanesThatWantThem)
         pChart->m_received.clear();
         pNews->m_received.clear();
         s_titles.clear();
-        EXPECT_EQ(m_pPage->OnReceive(c.byClass, c.byType, c.pRecord), c.nResult)
+        EXPECT_EQ(m_pPage->OnReceive(c.byClass, c.byType, c.pRecord, (int)sizeof(record)), c.nResult)
             << (int)c.byClass << "/" << (int)c.byType;
         EXPECT_EQ(pQuote->m_received.size(), c.nQuote) << (int)c.byClass << "/" << (int)c.byType;
         EXPECT_EQ(pStat->m_received.size(), c.nStat) << (int)c.byClass << "/" << (int)c.byType;
@@ -166,6 +171,15 @@ TEST_F(PageTest, PushedRecordsReachThePanesThatWantThem)
         EXPECT_EQ(pNews->m_received.size(), c.nNews) << (int)c.byClass << "/" << (int)c.byType;
         EXPECT_EQ(s_titles.size(), c.nTitles);
     }
+    // The hook gets the packet's length; a news packet without one reaches neither hook nor panes.
+    ASSERT_FALSE(s_lengths.empty());
+    EXPECT_EQ(s_lengths.back(), (int)sizeof(record));
+    s_titles.clear();
+    pNews->m_received.clear();
+    EXPECT_EQ(m_pPage->OnReceive(12, 1, record), 1);
+    EXPECT_EQ(m_pPage->OnReceive(12, 1, record, 0), 1);
+    EXPECT_TRUE(s_titles.empty());
+    EXPECT_TRUE(pNews->m_received.empty());
     // Index values: the ticker redraws the breadth slot the record names, with no price item.
     record[0] = 2;
     EXPECT_EQ(m_pPage->ReceiveData(11, 14, record), 1);

@@ -70,6 +70,7 @@ class SelectionFrameTest : public FrameEnvironmentTest
 protected:
     static selecttest::SimSuite s_suite;
     CGroupManager* m_pOldGoodsGroups = nullptr;
+    CGroupManager* m_pOldTitleGroups = nullptr;
     WORD m_wLow = 0, m_wFlat = 0;
 
     static void SetUpTestSuite() { s_suite.Start("framesel", "--rate 0"); }
@@ -104,6 +105,19 @@ protected:
         ASSERT_EQ(s_suite.pSim->Control("select-days " + std::to_string(m_wFlat) + " 1772294400 10,10,10,10,10,10,10,10"),
                   "OK 8");
 
+        // The system title group the program has after its login: the frame's
+        // quote pane shows the result with its columns.
+        m_pOldTitleGroups = GpTitleGroups;
+        GpTitleGroups = new CGroupManager(1);
+        // The test folder has no title file: the manager's notice of it belongs
+        // to this set-up, not to what the tests watch.
+        m_recorder.m_boxes.clear();
+        CTitleGroupItem* pTitles = new CTitleGroupItem;
+        pTitles->m_strName = "system";
+        pTitles->m_byKey = 1;
+        for (WORD wTitle : {1, 2, 6})
+            pTitles->m_aIds.Add(wTitle);
+        GpTitleGroups->AddGroup(pTitles);
         m_pOldGoodsGroups = GpUserGoodsGroups;
         GpUserGoodsGroups = new CGroupManager(GROUP_KIND_USER_GOODS);
         CWordArray aIds;
@@ -119,6 +133,8 @@ protected:
         DestroyFrame();
         delete GpUserGoodsGroups;
         GpUserGoodsGroups = m_pOldGoodsGroups;
+        delete GpTitleGroups;
+        GpTitleGroups = m_pOldTitleGroups;
         g_GlobalObjectHooks.pfnDeleteStockSelectRequester();
         g_pfnStockSelectResult = NULL;
         g_GlobalObjectHooks = GLOBAL_OBJECT_HOOKS{};
@@ -243,7 +259,7 @@ TEST_F(SelectionFrameTest, BiasCommandWithoutTheSelectionDialogShowsItsResultOve
     EXPECT_TRUE(g_frameSeen.bOpenAfterSave);
     // Group 250 came; the cancelled save added nothing.
     EXPECT_EQ((int)GpUserGoodsGroups->GetGroupList()->GetCount(), nGroups + 1);
-    EXPECT_TRUE(m_recorder.m_boxes.empty());
+    EXPECT_TRUE(m_recorder.m_boxes.empty()) << (m_recorder.m_boxes.empty() ? "" : (LPCTSTR)m_recorder.m_boxes[0].m_strText);
 
     // Without the formula nothing is sent: the failed select's message over the frame.
     g_NeighbourServices.pfnFindFormula = FindNothing;

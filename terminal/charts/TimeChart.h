@@ -1,0 +1,109 @@
+#pragma once
+// CTimeChart: the intraday time chart, graph type 106 ("时间图"): one trading
+// day of one-minute bars of the pane's goods on an axis that holds exactly
+// the exchange's trading minutes (the midday break removed).
+//
+// Minute slots: the origin is the first session's start rounded down to the
+// half hour; a second session's slots follow the first session's end with
+// the break taken out; a day that runs past midnight adds 2400 to the hhmm of
+// the times after midnight.
+//
+// Page-file form: the K-line chart's block, then the distribution flag (1),
+// the second and first distribution colours (4 + 4) and the centre-line
+// colour (4); the centre-line colour is read from pages of chart version 2 on.
+#include "ClosePriceChart.h"
+
+class CTimeChart : public CClosePriceChart
+{
+    DECLARE_SERIAL(CTimeChart)
+public:
+    CTimeChart();
+    CTimeChart(const CRect& rect, CGraphPane* pPane);
+    virtual ~CTimeChart();
+
+    virtual void Serialize(CArchive& ar) override;
+    // Draws nothing for this chart.
+    virtual void DrawExtra(CDC* pDC, int nPos, int nFlag) override;
+    // "时间图".
+    virtual CString GetGraphName() override;
+    // One-minute bars.
+    virtual int GetPeriod() override;
+    // Session times, minute count, the day's records, the cleared state.
+    virtual void Draw(CDC* pDC, int nFlag) override;
+    // The range over the day's closes, symmetric round the previous close.
+    virtual void* CalcLayout() override;
+    // Half-hour labels over the trading minutes; the axis height.
+    virtual int DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused) override;
+    // Bit 1: x from the item's hhmm time on the minute axis; bit 2: y.
+    virtual void ValueToY(const AnalysisPoint* pSrc, POINT* pDst, int nCount, int nParts) override;
+    virtual void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int nUnused) override;
+    // The price and average lines and the dotted centre line.
+    virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
+    // pRecord: three ints {x, price y, average y}; nFlag 1 replaces the last segments.
+    virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override;
+    // 0 nothing done, 1 drawn incrementally, 2 a full repaint asked for. Record
+    // type 80 (a market clear) carries the 8-byte exchange mask.
+    virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId) override;
+    // The newest bar merged; three ints {x, price y, average y} valid until the next call.
+    virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
+                                     WORD wGoodsId) override;
+
+    // ---- Added after the K-line's slots ------------------------------------------------------------
+    // Kind 0 the time and price, 1 the average of the bar under the cursor.
+    virtual void GetTitleValueText(int nKind, CString& strText);
+
+    // The minute slot of a record's time (seconds ignored).
+    int TimeToMinuteIndex(CPeriodRecord record);
+    // Removes the records of days before the shown trading day from a block.
+    void KeepSessionDayRecords(CPeriodRecord* pRecords, WORD& wCount);
+    // The record at a minute slot (slot becomes its position), NULL when none.
+    CPeriodRecord* FindBarByMinute(int& nSlot);
+
+    // The number of minute slots of the trading day of the session times held.
+    int CalcMinuteCount() const;
+    // The half-hour steps of the time axis (0 when the session times give none).
+    int CalcAxisStepCount() const;
+    // The slot of an hhmm value by the minute-slot rule (the 2400 for times
+    // past midnight is applied here).
+    int HhmmToMinuteIndex(int v) const;
+
+    // ---- Members, in declaration order -------------------------------------------------------
+    WORD m_wSession1Start, m_wSession1End, m_wSession2Start, m_wSession2End; // hhmm
+    WORD m_wMinuteCount;
+    float* m_pAveragePrices; // one per record (m_nAverageCount entries), owned
+    float m_fCumVolume, m_fCumAmount;
+    int m_yLastAverage;
+    float m_fPrevCumVolume, m_fPrevCumAmount;
+    int m_yPrevAverage;
+    CPoint m_ptPrevPrice;
+    CTime m_tSessionStart;
+    BOOL m_bQuoteCleared;
+    BYTE m_bShowDistribution;
+    COLORREF m_crDistribution1, m_crDistribution2;
+    COLORREF m_crCenterLine;
+    float m_fDayHighClose, m_fDayLowClose;
+    int m_nLineWidth; // 0..10
+
+    // Entries of m_pAveragePrices: every read and write stays below it.
+    int m_nAverageCount;
+
+    // Whether the goods shows an average line (not kind 17, exchange below 14).
+    BOOL HasAverageLine();
+    // The goods of the title texts: the overlaid goods of an overlay, else the pane's.
+    WORD TitleGoodsId();
+
+protected:
+    void InitTimeMembers();
+    // The session times of the chart's goods; FALSE when its exchange is unknown.
+    BOOL FetchSessionTimes();
+    // The pens of the two lines (colours against the background, black on paper).
+    COLORREF LineColour(CDC* pDC, int nIndex, BOOL bXor);
+    // The slot origin (H0, M0), the first session's end slot E1 and the break GAP.
+    void SlotFrame(int* pH0, int* pM0, int* pE1, int* pGap) const;
+    BOOL HasSecondSession() const { return m_wSession2Start != 0 || m_wSession2End != 0; }
+    // Sizes the average array for nCount records (entries kept, new ones 0).
+    BOOL ResizeAverages(int nCount);
+};
+
+// The time chart's two title texts (the title row asks them through its hook).
+void Gf_TimeTitleTexts(CGraph* pGraph, CString& strFirst, CString& strSecond);

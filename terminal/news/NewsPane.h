@@ -1,0 +1,159 @@
+#pragma once
+// CNewsPane: the news headline pane of a page (pane type 2). A header strip of
+// 20 pixels with the caption of its query above the title list; titles come by
+// query (the news database manager's answer, loaded into the pane's own news
+// cache, continued with older days on page down) and by push (filtered against
+// the pane's query and put on top).
+#include "NewsCache.h"
+#include "NewsRecords.h"
+#include "NewsTitleList.h"
+#include "Pane.h"
+#include "PaneOperations.h"
+
+// Form template of the pane.
+const UINT NEWSPANE_TEMPLATE = 115;
+// Messages of the pane.
+#define WM_NEWS_REQUERY             (WM_USER + 33)
+#define WM_NEWSPANE_NETREQ_PROGRESS (WM_USER + 701)
+// The header strip's height.
+const int NEWSPANE_HEADER_HEIGHT = 20;
+// The working buffer of a query or an answer.
+const int NEWSPANE_WORK_BUFFER = 1048576;
+
+// Shared by all news panes.
+extern int g_nNewsPaneCount;     // panes with a window
+extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load may be sent
+extern int g_nAsyncRequeries;
+
+class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations
+{
+    DECLARE_SERIAL(CNewsPane)
+public:
+    CNewsPane();
+    virtual ~CNewsPane();
+
+    // ---- Pane operations ----
+    virtual PaneType GetPaneType() override { return PANE_TYPE_NEWS; }
+    virtual void OnReceive(BYTE byType, void* pRecord) override;
+    virtual void OnKeyboardInput(LPCTSTR lpszCode) override;
+    virtual void OnPrepareContextMenu(HMENU hSubMenu) override;
+    // A fresh query from the newest day with the pane's query (the list is reloaded).
+    virtual void Refresh() override;
+    virtual int OnRequestResult(int nStatus, int nLength) override;
+
+    // ---- INewsPaneOperations ----
+    virtual short GetGoodsId() override { return (short)m_wGoodsId; }
+    virtual void OnNewsPushed(BYTE byType, const void* pPacket, int nLength) override;
+
+    // ---- INewsTitleListOwner ----
+    virtual CNewsCache* GetNewsCache() override { return m_pCache; }
+    virtual void OpenSelectedNews() override;
+
+    // A title query; the texts may be NULL or empty.
+    void RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode, int nDayFrom, int nDayTo);
+    // TRUE when the pushed title passes the query (case-sensitive containment).
+    static BOOL MatchTitle(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode,
+                           const NewsTitleRecord* pRecord, LPCTSTR lpszTitle);
+    // The three texts of the query builder's instant query (its caption set before).
+    void RunDialogQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+
+    // Measuring.
+    void UpdateItemHeights(int nFrom);
+    void RemeasureItems(int nFrom);
+    void MeasureItemRange(int nFirst, int nCount);
+
+    // ---- Read by tests and the neighbours ----
+    CNewsTitleList& GetTitleList() { return m_TitleList; }
+    int GetQueryIndex() const { return m_nQueryIndex; }
+    void SetQueryIndex(int nIndex) { m_nQueryIndex = nIndex; }
+    LPCTSTR GetExpression() const { return m_szExpression; }
+    LPCTSTR GetKeyword() const { return m_szKeyword; }
+    const CString& GetCode() const { return m_strCode; }
+    const CString& GetCaption() const { return m_strCaption; }
+    void SetCaption(LPCTSTR lpszCaption);
+    BOOL IsQueryCaption() const { return m_bQueryCaption; }
+    void SetQueryCaption(BOOL bQueryCaption) { m_bQueryCaption = bQueryCaption; }
+    int GetDayCursor() const { return m_nDayCursor; }
+    int GetTransferMode() const { return m_nTransferMode; }
+    const NewsQueryRecord* GetPendingQuery() const { return m_pPendingQuery; }
+    int GetColumnWidth() const { return m_nColumnWidth; }
+    int GetCharWidth() const { return m_nCharWidth; }
+    int GetHPos() const { return m_nHPos; }
+    int GetHRange() const { return m_nHRange; }
+    int GetVPos() const { return m_nVPos; }
+    int GetVMax() const { return m_nVMax; }
+    int GetPageItems() const { return m_nPage; }
+    BOOL AreHeightsStale() const { return m_bHeightsStale; }
+    void SetHeightsStale(BOOL bStale) { m_bHeightsStale = bStale; }
+    void SetPaging(BOOL bPaging) { m_bPaging = bPaging; }
+    // Sets the query texts as a page file restores them, with the requery pending.
+    void SetRestoredQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword);
+
+protected:
+    int m_bNewTitles;
+    CWnd* m_pTextDlg; // the text window (filled in by the text window's work)
+    CNewsTitleList m_TitleList;
+    int m_nQueryIndex;
+    char m_szExpression[80];
+    char m_szKeyword[80];
+    CString m_strCode;
+    LOGFONT m_lfHeader;
+    CBrush m_brBack;
+    COLORREF m_crHeaderText;
+    COLORREF m_crHeaderBack;
+    int m_nColumnWidth;
+    int m_nListHeight;
+    int m_nLineHeight;
+    int m_nCharWidth;
+    int m_nVPos;
+    int m_nVMax;
+    int m_nHPos;
+    int m_nHRange;
+    int m_nPage;
+    int m_nTotalHeight;
+    int m_bHeightsStale;
+    int m_bFirstRequery;
+    CNewsCache* m_pCache;
+    int m_bRequeryOnLayout;
+    int m_bKeepQuery;
+    // m_nTransferMode: the base's (1 synchronous, 2 asynchronous)
+    NewsQueryRecord* m_pPendingQuery;
+    int m_bPaging;
+    int m_nDayCursor;
+    COLORREF m_crTextBack;
+    COLORREF m_crTextFore;
+    LOGFONT m_lfText;
+    WORD m_wGoodsId;
+    CString m_strCaption;
+    int m_bQueryCaption;
+    int m_bRequeryPending;
+
+    void ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+    void AppendTitles(int n);
+    void MeasureItemAt(int nIndex);
+    void TakeFontMetrics();
+    void ReadTransferMode();
+    void SetStatusText(LPCTSTR lpszText);
+    void RunQuery(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+    // The pane's own texts, days 0, 0 (fresh or continued by the day cursor).
+    void RequestOwnQuery();
+    void PlaceList(int cx, int cy);
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPaint();
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnSelchangeTitleList();
+    afx_msg void OnDblclkTitleList();
+    afx_msg void OnOK();
+    afx_msg void OnNewsMenuEntry(UINT nID);
+    afx_msg void OnCustomQuery(UINT nID);
+    afx_msg LRESULT OnRequery(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNetProgress(WPARAM wParam, LPARAM lParam);
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,581 @@
+// The intraday time chart: minute slots, minute count and axis steps, the
+// records of the shown trading day, the bar of a minute, the page-file form
+// and the pen-width setting.
+#include "TimeChart.h"
+#include "GlobalObjects.h"
+#include "ShellSettings.h"
+#include "ZoneTime.h"
+
+#include "MemFile.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+#include <windows.h>
+
+namespace
+{
+CPeriodRecord At(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nClose = 1000)
+{
+    CPeriodRecord r;
+    r.m_time = CZoneTime::MakeTime(nYear, nMonth, nDay, nHour, nMinute, 0);
+    r.m_nClose = nClose;
+    return r;
+}
+
+void SetSessions(CTimeChart& chart, WORD s1, WORD e1, WORD s2, WORD e2)
+{
+    chart.m_wSession1Start = s1;
+    chart.m_wSession1End = e1;
+    chart.m_wSession2Start = s2;
+    chart.m_wSession2End = e2;
+}
+
+// A user settings file of the test's own, removed afterwards.
+class UserIniScope
+{
+public:
+    UserIniScope()
+    {
+        memcpy(m_szOld, g_szUserIniFile, sizeof(m_szOld));
+        char szDir[MAX_PATH];
+        GetTempPathA(MAX_PATH, szDir);
+        snprintf(m_szFile, sizeof(m_szFile), "%sTimeChartTest_%lu.ini", szDir, GetCurrentProcessId());
+        DeleteFileA(m_szFile);
+        lstrcpynA(g_szUserIniFile, m_szFile, sizeof(g_szUserIniFile));
+    }
+    ~UserIniScope()
+    {
+        memcpy(g_szUserIniFile, m_szOld, sizeof(m_szOld));
+        DeleteFileA(m_szFile);
+    }
+    CString Read()
+    {
+        char sz[64] = {};
+        GetPrivateProfileStringA("TimeChart", "PaneWideth", "<none>", sz, sizeof(sz), m_szFile);
+        return CString(sz);
+    }
+
+private:
+    char m_szOld[sizeof(g_szUserIniFile)];
+    char m_szFile[MAX_PATH];
+};
+} // namespace
+
+struct SlotCase
+{
+    WORD s1, e1, s2, e2;
+    int nHhmm;
+    int nSlot;
+};
+
+TEST(TimeChartSlots, MinuteSlotTable)
+{
+    const SlotCase cases[] = {
+        {930, 1130, 1300, 1500, 930, 0},     // origin
+        {930, 1130, 1300, 1500, 1130, 120},  // end of the first session
+        {930, 1130, 1300, 1500, 1301, 121},  // the break taken out
+        {930, 1130, 1300, 1500, 1500, 240},
+        {930, 1130, 1300, 1500, 915, -15},   // not clamped
+        {930, 1130, 1300, 1500, 1505, 245},
+        {930, 1130, 1300, 1500, 1200, 60},   // inside the break: 150 - 90
+        {930, 1130, 1300, 1500, 0, 0},       // 00:00 with two sessions
+        {915, 1130, 1300, 1515, 915, 15},    // origin rounded down to 09:00
+        {2100, 230, 0, 0, 100, 240},         // one session past midnight
+        {2100, 230, 0, 0, 2100, 0},
+        {930, 1500, 0, 0, 1500, 330},        // one day session
+    };
+    for (const SlotCase& c : cases)
+    {
+        CTimeChart chart;
+        SetSessions(chart, c.s1, c.e1, c.s2, c.e2);
+        EXPECT_EQ(chart.HhmmToMinuteIndex(c.nHhmm), c.nSlot) << c.s1 << "-" << c.e1 << " " << c.nHhmm;
+        if (c.nHhmm != 0)
+        {
+            // Seconds are ignored.
+            CPeriodRecord r = At(2024, 3, 5, c.nHhmm / 100, c.nHhmm % 100);
+            r.m_time += 37;
+            EXPECT_EQ(chart.TimeToMinuteIndex(r), c.nSlot) << c.nHhmm;
+        }
+    }
+}
+
+struct CountCase
+{
+    WORD s1, e1, s2, e2;
+    int nMinutes;
+    int nSteps;
+};
+
+TEST(TimeChartSlots, MinuteCountAndAxisSteps)
+{
+    const CountCase cases[] = {
+        {930, 1130, 1300, 1500, 242, 8},
+        {2100, 230, 0, 0, 332, 11},
+        {930, 1500, 0, 0, 332, 11},
+        {900, 1130, 1300, 1500, 272, 9},     // 4.5 hours
+        {915, 1130, 1300, 1500, 257, 9},     // 4 h 15 min: a part step counts whole
+        {930, 930, 1300, 1300, 2, 0},        // sessions of no minutes: no steps
+        {1130, 930, 1500, 1300, -238, 0},    // a minute count below 0: no steps
+    };
+    for (const CountCase& c : cases)
+    {
+        CTimeChart chart;
+        SetSessions(chart, c.s1, c.e1, c.s2, c.e2);
+        EXPECT_EQ(chart.CalcMinuteCount(), c.nMinutes) << c.s1 << "-" << c.e1;
+        EXPECT_EQ(chart.CalcAxisStepCount(), c.nSteps) << c.s1 << "-" << c.e1;
+    }
+}
+
+// ---- The shown trading day ----------------------------------------------------------------------------
+
+struct KeepCase
+{
+    const char* pszName;
+    WORD s1, e1, s2, e2;
+    BOOL bCleared;
+    std::vector<CPeriodRecord> records;
+    std::vector<INT32> kept; // times
+};
+
+TEST(TimeChartDay, KeepSessionDayRecordsTable)
+{
+    const CPeriodRecord a = At(2024, 3, 4, 14, 59), b = At(2024, 3, 5, 9, 31), c = At(2024, 3, 5, 13, 5),
+                        d = At(2024, 3, 4, 21, 5), e = At(2024, 3, 5, 1, 10), f = At(2024, 3, 4, 9, 0);
+    const KeepCase cases[] = {
+        {"two sessions: yesterday removed", 930, 1130, 1300, 1500, FALSE, {a, b, c}, {b.m_time, c.m_time}},
+        {"one session: yesterday removed", 930, 1500, 0, 0, FALSE, {a, b, c}, {b.m_time, c.m_time}},
+        {"overnight: the session began the day before", 2100, 230, 0, 0, FALSE, {f, d, e}, {d.m_time, e.m_time}},
+        {"overnight cleared: the day of the last record", 2100, 230, 0, 0, TRUE, {d, e}, {}},
+        {"cleared: the next day", 930, 1130, 1300, 1500, TRUE, {b, c}, {}},
+        {"nothing older", 930, 1130, 1300, 1500, FALSE, {b, c}, {b.m_time, c.m_time}},
+    };
+    for (const KeepCase& k : cases)
+    {
+        CTimeChart chart;
+        SetSessions(chart, k.s1, k.e1, k.s2, k.e2);
+        chart.m_bQuoteCleared = k.bCleared;
+        std::vector<CPeriodRecord> block = k.records;
+        WORD wCount = (WORD)block.size();
+        chart.KeepSessionDayRecords(block.data(), wCount);
+        ASSERT_EQ(wCount, k.kept.size()) << k.pszName;
+        for (size_t i = 0; i < k.kept.size(); i++)
+            EXPECT_EQ(block[i].m_time, k.kept[i]) << k.pszName << " " << i;
+    }
+    // The session start of the cleared two-session day is the next day's 09:30.
+    CTimeChart chart;
+    SetSessions(chart, 930, 1130, 1300, 1500);
+    chart.m_bQuoteCleared = TRUE;
+    CPeriodRecord block[] = {c};
+    WORD wCount = 1;
+    chart.KeepSessionDayRecords(block, wCount);
+    EXPECT_EQ(chart.m_tSessionStart.GetTime(), (long long)CZoneTime::MakeTime(2024, 3, 6, 9, 30, 0));
+}
+
+TEST(TimeChartDay, FindBarByMinute)
+{
+    CTimeChart chart;
+    SetSessions(chart, 930, 1130, 1300, 1500);
+    std::vector<CPeriodRecord> records = {At(2024, 3, 5, 9, 30), At(2024, 3, 5, 9, 32), At(2024, 3, 5, 9, 33),
+                                          At(2024, 3, 5, 11, 30), At(2024, 3, 5, 13, 1)};
+    chart.m_pRecords = (CPeriodRecord*)malloc(records.size() * sizeof(CPeriodRecord));
+    memcpy(chart.m_pRecords, records.data(), records.size() * sizeof(CPeriodRecord));
+    chart.m_nRecordCount = (int)records.size();
+    struct
+    {
+        int nSlot;
+        int nPosition; // -1 none
+    } cases[] = {{0, 0}, {2, 1}, {3, 2}, {120, 3}, {121, 4}, {1, -1}, {-1, -1}, {122, -1}, {60, -1}};
+    for (auto& c : cases)
+    {
+        int nSlot = c.nSlot;
+        CPeriodRecord* pFound = chart.FindBarByMinute(nSlot);
+        if (c.nPosition < 0)
+            EXPECT_EQ(pFound, nullptr) << c.nSlot;
+        else
+        {
+            EXPECT_EQ(pFound, &chart.m_pRecords[c.nPosition]) << c.nSlot;
+            EXPECT_EQ(nSlot, c.nPosition) << c.nSlot;
+        }
+    }
+}
+
+// ---- Page file and setting -------------------------------------------------------------------------
+
+namespace
+{
+std::vector<unsigned char> StoreChart(CTimeChart& chart)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        chart.Serialize(ar);
+    }
+    std::vector<unsigned char> bytes((size_t)file.GetLength());
+    file.SeekToBegin();
+    file.Read(bytes.data(), (UINT)bytes.size());
+    return bytes;
+}
+} // namespace
+
+TEST(TimeChartFile, SerializeAddsThirteenBytesAfterTheKLine)
+{
+    UserIniScope ini;
+    CTimeChart chart;
+    chart.m_bShowDistribution = 0;
+    chart.m_crDistribution1 = 0x112233;
+    chart.m_crDistribution2 = 0x445566;
+    chart.m_crCenterLine = 0x778899;
+    std::vector<unsigned char> bytes = StoreChart(chart);
+    CKChart kline;
+    kline.m_wGraphType = GRAPH_TIME;
+    kline.m_bShowTimeAxis = 1;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        chart.CKChart::Serialize(ar);
+    }
+    const size_t nBase = (size_t)file.GetLength();
+    ASSERT_EQ(bytes.size(), nBase + 13);
+    const unsigned char tail[13] = {0, 0x66, 0x55, 0x44, 0, 0x33, 0x22, 0x11, 0, 0x99, 0x88, 0x77, 0};
+    EXPECT_EQ(0, memcmp(bytes.data() + nBase, tail, 13));
+
+    // Read back (the current page version): every member returns.
+    CTimeChart read;
+    CMemFile in;
+    in.Write(bytes.data(), (UINT)bytes.size());
+    in.SeekToBegin();
+    {
+        CArchive ar(&in, CArchive::load);
+        read.Serialize(ar);
+    }
+    EXPECT_EQ(read.m_bShowDistribution, 0);
+    EXPECT_EQ(read.m_crDistribution1, 0x112233u);
+    EXPECT_EQ(read.m_crDistribution2, 0x445566u);
+    EXPECT_EQ(read.m_crCenterLine, 0x778899u);
+    EXPECT_EQ(read.m_wGraphType, GRAPH_TIME);
+}
+
+TEST(TimeChartFile, ConstructionDefaults)
+{
+    UserIniScope ini;
+    CTimeChart chart(CRect(0, 100, 100, 0), nullptr);
+    EXPECT_EQ(chart.m_wGraphType, GRAPH_TIME);
+    EXPECT_EQ(chart.m_bShowTimeAxis, 1);
+    EXPECT_EQ(chart.m_bShowDistribution, 1);
+    EXPECT_EQ(chart.m_crDistribution1, 0x0000FFu);
+    EXPECT_EQ(chart.m_crDistribution2, 0x00FF00u);
+    EXPECT_EQ(chart.m_crCenterLine, 0x00FF00u);
+    EXPECT_EQ(chart.m_bQuoteCleared, 0);
+    EXPECT_EQ(chart.GetPeriod(), 1);
+    EXPECT_EQ(chart.GetGraphName(), CString("时间图"));
+}
+
+TEST(TimeChartFile, PaneWidthReadAtConstructionWrittenAtDestruction)
+{
+    UserIniScope ini;
+    struct
+    {
+        const char* pszStored;
+        int nWidth;
+    } cases[] = {{"0", 0}, {"3", 3}, {"10", 10}, {"11", 0}, {"-1", 0}, {nullptr, 0}};
+    for (auto& c : cases)
+    {
+        if (c.pszStored != nullptr)
+            ASSERT_TRUE(Gf_WriteUserString("TimeChart", "PaneWideth", c.pszStored));
+        else
+            Gf_WriteUserString("TimeChart", NULL, NULL);
+        {
+            CTimeChart chart;
+            EXPECT_EQ(chart.m_nLineWidth, c.nWidth) << (c.pszStored ? c.pszStored : "none");
+            chart.m_nLineWidth = c.nWidth == 3 ? 7 : c.nWidth;
+        }
+        char szExpected[8];
+        snprintf(szExpected, sizeof(szExpected), "%d", c.nWidth == 3 ? 7 : c.nWidth);
+        EXPECT_EQ(ini.Read(), CString(szExpected));
+    }
+}
+
+// ---- Drawing on a memory DC (y upwards as in the pane) -------------------------------------------
+
+#include "GdiTestSupport.h"
+
+namespace
+{
+// A 200 x 100 canvas whose logical y runs upwards from its bottom edge.
+class UpCanvas : public CDibCanvas
+{
+public:
+    UpCanvas() : CDibCanvas(200, 100, RGB(0, 0, 0))
+    {
+        m_dc.SetMapMode(MM_ANISOTROPIC);
+        m_dc.SetWindowExt(200, 100);
+        m_dc.SetViewportExt(200, -100);
+        m_dc.SetViewportOrg(0, 99);
+    }
+    CDC& Dc() { return m_dc; }
+};
+
+// A time chart without pane over a plot of the whole canvas, range 0..100.
+void PrepareChart(CTimeChart& chart)
+{
+    SetSessions(chart, 930, 1130, 1300, 1500);
+    chart.m_rectPlot = CRect(0, 100, 200, 0);
+    chart.m_fMaxGraphValue = 100.0f;
+    chart.m_fMinGraphValue = 0.0f;
+    chart.m_crBack = RGB(0, 0, 0);
+    chart.m_crLine[0] = RGB(255, 255, 0);
+    chart.m_crLine[1] = RGB(0, 0, 0); // the background: drawn complemented
+    chart.m_nLineWidth = 0;
+}
+} // namespace
+
+TEST(TimeChartDraw, ReplaceDrawnTwiceRestoresThePixels)
+{
+    UserIniScope ini;
+    UpCanvas canvas;
+    CTimeChart chart;
+    PrepareChart(chart);
+    chart.m_nLastX = 10;
+    chart.m_nLastY = 20;
+    chart.m_ptPrevPrice = CPoint(10, 20);
+    chart.m_yLastAverage = chart.m_yPrevAverage = GRAPH_NO_Y;
+    int a[3] = {60, 70, GRAPH_NO_Y};
+    chart.DrawRecord(&canvas.Dc(), 0.0f, a, FALSE);
+    std::vector<DWORD> before = canvas.Snapshot();
+    EXPECT_GT(canvas.CountNot(RGB(0, 0, 0)), 40);
+
+    // The newest point moves to B and back to A: the first picture returns.
+    int b[3] = {60, 30, GRAPH_NO_Y};
+    chart.DrawRecord(&canvas.Dc(), 0.0f, b, TRUE);
+    EXPECT_NE(canvas.Snapshot(), before);
+    chart.DrawRecord(&canvas.Dc(), 0.0f, a, TRUE);
+    EXPECT_EQ(canvas.Snapshot(), before);
+}
+
+TEST(TimeChartDraw, ALineInTheBackgroundColourIsComplemented)
+{
+    UserIniScope ini;
+    UpCanvas canvas;
+    CTimeChart chart;
+    PrepareChart(chart);
+    // The price line in the background's black: drawn white.
+    chart.m_crLine[0] = RGB(0, 0, 0);
+    chart.m_nLastX = 0;
+    chart.m_nLastY = 50;
+    chart.m_ptPrevPrice = CPoint(0, 50);
+    int to[3] = {199, 50, GRAPH_NO_Y};
+    chart.DrawRecord(&canvas.Dc(), 0.0f, to, FALSE);
+    EXPECT_EQ(canvas.Pixel(100, 49), RGB(255, 255, 255));
+}
+
+TEST(TimeChartDraw, AxisStepsAndTheMinuteScale)
+{
+    UserIniScope ini;
+    UpCanvas canvas;
+    CTimeChart chart;
+    PrepareChart(chart);
+    chart.m_rectPlot = CRect(0, 100, 240, 0);
+    chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
+    *chart.m_pRecords = At(2024, 3, 5, 9, 31, 50);
+    chart.m_nRecordCount = 1;
+    chart.m_wMinuteCount = 242;
+    chart.DrawTimeAxis(&canvas.Dc(), chart.m_pRecords, 1);
+    // 8 steps over 240 units: 30 units a half hour, one unit a minute.
+    EXPECT_FLOAT_EQ(chart.m_fBarWidth, 1.0f);
+    AnalysisPoint items[3];
+    items[0].m_time = 1130;
+    items[1].m_time = 1301;
+    items[2].m_time = 1500;
+    POINT pts[3] = {};
+    chart.ValueToY(items, pts, 3, 1);
+    EXPECT_EQ(pts[0].x, 120);
+    EXPECT_EQ(pts[1].x, 121);
+    EXPECT_EQ(pts[2].x, 240);
+    // y: at least one unit above the bottom, 0 span gives the bottom + 1.
+    items[0].m_fValue = 0.0f;
+    items[1].m_fValue = 50.0f;
+    chart.ValueToY(items, pts, 2, 2);
+    EXPECT_EQ(pts[0].y, 1);
+    EXPECT_EQ(pts[1].y, 50);
+    chart.m_fMaxGraphValue = chart.m_fMinGraphValue;
+    chart.ValueToY(items, pts, 2, 2);
+    EXPECT_EQ(pts[1].y, 1);
+}
+
+// ---- Market clear --------------------------------------------------------------------------------
+
+#include "ChartTestSupport.h"
+#include "GoodsManager.h"
+#include "DataManagers.h"
+
+namespace
+{
+class TimeChartPane : public charttest::ChartFixture
+{
+};
+} // namespace
+
+TEST_F(TimeChartPane, AMarketClearOfTheGoodsExchangeClearsTheChartOnly)
+{
+    UserIniScope ini;
+    struct
+    {
+        BYTE byExchange;
+        int nMaskBit; // -1 an empty mask
+        BOOL bCleared;
+    } cases[] = {{5, 5, TRUE}, {5, 6, FALSE}, {5, -1, FALSE}, {63, 63, TRUE}, {64, 64 % 64, FALSE}, {64, 63, FALSE}};
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 7;
+        goods[0].m_byExchange = c.byExchange;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        BYTE mask[8] = {};
+        if (c.nMaskBit >= 0)
+            mask[c.nMaskBit / 8] |= (BYTE)(1 << (c.nMaskBit % 8));
+        pChart->OnRealTimeData(80, mask, 0xFFFF);
+        EXPECT_EQ(pChart->m_bQuoteCleared, c.bCleared) << (int)c.byExchange << " bit " << c.nMaskBit;
+        // Another goods' ordinary record does nothing.
+        EXPECT_EQ(pChart->OnRealTimeData(1, mask, 8), 0);
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pChart;
+        GpGoodsManager = pOld;
+    }
+}
+
+// ---- Averages ----------------------------------------------------------------------------------------
+
+TEST(TimeChartAverages, AveragesByKindOfGoods)
+{
+    UserIniScope ini;
+    struct
+    {
+        const char* pszName;
+        BYTE byStockFlag, byExchange, byKind;
+        float fMaxGraph;
+        float expected[3]; // GRAPH_NO_VALUE: no average
+    } cases[] = {
+        // Cumulative amount / volume; 12.25 lies above the day's high close 12: the mean of 12 and 10;
+        // the newest from the live totals, none without them.
+        {"kind 15", 1, 3, 15, 100.0f, {10.0f, 11.0f, GRAPH_NO_VALUE}},
+        {"kind 16", 0, 20, 16, 100.0f, {10.0f, 11.0f, GRAPH_NO_VALUE}},
+        // Volume-weighted closes; a bar of no volume takes its close.
+        {"stock flag 0, exchange 5", 0, 5, 1, 100.0f, {10.0f, 11.5f, 11.0f}},
+        {"limited to the range", 0, 5, 1, 11.2f, {10.0f, 11.2f, 11.0f}},
+        {"exchange 12", 0, 12, 1, 100.0f, {GRAPH_NO_VALUE, GRAPH_NO_VALUE, GRAPH_NO_VALUE}},
+        {"stock flag 1", 1, 5, 1, 100.0f, {GRAPH_NO_VALUE, GRAPH_NO_VALUE, GRAPH_NO_VALUE}},
+    };
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 30;
+        goods[0].m_byStockFlag = c.byStockFlag;
+        goods[0].m_byExchange = c.byExchange;
+        goods[0].m_byKind = c.byKind;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        {
+            UpCanvas canvas;
+            CTimeChart chart;
+            PrepareChart(chart);
+            chart.m_chOverlayIndex = 0; // the goods without a pane
+            chart.m_wOverlayGoodsId = 30;
+            chart.m_fMaxGraphValue = c.fMaxGraph;
+            chart.m_nFirstIndex = -3;
+            chart.m_nLastIndex = -1;
+            chart.m_fBarWidth = 200.0f / 242.0f;
+            CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 10), At(2024, 3, 5, 9, 32, 12), At(2024, 3, 5, 9, 33, 11)};
+            records[0].m_nVolume = 100;
+            records[0].m_nAmount = 10000;
+            records[1].m_nVolume = 300;
+            records[1].m_nAmount = 39000;
+            chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+            memcpy(chart.m_pRecords, records, sizeof(records));
+            chart.m_nRecordCount = 3;
+            chart.DrawPureGraph(&chart.m_rectPlot, &canvas.Dc());
+            ASSERT_EQ(chart.m_nAverageCount, 3) << c.pszName;
+            for (int i = 0; i < 3; i++)
+                EXPECT_FLOAT_EQ(chart.m_pAveragePrices[i], c.expected[i]) << c.pszName << " " << i;
+            // The title's average text follows: none for an unknown average.
+            CString strAverage;
+            chart.m_chOverlayIndex = 0;
+        }
+        GpGoodsManager = pOld;
+    }
+}
+
+// ---- Title texts -------------------------------------------------------------------------------------
+
+namespace
+{
+class CDecimalsTimeChart : public CTimeChart
+{
+public:
+    CDecimalsTimeChart(const CRect& rect, CGraphPane* pPane) : CTimeChart(rect, pPane) {}
+    WORD m_wFixedDecimals = 2;
+    WORD GetDecimals() override { return m_wFixedDecimals; }
+};
+} // namespace
+
+TEST_F(TimeChartPane, TitleTextsPerDecimalsAndKind)
+{
+    UserIniScope ini;
+    struct
+    {
+        WORD wDecimals;
+        BYTE byKind;
+        const char* pszFirst;
+        const char* pszSecond;
+    } cases[] = {
+        {0, 1, "时间09:31 价123456", " 均价12"},       {1, 1, "时间09:31 价12345.6", " 均价12.5"},
+        {2, 1, "时间09:31 价1234.56", " 均价12.50"},  {3, 1, "时间09:31 价123.456", " 均价12.500"},
+        {4, 1, "时间09:31 价12.3456", " 均价12.5000"}, {5, 1, "时间09:31 价1.23456", " 均价12.50000"},
+        {6, 1, "时间09:31 价0.12", " 均价12.50"},     {2, 17, "时间09:31 价1234.56", "<unchanged>"},
+    };
+    for (auto& c : cases)
+    {
+        CGoodsMainInfo goods[1] = {};
+        goods[0].m_wGoodsId = 7;
+        goods[0].m_byExchange = 5;
+        goods[0].m_byKind = c.byKind;
+        CGoodsManager manager;
+        ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+        CGoodsManager* pOld = GpGoodsManager;
+        GpGoodsManager = &manager;
+        {
+            CDecimalsTimeChart chart(CRect(0, 380, 600, 0), m_pPane);
+            SetSessions(chart, 930, 1130, 1300, 1500);
+            chart.m_wFixedDecimals = c.wDecimals;
+            chart.m_wDecimals = c.wDecimals;
+            chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
+            *chart.m_pRecords = At(2024, 3, 5, 9, 31, 123456);
+            chart.m_nRecordCount = 1;
+            ASSERT_TRUE(chart.m_nAverageCount == 0);
+            chart.m_pAveragePrices = (float*)malloc(sizeof(float));
+            chart.m_pAveragePrices[0] = 12.5f;
+            chart.m_nAverageCount = 1;
+            m_pPane->m_nCursorBar = 0;
+            CString strFirst("<unchanged>"), strSecond("<unchanged>");
+            chart.GetTitleValueText(0, strFirst);
+            chart.GetTitleValueText(1, strSecond);
+            EXPECT_EQ(strFirst, CString(c.pszFirst)) << c.wDecimals;
+            EXPECT_EQ(strSecond, CString(c.pszSecond)) << c.wDecimals;
+            // No bar at the cursor: both unchanged.
+            m_pPane->m_nCursorBar = 5;
+            CString strNone("x");
+            chart.GetTitleValueText(0, strNone);
+            EXPECT_EQ(strNone, CString("x"));
+        }
+        GpGoodsManager = pOld;
+    }
+}

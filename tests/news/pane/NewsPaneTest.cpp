@@ -1,0 +1,406 @@
+// The news pane: pushed titles filtered against its query and put on top, the
+// process-wide hand-over of a push (headline and database once), the keyboard
+// texts and the custom-query commands, and the layout of the title column.
+#include "NewsTestSupport.h"
+
+#include "AppMode.h"
+#include "ClientInfo.h"
+#include "FrameMessages.h"
+#include "LanguageScope.h"
+#include "NewsIds.h"
+#include "NewsManager.h"
+#include "NewsPane.h"
+#include "NewsPush.h"
+#include "Query.h"
+
+#include "MessagePump.h"
+#include "WinApp.h"
+#include "Wnd.h"
+
+using namespace newstest;
+
+namespace
+{
+// The pane's parent: a top-level window that records the headlines it is sent.
+class CHostWnd : public CWnd
+{
+public:
+    std::vector<std::string> m_headlines;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NEWS_HEADLINE)
+        {
+            m_headlines.push_back(reinterpret_cast<LPCTSTR>(lParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+int s_nBeeps = 0;
+void CountBeep()
+{
+    s_nBeeps++;
+}
+
+// A pushed packet: the record-type byte, the head and the zero-terminated title.
+std::string Packet(BYTE byType, const Title& t)
+{
+    std::string str(1, (char)byType);
+    AppendTitle(str, t);
+    str += '\0';
+    return str;
+}
+
+Title MakeTitle(int num, const char* type, const char* stkcode, const char* title, int important = 0)
+{
+    return Title{20261217, 93000, num, important, type, title, 1, 1, stkcode};
+}
+
+class NewsPaneTest : public NewsFixture
+{
+protected:
+    std::unique_ptr<testsupport::LanguageScope> m_language;
+    CHostWnd m_host;
+    std::vector<CNewsPane*> m_panes;
+    CWinApp* m_pApp = nullptr;
+    PFN_NEWS_BEEP m_pfnOldBeep = nullptr;
+
+    void SetUp() override
+    {
+        NewsFixture::SetUp();
+        m_language.reset(new testsupport::LanguageScope);
+        ASSERT_TRUE(m_language->Loaded());
+        if (AfxGetApp() == nullptr)
+            m_pApp = new CWinApp("新闻窗格测试");
+        ASSERT_TRUE(m_host.CreateEx(0, NULL, "news host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 640,
+                                    480, NULL, NULL));
+        AfxGetApp()->m_pMainWnd = &m_host;
+        Gf_SetAppMode(APPMODE_ONLINE);
+        s_nBeeps = 0;
+        m_pfnOldBeep = Gf_SetNewsBeep(CountBeep);
+        FreeNewsQueries();
+    }
+    void TearDown() override
+    {
+        for (CNewsPane* p : m_panes)
+            if (p->GetSafeHwnd() != NULL)
+                p->DestroyWindow(); // a view deletes itself
+        m_panes.clear();
+        FreeNewsQueries();
+        Gf_SetNewsBeep(m_pfnOldBeep);
+        AfxGetApp()->m_pMainWnd = nullptr;
+        if (m_host.GetSafeHwnd() != NULL)
+            m_host.DestroyWindow();
+        Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
+        m_language.reset();
+        delete m_pApp;
+        m_pApp = nullptr;
+        NewsFixture::TearDown();
+    }
+    CNewsPane* MakePane(const CRect& rect = CRect(0, 0, 400, 300))
+    {
+        CNewsPane* pPane = new CNewsPane;
+        if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, rect, &m_host, 7000 + (UINT)m_panes.size(), NULL))
+            return nullptr;
+        m_panes.push_back(pPane);
+        return pPane;
+    }
+    static DWORD TopKey(CNewsPane* pPane)
+    {
+        return pPane->GetTitleList().GetCount() > 0 ? (DWORD)pPane->GetTitleList().GetItemData(0) : 0;
+    }
+    static void Push(CNewsPane* pPane, const std::string& packet)
+    {
+        pPane->OnNewsPushed((BYTE)packet[0], packet.data(), (int)packet.size());
+    }
+};
+
+TEST_F(NewsPaneTest, PushedTitlesPassTheQueryAndGoOnTop)
+{
+    CQuery* pSaved = new CQuery("沪深", "", "", "600000");
+    g_NewsQueries.Add(pSaved);
+    struct Case
+    {
+        const char* pszExpression;
+        const char* pszKeyword;
+        const char* pszCode;
+        int nQueryIndex;
+        BYTE byType;
+        Title title;
+        bool bShown;
+    } cases[] = {
+        {"all", "", "", -1, 1, MakeTitle(1, "XX", "000001", "任何新闻"), true},
+        {"ALL", "", "", -1, 50, MakeTitle(2, "", "", "空类别"), true},
+        {"ALL", "", "", -1, 2, MakeTitle(3, "GN", "", "类型2不收"), false},
+        {"ALL", "钢铁", "", -1, 1, MakeTitle(4, "GN", "", "煤炭新闻"), false},
+        {"ALL", "钢铁", "", -1, 1, MakeTitle(5, "GN", "", "钢铁新闻"), true},
+        {"", "", "600000", -1, 1, MakeTitle(6, "GN", "600000", "代码相符"), true},
+        {"", "", "600000", -1, 1, MakeTitle(7, "GN", "000002", "代码不符"), false},
+        {"", "", "", -1, 1, MakeTitle(8, "GN", "000002", "无条件"), true},
+        {"GN OR CJ", "", "", -1, 1, MakeTitle(9, "CJ", "", "表达式相符"), true},
+        {"GN OR CJ", "", "", -1, 1, MakeTitle(10, "QH", "", "表达式不符"), false},
+        {"GN", "", "", 0, 1, MakeTitle(11, "GN", "000002", "保存查询的代码不符"), false},
+        {"GN", "", "", 0, 1, MakeTitle(12, "GN", "600000", "保存查询的代码相符"), true},
+        // A stale index (no such saved query) counts as none: the pane's own code.
+        {"GN", "", "000002", 5, 1, MakeTitle(13, "GN", "000002", "失效的索引"), true},
+    };
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    for (const Case& c : cases)
+    {
+        pPane->RunDialogQuery(c.pszExpression, c.pszKeyword, c.pszCode);
+        pPane->SetQueryIndex(c.nQueryIndex);
+        const int nBefore = pPane->GetTitleList().GetCount();
+        Push(pPane, Packet(c.byType, c.title));
+        const int nAfter = pPane->GetTitleList().GetCount();
+        EXPECT_EQ(nAfter - nBefore, c.bShown ? 1 : 0) << c.title.title;
+        if (c.bShown)
+        {
+            EXPECT_EQ(TopKey(pPane), Gf_MakeNewsKey(0, c.title.num)) << c.title.title;
+            char szTitle[100] = "";
+            ASSERT_NE(pPane->GetNewsCache()->GetTitle(TopKey(pPane), szTitle, sizeof(szTitle)), nullptr);
+            EXPECT_STREQ(szTitle, c.title.title);
+        }
+        if (c.nQueryIndex == 5)
+        {
+            EXPECT_EQ(pPane->GetQueryIndex(), -1);
+        }
+    }
+}
+
+TEST_F(NewsPaneTest, PacketsAreReadWithinTheirBytes)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->RunDialogQuery("ALL", "", "");
+    const std::string good = Packet(1, MakeTitle(21, "GN", "600000", "完整的标题"));
+    const int nHead = 1 + (int)sizeof(NewsTitleRecord);
+    // Shorter than the head, the head alone, a title without its zero.
+    for (int nLength : {0, 1, nHead - 1, nHead, (int)good.size() - 1})
+    {
+        pPane->OnNewsPushed(1, good.data(), nLength);
+        EXPECT_EQ(pPane->GetTitleList().GetCount(), 0) << nLength;
+    }
+    // Code and type fields without their zero are cut within them.
+    std::string full = good;
+    NewsTitleRecord head;
+    memcpy(&head, full.data() + 1, sizeof(head));
+    memset(head.stkcode, '6', sizeof(head.stkcode));
+    memset(head.type, 'G', sizeof(head.type));
+    memcpy(&full[1], &head, sizeof(head));
+    NewsPushedTitle title;
+    ASSERT_TRUE(Gf_ReadNewsPush(full.data(), (int)full.size(), title));
+    EXPECT_EQ(strlen(title.head.stkcode), sizeof(head.stkcode) - 1);
+    EXPECT_EQ(strlen(title.head.type), sizeof(head.type) - 1);
+    EXPECT_STREQ(title.pszTitle, "完整的标题");
+    EXPECT_EQ(title.head.titleLength, (short)strlen("完整的标题"));
+    // A title longer than its 16-bit length is cut at a character boundary.
+    std::string big(1, 1);
+    Title t = MakeTitle(22, "GN", "", "");
+    AppendTitle(big, t);
+    // 0x7FFE single bytes, then a double-byte character across the limit of 0x7FFF.
+    std::string strLong(0x7FFE, 'a');
+    strLong += "\xD6\xD0\xD6\xD0";
+    big += strLong;
+    big += '\0';
+    ASSERT_TRUE(Gf_ReadNewsPush(big.data(), (int)big.size(), title));
+    EXPECT_EQ(title.nTitleLength, 0x7FFE);
+    EXPECT_EQ(title.head.titleLength, 0x7FFE);
+    EXPECT_EQ(strlen(title.pszTitle), 0x7FFEu);
+    pPane->OnNewsPushed(1, good.data(), (int)good.size());
+    EXPECT_EQ(pPane->GetTitleList().GetCount(), 1);
+}
+
+TEST_F(NewsPaneTest, APushIsStoredAndHeadlinedOnceForAnyNumberOfPanes)
+{
+    ASSERT_EQ(GpNewsMgr, nullptr);
+    GpNewsMgr = &Manager();
+    CNewsPane* pFirst = MakePane(CRect(0, 0, 300, 200));
+    CNewsPane* pSecond = MakePane(CRect(300, 0, 600, 200));
+    ASSERT_TRUE(pFirst && pSecond);
+    pFirst->RunDialogQuery("ALL", "", "");
+    pSecond->RunDialogQuery("ALL", "", "");
+    Title t = MakeTitle(31, "GN", "600000", "推送的新闻");
+    t.daytime = 94512;
+    const std::string packet = Packet(1, t);
+    // As the page hands it: the hook once, then every news pane.
+    Gf_OnNewsTitlePushed(1, packet.data(), (int)packet.size());
+    Push(pFirst, packet);
+    Push(pSecond, packet);
+    ASSERT_EQ(m_host.m_headlines.size(), 1u);
+    EXPECT_EQ(m_host.m_headlines[0], "09:45  推送的新闻");
+    EXPECT_EQ(pFirst->GetTitleList().GetCount(), 1);
+    EXPECT_EQ(pSecond->GetTitleList().GetCount(), 1);
+    std::vector<ReadTitle> rows = Get(Query("ALL", "", "", 20261217, 20261217));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].head.num, 31);
+    EXPECT_EQ(rows[0].title, "推送的新闻");
+    // A short packet reaches neither the headline nor the database.
+    Gf_OnNewsTitlePushed(1, packet.data(), (int)sizeof(NewsTitleRecord));
+    EXPECT_EQ(m_host.m_headlines.size(), 1u);
+    EXPECT_EQ(Get(Query("ALL", "", "", 20261217, 20261217)).size(), 1u);
+    GpNewsMgr = nullptr;
+}
+
+TEST_F(NewsPaneTest, KeyboardTextsSetTheQuery)
+{
+    g_NewsQueries.Add(new CQuery("ab", "CJ", "钢", ""));
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    struct Case
+    {
+        const char* pszText;
+        bool bRuns;
+        const char* pszExpression; // of the query sent
+        const char* pszKeyword;
+        const char* pszCode;
+        int nQueryIndex;
+        bool bBox;
+    } cases[] = {
+        {"S abc", true, "abc", "", "", -1, false},
+        {"Sabc", false, "", "", "", 0, false},
+        {"; 600000", true, "abc", "", "600000", -1, false},
+        {"\xA3\xBB 600001", true, "abc", "", "600001", -1, false},
+        {", 钢铁", true, "abc", "钢铁", "", -1, false},
+        {"\xA3\xAC 煤炭", true, "abc", "煤炭", "", -1, false},
+        {"; 12345678901", false, "", "", "", 0, true},
+        {"A B", true, "CJ", "钢", "", 0, false},
+        {"x y", false, "", "", "", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.bRuns || c.bBox)
+            pPane->SetQueryIndex(7);
+        memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0x55, sizeof(NewsQueryRecord));
+        const size_t nBoxes = m_recorder.m_boxes.size();
+        pPane->OnKeyboardInput(c.pszText);
+        const NewsQueryRecord* pQuery = pPane->GetPendingQuery();
+        if (c.bRuns)
+        {
+            EXPECT_STREQ(pQuery->expression, c.pszExpression) << c.pszText;
+            EXPECT_STREQ(pQuery->keyword, c.pszKeyword) << c.pszText;
+            EXPECT_STREQ(std::string(pQuery->code, strnlen(pQuery->code, sizeof(pQuery->code))).c_str(), c.pszCode)
+                << c.pszText;
+            EXPECT_EQ(pPane->GetQueryIndex(), c.nQueryIndex) << c.pszText;
+            EXPECT_TRUE(pPane->IsQueryCaption());
+        }
+        else
+            EXPECT_EQ((BYTE)pQuery->expression[0], 0x55) << c.pszText; // nothing asked
+        ASSERT_EQ(m_recorder.m_boxes.size(), nBoxes + (c.bBox ? 1 : 0)) << c.pszText;
+        if (c.bBox)
+        {
+            CString strExpected;
+            strExpected.LoadString(IDS_NEWS_BAD_INPUT);
+            EXPECT_EQ(m_recorder.m_boxes.back().m_strText, strExpected);
+            EXPECT_EQ(pPane->GetQueryIndex(), 7);
+        }
+    }
+    // An expression of 80 characters or a keyword of 80 is refused.
+    const size_t nBoxes = m_recorder.m_boxes.size();
+    pPane->OnKeyboardInput(("S " + std::string(80, 'x')).c_str());
+    pPane->OnKeyboardInput((", " + std::string(80, 'x')).c_str());
+    EXPECT_EQ(m_recorder.m_boxes.size(), nBoxes + 2);
+}
+
+TEST_F(NewsPaneTest, CustomQueriesNeedTheirSavedQuery)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->SetCaption("旧标题");
+    pPane->SendMessage(WM_COMMAND, 21123);
+    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(std::string(m_recorder.m_boxes[0].m_strText), "自定新闻查询2未设定！");
+    EXPECT_TRUE(pPane->IsQueryCaption());
+    EXPECT_EQ(std::string(pPane->GetCaption()), "旧标题");
+    g_NewsQueries.Add(new CQuery("一", "GN", "", ""));
+    g_NewsQueries.Add(new CQuery("二", "CJ", "钢", "600000"));
+    pPane->SendMessage(WM_COMMAND, 21123);
+    EXPECT_EQ(m_recorder.m_boxes.size(), 1u);
+    EXPECT_EQ(std::string(pPane->GetCaption()), "二");
+    EXPECT_TRUE(pPane->IsQueryCaption());
+    EXPECT_STREQ(pPane->GetPendingQuery()->expression, "CJ");
+    EXPECT_STREQ(pPane->GetPendingQuery()->keyword, "钢");
+    EXPECT_EQ(pPane->GetPendingQuery()->code[0], 0);
+    // Offline nothing is asked.
+    Gf_SetAppMode(APPMODE_OFFLINE);
+    memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0, sizeof(NewsQueryRecord));
+    pPane->SendMessage(WM_COMMAND, 21122);
+    EXPECT_EQ(pPane->GetPendingQuery()->expression[0], 0);
+}
+
+TEST_F(NewsPaneTest, NarrowPanesWrapAtEightyCharacters)
+{
+    CNewsPane* pPane = MakePane(CRect(0, 0, 500, 300));
+    ASSERT_NE(pPane, nullptr);
+    const int nChar = pPane->GetCharWidth();
+    ASSERT_GT(nChar, 0);
+    const int nBar = pPane->GetBarWidth();
+    // An empty list keeps the pane's width at any width.
+    pPane->MoveWindow(0, 0, nChar * 10 + nBar, 300);
+    EXPECT_EQ(pPane->GetColumnWidth(), nChar * 10);
+    pPane->RunDialogQuery("ALL", "", "");
+    Push(pPane, Packet(1, MakeTitle(41, "GN", "", "一条较长的新闻标题，用来测试换行")));
+    pPane->MoveWindow(0, 0, nChar * 10 + nBar, 301);
+    EXPECT_EQ(pPane->GetColumnWidth(), nChar * 80);
+    EXPECT_EQ(pPane->GetHRange(), 70);
+    pPane->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(pPane->GetHPos(), 8);
+    int nMin = 0, nMax = 0;
+    pPane->GetScrollBarRange(0, nMin, nMax);
+    EXPECT_EQ(nMax, 70);
+    EXPECT_EQ(pPane->GetScrollBarPos(0), 8);
+    pPane->SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(pPane->GetHPos(), 70);
+    // Widening beyond 24 characters removes the scrolling.
+    pPane->MoveWindow(0, 0, nChar * 30 + nBar, 300);
+    EXPECT_EQ(pPane->GetColumnWidth(), nChar * 30);
+    EXPECT_EQ(pPane->GetHPos(), 0);
+    EXPECT_EQ(pPane->GetHRange(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NewsPaneTest, ThumbTrackingMeasuresTheWindowItMovesInto)
+{
+    CNewsPane* pPane = MakePane(CRect(0, 0, 400, 300));
+    ASSERT_NE(pPane, nullptr);
+    pPane->RunDialogQuery("ALL", "", "");
+    // 300 titles inserted unmeasured (as during a query), long enough to wrap.
+    g_bTitleMeasureOn = FALSE;
+    for (int i = 1; i <= 300; i++)
+        Push(pPane, Packet(1, MakeTitle(i, "GN", "", "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨")));
+    g_bTitleMeasureOn = TRUE;
+    CNewsTitleList& list = pPane->GetTitleList();
+    ASSERT_EQ(list.GetCount(), 300);
+    const int nDefault = list.GetItemHeight(0);
+    // The full measurement of an earlier layout set the range; heights are stale after it.
+    pPane->RemeasureItems(300); // nothing measured: only the scroll values (range 300)
+    ASSERT_EQ(pPane->GetVMax(), 300);
+    const int nMeasured =
+        list.MeasureTitle((DWORD)list.GetItemData(0), pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin());
+    ASSERT_GT(nMeasured, 0);
+    ASSERT_NE(nMeasured, nDefault);
+    auto measured = [&](int i) { return list.GetItemHeight(i) == nMeasured; };
+    pPane->SetHeightsStale(TRUE);
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0); // from the top
+    for (int i = 0; i < 300; i++)
+        list.SetItemHeight(i, nDefault);
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 120), 0);
+    EXPECT_FALSE(measured(119));
+    EXPECT_TRUE(measured(120));
+    EXPECT_TRUE(measured(169));
+    EXPECT_FALSE(measured(170));
+    EXPECT_EQ(pPane->GetVPos(), 120);
+    for (int i = 0; i < 300; i++)
+        list.SetItemHeight(i, nDefault);
+    // Back up to 100: the 50 items above it.
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    EXPECT_FALSE(measured(49));
+    EXPECT_TRUE(measured(50));
+    EXPECT_TRUE(measured(99));
+    EXPECT_FALSE(measured(100));
+    EXPECT_EQ(pPane->GetVPos(), 100);
+}
+} // namespace
