@@ -92,14 +92,17 @@ BOOL ContainsId(const CWordArray& arIds, WORD wId)
 }
 
 // The page's goods as the shell lists them, each goods once (a goods shown by
-// two panes, the ticker or an alarm is one goods), in first-seen order. The
-// shell's result: FALSE when the page has an empty pane slot.
-BOOL CollectPageGoods(CPriceShellService* pShell, CWordArray& arPage)
+// two panes, the ticker or an alarm is one goods), in first-seen order; pListed,
+// when given, gets the list as the shell gave it (a goods once for each holder).
+// The shell's result: FALSE when the page has an empty pane slot.
+BOOL CollectPageGoods(CPriceShellService* pShell, CWordArray& arPage, CWordArray* pListed = NULL)
 {
     arPage.RemoveAll();
     if (pShell == NULL)
         return FALSE;
-    CWordArray arListed;
+    CWordArray arOwnList;
+    CWordArray& arListed = pListed != NULL ? *pListed : arOwnList;
+    arListed.RemoveAll();
     BOOL bComplete = pShell->GetPageGoodsIds(arListed);
     std::unordered_set<WORD> seen;
     for (int i = 0; i < arListed.GetSize(); ++i)
@@ -108,6 +111,15 @@ BOOL CollectPageGoods(CPriceShellService* pShell, CWordArray& arPage)
             arPage.Add(arListed[i]);
     }
     return bComplete;
+}
+
+// How many holders list each goods.
+std::unordered_map<WORD, int> CountHolders(const CWordArray& arListed)
+{
+    std::unordered_map<WORD, int> holders;
+    for (int i = 0; i < arListed.GetSize(); ++i)
+        holders[arListed[i]]++;
+    return holders;
 }
 
 void ShowLimitMessage(const char* pszText)
@@ -360,12 +372,9 @@ int CGoodsPriceManager::SetPriceItems(const CGoodsPriceItem* pRecords, int nCoun
 
 BOOL CGoodsPriceManager::MergePriceItems(const CGoodsPriceItem* pRecords, int nCount)
 {
-    CWordArray arPage;
-    BOOL bPageShows = CollectPageGoods(GpPriceShellService, arPage);
-    // Every holder of a goods on the page, once for each pane or bar that lists it.
-    CWordArray arHolders;
-    if (bPageShows)
-        GpPriceShellService->GetPageGoodsIds(arHolders);
+    // The page's goods, and every holder of one: once for each pane or bar that lists it.
+    CWordArray arPage, arHolders;
+    BOOL bPageShows = CollectPageGoods(GpPriceShellService, arPage, &arHolders);
     return AddPriceRecords(pRecords, nCount, bPageShows ? &arPage : NULL, bPageShows ? &arHolders : NULL);
 }
 
@@ -374,8 +383,7 @@ BOOL CGoodsPriceManager::AddPriceRecords(const CGoodsPriceItem* pRecords, int nC
 {
     std::unordered_map<WORD, int> holders;
     if (pHolders != NULL)
-        for (int i = 0; i < pHolders->GetSize(); ++i)
-            holders[(*pHolders)[i]]++;
+        holders = CountHolders(*pHolders);
     const BYTE* pbyRecords = reinterpret_cast<const BYTE*>(pRecords);
     for (int i = 0; i < nCount; ++i)
     {
@@ -688,10 +696,7 @@ int CGoodsPriceManager::RequestAllPaneGoods()
     // pane or bar that lists the goods), so that their later releases reach 0.
     CWordArray arListed;
     GpPriceShellService->GetPageGoodsIds(arListed);
-    std::unordered_map<WORD, int> holders;
-    for (int i = 0; i < arListed.GetSize(); ++i)
-        holders[arListed[i]]++;
-    for (const auto& entry : holders)
+    for (const auto& entry : CountHolders(arListed))
     {
         CGoodsPriceExItem* pItem = FindItem(entry.first);
         if (pItem != NULL)
