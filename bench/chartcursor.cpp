@@ -4,6 +4,7 @@
 // pane's own handling of WM_MOUSEMOVE, then its paint). Reference in the same
 // run: one BitBlt of the client area. Goal: a move within 3 times the
 // reference and under 8 ms.
+#include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "Graph.h"
 #include "GraphPane.h"
@@ -126,24 +127,12 @@ int main()
         bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5;
         bar.m_nVolume = 10000 + (int)(i * 71) % 5000;
     }
-    CFrameWnd* pFrame = new CFrameWnd;
-    if (!pFrame->Create(NULL, "chartcursor bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT)))
-    {
-        printf("error: no window\n");
+    CFrameWnd* pFrame = NULL;
+    CGraphPane* pPane =
+        bench::MakeChartPane("chartcursor bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT),
+                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), 1, &pFrame);
+    if (pPane == NULL)
         return 1;
-    }
-    CGraphPane* pPane = new CGraphPane;
-    pPane->m_wGoodsId = 1;
-    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
-    {
-        printf("error: no pane\n");
-        return 1;
-    }
-    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
-        delete (CGraph*)pPane->m_arGraphs[i];
-    pPane->m_arGraphs.RemoveAll();
-    pPane->m_wGoodsId = 1;
-    pPane->m_nPeriod = 1440;
     pPane->m_nBarCount = BARS;
     const CRect rcAll(0, PANE_HEIGHT, PANE_WIDTH, 0);
     pPane->m_arGraphs.Add(new CBenchGraph(rcAll, pPane, GRAPH_KLINE, "K线", TRUE));
@@ -161,7 +150,8 @@ int main()
     CGraph* pMain = pPane->GetGraph(0);
     const int nLeft = pMain->m_rectPlot.left + 2, nRight = pMain->m_rectPlot.right - 2;
     const int nY = PANE_HEIGHT / 3;
-    auto move = [&](int i) {
+    auto move = [&](int i)
+    {
         const int x = nLeft + (i * 7) % (nRight - nLeft);
         pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, nY));
         pPane->UpdateWindow();

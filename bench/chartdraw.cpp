@@ -5,6 +5,7 @@
 // full redraw through the graphs' outer drawing, against the same primitives
 // (recorded once from that drawing) replayed as plain GDI calls on the same
 // DC in the same run, and their ratio (goal: at most 2).
+#include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "DrawingRecorder.h"
 #include "Graph.h"
@@ -235,26 +236,12 @@ int main()
         bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5 - i % 5;
     }
 
-    CFrameWnd* pFrame = new CFrameWnd;
-    if (!pFrame->Create(NULL, "chartdraw bench", WS_POPUP, CRect(0, 0, PANE_WIDTH + 50, PANE_HEIGHT + 50)))
-    {
-        printf("error: no window\n");
+    CFrameWnd* pFrame = NULL;
+    CGraphPane* pPane =
+        bench::MakeChartPane("chartdraw bench", WS_POPUP, CRect(0, 0, PANE_WIDTH + 50, PANE_HEIGHT + 50),
+                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), 1, &pFrame);
+    if (pPane == NULL)
         return 1;
-    }
-    CGraphPane* pPane = new CGraphPane;
-    // A pane is made for a goods (without one it takes a user group's first); its
-    // default charts give way to the bench's own.
-    pPane->m_wGoodsId = 1;
-    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
-    {
-        printf("error: no pane\n");
-        return 1;
-    }
-    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
-        delete (CGraph*)pPane->m_arGraphs[i];
-    pPane->m_arGraphs.RemoveAll();
-    pPane->m_wGoodsId = 1;
-    pPane->m_nPeriod = 1440;
     pPane->m_nBarCount = VISIBLE;
     pPane->m_crGrid = RGB(96, 96, 96);
     CBenchKLine* pMain = new CBenchKLine(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane);

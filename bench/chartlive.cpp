@@ -6,6 +6,7 @@
 // deal, a full repaint of the same pane in the same run, and their ratio
 // (goal: at most 0.1).
 #include "AppMode.h"
+#include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "Clock.h"
 #include "DulVolumeGraph.h"
@@ -86,24 +87,12 @@ int main()
     CGraphDataMgr cache;
     GpGraphDataMgr = &cache;
 
-    CFrameWnd* pFrame = new CFrameWnd;
-    if (!pFrame->Create(NULL, "chartlive bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT)))
-    {
-        printf("error: no window\n");
+    CFrameWnd* pFrame = NULL;
+    CGraphPane* pPane =
+        bench::MakeChartPane("chartlive bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT),
+                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), GOODS, &pFrame);
+    if (pPane == NULL)
         return 1;
-    }
-    CGraphPane* pPane = new CGraphPane;
-    pPane->m_wGoodsId = GOODS;
-    if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), pFrame, 4000, NULL))
-    {
-        printf("error: no pane\n");
-        return 1;
-    }
-    for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)
-        delete (CGraph*)pPane->m_arGraphs[i];
-    pPane->m_arGraphs.RemoveAll();
-    pPane->m_wGoodsId = GOODS;
-    pPane->m_nPeriod = 1440;
     pPane->m_nBarCount = BARS + 40;
     pPane->m_bAcceptLiveData = TRUE;
     CKChart* pKLine = new CKChart(CRect(0, PANE_HEIGHT, PANE_WIDTH, 250), pPane);
