@@ -996,6 +996,35 @@ std::string Server::Execute(const Command& command)
             PushTo(command.user, packet, true, sessions);
         return "OK " + std::to_string(g->tickTime);
     }
+    case Command::PushTrade:
+    {
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        if (g == nullptr)
+            return "ERR no goods " + std::to_string(command.a);
+        int sessions = 0;
+        int records = 0;
+        const int64_t t = std::max<int64_t>(Now(), g->tickTime) + 1;
+        PushTo(command.user,
+               m_market.UpdatePacket(*g, t, records, static_cast<uint8_t>(command.b), static_cast<uint8_t>(command.c)),
+               true, sessions);
+        return "OK " + std::to_string(g->tickTime);
+    }
+    case Command::PushLevels:
+    {
+        Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
+        if (g == nullptr)
+            return "ERR no goods " + std::to_string(command.a);
+        int sessions = 0;
+        for (long k = 0; k < command.b; k++)
+        {
+            int records = 0;
+            const Bytes packet = m_market.LevelPacket(*g, records);
+            if (packet.empty())
+                return "ERR no order book for goods " + std::to_string(command.a);
+            PushTo(command.user, packet, true, sessions);
+        }
+        return "OK " + std::to_string(sessions);
+    }
     case Command::GoodsAdd:
     {
         const uint16_t id = m_market.AddGoods(static_cast<uint8_t>(command.a), command.text, command.name,
@@ -1244,6 +1273,18 @@ void Server::GeneratePushes()
                 m_budget -= records;
                 m_pushedRecords += records;
                 m_pushedPackets++;
+                // Now and then the best level changes between trades.
+                if (g->tickCount % 4 == 0)
+                {
+                    const Bytes levels = m_market.LevelPacket(*g, records);
+                    if (!levels.empty())
+                    {
+                        AppendFrame(frames, kPush, 0, 0, levels);
+                        m_budget -= records;
+                        m_pushedRecords += records;
+                        m_pushedPackets++;
+                    }
+                }
             }
             if (!frames.empty())
             {

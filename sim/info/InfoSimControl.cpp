@@ -231,6 +231,44 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.text = std::to_string(seconds);
         return true;
     }
+    if (verb == "push-trade")
+    {
+        if (!need(4))
+            return false;
+        command.kind = Command::PushTrade;
+        command.user = w[1];
+        if (!Number(w[2], 1, 65534, command.a))
+        {
+            error = "bad goods id";
+            return false;
+        }
+        if (w[3] == "first")
+            command.b = 1;
+        else if (w[3] == "close")
+            command.b = 4;
+        else if (w[3] == "skip")
+            command.c = 1;
+        else
+        {
+            error = "push-trade USER GOODS first|close|skip";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "push-levels")
+    {
+        if (!need(3))
+            return false;
+        command.kind = Command::PushLevels;
+        command.user = w[1];
+        command.b = 1;
+        if (!Number(w[2], 1, 65534, command.a) || (w.size() > 3 && !Number(w[3], 1, 100000, command.b)))
+        {
+            error = "bad goods id or count";
+            return false;
+        }
+        return true;
+    }
     if (verb == "push-goods-added")
     {
         if (!need(5))

@@ -28,6 +28,16 @@
 //   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the
 //                                    later of now and its last trade), pushed;
 //                                    -> the time of the last trade
+//   push-trade USER|* GOODS first|close|skip
+//                                    one trade of a goods a second after the later
+//                                    of now and its last trade, flagged the first
+//                                    of the trading day (flag bit 0), closing the
+//                                    market (flag bit 2) or not counted (skip
+//                                    byte 1), pushed -> the time of the trade
+//   push-levels USER|* GOODS [N]     N changes of the goods' best ask and bid
+//                                    (records 8 to 11) without a trade, pushed;
+//                                    the pushed market also sends them now and
+//                                    then (after every fourth trade of a goods)
 //   push-goods-added USER|* EXCHANGE CODE NAME [KIND [PRICE]]
 //                                    a new goods joins the market (next free id,
 //                                    KIND default 0, PRICE in hundredths, default
@@ -107,6 +117,8 @@ struct Command
         PushRaw,
         PushGoods,
         Trade,
+        PushTrade,
+        PushLevels,
         GoodsAdd,
         GoodsRemove,
         MarketEvent,

@@ -91,6 +91,7 @@ void RecordLiveTrade(Market& market, Goods& g)
     tick.askTotal = g.stockFlag ? g.volume / 3 : 0;
     tick.bidTotal = g.stockFlag ? g.volume / 3 : 0;
     tick.flags = g.tickFlags;
+    tick.skip = g.tickSkip;
     // Ticks drawn for the current minute may lie past the trade: the trade replaces them.
     while (!g.ticks.empty() && g.ticks.back().time > tick.time)
         g.ticks.pop_back();

@@ -128,7 +128,7 @@ int32_t RoundToTick(double price, int32_t tick)
 // Writes the 92 bytes of a tick record: the order book after the trade at
 // 40-84 (three ask prices, their volumes, three bid prices, their volumes).
 void WriteTick(Writer& w, int32_t time, int32_t price, int32_t settle, int32_t volume, int32_t amount, int32_t third,
-               int32_t askTotal, int32_t bidTotal, const Goods& g, uint8_t flags)
+               int32_t askTotal, int32_t bidTotal, const Goods& g, uint8_t flags, uint8_t skip)
 {
     w.I32(time);
     w.I32(price);
@@ -149,7 +149,7 @@ void WriteTick(Writer& w, int32_t time, int32_t price, int32_t settle, int32_t v
     for (int i = 0; i < 3; i++)
         w.I32(g.bidVolume[i]);
     w.U8(flags);
-    w.U8(0);
+    w.U8(skip);
     w.U16(0);
 }
 
@@ -469,7 +469,7 @@ Bytes Market::PriceRecord(const Goods& g) const
     w.U16(g.id);
     w.U16(0);
     WriteTick(w, g.tickTime, g.last, g.settle, g.volume, g.amount, g.third, g.stockFlag ? g.volume / 3 : 0,
-              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags);
+              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags, g.tickSkip);
     w.U16(g.tickCount);
     w.U8(0);
     w.U8(0);
@@ -673,7 +673,7 @@ int32_t Market::TitleValue(const Goods& g, int t) const
     return 0;
 }
 
-void Market::Move(Goods& g, int64_t now)
+void Market::Move(Goods& g, int64_t now, uint8_t extraFlags, uint8_t skip)
 {
     const int32_t tick = g.tickSize;
     const bool isIndex = g.stockFlag == 1 && g.kind == 0;
@@ -717,16 +717,17 @@ void Market::Move(Goods& g, int64_t now)
         }
     }
     g.tickTime = static_cast<int32_t>(now);
-    g.tickFlags = sell ? 2 : 0;
+    g.tickFlags = static_cast<uint8_t>((sell ? 2 : 0) | extraFlags);
+    g.tickSkip = skip;
     g.tickCount++;
     RecordLiveTrade(*this, g);
 }
 
-Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
+Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records, uint8_t extraFlags, uint8_t skip)
 {
     const int32_t oldHigh = g.high;
     const int32_t oldLow = g.low;
-    Move(g, now);
+    Move(g, now, extraFlags, skip);
 
     Bytes body;
     body.reserve(256);
@@ -738,7 +739,7 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
     // Full tick.
     w.U8(13);
     WriteTick(w, g.tickTime, g.last, g.settle, g.volume, g.amount, g.third, g.stockFlag ? g.volume / 3 : 0,
-              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags);
+              g.stockFlag ? g.volume / 3 : 0, g, g.tickFlags, g.tickSkip);
     w.U16(g.tickCount);
     records++;
     auto level = [&](uint8_t type, int32_t value)
@@ -772,6 +773,31 @@ Bytes Market::UpdatePacket(Goods& g, int64_t now, int& records)
         level(2, g.high);
     if (g.low != oldLow)
         level(3, g.low);
+    body[0] = static_cast<uint8_t>(body.size());
+    body[1] = static_cast<uint8_t>(body.size() >> 8);
+    return MakePacket(10, 0, body);
+}
+
+Bytes Market::LevelPacket(Goods& g, int& records)
+{
+    records = 0;
+    if (g.ask[0] == 0 || g.bid[0] == 0)
+        return Bytes();
+    // Orders come and go at the best prices: the volumes change, the prices stay.
+    g.askVolume[0] = 1 + (g.askVolume[0] * 7 + 13 + g.tickCount) % 500;
+    g.bidVolume[0] = 1 + (g.bidVolume[0] * 11 + 29 + g.tickCount) % 500;
+    Bytes body;
+    Writer w(body);
+    w.U16(0); // end offset, set below
+    w.U8(10);
+    w.U16(g.id);
+    const int32_t values[4] = {g.ask[0], g.askVolume[0], g.bid[0], g.bidVolume[0]};
+    for (int i = 0; i < 4; i++)
+    {
+        w.U8(static_cast<uint8_t>(8 + i));
+        w.I32(values[i]);
+        records++;
+    }
     body[0] = static_cast<uint8_t>(body.size());
     body[1] = static_cast<uint8_t>(body.size() >> 8);
     return MakePacket(10, 0, body);
@@ -1048,6 +1074,7 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
             w.I32(b.amount);
             w.I32(b.third);
             w.U8(0);
+            w.U8(0);
         }
         else
         {
@@ -1061,8 +1088,8 @@ void Market::History(Goods& g, int period, int32_t position, uint16_t count, int
             w.I32(t.askTotal);
             w.I32(t.bidTotal);
             w.U8(t.flags);
+            w.U8(t.skip);
         }
-        w.U8(0);
         w.U16(0);
     }
     outCount = static_cast<uint16_t>(newest - oldest + 1);

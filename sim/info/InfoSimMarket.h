@@ -44,6 +44,7 @@ struct Tick
     int32_t time = 0;
     int32_t price = 0, settle = 0, volume = 0, amount = 0, third = 0, askTotal = 0, bidTotal = 0;
     uint8_t flags = 0;
+    uint8_t skip = 0; // not 0: the trade is not counted
 };
 
 // An ex-rights event of a stock, per ten shares.
@@ -79,6 +80,7 @@ struct Goods
     int32_t earnings = 0, netAssets = 0;
     int32_t tickTime = 0;
     uint8_t tickFlags = 0;
+    uint8_t tickSkip = 0; // skip byte of the last trade
     uint16_t tickCount = 0;
     uint64_t rng = 0;
     bool removed = false; // taken out of the market by a goods-removed record
@@ -122,7 +124,13 @@ public:
 
     // Moves the goods' price once and gives the class-10 packet of the change
     // (full tick, levels, high and low); `records` receives the record count.
-    Bytes UpdatePacket(Goods& goods, int64_t now, int& records);
+    // `extraFlags` join the trade's flag byte (1 first trade of the day, 4 the
+    // market closed with it); `skip` is its skip byte (not 0: not counted).
+    Bytes UpdatePacket(Goods& goods, int64_t now, int& records, uint8_t extraFlags = 0, uint8_t skip = 0);
+    // A change of the best level of the order book without a trade: the class-10
+    // packet of records 8 to 11 (ask price, ask volume, bid price, bid volume of
+    // level 1). Empty for a goods without an order book.
+    Bytes LevelPacket(Goods& goods, int& records);
 
     // Rising, falling and unchanged stocks of an exchange against their
     // previous close, and the 7-byte market-breadth record of it (u8 exchange,
@@ -188,7 +196,7 @@ private:
     void AddExchanges();
     void AddGoods(uint64_t seed);
     void InitQuote(Goods& goods);
-    void Move(Goods& goods, int64_t now);
+    void Move(Goods& goods, int64_t now, uint8_t extraFlags, uint8_t skip);
     void MakeHistory(Goods& goods, int64_t now);
     void MakePowerEvents(Goods& goods, int64_t now);
 

@@ -349,6 +349,72 @@ TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)
     EXPECT_EQ(0, memcmp(&eleven, &Prices().GetGoodsPriceExItem(11)->m_PriceItem, sizeof(eleven)));
 }
 
+// Trades flagged the first of the day, closing the market or not counted, and
+// changes of the best level between trades, as the server pushes them.
+TEST_F(GoodsPriceSimTest, FlaggedTradesAndLevelChangesReachTheItems)
+{
+    // The cash goods of exchange 17 are in the table.
+    bool bCash = false;
+    for (WORD w = 1; w < 2000 && !bCash; ++w)
+    {
+        const CGoodsMainInfo* pInfo = GpGoodsManager->GetGoodsMainInfo(w);
+        bCash = pInfo != NULL && pInfo->m_byExchange == 17;
+    }
+    EXPECT_TRUE(bCash);
+
+    // A stock and a futures goods.
+    const std::vector<WORD> goods = {10, 330};
+    ASSERT_EQ(0, GpGoodsManager->GetGoodsMainInfo(330)->m_byStockFlag);
+    CWordArray reg;
+    Fill(reg, goods);
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    StartReceiver();
+
+    struct Case
+    {
+        const char* flag;
+        BYTE byFlagBits; // of TICK_FLAG_MERGE | TICK_FLAG_CLOSED
+        BYTE bySkip;
+    };
+    const Case cases[] = {{"first", TICK_FLAG_MERGE, 0}, {"close", TICK_FLAG_CLOSED, 0}, {"skip", 0, 1}};
+    for (WORD w : goods)
+    {
+        for (const Case& c : cases)
+        {
+            const int nBefore = m_nPackets;
+            const std::string strTime =
+                Answer(m_sim.Control("push-trade zhang " + std::to_string(w) + " " + c.flag));
+            ASSERT_NE(0, atol(strTime.c_str())) << strTime;
+            ASSERT_TRUE(PumpUntil([&] { return m_nPackets > nBefore; }, 10000)) << c.flag;
+            const CGoodsPriceExItem* pItem = Prices().GetGoodsPriceExItem(w);
+            const CTickRecord& tick = pItem->m_PriceItem.m_Tick;
+            EXPECT_EQ(atol(strTime.c_str()), tick.m_time) << w << " " << c.flag;
+            EXPECT_EQ(c.byFlagBits, tick.m_byFlags & (TICK_FLAG_MERGE | TICK_FLAG_CLOSED)) << w << " " << c.flag;
+            EXPECT_EQ(c.bySkip, tick.m_byInvalid) << w << " " << c.flag;
+            const CGoodsPriceItem server = ServerQuote(w);
+            EXPECT_EQ(0, memcmp(&server.m_Tick, &tick, sizeof(tick))) << w << " " << c.flag;
+        }
+    }
+
+    // Level 1 changes without a trade: records 8 to 11, level 0.
+    const CGoodsPriceExItem* pTen = Prices().GetGoodsPriceExItem(10);
+    const INT32 nTime = pTen->m_PriceItem.m_Tick.m_time;
+    const int nBefore = m_nPackets;
+    EXPECT_EQ("OK 1", m_sim.Control("push-levels zhang 10 3"));
+    ASSERT_TRUE(PumpUntil([&] { return m_nPackets >= nBefore + 3; }, 10000));
+    const CGoodsPriceItem server = ServerQuote(10);
+    EXPECT_EQ(server.m_nAskPrice[0], pTen->m_PriceItem.m_nAskPrice[0]);
+    EXPECT_EQ(server.m_nAskVolume[0], pTen->m_PriceItem.m_nAskVolume[0]);
+    EXPECT_EQ(server.m_nBidPrice[0], pTen->m_PriceItem.m_nBidPrice[0]);
+    EXPECT_EQ(server.m_nBidVolume[0], pTen->m_PriceItem.m_nBidVolume[0]);
+    EXPECT_EQ(0, pTen->m_byLevel);
+    EXPECT_EQ(43, pTen->m_byChangeCode) << "the bid volume of level 1 came last";
+    EXPECT_EQ(nTime, pTen->m_PriceItem.m_Tick.m_time) << "no trade";
+
+    EXPECT_EQ("ERR", m_sim.Control("push-trade zhang 10 opening").substr(0, 3));
+    EXPECT_EQ("ERR", m_sim.Control("push-levels zhang 0").substr(0, 3));
+}
+
 // The server's market events: a goods joins, one leaves, the markets of a list of
 // exchanges are cleared and closed. The price manager applies each record and the
 // walk hands it on (goods id, type, record) to whoever follows the page.
