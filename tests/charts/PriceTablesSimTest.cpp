@@ -12,6 +12,12 @@
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 #include "TimePriVolTable.h"
+#include "MulAskBidPriVolTable.h"
+#include "PriVolTable.h"
+#include "QuoteGridCtrl.h"
+#include "GraphDataMgr.h"
+
+#include <algorithm>
 
 using namespace charttest;
 using namespace hisdatatest;
@@ -226,4 +232,165 @@ TEST_F(PriceTablesSim, FormattedTableFollowsPushedTrades)
         m_pPane->m_arGraphs.RemoveAll();
         delete pTable;
     }
+}
+
+namespace
+{
+// An exchange mask of a market clear with one exchange's bit.
+std::vector<BYTE> ExchangeMask(int nExchange)
+{
+    std::vector<BYTE> mask(8, 0);
+    mask[nExchange / 8] = BYTE(1 << (nExchange % 8));
+    return mask;
+}
+} // namespace
+
+// The bid/ask queue (type 138) on a stock and a futures goods: the day's ticks
+// from the server at the first draw, each pushed trade a new entry holding the
+// three levels a side the server's tick carries, a change of the best level
+// between trades written into the newest entry, a clear of another exchange
+// changing nothing and one of the goods' own reloading the queue.
+TEST_F(PriceTablesSim, QueueFollowsPushedTradesLevelsAndClears)
+{
+    m_pFrame->ShowWindow(SW_SHOW);
+    for (WORD wGoods : {m_wStock, m_wFutures})
+    {
+        SCOPED_TRACE(wGoods);
+        m_pPane->m_wGoodsId = wGoods;
+        ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+        CMulAskBidPriVolTable* pQueue = PutTable<CMulAskBidPriVolTable>();
+        m_pPane->Invalidate(TRUE);
+        m_pPane->UpdateWindow();
+        CQuoteGridCtrl* pGrid = pQueue->GetGrid();
+        ASSERT_NE(nullptr, pGrid);
+        const int nLoaded = pQueue->m_nCount;
+        ASSERT_GT(nLoaded, 0) << "the day's ticks";
+
+        for (int k = 0; k < 3; k++)
+        {
+            const std::string strAnswer = m_sim.Control("trade * " + std::to_string(wGoods) + " 1 20");
+            ASSERT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
+            ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+            GpGraphDataMgr->MergeRealTimeData(10, 13, wGoods, -1);
+            m_pPane->m_bMouseReady = 1;
+            m_pPane->OnReceive(13, &wGoods);
+            ASSERT_EQ(nLoaded + k + 1, pQueue->m_nCount);
+            EXPECT_EQ(pQueue->m_nCount - 1, pQueue->m_nCurrent) << "the newest entry is followed";
+        }
+        // The newest entry holds the tick's three levels a side, shown best first.
+        const CTickRecord& tick = m_pPrices->Item(wGoods).m_PriceItem.m_Tick;
+        const CQueueEntry* pNewest = pQueue->GetEntry(pQueue->m_nCount - 1);
+        ASSERT_GE(pNewest->GetAskCount(), 3);
+        ASSERT_GE(pNewest->GetBidCount(), 3);
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_EQ(tick.m_nAskPrice[i], pNewest->GetAsk(i)->nPrice) << i;
+            EXPECT_EQ(tick.m_nAskVolume[i], pNewest->GetAsk(i)->nVolume) << i;
+            EXPECT_EQ(tick.m_nBidPrice[i], pNewest->GetBid(i)->nPrice) << i;
+            EXPECT_EQ(tick.m_nBidVolume[i], pNewest->GetBid(i)->nVolume) << i;
+        }
+        const CGoodsPriceItem& price = m_pPrices->Item(wGoods).m_PriceItem;
+        EXPECT_STREQ((LPCTSTR)Gf_ScaledIntToString(tick.m_nAskPrice[0], price.m_byDecimals, price.m_byPriceUnit),
+                     (LPCTSTR)pGrid->GetItemText(1, 1));
+        EXPECT_STREQ(std::to_string(tick.m_nAskVolume[0]).c_str(), (LPCTSTR)pGrid->GetItemText(1, 2));
+
+        // The best level changes between trades: ask and bid volume of level 1.
+        const std::string strLevels = m_sim.Control("push-levels * " + std::to_string(wGoods));
+        ASSERT_EQ(0, strLevels.compare(0, 3, "OK ")) << strLevels;
+        ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+        m_pPrices->Item(wGoods).m_byLevel = 0;
+        m_pPane->OnReceive(9, &wGoods);
+        m_pPane->OnReceive(11, &wGoods);
+        EXPECT_EQ(price.m_nAskVolume[0], pNewest->GetAsk(0)->nVolume);
+        EXPECT_EQ(price.m_nBidVolume[0], pNewest->GetBid(0)->nVolume);
+        EXPECT_STREQ(std::to_string(price.m_nAskVolume[0]).c_str(), (LPCTSTR)pGrid->GetItemText(1, 2));
+        EXPECT_STREQ(std::to_string(price.m_nBidVolume[0]).c_str(), (LPCTSTR)pGrid->GetItemText(1, 4));
+
+        // Clears: another exchange's changes nothing; the goods' own reloads the day.
+        const BYTE byExchange = m_pPrices->Item(wGoods).m_pGoods->m_byExchange;
+        const int nBefore = pQueue->m_nCount;
+        std::vector<BYTE> other = ExchangeMask(byExchange == 13 ? 12 : 13), own = ExchangeMask(byExchange);
+        m_pPane->OnReceive(80, other.data());
+        EXPECT_EQ(nBefore, pQueue->m_nCount);
+        m_pPane->OnReceive(80, own.data());
+        EXPECT_GT(pQueue->m_nCount, 0);
+        EXPECT_EQ(pQueue->m_nCount - 1, pQueue->m_nCurrent);
+        EXPECT_TRUE(m_recorder.m_boxes.empty());
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pQueue;
+    }
+}
+
+// The price/volume table (102) and graph (103) on a stock and a futures goods:
+// the day's volume per price from the server's ticks, each pushed trade adding
+// its volume at its price (the closing and a skipped trade too: live deals are
+// all counted), a trade flagged the first of a day starting the graph's list again.
+TEST_F(PriceTablesSim, PriceVolumeTablesFollowPushedTrades)
+{
+    m_pFrame->ShowWindow(SW_SHOW);
+    for (int nType : {102, 103})
+        for (WORD wGoods : {m_wStock, m_wFutures})
+        {
+            SCOPED_TRACE(std::to_string(nType) + " " + std::to_string(wGoods));
+            m_pPane->m_wGoodsId = wGoods;
+            ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+            CGraph* pGraph = nType == 102 ? (CGraph*)PutTable<CPriVolTable>() : (CGraph*)PutTable<CPriVolGraph>();
+            const CPriceVolumeList& list =
+                nType == 102 ? ((CPriVolTable*)pGraph)->m_list : ((CPriVolGraph*)pGraph)->m_list;
+            m_pPane->Invalidate(TRUE);
+            m_pPane->UpdateWindow();
+            ASSERT_GT(list.GetCount(), 0) << "the day's ticks";
+            auto total = [&list]()
+            {
+                long long n = 0;
+                for (int i = 0; i < list.GetCount(); i++)
+                    n += list.GetAt(i).dwVolume;
+                return n;
+            };
+            auto push = [&](const std::string& strCommand)
+            {
+                const std::string strAnswer = m_sim.Control(strCommand);
+                ASSERT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
+                ASSERT_NO_FATAL_FAILURE(TakeQuote(wGoods));
+                GpGraphDataMgr->MergeRealTimeData(10, 13, wGoods, -1);
+                m_pPane->m_bMouseReady = 1;
+                m_pPane->OnReceive(13, &wGoods);
+            };
+            const CGoodsPriceItem& price = m_pPrices->Item(wGoods).m_PriceItem;
+            auto traded = [&price]() { return (long long)((DWORD)price.m_Tick.m_nVolume - (DWORD)price.m_nPrevVolume); };
+            // Ordinary trades, then the closing and a skipped one: each a live deal
+            // whose volume joins its price.
+            for (const char* pszCommand : {"trade * %d 1 20", "trade * %d 1 20", "push-trade * %d close",
+                                           "push-trade * %d skip"})
+            {
+                SCOPED_TRACE(pszCommand);
+                char szCommand[64];
+                snprintf(szCommand, sizeof(szCommand), pszCommand, (int)wGoods);
+                const long long nTotal = total();
+                ASSERT_NO_FATAL_FAILURE(push(szCommand));
+                EXPECT_EQ(nTotal + traded(), total());
+                bool bFound = false;
+                for (int i = 0; i < list.GetCount(); i++)
+                    bFound = bFound || list.GetAt(i).nPrice == price.m_Tick.m_nPrice;
+                EXPECT_TRUE(bFound);
+                for (int i = 1; i < list.GetCount(); i++)
+                    EXPECT_GT(list.GetAt(i - 1).nPrice, list.GetAt(i).nPrice) << "highest first";
+            }
+            // The first trade of a day: the graph starts its list again with that
+            // trade alone; the table adds it (its day starts again at the market clear).
+            const long long nTotal = total();
+            ASSERT_NO_FATAL_FAILURE(push("push-trade * " + std::to_string(wGoods) + " first"));
+            ASSERT_NE(0, price.m_Tick.m_byFlags & TICK_FLAG_MERGE);
+            if (nType == 103)
+            {
+                ASSERT_EQ(1, list.GetCount());
+                EXPECT_EQ(price.m_Tick.m_nPrice, list.GetAt(0).nPrice);
+                EXPECT_EQ(traded(), (long long)list.GetAt(0).dwVolume);
+            }
+            else
+                EXPECT_EQ(nTotal + traded(), total());
+            EXPECT_TRUE(m_recorder.m_boxes.empty());
+            m_pPane->m_arGraphs.RemoveAll();
+            delete pGraph;
+        }
 }
