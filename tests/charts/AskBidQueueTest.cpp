@@ -335,3 +335,38 @@ TEST_F(AskBidQueueTest, PagingThroughALongQueue)
     EXPECT_TRUE(pQueue->OnKeyDown(VK_PRIOR, 1, 0));
     EXPECT_EQ(std::max(0, nLast - nRows), pQueue->m_nScroll);
 }
+
+// Keys reach the queue as a user presses them: through the message loop to the
+// pane, which hands End and Home to its graphs and Left and Right to their
+// scrolling.
+TEST_F(AskBidQueueTest, KeysThroughThePane)
+{
+    CTestQueue* pQueue = AddQueue();
+    for (int k = 0; k < 3; k++)
+        pQueue->ticks.push_back(QueueTick(1000 + k, {{1001 + k, 10 + k}}, {{999 + k, 5 + k}}, MORNING + 60 * k));
+    Paint();
+    CQuoteGridCtrl* pGrid = pQueue->GetGrid();
+    ASSERT_NE(nullptr, pGrid);
+    ASSERT_EQ(3, pQueue->m_nCount);
+    ::SetForegroundWindow(m_pFrame->m_hWnd);
+    ::SetFocus(m_pPane->m_hWnd);
+    // With one level a side, row 1 shows the time of the entry the key led to.
+    auto press = [&](UINT nKey, int nExpected)
+    {
+        ::PostMessage(m_pPane->m_hWnd, WM_KEYDOWN, nKey, 1);
+        ::PostMessage(m_pPane->m_hWnd, WM_KEYUP, nKey, 0xC0000001);
+        testsupport::PumpFor(0);
+        EXPECT_EQ(nExpected, pQueue->m_nCurrent) << nKey;
+        char szTime[16];
+        snprintf(szTime, sizeof(szTime), "10:%02d:00", nExpected);
+        EXPECT_STREQ(szTime, (const char*)pGrid->GetItemText(1, 1)) << nKey;
+    };
+    press(VK_END, 0); // the first trade of the day
+    press(VK_RIGHT, 1);
+    press(VK_RIGHT, 2);
+    press(VK_RIGHT, 2); // no trade after the newest
+    press(VK_LEFT, 1);
+    press(VK_END, 0);
+    press(VK_HOME, 2); // the newest
+    EXPECT_EQ(1003, pQueue->GetEntry(2)->GetAsk(0)->nPrice);
+}
