@@ -457,11 +457,19 @@ int CGoodsPriceManager::ProcessPriceReply(const char* pReply, unsigned long nLen
 
 void CGoodsPriceManager::ReleaseGoods(WORD wGoodsId)
 {
+    if (DropRegistration(wGoodsId) && !ContainsId(m_arUntoldReleases, wGoodsId))
+        m_arUntoldReleases.Add(wGoodsId);
+}
+
+BOOL CGoodsPriceManager::DropRegistration(WORD wGoodsId)
+{
     CGoodsPriceExItem* pItem = FindItem(wGoodsId);
     if (pItem == NULL)
-        return;
-    if (--pItem->m_nRegCount <= 0)
-        FreeItem(pItem);
+        return FALSE;
+    if (--pItem->m_nRegCount > 0)
+        return FALSE;
+    FreeItem(pItem);
+    return TRUE;
 }
 
 void CGoodsPriceManager::ReleaseGoodsList(const CWordArray& arIds)
@@ -548,6 +556,19 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
         arPage.RemoveAll();
     if (arReleaseAll.GetSize() == 0 && arRegister.GetSize() == 0)
         return 1;
+    // Goods freed without a request go with this one, as far as its limit leaves
+    // room; a goods registered again is no release any more.
+    CWordArray arUntold;
+    for (int i = 0; i < m_arUntoldReleases.GetSize(); ++i)
+    {
+        const WORD wGoodsId = m_arUntoldReleases[i];
+        if (ContainsId(arRegister, wGoodsId) || FindItem(wGoodsId) != NULL || ContainsId(arReleaseAll, wGoodsId))
+            continue;
+        if (arReleaseAll.GetSize() < PRICE_MAX_REQUEST_GOODS)
+            arReleaseAll.Add(wGoodsId);
+        else
+            arUntold.Add(wGoodsId);
+    }
 
     // Two passes of the same rules: the first only plans (counts untouched),
     // the second, once the limits allow the request and its buffer is there,
@@ -579,7 +600,7 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
             if (nCount <= 0)
                 arSendRelease.Add(wGoodsId);
             if (pass.m_bApply)
-                ReleaseGoods(wGoodsId);
+                DropRegistration(wGoodsId);
             else
                 pass.m_overlay[wGoodsId] = nCount <= 0 ? -1 : nCount;
         }
@@ -630,6 +651,7 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
             pShell->RefreshQuotes(pTarget);
         return 1;
     }
+    m_arUntoldReleases.Copy(arUntold);
 
     char* p = pRequest;
     *p++ = char(PRICE_REQUEST_KIND);
@@ -672,6 +694,8 @@ int CGoodsPriceManager::RequestAllPaneGoods()
     CWordArray arPage;
     if (!CollectPageGoods(GpPriceShellService, arPage))
         return 0;
+    // A new session: the server holds only what this request registers.
+    m_arUntoldReleases.RemoveAll();
     int nPage = arPage.GetSize();
     size_t nVerifyLength = strlen(GpchVerifyGoods) + 1;
     unsigned long nExpected = 2 + 2 + 2 + 2 * nPage + (unsigned long)nVerifyLength + 2 + 2 * nPage;

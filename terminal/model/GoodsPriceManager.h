@@ -125,8 +125,12 @@ public:
     int ProcessPriceReply(const char* pReply, unsigned long nLength);
     // Builds the table from n records (no map yet).
     int SetPriceItems(const CGoodsPriceItem* pRecords, int nCount);
-    // One registration less; at 0 the item is freed. Nothing is sent.
+    // One registration less; at 0 the item is freed. Nothing is sent: the next
+    // registration request tells the server, so that it stops pushing a goods
+    // nobody shows (a chart pane's goods after its page closed).
     void ReleaseGoods(WORD wGoodsId);
+    // The goods freed by ReleaseGoods that no request has released yet.
+    const CWordArray& GetUntoldReleases() const { return m_arUntoldReleases; }
     void ReleaseGoodsList(const CWordArray& arIds);
     // Appends every goods of the map that is not in arIds to the work array.
     void CollectUnlistedGoods(const CWordArray& arIds);
@@ -238,6 +242,7 @@ protected:
     WORD* m_pwSlotOfGoods;
     CWordArray m_arFreeSlots; // indexes of freed items, reused first
     CWordArray m_arUnlisted;  // work array of CollectUnlistedGoods
+    CWordArray m_arUntoldReleases; // freed by ReleaseGoods, still registered at the server
     PeriodStatRecord* m_pPeriodStats;
     int m_nPeriodStatCount;
     CGoodsPriceExItem m_scratchItem;                 // offline answers
@@ -246,6 +251,8 @@ protected:
 
     static const size_t GOODS_ID_COUNT = 65536;
     void FreeItem(CGoodsPriceExItem* pItem);
+    // One registration less; TRUE when that freed the item.
+    BOOL DropRegistration(WORD wGoodsId);
     // An entry of the map and the slot index; an empty map and index.
     void SetIdEntry(WORD wGoodsId, CGoodsPriceExItem* pItem);
     void ResetIdEntries();

@@ -349,6 +349,40 @@ TEST_F(GoodsPriceSimTest, RepliesAndPushedUpdatesKeepTheItemsAsTheServerHasThem)
     EXPECT_EQ(0, memcmp(&eleven, &Prices().GetGoodsPriceExItem(11)->m_PriceItem, sizeof(eleven)));
 }
 
+// A goods a chart pane drops (ReleaseGoods: nothing sent then) is released at
+// the server by the next registration request, unless it was registered again.
+TEST_F(GoodsPriceSimTest, ADroppedGoodsIsReleasedByTheNextRequest)
+{
+    auto registered = [&]() { return Answer(m_sim.Control("registered zhang")); };
+    CWordArray reg;
+    Fill(reg, {10, 11, 12});
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    ASSERT_EQ("10 11 12", registered());
+    const long nRequests = RequestCount();
+
+    Prices().ReleaseGoods(11);
+    Prices().ReleaseGoods(12);
+    EXPECT_EQ(nullptr, Prices().GetGoodsPriceExItem(11));
+    EXPECT_EQ(nRequests, RequestCount()) << "nothing is sent at the release";
+    EXPECT_EQ("10 11 12", registered());
+    ASSERT_EQ(2, Prices().GetUntoldReleases().GetSize());
+
+    // The next request: 12 registered again stays; 11 is released with it.
+    Fill(reg, {40, 12});
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    EXPECT_EQ(nRequests + 1, RequestCount());
+    EXPECT_EQ("10 12 40", registered());
+    EXPECT_EQ(0, Prices().GetUntoldReleases().GetSize());
+    ASSERT_NE(nullptr, Prices().GetGoodsPriceExItem(12));
+
+    // A goods held twice is not freed by one release.
+    Fill(reg, {40});
+    ASSERT_EQ(1, Prices().DeleteAddGoods(NULL, CWordArray(), reg, FALSE, 1));
+    Prices().ReleaseGoods(40);
+    EXPECT_EQ(0, Prices().GetUntoldReleases().GetSize());
+    EXPECT_NE(nullptr, Prices().GetGoodsPriceExItem(40));
+}
+
 // Trades flagged the first of the day, closing the market or not counted, and
 // changes of the best level between trades, as the server pushes them.
 TEST_F(GoodsPriceSimTest, FlaggedTradesAndLevelChangesReachTheItems)
