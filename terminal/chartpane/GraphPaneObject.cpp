@@ -16,6 +16,15 @@
 #include "SelfGraph.h"
 #include "GroupManager.h"
 #include "KChart.h"
+#include "DulVolumeGraph.h"
+#include "ClosePriceChart.h"
+#include "FormPriTable.h"
+#include "GraphChild.h"
+#include "MulAskBidPriVolTable.h"
+#include "OXGraph.h"
+#include "PriVolTable.h"
+#include "TimeChart.h"
+#include "TimePriVolTable.h"
 #include "ModelServices.h"
 #include "Page.h"
 #include "PaneFactory.h"
@@ -56,6 +65,17 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
 END_MESSAGE_MAP()
 // clang-format on
 
+// Every graph class a page or layout file may name. The program reads them by
+// their names; this list holds them all in it, whichever of them its own code
+// makes.
+extern CRuntimeClass* const g_arFileGraphClasses[];
+CRuntimeClass* const g_arFileGraphClasses[] = {
+    RUNTIME_CLASS(CKChart),         RUNTIME_CLASS(CDulVolumeGraph),      RUNTIME_CLASS(CClosePriceChart),
+    RUNTIME_CLASS(CTimeChart),      RUNTIME_CLASS(COXGraph),             RUNTIME_CLASS(CSelfGraph),
+    RUNTIME_CLASS(CGraphChild),     RUNTIME_CLASS(CTimePriVolTable),     RUNTIME_CLASS(CHistoryDataTable),
+    RUNTIME_CLASS(CFormPriTable),   RUNTIME_CLASS(CPriVolTable),         RUNTIME_CLASS(CPriVolGraph),
+    RUNTIME_CLASS(CMulAskBidPriVolTable)};
+
 namespace
 {
 const float kZooms[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
@@ -72,10 +92,9 @@ CString MenuText(CMenu* pMenu, int nPos)
     return CString(sz);
 }
 
-// A graph of a class made by its run-time name (the class may come with later work).
-CGraph* CreateGraphOfClass(const char* pszClass, const CRect& rect, CGraphPane* pPane)
+// A graph of a class made through its run-time class, as a loaded layout makes it.
+CGraph* CreateGraphOfClass(CRuntimeClass* pClass, const CRect& rect, CGraphPane* pPane)
 {
-    CRuntimeClass* pClass = CRuntimeClass::FromName(pszClass);
     if (pClass == NULL || !pClass->IsDerivedFrom(RUNTIME_CLASS(CGraph)))
         return NULL;
     CGraph* pGraph = static_cast<CGraph*>(pClass->CreateObject());
@@ -308,7 +327,7 @@ int CGraphPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (m_arGraphs.GetSize() == 0)
     {
         m_arGraphs.Add(new CKChart(rect, this));
-        if (CGraph* pVolume = CreateGraphOfClass("CDulVolumeGraph", rect, this))
+        if (CGraph* pVolume = CreateGraphOfClass(RUNTIME_CLASS(CDulVolumeGraph), rect, this))
             m_arGraphs.Add(pVolume);
         m_nPeriod = 1440;
         m_byLayoutSlot = 5;
