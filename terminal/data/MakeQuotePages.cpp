@@ -9,12 +9,14 @@
 // KEY 0 is a user's group, any other a built-in one.
 //
 // QUOTE-PAGES (UTF-8): '#' starts a comment; one page a line,
-//   PAGE|GOODS GROUP|KEY|EXCHANGE+EXCHANGE...|TITLE GROUP
+//   PAGE|GOODS GROUP|KEY|EXCHANGE+EXCHANGE...|TITLE GROUP[|CHART GOODS]
 // The page shows one quote list pane with the built-in goods group of that key
 // and name (a filter group of the exchanges, made by the quote menu), in the
 // columns of the title group. The page is EMPTY-PAGE (one empty pane) with the
 // quote pane in place of the empty one; it is written as
-// OUTPUT-FOLDER/PAGE.pag (the name as given, UTF-8).
+// OUTPUT-FOLDER/PAGE.pag (the name as given, UTF-8). With a chart goods (a goods
+// id) a chart pane of that goods, linked to the list, shares the list's place:
+// the pane makes its day K-line with volume when it opens.
 //
 // Texts are stored in GBK, as the terminal reads them.
 #include <iconv.h>
@@ -245,6 +247,39 @@ void WriteQuotePane(Archive& ar, long nKey, const std::string& strGoodsGroup, co
     ar.U8(0);    // not linked
     ar.U32(15);  // header height
 }
+
+// The chart pane's page-file record: no graphs of its own (it makes its default
+// ones), the goods, linked to the page's list.
+void WriteChartPane(Archive& ar, long nGoods)
+{
+    ar.BeginObject("CGraphPane");
+    ar.U32(1440); // period: days
+    ar.U32(120);  // bars shown
+    ar.Count(0);  // graphs
+    ar.Count(0);  // extra graphs
+    ar.Count(0);
+    ar.Text("");  // goods group: none
+    ar.U8(0);     // its key
+    ar.U16(0);    // not a filter group
+    ar.U16(0);    // not all stocks
+    ar.Count(0);  // no goods
+    ar.U32(0);    // position in the group
+    ar.U16(uint32_t(nGoods));
+    ar.U8(1);     // linked
+    ar.U32(0);    // no cycling
+}
+
+uint32_t ReadU32(const Bytes& bytes, size_t nAt)
+{
+    return uint32_t(bytes[nAt]) | uint32_t(bytes[nAt + 1]) << 8 | uint32_t(bytes[nAt + 2]) << 16 |
+           uint32_t(bytes[nAt + 3]) << 24;
+}
+
+void PutU32(Bytes& bytes, size_t nAt, uint32_t n)
+{
+    for (int i = 0; i < 4; i++)
+        bytes[nAt + size_t(i)] = uint8_t(n >> (8 * i));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,9 +337,9 @@ int main(int argc, char** argv)
         std::vector<std::string> f = Split(line, '|');
         long nKey = 0;
         std::string strGoodsGroup;
-        if (f.size() != 5 || f[0].empty() || f[0].find('/') != std::string::npos || !ToGbk(f[1], strGoodsGroup) ||
+        if ((f.size() != 5 && f.size() != 6) || f[0].empty() || f[0].find('/') != std::string::npos || !ToGbk(f[1], strGoodsGroup) ||
             strGoodsGroup.empty() || !Number(f[2], 1, 248, nKey))
-            return Fail(argv[2], line, "a line is PAGE|GOODS GROUP|KEY|EXCHANGES|TITLE GROUP"), 1;
+            return Fail(argv[2], line, "a line is PAGE|GOODS GROUP|KEY|EXCHANGES|TITLE GROUP[|CHART GOODS]"), 1;
         std::vector<long> exchanges;
         for (const std::string& strExchange : Split(f[3], '+'))
         {
@@ -316,12 +351,38 @@ int main(int argc, char** argv)
         auto it = groups.find(f[4]);
         if (exchanges.empty() || it == groups.end())
             return Fail(argv[2], line, "exchanges and a known title group are needed"), 1;
+        long nChartGoods = -1;
+        if (f.size() == 6 && !Number(f[5], 1, 65534, nChartGoods))
+            return Fail(argv[2], line, "the chart goods is a goods id"), 1;
         // The page's object indexes start after its own (none before the panes).
         Archive pane;
         WriteQuotePane(pane, nKey, strGoodsGroup, exchanges, it->second);
+        if (nChartGoods > 0)
+            WriteChartPane(pane, nChartGoods);
         Bytes out(page.begin(), page.begin() + std::ptrdiff_t(nAt));
         out.insert(out.end(), pane.m_bytes.begin(), pane.m_bytes.end());
         out.insert(out.end(), page.begin() + std::ptrdiff_t(nAt + nEmpty), page.end());
+        if (nChartGoods > 0)
+        {
+            // Before the panes: ... pane count, place size, pane size, object count;
+            // after them the panes' styles (count, one each). Two panes share the place.
+            const size_t nCount = nAt - 2, nPaneSize = nAt - 6, nPanes = nAt - 14;
+            const size_t nStyles = nAt + pane.m_bytes.size();
+            if (nAt < 14 || ReadU32(page, nPanes) != 1 || page[nCount] != 1 || page[nCount + 1] != 0 ||
+                out.size() < nStyles + 6 || out[nStyles] != 1 || out[nStyles + 1] != 0)
+                return Fail(argv[3], "", "is not a page of one place with one pane"), 1;
+            const uint32_t dwStyle = ReadU32(out, nStyles + 2);
+            const uint32_t nSize = ReadU32(page, nPaneSize);
+            out[nStyles] = 2;
+            out.insert(out.begin() + std::ptrdiff_t(nStyles + 6), {uint8_t(dwStyle), uint8_t(dwStyle >> 8),
+                                                                  uint8_t(dwStyle >> 16), uint8_t(dwStyle >> 24)});
+            out[nCount] = 2;
+            PutU32(out, nPanes, 2);
+            PutU32(out, nPaneSize, nSize * 11 / 20); // the list a little wider than the chart
+            const uint32_t nChart = nSize - nSize * 11 / 20;
+            out.insert(out.begin() + std::ptrdiff_t(nPaneSize + 4),
+                       {uint8_t(nChart), uint8_t(nChart >> 8), uint8_t(nChart >> 16), uint8_t(nChart >> 24)});
+        }
         if (!WriteFile(strFolder + "/" + f[0] + ".pag", out))
             return 1;
     }

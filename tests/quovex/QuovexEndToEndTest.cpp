@@ -249,7 +249,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
     EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"MainBar"));
     EXPECT_NE(L"<none>", IniText(UserIni(), L"ZorvanicBars", L"StatusBar"));
 }
-// Leaf windows of the page with a pane's control id: the panes shown.
+// The page's pane forms (windows of a pane's control id): the panes shown.
 int CountPanes(HWND hMain)
 {
     struct Count
@@ -261,7 +261,9 @@ int CountPanes(HWND hMain)
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
             const int nId = GetDlgCtrlID(hWnd);
-            if (nId >= 0xE900 && nId <= 0xE9FF && GetWindow(hWnd, GW_CHILD) == nullptr && IsWindowVisible(hWnd))
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (nId >= 0xE900 && nId <= 0xE9FF && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
                 reinterpret_cast<Count*>(lParam)->n++;
             return TRUE;
         },
@@ -321,16 +323,18 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
 
 TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
 {
-    const std::wstring strPage = simlaunch::DosPath(QUOVEX_TEST_DATA "/TwoPanes.pag");
-    ASSERT_TRUE(CopyFileW(strPage.c_str(), m_folder->File(L"TwoPanes.pag").c_str(), FALSE));
-    // A first run ends normally and makes the user's folder.
+    // A page of one pane: the futures list alone.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_QUOTE.pag").c_str(),
+                          m_folder->File(L"OnePane.pag").c_str(), FALSE));
+    // A first run ends normally and makes the user's folder: the start page, the
+    // futures list and its chart.
     programdriver::Run run;
-    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
+    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
     ASSERT_TRUE(run.bEnded);
     ASSERT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
     // The next start reopens the page named in the settings (a file of the program folder).
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"TwoPanes.pag", UserIni().c_str()));
-    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"OnePane.pag", UserIni().c_str()));
+    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode);
 }
@@ -466,6 +470,99 @@ TEST_F(QuovexEndToEnd, AServerOutageShowsAsABreakAndTheTerminalLogsInAgainWhenIt
                         << "\nthe simulator's log:\n"
                         << m_sim.Log();
     EXPECT_EQ(strShownBefore, strShownAfter);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// The chart pane of the page: a pane window (a form of a pane's control id) with
+// no child window, unlike the quote list's pane; NULL when there is none.
+HWND FindChartPane(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            const int nId = GetDlgCtrlID(hWnd);
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (nId < 0xE900 || nId > 0xE9FF || GetWindow(hWnd, GW_CHILD) != nullptr || !IsWindowVisible(hWnd) ||
+                lstrcmpW(szClass, L"#32770") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
+// The start page shows the first copper contract's day K-line beside the futures
+// list; the pushed prices stopped and the chart still, a trade of that goods
+// redraws the chart.
+TEST_F(QuovexEndToEnd, TheStartPagesChartFollowsTrades)
+{
+    const std::string strCopper = m_sim.Control("find cu2701");
+    HWND hChart = nullptr;
+    int nStep = 0; // 0 chart painted, 1 still, 2 traded, 3 changed, 4 closed
+    std::vector<DWORD> first, last;
+    int cx = 0, cy = 0;
+    DWORD dwChange = 0, dwTraded = 0;
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (nStep == 4)
+                return;
+            // The page's windows are made again as the start page loads.
+            hChart = FindChartPane(hMain);
+            if (hChart == nullptr)
+                return;
+            const std::vector<DWORD> pixels = quovexrun::CapturePixels(hChart, &cx, &cy);
+            if (nStep == 0)
+            {
+                // Painted: more than the background.
+                if (std::set<DWORD>(pixels.begin(), pixels.end()).size() < 4 ||
+                    m_sim.Control("registered demo").find(" 327") == std::string::npos)
+                    return;
+                first = pixels;
+                EXPECT_EQ("OK", m_sim.Control("rate 0").substr(0, 2));
+                EXPECT_EQ("OK", m_sim.Control("breadth 0").substr(0, 2));
+                last = pixels;
+                dwChange = GetTickCount();
+                nStep = 1;
+                return;
+            }
+            if (nStep == 1)
+            {
+                if (pixels != last)
+                {
+                    last = pixels;
+                    dwChange = GetTickCount();
+                    return;
+                }
+                if (GetTickCount() - dwChange < 1500)
+                    return;
+                const std::string strTrade = m_sim.Control("trade demo 327 3 60");
+                EXPECT_EQ("OK", strTrade.substr(0, 2)) << strTrade;
+                dwTraded = GetTickCount();
+                nStep = 2;
+                return;
+            }
+            if (nStep == 2 && pixels != last)
+                nStep = 3;
+            if (nStep == 3 || GetTickCount() - dwTraded > 10000)
+            {
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+                nStep = 4;
+            }
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ("OK 327", strCopper) << "the page's chart goods is the first copper contract";
+    EXPECT_NE(nullptr, hChart) << "the start page shows no chart";
+    EXPECT_GE(nStep, 3) << "0: the chart was not painted, 1: it did not stand still, 2: the trade did not redraw it";
+    EXPECT_GT(cx, 100);
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
