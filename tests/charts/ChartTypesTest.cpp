@@ -3,6 +3,7 @@
 // into the test's own history files) and the real pane; pixels on memory DCs
 // over DIB sections, drawing calls through the drawing recorder.
 #include "ChartTestSupport.h"
+#include "AddOrSubtractChart.h"
 #include "ChartTip.h"
 #include "ClosePriceChart.h"
 #include "Clock.h"
@@ -1217,4 +1218,398 @@ TEST_F(CostFixture, NothingDrawnWhen)
     m_pPane->m_nCostLevels = 0;
     EXPECT_TRUE(drawsNothing(-1)) << "cash goods";
     EXPECT_EQ(m_pPane->m_nCostLevels, 0);
+}
+
+// ---- Price arithmetic -------------------------------------------------------------------------------
+
+TEST_F(ChartTypesFixture, ArithmeticResults)
+{
+    struct Case
+    {
+        const char* what;
+        int nType;
+        int a, b, d1, d2;
+        float fCoefficient;
+        bool bResult;
+        double fValue;    // units of 10^-d1
+        double fTolerance;
+    } cases[] = {
+        {"add: the second close scaled to the first's decimals", 146, 1000, 500, 2, 1, 1.0f, true, 6000, 0},
+        {"subtract: a negative result", 147, 1000, 500, 2, 1, 1.0f, true, -4000, 0},
+        {"multiply 1234.56 x 1234.56 at two decimals", 148, 123456, 123456, 2, 2, 1.0f, true, 152413839.36, 16},
+        {"divide", 149, 123456, 200, 2, 2, 1.0f, true, 61728, 0},
+        {"divide past 32 bits", 149, 50000000, 100, 2, 2, 1.0f, true, 50000000, 4},
+        {"divide by a close below 1", 149, 1000, 0, 2, 2, 1.0f, false, 0, 0},
+        {"divide by a negative close", 149, 1000, -5, 2, 2, 1.0f, false, 0, 0},
+        {"a coefficient of 0 leaves the result", 146, 100, 20, 0, 0, 0.0f, true, 120, 0},
+        {"a negative coefficient leaves the result", 146, 100, 20, 0, 0, -1.0f, true, 120, 0},
+        {"a coefficient of 2", 146, 100, 20, 0, 0, 2.0f, true, 240, 0},
+        {"another type: none", 110, 100, 20, 0, 0, 1.0f, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CAddOrSubtractChart chart(CRect(0, 380, 600, 0), m_pPane, c.nType);
+        chart.SetCoefficient(c.fCoefficient);
+        EXPECT_FLOAT_EQ(chart.GetCoefficient(), c.fCoefficient);
+        float f = -1;
+        EXPECT_EQ(chart.CalcStoredResult(c.a, c.b, c.d1, c.d2, &f) != 0, c.bResult) << c.what;
+        if (c.bResult)
+            EXPECT_NEAR(f, c.fValue, c.fTolerance) << c.what;
+    }
+    struct LiveCase
+    {
+        int nType;
+        float A, B, fCoefficient;
+        bool bResult;
+        float fValue;
+    } live[] = {
+        {146, 10.5f, 2, 1, true, 12.5f}, {147, 10.5f, 12, 1, true, -1.5f}, {148, 1234.56f, 1234.56f, 1, true, 1524138.39f},
+        {149, 10, 4, 1, true, 2.5f},     {149, 10, 0, 1, false, 0},         {146, 1, 2, 3, true, 9},
+    };
+    for (const LiveCase& c : live)
+    {
+        CAddOrSubtractChart chart(CRect(0, 380, 600, 0), m_pPane, c.nType);
+        chart.SetCoefficient(c.fCoefficient);
+        float f = 0;
+        EXPECT_EQ(chart.CalcLiveResult(c.A, c.B, &f) != 0, c.bResult) << c.nType;
+        if (c.bResult)
+            EXPECT_NEAR(f, c.fValue, fabsf(c.fValue) * 1e-6f) << c.nType;
+    }
+    // Names and legends by type.
+    const char* const kNames[4] = {"加价图", "差价图", "乘价图", "除价图"};
+    const char* const kLegends[4] = {"ADD CLOSE", "SUBTRACT CLOSE", "MULTIPLY CLOSE", "DIVIDE CLOSE"};
+    for (int t = 0; t < 4; t++)
+    {
+        CAddOrSubtractChart chart(CRect(0, 380, 600, 0), m_pPane, 146 + t);
+        int n = 0;
+        EXPECT_STREQ((const char*)chart.GetGraphName(), kNames[t]);
+        EXPECT_STREQ(chart.GetLegendText(&n), kLegends[t]);
+        EXPECT_EQ(n, 1);
+    }
+    CAddOrSubtractChart other(CRect(0, 380, 600, 0), m_pPane, 150);
+    EXPECT_STREQ((const char*)other.GetGraphName(), "");
+}
+
+namespace
+{
+// Day bars of the first goods (days 0..59, closes 1000 + i) and of the second
+// (the same days six hours later, every fifth day missing, closes 100 + i).
+std::vector<CPeriodRecord> FirstDays(int nFrom, int nTo)
+{
+    std::vector<CPeriodRecord> bars;
+    for (int i = nFrom; i <= nTo; i++)
+    {
+        std::vector<CPeriodRecord> one = ClosesOf({1000 + i});
+        one[0].m_time = kFirstDay + i * 86400;
+        bars.push_back(one[0]);
+    }
+    return bars;
+}
+std::vector<CPeriodRecord> SecondDays(int nFrom, int nTo)
+{
+    std::vector<CPeriodRecord> bars;
+    for (int i = nFrom; i <= nTo; i++)
+    {
+        if (i % 5 == 0)
+            continue;
+        std::vector<CPeriodRecord> one = ClosesOf({100 + i});
+        one[0].m_time = kFirstDay + i * 86400 + 6 * 3600;
+        bars.push_back(one[0]);
+    }
+    return bars;
+}
+} // namespace
+
+class ArithmeticFixture : public ChartTypesFixture
+{
+protected:
+    CAddOrSubtractChart* m_pMain = nullptr;
+    CAddOrSubtractChart* m_pSecond = nullptr;
+    void SetUp() override
+    {
+        ChartTypesFixture::SetUp();
+        m_prices->Item(7).m_PriceItem.m_byDecimals = 0;
+        m_prices->Item(8).m_PriceItem.m_byDecimals = 0;
+    }
+    // As the overlay command makes them: the main chart with the ratio, the second goods' child.
+    void Make(int nType, float fRatio = 1.0f, WORD wSecond = 8)
+    {
+        m_pMain = Add(new CAddOrSubtractChart(CRect(0, 380, 600, 0), m_pPane, nType));
+        m_pMain->SetCoefficient(fRatio);
+        int nBits = 0;
+        memcpy(&nBits, &m_pMain->m_fBaseValue, 4);
+        m_pSecond = new CAddOrSubtractChart(1, wSecond, CRect(0, 380, 600, 0), m_pPane, nBits, nType);
+        m_pMain->AddOverlay(m_pSecond);
+    }
+    // The common days of FirstDays/SecondDays between the two days.
+    static std::vector<INT32> CommonDays(int nFrom, int nTo)
+    {
+        std::vector<INT32> times;
+        for (int i = nFrom; i <= nTo; i++)
+            if (i % 5 != 0)
+                times.push_back(kFirstDay + i * 86400);
+        return times;
+    }
+    std::vector<INT32> CachedTimes() const
+    {
+        std::vector<INT32> times;
+        for (DWORD i = 0; i < m_pMain->m_nItemCount; i++)
+            times.push_back(m_pMain->m_pItems[i].m_time);
+        return times;
+    }
+};
+
+TEST_F(ArithmeticFixture, ItemsOfCommonBarsCachedAtBothEnds)
+{
+    WriteBars(7, 1440, FirstDays(0, 59));
+    WriteBars(8, 1440, SecondDays(0, 59));
+    Make(146);
+    // An empty cache: the older step from the newest bar, n = 20 + 10 records.
+    int nPos = -1;
+    WORD wCount = 20;
+    ResultItem* pItems = m_pMain->GetItems(&nPos, &wCount);
+    ASSERT_NE(pItems, nullptr);
+    EXPECT_EQ(CachedTimes(), CommonDays(30, 59));
+    EXPECT_EQ(nPos, -1);
+    EXPECT_EQ(wCount, 20);
+    EXPECT_EQ(pItems, m_pMain->m_pItems + 4);
+    EXPECT_FLOAT_EQ(m_pMain->m_pItems[0].m_fValue, 1031 + 131);
+    EXPECT_EQ(m_pMain->m_nLastPos, -1);
+    EXPECT_EQ(m_pMain->m_nRecordsLastIndex, -1);
+
+    // Scrolling back before the cache: the older step adds the earlier items in front.
+    nPos = -30;
+    wCount = 20;
+    pItems = m_pMain->GetItems(&nPos, &wCount);
+    std::vector<INT32> expected = CommonDays(7, 59);
+    EXPECT_EQ(CachedTimes(), expected);
+    ASSERT_NE(pItems, nullptr);
+    // The window is moved to begin at the oldest item.
+    EXPECT_EQ(wCount, 20);
+    EXPECT_EQ(nPos, -(int)expected.size() + 19);
+    EXPECT_EQ(pItems, m_pMain->m_pItems);
+
+    // A window inside the cache: no step.
+    const DWORD nItems = m_pMain->m_nItemCount;
+    nPos = -10;
+    wCount = 5;
+    pItems = m_pMain->GetItems(&nPos, &wCount);
+    EXPECT_EQ(m_pMain->m_nItemCount, nItems);
+    EXPECT_EQ(pItems, m_pMain->m_pItems + (nItems - 10 - 5 + 1));
+
+    // New bars of both goods: the newer step appends them.
+    WriteBars(7, 1440, FirstDays(60, 62));
+    WriteBars(8, 1440, SecondDays(60, 62));
+    FreshCache();
+    nPos = -1;
+    wCount = 20;
+    pItems = m_pMain->GetItems(&nPos, &wCount);
+    EXPECT_EQ(CachedTimes(), CommonDays(7, 62));
+    ASSERT_NE(pItems, nullptr);
+    EXPECT_EQ(pItems[19].m_time, kFirstDay + 62 * 86400);
+    EXPECT_FLOAT_EQ(pItems[19].m_fValue, 1062 + 162);
+    // A position at or past the newest: nothing.
+    nPos = 0;
+    wCount = 20;
+    EXPECT_EQ(m_pMain->GetItems(&nPos, &wCount), nullptr);
+    EXPECT_EQ(wCount, 0);
+}
+
+TEST_F(ArithmeticFixture, NoCommonBarGivesNoItem)
+{
+    WriteBars(7, 1440, FirstDays(0, 29));
+    // The second goods trades on other days only.
+    std::vector<CPeriodRecord> other = FirstDays(100, 120);
+    WriteBars(8, 1440, other);
+    Make(147);
+    int nPos = -1;
+    WORD wCount = 20;
+    EXPECT_EQ(m_pMain->GetItems(&nPos, &wCount), nullptr);
+    EXPECT_EQ(m_pMain->m_nItemCount, 0u);
+    // Drawn: nothing.
+    EXPECT_TRUE(Segments(Draw(m_pMain), nullptr).empty());
+}
+
+TEST_F(ArithmeticFixture, MinuteBarsMatchToTheMinute)
+{
+    m_pPane->m_nPeriod = 1;
+    std::vector<CPeriodRecord> first = ClosesOf({10, 11, 12, 13});
+    std::vector<CPeriodRecord> second = ClosesOf({1, 2, 3});
+    for (int i = 0; i < 4; i++)
+        first[i].m_time = (INT32)CZoneTime::MakeTime(2024, 3, 4, 10, i, 0);
+    // Seconds differ; minute 2 is missing.
+    second[0].m_time = (INT32)CZoneTime::MakeTime(2024, 3, 4, 10, 0, 30);
+    second[1].m_time = (INT32)CZoneTime::MakeTime(2024, 3, 4, 10, 1, 45);
+    second[2].m_time = (INT32)CZoneTime::MakeTime(2024, 3, 4, 10, 3, 5);
+    WriteBars(7, 1, first);
+    WriteBars(8, 1, second);
+    Make(146);
+    int nPos = -1;
+    WORD wCount = 10;
+    ResultItem* pItems = m_pMain->GetItems(&nPos, &wCount);
+    ASSERT_NE(pItems, nullptr);
+    ASSERT_EQ(m_pMain->m_nItemCount, 3u);
+    EXPECT_EQ(wCount, 3);
+    EXPECT_FLOAT_EQ(pItems[0].m_fValue, 11);
+    EXPECT_FLOAT_EQ(pItems[1].m_fValue, 13);
+    EXPECT_FLOAT_EQ(pItems[2].m_fValue, 16);
+    EXPECT_EQ(pItems[2].m_time, first[3].m_time);
+}
+
+TEST_F(ArithmeticFixture, NegativeSubtractionRangeAndNoLiveChange)
+{
+    WriteBars(7, 1440, FirstDays(0, 29));
+    std::vector<CPeriodRecord> second = SecondDays(0, 29);
+    for (size_t i = 0; i < second.size(); i++)
+        second[i].m_nClose += 2000 + (int)(i % 3) * 10; // above the first goods
+    WriteBars(8, 1440, second);
+    Make(147);
+    std::vector<DrawnItem> items = Draw(m_pMain);
+    EXPECT_FALSE(Segments(items, nullptr).empty());
+    EXPECT_LT(m_pMain->m_fMinValue, -1100.0f);
+    EXPECT_LT(m_pMain->m_fMaxValue, 0.0f);
+    // A change of the current bar is not taken.
+    CPeriodRecord newest = FirstDays(29, 29)[0];
+    newest.m_nClose = 5000;
+    memcpy(NewestBlock(7), &newest, sizeof(newest));
+    EXPECT_EQ(m_pMain->OnRealTimeData2(13, NULL, 7), 0);
+}
+
+TEST_F(ArithmeticFixture, LiveBarsAndChanges)
+{
+    WriteBars(7, 1440, FirstDays(0, 29));
+    WriteBars(8, 1440, SecondDays(0, 29));
+    m_pPane->m_nBarCount = 40;
+    Make(146);
+    Draw(m_pMain);
+    const int nHeld = m_pMain->m_nRecordCount;
+    const DWORD nCached = m_pMain->m_nItemCount;
+    ASSERT_GT(nHeld, 0);
+    // A new bar of both goods (day 31): an item after the window, not in the cache.
+    CPeriodRecord first = FirstDays(31, 31)[0];
+    first.m_nClose = 1500;
+    first.m_byFlags = PERIOD_FLAG_UNTOUCHED;
+    CPeriodRecord second = SecondDays(31, 31)[0];
+    second.m_nClose = 200;
+    memcpy(NewestBlock(7), &first, sizeof(first));
+    memcpy(NewestBlock(8), &second, sizeof(second));
+    int nResult = m_pMain->OnRealTimeData(13, NULL, 7);
+    EXPECT_TRUE(nResult == 1 || nResult == 2) << nResult;
+    ASSERT_EQ(m_pMain->m_nRecordCount, nHeld + 1);
+    const ResultItem* pWindow = (const ResultItem*)m_pMain->m_pRecords;
+    EXPECT_EQ(pWindow[nHeld].m_time, first.m_time);
+    EXPECT_FLOAT_EQ(pWindow[nHeld].m_fValue, 1700);
+    EXPECT_EQ(m_pMain->m_nItemCount, nCached);
+    // Another goods' deal: nothing.
+    EXPECT_EQ(m_pMain->OnRealTimeData(13, NULL, 8), 0);
+
+    // A change of that bar while the second goods has no bar at its time: the second goods' newest record.
+    Draw(m_pMain);
+    first.m_nClose = 1050; // inside the range: drawn without a repaint
+    first.m_byFlags = 0;
+    first.m_time += 3600;
+    memcpy(NewestBlock(7), &first, sizeof(first));
+    second.m_time = kFirstDay + 25 * 86400; // an older day: no bar at the first goods' time
+    second.m_nClose = 100;
+    memcpy(NewestBlock(8), &second, sizeof(second));
+    nResult = m_pMain->OnRealTimeData2(13, NULL, 7);
+    EXPECT_EQ(nResult, 3);
+    EXPECT_FLOAT_EQ(m_pMain->m_fLastValue, 1150.0f);
+    // The change is not stored.
+    EXPECT_EQ(m_pMain->m_nItemCount, nCached);
+}
+
+TEST_F(ArithmeticFixture, TipTexts)
+{
+    Make(146);
+    m_pPane->m_nPeriod = 1440;
+    struct Case
+    {
+        int nType;
+        int nPeriod;
+        WORD wDecimals;
+        float fValue;
+        const char* pszExpected; // UTF-8 in the source, GBK at run time
+    } cases[] = {
+        {146, 1440, 0, 1234, "G + G\n2024/1/3\n加价:   1234"},
+        {147, 1440, 1, 12345, "G - G\n2024/1/3\n差价:1234.5"},
+        {149, 5, 2, 12345, "G - G\n2024/1/3/8:00\n除价:123.45"},
+        {148, 1440, 5, 123456, "G - G\n2024/1/3\n乘价:1.23456"},
+        {146, 1440, 6, 1234567, "G + G\n2024/1/3\n加价: 1.23"},
+    };
+    for (const Case& c : cases)
+    {
+        m_pMain->m_wGraphType = (WORD)c.nType;
+        m_pSecond->m_wGraphType = (WORD)c.nType;
+        m_pPane->m_nPeriod = c.nPeriod;
+        m_pMain->m_wDecimals = c.wDecimals;
+        CString strText;
+        m_pMain->GetTipText(strText, {kFirstDay + 86400, c.fValue});
+        EXPECT_STREQ((const char*)strText, c.pszExpected) << c.nType;
+    }
+    // Unknown second goods: no text.
+    m_pSecond->m_wOverlayGoodsId = 4321;
+    CString strText;
+    m_pMain->GetTipText(strText, {kFirstDay, 1});
+    EXPECT_TRUE(strText.IsEmpty());
+}
+
+TEST_F(ArithmeticFixture, PageFormKeepsNoCoefficientNorCache)
+{
+    WriteBars(7, 1440, FirstDays(0, 29));
+    WriteBars(8, 1440, SecondDays(0, 29));
+    Make(149, 2.0f);
+    Draw(m_pMain);
+    ASSERT_GT(m_pMain->m_nItemCount, 0u);
+    std::vector<unsigned char> bytes = Store(m_pMain);
+    CObject* pObject = Load(bytes);
+    ASSERT_NE(pObject, nullptr);
+    ASSERT_TRUE(pObject->IsKindOf(RUNTIME_CLASS(CAddOrSubtractChart)));
+    CAddOrSubtractChart* pLoaded = (CAddOrSubtractChart*)pObject;
+    EXPECT_EQ(pLoaded->m_wGraphType, 149);
+    EXPECT_FLOAT_EQ(pLoaded->GetCoefficient(), 1.0f);
+    EXPECT_EQ(pLoaded->m_nItemCount, 0u);
+    EXPECT_EQ(pLoaded->m_pItems, nullptr);
+    EXPECT_EQ(pLoaded->m_nNewestItemPos, -1);
+    ASSERT_EQ(pLoaded->GetOverlayCount(), 1);
+    CGraph* pChild = pLoaded->GetOverlay(0);
+    ASSERT_TRUE(pChild->IsKindOf(RUNTIME_CLASS(CAddOrSubtractChart)));
+    EXPECT_EQ(pChild->m_wOverlayGoodsId, 8);
+    EXPECT_EQ(pChild->m_wGraphType, 149);
+    delete pObject;
+}
+
+TEST_F(ArithmeticFixture, DrawnLineAndTimeText)
+{
+    WriteBars(7, 1440, FirstDays(0, 29));
+    WriteBars(8, 1440, SecondDays(0, 29));
+    m_pPane->m_nBarCount = 40;
+    Make(146);
+    std::vector<COLORREF> colours;
+    std::vector<std::pair<POINT, POINT>> segments = Segments(Draw(m_pMain), &colours);
+    // 24 common days: 23 segments, all rising.
+    EXPECT_EQ(m_pMain->m_nRecordCount, 24);
+    ASSERT_EQ(segments.size(), 23u);
+    for (COLORREF cr : colours)
+        EXPECT_EQ(cr, (m_pMain->m_crUp ^ m_pMain->m_crBack) & 0xFFFFFF);
+    EXPECT_EQ(segments.back().second.y, YOf(m_pMain, 1029 + 129));
+    // The item at a position (items, not bars): -1 the newest, -2 the one before.
+    const char* pszTime = nullptr;
+    const double* pValues = nullptr;
+    const BYTE* pKinds = nullptr;
+    m_pMain->GetTimeText(-2, &pszTime, &pValues, &pKinds);
+    ASSERT_NE(pszTime, nullptr);
+    EXPECT_STREQ(pszTime, "2024/01/30"); // day 28
+    EXPECT_DOUBLE_EQ(pValues[0], 1028 + 128);
+    EXPECT_EQ(pKinds[0], 6);
+    EXPECT_EQ(pKinds[1], 0);
+    // The value text at the cursor.
+    CString strText = "keep";
+    m_pPane->m_nCursorBar = 23;
+    m_pMain->GetValueText(NULL, &strText);
+    EXPECT_STREQ((const char*)strText, "(1158.00)");
+    m_pPane->m_nCursorBar = 24;
+    strText = "keep";
+    m_pMain->GetValueText(NULL, &strText);
+    EXPECT_STREQ((const char*)strText, "keep");
 }
