@@ -428,18 +428,10 @@ BOOL CAddOrSubtractChart::ItemSlots(LineSlots& slots)
 
 void CAddOrSubtractChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
-    if (pDC == NULL || pRect == NULL)
-        return;
     LineSlots slots;
-    if (!ItemSlots(slots))
-        return;
-    int nSaved = pDC->SaveDC();
-    CRect rectClip = *pRect;
-    rectClip.NormalizeRect();
-    pDC->IntersectClipRect(&rectClip);
     LineSegmentPoints points = Points();
-    Gf_DrawWholeLine(this, pDC, points, slots);
-    pDC->RestoreDC(nSaved);
+    if (ItemSlots(slots))
+        Gf_DrawWholeLine(this, pDC, pRect, points, slots);
 }
 
 void CAddOrSubtractChart::DrawSegment(CDC* pDC, float x, int y, int nDirection, BOOL bErase)

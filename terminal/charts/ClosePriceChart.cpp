@@ -151,18 +151,10 @@ BOOL CClosePriceChart::CloseSlots(LineSlots& slots)
 
 void CClosePriceChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
-    if (pDC == NULL || pRect == NULL)
-        return;
     LineSlots slots;
-    if (!CloseSlots(slots))
-        return;
-    int nSaved = pDC->SaveDC();
-    CRect rectClip = *pRect;
-    rectClip.NormalizeRect();
-    pDC->IntersectClipRect(&rectClip);
     LineSegmentPoints points = Points();
-    Gf_DrawWholeLine(this, pDC, points, slots);
-    pDC->RestoreDC(nSaved);
+    if (CloseSlots(slots))
+        Gf_DrawWholeLine(this, pDC, pRect, points, slots);
 }
 
 void CClosePriceChart::DrawSegment(CDC* pDC, float x, int y, int nDirection, BOOL bErase)
@@ -174,66 +166,11 @@ void CClosePriceChart::DrawSegment(CDC* pDC, float x, int y, int nDirection, BOO
 void* CClosePriceChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
 {
     static float s_fValue;
-    if (m_pPane == NULL)
-        return NULL;
-    if (m_pRecords == NULL || m_nRecordCount <= 0)
-    {
-        // Nothing held yet: the whole chart once.
-        CDC* pDC = GetPaneDC();
-        if (pDC != NULL)
-        {
-            m_pPane->PrepareDC(pDC);
-            Draw(pDC, 0);
-            ReleasePaneDC(pDC);
-        }
-        return NULL;
-    }
-    if (GpGraphDataMgr == NULL)
-        return NULL;
-    int bNewBar = 0;
-    const CPeriodRecord* pLast =
-        (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(&bNewBar, m_pPane->m_wGoodsId, GetPeriod());
-    if (pLast == NULL)
-        return NULL;
-    CPeriodRecord record = *pLast;
+    CPeriodRecord record;
     BOOL bPlaceholder = FALSE;
-    if (m_chOverlayIndex != -1)
-    {
-        WORD wFound = 1;
-        const CPeriodRecord* pOverlay =
-            (const CPeriodRecord*)GetTimeRangeData(record.GetTime(), record.GetTime(), &wFound);
-        if (pOverlay != NULL && wFound > 0)
-            record = pOverlay[0];
-        else
-        {
-            record = CPeriodRecord();
-            record.m_time = CTime::GetCurrentTime().GetTime32();
-            record.m_byInvalid = 1;
-            bPlaceholder = TRUE;
-        }
-    }
-    if (m_pPane->m_byPowerMode != 0 && !bPlaceholder)
-        AdjustPowerData(&record, 1, m_tmAdjustFrom, record.GetTime());
-
-    if (bNewBar == 1)
-    {
-        CPeriodRecord* pGrown =
-            (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_nRecordCount + 1) * sizeof(CPeriodRecord));
-        if (pGrown == NULL)
-            return NULL;
-        m_pRecords = pGrown;
-        m_nRecordCount += 1;
-    }
-    CPeriodRecord& target = m_pRecords[m_nRecordCount - 1];
-    target = record;
-    if (m_byScaleMode != SCALE_LINEAR && !bPlaceholder)
-    {
-        int nOffset = (int)m_fOverlayOffset;
-        target.m_nOpen += nOffset;
-        target.m_nHigh += nOffset;
-        target.m_nLow += nOffset;
-        target.m_nClose += nOffset;
-    }
+    int bNewBar = 0;
+    if (!StoreNewestRecord(TRUE, &record, &bPlaceholder, &bNewBar))
+        return NULL;
     if (bPlaceholder)
         return NULL;
     s_fValue = record.m_nClose / PriceScale(m_wDecimals);

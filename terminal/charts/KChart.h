@@ -112,6 +112,13 @@ protected:
     // The first part of a draw: the bar width, a horizontal drag in whole bars
     // (the bars dragged are returned) and the window of records to ask for.
     int FixDrawWindow(int* pnLast, long long* pnAsk);
+    // The newest record of the cache (an overlay's goods' at its time, a
+    // no-data placeholder when it has none) taken into the held list:
+    // appended for a new bar, else over the last one (with the overlay offset
+    // outside the linear scale). FALSE (nothing taken) without a newest record,
+    // or when nothing is held yet (or, with bEmptyWhenNoCount, no record): the
+    // chart is then drawn whole.
+    BOOL StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, BOOL* pbPlaceholder, int* pbNewBar);
     // The rest of a draw over the held records: margins, frame, range, axes,
     // marks, body, cursor bound, titles and lines; the overlaid goods when bOverlays.
     void DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays);

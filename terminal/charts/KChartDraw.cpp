@@ -732,12 +732,13 @@ namespace
 float s_fNewestValues[4];
 } // namespace
 
-void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+BOOL CKChart::StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, BOOL* pbPlaceholder, int* pbNewBar)
 {
-    float* s_fValues = s_fNewestValues;
+    *pbPlaceholder = FALSE;
+    *pbNewBar = 0;
     if (m_pPane == NULL)
-        return NULL;
-    if (m_pRecords == NULL)
+        return FALSE;
+    if (m_pRecords == NULL || (bEmptyWhenNoCount && m_nRecordCount <= 0))
     {
         // Nothing held yet: the whole chart once.
         CDC* pDC = GetPaneDC();
@@ -747,15 +748,15 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
             Draw(pDC, 0);
             ReleasePaneDC(pDC);
         }
-        return NULL;
+        return FALSE;
     }
     if (GpGraphDataMgr == NULL)
-        return NULL;
+        return FALSE;
     int bNewBar = 0;
     const CPeriodRecord* pLast =
         (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(&bNewBar, m_pPane->m_wGoodsId, GetPeriod());
     if (pLast == NULL)
-        return NULL;
+        return FALSE;
     CPeriodRecord record = *pLast;
     BOOL bPlaceholder = FALSE;
     if (m_chOverlayIndex != -1)
@@ -783,7 +784,7 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
         CPeriodRecord* pGrown =
             (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_nRecordCount + 1) * sizeof(CPeriodRecord));
         if (pGrown == NULL)
-            return NULL;
+            return FALSE;
         m_pRecords = pGrown;
         m_nRecordCount += 1;
     }
@@ -797,6 +798,20 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
         target.m_nLow += nOffset;
         target.m_nClose += nOffset;
     }
+    *pRecord = record;
+    *pbPlaceholder = bPlaceholder;
+    *pbNewBar = bNewBar;
+    return TRUE;
+}
+
+void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+{
+    float* s_fValues = s_fNewestValues;
+    CPeriodRecord record;
+    BOOL bPlaceholder = FALSE;
+    int bNewBar = 0;
+    if (!StoreNewestRecord(FALSE, &record, &bPlaceholder, &bNewBar))
+        return NULL;
     const int nPeriod = GetPeriod();
     if (bNewBar == 1 && nPeriod > 14 && nPeriod < 1440 && m_nRecordCount >= 2)
     {

@@ -48,8 +48,14 @@ void Gf_DrawLineSegment(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, flo
         pDC->SetROP2(nOldRop);
 }
 
-void Gf_DrawWholeLine(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, const LineSlots& slots)
+void Gf_DrawWholeLine(CGraph* pGraph, CDC* pDC, const CRect* pRect, LineSegmentPoints& points, const LineSlots& slots)
 {
+    if (pDC == NULL || pRect == NULL)
+        return;
+    int nSaved = pDC->SaveDC();
+    CRect rectClip = *pRect;
+    rectClip.NormalizeRect();
+    pDC->IntersectClipRect(&rectClip);
     const float hw = pGraph->BarHalfWidth(), w = pGraph->m_fBarWidth;
     BOOL bStarted = FALSE;
     for (size_t i = 0; i < slots.arValue.size(); i++)
@@ -75,6 +81,7 @@ void Gf_DrawWholeLine(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, const
         points.nLastY = slots.arY[i];
         points.fLastValue = v;
     }
+    pDC->RestoreDC(nSaved);
 }
 
 void Gf_DrawNewestLinePoint(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, float x, int y, float fValue,

@@ -35,8 +35,9 @@ int Gf_LineDirection(float fValue, float fLastValue);
 // the direction, or (bErase) the last segment once more in its own colour.
 void Gf_DrawLineSegment(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, float x, int y, int nDirection,
                         BOOL bErase);
-// The whole line: slot i at left - width/2 + i x width; sets the newest two points.
-void Gf_DrawWholeLine(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, const LineSlots& slots);
+// The whole line clipped to the rectangle: slot i at left - width/2 + i x
+// width; sets the newest two points.
+void Gf_DrawWholeLine(CGraph* pGraph, CDC* pDC, const CRect* pRect, LineSegmentPoints& points, const LineSlots& slots);
 // The newest point of a live value at x: nFlag 1 (a new bar) adds a segment,
 // 0 (the bar changed) replaces the last one.
 void Gf_DrawNewestLinePoint(CGraph* pGraph, CDC* pDC, LineSegmentPoints& points, float x, int y, float fValue,

@@ -213,36 +213,7 @@ void CNewPriceLine::CalcRecord(void* pRecords, float* pOut, int nPeriod, int* pn
 
 void CNewPriceLine::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin)
 {
-    const WORD wGoods = m_pPane != NULL ? m_pPane->m_wGoodsId : GetGoodsId();
-    const BOOL bReload = m_pPane != NULL && m_pPane->m_bRecalcValues;
-    if (m_bCacheBuilt && wGoods == m_wLastGoodsId && nPeriod == m_wLastPeriod && !m_bRefill && !bReload)
-        GetCachedRange(wCount, (int)sizeof(PriceLine), pfMax, pfMin);
-    else
-    {
-        m_bCacheBuilt = 1;
-        m_bRefill = 1;
-        memset(m_nRunning, 0, sizeof(m_nRunning));
-        if (!FillCache())
-        {
-            *pfMax = 0.0f;
-            *pfMin = 0.0f;
-        }
-        else
-        {
-            int nLast = m_nLastIndex;
-            WORD wVisible = wCount;
-            if (GetPeriodData(&nLast, &wVisible) == NULL)
-                return; // no records: the range stays as it was
-            if (wVisible < wCount)
-                wCount = wVisible;
-            GetCachedRange(wCount, (int)sizeof(PriceLine), pfMax, pfMin);
-        }
-    }
-    m_wLastGoodsId = wGoods;
-    m_wLastPeriod = (WORD)nPeriod;
-    *pfMax += (*pfMax - *pfMin) / 30;
-    m_fMaxValue = *pfMax;
-    m_fMinValue = *pfMin;
+    ReadCachedRange(wCount, nPeriod, (int)sizeof(PriceLine), TRUE, pfMax, pfMin);
 }
 
 const PriceLine* CNewPriceLine::LinesInView(WORD* pwCount)
@@ -338,61 +309,7 @@ int CNewPriceLine::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
     if (pLines == NULL || m_fMaxValue == m_fMinValue)
         return 0;
     m_nFirstIndex = m_nLastIndex - wCount + 1;
-    const int a = Style(15), w = Style(14);
-    const int nResult = 2 * a + 2;
-    if (m_rectPlot.Width() < 2 * w)
-        return nResult;
-    int nYear = -1, nMonth = -1, nDay = -1;
-    const int nPeriod = m_pPane != NULL ? m_pPane->m_nPeriod : GetPeriod();
-    int i = 0;
-    if (m_fBarWidth > 0.0f)
-    {
-        int nDragged = (int)(m_sizeGraphOffset.cx / m_fBarWidth);
-        if (nDragged <= 0)
-            i = -nDragged;
-        if (i > m_nLastIndex - m_nFirstIndex)
-            i = m_nLastIndex - m_nFirstIndex;
-    }
-    const int y = m_rectPlot.bottom - 2;
-    float x = (float)m_rectPlot.left, fPrevX = 0.0f;
-    char szText[32];
-    for (; i < wCount; i++, x += m_fBarWidth)
-    {
-        if (x - fPrevX <= 8.0f * w)
-            continue;
-        CTime t = CTime::FromTime32(pLines[i].time);
-        szText[0] = 0;
-        if (nPeriod >= 1440)
-        {
-            if (m_bShowTimeAxis && t.GetYear() != nYear)
-            {
-                snprintf(szText, sizeof(szText), "%02d/%d", t.GetYear() % 100, t.GetMonth());
-                nYear = t.GetYear();
-                nMonth = t.GetMonth();
-            }
-            else if (t.GetMonth() != nMonth)
-            {
-                snprintf(szText, sizeof(szText), "%d", t.GetMonth());
-                nMonth = t.GetMonth();
-            }
-        }
-        else if (t.GetDay() != nDay)
-        {
-            snprintf(szText, sizeof(szText), "%d/%d:%d", t.GetMonth(), t.GetDay(), t.GetHour());
-            nDay = t.GetDay();
-            s_nLastHour = t.GetHour();
-        }
-        else if (t.GetHour() != s_nLastHour)
-        {
-            snprintf(szText, sizeof(szText), "%d", t.GetHour());
-            s_nLastHour = t.GetHour();
-        }
-        if (szText[0] == 0)
-            continue;
-        DrawGridLine(pDC, 1, (int)x, y, szText, a, TRUE, 0);
-        fPrevX = x;
-    }
-    return nResult;
+    return DrawTimeLabels(pDC, wCount, [&](int i) { return pLines[i].time; }, s_nLastHour);
 }
 
 BOOL CNewPriceLine::ShowTip(CPoint point)

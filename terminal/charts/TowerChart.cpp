@@ -243,69 +243,66 @@ BOOL CTowerChart::DrawTowerBlock(CDC* pDC, float fOpen, float fClose, float fPre
     return FALSE;
 }
 
-void CTowerChart::DrawPureGraph(CRect* pRect, CDC* pDC)
+const CPeriodRecord* CTowerChart::VisibleRecords(int* pnCount)
 {
-    if (pDC == NULL || pRect == NULL)
-        return;
     int C = m_nLastIndex - m_nFirstIndex + 1;
     int nLast = m_nLastIndex;
     WORD wCount = 0;
     const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
-    if (pRecords == NULL || C < 2 || m_fMaxValue == m_fMinValue)
-        return;
-    if (C > wCount)
-        C = wCount;
+    if (pRecords == NULL || wCount < 2 || C < 2 || m_fMaxValue == m_fMinValue)
+        return NULL;
+    *pnCount = C > wCount ? wCount : C;
+    return pRecords;
+}
+
+int CTowerChart::ReplayTower(CDC* pDC, const CPeriodRecord* pRecords, int nCount, int nMode, CPoint point)
+{
     const float S = PriceScale(GetDecimals());
     float x = (float)m_rectPlot.left;
-    int nSaved = pDC->SaveDC();
-    CRect rectClip = *pRect;
-    rectClip.NormalizeRect();
-    pDC->IntersectClipRect(&rectClip);
     m_fPrevOpen = m_fPrevClose = -1.0f;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
+    for (int i = 0; i < nCount; i++, x += m_fBarWidth)
     {
         const CPeriodRecord& r = pRecords[i];
         if (r.m_byInvalid)
             continue;
-        DrawTowerBlock(pDC, r.m_nOpen / S, r.m_nClose / S, m_fPrevOpen, m_fPrevClose, x, m_fBarWidth, FALSE, TRUE,
-                       FALSE, CPoint(0, 0));
+        const BOOL bMark = nMode == TOWER_MARKS && i % 3 == 0;
+        const BOOL bDraw = nMode != TOWER_MARKS || bMark;
+        const BOOL bHit = DrawTowerBlock(pDC, r.m_nOpen / S, r.m_nClose / S, m_fPrevOpen, m_fPrevClose, x, m_fBarWidth,
+                                         bMark, bDraw, nMode == TOWER_HIT_TEST, point);
         m_fPrevClose = r.m_nClose / S;
         m_fPrevOpen = r.m_nOpen / S;
+        if (bHit)
+            return i;
     }
+    return -1;
+}
+
+void CTowerChart::DrawPureGraph(CRect* pRect, CDC* pDC)
+{
+    int nCount = 0;
+    const CPeriodRecord* pRecords = pDC != NULL && pRect != NULL ? VisibleRecords(&nCount) : NULL;
+    if (pRecords == NULL)
+        return;
+    int nSaved = pDC->SaveDC();
+    CRect rectClip = *pRect;
+    rectClip.NormalizeRect();
+    pDC->IntersectClipRect(&rectClip);
+    ReplayTower(pDC, pRecords, nCount, TOWER_BLOCKS, CPoint(0, 0));
     pDC->RestoreDC(nSaved);
 }
 
 void CTowerChart::DrawHighlight(CDC* pDC)
 {
-    if (pDC == NULL)
+    int nCount = 0;
+    const CPeriodRecord* pRecords = pDC != NULL ? VisibleRecords(&nCount) : NULL;
+    if (pRecords == NULL)
         return;
-    int C = m_nLastIndex - m_nFirstIndex + 1;
-    int nLast = m_nLastIndex;
-    WORD wCount = 0;
-    const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
-    if (pRecords == NULL || C < 2 || m_fMaxValue == m_fMinValue)
-        return;
-    if (C > wCount)
-        C = wCount;
     const TowerState saved = SaveTower();
-    const float S = PriceScale(GetDecimals());
-    float x = (float)m_rectPlot.left;
     int nSaved = pDC->SaveDC();
     CRect rectClip = m_rectGraph;
     rectClip.NormalizeRect();
     pDC->IntersectClipRect(&rectClip);
-    m_fPrevOpen = m_fPrevClose = -1.0f;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
-    {
-        const CPeriodRecord& r = pRecords[i];
-        if (r.m_byInvalid)
-            continue;
-        const BOOL bMark = i % 3 == 0;
-        DrawTowerBlock(pDC, r.m_nOpen / S, r.m_nClose / S, m_fPrevOpen, m_fPrevClose, x, m_fBarWidth, bMark, bMark,
-                       FALSE, CPoint(0, 0));
-        m_fPrevClose = r.m_nClose / S;
-        m_fPrevOpen = r.m_nOpen / S;
-    }
+    ReplayTower(pDC, pRecords, nCount, TOWER_MARKS, CPoint(0, 0));
     pDC->RestoreDC(nSaved);
     RestoreTower(saved);
 }
@@ -314,45 +311,25 @@ BOOL CTowerChart::ShowTip(CPoint point)
 {
     if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL)
         return FALSE;
-    int C = m_nLastIndex - m_nFirstIndex + 1;
-    int nLast = m_nLastIndex;
-    WORD wCount = 0;
-    const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
-    if (pRecords == NULL || wCount < 2 || C < 2 || m_fMaxValue == m_fMinValue)
-        return FALSE;
-    if (C > wCount)
-        C = wCount;
+    int nCount = 0;
+    const CPeriodRecord* pRecords = VisibleRecords(&nCount);
     CPoint ptLogical;
-    if (!PaneToLogical(point, &ptLogical))
+    if (pRecords == NULL || !PaneToLogical(point, &ptLogical))
         return FALSE;
     const TowerState saved = SaveTower();
-    const float S = PriceScale(GetDecimals());
-    float x = (float)m_rectPlot.left;
-    m_fPrevOpen = m_fPrevClose = -1.0f;
-    BOOL bHit = FALSE;
-    for (int i = 0; i < C; i++, x += m_fBarWidth)
-    {
-        const CPeriodRecord& r = pRecords[i];
-        if (r.m_byInvalid)
-            continue;
-        bHit = DrawTowerBlock(NULL, r.m_nOpen / S, r.m_nClose / S, m_fPrevOpen, m_fPrevClose, x, m_fBarWidth, FALSE,
-                              TRUE, TRUE, ptLogical);
-        m_fPrevClose = r.m_nClose / S;
-        m_fPrevOpen = r.m_nOpen / S;
-        if (!bHit)
-            continue;
-        if (g_bShowChartTip)
-        {
-            CString strText;
-            GetRecordTipText(strText, r);
-            CPoint ptScreen;
-            if (WantTip(point, s_ptLastTip, &ptScreen))
-                PutTip(ptScreen, strText, s_ptLastTip);
-        }
-        break;
-    }
+    const int nHit = ReplayTower(NULL, pRecords, nCount, TOWER_HIT_TEST, ptLogical);
     RestoreTower(saved);
-    return bHit;
+    if (nHit < 0)
+        return FALSE;
+    if (g_bShowChartTip)
+    {
+        CString strText;
+        GetRecordTipText(strText, pRecords[nHit]);
+        CPoint ptScreen;
+        if (WantTip(point, s_ptLastTip, &ptScreen))
+            PutTip(ptScreen, strText, s_ptLastTip);
+    }
+    return TRUE;
 }
 
 void* CTowerChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)

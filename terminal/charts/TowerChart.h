@@ -66,6 +66,18 @@ protected:
     };
     TowerState SaveTower() const;
     void RestoreTower(const TowerState& state);
+    // The visible records (at least two, a value range): their count; NULL otherwise.
+    const CPeriodRecord* VisibleRecords(int* pnCount);
+    // Replays the tower from the first visible record: every block drawn, every
+    // third one marked, or each tested against the logical point. The index of
+    // the block hit (the replay stops there), -1 none.
+    enum
+    {
+        TOWER_BLOCKS,
+        TOWER_MARKS,
+        TOWER_HIT_TEST
+    };
+    int ReplayTower(CDC* pDC, const CPeriodRecord* pRecords, int nCount, int nMode, CPoint point);
     // Draws one rectangle of a block in the rising or falling rules.
     void DrawBlockPart(CDC* pDC, const CRect& rect, BOOL bRising);
 };
