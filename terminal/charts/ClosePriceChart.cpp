@@ -257,6 +257,9 @@ void CBarChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, fl
     const int right = (int)(m_fBarWidth + left);
     const int centre = (left + right + 1) / 2;
     COLORREF cr = nDirection < 0 ? m_crDown : (nDirection > 0 ? m_crUp : m_crFlat);
+    // On paper without colour printing every bar is black.
+    if (IsMonochromePrint(pDC))
+        cr = RGB(0, 0, 0);
     if (yHigh == yLow && right == left + 1)
     {
         pDC->SetPixel(centre, yHigh, cr);

@@ -421,11 +421,12 @@ TEST_F(ChartTypesFixture, BarChartBars)
         {"rising: three polylines", 10.0f, 40, 60, 30, 50, 1, FALSE, 0, 3, RGB(255, 0, 0), 0},
         {"falling", 10.0f, 50, 60, 30, 40, -1, FALSE, 0, 3, RGB(0, 200, 0), 0},
         {"unchanged", 10.0f, 50, 60, 30, 50, 0, FALSE, 0, 3, RGB(0, 0, 255), 0},
-        {"on paper: a pen one unit wide", 10.0f, 40, 60, 30, 50, 1, TRUE, 0, 3, RGB(255, 0, 0), 1},
+        {"on paper: a pen one unit wide, black", 10.0f, 40, 60, 30, 50, 1, TRUE, 0, 3, RGB(0, 0, 0), 1},
     };
     pBar->m_crUp = RGB(255, 0, 0);
     pBar->m_crDown = RGB(0, 200, 0);
     pBar->m_crFlat = RGB(0, 0, 255);
+    m_pPane->m_bColorPrint = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -466,6 +467,18 @@ TEST_F(ChartTypesFixture, BarChartBars)
             EXPECT_EQ(lines[k].nPenWidth, c.nPenWidth) << k;
         }
     }
+    // Colour printing keeps the colours.
+    m_pPane->m_bColorPrint = 1;
+    testsupport::CDrawingRecorder recorder;
+    CDC dc;
+    dc.Attach(recorder.Begin());
+    dc.m_bPrinting = TRUE;
+    pBar->m_fBarWidth = 10.0f;
+    pBar->DrawBar(&dc, 40, 60, 30, 50, 100.0f, 5.25f, -1, 0);
+    dc.Detach();
+    std::vector<DrawnItem> lines = OfKind(recorder.End(), DrawnItem::polyline);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].crPen, RGB(0, 200, 0));
 }
 
 // ---- Close-price chart ------------------------------------------------------------------------------
@@ -1612,4 +1625,48 @@ TEST_F(ArithmeticFixture, DrawnLineAndTimeText)
     strText = "keep";
     m_pMain->GetValueText(NULL, &strText);
     EXPECT_STREQ((const char*)strText, "keep");
+}
+
+TEST_F(ChartTypesFixture, NewPriceLineTimeAxisOfHourBars)
+{
+    m_prices->Item(7).m_PriceItem.m_byDecimals = 0;
+    // Rising closes over two days: day/hour labels, then hours.
+    std::vector<int> closes;
+    for (int i = 0; i < 9; i++)
+        closes.push_back(10 + i);
+    std::vector<CPeriodRecord> bars = ClosesOf(closes);
+    for (size_t i = 0; i < bars.size(); i++)
+        bars[i].m_time = (INT32)CZoneTime::MakeTime(2024, 3, 4, 0, 0, 0) + (INT32)i * 4 * 3600;
+    // Minute bars (the cache keeps them in files of their own) four hours apart.
+    m_pPane->m_nPeriod = 1;
+    WriteBars(7, 1, bars);
+    m_pPane->m_nBarCount = 8;
+    CNewPriceLine* pLine = Add(new CNewPriceLine(CRect(0, 380, 600, 0), m_pPane));
+    pLine->m_bShowTimeAxis = 1;
+    testsupport::CDrawingRecorder recorder;
+    Record(pLine, recorder);
+    std::vector<std::string> texts = recorder.Texts();
+    const float w = (float)m_pPane->GetStyleValue(14);
+    std::vector<std::string> expected;
+    float fPrev = 0.0f;
+    int nLastDay = -1;
+    for (int i = 0; i < 8; i++)
+    {
+        float x = pLine->m_rectPlot.left + i * pLine->m_fBarWidth;
+        if (x - fPrev <= 8.0f * w)
+            continue;
+        const int nHours = (i + 1) * 4; // the line of record i + 1
+        const int nDay = 4 + nHours / 24, nHour = nHours % 24;
+        char szLabel[16];
+        if (nDay != nLastDay)
+            snprintf(szLabel, sizeof(szLabel), "3/%d:%d", nDay, nHour);
+        else
+            snprintf(szLabel, sizeof(szLabel), "%d", nHour);
+        nLastDay = nDay;
+        expected.push_back(szLabel);
+        fPrev = x;
+    }
+    ASSERT_GE(expected.size(), 2u);
+    ASSERT_GE(texts.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
 }
