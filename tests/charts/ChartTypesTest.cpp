@@ -1616,6 +1616,10 @@ TEST_F(ArithmeticFixture, DrawnLineAndTimeText)
     EXPECT_DOUBLE_EQ(pValues[0], 1028 + 128);
     EXPECT_EQ(pKinds[0], 6);
     EXPECT_EQ(pKinds[1], 0);
+    // The cursor's times step over the window's ResultItems (8 bytes each).
+    EXPECT_EQ(m_pMain->GetCursorTime(NULL, m_pMain->m_nLastIndex).GetTime(), (long long)kFirstDay + 29 * 86400);
+    EXPECT_EQ(m_pMain->GetCursorTime(NULL, m_pMain->m_nFirstIndex + 1).GetTime(), (long long)kFirstDay + 2 * 86400);
+    EXPECT_EQ(m_pMain->GetCursorIndex(CTime::FromTime32(kFirstDay + 29 * 86400)), m_pMain->m_nLastIndex);
     // The value text at the cursor.
     CString strText = "keep";
     m_pPane->m_nCursorBar = 23;
