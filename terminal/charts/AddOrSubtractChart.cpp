@@ -522,21 +522,13 @@ BOOL CAddOrSubtractChart::ShowTip(CPoint point)
     LineSlots slots;
     if (!ItemSlots(slots))
         return FALSE;
-    CPoint pt;
-    if (!PaneToLogical(point, &pt))
-        return FALSE;
-    const int i = Gf_HitLineSegment(this, pt, slots);
-    if (i < 0)
-        return FALSE;
-    if (g_bShowChartTip)
-    {
-        CString strText;
-        GetTipText(strText, ((const ResultItem*)m_pRecords)[i]);
-        CPoint ptScreen;
-        if (WantTip(point, s_ptLastTip, &ptScreen))
-            PutTip(ptScreen, strText, s_ptLastTip);
-    }
-    return TRUE;
+    return ShowLineTip(point, slots,
+                       [&](int i) {
+                           CString strText;
+                           GetTipText(strText, ((const ResultItem*)m_pRecords)[i]);
+                           return strText;
+                       },
+                       s_ptLastTip);
 }
 
 // ---- Live updates -----------------------------------------------------------------------------------

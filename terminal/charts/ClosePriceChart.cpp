@@ -198,21 +198,13 @@ BOOL CClosePriceChart::ShowTip(CPoint point)
     LineSlots slots;
     if (!CloseSlots(slots))
         return FALSE;
-    CPoint pt;
-    if (!PaneToLogical(point, &pt))
-        return FALSE;
-    const int i = Gf_HitLineSegment(this, pt, slots);
-    if (i < 0)
-        return FALSE;
-    if (g_bShowChartTip)
-    {
-        CString strText;
-        GetRecordTipText(strText, m_pRecords[i]);
-        CPoint ptScreen;
-        if (WantTip(point, s_ptLastTip, &ptScreen))
-            PutTip(ptScreen, strText, s_ptLastTip);
-    }
-    return TRUE;
+    return ShowLineTip(point, slots,
+                       [&](int i) {
+                           CString strText;
+                           GetRecordTipText(strText, m_pRecords[i]);
+                           return strText;
+                       },
+                       s_ptLastTip);
 }
 
 void CClosePriceChart::DrawHighlight(CDC* pDC)

@@ -13,6 +13,9 @@
 #include "ImageList.h"
 #include "PeriodRecord.h"
 #include "DWordArray.h"
+#include "LineSegments.h"
+
+#include <functional>
 
 class CKChart : public CGraph
 {
@@ -119,6 +122,11 @@ protected:
     // or when nothing is held yet (or, with bEmptyWhenNoCount, no record): the
     // chart is then drawn whole.
     BOOL StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, BOOL* pbPlaceholder, int* pbNewBar);
+    // The tip of a line chart (close-price, price arithmetic): the slot whose
+    // segment lies near the client point; its text (textOf) shown once per
+    // point while tips are on. FALSE without a hit.
+    BOOL ShowLineTip(CPoint point, const LineSlots& slots, const std::function<CString(int)>& textOf,
+                     CPoint& ptLastTip);
     // The rest of a draw over the held records: margins, frame, range, axes,
     // marks, body, cursor bound, titles and lines; the overlaid goods when bOverlays.
     void DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays);

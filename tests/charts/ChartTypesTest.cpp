@@ -18,6 +18,7 @@
 #include "TowerChart.h"
 #include "ZoneTime.h"
 
+#include <functional>
 #include <map>
 #include <math.h>
 #include <string.h>
@@ -915,6 +916,28 @@ TEST_F(ChartTypesFixture, NewPriceLineOfOneLineDrawsNothing)
     EXPECT_TRUE(Segments(items, nullptr).empty());
 }
 
+namespace
+{
+// The labels a time axis shows under nEntries entries from the plot's left
+// edge: an entry gets one when it lies more than eight style widths right of
+// the last label; labelOf(i, bFirstOfItsKind) gives it.
+std::vector<std::string> ExpectedLabels(CGraph* pGraph, int nEntries, int nStyleWidth,
+                                        const std::function<std::string(int)>& labelOf)
+{
+    std::vector<std::string> expected;
+    float fPrev = 0.0f;
+    for (int i = 0; i < nEntries; i++)
+    {
+        float x = pGraph->m_rectPlot.left + i * pGraph->m_fBarWidth;
+        if (x - fPrev <= 8.0f * nStyleWidth)
+            continue;
+        expected.push_back(labelOf(i));
+        fPrev = x;
+    }
+    return expected;
+}
+} // namespace
+
 TEST_F(ChartTypesFixture, NewPriceLineTimeAxisLabels)
 {
     m_prices->Item(7).m_PriceItem.m_byDecimals = 0;
@@ -935,27 +958,18 @@ TEST_F(ChartTypesFixture, NewPriceLineTimeAxisLabels)
     // Lines from December 2024 to June 2025 (the first record makes none): the
     // year label, then the year again in January, then months, each more than
     // eight style widths right of the previous label.
-    const float w = (float)m_pPane->GetStyleValue(14);
-    std::vector<std::string> expected;
-    float fPrev = 0.0f;
-    int nLastYear = -1, nLastMonth = -1;
-    for (int i = 0; i < 7; i++)
-    {
-        float x = pLine->m_rectPlot.left + i * pLine->m_fBarWidth;
-        if (x - fPrev <= 8.0f * w)
-            continue;
-        const int nYear = i == 0 ? 2024 : 2025, nMonth = i == 0 ? 12 : i;
-        char szLabel[16];
-        if (nYear != nLastYear)
-            snprintf(szLabel, sizeof(szLabel), "%02d/%d", nYear % 100, nMonth);
-        else
-            snprintf(szLabel, sizeof(szLabel), "%d", nMonth);
-        nLastYear = nYear;
-        nLastMonth = nMonth;
-        expected.push_back(szLabel);
-        fPrev = x;
-    }
-    (void)nLastMonth;
+    int nLastYear = -1;
+    std::vector<std::string> expected =
+        ExpectedLabels(pLine, 7, m_pPane->GetStyleValue(14), [&](int i) {
+            const int nYear = i == 0 ? 2024 : 2025, nMonth = i == 0 ? 12 : i;
+            char szLabel[16];
+            if (nYear != nLastYear)
+                snprintf(szLabel, sizeof(szLabel), "%02d/%d", nYear % 100, nMonth);
+            else
+                snprintf(szLabel, sizeof(szLabel), "%d", nMonth);
+            nLastYear = nYear;
+            return std::string(szLabel);
+        });
     ASSERT_GE(expected.size(), 2u) << "the plot is wide enough for two labels";
     // The labels come first (the title row follows).
     ASSERT_GE(texts.size(), expected.size());
@@ -1650,26 +1664,19 @@ TEST_F(ChartTypesFixture, NewPriceLineTimeAxisOfHourBars)
     testsupport::CDrawingRecorder recorder;
     Record(pLine, recorder);
     std::vector<std::string> texts = recorder.Texts();
-    const float w = (float)m_pPane->GetStyleValue(14);
-    std::vector<std::string> expected;
-    float fPrev = 0.0f;
     int nLastDay = -1;
-    for (int i = 0; i < 8; i++)
-    {
-        float x = pLine->m_rectPlot.left + i * pLine->m_fBarWidth;
-        if (x - fPrev <= 8.0f * w)
-            continue;
-        const int nHours = (i + 1) * 4; // the line of record i + 1
-        const int nDay = 4 + nHours / 24, nHour = nHours % 24;
-        char szLabel[16];
-        if (nDay != nLastDay)
-            snprintf(szLabel, sizeof(szLabel), "3/%d:%d", nDay, nHour);
-        else
-            snprintf(szLabel, sizeof(szLabel), "%d", nHour);
-        nLastDay = nDay;
-        expected.push_back(szLabel);
-        fPrev = x;
-    }
+    std::vector<std::string> expected =
+        ExpectedLabels(pLine, 8, m_pPane->GetStyleValue(14), [&](int i) {
+            const int nHours = (i + 1) * 4; // the line of record i + 1
+            const int nDay = 4 + nHours / 24, nHour = nHours % 24;
+            char szLabel[16];
+            if (nDay != nLastDay)
+                snprintf(szLabel, sizeof(szLabel), "3/%d:%d", nDay, nHour);
+            else
+                snprintf(szLabel, sizeof(szLabel), "%d", nHour);
+            nLastDay = nDay;
+            return std::string(szLabel);
+        });
     ASSERT_GE(expected.size(), 2u);
     ASSERT_GE(texts.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + expected.size()), expected);
