@@ -465,6 +465,9 @@ protected:
     void DeleteOverlays();
     // Every overlay takes this graph's first and last index.
     void SyncOverlayWindow();
+    // The size of one of the graph's records: a ResultItem for the price
+    // arithmetic charts, else a tick or a period record.
+    size_t RecordSizeOf(int nPeriod) const;
     // The records of the visible window as the cache delivers them: their
     // first and last index; NULL without records.
     void* GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount);

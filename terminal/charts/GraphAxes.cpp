@@ -250,15 +250,14 @@ int CGraph::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
         nStart = s > 0 ? 0 : (-s < nLast ? -s : nLast);
     }
     int nPeriod = GetPeriod();
-    BOOL bArithmetic = Gf_IsPriceArithmeticType(m_wGraphType);
-    size_t nRecordSize = bArithmetic ? sizeof(ResultItem) : (nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord));
+    size_t nRecordSize = RecordSizeOf(nPeriod);
     int y = m_rectPlot.bottom - 2;
     float x = (float)m_rectPlot.left;
     char szText[32];
     for (int i = nStart; i <= nLast; i++, x += m_fBarWidth)
     {
         INT32 nTime = *(const INT32*)((const BYTE*)pRecords + (size_t)i * nRecordSize);
-        if (nTime <= 0 && !bArithmetic)
+        if (nTime <= 0 && !Gf_IsPriceArithmeticType(m_wGraphType))
             continue;
         BEIJING_TIME_FIELDS t = SplitTime(nTime);
         int nYear = t.nYear % 100;
@@ -661,6 +660,13 @@ void* CGraph::GetVisibleRecords(int* pnFirst, int* pnLast, WORD* pwCount)
     return pRecords;
 }
 
+size_t CGraph::RecordSizeOf(int nPeriod) const
+{
+    if (Gf_IsPriceArithmeticType(m_wGraphType))
+        return sizeof(ResultItem);
+    return nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord);
+}
+
 CTime CGraph::GetCursorTime(CTime* pTime, int nIndex)
 {
     int nFirst = 0, nLast = 0;
@@ -673,7 +679,7 @@ CTime CGraph::GetCursorTime(CTime* pTime, int nIndex)
     {
         int i = nIndex < nFirst ? nFirst : (nIndex > nLast ? nLast : nIndex);
         int nPeriod = GetPeriod();
-        size_t nSize = nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord);
+        size_t nSize = RecordSizeOf(nPeriod);
         INT32 nTime = *(const INT32*)((const BYTE*)pRecords + (size_t)(i - nFirst) * nSize);
         time = CTime::FromTime32(nPeriod == 0 ? nTime : (INT32)Gf_BeijingMinuteStart(nTime));
     }
@@ -690,7 +696,7 @@ int CGraph::GetCursorIndex(CTime time)
     if (pRecords == NULL)
         return 0;
     int nPeriod = GetPeriod();
-    size_t nSize = nPeriod == 0 ? sizeof(CTickRecord) : sizeof(CPeriodRecord);
+    size_t nSize = RecordSizeOf(nPeriod);
     auto RecordTime = [&](int i) -> long long {
         INT32 nTime = *(const INT32*)((const BYTE*)pRecords + (size_t)i * nSize);
         return nPeriod == 0 ? nTime : (long long)Gf_BeijingMinuteStart(nTime);

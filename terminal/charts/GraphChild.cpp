@@ -372,3 +372,96 @@ void CGraphChild::GetValueText(CTime* pTime, CString* pText)
     }
     *pText += strText;
 }
+
+void CGraphChild::ReadCachedRange(WORD wCount, int nPeriod, int nGroupBytes, BOOL bLimitToRecords, float* pfMax,
+                                  float* pfMin)
+{
+    WORD wGoods = m_pPane != NULL ? m_pPane->m_wGoodsId : GetGoodsId();
+    BOOL bReload = m_pPane != NULL && m_pPane->m_bRecalcValues;
+    if (m_bCacheBuilt && wGoods == m_wLastGoodsId && nPeriod == m_wLastPeriod && !m_bRefill && !bReload)
+        GetCachedRange(wCount, nGroupBytes, pfMax, pfMin);
+    else
+    {
+        m_bCacheBuilt = 1;
+        m_bRefill = 1;
+        memset(m_nRunning, 0, sizeof(m_nRunning));
+        if (!FillCache())
+        {
+            *pfMax = 0.0f;
+            *pfMin = 0.0f;
+        }
+        else
+        {
+            int nLast = m_nLastIndex;
+            WORD wVisible = wCount;
+            if (GetPeriodData(&nLast, &wVisible) == NULL)
+                return; // no records: the range stays as it was
+            if (bLimitToRecords && wVisible < wCount)
+                wCount = wVisible;
+            GetCachedRange(wCount, nGroupBytes, pfMax, pfMin);
+        }
+    }
+    m_wLastGoodsId = wGoods;
+    m_wLastPeriod = (WORD)nPeriod;
+    *pfMax += (*pfMax - *pfMin) / 30;
+    m_fMaxValue = *pfMax;
+    m_fMinValue = *pfMin;
+}
+
+int CGraphChild::DrawTimeLabels(CDC* pDC, int nCount, const std::function<INT32(int)>& timeOf, int& nLastHour)
+{
+    const int a = Style(15), d = Style(14);
+    const int nResult = 2 * a + 2;
+    if (m_rectPlot.Width() < 2 * d)
+        return nResult;
+    int nYear = -1, nMonth = -1, nDay = -1;
+    const int nPeriod = m_pPane != NULL ? m_pPane->m_nPeriod : GetPeriod();
+    const int y = m_rectPlot.bottom - 2;
+    int i = 0;
+    // A pending drag to the left starts the labels that many whole entries later.
+    if (m_sizeGraphOffset.cx < 0 && m_fBarWidth > 0.0f)
+    {
+        int nDragged = (int)(-m_sizeGraphOffset.cx / m_fBarWidth);
+        int nMax = m_nLastIndex - m_nFirstIndex;
+        i = nDragged > nMax ? nMax : nDragged;
+    }
+    char szText[32];
+    float x = (float)m_rectPlot.left, fPrevX = 0.0f;
+    for (; i < nCount; i++, x += m_fBarWidth)
+    {
+        if (x - fPrevX <= 8.0f * d)
+            continue;
+        CTime t = CTime::FromTime32(timeOf(i));
+        szText[0] = 0;
+        if (nPeriod < 1440)
+        {
+            if (t.GetDay() != nDay)
+            {
+                snprintf(szText, sizeof(szText), "%d/%d:%d", t.GetMonth(), t.GetDay(), t.GetHour());
+                nDay = t.GetDay();
+                nLastHour = t.GetHour();
+            }
+            else if (t.GetHour() != nLastHour)
+            {
+                snprintf(szText, sizeof(szText), "%d", t.GetHour());
+                nLastHour = t.GetHour();
+            }
+        }
+        else if (m_bShowTimeAxis && t.GetYear() != nYear)
+        {
+            snprintf(szText, sizeof(szText), "%02d/%d", t.GetYear() % 100, t.GetMonth());
+            nYear = t.GetYear();
+            nMonth = t.GetMonth();
+        }
+        else if (t.GetMonth() != nMonth)
+        {
+            snprintf(szText, sizeof(szText), "%d", t.GetMonth());
+            nMonth = t.GetMonth();
+        }
+        if (szText[0] == 0)
+            continue;
+        DrawGridLine(pDC, 1, (int)x, y, szText, a, TRUE, 0);
+        fPrevX = x;
+    }
+    return nResult;
+}

@@ -11,6 +11,7 @@
 #include "MemFile.h"
 
 #include <stddef.h>
+#include <functional>
 
 // The scratch buffer every cached chart computes into and reads windows into:
 // valid until the next chart computes or reads.
@@ -90,6 +91,18 @@ public:
 
 protected:
     void CommonChildConstruct();
+    // The range of a chart whose cache holds nGroupBytes per entry: the cache
+    // rebuilt when the goods, the period, the refill flag or the pane's
+    // recomputation ask for it, then the entries in view scanned (with
+    // bLimitToRecords no more than the period records delivered); the maximum
+    // raised by a thirtieth of the span.
+    void ReadCachedRange(WORD wCount, int nPeriod, int nGroupBytes, BOOL bLimitToRecords, float* pfMax, float* pfMin);
+    // The labels of a time axis under nCount entries from the plot's left edge
+    // (times by timeOf), each more than eight style widths right of the last:
+    // year/month and months for day periods and longer, day/hour and hours for
+    // shorter ones; nLastHour is the caller's program-wide last hour shown.
+    // The axis height.
+    int DrawTimeLabels(CDC* pDC, int nCount, const std::function<INT32(int)>& timeOf, int& nLastHour);
     // Records of overlap: (overlap count - 1) x overlap switch.
     int GetOverlap() const;
     // Reads nCount groups ending at nLast into the value buffer: the groups read.

@@ -137,7 +137,8 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
             float fHalf = BarHalfWidth();
             CRect rectColumn((int)(x - fHalf), m_rectPlot.top, (int)(x + fHalf), m_rectPlot.bottom - 1);
             rectColumn.NormalizeRect();
-            if (m_wGraphType != GRAPH_TIME && m_wGraphType != GRAPH_CLOSE_PRICE)
+            // The line charts draw their newest segment by exclusive-or over the picture.
+            if (m_wGraphType != GRAPH_TIME && m_wGraphType != GRAPH_CLOSE_PRICE && !Gf_IsPriceArithmeticType(m_wGraphType))
                 pDC->FillSolidRect(&rectColumn, m_crBack);
             if (m_bShowValueAxis || m_bShowHGrid)
                 DrawValueAxis(pDC, NULL, 0);

@@ -239,12 +239,6 @@ BOOL CKChart::SetSignalParams(const char* pszName, const int* pnParams, const in
 
 // ---- Cache access ---------------------------------------------------------------------------------
 
-void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
-{
-    // The cost distribution fills this.
-    CGraph::DrawExtra(pDC, nPos, nFlag);
-}
-
 void* CKChart::GetTimeRangeData(CTime timeFrom, CTime timeTo, WORD* pwCount)
 {
     // The count given is the most wanted (the cache reads it); the goods is

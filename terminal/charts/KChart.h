@@ -13,6 +13,9 @@
 #include "ImageList.h"
 #include "PeriodRecord.h"
 #include "DWordArray.h"
+#include "LineSegments.h"
+
+#include <functional>
 
 class CKChart : public CGraph
 {
@@ -95,6 +98,12 @@ public:
     // The tip of a bar: the signal tip of kind 1..5, else the bar's tip text;
     // '*' for '.' when the goods' price unit is not 10.
     CString GetTipText(const CPeriodRecord& record, int nKind);
+    // The cost distribution's records: up to 500 ending at position nPos (counted
+    // back from the newest), walked back until their volumes (x 100) cover the
+    // circulating volume (circulation x 100000), copied into m_pTurnoverRecords.
+    // The volume covered (0 when nothing was collected, 64-bit: large
+    // circulations pass 32 bits); the highest high, the lowest low and the count.
+    unsigned long long CollectCostRecords(int nPos, int* pnHigh, int* pnLow, int* pnCount);
     // Whether visible bar i has a byte in the flag arrays.
     BOOL HasSignalFlag(int i) const { return i >= m_nFlagFirst && i < m_nFlagEnd; }
     // The signal kind 1..5 of bar i at a logical point (0 none) from its marks'
@@ -103,6 +112,24 @@ public:
 
 protected:
     void InitMembers(BOOL bImages);
+    // The first part of a draw: the bar width, a horizontal drag in whole bars
+    // (the bars dragged are returned) and the window of records to ask for.
+    int FixDrawWindow(int* pnLast, long long* pnAsk);
+    // The newest record of the cache (an overlay's goods' at its time, a
+    // no-data placeholder when it has none) taken into the held list:
+    // appended for a new bar, else over the last one (with the overlay offset
+    // outside the linear scale). FALSE (nothing taken) without a newest record,
+    // or when nothing is held yet (or, with bEmptyWhenNoCount, no record): the
+    // chart is then drawn whole.
+    BOOL StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, BOOL* pbPlaceholder, int* pbNewBar);
+    // The tip of a line chart (close-price, price arithmetic): the slot whose
+    // segment lies near the client point; its text (textOf) shown once per
+    // point while tips are on. FALSE without a hit.
+    BOOL ShowLineTip(CPoint point, const LineSlots& slots, const std::function<CString(int)>& textOf,
+                     CPoint& ptLastTip);
+    // The rest of a draw over the held records: margins, frame, range, axes,
+    // marks, body, cursor bound, titles and lines; the overlaid goods when bOverlays.
+    void DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays);
     // The colour and signal formulas over the visible records and 100 before
     // (nAsked the count asked for); FALSE when the cache gave no records for them.
     BOOL EvaluateSignals(int nAsked, int nDeliveredLast);

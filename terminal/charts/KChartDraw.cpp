@@ -180,11 +180,8 @@ void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
     free(pCopy);
 }
 
-void CKChart::Draw(CDC* pDC, int nFlag)
+int CKChart::FixDrawWindow(int* pnLast, long long* pnAsk)
 {
-    if (pDC == NULL || m_pPane == NULL || abs(m_rectGraph.Height()) < 15)
-        return;
-
     int N = m_pPane->m_nBarCount;
     if (N < 1)
         N = 1;
@@ -227,6 +224,18 @@ void CKChart::Draw(CDC* pDC, int nFlag)
     }
     if (nAsk < 0)
         nAsk = 0;
+    *pnLast = nLast;
+    *pnAsk = nAsk;
+    return nDragBars;
+}
+
+void CKChart::Draw(CDC* pDC, int nFlag)
+{
+    if (pDC == NULL || m_pPane == NULL || abs(m_rectGraph.Height()) < 15)
+        return;
+    int nLast = -1;
+    long long nAsk = 0;
+    const int nDragBars = FixDrawWindow(&nLast, &nAsk);
     WORD wCount = (WORD)(nAsk > 0xFFFF ? 0xFFFF : nAsk);
 
     void* pDelivered = wCount > 0 ? GetRecords(&nLast, &wCount) : NULL;
@@ -263,10 +272,16 @@ void CKChart::Draw(CDC* pDC, int nFlag)
         if (!EvaluateSignals((int)nAsk, nLast))
             return;
     }
+    DrawChartBody(pDC, nFlag, nDragBars, TRUE);
+}
 
+void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
+{
+    // The overlaid goods take part only when asked for.
+    const INT_PTR nOverlays = bOverlays ? m_arrOverlays.GetSize() : 0;
     // Margins (y upwards: adding to the bottom raises it).
     CRect R = m_rectGraph;
-    for (INT_PTR k = 0; k < m_arrOverlays.GetSize(); k++)
+    for (INT_PTR k = 0; k < nOverlays; k++)
         if (CGraph* pChild = (CGraph*)m_arrOverlays[k])
             pChild->SetGraphRect(R, FALSE);
     if (IsShowTimeAxis())
@@ -279,7 +294,7 @@ void CKChart::Draw(CDC* pDC, int nFlag)
         else
             nRightMargin = 4 - Style(GRAPH_STYLE_LABEL_WIDTH);
     }
-    for (INT_PTR k = 0; k < m_arrOverlays.GetSize(); k++)
+    for (INT_PTR k = 0; k < nOverlays; k++)
     {
         CGraph* pChild = (CGraph*)m_arrOverlays[k];
         if (pChild != NULL && pChild->IsShowValueAxis() && pChild->m_bSameScaleOverlay)
@@ -300,7 +315,7 @@ void CKChart::Draw(CDC* pDC, int nFlag)
                 nRightMargin = w;
         }
     }
-    for (INT_PTR k = 0; k < m_arrOverlays.GetSize(); k++)
+    for (INT_PTR k = 0; k < nOverlays; k++)
     {
         CGraph* pChild = (CGraph*)m_arrOverlays[k];
         if (pChild == NULL || !pChild->IsShowName() || !pChild->m_bSameScaleOverlay)
@@ -342,7 +357,7 @@ void CKChart::Draw(CDC* pDC, int nFlag)
     if (pRecords == NULL)
         return;
 
-    for (INT_PTR k = 0; k < m_arrOverlays.GetSize(); k++)
+    for (INT_PTR k = 0; k < nOverlays; k++)
     {
         CGraph* pChild = (CGraph*)m_arrOverlays[k];
         if (pChild == NULL)
@@ -382,7 +397,7 @@ void CKChart::Draw(CDC* pDC, int nFlag)
 
     const int nPlotHeight = m_rectPlot.top - m_rectPlot.bottom;
     const float V = nPlotHeight != 0 ? (m_fMaxGraphValue - m_fMinGraphValue) / nPlotHeight : 0.0f;
-    for (INT_PTR k = 0; k < m_arrOverlays.GetSize(); k++)
+    for (INT_PTR k = 0; k < nOverlays; k++)
     {
         CGraph* pChild = (CGraph*)m_arrOverlays[k];
         if (pChild == NULL)
@@ -717,12 +732,13 @@ namespace
 float s_fNewestValues[4];
 } // namespace
 
-void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+BOOL CKChart::StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, BOOL* pbPlaceholder, int* pbNewBar)
 {
-    float* s_fValues = s_fNewestValues;
+    *pbPlaceholder = FALSE;
+    *pbNewBar = 0;
     if (m_pPane == NULL)
-        return NULL;
-    if (m_pRecords == NULL)
+        return FALSE;
+    if (m_pRecords == NULL || (bEmptyWhenNoCount && m_nRecordCount <= 0))
     {
         // Nothing held yet: the whole chart once.
         CDC* pDC = GetPaneDC();
@@ -732,15 +748,15 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
             Draw(pDC, 0);
             ReleasePaneDC(pDC);
         }
-        return NULL;
+        return FALSE;
     }
     if (GpGraphDataMgr == NULL)
-        return NULL;
+        return FALSE;
     int bNewBar = 0;
     const CPeriodRecord* pLast =
         (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(&bNewBar, m_pPane->m_wGoodsId, GetPeriod());
     if (pLast == NULL)
-        return NULL;
+        return FALSE;
     CPeriodRecord record = *pLast;
     BOOL bPlaceholder = FALSE;
     if (m_chOverlayIndex != -1)
@@ -768,7 +784,7 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
         CPeriodRecord* pGrown =
             (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_nRecordCount + 1) * sizeof(CPeriodRecord));
         if (pGrown == NULL)
-            return NULL;
+            return FALSE;
         m_pRecords = pGrown;
         m_nRecordCount += 1;
     }
@@ -782,6 +798,20 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
         target.m_nLow += nOffset;
         target.m_nClose += nOffset;
     }
+    *pRecord = record;
+    *pbPlaceholder = bPlaceholder;
+    *pbNewBar = bNewBar;
+    return TRUE;
+}
+
+void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId)
+{
+    float* s_fValues = s_fNewestValues;
+    CPeriodRecord record;
+    BOOL bPlaceholder = FALSE;
+    int bNewBar = 0;
+    if (!StoreNewestRecord(FALSE, &record, &bPlaceholder, &bNewBar))
+        return NULL;
     const int nPeriod = GetPeriod();
     if (bNewBar == 1 && nPeriod > 14 && nPeriod < 1440 && m_nRecordCount >= 2)
     {

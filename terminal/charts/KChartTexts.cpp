@@ -245,3 +245,18 @@ BOOL CKChart::ShowTip(CPoint point)
     }
     return FALSE;
 }
+
+BOOL CKChart::ShowLineTip(CPoint point, const LineSlots& slots, const std::function<CString(int)>& textOf,
+                          CPoint& ptLastTip)
+{
+    CPoint pt;
+    if (!PaneToLogical(point, &pt))
+        return FALSE;
+    const int i = Gf_HitLineSegment(this, pt, slots);
+    if (i < 0)
+        return FALSE;
+    CPoint ptScreen;
+    if (g_bShowChartTip && WantTip(point, ptLastTip, &ptScreen))
+        PutTip(ptScreen, textOf(i), ptLastTip);
+    return TRUE;
+}

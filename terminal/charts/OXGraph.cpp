@@ -241,34 +241,7 @@ float* COXGraph::ReadCache(WORD wGoodsId, int nPeriod, int* pnLast, WORD* pwCoun
 
 void COXGraph::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin)
 {
-    WORD wGoods = m_pPane != NULL ? m_pPane->m_wGoodsId : GetGoodsId();
-    BOOL bReload = m_pPane != NULL && m_pPane->m_bRecalcValues;
-    if (m_bCacheBuilt && wGoods == m_wLastGoodsId && nPeriod == m_wLastPeriod && !m_bRefill && !bReload)
-        GetCachedRange(wCount, 16, pfMax, pfMin);
-    else
-    {
-        m_bCacheBuilt = 1;
-        m_bRefill = 1;
-        memset(m_nRunning, 0, sizeof(m_nRunning));
-        if (!FillCache())
-        {
-            *pfMax = 0.0f;
-            *pfMin = 0.0f;
-        }
-        else
-        {
-            int nLast = m_nLastIndex;
-            WORD wVisible = wCount;
-            if (GetPeriodData(&nLast, &wVisible) == NULL)
-                return; // no records: the range stays as it was
-            GetCachedRange(wCount, 16, pfMax, pfMin);
-        }
-    }
-    m_wLastGoodsId = wGoods;
-    m_wLastPeriod = (WORD)nPeriod;
-    *pfMax += (*pfMax - *pfMin) / 30;
-    m_fMaxValue = *pfMax;
-    m_fMinValue = *pfMin;
+    ReadCachedRange(wCount, nPeriod, 16, FALSE, pfMax, pfMin);
 }
 
 // The pens and brushes of the columns, made once per drawing; a column selects only
@@ -519,61 +492,8 @@ int COXGraph::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
     if (pValues == NULL || wCount == 0 || m_fMaxValue == m_fMinValue)
         return 0;
     m_nFirstIndex = m_nLastIndex - wCount + 1;
-    const int a = Style(15), d = Style(14);
-    const int nResult = 2 * a + 2;
-    if (m_rectPlot.Width() < 2 * d)
-        return nResult;
     static int s_nHour = -1;
-    int nYear = -1, nMonth = -1, nDay = -1;
-    const int nPeriod = m_pPane != NULL ? m_pPane->m_nPeriod : GetPeriod();
-    const int y = m_rectPlot.bottom - 2;
-    int i = 0;
-    float x = (float)m_rectPlot.left;
-    float fPrevX = 0.0f;
-    if (m_sizeGraphOffset.cx < 0 && m_fBarWidth > 0.0f)
-    {
-        int nDragged = (int)(-m_sizeGraphOffset.cx / m_fBarWidth);
-        int nMax = m_nLastIndex - m_nFirstIndex;
-        i = nDragged > nMax ? nMax : nDragged;
-    }
-    char szText[32];
-    for (; i < wCount; i++, x += m_fBarWidth)
-    {
-        if (x - fPrevX <= 8.0f * d)
-            continue;
-        CTime t = CTime::FromTime32((INT32)pValues[4 * i + 3]);
-        szText[0] = 0;
-        if (nPeriod < 1440)
-        {
-            if (t.GetDay() != nDay)
-            {
-                snprintf(szText, sizeof(szText), "%d/%d:%d", t.GetMonth(), t.GetDay(), t.GetHour());
-                nDay = t.GetDay();
-                s_nHour = t.GetHour();
-            }
-            else if (t.GetHour() != s_nHour)
-            {
-                snprintf(szText, sizeof(szText), "%d", t.GetHour());
-                s_nHour = t.GetHour();
-            }
-        }
-        else if (m_bShowTimeAxis && t.GetYear() != nYear)
-        {
-            snprintf(szText, sizeof(szText), "%02d/%d", t.GetYear() % 100, t.GetMonth());
-            nYear = t.GetYear();
-            nMonth = t.GetMonth();
-        }
-        else if (t.GetMonth() != nMonth)
-        {
-            snprintf(szText, sizeof(szText), "%d", t.GetMonth());
-            nMonth = t.GetMonth();
-        }
-        if (szText[0] == 0)
-            continue;
-        DrawGridLine(pDC, 1, (int)x, y, szText, a, TRUE, 0);
-        fPrevX = x;
-    }
-    return nResult;
+    return DrawTimeLabels(pDC, wCount, [&](int i) { return (INT32)pValues[4 * i + 3]; }, s_nHour);
 }
 
 BOOL COXGraph::ShowTip(CPoint point)
