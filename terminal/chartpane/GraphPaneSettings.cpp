@@ -9,19 +9,10 @@
 
 namespace
 {
-LOGFONT LogFontOf(CFont& font)
-{
-    LOGFONT lf;
-    memset(&lf, 0, sizeof(lf));
-    if (font.GetSafeHandle() != NULL)
-        font.GetLogFont(&lf);
-    return lf;
-}
-
 // A font object made from another's LOGFONT (the dialog's copies and back).
 void CopyFont(CFont& target, CFont& source)
 {
-    LOGFONT lf = LogFontOf(source);
+    LOGFONT lf = Gf_LogFontForFile(source);
     target.DeleteObject();
     target.CreateFontIndirect(&lf);
 }
@@ -142,7 +133,7 @@ void CGraphPane::EditDisplaySettings(int nPage)
     CopyFont(m_fontTip, dlg.m_fontTip);
     CopyFont(m_fontHeading, dlg.m_fontHeading);
     CopyFont(m_fontGoodsName, dlg.m_fontGoodsName);
-    m_lfQuote = LogFontOf(dlg.m_fontQuote);
+    m_lfQuote = Gf_LogFontForFile(dlg.m_fontQuote);
 
     {
         // The price tables open their font dialog only while this is set.

@@ -70,20 +70,6 @@ const char* const kFileStoreError = "存缺省配置时出错!";
 const char* const kFileLoadError = "读缺省配置时出错!";
 const char* const kErrorCaption = "错误";
 
-// A font's LOGFONT with its face terminated and nothing after its end, so the
-// bytes stored depend only on the font.
-LOGFONT LogFontOf(CFont& font)
-{
-    LOGFONT lf;
-    memset(&lf, 0, sizeof(lf));
-    if (font.GetSafeHandle() != NULL)
-        font.GetLogFont(&lf);
-    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
-    const size_t nFace = strlen(lf.lfFaceName);
-    memset(lf.lfFaceName + nFace, 0, LF_FACESIZE - nFace);
-    return lf;
-}
-
 // The font made anew from a LOGFONT read from outside (its face cut within its 32 bytes).
 void RecreateFont(CFont& font, LOGFONT lf)
 {
@@ -151,6 +137,18 @@ CGraphSetDlg::~CGraphSetDlg()
 CString CGraphSetDlg::GetDefaultFilePath()
 {
     return Gf_GetUserFilePath("Data\\Graph\\Default.pag");
+}
+
+LOGFONT Gf_LogFontForFile(CFont& font)
+{
+    LOGFONT lf;
+    memset(&lf, 0, sizeof(lf));
+    if (font.GetSafeHandle() != NULL)
+        font.GetLogFont(&lf);
+    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    const size_t nFace = strlen(lf.lfFaceName);
+    memset(lf.lfFaceName + nFace, 0, LF_FACESIZE - nFace);
+    return lf;
 }
 
 // ---- Items ----------------------------------------------------------------------------------------
@@ -413,7 +411,7 @@ void CGraphSetDlg::OnChooseFont()
     CFont* pFont = FontOfItem(m_nCurItem + GRAPH_SET_FONT_BASE);
     if (pFont != NULL)
     {
-        LOGFONT lf = LogFontOf(*pFont);
+        LOGFONT lf = Gf_LogFontForFile(*pFont);
         CFontDialog dlg(&lf, CF_SCREENFONTS, NULL, this);
         if (dlg.DoModal() == IDOK)
         {
@@ -457,15 +455,15 @@ void CGraphSetDlg::Serialize(CArchive& ar)
         image.bShowCostDistribution = m_bShowCostDistribution;
         image.bClickTogglesQuery = m_bClickTogglesQuery;
         image.bShowGoodsName = m_bShowGoodsName;
-        image.lfAxis = LogFontOf(m_fontAxis);
-        image.lfLegend = LogFontOf(m_fontLegend);
-        image.lfIndicatorName = LogFontOf(m_fontIndicatorName);
-        image.lfTip = LogFontOf(m_fontTip);
-        image.lfTimePriVolTable = LogFontOf(m_fontTimePriVolTable);
-        image.lfPriVolTable = LogFontOf(m_fontPriVolTable);
-        image.lfQuote = LogFontOf(m_fontQuote);
-        image.lfHeading = LogFontOf(m_fontHeading);
-        image.lfGoodsName = LogFontOf(m_fontGoodsName);
+        image.lfAxis = Gf_LogFontForFile(m_fontAxis);
+        image.lfLegend = Gf_LogFontForFile(m_fontLegend);
+        image.lfIndicatorName = Gf_LogFontForFile(m_fontIndicatorName);
+        image.lfTip = Gf_LogFontForFile(m_fontTip);
+        image.lfTimePriVolTable = Gf_LogFontForFile(m_fontTimePriVolTable);
+        image.lfPriVolTable = Gf_LogFontForFile(m_fontPriVolTable);
+        image.lfQuote = Gf_LogFontForFile(m_fontQuote);
+        image.lfHeading = Gf_LogFontForFile(m_fontHeading);
+        image.lfGoodsName = Gf_LogFontForFile(m_fontGoodsName);
         ar.Write(&image, sizeof(image));
         return;
     }

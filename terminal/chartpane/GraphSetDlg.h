@@ -22,6 +22,10 @@ const int GRAPH_SET_OPTION_BASE = 26;
 const int GRAPH_SET_FONT_BASE = 38;
 const int GRAPH_SET_ITEM_COUNT = 47;
 
+// A font's LOGFONT as the settings files hold it: the face terminated and
+// nothing after its end, so the bytes stored depend only on the font.
+LOGFONT Gf_LogFontForFile(CFont& font);
+
 class CGraphSetDlg : public CDialog
 {
 public:
