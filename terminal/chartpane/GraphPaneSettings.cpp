@@ -17,6 +17,74 @@ void CopyFont(CFont& target, CFont& source)
     target.CreateFontIndirect(&lf);
 }
 
+// One setting from the pane into the dialog's copy or back.
+template <class T>
+void Exchange(T& paneValue, T& dialogValue, BOOL bToDialog)
+{
+    if (bToDialog)
+        dialogValue = paneValue;
+    else
+        paneValue = dialogValue;
+}
+
+void ExchangeFont(CFont& paneFont, CFont& dialogFont, BOOL bToDialog)
+{
+    if (bToDialog)
+        CopyFont(dialogFont, paneFont);
+    else
+        CopyFont(paneFont, dialogFont);
+}
+
+// Every display setting the dialog edits, with the program-wide chart-tip switch.
+void ExchangeDisplaySettings(CGraphPane& pane, CGraphSetDlg& dlg, BOOL bToDialog)
+{
+    COLORREF* paneColors[] = {
+        &pane.m_crBackground,    &pane.m_crRise,          &pane.m_crFall,      &pane.m_crEqual,
+        &pane.m_crIndicatorName, &pane.m_crTimeAxis,      &pane.m_crGoodsName, &pane.m_crCostDistribution,
+        &pane.m_crAnalysisLine,  &pane.m_crQuoteText,     &pane.m_crCursor,    &pane.m_crBorder,
+        &pane.m_crGrid,          &pane.m_crTimeCenterLine};
+    COLORREF* dialogColors[] = {
+        &dlg.m_crBackground,    &dlg.m_crRise,          &dlg.m_crFall,      &dlg.m_crEqual,
+        &dlg.m_crIndicatorName, &dlg.m_crTimeAxis,      &dlg.m_crGoodsName, &dlg.m_crCostDistribution,
+        &dlg.m_crAnalysisLine,  &dlg.m_crQuoteText,     &dlg.m_crCursor,    &dlg.m_crBorder,
+        &dlg.m_crGrid,          &dlg.m_crTimeCenterLine};
+    for (size_t i = 0; i < sizeof(paneColors) / sizeof(paneColors[0]); i++)
+        Exchange(*paneColors[i], *dialogColors[i], bToDialog);
+    for (int i = 0; i < 6; i++)
+    {
+        Exchange(pane.m_crIndicatorLines[i], dlg.m_crIndicatorLines[i], bToDialog);
+        Exchange(pane.m_crValueAxis[i], dlg.m_crValueAxis[i], bToDialog);
+    }
+    BYTE* paneFlags[] = {&pane.m_bSolidRiseBars,     &pane.m_bSolidFallBars,        &pane.m_bShowTimeAxis,
+                         &pane.m_bShowValueAxis,     &pane.m_bShowIndicatorParams,  &pane.m_bShowIndicatorName,
+                         &pane.m_bClickTogglesQuery, &pane.m_bShowGoodsName,        &pane.m_bShowVertGrid,
+                         &pane.m_bShowHorzGrid,      &pane.m_bShowCostDistribution, &g_bShowChartTip};
+    BYTE* dialogFlags[] = {&dlg.m_bSolidRiseBars,     &dlg.m_bSolidFallBars,        &dlg.m_bShowTimeAxis,
+                           &dlg.m_bShowValueAxis,     &dlg.m_bShowIndicatorParams,  &dlg.m_bShowIndicatorName,
+                           &dlg.m_bClickTogglesQuery, &dlg.m_bShowGoodsName,        &dlg.m_bShowVertGrid,
+                           &dlg.m_bShowHorzGrid,      &dlg.m_bShowCostDistribution, &dlg.m_bShowChartTip};
+    for (size_t i = 0; i < sizeof(paneFlags) / sizeof(paneFlags[0]); i++)
+        Exchange(*paneFlags[i], *dialogFlags[i], bToDialog);
+    CFont* paneFonts[] = {&pane.m_fontAxis,        &pane.m_fontLegend,          &pane.m_fontIndicatorName,
+                          &pane.m_fontPriVolTable, &pane.m_fontTimePriVolTable, &pane.m_fontTip,
+                          &pane.m_fontHeading,     &pane.m_fontGoodsName};
+    CFont* dialogFonts[] = {&dlg.m_fontAxis,        &dlg.m_fontLegend,          &dlg.m_fontIndicatorName,
+                            &dlg.m_fontPriVolTable, &dlg.m_fontTimePriVolTable, &dlg.m_fontTip,
+                            &dlg.m_fontHeading,     &dlg.m_fontGoodsName};
+    for (size_t i = 0; i < sizeof(paneFonts) / sizeof(paneFonts[0]); i++)
+        ExchangeFont(*paneFonts[i], *dialogFonts[i], bToDialog);
+    // The quote font lives in the pane as a LOGFONT only.
+    if (bToDialog)
+    {
+        dlg.m_fontQuote.DeleteObject();
+        dlg.m_fontQuote.CreateFontIndirect(&pane.m_lfQuote);
+    }
+    else
+    {
+        pane.m_lfQuote = Gf_LogFontForFile(dlg.m_fontQuote);
+    }
+}
+
 // Set while the pane hands the edited settings to its graphs, cleared on every way out.
 class CEditingSettingsScope
 {
@@ -53,87 +121,12 @@ void CGraphPane::EditDisplaySettings(int nPage)
 {
     CGraphSetDlg dlg(this);
     dlg.m_nPage = (nPage >= 0 && nPage <= 2) ? nPage : 0;
-
-    dlg.m_crBackground = m_crBackground;
-    dlg.m_crRise = m_crRise;
-    dlg.m_crFall = m_crFall;
-    dlg.m_crEqual = m_crEqual;
-    dlg.m_bSolidRiseBars = m_bSolidRiseBars;
-    dlg.m_bSolidFallBars = m_bSolidFallBars;
-    dlg.m_bShowTimeAxis = m_bShowTimeAxis;
-    dlg.m_bShowValueAxis = m_bShowValueAxis;
-    dlg.m_bShowIndicatorParams = m_bShowIndicatorParams;
-    dlg.m_bShowIndicatorName = m_bShowIndicatorName;
-    dlg.m_bClickTogglesQuery = m_bClickTogglesQuery;
-    dlg.m_bShowGoodsName = m_bShowGoodsName;
-    dlg.m_crIndicatorName = m_crIndicatorName;
-    memcpy(dlg.m_crIndicatorLines, m_crIndicatorLines, sizeof(dlg.m_crIndicatorLines));
-    memcpy(dlg.m_crValueAxis, m_crValueAxis, sizeof(dlg.m_crValueAxis));
-    dlg.m_crTimeAxis = m_crTimeAxis;
-    dlg.m_crGoodsName = m_crGoodsName;
-    dlg.m_crCostDistribution = m_crCostDistribution;
-    dlg.m_crAnalysisLine = m_crAnalysisLine;
-    dlg.m_crQuoteText = m_crQuoteText;
-    dlg.m_crCursor = m_crCursor;
-    dlg.m_crBorder = m_crBorder;
-    dlg.m_bShowVertGrid = m_bShowVertGrid;
-    dlg.m_bShowHorzGrid = m_bShowHorzGrid;
-    dlg.m_crGrid = m_crGrid;
-    dlg.m_bShowChartTip = g_bShowChartTip;
-    dlg.m_bShowCostDistribution = m_bShowCostDistribution;
-    dlg.m_crTimeCenterLine = m_crTimeCenterLine;
-    CopyFont(dlg.m_fontAxis, m_fontAxis);
-    CopyFont(dlg.m_fontLegend, m_fontLegend);
-    CopyFont(dlg.m_fontIndicatorName, m_fontIndicatorName);
-    CopyFont(dlg.m_fontPriVolTable, m_fontPriVolTable);
-    CopyFont(dlg.m_fontTimePriVolTable, m_fontTimePriVolTable);
-    CopyFont(dlg.m_fontTip, m_fontTip);
-    CopyFont(dlg.m_fontHeading, m_fontHeading);
-    CopyFont(dlg.m_fontGoodsName, m_fontGoodsName);
-    dlg.m_fontQuote.DeleteObject();
-    dlg.m_fontQuote.CreateFontIndirect(&m_lfQuote);
-
+    ExchangeDisplaySettings(*this, dlg, TRUE);
     if (dlg.DoModal() != IDOK)
         return;
-
-    m_crBackground = dlg.m_crBackground;
-    m_crRise = dlg.m_crRise;
-    m_crFall = dlg.m_crFall;
-    m_crEqual = dlg.m_crEqual;
-    m_bSolidRiseBars = dlg.m_bSolidRiseBars;
-    m_bSolidFallBars = dlg.m_bSolidFallBars;
-    m_bShowTimeAxis = dlg.m_bShowTimeAxis;
-    m_bShowValueAxis = dlg.m_bShowValueAxis;
-    m_bShowIndicatorParams = dlg.m_bShowIndicatorParams;
-    m_bShowIndicatorName = dlg.m_bShowIndicatorName;
-    m_bClickTogglesQuery = dlg.m_bClickTogglesQuery;
-    m_crIndicatorName = dlg.m_crIndicatorName;
-    memcpy(m_crIndicatorLines, dlg.m_crIndicatorLines, sizeof(m_crIndicatorLines));
-    memcpy(m_crValueAxis, dlg.m_crValueAxis, sizeof(m_crValueAxis));
-    m_crTimeAxis = dlg.m_crTimeAxis;
-    m_crGoodsName = dlg.m_crGoodsName;
-    m_crCostDistribution = dlg.m_crCostDistribution;
-    m_crAnalysisLine = dlg.m_crAnalysisLine;
-    m_crQuoteText = dlg.m_crQuoteText;
-    m_crCursor = dlg.m_crCursor;
-    m_crBorder = dlg.m_crBorder;
-    m_bShowVertGrid = dlg.m_bShowVertGrid;
-    m_bShowHorzGrid = dlg.m_bShowHorzGrid;
-    m_crGrid = dlg.m_crGrid;
-    g_bShowChartTip = dlg.m_bShowChartTip;
-    m_bShowCostDistribution = dlg.m_bShowCostDistribution;
-    m_crTimeCenterLine = dlg.m_crTimeCenterLine;
+    ExchangeDisplaySettings(*this, dlg, FALSE);
     // The first graph's period title shows the goods name whatever the dialog held.
     m_bShowGoodsName = 1;
-    CopyFont(m_fontAxis, dlg.m_fontAxis);
-    CopyFont(m_fontLegend, dlg.m_fontLegend);
-    CopyFont(m_fontIndicatorName, dlg.m_fontIndicatorName);
-    CopyFont(m_fontPriVolTable, dlg.m_fontPriVolTable);
-    CopyFont(m_fontTimePriVolTable, dlg.m_fontTimePriVolTable);
-    CopyFont(m_fontTip, dlg.m_fontTip);
-    CopyFont(m_fontHeading, dlg.m_fontHeading);
-    CopyFont(m_fontGoodsName, dlg.m_fontGoodsName);
-    m_lfQuote = Gf_LogFontForFile(dlg.m_fontQuote);
 
     {
         // The price tables open their font dialog only while this is set.

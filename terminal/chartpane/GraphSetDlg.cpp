@@ -35,8 +35,7 @@ struct DefaultDisplayImage
     COLORREF crGoodsName;
     BYTE bSolidRiseBars, bSolidFallBars, bShowTimeAxis, bShowValueAxis, bShowIndicatorParams, bShowIndicatorName,
         bShowVertGrid, bShowHorzGrid, bShowChartTip, bShowCostDistribution, bClickTogglesQuery, bShowGoodsName;
-    LOGFONT lfAxis, lfLegend, lfIndicatorName, lfTip, lfTimePriVolTable, lfPriVolTable, lfQuote, lfHeading,
-        lfGoodsName;
+    LOGFONT lfAxis, lfLegend, lfIndicatorName, lfTip, lfTimePriVolTable, lfPriVolTable, lfQuote, lfHeading, lfGoodsName;
 };
 #pragma pack(pop)
 static_assert(sizeof(DefaultDisplayImage) == GRAPH_SET_FILE_SIZE, "Default.pag is 648 bytes");
@@ -49,9 +48,9 @@ static_assert(offsetof(DefaultDisplayImage, bSolidRiseBars) == 96, "flags at 96"
 static_assert(offsetof(DefaultDisplayImage, lfAxis) == 108, "fonts at 108");
 static_assert(offsetof(DefaultDisplayImage, lfGoodsName) == 588, "last font at 588");
 
-const COLORREF kPalette[GRAPH_SET_PALETTE_SIZE] = {
-    0x000000, 0x800080, 0xFF0000, 0x000080, 0x808000, 0x800000, 0x808080, 0x008080,
-    0x008000, 0x00FF00, 0xC0C0C0, 0xFFFF00, 0xFF00FF, 0x0000FF, 0xFFFFFF, 0x00FFFF};
+const COLORREF kPalette[GRAPH_SET_PALETTE_SIZE] = {0x000000, 0x800080, 0xFF0000, 0x000080, 0x808000, 0x800000,
+                                                   0x808080, 0x008080, 0x008000, 0x00FF00, 0xC0C0C0, 0xFFFF00,
+                                                   0xFF00FF, 0x0000FF, 0xFFFFFF, 0x00FFFF};
 
 const char* const kItemTexts[GRAPH_SET_ITEM_COUNT] = {
     "背景颜色", "上涨颜色", "下跌颜色", "平盘颜色", "指标线1", "指标线2", "指标线3", "指标线4", "指标线5", "指标线6",
@@ -128,8 +127,8 @@ CGraphSetDlg::CGraphSetDlg(CWnd* pParent)
 
 CGraphSetDlg::~CGraphSetDlg()
 {
-    CFont* fonts[] = {&m_fontAxis, &m_fontLegend, &m_fontIndicatorName, &m_fontPriVolTable, &m_fontTimePriVolTable,
-                      &m_fontTip, &m_fontHeading, &m_fontGoodsName, &m_fontQuote};
+    CFont* fonts[] = {&m_fontAxis, &m_fontLegend,  &m_fontIndicatorName, &m_fontPriVolTable, &m_fontTimePriVolTable,
+                      &m_fontTip,  &m_fontHeading, &m_fontGoodsName,     &m_fontQuote};
     for (CFont* pFont : fonts)
         pFont->DeleteObject();
 }
@@ -166,21 +165,36 @@ COLORREF* CGraphSetDlg::ColorOfItem(int nItem)
         return &m_crValueAxis[nItem - 12];
     switch (nItem)
     {
-    case 0: return &m_crBackground;
-    case 1: return &m_crRise;
-    case 2: return &m_crFall;
-    case 3: return &m_crEqual;
-    case 10: return &m_crIndicatorName;
-    case 11: return &m_crGrid;
-    case 18: return &m_crTimeAxis;
-    case 19: return &m_crGoodsName;
-    case 20: return &m_crAnalysisLine;
-    case 21: return &m_crCursor;
-    case 22: return &m_crQuoteText;
-    case 23: return &m_crBorder;
-    case 24: return &m_crCostDistribution;
-    case 25: return &m_crTimeCenterLine;
-    default: return NULL;
+    case 0:
+        return &m_crBackground;
+    case 1:
+        return &m_crRise;
+    case 2:
+        return &m_crFall;
+    case 3:
+        return &m_crEqual;
+    case 10:
+        return &m_crIndicatorName;
+    case 11:
+        return &m_crGrid;
+    case 18:
+        return &m_crTimeAxis;
+    case 19:
+        return &m_crGoodsName;
+    case 20:
+        return &m_crAnalysisLine;
+    case 21:
+        return &m_crCursor;
+    case 22:
+        return &m_crQuoteText;
+    case 23:
+        return &m_crBorder;
+    case 24:
+        return &m_crCostDistribution;
+    case 25:
+        return &m_crTimeCenterLine;
+    default:
+        return NULL;
     }
 }
 
@@ -188,19 +202,32 @@ BYTE* CGraphSetDlg::OptionOfItem(int nItem)
 {
     switch (nItem)
     {
-    case 26: return &m_bShowCostDistribution;
-    case 27: return &m_bSolidRiseBars;
-    case 28: return &m_bSolidFallBars;
-    case 29: return &m_bShowTimeAxis;
-    case 30: return &m_bShowValueAxis;
-    case 31: return &m_bShowVertGrid;
-    case 32: return &m_bShowHorzGrid;
-    case 33: return &m_bShowIndicatorParams;
-    case 34: return &m_bShowIndicatorName;
-    case 35: return &m_bClickTogglesQuery;
-    case 36: return &m_bShowGoodsName;
-    case 37: return &m_bShowChartTip;
-    default: return NULL;
+    case 26:
+        return &m_bShowCostDistribution;
+    case 27:
+        return &m_bSolidRiseBars;
+    case 28:
+        return &m_bSolidFallBars;
+    case 29:
+        return &m_bShowTimeAxis;
+    case 30:
+        return &m_bShowValueAxis;
+    case 31:
+        return &m_bShowVertGrid;
+    case 32:
+        return &m_bShowHorzGrid;
+    case 33:
+        return &m_bShowIndicatorParams;
+    case 34:
+        return &m_bShowIndicatorName;
+    case 35:
+        return &m_bClickTogglesQuery;
+    case 36:
+        return &m_bShowGoodsName;
+    case 37:
+        return &m_bShowChartTip;
+    default:
+        return NULL;
     }
 }
 
@@ -208,16 +235,26 @@ CFont* CGraphSetDlg::FontOfItem(int nItem)
 {
     switch (nItem)
     {
-    case 38: return &m_fontAxis;
-    case 39: return &m_fontLegend;
-    case 40: return &m_fontTip;
-    case 41: return &m_fontPriVolTable;
-    case 42: return &m_fontTimePriVolTable;
-    case 43: return &m_fontIndicatorName;
-    case 44: return &m_fontGoodsName;
-    case 45: return &m_fontQuote;
-    case 46: return &m_fontHeading;
-    default: return NULL;
+    case 38:
+        return &m_fontAxis;
+    case 39:
+        return &m_fontLegend;
+    case 40:
+        return &m_fontTip;
+    case 41:
+        return &m_fontPriVolTable;
+    case 42:
+        return &m_fontTimePriVolTable;
+    case 43:
+        return &m_fontIndicatorName;
+    case 44:
+        return &m_fontGoodsName;
+    case 45:
+        return &m_fontQuote;
+    case 46:
+        return &m_fontHeading;
+    default:
+        return NULL;
     }
 }
 
@@ -472,9 +509,8 @@ void CGraphSetDlg::Serialize(CArchive& ar)
     BYTE buffer[GRAPH_SET_FILE_SIZE + 1];
     const UINT nRead = ar.Read(buffer, sizeof(buffer));
     if (nRead != GRAPH_SET_FILE_SIZE)
-        AfxThrowArchiveException(nRead < GRAPH_SET_FILE_SIZE ? CArchiveException::endOfFile
-                                                               : CArchiveException::generic,
-                                 ar.GetFileName());
+        AfxThrowArchiveException(
+            nRead < GRAPH_SET_FILE_SIZE ? CArchiveException::endOfFile : CArchiveException::generic, ar.GetFileName());
     memcpy(&image, buffer, sizeof(image));
     m_crBackground = image.crBackgroundAgain;
     m_crRise = image.crRise;
@@ -725,8 +761,7 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
 
     if (m_bShowIndicatorName)
     {
-        CFont* pOldFont =
-            m_fontIndicatorName.GetSafeHandle() != NULL ? pDC->SelectObject(&m_fontIndicatorName) : NULL;
+        CFont* pOldFont = m_fontIndicatorName.GetSafeHandle() != NULL ? pDC->SelectObject(&m_fontIndicatorName) : NULL;
         pDC->SetTextColor(m_crIndicatorName);
         pDC->SetBkMode(TRANSPARENT);
         const CSize size = pDC->GetTextExtent("Ｋ");

@@ -57,8 +57,7 @@ public:
     CFont m_fontIndicatorName;
     COLORREF m_crIndicatorLines[6];
     COLORREF m_crValueAxis[6];
-    COLORREF m_crTimeAxis, m_crGoodsName, m_crCostDistribution, m_crAnalysisLine, m_crQuoteText, m_crCursor,
-        m_crBorder;
+    COLORREF m_crTimeAxis, m_crGoodsName, m_crCostDistribution, m_crAnalysisLine, m_crQuoteText, m_crCursor, m_crBorder;
     BYTE m_bShowVertGrid, m_bShowHorzGrid;
     COLORREF m_crGrid;
     BYTE m_bShowChartTip;

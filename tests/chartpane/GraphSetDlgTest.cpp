@@ -40,8 +40,8 @@ struct SettingsRun
     // Makes the chosen font from the one the font dialog starts with; empty cancels it.
     std::function<void(LOGFONT&)> chooseFont;
 
-    std::vector<COLORREF> colorStarts; // the colour each colour dialog started with
-    std::vector<LOGFONT> fontStarts;   // the font each font dialog started with
+    std::vector<COLORREF> colorStarts;      // the colour each colour dialog started with
+    std::vector<LOGFONT> fontStarts;        // the font each font dialog started with
     std::vector<std::string> fontTemplates; // "" for the system's own template
     int nSettingsRuns = 0;
     std::vector<int> pages; // m_nPage of each settings dialog
@@ -202,19 +202,6 @@ LOGFONT MakeLogFont(int nHeight, int nWeight, const char* pszFace)
     return lf;
 }
 
-LOGFONT LogFontOf(CFont& font)
-{
-    LOGFONT lf;
-    memset(&lf, 0, sizeof(lf));
-    if (font.GetSafeHandle() != NULL)
-        font.GetLogFont(&lf);
-    // Only the face up to its end counts (the bytes after it are not the font's).
-    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
-    const size_t nFace = strlen(lf.lfFaceName);
-    memset(lf.lfFaceName + nFace, 0, LF_FACESIZE - nFace);
-    return lf;
-}
-
 void SetFont(CFont& font, const LOGFONT& lf)
 {
     font.DeleteObject();
@@ -254,9 +241,9 @@ std::string Diff(const Settings& a, const Settings& b)
 CFont* const* FontsOf(CGraphSetDlg& dlg)
 {
     static CFont* fonts[9];
-    CFont* list[9] = {&dlg.m_fontAxis,          &dlg.m_fontLegend,        &dlg.m_fontTip,
-                      &dlg.m_fontPriVolTable,   &dlg.m_fontTimePriVolTable, &dlg.m_fontIndicatorName,
-                      &dlg.m_fontGoodsName,     &dlg.m_fontQuote,         &dlg.m_fontHeading};
+    CFont* list[9] = {&dlg.m_fontAxis,        &dlg.m_fontLegend,          &dlg.m_fontTip,
+                      &dlg.m_fontPriVolTable, &dlg.m_fontTimePriVolTable, &dlg.m_fontIndicatorName,
+                      &dlg.m_fontGoodsName,   &dlg.m_fontQuote,           &dlg.m_fontHeading};
     memcpy(fonts, list, sizeof(fonts));
     return fonts;
 }
@@ -280,9 +267,9 @@ std::vector<COLORREF*> ColorsOf(CGraphSetDlg& d)
 // The options in the order of the option page.
 std::vector<BYTE*> OptionsOf(CGraphSetDlg& d)
 {
-    return {&d.m_bShowCostDistribution, &d.m_bSolidRiseBars,      &d.m_bSolidFallBars,     &d.m_bShowTimeAxis,
-            &d.m_bShowValueAxis,        &d.m_bShowVertGrid,       &d.m_bShowHorzGrid,      &d.m_bShowIndicatorParams,
-            &d.m_bShowIndicatorName,    &d.m_bClickTogglesQuery,  &d.m_bShowGoodsName,     &d.m_bShowChartTip};
+    return {&d.m_bShowCostDistribution, &d.m_bSolidRiseBars,     &d.m_bSolidFallBars, &d.m_bShowTimeAxis,
+            &d.m_bShowValueAxis,        &d.m_bShowVertGrid,      &d.m_bShowHorzGrid,  &d.m_bShowIndicatorParams,
+            &d.m_bShowIndicatorName,    &d.m_bClickTogglesQuery, &d.m_bShowGoodsName, &d.m_bShowChartTip};
 }
 
 Settings Take(CGraphSetDlg& d)
@@ -299,7 +286,7 @@ Settings Take(CGraphSetDlg& d)
     s.nReserved[1] = d.m_nReserved2;
     CFont* const* fonts = FontsOf(d);
     for (int i = 0; i < 9; i++)
-        s.fonts[i] = LogFontOf(*fonts[i]);
+        s.fonts[i] = Gf_LogFontForFile(*fonts[i]);
     return s;
 }
 
@@ -345,16 +332,17 @@ std::vector<BYTE> Golden(CGraphSetDlg& d)
     Put32(b, 84, (DWORD)d.m_nReserved1);
     Put32(b, 88, (DWORD)d.m_nReserved2);
     Put32(b, 92, d.m_crGoodsName);
-    const BYTE flags[12] = {d.m_bSolidRiseBars,       d.m_bSolidFallBars, d.m_bShowTimeAxis, d.m_bShowValueAxis,
-                            d.m_bShowIndicatorParams, d.m_bShowIndicatorName, d.m_bShowVertGrid, d.m_bShowHorzGrid,
-                            d.m_bShowChartTip,        d.m_bShowCostDistribution, d.m_bClickTogglesQuery,
-                            d.m_bShowGoodsName};
+    const BYTE flags[12] = {d.m_bSolidRiseBars,        d.m_bSolidFallBars,       d.m_bShowTimeAxis,
+                            d.m_bShowValueAxis,        d.m_bShowIndicatorParams, d.m_bShowIndicatorName,
+                            d.m_bShowVertGrid,         d.m_bShowHorzGrid,        d.m_bShowChartTip,
+                            d.m_bShowCostDistribution, d.m_bClickTogglesQuery,   d.m_bShowGoodsName};
     memcpy(&b[96], flags, 12);
-    CFont* fonts[9] = {&d.m_fontAxis, &d.m_fontLegend, &d.m_fontIndicatorName, &d.m_fontTip, &d.m_fontTimePriVolTable,
-                       &d.m_fontPriVolTable, &d.m_fontQuote, &d.m_fontHeading, &d.m_fontGoodsName};
+    CFont* fonts[9] = {&d.m_fontAxis,  &d.m_fontLegend,          &d.m_fontIndicatorName,
+                       &d.m_fontTip,   &d.m_fontTimePriVolTable, &d.m_fontPriVolTable,
+                       &d.m_fontQuote, &d.m_fontHeading,         &d.m_fontGoodsName};
     for (int i = 0; i < 9; i++)
     {
-        LOGFONT lf = LogFontOf(*fonts[i]);
+        LOGFONT lf = Gf_LogFontForFile(*fonts[i]);
         const size_t o = 108 + 60 * i;
         Put32(b, o + 0, (DWORD)lf.lfHeight);
         Put32(b, o + 16, (DWORD)lf.lfWeight);
@@ -422,16 +410,38 @@ protected:
 
 TEST_F(GraphSetDlgTest, PageOpenedFirstGivesCaptionRadioFontButtonPaletteAndRows)
 {
-    const std::vector<std::string> colorRows = {
-        "背景颜色", "上涨颜色", "下跌颜色", "平盘颜色", "指标线1", "指标线2", "指标线3", "指标线4", "指标线5",
-        "指标线6", "指标名称颜色", "网格颜色", "纵向坐标1颜色", "纵向坐标2颜色", "纵向坐标3颜色", "纵向坐标4颜色",
-        "纵向坐标5颜色", "纵向坐标6颜色", "横向坐标颜色", "商品名称颜色", "分析线颜色", "游标颜色",
-        "单商品报价字体颜色", "边框颜色", "成本分布颜色", "时间图中心线颜色"};
-    const std::vector<std::string> optionRows = {"成本分布属性", "实心阳线", "实心阴线", "显示横向坐标",
-                                                 "显示纵向坐标", "显示纵向网格", "显示横向网格", "显示指标参数",
+    const std::vector<std::string> colorRows = {"背景颜色",
+                                                "上涨颜色",
+                                                "下跌颜色",
+                                                "平盘颜色",
+                                                "指标线1",
+                                                "指标线2",
+                                                "指标线3",
+                                                "指标线4",
+                                                "指标线5",
+                                                "指标线6",
+                                                "指标名称颜色",
+                                                "网格颜色",
+                                                "纵向坐标1颜色",
+                                                "纵向坐标2颜色",
+                                                "纵向坐标3颜色",
+                                                "纵向坐标4颜色",
+                                                "纵向坐标5颜色",
+                                                "纵向坐标6颜色",
+                                                "横向坐标颜色",
+                                                "商品名称颜色",
+                                                "分析线颜色",
+                                                "游标颜色",
+                                                "单商品报价字体颜色",
+                                                "边框颜色",
+                                                "成本分布颜色",
+                                                "时间图中心线颜色"};
+    const std::vector<std::string> optionRows = {"成本分布属性", "实心阳线",         "实心阴线",     "显示横向坐标",
+                                                 "显示纵向坐标", "显示纵向网格",     "显示横向网格", "显示指标参数",
                                                  "显示指标名称", "单击鼠标切换查价", "显示商品名称", "显示提示窗"};
-    const std::vector<std::string> fontRows = {"坐标字体", "图例字体",     "提示窗字体",     "价量表",  "分时价量表",
-                                               "指标名称字体", "商品名称字体", "单商品报价字体", "抬头字体"};
+    const std::vector<std::string> fontRows = {"坐标字体",     "图例字体",       "提示窗字体",
+                                               "价量表",       "分时价量表",     "指标名称字体",
+                                               "商品名称字体", "单商品报价字体", "抬头字体"};
     struct Case
     {
         int nPage;
@@ -452,27 +462,30 @@ TEST_F(GraphSetDlgTest, PageOpenedFirstGivesCaptionRadioFontButtonPaletteAndRows
         SCOPED_TRACE(c.nPage);
         CGraphSetDlg dlg(m_pFrame);
         Fill(dlg, 3);
-        Run(dlg, c.nPage, [&](CGraphSetDlg* p) {
-            EXPECT_EQ(c.pszCaption, Caption(p));
-            for (UINT nRadio : {IDC_GRAPH_SET_COLOR_PAGE, IDC_GRAPH_SET_FONT_PAGE, IDC_GRAPH_SET_OPTION_PAGE})
-                EXPECT_EQ(nRadio == c.nRadio ? BST_CHECKED : BST_UNCHECKED, p->IsDlgButtonChecked(nRadio)) << nRadio;
-            EXPECT_EQ(c.bFontButton, p->GetDlgItem(IDC_GRAPH_SET_FONT)->IsWindowEnabled() != FALSE);
-            for (UINT nId = IDC_GRAPH_SET_PALETTE_FIRST; nId <= IDC_GRAPH_SET_PALETTE_LAST; nId++)
-                EXPECT_EQ(c.bPalette, IsShown(p, nId)) << nId;
-            EXPECT_EQ(c.bPalette, IsShown(p, IDC_GRAPH_SET_CUSTOM_COLOR));
-            EXPECT_EQ(c.nItemBase, p->m_nItemBase);
-            EXPECT_EQ(*c.pRows, Rows(p));
-            EXPECT_EQ((int)c.pRows->size(), p->m_lstItems.GetCount());
-            // Option rows carry their flag as the check mark; others have no box.
-            for (int i = 0; i < p->m_lstItems.GetEntryCount(); i++)
+        Run(dlg, c.nPage,
+            [&](CGraphSetDlg* p)
             {
-                const bool bOption = c.nItemBase == 26;
-                EXPECT_EQ(bOption, p->m_lstItems.HasCheckBox(i) != FALSE) << i;
-                if (bOption)
-                    EXPECT_EQ(*OptionsOf(*p)[i] != 0, p->m_lstItems.GetCheck(i) != FALSE) << i;
-            }
-            EXPECT_EQ(-1, p->m_nCurItem);
-        });
+                EXPECT_EQ(c.pszCaption, Caption(p));
+                for (UINT nRadio : {IDC_GRAPH_SET_COLOR_PAGE, IDC_GRAPH_SET_FONT_PAGE, IDC_GRAPH_SET_OPTION_PAGE})
+                    EXPECT_EQ(nRadio == c.nRadio ? BST_CHECKED : BST_UNCHECKED, p->IsDlgButtonChecked(nRadio))
+                        << nRadio;
+                EXPECT_EQ(c.bFontButton, p->GetDlgItem(IDC_GRAPH_SET_FONT)->IsWindowEnabled() != FALSE);
+                for (UINT nId = IDC_GRAPH_SET_PALETTE_FIRST; nId <= IDC_GRAPH_SET_PALETTE_LAST; nId++)
+                    EXPECT_EQ(c.bPalette, IsShown(p, nId)) << nId;
+                EXPECT_EQ(c.bPalette, IsShown(p, IDC_GRAPH_SET_CUSTOM_COLOR));
+                EXPECT_EQ(c.nItemBase, p->m_nItemBase);
+                EXPECT_EQ(*c.pRows, Rows(p));
+                EXPECT_EQ((int)c.pRows->size(), p->m_lstItems.GetCount());
+                // Option rows carry their flag as the check mark; others have no box.
+                for (int i = 0; i < p->m_lstItems.GetEntryCount(); i++)
+                {
+                    const bool bOption = c.nItemBase == 26;
+                    EXPECT_EQ(bOption, p->m_lstItems.HasCheckBox(i) != FALSE) << i;
+                    if (bOption)
+                        EXPECT_EQ(*OptionsOf(*p)[i] != 0, p->m_lstItems.GetCheck(i) != FALSE) << i;
+                }
+                EXPECT_EQ(-1, p->m_nCurItem);
+            });
     }
 }
 
@@ -481,41 +494,45 @@ TEST_F(GraphSetDlgTest, PaletteHoldsTheSixteenColoursWithTheirPictures)
     const COLORREF expected[16] = {0x000000, 0x800080, 0xFF0000, 0x000080, 0x808000, 0x800000, 0x808080, 0x008080,
                                    0x008000, 0x00FF00, 0xC0C0C0, 0xFFFF00, 0xFF00FF, 0x0000FF, 0xFFFFFF, 0x00FFFF};
     CGraphSetDlg dlg(m_pFrame);
-    Run(dlg, 0, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        for (int i = 0; i < 16; i++)
+    Run(dlg, 0,
+        [&](CGraphSetDlg* p)
         {
-            EXPECT_EQ(expected[i], p->m_crPalette[i]) << i;
-            // The button shows its colour in the middle of its picture.
-            CWnd* pButton = p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST + i);
-            ASSERT_NE(nullptr, p->m_btnPalette[i].m_bitmap.GetSafeHandle()) << i;
-            CRect rect;
-            pButton->GetClientRect(&rect);
-            CClientDC dc(pButton);
-            EXPECT_EQ(expected[i], dc.GetPixel(rect.CenterPoint())) << i;
-        }
-    });
+            ShowDialog(p);
+            for (int i = 0; i < 16; i++)
+            {
+                EXPECT_EQ(expected[i], p->m_crPalette[i]) << i;
+                // The button shows its colour in the middle of its picture.
+                CWnd* pButton = p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST + i);
+                ASSERT_NE(nullptr, p->m_btnPalette[i].m_bitmap.GetSafeHandle()) << i;
+                CRect rect;
+                pButton->GetClientRect(&rect);
+                CClientDC dc(pButton);
+                EXPECT_EQ(expected[i], dc.GetPixel(rect.CenterPoint())) << i;
+            }
+        });
 }
 
 TEST_F(GraphSetDlgTest, RadioButtonsSwitchPagesAndKeepTheRememberedRow)
 {
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 1);
-    Run(dlg, 1, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        ClickRow(p, 2);
-        EXPECT_EQ(2, p->m_nCurItem);
-        ClickButton(p, IDC_GRAPH_SET_OPTION_PAGE);
-        EXPECT_EQ(26, p->m_nItemBase);
-        EXPECT_EQ("图形    设置可选项", Caption(p));
-        EXPECT_EQ(2, p->m_nCurItem);
-        EXPECT_EQ(2, p->m_lstItems.GetCurSel());
-        ClickButton(p, IDC_GRAPH_SET_COLOR_PAGE);
-        EXPECT_EQ(0, p->m_nItemBase);
-        EXPECT_TRUE(IsShown(p, IDC_GRAPH_SET_PALETTE_FIRST));
-        EXPECT_FALSE(p->GetDlgItem(IDC_GRAPH_SET_FONT)->IsWindowEnabled());
-        EXPECT_EQ("图形    设置颜色", Caption(p));
-    });
+    Run(dlg, 1,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            ClickRow(p, 2);
+            EXPECT_EQ(2, p->m_nCurItem);
+            ClickButton(p, IDC_GRAPH_SET_OPTION_PAGE);
+            EXPECT_EQ(26, p->m_nItemBase);
+            EXPECT_EQ("图形    设置可选项", Caption(p));
+            EXPECT_EQ(2, p->m_nCurItem);
+            EXPECT_EQ(2, p->m_lstItems.GetCurSel());
+            ClickButton(p, IDC_GRAPH_SET_COLOR_PAGE);
+            EXPECT_EQ(0, p->m_nItemBase);
+            EXPECT_TRUE(IsShown(p, IDC_GRAPH_SET_PALETTE_FIRST));
+            EXPECT_FALSE(p->GetDlgItem(IDC_GRAPH_SET_FONT)->IsWindowEnabled());
+            EXPECT_EQ("图形    设置颜色", Caption(p));
+        });
 }
 
 // ---- Rows, palette, preview --------------------------------------------------------------------------
@@ -530,41 +547,44 @@ TEST_F(GraphSetDlgTest, OptionRowTogglesMarkFlagAndTheDottedVerticalGrid)
         cr = RGB(255, 255, 255);
     dlg.m_bShowVertGrid = 1;
     dlg.m_bShowHorzGrid = 0;
-    Run(dlg, 2, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        CRect rect;
-        p->GetDlgItem(IDC_GRAPH_SET_PREVIEW)->GetClientRect(&rect);
-        const int nStep = (rect.Width() - 60) / 3;
-        const int x = 30 + nStep; // the first vertical grid line
-        auto gridPixels = [&]() {
-            PreviewPixels px = ReadPreview(p);
-            return px.CountInColumn(x, 31, rect.Height() - 34, RGB(0, 255, 255));
-        };
-        const int nHeight = rect.Height() - 33 - 30;
-        const int nShown = gridPixels();
-        // Dotted: some of the line's pixels, not all of them.
-        EXPECT_GT(nShown, nHeight / 4);
-        EXPECT_LT(nShown, nHeight);
+    Run(dlg, 2,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            CRect rect;
+            p->GetDlgItem(IDC_GRAPH_SET_PREVIEW)->GetClientRect(&rect);
+            const int nStep = (rect.Width() - 60) / 3;
+            const int x = 30 + nStep; // the first vertical grid line
+            auto gridPixels = [&]()
+            {
+                PreviewPixels px = ReadPreview(p);
+                return px.CountInColumn(x, 31, rect.Height() - 34, RGB(0, 255, 255));
+            };
+            const int nHeight = rect.Height() - 33 - 30;
+            const int nShown = gridPixels();
+            // Dotted: some of the line's pixels, not all of them.
+            EXPECT_GT(nShown, nHeight / 4);
+            EXPECT_LT(nShown, nHeight);
 
-        ClickRow(p, 5); // "显示纵向网格"
-        EXPECT_EQ(5, p->m_nCurItem);
-        EXPECT_EQ(0, p->m_bShowVertGrid);
-        EXPECT_FALSE(p->m_lstItems.GetCheck(5));
-        EXPECT_EQ(0, gridPixels());
+            ClickRow(p, 5); // "显示纵向网格"
+            EXPECT_EQ(5, p->m_nCurItem);
+            EXPECT_EQ(0, p->m_bShowVertGrid);
+            EXPECT_FALSE(p->m_lstItems.GetCheck(5));
+            EXPECT_EQ(0, gridPixels());
 
-        // Up to "显示纵向坐标" and back down through the dialog's key handling.
-        const BYTE bValueAxis = p->m_bShowValueAxis;
-        ::SetFocus(p->m_lstItems.GetSafeHwnd());
-        PressKey(p, VK_UP);
-        EXPECT_EQ(4, p->m_nCurItem);
-        EXPECT_EQ(bValueAxis ? 0 : 1, p->m_bShowValueAxis);
-        EXPECT_EQ(bValueAxis == 0, p->m_lstItems.GetCheck(4) != FALSE);
-        PressKey(p, VK_DOWN);
-        EXPECT_EQ(5, p->m_nCurItem);
-        EXPECT_EQ(1, p->m_bShowVertGrid);
-        EXPECT_TRUE(p->m_lstItems.GetCheck(5));
-        EXPECT_EQ(nShown, gridPixels());
-    });
+            // Up to "显示纵向坐标" and back down through the dialog's key handling.
+            const BYTE bValueAxis = p->m_bShowValueAxis;
+            ::SetFocus(p->m_lstItems.GetSafeHwnd());
+            PressKey(p, VK_UP);
+            EXPECT_EQ(4, p->m_nCurItem);
+            EXPECT_EQ(bValueAxis ? 0 : 1, p->m_bShowValueAxis);
+            EXPECT_EQ(bValueAxis == 0, p->m_lstItems.GetCheck(4) != FALSE);
+            PressKey(p, VK_DOWN);
+            EXPECT_EQ(5, p->m_nCurItem);
+            EXPECT_EQ(1, p->m_bShowVertGrid);
+            EXPECT_TRUE(p->m_lstItems.GetCheck(5));
+            EXPECT_EQ(nShown, gridPixels());
+        });
 }
 
 TEST_F(GraphSetDlgTest, SolidAndHollowBarsByTheTwoFlags)
@@ -583,16 +603,18 @@ TEST_F(GraphSetDlgTest, SolidAndHollowBarsByTheTwoFlags)
         dlg.m_crFall = RGB(0, 255, 0);
         dlg.m_bSolidRiseBars = c.bSolidRise;
         dlg.m_bSolidFallBars = c.bSolidFall;
-        Run(dlg, 0, [&](CGraphSetDlg* p) {
-            ShowDialog(p);
-            PreviewPixels px = ReadPreview(p);
-            // Inside the first rising body (x 30..35, y 80..100) and the first falling one (x 150..155, y 55..75).
-            EXPECT_EQ(c.bSolidRise ? RGB(255, 0, 0) : RGB(0, 0, 0), px.At(31, 90));
-            EXPECT_EQ(c.bSolidFall ? RGB(0, 255, 0) : RGB(0, 0, 0), px.At(151, 65));
-            // The outline is there either way.
-            EXPECT_EQ(RGB(255, 0, 0), px.At(30, 90));
-            EXPECT_EQ(RGB(0, 255, 0), px.At(150, 65));
-        });
+        Run(dlg, 0,
+            [&](CGraphSetDlg* p)
+            {
+                ShowDialog(p);
+                PreviewPixels px = ReadPreview(p);
+                // Inside the first rising body (x 30..35, y 80..100) and the first falling one (x 150..155, y 55..75).
+                EXPECT_EQ(c.bSolidRise ? RGB(255, 0, 0) : RGB(0, 0, 0), px.At(31, 90));
+                EXPECT_EQ(c.bSolidFall ? RGB(0, 255, 0) : RGB(0, 0, 0), px.At(151, 65));
+                // The outline is there either way.
+                EXPECT_EQ(RGB(255, 0, 0), px.At(30, 90));
+                EXPECT_EQ(RGB(0, 255, 0), px.At(150, 65));
+            });
     }
 }
 
@@ -601,19 +623,21 @@ TEST_F(GraphSetDlgTest, PaletteChangesNothingBeforeASelectionAndSetsTheColourRow
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 2);
     const Settings before = Take(dlg);
-    Run(dlg, 0, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 2);
-        EXPECT_EQ("", Diff(before, Take(*p)));
-        ClickRow(p, 1); // "上涨颜色"
-        ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 2);
-        EXPECT_EQ(0xFF0000u, p->m_crRise);
-        ClickRow(p, 20); // "分析线颜色"
-        ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 15);
-        EXPECT_EQ(0x00FFFFu, p->m_crAnalysisLine);
-        // Preview shows the new rise colour on the first bar's outline.
-        EXPECT_EQ(0xFF0000u, ReadPreview(p).At(30, 90));
-    });
+    Run(dlg, 0,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 2);
+            EXPECT_EQ("", Diff(before, Take(*p)));
+            ClickRow(p, 1); // "上涨颜色"
+            ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 2);
+            EXPECT_EQ(0xFF0000u, p->m_crRise);
+            ClickRow(p, 20); // "分析线颜色"
+            ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 15);
+            EXPECT_EQ(0x00FFFFu, p->m_crAnalysisLine);
+            // Preview shows the new rise colour on the first bar's outline.
+            EXPECT_EQ(0xFF0000u, ReadPreview(p).At(30, 90));
+        });
     EXPECT_EQ(0xFF0000u, dlg.m_crRise);
 }
 
@@ -624,25 +648,29 @@ TEST_F(GraphSetDlgTest, ColourRowMovesTheFocusOnlyWhenOpenedOnTheColourPage)
     dlg.m_crRise = 0x0000FF;       // palette entry 13
     dlg.m_crFall = 0x123456;       // not in the palette
     dlg.m_crBackground = 0x000000; // entry 0
-    Run(dlg, 0, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        ClickRow(p, 1);
-        EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST + 13)->GetSafeHwnd(), ::GetFocus());
-        ClickRow(p, 2);
-        EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_CUSTOM_COLOR)->GetSafeHwnd(), ::GetFocus());
-        ClickRow(p, 0);
-        EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST)->GetSafeHwnd(), ::GetFocus());
-    });
+    Run(dlg, 0,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            ClickRow(p, 1);
+            EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST + 13)->GetSafeHwnd(), ::GetFocus());
+            ClickRow(p, 2);
+            EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_CUSTOM_COLOR)->GetSafeHwnd(), ::GetFocus());
+            ClickRow(p, 0);
+            EXPECT_EQ(p->GetDlgItem(IDC_GRAPH_SET_PALETTE_FIRST)->GetSafeHwnd(), ::GetFocus());
+        });
 
     CGraphSetDlg other(m_pFrame);
     Fill(other, 0);
     other.m_crRise = 0x0000FF;
-    Run(other, 1, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        ClickButton(p, IDC_GRAPH_SET_COLOR_PAGE);
-        ClickRow(p, 1);
-        EXPECT_EQ(p->m_lstItems.GetSafeHwnd(), ::GetFocus());
-    });
+    Run(other, 1,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            ClickButton(p, IDC_GRAPH_SET_COLOR_PAGE);
+            ClickRow(p, 1);
+            EXPECT_EQ(p->m_lstItems.GetSafeHwnd(), ::GetFocus());
+        });
 }
 
 TEST_F(GraphSetDlgTest, CustomColourForEveryColourRow)
@@ -651,26 +679,28 @@ TEST_F(GraphSetDlgTest, CustomColourForEveryColourRow)
     Fill(dlg, 5);
     CGraphSetDlg reference(m_pFrame);
     Fill(reference, 5);
-    Run(dlg, 0, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        // Before a row is chosen no colour dialog opens.
-        ClickButton(p, IDC_GRAPH_SET_CUSTOM_COLOR);
-        EXPECT_TRUE(m_run.colorStarts.empty());
-        for (int nRow = 0; nRow < 26; nRow++)
+    Run(dlg, 0,
+        [&](CGraphSetDlg* p)
         {
-            SCOPED_TRACE(nRow);
-            ClickRow(p, nRow);
-            m_run.crChosen = RGB(7, nRow, 9);
+            ShowDialog(p);
+            // Before a row is chosen no colour dialog opens.
             ClickButton(p, IDC_GRAPH_SET_CUSTOM_COLOR);
-            ASSERT_EQ((size_t)nRow + 1, m_run.colorStarts.size());
-            EXPECT_EQ(*ColorsOf(reference)[nRow], m_run.colorStarts.back());
-        }
-        // Cancelled: nothing changes.
-        m_run.crChosen = CLR_INVALID;
-        ClickRow(p, 3);
-        ClickButton(p, IDC_GRAPH_SET_CUSTOM_COLOR);
-        EXPECT_EQ(RGB(7, 3, 9), p->m_crEqual);
-    });
+            EXPECT_TRUE(m_run.colorStarts.empty());
+            for (int nRow = 0; nRow < 26; nRow++)
+            {
+                SCOPED_TRACE(nRow);
+                ClickRow(p, nRow);
+                m_run.crChosen = RGB(7, nRow, 9);
+                ClickButton(p, IDC_GRAPH_SET_CUSTOM_COLOR);
+                ASSERT_EQ((size_t)nRow + 1, m_run.colorStarts.size());
+                EXPECT_EQ(*ColorsOf(reference)[nRow], m_run.colorStarts.back());
+            }
+            // Cancelled: nothing changes.
+            m_run.crChosen = CLR_INVALID;
+            ClickRow(p, 3);
+            ClickButton(p, IDC_GRAPH_SET_CUSTOM_COLOR);
+            EXPECT_EQ(RGB(7, 3, 9), p->m_crEqual);
+        });
     // By name: the rows from "分析线颜色" to "边框颜色" and the others.
     EXPECT_EQ(RGB(7, 0, 9), dlg.m_crBackground);
     EXPECT_EQ(RGB(7, 9, 9), dlg.m_crIndicatorLines[5]);
@@ -691,29 +721,33 @@ TEST_F(GraphSetDlgTest, FontButtonTwiceForOneRowOpensTheDialogTwiceForThatFont)
 {
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 0);
-    const LOGFONT start = LogFontOf(dlg.m_fontPriVolTable);
-    m_run.chooseFont = [](LOGFONT& lf) {
+    const LOGFONT start = Gf_LogFontForFile(dlg.m_fontPriVolTable);
+    m_run.chooseFont = [](LOGFONT& lf)
+    {
         lf.lfHeight -= 5;
         strcpy(lf.lfFaceName, "黑体");
     };
-    Run(dlg, 1, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        ClickRow(p, 3); // "价量表"
-        ClickButton(p, IDC_GRAPH_SET_FONT);
-        ClickButton(p, IDC_GRAPH_SET_FONT);
-        EXPECT_EQ(3, p->m_nCurItem);
-    });
+    Run(dlg, 1,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            ClickRow(p, 3); // "价量表"
+            ClickButton(p, IDC_GRAPH_SET_FONT);
+            ClickButton(p, IDC_GRAPH_SET_FONT);
+            EXPECT_EQ(3, p->m_nCurItem);
+        });
     ASSERT_EQ(2u, m_run.fontStarts.size());
     EXPECT_EQ(start.lfHeight, m_run.fontStarts[0].lfHeight);
     EXPECT_STREQ(start.lfFaceName, m_run.fontStarts[0].lfFaceName);
     EXPECT_EQ(start.lfHeight - 5, m_run.fontStarts[1].lfHeight);
     EXPECT_STREQ("黑体", m_run.fontStarts[1].lfFaceName);
-    EXPECT_EQ(start.lfHeight - 10, LogFontOf(dlg.m_fontPriVolTable).lfHeight);
-    EXPECT_STREQ("黑体", LogFontOf(dlg.m_fontPriVolTable).lfFaceName);
+    EXPECT_EQ(start.lfHeight - 10, Gf_LogFontForFile(dlg.m_fontPriVolTable).lfHeight);
+    EXPECT_STREQ("黑体", Gf_LogFontForFile(dlg.m_fontPriVolTable).lfFaceName);
     // The other fonts kept theirs.
     CGraphSetDlg reference(m_pFrame);
     Fill(reference, 0);
-    EXPECT_EQ(LogFontOf(reference.m_fontTimePriVolTable).lfHeight, LogFontOf(dlg.m_fontTimePriVolTable).lfHeight);
+    EXPECT_EQ(Gf_LogFontForFile(reference.m_fontTimePriVolTable).lfHeight,
+              Gf_LogFontForFile(dlg.m_fontTimePriVolTable).lfHeight);
 }
 
 TEST_F(GraphSetDlgTest, FontButtonIgnoresRowsOutsideTheFontPageAndCancelKeepsTheFont)
@@ -721,17 +755,19 @@ TEST_F(GraphSetDlgTest, FontButtonIgnoresRowsOutsideTheFontPageAndCancelKeepsThe
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 0);
     const Settings before = Take(dlg);
-    Run(dlg, 1, [&](CGraphSetDlg* p) {
-        ShowDialog(p);
-        // No row yet: nothing opens.
-        ClickButton(p, IDC_GRAPH_SET_FONT);
-        EXPECT_TRUE(m_run.fontStarts.empty());
-        // A row chosen, the dialog cancelled: the font stays.
-        ClickRow(p, 0);
-        ClickButton(p, IDC_GRAPH_SET_FONT);
-        EXPECT_EQ(1u, m_run.fontStarts.size());
-        EXPECT_EQ(0, memcmp(&before.fonts[0], &m_run.fontStarts[0], sizeof(LOGFONT)));
-    });
+    Run(dlg, 1,
+        [&](CGraphSetDlg* p)
+        {
+            ShowDialog(p);
+            // No row yet: nothing opens.
+            ClickButton(p, IDC_GRAPH_SET_FONT);
+            EXPECT_TRUE(m_run.fontStarts.empty());
+            // A row chosen, the dialog cancelled: the font stays.
+            ClickRow(p, 0);
+            ClickButton(p, IDC_GRAPH_SET_FONT);
+            EXPECT_EQ(1u, m_run.fontStarts.size());
+            EXPECT_EQ(0, memcmp(&before.fonts[0], &m_run.fontStarts[0], sizeof(LOGFONT)));
+        });
     EXPECT_EQ("", Diff(before, Take(dlg)));
 }
 
@@ -744,7 +780,8 @@ TEST_F(GraphSetDlgTest, OkAndCancelButtonsAndKeysEndTheDialog)
     } cases[] = {
         {[](CGraphSetDlg* p) { ClickButton(p, IDC_GRAPH_SET_OK); }, IDOK},
         {[](CGraphSetDlg* p) { ClickButton(p, IDC_GRAPH_SET_CANCEL); }, IDCANCEL},
-        {[](CGraphSetDlg* p) {
+        {[](CGraphSetDlg* p)
+         {
              ::SetFocus(p->m_lstItems.GetSafeHwnd());
              PressKey(p, VK_ESCAPE);
          },
@@ -754,10 +791,12 @@ TEST_F(GraphSetDlgTest, OkAndCancelButtonsAndKeysEndTheDialog)
     {
         CGraphSetDlg dlg(m_pFrame);
         m_run.nAnswer = -7; // the dialog must end itself
-        EXPECT_EQ(c.nResult, Run(dlg, 0, [&](CGraphSetDlg* p) {
-                      ShowDialog(p);
-                      c.act(p);
-                  }));
+        EXPECT_EQ(c.nResult, Run(dlg, 0,
+                                 [&](CGraphSetDlg* p)
+                                 {
+                                     ShowDialog(p);
+                                     c.act(p);
+                                 }));
     }
 }
 
@@ -819,12 +858,14 @@ TEST_F(GraphSetDlgTest, FilesOfAnotherLengthAreRefusedAndChangeNothing)
         Fill(dlg, 6);
         const Settings before = Take(dlg);
         m_recorder.m_boxes.clear();
-        Run(dlg, 2, [&](CGraphSetDlg* p) {
-            ShowDialog(p);
-            ClickRow(p, 1); // "实心阳线" flips once
-            ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
-            EXPECT_EQ(before.options[1] ? 0 : 1, p->m_lstItems.GetCheck(1) ? 1 : 0);
-        });
+        Run(dlg, 2,
+            [&](CGraphSetDlg* p)
+            {
+                ShowDialog(p);
+                ClickRow(p, 1); // "实心阳线" flips once
+                ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
+                EXPECT_EQ(before.options[1] ? 0 : 1, p->m_lstItems.GetCheck(1) ? 1 : 0);
+            });
         EXPECT_EQ(std::vector<std::string>{"读缺省配置时出错!|错误"}, BoxTexts());
         Settings after = Take(dlg);
         after.options[1] = before.options[1];
@@ -842,8 +883,8 @@ TEST_F(GraphSetDlgTest, FaceNameWithoutItsEndIsCutAt31)
     memset(&bytes[108 + 28], 'A', 32); // the axis font's face, no terminator
     CGraphSetDlg target(m_pFrame);
     ASSERT_TRUE(LoadBytes(target, bytes));
-    EXPECT_EQ(std::string(31, 'A'), LogFontOf(target.m_fontAxis).lfFaceName);
-    EXPECT_STREQ(LogFontOf(source.m_fontLegend).lfFaceName, LogFontOf(target.m_fontLegend).lfFaceName);
+    EXPECT_EQ(std::string(31, 'A'), Gf_LogFontForFile(target.m_fontAxis).lfFaceName);
+    EXPECT_STREQ(Gf_LogFontForFile(source.m_fontLegend).lfFaceName, Gf_LogFontForFile(target.m_fontLegend).lfFaceName);
 }
 
 TEST_F(GraphSetDlgTest, SaveAndLoadThroughTheButtons)
@@ -852,11 +893,13 @@ TEST_F(GraphSetDlgTest, SaveAndLoadThroughTheButtons)
     ASSERT_FALSE(panetest::FileExists(DefaultFile()));
     CGraphSetDlg first(m_pFrame);
     Fill(first, 2);
-    Run(first, 0, [&](CGraphSetDlg* p) {
-        EXPECT_FALSE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
-        ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT);
-        EXPECT_TRUE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
-    });
+    Run(first, 0,
+        [&](CGraphSetDlg* p)
+        {
+            EXPECT_FALSE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
+            ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT);
+            EXPECT_TRUE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
+        });
     EXPECT_TRUE(m_recorder.m_boxes.empty());
     EXPECT_EQ(Golden(first), panetest::ReadFileBytes(DefaultFile()));
     // Only the file itself is left in the folder (the work file was moved over it).
@@ -871,20 +914,22 @@ TEST_F(GraphSetDlgTest, SaveAndLoadThroughTheButtons)
     // show the loaded flags, the selection stays, nothing is inverted.
     CGraphSetDlg second(m_pFrame);
     Fill(second, 3);
-    Run(second, 2, [&](CGraphSetDlg* p) {
-        EXPECT_TRUE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
-        ShowDialog(p);
-        ClickRow(p, 5);
-        ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
-        EXPECT_EQ(5, p->m_lstItems.GetCurSel());
-        EXPECT_EQ(5, p->m_nCurItem);
-        std::vector<BYTE*> options = OptionsOf(*p);
-        for (int i = 0; i < 12; i++)
+    Run(second, 2,
+        [&](CGraphSetDlg* p)
         {
-            EXPECT_EQ(*OptionsOf(first)[i], *options[i]) << i;
-            EXPECT_EQ(*options[i] != 0, p->m_lstItems.GetCheck(i) != FALSE) << i;
-        }
-    });
+            EXPECT_TRUE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
+            ShowDialog(p);
+            ClickRow(p, 5);
+            ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
+            EXPECT_EQ(5, p->m_lstItems.GetCurSel());
+            EXPECT_EQ(5, p->m_nCurItem);
+            std::vector<BYTE*> options = OptionsOf(*p);
+            for (int i = 0; i < 12; i++)
+            {
+                EXPECT_EQ(*OptionsOf(first)[i], *options[i]) << i;
+                EXPECT_EQ(*options[i] != 0, p->m_lstItems.GetCheck(i) != FALSE) << i;
+            }
+        });
     EXPECT_TRUE(m_recorder.m_boxes.empty());
     Settings expected = Take(first);
     Settings loaded = Take(second);
@@ -905,10 +950,12 @@ TEST_F(GraphSetDlgTest, DefaultFileThatCannotBeOpenedShowsTheOpenError)
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 8);
     const Settings before = Take(dlg);
-    Run(dlg, 0, [&](CGraphSetDlg* p) {
-        ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
-        ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT);
-    });
+    Run(dlg, 0,
+        [&](CGraphSetDlg* p)
+        {
+            ClickButton(p, IDC_GRAPH_SET_LOAD_DEFAULT);
+            ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT);
+        });
     ::CloseHandle(hHeld);
     EXPECT_EQ((std::vector<std::string>{"打开缺省配置文件时错误!|错误", "打开缺省配置文件时错误!|错误"}), BoxTexts());
     EXPECT_EQ("", Diff(before, Take(dlg)));
@@ -923,7 +970,8 @@ TEST_F(GraphSetDlgTest, CancelledEditChangesNothingAndWritesNothing)
     AddGraph(CRect(0, 400, 600, 0));
     const std::vector<BYTE> before = panetest::DisplayBytes(*m_pPane);
     ASSERT_FALSE(panetest::FileExists(GraphFile("graph.lst")));
-    m_run.work = [](CGraphSetDlg* p) {
+    m_run.work = [](CGraphSetDlg* p)
+    {
         ShowDialog(p);
         ClickRow(p, 1);
         ClickButton(p, IDC_GRAPH_SET_PALETTE_FIRST + 2);
@@ -948,10 +996,11 @@ TEST_F(GraphSetDlgTest, ConfirmedEditOnThreeGraphsPutsTimeAxisLastAndPeriodTitle
     m_pPane->m_bShowGoodsName = 0;
     const COLORREF crOldRise = m_pPane->m_crRise;
     // The dialog starts from the pane's settings and hands its edit back.
-    m_run.work = [&](CGraphSetDlg* p) {
+    m_run.work = [&](CGraphSetDlg* p)
+    {
         EXPECT_EQ(crOldRise, p->m_crRise);
-        EXPECT_EQ(LogFontOf(m_pPane->m_fontAxis).lfHeight, LogFontOf(p->m_fontAxis).lfHeight);
-        EXPECT_EQ(m_pPane->m_lfQuote.lfHeight, LogFontOf(p->m_fontQuote).lfHeight);
+        EXPECT_EQ(Gf_LogFontForFile(m_pPane->m_fontAxis).lfHeight, Gf_LogFontForFile(p->m_fontAxis).lfHeight);
+        EXPECT_EQ(m_pPane->m_lfQuote.lfHeight, Gf_LogFontForFile(p->m_fontQuote).lfHeight);
         EXPECT_FALSE(m_pPane->m_bEditingDisplaySettings);
         ShowDialog(p);
         ClickRow(p, 1);
@@ -980,7 +1029,8 @@ TEST_F(GraphSetDlgTest, ConfirmedEditGivesFontsChartTipAndTimeChartCentreLine)
     const BYTE bOldTip = g_bShowChartTip;
     m_run.chooseFont = [](LOGFONT& lf) { lf.lfHeight = -27; };
     m_run.crChosen = RGB(1, 2, 3);
-    m_run.work = [&](CGraphSetDlg* p) {
+    m_run.work = [&](CGraphSetDlg* p)
+    {
         EXPECT_EQ(bOldTip, p->m_bShowChartTip);
         ShowDialog(p);
         ClickRow(p, 25); // "时间图中心线颜色"
@@ -1000,7 +1050,7 @@ TEST_F(GraphSetDlgTest, ConfirmedEditGivesFontsChartTipAndTimeChartCentreLine)
     EXPECT_EQ(RGB(1, 2, 3), pTime->m_crCenterLine);
     EXPECT_EQ(bOldTip ? 0 : 1, g_bShowChartTip);
     EXPECT_EQ(-27, m_pPane->m_lfQuote.lfHeight);
-    EXPECT_EQ(-27, LogFontOf(m_pPane->m_fontAxis).lfHeight);
+    EXPECT_EQ(-27, Gf_LogFontForFile(m_pPane->m_fontAxis).lfHeight);
     // The value text is measured again in the new axis font.
     int nWidth = 0, nDigit = 0, nHeight = 0;
     m_pPane->MeasureValueText(&nWidth, &nDigit, &nHeight);
