@@ -938,6 +938,50 @@ TEST_F(GraphSetDlgTest, SaveAndLoadThroughTheButtons)
     EXPECT_EQ("", Diff(expected, loaded));
 }
 
+namespace
+{
+// A dialog whose store fails part-way, as a full disk would make it.
+class CFailingStoreDlg : public CGraphSetDlg
+{
+public:
+    explicit CFailingStoreDlg(CWnd* pParent) : CGraphSetDlg(pParent) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+        {
+            BYTE half[300] = {};
+            ar.Write(half, sizeof(half));
+            AfxThrowArchiveException(CArchiveException::generic, NULL);
+        }
+        CGraphSetDlg::Serialize(ar);
+    }
+};
+} // namespace
+
+TEST_F(GraphSetDlgTest, FailedStoreKeepsTheOldFileAndShowsTheStoreError)
+{
+    CGraphSetDlg source(m_pFrame);
+    Fill(source, 1);
+    panetest::WriteFileBytes(DefaultFile(), Golden(source));
+    CFailingStoreDlg dlg(m_pFrame);
+    Fill(dlg, 2);
+    Run(dlg, 0, [&](CGraphSetDlg* p) { ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT); });
+    EXPECT_EQ(std::vector<std::string>{"存缺省配置时出错!|错误"}, BoxTexts());
+    EXPECT_EQ(Golden(source), panetest::ReadFileBytes(DefaultFile()));
+    EXPECT_FALSE(panetest::FileExists(GraphFile("Default.pag.tmp")));
+
+    // Without an old file the load button stays disabled.
+    ::DeleteFileA(DefaultFile().c_str());
+    CFailingStoreDlg fresh(m_pFrame);
+    Run(fresh, 0,
+        [&](CGraphSetDlg* p)
+        {
+            ClickButton(p, IDC_GRAPH_SET_SAVE_DEFAULT);
+            EXPECT_FALSE(p->GetDlgItem(IDC_GRAPH_SET_LOAD_DEFAULT)->IsWindowEnabled());
+        });
+    EXPECT_FALSE(panetest::FileExists(DefaultFile()));
+}
+
 TEST_F(GraphSetDlgTest, DefaultFileThatCannotBeOpenedShowsTheOpenError)
 {
     CGraphSetDlg source(m_pFrame);
