@@ -293,6 +293,8 @@ public:
     virtual BOOL ChangeMainGraph(int nGraph, CString strName, CRect rect);
     virtual void ShowLayoutSlot(int nSlot);
     virtual void EditDisplaySettings(int nPage);
+    // Commands 10067, 10065 and 10066: the settings dialog on its colour, font and option page.
+    afx_msg void OnDisplaySettingsCommand(UINT nID);
     virtual WORD GetSelectedBarRange(int* pnFirst, int* pnLast);
     virtual void ShowIntervalTips(BOOL bShow);
     virtual void OnKeyboardLineStep(int nKey);

@@ -96,3 +96,37 @@
 #define IDC_RANGE_STAT_VOLUME           1270
 #define IDC_RANGE_STAT_AMOUNT           1273
 #define IDC_RANGE_STAT_TURNOVER         1290
+
+// The chart settings dialog: item list, page radios, palette buttons (their
+// pictures are the bitmaps of the same ids), custom colour, font, preview,
+// load and save of the defaults, OK and Cancel.
+#define IDD_GRAPH_SET                   221
+#define IDC_GRAPH_SET_ITEMS             1320
+#define IDC_GRAPH_SET_COLOR_PAGE        1781
+#define IDC_GRAPH_SET_FONT_PAGE         1783
+#define IDC_GRAPH_SET_OPTION_PAGE       1043
+#define IDC_GRAPH_SET_PALETTE_FIRST     3001
+#define IDC_GRAPH_SET_PALETTE_LAST      3016
+#define IDC_GRAPH_SET_CUSTOM_COLOR      1324
+#define IDC_GRAPH_SET_FONT              1314
+#define IDC_GRAPH_SET_PREVIEW           1301
+#define IDC_GRAPH_SET_LOAD_DEFAULT      1708
+#define IDC_GRAPH_SET_SAVE_DEFAULT      1778
+#define IDC_GRAPH_SET_OK                1712
+#define IDC_GRAPH_SET_CANCEL            1307
+#define IDB_GRAPH_PALETTE_1             3001
+#define IDB_GRAPH_PALETTE_2             3002
+#define IDB_GRAPH_PALETTE_3             3003
+#define IDB_GRAPH_PALETTE_4             3004
+#define IDB_GRAPH_PALETTE_5             3005
+#define IDB_GRAPH_PALETTE_6             3006
+#define IDB_GRAPH_PALETTE_7             3007
+#define IDB_GRAPH_PALETTE_8             3008
+#define IDB_GRAPH_PALETTE_9             3009
+#define IDB_GRAPH_PALETTE_10            3010
+#define IDB_GRAPH_PALETTE_11            3011
+#define IDB_GRAPH_PALETTE_12            3012
+#define IDB_GRAPH_PALETTE_13            3013
+#define IDB_GRAPH_PALETTE_14            3014
+#define IDB_GRAPH_PALETTE_15            3015
+#define IDB_GRAPH_PALETTE_16            3016

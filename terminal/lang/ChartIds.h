@@ -117,3 +117,7 @@
 #define IDC_SELFGRAPH_LIST 1341
 #define IDC_SELFGRAPH_EDIT 51
 #define IDC_SELFGRAPH_DELETE 4
+// The chart settings dialog opened on its font, option and colour page.
+#define ID_GRAPH_SETTINGS_FONTS 10065
+#define ID_GRAPH_SETTINGS_OPTIONS 10066
+#define ID_GRAPH_SETTINGS_COLORS 10067
