@@ -60,10 +60,6 @@ int FormulaLineCount(CGraph* pOverlay)
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
-BOOL CGraphPane::ChangeMainGraph(int, CString, CRect)
-{
-    return FALSE;
-}
 void CGraphPane::ShowLayoutSlot(int) {}
 void CGraphPane::EditDisplaySettings(int) {}
 WORD CGraphPane::GetSelectedBarRange(int*, int*)
@@ -77,8 +73,6 @@ void CGraphPane::OnGoodsListKey(int) {}
 void CGraphPane::OnPeriodKey(int) {}
 void CGraphPane::OnMainIndicatorKey(int) {}
 void CGraphPane::OnNextIndicatorFormula() {}
-void CGraphPane::OnShowTickChart() {}
-void CGraphPane::OnToggleDragView() {}
 void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------
