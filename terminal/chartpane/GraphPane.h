@@ -611,6 +611,16 @@ public:
     afx_msg void OnBarCountCommand();
     afx_msg void OnIgnoredCommand();
 
+    // One overlay given up: a goods overlay's goods released once (registration, history
+    // reference, id), the overlay counter lowered by one, by a formula's line count for a
+    // formula overlay (never below 0). The caller deletes the overlay.
+    void ReleaseOverlayChild(CGraph* pChild);
+    // The cursor hidden, a line drawing ended, mouse mode 0, the pane invalidated and updated.
+    void EndCursorAndRedraw();
+    // Every graph and every child graph takes the value-scale mode.
+    void SetScaleModeEverywhere(BYTE byMode);
+    // The two cost-distribution tip windows made when missing.
+    void CreateCostTips();
     // A graph and its children deleted; every goods overlay among them released once
     // (registration, history reference, id) and the overlay counter lowered.
     void DeleteGraphReleasingGoods(CGraph* pGraph);

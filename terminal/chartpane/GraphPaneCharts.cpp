@@ -70,21 +70,50 @@ void CGraphPane::DeleteGraphReleasingGoods(CGraph* pGraph)
         return;
     for (int i = 0; i < pGraph->GetOverlayCount(); i++)
     {
-        CGraph* pChild = pGraph->GetOverlay(i);
-        if (pChild == NULL)
-            continue;
-        if (Gf_IsGoodsOverlay(pChild))
-        {
-            // Released once: the id leaves the overlaid goods with its references.
-            ReleaseOverlayGoods(pChild->m_wOverlayGoodsId);
-            m_nOverlayGoodsCount--;
-        }
-        else if (Gf_IsFormulaChart(pChild))
-            m_nOverlayGoodsCount -= ((CSelfGraph*)pChild)->m_wLineCount;
-        if (m_nOverlayGoodsCount < 0)
-            m_nOverlayGoodsCount = 0;
+        if (CGraph* pChild = pGraph->GetOverlay(i))
+            ReleaseOverlayChild(pChild);
     }
     delete pGraph; // its children with it
+}
+
+void CGraphPane::ReleaseOverlayChild(CGraph* pChild)
+{
+    if (Gf_IsGoodsOverlay(pChild))
+    {
+        // Released once: the id leaves the overlaid goods with its references.
+        ReleaseOverlayGoods(pChild->m_wOverlayGoodsId);
+        m_nOverlayGoodsCount--;
+    }
+    else if (Gf_IsFormulaChart(pChild))
+        m_nOverlayGoodsCount -= ((CSelfGraph*)pChild)->m_wLineCount;
+    if (m_nOverlayGoodsCount < 0)
+        m_nOverlayGoodsCount = 0;
+}
+
+void CGraphPane::SetScaleModeEverywhere(BYTE byMode)
+{
+    for (int i = 0; i < GetGraphCount(); i++)
+    {
+        CGraph* pGraph = GetGraph(i);
+        pGraph->m_byScaleMode = byMode;
+        for (int k = 0; k < pGraph->GetOverlayCount(); k++)
+            if (CGraph* pChild = pGraph->GetOverlay(k))
+                pChild->m_byScaleMode = byMode;
+    }
+}
+
+void CGraphPane::EndCursorAndRedraw()
+{
+    if (m_nMouseMode == 1)
+        HideCursor(FALSE);
+    if (m_nMouseMode == 2)
+        EndLineDrawing();
+    m_nMouseMode = 0;
+    if (::IsWindow(GetSafeHwnd()))
+    {
+        InvalidateRect(NULL, FALSE);
+        UpdateWindow();
+    }
 }
 
 void CGraphPane::RemoveGraphsForRebuild()
@@ -144,16 +173,23 @@ void CGraphPane::AddMainIndicator(int nFirstIndex, int nLastIndex)
     pMain->AddOverlay(pOverlay);
 }
 
-CGraph* CGraphPane::NewGraphOfName(const CString& strName, const CRect& rect, BOOL bHeldTimeChart)
+WORD Gf_GoodsChartTypeOfName(const CString& strName)
 {
     if (strName == "K")
-        return Gf_NewPaneChart(GRAPH_KLINE, rect, this);
+        return GRAPH_KLINE;
     if (strName == "BAR")
-        return Gf_NewPaneChart(GRAPH_BAR, rect, this);
+        return GRAPH_BAR;
     if (strName == "CLOSEPRI")
-        return Gf_NewPaneChart(GRAPH_CLOSE_PRICE, rect, this);
+        return GRAPH_CLOSE_PRICE;
     if (strName == "TOWER")
-        return Gf_NewPaneChart(GRAPH_TOWER, rect, this);
+        return GRAPH_TOWER;
+    return 0;
+}
+
+CGraph* CGraphPane::NewGraphOfName(const CString& strName, const CRect& rect, BOOL bHeldTimeChart)
+{
+    if (const WORD wType = Gf_GoodsChartTypeOfName(strName))
+        return Gf_NewPaneChart(wType, rect, this);
     if (strName == "DULVOL")
         return Gf_NewPaneChart(GRAPH_TWO_WAY_VOLUME, rect, this);
     if (strName == "VOLUME" && m_nPeriod == 1 && bHeldTimeChart)

@@ -32,6 +32,8 @@ CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId
                            CGraphPane* pPane, float fBaseValue);
 // The formula chart of a name.
 CGraph* Gf_NewFormulaGraph(LPCSTR lpszName, const CRect& rect, CGraphPane* pPane);
+// The goods chart of a chart name ("K", "BAR", "CLOSEPRI", "TOWER"); 0 for any other name.
+WORD Gf_GoodsChartTypeOfName(const CString& strName);
 // A child that carries a goods of its own: a goods chart or price-arithmetic overlay.
 BOOL Gf_IsGoodsOverlay(CGraph* pChild);
 

@@ -15,16 +15,9 @@ namespace
 // their codes, any other name a formula chart.
 CGraph* NewMainOfName(const char* pszName, const CRect& rect, CGraphPane* pPane)
 {
-    const CString strName = pszName;
-    if (strName == "K")
-        return Gf_NewPaneChart(GRAPH_KLINE, rect, pPane);
-    if (strName == "BAR")
-        return Gf_NewPaneChart(GRAPH_BAR, rect, pPane);
-    if (strName == "CLOSEPRI")
-        return Gf_NewPaneChart(GRAPH_CLOSE_PRICE, rect, pPane);
-    if (strName == "TOWER")
-        return Gf_NewPaneChart(GRAPH_TOWER, rect, pPane);
-    return Gf_NewFormulaGraph(strName, rect, pPane);
+    if (const WORD wType = Gf_GoodsChartTypeOfName(pszName))
+        return Gf_NewPaneChart(wType, rect, pPane);
+    return Gf_NewFormulaGraph(pszName, rect, pPane);
 }
 } // namespace
 
@@ -77,14 +70,7 @@ void CGraphPane::RebuildWithGraphCount(int nCount)
             m_arGraphs.Add(pGraph);
     // 7
     ApplySettingsToGraphs();
-    for (int i = 0; i < GetGraphCount(); i++)
-    {
-        CGraph* pGraph = GetGraph(i);
-        pGraph->m_byScaleMode = byScaleMode;
-        for (int k = 0; k < pGraph->GetOverlayCount(); k++)
-            if (CGraph* pChild = pGraph->GetOverlay(k))
-                pChild->m_byScaleMode = byScaleMode;
-    }
+    SetScaleModeEverywhere(byScaleMode);
     // 8: the layout leaves the time axis to the last graph alone.
     LayoutInClient(FALSE);
     if (::IsWindow(GetSafeHwnd()))

@@ -25,15 +25,6 @@ void CheckMainMenuItem(UINT nID, BOOL bChecked)
         ::CheckMenuItem(hFifth, nID, MF_BYCOMMAND | (bChecked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void SetScaleMode(CGraph* pGraph, BYTE byMode, BOOL bChildren)
-{
-    pGraph->m_byScaleMode = byMode;
-    if (!bChildren)
-        return;
-    for (int k = 0; k < pGraph->GetOverlayCount(); k++)
-        if (CGraph* pChild = pGraph->GetOverlay(k))
-            pChild->m_byScaleMode = byMode;
-}
 } // namespace
 
 void CGraphPane::OnCursorCommand()
@@ -53,15 +44,13 @@ void CGraphPane::OnActiveScaleMode(UINT nID)
     CGraph* pSelected = GetGraph(m_nActiveGraph);
     if (pSelected == NULL)
         return;
-    SetScaleMode(pSelected, (BYTE)(nID - ID_GRAPH_SCALE_LINEAR + 1), FALSE);
+    pSelected->m_byScaleMode = (BYTE)(nID - ID_GRAPH_SCALE_LINEAR + 1);
     InvalidateLogical(pSelected->m_rectGraph, FALSE);
 }
 
 void CGraphPane::OnAllScaleMode(UINT nID)
 {
-    const BYTE byMode = (BYTE)(nID - ID_GRAPH_SCALE_ALL_LINEAR + 1);
-    for (int i = 0; i < GetGraphCount(); i++)
-        SetScaleMode(GetGraph(i), byMode, TRUE);
+    SetScaleModeEverywhere((BYTE)(nID - ID_GRAPH_SCALE_ALL_LINEAR + 1));
     if (::IsWindow(GetSafeHwnd()))
     {
         InvalidateRect(NULL, FALSE);
@@ -108,7 +97,7 @@ void CGraphPane::OnToggleDragView()
     OnDragViewCommand();
 }
 
-void CGraphPane::OnCostDistribution()
+void CGraphPane::CreateCostTips()
 {
     for (int i = 0; i < 2; i++)
         if (m_pCostTip[i] == NULL)
@@ -120,6 +109,11 @@ void CGraphPane::OnCostDistribution()
                 m_pCostTip[i] = NULL;
             }
         }
+}
+
+void CGraphPane::OnCostDistribution()
+{
+    CreateCostTips();
     m_bShowCostDistribution = !m_bShowCostDistribution;
     if (m_bShowCostDistribution)
         return;

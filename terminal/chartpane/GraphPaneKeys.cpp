@@ -240,16 +240,8 @@ void CGraphPane::DeleteSelectedOverlay()
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
     CGraph* pOverlay = pActive->GetOverlay(m_nActiveChild);
-    if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
-    {
-        // Through the one release, which also takes the id out of the overlaid goods.
-        ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
-        m_nOverlayGoodsCount--;
-    }
-    else
-        m_nOverlayGoodsCount -= FormulaLineCount(pOverlay);
-    if (m_nOverlayGoodsCount < 0)
-        m_nOverlayGoodsCount = 0;
+    // Through the one release, which also takes the id out of the overlaid goods.
+    ReleaseOverlayChild(pOverlay);
     pActive->m_arrOverlays.RemoveAt(m_nActiveChild);
     delete pOverlay;
     if (pActive->GetOverlayCount() == 0)

@@ -126,14 +126,7 @@ void CGraphPane::OnOverlayGoods()
             p->SetShowValueAxis(p == pChild);
             p->SetShowOwnScale(p == pChild);
         }
-    for (int i = 0; i < GetGraphCount(); i++)
-    {
-        CGraph* pGraph = GetGraph(i);
-        pGraph->m_byScaleMode = SCALE_LINEAR;
-        for (int k = 0; k < pGraph->GetOverlayCount(); k++)
-            if (CGraph* p = pGraph->GetOverlay(k))
-                p->m_byScaleMode = SCALE_LINEAR;
-    }
+    SetScaleModeEverywhere(SCALE_LINEAR);
     if (::IsWindow(GetSafeHwnd()))
     {
         InvalidateRect(NULL, TRUE);
@@ -174,16 +167,7 @@ void CGraphPane::OnRemoveOverlay()
     CGraph* pChild = SelectedChild(this);
     if (pChild == NULL)
         return;
-    if (Gf_IsGoodsOverlay(pChild))
-    {
-        // Released once, its id taken out of the overlaid goods.
-        ReleaseOverlayGoods(pChild->m_wOverlayGoodsId);
-        m_nOverlayGoodsCount--;
-    }
-    else if (Gf_IsFormulaChart(pChild))
-        m_nOverlayGoodsCount -= ((CSelfGraph*)pChild)->m_wLineCount;
-    if (m_nOverlayGoodsCount < 0)
-        m_nOverlayGoodsCount = 0;
+    ReleaseOverlayChild(pChild);
     CGraph* pSelected = GetGraph(m_nActiveGraph);
     DropSelectedChild(this, pChild);
     InvalidateLogical(pSelected->m_rectGraph, FALSE);

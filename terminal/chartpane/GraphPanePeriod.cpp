@@ -61,18 +61,7 @@ void CGraphPane::SetPeriod(int nPeriod, BOOL bRedraw)
     ReloadAnalysisLines();
     // 8
     if (bRedraw)
-    {
-        if (m_nMouseMode == 1)
-            HideCursor(FALSE);
-        if (m_nMouseMode == 2)
-            EndLineDrawing();
-        m_nMouseMode = 0;
-        if (::IsWindow(GetSafeHwnd()))
-        {
-            InvalidateRect(NULL, FALSE);
-            UpdateWindow();
-        }
-    }
+        EndCursorAndRedraw();
 }
 
 // ---- Period commands ---------------------------------------------------------------------------------
@@ -139,14 +128,5 @@ void CGraphPane::OnRefreshHistory()
         ReloadAnalysisLines();
     }
     // 5
-    if (m_nMouseMode == 1)
-        HideCursor(FALSE);
-    if (m_nMouseMode == 2)
-        EndLineDrawing();
-    m_nMouseMode = 0;
-    if (::IsWindow(GetSafeHwnd()))
-    {
-        InvalidateRect(NULL, FALSE);
-        UpdateWindow();
-    }
+    EndCursorAndRedraw();
 }
