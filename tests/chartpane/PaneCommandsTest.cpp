@@ -6,14 +6,17 @@
 // it draws and one live-price registration per overlaid goods.
 #include "ChartPaneTestSupport.h"
 
+#include "AnalysisMgr.h"
 #include "AppMode.h"
 #include "ChartIds.h"
+#include "CmdUI.h"
 #include "GoodsPriceManager.h"
 #include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "GraphPaneCharts.h"
 #include "HistoryTestSupport.h"
 #include "KChart.h"
+#include "Menu.h"
 #include "OverlayGoodsDlg.h"
 #include "SelfGraph.h"
 #include "SmallChartDlgs.h"
@@ -867,4 +870,69 @@ TEST_F(PaneCommands, CostDistributionMakesItsTipsOnce)
     m_pPane->OnCostDistribution();
     EXPECT_EQ(0, m_pPane->m_bShowCostDistribution);
     EXPECT_EQ(pTip, m_pPane->m_pCostTip[0]);
+}
+
+// Lines stored for the goods and period come back on the chart that replaces
+// the main chart, and follow the period.
+TEST_F(PaneCommands, StoredLinesReappearAfterATypeChangeAndFollowThePeriod)
+{
+    CAnalysisMgr* pOldStore = GpAnalysisMgr;
+    CAnalysisMgr store;
+    GpAnalysisMgr = &store;
+    AnalysisLineRecord* pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+    AnalysisPoint* pPoints = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * 2);
+    pPoints[0].m_fValue = 12.5f;
+    ASSERT_TRUE(store.AddLine(7, 1440, pRecord, pPoints, 2));
+    FillPane({GRAPH_CLOSE_PRICE, GRAPH_FORMULA});
+    m_pPane->m_nActiveGraph = 0;
+    Command(ID_GRAPH_KLINE);
+    ASSERT_EQ(GRAPH_KLINE, Type(0));
+    ASSERT_EQ(1, Graph(0)->m_arrLinePoints[1].GetSize());
+    EXPECT_FLOAT_EQ(12.5f, ((AnalysisPoint*)Graph(0)->m_arrLinePoints[1][0])->m_fValue);
+    // Another period has no lines stored; back at the day they return.
+    m_pPane->SetPeriod(5, FALSE);
+    EXPECT_EQ(0, Graph(0)->m_arrLinePoints[1].GetSize());
+    m_pPane->SetPeriod(1440, FALSE);
+    EXPECT_EQ(1, Graph(0)->m_arrLinePoints[1].GetSize());
+    // A table has none.
+    Command(ID_GRAPH_PRIVOL_TABLE);
+    EXPECT_EQ(0, Graph(0)->m_arrLinePoints[1].GetSize());
+    Pane()->RemoveGraphsForRebuild();
+    GpAnalysisMgr = pOldStore;
+}
+
+// The state handlers of the scale modes check by the selected graph; the chart
+// options are disabled while no main frame names the active pane's place.
+TEST_F(PaneCommands, StateHandlers)
+{
+    FillPane({GRAPH_KLINE, GRAPH_FORMULA});
+    Graph(0)->m_byScaleMode = SCALE_PERCENT;
+    Graph(1)->m_byScaleMode = SCALE_LOG;
+    HMENU hMenu = ::CreatePopupMenu();
+    const UINT ids[] = {ID_GRAPH_SCALE_ALL_LINEAR, ID_GRAPH_SCALE_ALL_PERCENT, ID_GRAPH_SCALE_ALL_LOG,
+                        ID_GRAPH_COST_DISTRIBUTION, ID_GRAPH_DRAG_VIEW, ID_GRAPH_UNCHECKED, ID_GRAPH_CURSOR};
+    for (UINT nID : ids)
+        ::AppendMenuA(hMenu, MF_STRING, nID, "x");
+    auto State = [&](UINT nID) {
+        CCmdUI state;
+        state.m_nID = nID;
+        state.m_pMenu = CMenu::FromHandle(hMenu);
+        state.m_nIndex = 0;
+        for (UINT i = 0; i < sizeof(ids) / sizeof(ids[0]); i++)
+            if (ids[i] == nID)
+                state.m_nIndex = i;
+        state.m_nIndexMax = sizeof(ids) / sizeof(ids[0]);
+        state.DoUpdate(m_pPane, FALSE);
+        return ::GetMenuState(hMenu, nID, MF_BYCOMMAND);
+    };
+    m_pPane->m_nActiveGraph = -1; // the first graph stands for none
+    EXPECT_EQ(0u, State(ID_GRAPH_SCALE_ALL_LINEAR) & MF_CHECKED);
+    EXPECT_NE(0u, State(ID_GRAPH_SCALE_ALL_PERCENT) & MF_CHECKED);
+    m_pPane->m_nActiveGraph = 1;
+    EXPECT_EQ(0u, State(ID_GRAPH_SCALE_ALL_PERCENT) & MF_CHECKED);
+    EXPECT_NE(0u, State(ID_GRAPH_SCALE_ALL_LOG) & MF_CHECKED);
+    for (UINT nID : {ID_GRAPH_COST_DISTRIBUTION, ID_GRAPH_DRAG_VIEW, ID_GRAPH_UNCHECKED})
+        EXPECT_NE(0u, State(nID) & MF_GRAYED) << nID;
+    EXPECT_EQ(0u, State(ID_GRAPH_CURSOR) & MF_GRAYED);
+    ::DestroyMenu(hMenu);
 }
