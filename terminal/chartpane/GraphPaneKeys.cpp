@@ -628,7 +628,7 @@ BOOL CGraphPane::HandleChartName(const CString& strText)
         {
             CGraph* pGraph = GetGraph(GetGraphCount() - 1);
             m_arGraphs.RemoveAt(GetGraphCount() - 1);
-            delete pGraph;
+            DeleteGraphReleasingGoods(pGraph); // its overlaid goods released once
         }
         if (m_nActiveGraph >= GetGraphCount())
             m_nActiveGraph = GetGraphCount() - 1;

@@ -936,3 +936,19 @@ TEST_F(PaneCommands, StateHandlers)
     EXPECT_EQ(0u, State(ID_GRAPH_CURSOR) & MF_GRAYED);
     ::DestroyMenu(hMenu);
 }
+
+// A chart name typed at the tick period drops the sub-graphs: their overlaid goods are released once.
+TEST_F(PaneCommands, TypedChartAtTheTickPeriodReleasesTheDroppedGraphsGoods)
+{
+    FillPane({GRAPH_KLINE, GRAPH_KLINE});
+    m_pPane->m_nActiveGraph = 1;
+    OverlayDirect(1);
+    ASSERT_EQ(1, Graph(1)->GetOverlayCount());
+    m_pPane->SetPeriod(0, FALSE);
+    ExpectReferencesHeld();
+    m_pPane->OnKeyboardInput("K");
+    EXPECT_EQ(1440, m_pPane->m_nPeriod);
+    EXPECT_EQ(1, m_pPane->GetGraphCount());
+    EXPECT_EQ(0, m_pPane->m_arOverlayGoods.GetSize());
+    ExpectReferencesHeld();
+}
