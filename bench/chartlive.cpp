@@ -59,27 +59,12 @@ int main()
     goods.SetAllGoods(&info, 1);
     GpGoodsManager = &goods;
 
-    std::vector<CPeriodRecord> bars(BARS);
-    const INT32 nFirstTime = 1704124800; // 2024-01-02 00:00 Beijing time
-    for (int i = 0; i < BARS; i++)
+    // 2024-01-02 00:00 Beijing time
+    std::vector<CPeriodRecord> bars = historybench::WriteDayBars(GOODS, BARS, 1704124800);
+    if (bars.empty())
     {
-        CPeriodRecord& bar = bars[i];
-        bar.m_time = nFirstTime + i * 86400;
-        bar.m_nOpen = 1000 + (i * 37) % 200;
-        bar.m_nClose = 1000 + (i * 53) % 200;
-        bar.m_nHigh = (bar.m_nOpen > bar.m_nClose ? bar.m_nOpen : bar.m_nClose) + 5 + i % 7;
-        bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5 - i % 5;
-        bar.m_nVolume = 1000 + i;
-        bar.m_nOuterVolume = 600 + i % 50;
-        bar.m_nInnerVolume = 400 + i % 30;
-    }
-    {
-        CGraphData writer(GOODS, 1440);
-        if (writer.AppendToFile(bars.data(), GOODS, 1440, BARS) != 1)
-        {
-            printf("error: no history file\n");
-            return 1;
-        }
+        printf("error: no history file\n");
+        return 1;
     }
     CFixedClockSource clock;
     clock.SetUnixTime(bars.back().m_time);

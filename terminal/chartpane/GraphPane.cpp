@@ -310,11 +310,6 @@ BOOL CGraphPane::IsVolumeGraph(CGraph* pGraph) const
     return Gf_IsFormulaChart(pGraph) && Gf_GetFormulaChartName(pGraph).CompareNoCase("VOLUME") == 0;
 }
 
-float CGraphPane::GetOverlayRatio() const
-{
-    return 1.0f;
-}
-
 CGoodsPriceExItem* CGraphPane::GetPriceItem() const
 {
     if (GpGoodsPriceManager == NULL)

@@ -89,12 +89,11 @@ BOOL Gf_IsFormulaChart(CGraph* pGraph);
 CString Gf_GetFormulaChartName(CGraph* pGraph);
 
 // Calls of the later input and command work (cursor, cross-hair, line tools,
-// bar-data window, graph type, period, formula menu): until that work fills
+// bar-data window, graph type, formula menu): until that work fills
 // them the pane's own operations of those names call these (NULL: nothing).
 struct GraphPaneLaterHooks
 {
     BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
-    void (*pfnSetPeriod)(CGraphPane* pPane, int nPeriod, BOOL bReload) = nullptr;
     void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
     // Ctrl+Tab on a one-minute time chart: its distribution switch turned over.
     void (*pfnToggleTimeDistribution)(CGraph* pTimeChart) = nullptr;
@@ -567,6 +566,87 @@ protected:
     void DrawCursorTitles();
     afx_msg void OnUpdateEditFormulaOverlays(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+    // ---- Chart, window-count, period, overlay and display commands (GraphPaneCharts*.cpp,
+    // GraphPanePeriod*.cpp, GraphPaneOverlay*.cpp, GraphPaneDisplayCommands.cpp) ------------------
+public:
+    // The last direct overlay's same-scale answer: 1 yes, 2 no (0 none yet).
+    BYTE m_nSameScaleAnswer = 0;
+
+    // The chart-type commands (10035..10038, 10045, 10046, 33975, 33976, 32885, 32886, 34070).
+    afx_msg void OnKLineChart();
+    afx_msg void OnBarChart();
+    afx_msg void OnClosePriceChart();
+    afx_msg void OnTowerChart();
+    afx_msg void OnPointFigureChart();
+    afx_msg void OnNewPriceLineChart();
+    afx_msg void OnTimeChart();
+    afx_msg void OnTickChart();
+    afx_msg void OnPriVolTable();
+    afx_msg void OnPriVolGraph();
+    afx_msg void OnTimePriVolTable();
+    // Window count: 10018..10023 (1 to 6 windows), 10097 the next count.
+    afx_msg void OnGraphCount(UINT nID);
+    afx_msg void OnNextGraphCount();
+    void RebuildWithGraphCount(int nCount);
+    // Period commands 10024..10034 and the history refresh 10069.
+    afx_msg void OnPeriodCommand(UINT nID);
+    afx_msg void OnRefreshHistory();
+    // The path of the local history file of the goods and period, empty when it has none.
+    CString GetHistoryFilePath(WORD wGoodsId, int nPeriod) const;
+    // Overlay 10014, remove an overlay 10085 and 10089, goods choice 10055, ex-rights 10058/10057/10056.
+    afx_msg void OnOverlayGoods();
+    afx_msg void OnRemoveOverlay();
+    afx_msg void OnRemoveKLineOverlay();
+    afx_msg void OnChooseGoods();
+    afx_msg void OnPowerMode(UINT nID);
+    // Display: cursor 10009, scale modes 1694..1696 and 10060..10062, drag view 10059, cost
+    // distribution 10042, bar count 10063, ignored 33902 and 34032; their state handlers.
+    afx_msg void OnCursorCommand();
+    afx_msg void OnUpdateCursorCommand(CCmdUI* pCmdUI);
+    afx_msg void OnActiveScaleMode(UINT nID);
+    afx_msg void OnAllScaleMode(UINT nID);
+    afx_msg void OnUpdateAllScaleMode(CCmdUI* pCmdUI);
+    afx_msg void OnDragViewCommand();
+    afx_msg void OnCostDistribution();
+    afx_msg void OnUpdateChartOption(CCmdUI* pCmdUI);
+    afx_msg void OnBarCountCommand();
+    afx_msg void OnIgnoredCommand();
+
+    // One overlay given up: a goods overlay's goods released once (registration, history
+    // reference, id), the overlay counter lowered by one, by a formula's line count for a
+    // formula overlay (never below 0). The caller deletes the overlay.
+    void ReleaseOverlayChild(CGraph* pChild);
+    // The cursor hidden, a line drawing ended, mouse mode 0, the pane invalidated and updated.
+    void EndCursorAndRedraw();
+    // Every graph and every child graph takes the value-scale mode.
+    void SetScaleModeEverywhere(BYTE byMode);
+    // The two cost-distribution tip windows made when missing.
+    void CreateCostTips();
+    // A graph and its children deleted; every goods overlay among them released once
+    // (registration, history reference, id) and the overlay counter lowered.
+    void DeleteGraphReleasingGoods(CGraph* pGraph);
+    // Ends the cursor and line drawing, hides the analysis toolbar and deletes every graph
+    // (DeleteGraphReleasingGoods); m_nActiveGraph is left as it is.
+    void RemoveGraphsForRebuild();
+    // The first graph's analysis lines replaced by those stored for the goods and period
+    // (goods charts, tower and formula charts only).
+    void ReloadAnalysisLines();
+    // The pane's history references (goods and overlaid goods) moved from one period to
+    // another (the same period: released and added again).
+    void MoveHistoryReferences(int nOldPeriod, int nNewPeriod);
+    // At the tick period: the text in a box ("提示") and the period becomes a day. TRUE when converted.
+    BOOL ConvertFromTickPeriod(LPCSTR lpszText);
+    // The main indicator over the first graph, with a visible window (none when it carries it already).
+    void AddMainIndicator(int nFirstIndex, int nLastIndex);
+    // A graph of the chart-name table (ChangeMainGraph), NULL when it cannot be made.
+    CGraph* NewGraphOfName(const CString& strName, const CRect& rect, BOOL bHeldTimeChart);
+    // TRUE when the first graph is a chart drawn over time.
+    BOOL ShowsTimeChart() const;
+    // The pane's client rectangle, (0, 0, 1, 1) without a window.
+    CRect GetBuildRect() const;
+    // Lays the graphs out over the client area (redrawing when asked).
+    void LayoutInClient(BOOL bRedraw);
 };
 
 // The screen device context of the main window (the desktop's without one),

@@ -349,22 +349,7 @@ void CGraphPane::ReloadGraphs()
 
     SaveMouseMode();
     m_nMouseMode = 0;
-    pMain = GetGraph(0);
-    const WORD wType = pMain != NULL ? pMain->m_wGraphType : 0;
-    if ((wType == GRAPH_CLOSE_PRICE || wType == GRAPH_KLINE || wType == GRAPH_BAR || wType == GRAPH_TOWER ||
-         wType == GRAPH_FORMULA) &&
-        GpAnalysisMgr != NULL)
-    {
-        CAnalysisObject* pObject = NULL;
-        if (GpAnalysisMgr->Lookup(m_wGoodsId, m_nPeriod, &pObject) && pObject != NULL)
-        {
-            CPtrArray* pPoints = NULL;
-            CWordArray* pFlags = NULL;
-            CPtrArray* pRecords = NULL;
-            if (pObject->GetLineArrays(&pPoints, &pFlags, &pRecords))
-                pMain->SetAnalysisLines(pPoints, pFlags, pRecords);
-        }
-    }
+    ReloadAnalysisLines();
     if (::IsWindow(GetSafeHwnd()))
     {
         Invalidate(TRUE);

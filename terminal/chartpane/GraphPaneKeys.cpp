@@ -60,10 +60,6 @@ int FormulaLineCount(CGraph* pOverlay)
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
-BOOL CGraphPane::ChangeMainGraph(int, CString, CRect)
-{
-    return FALSE;
-}
 void CGraphPane::ShowLayoutSlot(int) {}
 WORD CGraphPane::GetSelectedBarRange(int*, int*)
 {
@@ -76,8 +72,6 @@ void CGraphPane::OnGoodsListKey(int) {}
 void CGraphPane::OnPeriodKey(int) {}
 void CGraphPane::OnMainIndicatorKey(int) {}
 void CGraphPane::OnNextIndicatorFormula() {}
-void CGraphPane::OnShowTickChart() {}
-void CGraphPane::OnToggleDragView() {}
 void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------
@@ -245,16 +239,8 @@ void CGraphPane::DeleteSelectedOverlay()
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
     CGraph* pOverlay = pActive->GetOverlay(m_nActiveChild);
-    if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
-    {
-        // Through the one release, which also takes the id out of the overlaid goods.
-        ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
-        m_nOverlayGoodsCount--;
-    }
-    else
-        m_nOverlayGoodsCount -= FormulaLineCount(pOverlay);
-    if (m_nOverlayGoodsCount < 0)
-        m_nOverlayGoodsCount = 0;
+    // Through the one release, which also takes the id out of the overlaid goods.
+    ReleaseOverlayChild(pOverlay);
     pActive->m_arrOverlays.RemoveAt(m_nActiveChild);
     delete pOverlay;
     if (pActive->GetOverlayCount() == 0)
@@ -641,7 +627,7 @@ BOOL CGraphPane::HandleChartName(const CString& strText)
         {
             CGraph* pGraph = GetGraph(GetGraphCount() - 1);
             m_arGraphs.RemoveAt(GetGraphCount() - 1);
-            delete pGraph;
+            DeleteGraphReleasingGoods(pGraph); // its overlaid goods released once
         }
         if (m_nActiveGraph >= GetGraphCount())
             m_nActiveGraph = GetGraphCount() - 1;

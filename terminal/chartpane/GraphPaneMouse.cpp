@@ -474,16 +474,7 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    for (int i = 0; i < 2; i++)
-        if (m_pCostTip[i] == NULL)
-        {
-            m_pCostTip[i] = new CChartTip(GetGraphCount());
-            if (!m_pCostTip[i]->Create(this))
-            {
-                delete m_pCostTip[i];
-                m_pCostTip[i] = NULL;
-            }
-        }
+    CreateCostTips();
 
     const CPoint ptLogical = DeviceToLogical(point);
     // The cost-distribution mark follows the mouse over day-or-longer K-lines and time charts.

@@ -63,6 +63,40 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_COMMAND(ID_GRAPH_EDIT_OVERLAYS, OnEditFormulaOverlays)
     ON_UPDATE_COMMAND_UI(ID_GRAPH_EDIT_OVERLAYS, OnUpdateEditFormulaOverlays)
     ON_COMMAND_RANGE(ID_GRAPH_SETTINGS_FONTS, ID_GRAPH_SETTINGS_COLORS, OnDisplaySettingsCommand)
+    // The chart, window-count, period, overlay and display commands.
+    ON_COMMAND(ID_GRAPH_KLINE, OnKLineChart)
+    ON_COMMAND(ID_GRAPH_BAR, OnBarChart)
+    ON_COMMAND(ID_GRAPH_CLOSE_PRICE, OnClosePriceChart)
+    ON_COMMAND(ID_GRAPH_TOWER, OnTowerChart)
+    ON_COMMAND(ID_GRAPH_OX, OnPointFigureChart)
+    ON_COMMAND(ID_GRAPH_NEW_PRICE_LINE, OnNewPriceLineChart)
+    ON_COMMAND(ID_GRAPH_TIME_CHART, OnTimeChart)
+    ON_COMMAND(ID_GRAPH_TICK_CHART, OnTickChart)
+    ON_COMMAND(ID_GRAPH_PRIVOL_TABLE, OnPriVolTable)
+    ON_COMMAND(ID_GRAPH_PRIVOL_GRAPH, OnPriVolGraph)
+    ON_COMMAND(ID_GRAPH_TIME_PRIVOL_TABLE, OnTimePriVolTable)
+    ON_COMMAND_RANGE(ID_GRAPH_COUNT_FIRST, ID_GRAPH_COUNT_LAST, OnGraphCount)
+    ON_COMMAND(ID_GRAPH_NEXT_COUNT, OnNextGraphCount)
+    ON_COMMAND_RANGE(ID_GRAPH_PERIOD_DAY, ID_GRAPH_PERIOD_DAYS, OnPeriodCommand)
+    ON_COMMAND(ID_GRAPH_REFRESH_HISTORY, OnRefreshHistory)
+    ON_COMMAND(ID_GRAPH_OVERLAY_GOODS, OnOverlayGoods)
+    ON_COMMAND(ID_GRAPH_REMOVE_OVERLAY, OnRemoveOverlay)
+    ON_COMMAND(ID_GRAPH_REMOVE_KLINE_OVERLAY, OnRemoveKLineOverlay)
+    ON_COMMAND(ID_GRAPH_CHOOSE_GOODS, OnChooseGoods)
+    ON_COMMAND_RANGE(ID_GRAPH_POWER_BACKWARD, ID_GRAPH_POWER_NONE, OnPowerMode)
+    ON_COMMAND(ID_GRAPH_CURSOR, OnCursorCommand)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_CURSOR, OnUpdateCursorCommand)
+    ON_COMMAND_RANGE(ID_GRAPH_SCALE_LINEAR, ID_GRAPH_SCALE_LOG, OnActiveScaleMode)
+    ON_COMMAND_RANGE(ID_GRAPH_SCALE_ALL_LINEAR, ID_GRAPH_SCALE_ALL_LOG, OnAllScaleMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_GRAPH_SCALE_ALL_LINEAR, ID_GRAPH_SCALE_ALL_LOG, OnUpdateAllScaleMode)
+    ON_COMMAND(ID_GRAPH_DRAG_VIEW, OnDragViewCommand)
+    ON_COMMAND(ID_GRAPH_COST_DISTRIBUTION, OnCostDistribution)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_COST_DISTRIBUTION, OnUpdateChartOption)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_DRAG_VIEW, OnUpdateChartOption)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_UNCHECKED, OnUpdateChartOption)
+    ON_COMMAND(ID_GRAPH_BAR_COUNT, OnBarCountCommand)
+    ON_COMMAND(ID_GRAPH_IGNORED_FIRST, OnIgnoredCommand)
+    ON_COMMAND(ID_GRAPH_IGNORED_SECOND, OnIgnoredCommand)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -768,12 +802,6 @@ void CGraphPane::SetGraphType(int nType)
 {
     if (GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks(); hooks.pfnSetGraphType != nullptr)
         hooks.pfnSetGraphType(this, nType);
-}
-
-void CGraphPane::SetPeriod(int nPeriod, BOOL bReload)
-{
-    if (GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks(); hooks.pfnSetPeriod != nullptr)
-        hooks.pfnSetPeriod(this, nPeriod, bReload);
 }
 
 // ---- Later work's operations --------------------------------------------------------------------

@@ -668,15 +668,15 @@ TEST_F(PaneData, AGoodsChangeRebuildsTheTimeChart)
         g_typeCalls.push_back({1, nType, FALSE});
         return TRUE;
     };
-    hooks.pfnSetPeriod = [](CGraphPane*, int nPeriod, BOOL bReload) { g_typeCalls.push_back({2, nPeriod, bReload}); };
     m_pPane->m_arGraphs.Add(new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME));
+    ASSERT_NE(1, m_pPane->m_nPeriod);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0);
-    ASSERT_EQ(2u, g_typeCalls.size());
+    ASSERT_EQ(1u, g_typeCalls.size());
     EXPECT_EQ(1, g_typeCalls[0].nKind);
     EXPECT_EQ(GRAPH_TIME, g_typeCalls[0].nValue);
-    EXPECT_EQ(2, g_typeCalls[1].nKind);
-    EXPECT_EQ(1, g_typeCalls[1].nValue);
-    EXPECT_TRUE(g_typeCalls[1].bReload);
+    // The period change itself: the pane's history reference moves to one minute.
+    EXPECT_EQ(1, m_pPane->m_nPeriod);
+    EXPECT_NE(nullptr, cache->FindData(8, 1));
     // Another chart is left as it is.
     DeleteAllGraphs();
     g_typeCalls.clear();

@@ -1,0 +1,148 @@
+// The chart pane's commands: a 900 x 600 pane with a K-line of 2,000 day bars
+// read by the history cache from a user folder of the benchmark's own and three
+// graphs beneath it (two-way volume, "VOLUME", "MACD"). Figures, each with the
+// pane's repaint (through its off-screen bitmap): a period change (SetPeriod
+// with redraw, day and week by turns), a K-line replaced through the K-line
+// command's road (ChangeMainGraph), a rebuild with four windows; beside them the
+// repaint alone in the same run. Goal: each within 3 x the repaint and under 100 ms.
+#include "AppMode.h"
+#include "BenchChartPane.h"
+#include "BenchClock.h"
+#include "ChartIds.h"
+#include "Clock.h"
+#include "DulVolumeGraph.h"
+#include "GoodsManager.h"
+#include "GraphData.h"
+#include "GraphDataMgr.h"
+#include "GraphPane.h"
+#include "HistoryBenchSupport.h"
+#include "KChart.h"
+#include "LanguageScope.h"
+#include "PeriodRecord.h"
+#include "SelfGraph.h"
+
+#include "FrameWnd.h"
+#include "WinApp.h"
+
+#include <vector>
+
+namespace
+{
+const int PANE_WIDTH = 900;
+const int PANE_HEIGHT = 600;
+const int BARS = 2000;
+const WORD GOODS = 1234;
+const int ROUNDS = 20;
+
+int OfflineMode()
+{
+    return APPMODE_OFFLINE;
+}
+
+void Repaint(CGraphPane* pPane)
+{
+    pPane->InvalidateRect(NULL, FALSE);
+    pPane->UpdateWindow();
+}
+} // namespace
+
+int main()
+{
+    CWinApp app("chartcommands bench");
+    testsupport::LanguageScope language("QuovexChinese.dll");
+    if (!language.Loaded())
+    {
+        printf("error: no language library\n");
+        return 1;
+    }
+    historybench::UserFolder folder(L"chartcommands");
+    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(&OfflineMode);
+    g_bLocalBuffData = TRUE;
+    g_bHisDataAsync = FALSE;
+
+    CGoodsManager goods;
+    CGoodsMainInfo info = historybench::MakeGoods(GOODS, "AB01");
+    goods.SetAllGoods(&info, 1);
+    GpGoodsManager = &goods;
+
+    std::vector<CPeriodRecord> bars = historybench::WriteDayBars(GOODS, BARS, 1704124800 - 3 * 365 * 86400);
+    if (bars.empty())
+    {
+        printf("error: no history file\n");
+        return 1;
+    }
+    CFixedClockSource clock;
+    clock.SetUnixTime(bars.back().m_time);
+    AfxSetClockSource(&clock);
+    CGraphDataMgr cache;
+    GpGraphDataMgr = &cache;
+
+    CFrameWnd* pFrame = NULL;
+    CGraphPane* pPane =
+        bench::MakeChartPane("chartcommands bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH, PANE_HEIGHT),
+                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), GOODS, &pFrame);
+    if (pPane == NULL)
+        return 1;
+    pPane->m_nBarCount = BARS;
+    const CRect rcAll(0, PANE_HEIGHT, PANE_WIDTH, 0);
+    pPane->m_arGraphs.Add(new CKChart(rcAll, pPane));
+    pPane->m_arGraphs.Add(new CDulVolumeGraph(rcAll, pPane));
+    pPane->m_arGraphs.Add(new CSelfGraph(rcAll, pPane, "VOLUME"));
+    pPane->m_arGraphs.Add(new CSelfGraph(rcAll, pPane, "MACD"));
+    pPane->LayoutInClient(FALSE);
+    pFrame->ShowWindow(SW_SHOW);
+    Repaint(pPane);
+    CKChart* pKLine = (CKChart*)pPane->GetGraph(0);
+    if (pKLine->m_nRecordCount < 100)
+    {
+        printf("error: the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        return 1;
+    }
+
+    // The repaint alone.
+    double fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+        Repaint(pPane);
+    ::GdiFlush();
+    const double fRepaint = bench::MillisecondsSince(fStart) / ROUNDS;
+
+    // Period changes with their redraw: day and week by turns.
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+        pPane->SetPeriod(r % 2 == 0 ? 7200 : 1440, TRUE);
+    ::GdiFlush();
+    const double fPeriod = bench::MillisecondsSince(fStart) / ROUNDS;
+    if (pPane->m_nPeriod != 1440)
+        pPane->SetPeriod(1440, TRUE);
+
+    // The K-line replaced in place (a new chart reading its bars again), then repainted.
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+    {
+        pPane->ChangeMainGraph(0, "K", pPane->GetGraph(0)->m_rectGraph);
+        Repaint(pPane);
+    }
+    ::GdiFlush();
+    const double fReplace = bench::MillisecondsSince(fStart) / ROUNDS;
+
+    // Four windows from the graph-name list (the command repaints).
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+        pPane->SendMessage(WM_COMMAND, MAKEWPARAM(ID_GRAPH_COUNT_FIRST + 3, 0), 0);
+    ::GdiFlush();
+    const double fCount = bench::MillisecondsSince(fStart) / ROUNDS;
+
+    bench::Report("repaint", fRepaint, "ms");
+    bench::Report("period_change", fPeriod, "ms");
+    bench::Report("period_change_ratio", fRepaint > 0 ? fPeriod / fRepaint : 0.0, "x");
+    bench::Report("kline_replace", fReplace, "ms");
+    bench::Report("kline_replace_ratio", fRepaint > 0 ? fReplace / fRepaint : 0.0, "x");
+    bench::Report("four_windows", fCount, "ms");
+    bench::Report("four_windows_ratio", fRepaint > 0 ? fCount / fRepaint : 0.0, "x");
+    pFrame->DestroyWindow();
+    GpGraphDataMgr = NULL;
+    GpGoodsManager = NULL;
+    AfxSetClockSource(nullptr);
+    Gf_SetAppModeReader(pfnOldMode);
+    return 0;
+}

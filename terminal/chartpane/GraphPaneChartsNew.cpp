@@ -1,0 +1,99 @@
+// The making of the pane's charts by type, and the busy bracket of its commands.
+#include "GraphPaneCharts.h"
+
+#include "DulVolumeGraph.h"
+#include "ClosePriceChart.h"
+#include "KChart.h"
+#include "OXGraph.h"
+#include "PriVolTable.h"
+#include "SelfGraph.h"
+#include "TimeChart.h"
+#include "TimePriVolTable.h"
+
+PaneChartMakers& Gf_GetPaneChartMakers()
+{
+    // Filled by the chart classes that are not part of the pane's build yet (see the header).
+    static PaneChartMakers s_makers;
+    return s_makers;
+}
+
+CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
+{
+    switch (wType)
+    {
+    case GRAPH_KLINE:
+        return new CKChart(rect, pPane);
+    case GRAPH_CLOSE_PRICE:
+        return new CClosePriceChart(rect, pPane);
+    case GRAPH_TIME:
+        return new CTimeChart(rect, pPane);
+    case GRAPH_OX:
+        return new COXGraph(rect, pPane);
+    case GRAPH_TWO_WAY_VOLUME:
+        return new CDulVolumeGraph(rect, pPane);
+    case GRAPH_PRICE_VOLUME_TABLE:
+        return new CPriVolTable(rect, pPane);
+    case GRAPH_PRICE_VOLUME_GRAPH:
+        return new CPriVolGraph(rect, pPane);
+    case GRAPH_TIME_PRICE_VOLUME_TABLE:
+        return new CTimePriVolTable(rect, pPane);
+    default:
+        break;
+    }
+    PaneChartMakers& makers = Gf_GetPaneChartMakers();
+    return makers.pfnNewChart != nullptr ? makers.pfnNewChart(wType, rect, pPane) : NULL;
+}
+
+CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId, const CRect& rect,
+                           CGraphPane* pPane, float fBaseValue)
+{
+    if (wType == GRAPH_KLINE)
+        return new CKChart(chOverlayIndex, wGoodsId, rect, pPane, fBaseValue);
+    PaneChartMakers& makers = Gf_GetPaneChartMakers();
+    return makers.pfnNewGoodsOverlay != nullptr
+               ? makers.pfnNewGoodsOverlay(wType, chOverlayIndex, wGoodsId, rect, pPane, fBaseValue)
+               : NULL;
+}
+
+CGraph* Gf_NewFormulaGraph(LPCSTR lpszName, const CRect& rect, CGraphPane* pPane)
+{
+    return new CSelfGraph(rect, pPane, CString(lpszName));
+}
+
+BOOL Gf_IsGoodsOverlay(CGraph* pChild)
+{
+    return pChild != NULL && pChild->m_chOverlayIndex != -1 &&
+           (Gf_IsGoodsChartType(pChild->m_wGraphType) || Gf_IsPriceArithmeticType(pChild->m_wGraphType));
+}
+
+CPaneBusy::CPaneBusy(CGraphPane* pPane)
+    : m_pPane(pPane), m_hOldCursor(NULL), m_bTookCapture(FALSE), m_bActive(FALSE)
+{
+    Begin();
+}
+
+void CPaneBusy::Begin()
+{
+    if (m_bActive)
+        return;
+    m_bActive = TRUE;
+    m_hOldCursor = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
+    HWND hWnd = m_pPane->GetSafeHwnd();
+    m_bTookCapture = FALSE;
+    if (hWnd != NULL && ::IsWindow(hWnd) && ::GetCapture() != hWnd)
+    {
+        ::SetCapture(hWnd);
+        m_bTookCapture = ::GetCapture() == hWnd;
+    }
+}
+
+void CPaneBusy::End()
+{
+    if (!m_bActive)
+        return;
+    m_bActive = FALSE;
+    if (m_bTookCapture && ::GetCapture() == m_pPane->GetSafeHwnd())
+        ::ReleaseCapture();
+    m_bTookCapture = FALSE;
+    ::SetCursor(m_hOldCursor);
+}
