@@ -3,7 +3,9 @@
 // toolbar, font and scroll bar.
 #include "NewsTextSupport.h"
 
+#include "CaptionFontDialog.h"
 #include "Coordinator.h"
+#include "ResourceChain.h"
 #include "Menu.h"
 #include "ModalAnswerer.h"
 #include "SimLaunch.h"
@@ -749,5 +751,63 @@ TEST_F(NewsTextTest, TheWindowsCommandsStayInTheWindow)
     EXPECT_EQ(lfListBefore.lfHeight, lfListAfter.lfHeight);
     // A command the window does not know goes nowhere.
     EXPECT_FALSE(Dlg()->OnCmdMsg(21133, CN_COMMAND, NULL, NULL));
+}
+} // namespace
+
+namespace
+{
+struct FontAnswer
+{
+    std::string strCaption;
+    DWORD dwFlags = 0;
+    LONG lInitialHeight = 0;
+    bool bOk = true;
+};
+
+BOOL AnswerFont(CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext)
+{
+    FontAnswer* pAnswer = static_cast<FontAnswer*>(pContext);
+    CCaptionFontDialog* pFont = dynamic_cast<CCaptionFontDialog*>(pDialog);
+    if (pFont == nullptr)
+        return FALSE;
+    pAnswer->strCaption = pFont->GetCaption();
+    pAnswer->dwFlags = pFont->m_cf.Flags;
+    pAnswer->lInitialHeight = pFont->m_cf.lpLogFont->lfHeight;
+    if (pAnswer->bOk)
+    {
+        pFont->m_cf.lpLogFont->lfHeight = -30;
+        strcpy(pFont->m_cf.lpLogFont->lfFaceName, "宋体");
+    }
+    *pnResult = pAnswer->bOk ? IDOK : IDCANCEL;
+    return TRUE;
+}
+
+TEST_F(NewsTextTest, TheTextFontDialog)
+{
+    OpenWithText("text");
+    LOGFONT lf;
+    Dlg()->GetTextFont(lf);
+    FontAnswer answer;
+    answer.bOk = false;
+    m_recorder.m_pfnDialog = AnswerFont;
+    m_recorder.m_pDialogContext = &answer;
+    Command(ID_NEWSTEXT_TEXT_FONT);
+    EXPECT_EQ("设置新闻详文字体", answer.strCaption);
+    EXPECT_TRUE(answer.dwFlags & CF_SCREENFONTS);
+    EXPECT_EQ(lf.lfHeight, answer.lInitialHeight);
+    // The news font template when the language library has it.
+    const bool bTemplate = AfxFindResourceHandle(MAKEINTRESOURCE(IDD_NEWS_FONT), RT_DIALOG) != NULL;
+    EXPECT_EQ(bTemplate, (answer.dwFlags & CF_ENABLETEMPLATE) != 0);
+    LOGFONT lfAfter;
+    Dlg()->GetTextFont(lfAfter);
+    EXPECT_EQ(lf.lfHeight, lfAfter.lfHeight) << "Cancel changes nothing";
+    answer.bOk = true;
+    Command(ID_NEWSTEXT_TEXT_FONT);
+    Dlg()->GetTextFont(lfAfter);
+    EXPECT_EQ(-30, lfAfter.lfHeight);
+    EXPECT_STREQ("宋体", lfAfter.lfFaceName);
+    EXPECT_EQ(Dlg()->m_fontText.GetSafeHandle(),
+              (HGDIOBJ)Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->SendMessage(WM_GETFONT));
+    m_recorder.m_pfnDialog = nullptr;
 }
 } // namespace
