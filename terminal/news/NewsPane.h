@@ -27,10 +27,7 @@ extern int g_nNewsPaneCount;     // panes with a window
 extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load may be sent
 extern int g_nAsyncRequeries;
 
-class CNewsPane : public CPane,
-                  public INewsTitleListOwner,
-                  public INewsPaneOperations,
-                  public IFloatingWindowOperations
+class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations, public IFloatingWindowOperations
 {
     DECLARE_SERIAL(CNewsPane)
 public:

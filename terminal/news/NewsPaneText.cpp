@@ -18,10 +18,7 @@ const int TITLE_BUFFER = 0x8000;
 class CWaitCapture
 {
 public:
-    explicit CWaitCapture(CWnd* pWnd) : m_hOldCursor(::SetCursor(::LoadCursor(NULL, IDC_WAIT)))
-    {
-        pWnd->SetCapture();
-    }
+    explicit CWaitCapture(CWnd* pWnd) : m_hOldCursor(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) { pWnd->SetCapture(); }
     ~CWaitCapture()
     {
         ::ReleaseCapture();

@@ -171,8 +171,8 @@ BEGIN_MESSAGE_MAP(CNewsCircleDlg, CDialog)
 END_MESSAGE_MAP()
 // clang-format on
 
-CNewsCircleDlg::CNewsCircleDlg(int bDownDirect, int bTopToBottom, int nCircleTime, int bLineScroll,
-                               int nLineScrollTime, int bCircleAll, int nCircleNewsNum, CWnd* pParent)
+CNewsCircleDlg::CNewsCircleDlg(int bDownDirect, int bTopToBottom, int nCircleTime, int bLineScroll, int nLineScrollTime,
+                               int bCircleAll, int nCircleNewsNum, CWnd* pParent)
     : CDialog(IDD_NEWSCIRCLE, pParent), m_nCircleTime(nCircleTime), m_nLineScrollTime(nLineScrollTime),
       m_nCircleNewsNum(nCircleNewsNum), m_bTopToBottom(bTopToBottom), m_bDownDirect(bDownDirect),
       m_bLineScroll(bLineScroll), m_bCircleAll(bCircleAll)
@@ -209,7 +209,8 @@ BOOL CNewsCircleDlg::OnInitDialog()
     m_spinNum.SetRange32(MIN_NEWS_NUM, MAX_NEWS_NUM);
     CheckRadioButton(IDC_NEWSCIRCLE_NO_LINE, IDC_NEWSCIRCLE_LINE,
                      m_bLineScroll ? IDC_NEWSCIRCLE_LINE : IDC_NEWSCIRCLE_NO_LINE);
-    CheckRadioButton(IDC_NEWSCIRCLE_ALL, IDC_NEWSCIRCLE_FIRST, m_bCircleAll ? IDC_NEWSCIRCLE_ALL : IDC_NEWSCIRCLE_FIRST);
+    CheckRadioButton(IDC_NEWSCIRCLE_ALL, IDC_NEWSCIRCLE_FIRST,
+                     m_bCircleAll ? IDC_NEWSCIRCLE_ALL : IDC_NEWSCIRCLE_FIRST);
     return TRUE;
 }
 

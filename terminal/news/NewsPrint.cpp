@@ -51,8 +51,8 @@ PFN_NEWS_PRINT_JOB s_pfnMakeJob = NULL;
 CString FormatSystemText(DWORD dwFlags, HMODULE hModule, DWORD dwError)
 {
     wchar_t* pszText = NULL;
-    const DWORD n = ::FormatMessageW(dwFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     hModule, dwError, 0, reinterpret_cast<wchar_t*>(&pszText), 0, NULL);
+    const DWORD n = ::FormatMessageW(dwFlags | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, hModule,
+                                     dwError, 0, reinterpret_cast<wchar_t*>(&pszText), 0, NULL);
     CString str;
     if (n > 0 && pszText != NULL)
         str = AfxWideToGbk(pszText, (int)n).c_str();
@@ -312,8 +312,7 @@ void CNewsTextDlg::PrintText(HDC hPrinterDC, int nCopies)
 
 namespace
 {
-const DWORD NEWS_PRINT_FLAGS =
-    PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION;
+const DWORD NEWS_PRINT_FLAGS = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION;
 
 void FreeDeviceHandles(CPrintDialog& dlg)
 {

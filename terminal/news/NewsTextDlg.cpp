@@ -97,7 +97,8 @@ CNewsTextDlg::CNewsTextDlg(CWnd* pPane)
       m_bLineScroll(0), m_nLineScrollTime(2), m_bCircleAll(1), m_nCircleNewsNum(200), m_bVScroll(1), m_bDragging(0),
       m_bFullViewOption(0), m_bDocked(0), m_bMovePending(0), m_ptGrab(0, 0), m_bFullView(0), m_bRedrawPending(0),
       m_bShowLogo(1), m_pToolBar(NULL), m_hIcon(NULL), m_crBack(RGB(0, 0, 0)), m_crText(RGB(255, 255, 255)),
-      m_nNewsNumber(0), m_pPane(pPane), m_bPrinting(0), m_nRunningTimer(0), m_dwRunningPeriod(0), m_bOwnIcon(FALSE), m_sizeLaidOut(0, 0)
+      m_nNewsNumber(0), m_pPane(pPane), m_bPrinting(0), m_nRunningTimer(0), m_dwRunningPeriod(0), m_bOwnIcon(FALSE),
+      m_sizeLaidOut(0, 0)
 {
     // The first icon of [TitleBar] IconPath, else the program's own.
     const CString strIconPath = Gf_ReadUserString("TitleBar", "IconPath", "");
@@ -456,8 +457,7 @@ BOOL CNewsTextDlg::PreTranslateMessage(MSG* pMsg)
             break;
         }
     }
-    if (bOurs && pMsg->hwnd != m_hWnd && TextBox() != NULL && pMsg->hwnd == TextBox()->m_hWnd &&
-        TakeTextBoxMouse(pMsg))
+    if (bOurs && pMsg->hwnd != m_hWnd && TextBox() != NULL && pMsg->hwnd == TextBox()->m_hWnd && TakeTextBoxMouse(pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
@@ -749,8 +749,8 @@ BOOL CNewsTextDlg::LoadToolBarResource(CToolBar& bar)
 void CNewsTextDlg::CreateToolBar()
 {
     m_pToolBar = new CToolBar;
-    if (!m_pToolBar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_FLYBY, CRect(0, 0, 0, 0),
-                              NEWSTEXT_TOOLBAR_ID) ||
+    if (!m_pToolBar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_FLYBY,
+                              CRect(0, 0, 0, 0), NEWSTEXT_TOOLBAR_ID) ||
         !LoadToolBarResource(*m_pToolBar))
     {
         AfxMessageBox("ToolBar Error!!");

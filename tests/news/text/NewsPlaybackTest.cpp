@@ -94,8 +94,10 @@ TEST_F(NewsPlaybackTest, SettingsReadWithDefaultsAndHeldToTheirRanges)
         const char* pszLineTime;
         const char* pszNewsNum;
         int nCircleTime, nLineTime, nNewsNum;
-    } cases[] = {{"0", "0", "0", 3, 1, 2},          {"abc", "x", "", 3, 1, 2},
-                 {"99999", "501", "5001", 5000, 500, 5000}, {"7", "3", "9", 7, 3, 9}};
+    } cases[] = {{"0", "0", "0", 3, 1, 2},
+                 {"abc", "x", "", 3, 1, 2},
+                 {"99999", "501", "5001", 5000, 500, 5000},
+                 {"7", "3", "9", 7, 3, 9}};
     for (const auto& c : cases)
     {
         WriteIni("NewsCircle", "CircleTime", c.pszCircleTime);
@@ -305,7 +307,8 @@ TEST_F(NewsPlaybackTest, TheDialogsRadiosAndRanges)
     }
     // The dialog opens on the current choice.
     CNewsCircleDlg dlg(0, 0, 15, 1, 2, 0, 200, Dlg());
-    m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL {
+    m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL
+    {
         CNewsCircleDlg* p = static_cast<CNewsCircleDlg*>(pDialog);
         EXPECT_EQ(BST_CHECKED, p->IsDlgButtonChecked(IDC_NEWSCIRCLE_UP_STOP));
         EXPECT_EQ(BST_CHECKED, p->IsDlgButtonChecked(IDC_NEWSCIRCLE_LINE));
@@ -320,8 +323,8 @@ TEST_F(NewsPlaybackTest, TheDialogsRadiosAndRanges)
         const char* pszCircle;
         const char* pszLine;
         const char* pszNum;
-    } refused[] = {{"2", "2", "200"}, {"5001", "2", "200"}, {"15", "0", "200"},
-                   {"15", "501", "200"}, {"15", "2", "1"},  {"15", "2", "5001"}};
+    } refused[] = {{"2", "2", "200"},    {"5001", "2", "200"}, {"15", "0", "200"},
+                   {"15", "501", "200"}, {"15", "2", "1"},     {"15", "2", "5001"}};
     m_recorder.m_pfnDialog = WorkCircleDialog;
     for (const auto& r : refused)
     {

@@ -58,7 +58,7 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
         const POINTL pt = reinterpret_cast<const EMRMOVETOEX*>(pRecord)->ptl;
         pState->ptCurrent = POINT{pt.x, pt.y};
     }
-        break;
+    break;
     case EMR_LINETO:
     {
         const POINTL ptl = reinterpret_cast<const EMRLINETO*>(pRecord)->ptl;
@@ -70,10 +70,10 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
     case EMR_EXTTEXTOUTW:
     {
         const EMREXTTEXTOUTW* p = reinterpret_cast<const EMREXTTEXTOUTW*>(pRecord);
-        const wchar_t* psz = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(pRecord) + p->emrtext.offString);
-        pState->pPage->texts.push_back(
-            PageText{std::wstring(psz, p->emrtext.nChars), p->emrtext.ptlReference.x, p->emrtext.ptlReference.y,
-                     pState->nWeight});
+        const wchar_t* psz =
+            reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(pRecord) + p->emrtext.offString);
+        pState->pPage->texts.push_back(PageText{std::wstring(psz, p->emrtext.nChars), p->emrtext.ptlReference.x,
+                                                p->emrtext.ptlReference.y, pState->nWeight});
         break;
     }
     default:

@@ -151,9 +151,9 @@ protected:
                    const char* pszTitle = nullptr)
     {
         const std::string strTitle = pszTitle != nullptr ? pszTitle : "title" + std::to_string(nNum);
-        const std::string strAnswer = m_sim.Control("news-add day=" + std::to_string(D3) + " num=" +
-                                                    std::to_string(nNum) + " src=" + std::to_string(bySource) +
-                                                    " title=" + strTitle);
+        const std::string strAnswer =
+            m_sim.Control("news-add day=" + std::to_string(D3) + " num=" + std::to_string(nNum) +
+                          " src=" + std::to_string(bySource) + " title=" + strTitle);
         EXPECT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
         if (pszForm[0] != 0)
             EXPECT_EQ("OK", m_sim.Control("news-textform " + std::to_string(nNum << 1) + " " + pszForm));

@@ -190,7 +190,8 @@ TEST_F(NewsTextTest, ViewsAndTheFullViewOption)
     AddTitles(2);
     Open(0);
     ASSERT_TRUE(IsOpen());
-    auto OptionPressed = [&]() {
+    auto OptionPressed = [&]()
+    {
         CWnd* pBar = Dlg()->GetDlgItem(NEWSTEXT_TOOLBAR_ID);
         return pBar != nullptr && pBar->SendMessage(TB_ISBUTTONPRESSED, ID_NEWSTEXT_FULL_VIEW_OPTION, 0) != 0;
     };
@@ -316,8 +317,8 @@ TEST_F(NewsTextTest, Keys)
         UINT nKey;
         int nSelection;
     };
-    const Case cases[] = {{false, VK_DOWN, 2}, {false, VK_UP, 1}, {false, VK_UP, 0}, {false, VK_UP, 0},
-                          {true, VK_ADD, 1},   {true, 187, 2},     {true, VK_SUBTRACT, 1}, {true, 189, 0}};
+    const Case cases[] = {{false, VK_DOWN, 2}, {false, VK_UP, 1}, {false, VK_UP, 0},      {false, VK_UP, 0},
+                          {true, VK_ADD, 1},   {true, 187, 2},    {true, VK_SUBTRACT, 1}, {true, 189, 0}};
     for (const Case& c : cases)
     {
         PressKey(c.bToWindow ? Dlg()->GetSafeHwnd() : hBox, c.nKey);
@@ -381,7 +382,8 @@ TEST_F(NewsTextTest, ContextMenuStates)
         UINT nState;
         std::string strText;
     };
-    auto Find = [](const CPopupMenuRecorder& rec, UINT nID, Item& item) {
+    auto Find = [](const CPopupMenuRecorder& rec, UINT nID, Item& item)
+    {
         if (rec.m_calls.empty())
             return false;
         for (const CPopupMenuItem& i : rec.m_calls.back().m_items)
@@ -467,8 +469,7 @@ TEST_F(NewsTextTest, APressInFullViewGoesToTheFrameAndTheWindowFollowsTheDrop)
     ::GetCursorPos(&ptNow);
     ASSERT_EQ(ptCursor, ptNow);
     m_host.m_presses.clear();
-    ::PostMessageW(Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON,
-                   MAKELPARAM(37, 87));
+    ::PostMessageW(Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(37, 87));
     PumpProgram();
     EXPECT_EQ(1, Dlg()->m_bDragging);
     EXPECT_EQ(1, Dlg()->m_bMovePending);
@@ -606,8 +607,11 @@ TEST_F(NewsTextTest, FontSizeScrollBarAndProgress)
     {
         UINT nID;
         int nHeight;
-    } steps[] = {{ID_NEWSTEXT_FONT_SMALLER, 0}, {ID_NEWSTEXT_FONT_SMALLER, 2}, {ID_NEWSTEXT_FONT_LARGER, 4},
-                 {ID_NEWSTEXT_FONT_SMALLER, 2}, {ID_NEWSTEXT_FONT_LARGER, 4}};
+    } steps[] = {{ID_NEWSTEXT_FONT_SMALLER, 0},
+                 {ID_NEWSTEXT_FONT_SMALLER, 2},
+                 {ID_NEWSTEXT_FONT_LARGER, 4},
+                 {ID_NEWSTEXT_FONT_SMALLER, 2},
+                 {ID_NEWSTEXT_FONT_LARGER, 4}};
     // -2 smaller is 0, 0 smaller is 2 (a positive cell height), larger adds 2 to it.
     for (const auto& s : steps)
     {
@@ -624,7 +628,8 @@ TEST_F(NewsTextTest, FontSizeScrollBarAndProgress)
     HFONT hBoxFont = (HFONT)Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->SendMessage(WM_GETFONT);
     EXPECT_EQ(Dlg()->m_fontText.GetSafeHandle(), (HGDIOBJ)hBoxFont);
     // The scroll bar, written as "%d": the box's client area widens by the bar.
-    auto BoxClientWidth = [&]() {
+    auto BoxClientWidth = [&]()
+    {
         CRect rc;
         Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetClientRect(&rc);
         return rc.Width();
@@ -697,13 +702,13 @@ TEST_F(NewsTextTest, PreviousAndNextTitles)
         bool bShown;
     };
     const Case cases[] = {
-        {WM_NEWS_NEXTTITLE, 0, 0, 3, 4, true},       {WM_NEWS_NEXTTITLE, 0, 0, 8, 0, true},
-        {WM_NEWS_NEXTTITLE, 0, 5, 4, 0, true},       {WM_NEWS_NEXTTITLE, 0, 5, 5, 0, true},
-        {WM_NEWS_NEXTTITLE, 0, 50, 8, 0, true},      {WM_NEWS_NEXTTITLE, 0, 50, 2, 3, true},
-        {WM_NEWS_PREVTITLE, 0, 0, 3, 2, true},       {WM_NEWS_PREVTITLE, 1, 0, 0, 8, true},
-        {WM_NEWS_PREVTITLE, 0, 0, 0, 0, false},      {WM_NEWS_PREVTITLE, 0, 5, 7, 4, true},
-        {WM_NEWS_PREVTITLE, 1, 5, 0, 4, true},       {WM_NEWS_PREVTITLE, 0, 5, 3, 2, true},
-        {WM_NEWS_PREVTITLE, 1, 50, 0, 8, true},      {WM_NEWS_PREVTITLE, 0, 50, 5, 4, true},
+        {WM_NEWS_NEXTTITLE, 0, 0, 3, 4, true},  {WM_NEWS_NEXTTITLE, 0, 0, 8, 0, true},
+        {WM_NEWS_NEXTTITLE, 0, 5, 4, 0, true},  {WM_NEWS_NEXTTITLE, 0, 5, 5, 0, true},
+        {WM_NEWS_NEXTTITLE, 0, 50, 8, 0, true}, {WM_NEWS_NEXTTITLE, 0, 50, 2, 3, true},
+        {WM_NEWS_PREVTITLE, 0, 0, 3, 2, true},  {WM_NEWS_PREVTITLE, 1, 0, 0, 8, true},
+        {WM_NEWS_PREVTITLE, 0, 0, 0, 0, false}, {WM_NEWS_PREVTITLE, 0, 5, 7, 4, true},
+        {WM_NEWS_PREVTITLE, 1, 5, 0, 4, true},  {WM_NEWS_PREVTITLE, 0, 5, 3, 2, true},
+        {WM_NEWS_PREVTITLE, 1, 50, 0, 8, true}, {WM_NEWS_PREVTITLE, 0, 50, 5, 4, true},
     };
     for (const Case& c : cases)
     {
