@@ -492,6 +492,11 @@ TEST_F(NewsTextTest, APressInFullViewGoesToTheFrameAndTheWindowFollowsTheDrop)
     Dlg()->GetWindowRect(&rcMoved);
     EXPECT_EQ(rcWindow.left + 30, rcMoved.left);
     EXPECT_EQ(rcWindow.top + 20, rcMoved.top);
+    // A double click on the text in full view hides the window.
+    ::PostMessageW(Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetSafeHwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON,
+                   MAKELPARAM(37, 87));
+    PumpProgram();
+    EXPECT_FALSE(Dlg()->IsWindowVisible());
 }
 
 TEST_F(NewsTextTest, TheRectangleIsStoredAndRestored)
