@@ -102,6 +102,31 @@ void NewsSide::Tick(uint64_t nowMs, std::vector<std::pair<std::string, Bytes>>& 
     m_log("NEWS PUSH key=" + std::to_string(items.back().Key()) + " type=" + std::to_string(type));
 }
 
+std::string NewsSide::FormedText(const std::string& form)
+{
+    if (form == "screens")
+    {
+        std::string text;
+        for (int i = 1; i <= 60; i++)
+            text += "line " + std::to_string(i) + " of a text three screens long\r\n";
+        return text;
+    }
+    if (form == "longline")
+    {
+        // 3,998 letters, then a GBK character (bytes 3998 and 3999), then more.
+        std::string text(3998, 'a');
+        text += "\xD6\xD0";
+        while (text.size() < 4500)
+            text += 'b';
+        return text + "\r\nend";
+    }
+    if (form == "crcrlf")
+        return "first\r\r\nsecond";
+    if (form == "crlfcrlf")
+        return "first\r\n\r\nsecond";
+    return std::string();
+}
+
 std::string NewsSide::TextOf(int32_t key) const
 {
     const NewsItem* found = nullptr;
@@ -111,6 +136,9 @@ std::string NewsSide::TextOf(int32_t key) const
                 found = &item;
     if (found == nullptr)
         return std::string();
+    auto form = m_textForm.find(key);
+    if (form != m_textForm.end())
+        return FormedText(form->second);
     auto set = m_textLength.find(key);
     const size_t length = set != m_textLength.end()
                               ? static_cast<size_t>(set->second)
@@ -360,6 +388,17 @@ bool NewsSide::Control(const std::string& line, std::string& answer, std::vector
             return true;
         }
         m_textLength[static_cast<int32_t>(n)] = static_cast<int>(length);
+        answer = "OK";
+        return true;
+    }
+    if (w[0] == "news-textform" && w.size() == 3 && Number(w[1], n))
+    {
+        if (FormedText(w[2]).empty())
+        {
+            answer = "ERR news-textform form";
+            return true;
+        }
+        m_textForm[static_cast<int32_t>(n)] = w[2];
         answer = "OK";
         return true;
     }

@@ -37,6 +37,12 @@
 //                                      every push session every MS milliseconds,
 //                                      types 1 and 50 in turn (0, the start: none)
 //   news-text KEY LEN                  the text of KEY becomes LEN bytes long
+//   news-textform KEY FORM             the text of KEY takes a form for the text
+//                                      window: screens (60 numbered lines, CR LF),
+//                                      longline (4,500 bytes without a break, a
+//                                      GBK character across byte 3999), crcrlf
+//                                      ("first" CR CR LF "second"), crlfcrlf
+//                                      ("first" CR LF CR LF "second")
 //   news-queries                       -> the logged 'f'/1 bodies, hex, newest last
 //   news-titles D                      -> number of titles of day D
 #include "InfoSimCodec.h"
@@ -92,6 +98,8 @@ private:
     NewsItem Generated(int32_t day, int k);
     Bytes PushPacket(const NewsItem& item, uint8_t type) const;
     std::string TextOf(int32_t key) const;
+    // The text of a form of news-textform; empty for an unknown form.
+    static std::string FormedText(const std::string& form);
     Bytes Reply(uint8_t sub, const Bytes& payload) const;
     void AppendTitle(Bytes& out, const NewsItem& item) const;
 
@@ -102,6 +110,7 @@ private:
     long m_countOverride = -1;                         // the day list's count field, when set
     std::map<int32_t, std::vector<NewsItem>> m_titles; // by day
     std::map<int32_t, int> m_textLength;               // key -> length set by command
+    std::map<int32_t, std::string> m_textForm;         // key -> form set by command
     std::vector<Bytes> m_queries;                      // 'f'/1 bodies
     int32_t m_nextNum = 1;
     int32_t m_today = 0;

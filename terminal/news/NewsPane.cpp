@@ -11,6 +11,7 @@
 #include "NewsManager.h"
 #include "NewsPush.h"
 #include "NewsText.h"
+#include "NewsTextDlg.h"
 #include "PaneServices.h"
 #include "Query.h"
 #include "ShellSettings.h"
@@ -95,6 +96,9 @@ BEGIN_MESSAGE_MAP(CNewsPane, CPane)
     ON_COMMAND_RANGE(ID_NEWS_CUSTOM_FIRST, ID_NEWS_CUSTOM_LAST, OnCustomQuery)
     ON_MESSAGE(WM_NEWS_REQUERY, OnRequery)
     ON_MESSAGE(WM_NETREQ_PROGRESS, OnNetProgress)
+    ON_MESSAGE(WM_NEWS_PREVTITLE, OnPrevTitleMessage)
+    ON_MESSAGE(WM_NEWS_NEXTTITLE, OnNextTitleMessage)
+    ON_MESSAGE(WM_NEWSTEXT_CLOSED, OnNewsTextClosed)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -132,10 +136,16 @@ CNewsPane::CNewsPane()
     m_pPendingQuery = new NewsQueryRecord;
     memset(m_pPendingQuery, 0, sizeof(NewsQueryRecord));
     m_brBack.CreateSolidBrush(m_TitleList.m_crBack);
+    // The text window object lives with the pane; its window with an opened title.
+    m_pTextDlg = new CNewsTextDlg(this);
+    m_pTextDlg->SetTextFont(m_lfText);
+    m_pTextDlg->m_crBack = m_crTextBack;
+    m_pTextDlg->m_crText = m_crTextFore;
 }
 
 CNewsPane::~CNewsPane()
 {
+    delete m_pTextDlg;
     delete m_pCache;
     delete m_pPendingQuery;
 }
@@ -537,11 +547,6 @@ void CNewsPane::OnOK()
 void CNewsPane::OnDblclkTitleList()
 {
     OpenSelectedNews();
-}
-
-void CNewsPane::OpenSelectedNews()
-{
-    // The text window is opened by the text window's work (CNewsTextDlg).
 }
 
 // ---- Keyboard input -----------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "Pane.h"
 #include "PaneOperations.h"
 
+class CNewsTextDlg;
+
 // Form template of the pane.
 const UINT NEWSPANE_TEMPLATE = 115;
 // Messages of the pane.
@@ -25,7 +27,7 @@ extern int g_nNewsPaneCount;     // panes with a window
 extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load may be sent
 extern int g_nAsyncRequeries;
 
-class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations
+class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations, public IFloatingWindowOperations
 {
     DECLARE_SERIAL(CNewsPane)
 public:
@@ -91,7 +93,7 @@ public:
 
 protected:
     int m_bNewTitles;
-    CWnd* m_pTextDlg; // the text window (filled in by the text window's work)
+    CNewsTextDlg* m_pTextDlg;
     CNewsTitleList m_TitleList;
     int m_nQueryIndex;
     char m_szExpression[80];
@@ -155,5 +157,31 @@ protected:
     afx_msg LRESULT OnRequery(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNetProgress(WPARAM wParam, LPARAM lParam);
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+
+public:
+    // ---- The text window (NewsPaneText.cpp) ----
+    CNewsTextDlg* GetTextDlg() const { return m_pTextDlg; }
+    // Fills the text for a title record (the logo flag by its source).
+    void FetchNewsText(const NewsTitleRecord* pRecord, CString& strText);
+    void ShowTitleInTextWindow(int nIndex);
+    // The text colours and font the window gets.
+    COLORREF GetTextBack() const { return m_crTextBack; }
+    COLORREF GetTextFore() const { return m_crTextFore; }
+    const LOGFONT& GetTextFontDescription() const { return m_lfText; }
+
+    // ---- IFloatingWindowOperations: the open text window ----
+    virtual CWnd* GetFloatingWindow() override;
+    virtual BOOL CanDock() override;
+    virtual void SetDocked(BOOL bDocked) override;
+    virtual BOOL IsDocked() override;
+    virtual int GetHeightToSelection() override;
+    virtual void EndFloatingMove() override;
+
+protected:
+    afx_msg LRESULT OnPrevTitleMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNextTitleMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNewsTextClosed(WPARAM wParam, LPARAM lParam);
+    // Selects item nIndex (no scroll of the pane) and shows it.
+    void SelectAndShow(int nIndex);
     DECLARE_MESSAGE_MAP()
 };

@@ -638,7 +638,7 @@ BOOL CCoordinator::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
             if (pParent != NULL)
                 pParent->ScreenToClient(&rect);
             pWindow->MoveWindow(&rect, TRUE);
-            pFloating->SetDocked(FALSE);
+            pFloating->EndFloatingMove();
         }
         return TRUE;
     }

@@ -91,6 +91,8 @@ public:
     virtual BOOL IsDocked() { return FALSE; }
     // The list box's item heights summed from its top item up to its selected one.
     virtual int GetHeightToSelection() { return 0; }
+    // The frame has moved the window to where the user dropped its outline.
+    virtual void EndFloatingMove() { SetDocked(FALSE); }
 };
 
 // A market statistics pane.

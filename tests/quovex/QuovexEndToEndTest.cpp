@@ -566,3 +566,141 @@ TEST_F(QuovexEndToEnd, TheStartPagesChartFollowsTrades)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// The news pane's title list of the main window (control 1048), null when none.
+HWND FindNewsList(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            wchar_t szClass[16] = {};
+            GetClassNameW(hWnd, szClass, 16);
+            if (GetDlgCtrlID(hWnd) == 1048 && lstrcmpiW(szClass, L"ListBox") == 0)
+            {
+                *reinterpret_cast<HWND*>(lParam) = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
+// A visible news text window of the process (a top-level window with the text box 1211).
+HWND FindNewsTextWindow(HWND hMain)
+{
+    struct Search
+    {
+        DWORD dwProcessId;
+        HWND hMain;
+        HWND hFound;
+    } search = {0, hMain, nullptr};
+    GetWindowThreadProcessId(hMain, &search.dwProcessId);
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            Search* p = reinterpret_cast<Search*>(lParam);
+            DWORD dwProcessId = 0;
+            GetWindowThreadProcessId(hWnd, &dwProcessId);
+            if (dwProcessId == p->dwProcessId && hWnd != p->hMain && IsWindowVisible(hWnd) &&
+                GetDlgItem(hWnd, 1211) != nullptr)
+            {
+                p->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The .ctt files below a folder.
+int CountContentFiles(const std::wstring& strFolder)
+{
+    int n = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW((strFolder + L"\\*").c_str(), &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+    {
+        const std::wstring strName = data.cFileName;
+        if (strName == L"." || strName == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            n += CountContentFiles(strFolder + L"\\" + strName);
+        else if (strName.size() > 4 && lstrcmpiW(strName.c_str() + strName.size() - 4, L".ctt") == 0)
+            n++;
+    } while (FindNextFileW(hFind, &data));
+    FindClose(hFind);
+    return n;
+}
+
+TEST_F(QuovexEndToEnd, AClickOnANewsTitleShowsItsText)
+{
+    // News menu entries in turn until one lists titles; its first title double-clicked; the text window shows
+    // the server's text (not the waiting text) and the text is kept in a content file.
+    int nStep = 0, nEntry = 0;
+    DWORD dwNext = 0;
+    std::wstring strText, strCaption;
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (GetTickCount() < dwNext || nStep == 3)
+                return;
+            if (nStep == 0 && FindQuoteGrid(hMain) != nullptr)
+                nStep = 1;
+            if (nStep == 1)
+            {
+                HWND hList = FindNewsList(hMain);
+                if (hList != nullptr && SendMessageW(hList, LB_GETCOUNT, 0, 0) > 0)
+                {
+                    SendMessageW(hList, LB_SETCURSEL, 0, 0);
+                    PostMessageW(GetParent(hList), WM_COMMAND, MAKEWPARAM(1048, LBN_DBLCLK), (LPARAM)hList);
+                    nStep = 2;
+                }
+                else if (nEntry < 12)
+                {
+                    PostMessageW(hMain, WM_COMMAND, 19999 + nEntry++, 0);
+                    dwNext = GetTickCount() + 1500;
+                }
+                else
+                {
+                    PostMessageW(hMain, WM_CLOSE, 0, 0);
+                    nStep = 3;
+                }
+                return;
+            }
+            if (nStep == 2)
+            {
+                HWND hText = FindNewsTextWindow(hMain);
+                if (hText == nullptr)
+                    return;
+                // Another process's edit: its text comes by WM_GETTEXT.
+                wchar_t sz[2048] = {};
+                DWORD_PTR dwResult = 0;
+                SendMessageTimeoutW(GetDlgItem(hText, 1211), WM_GETTEXT, 2048, (LPARAM)sz, SMTO_ABORTIFHUNG, 2000,
+                                    &dwResult);
+                strText = sz;
+                if (strText.empty() || strText.find(L"正在从网络中传输数据") != std::wstring::npos)
+                    return;
+                GetWindowTextW(hText, sz, 2048);
+                strCaption = sz;
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+                nStep = 3;
+            }
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(3, nStep) << "1: no news entry listed titles, 2: no text window";
+    EXPECT_FALSE(strText.empty());
+    EXPECT_EQ(std::wstring::npos, strText.find(L"网络忙")) << Narrow(strText);
+    EXPECT_FALSE(strCaption.empty());
+    EXPECT_GE(CountContentFiles(m_folder->Wide()), 1);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
