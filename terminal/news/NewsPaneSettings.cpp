@@ -37,6 +37,23 @@ void ReadExact(CArchive& ar, void* p, UINT n)
         AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
 }
 
+// Fixed fields are written with nothing after their text's end but zeros.
+void WriteLogFont(CArchive& ar, const LOGFONT& lf)
+{
+    LOGFONT clean = lf;
+    const size_t n = strnlen(clean.lfFaceName, LF_FACESIZE);
+    memset(clean.lfFaceName + n, 0, LF_FACESIZE - n);
+    ar.Write(&clean, sizeof(clean));
+}
+
+void WriteField(CArchive& ar, const char* pszText, size_t nSize)
+{
+    char szField[80];
+    memset(szField, 0, sizeof(szField));
+    memcpy(szField, pszText, strnlen(pszText, nSize < sizeof(szField) ? nSize - 1 : sizeof(szField) - 1));
+    ar.Write(szField, (UINT)nSize);
+}
+
 void ReadLogFont(CArchive& ar, LOGFONT& lf)
 {
     static_assert(sizeof(LOGFONT) == 60, "the stream holds 60-byte font descriptions");
@@ -232,13 +249,13 @@ void CNewsPane::SerializeStream(CArchive& ar, int nVersion)
         if (m_TitleList.m_fontTitle.GetSafeHandle() != NULL)
             m_TitleList.m_fontTitle.GetLogFont(&lfTitle);
         ar << STREAM_FORMAT_VERSION << STREAM_MARKER << m_nQueryIndex;
-        ar.Write(&lfTitle, sizeof(lfTitle));
-        ar.Write(&m_lfText, sizeof(m_lfText));
+        WriteLogFont(ar, lfTitle);
+        WriteLogFont(ar, m_lfText);
         ar << m_TitleList.m_crText << m_TitleList.m_crImportantToday << m_TitleList.m_crImportantOlder
            << m_TitleList.m_crBack;
         ar << m_crTextBack << m_crTextFore;
-        ar.Write(m_szExpression, sizeof(m_szExpression));
-        ar.Write(m_szKeyword, sizeof(m_szKeyword));
+        WriteField(ar, m_szExpression, sizeof(m_szExpression));
+        WriteField(ar, m_szKeyword, sizeof(m_szKeyword));
         ar << m_strCode;
         ar << m_bQueryCaption;
         ar << m_strCaption;
@@ -246,7 +263,7 @@ void CNewsPane::SerializeStream(CArchive& ar, int nVersion)
         ar << m_TitleList.GetLineSpace();
         ar << m_TitleList.GetEvenRowColor() << m_TitleList.GetOddRowColor();
         ar << m_crHeaderText << m_crHeaderBack;
-        ar.Write(&m_lfHeader, sizeof(m_lfHeader));
+        WriteLogFont(ar, m_lfHeader);
         return;
     }
 
