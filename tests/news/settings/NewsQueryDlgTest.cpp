@@ -4,6 +4,8 @@
 // and closing.
 #include "NewsSettingsSupport.h"
 
+#include "GoodsMainInfo.h"
+#include "GoodsManager.h"
 #include "NewsCodeText.h"
 #include "NewsIds.h"
 #include "NewsQueryDlg.h"
@@ -602,4 +604,72 @@ TEST_F(NewsQueryDlgTest, EveryQueryTheShippedFileBuildsParses)
     // The simulator's type texts are among the codes.
     for (const char* pszType : {"GN", "GJ", "QH", "CU", "AL", "JYS", "YB", "GG", "CJ", "HG", " 1", " 2", " 3"})
         EXPECT_NE(std::find(codes.begin(), codes.end(), CString(pszType)), codes.end()) << pszType;
+}
+
+namespace
+{
+CGoodsMainInfo MakeGoods(WORD wId, const char* pszName, const char* pszCode)
+{
+    CGoodsMainInfo goods;
+    goods.m_wGoodsId = wId;
+    strncpy(goods.m_szName, pszName, sizeof(goods.m_szName) - 1);
+    memcpy(goods.m_szCode, pszCode, strnlen(pszCode, sizeof(goods.m_szCode)));
+    return goods;
+}
+} // namespace
+
+TEST_F(NewsQueryDlgTest, GoodsCodeBoxLooksUpInitialsAndResolvesCodes)
+{
+    WriteCodeFile(CodeFile(6));
+    std::vector<CGoodsMainInfo> table = {MakeGoods(10, "中国银行", "601988"), MakeGoods(11, "中国石化", "600028"),
+                                         MakeGoods(14, "工商银行", "601398")};
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(table.data(), WORD(table.size())));
+    ASSERT_EQ(manager.SetUserCode("", "ZSH", 11), 1);
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    struct Case
+    {
+        const char* pszTyped;
+        const char* pszSaved;
+        bool bTold;
+    } cases[] = {
+        {"zsh", "600028", false},      // a user code
+        {"601398", "601398", false},   // a code
+        {"中国银行", "601988", false}, // a name
+        {"999999", "999999", true},    // unknown: told, kept as typed
+    };
+    std::vector<std::string> dropped;
+    RunBuilder(0, nullptr, [&](CNewsQueryDlg& dlg) {
+        // Typing initials: the box lists the goods they fit and keeps the text.
+        dlg.m_CodeBox.SetWindowText("YH");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NQB_CODE, CBN_EDITCHANGE), (LPARAM)dlg.m_CodeBox.GetSafeHwnd());
+        for (int i = 0; i < dlg.m_CodeBox.GetCount(); i++)
+        {
+            CString str;
+            dlg.m_CodeBox.GetLBText(i, str);
+            dropped.push_back((LPCTSTR)str);
+        }
+        EXPECT_EQ(TextOf(&dlg.m_CodeBox), "YH");
+        dlg.m_CodeBox.ShowDropDown(FALSE);
+        // Digits are not initials: the list stays.
+        dlg.m_CodeBox.SetWindowText("60");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NQB_CODE, CBN_EDITCHANGE), (LPARAM)dlg.m_CodeBox.GetSafeHwnd());
+        EXPECT_EQ(dlg.m_CodeBox.GetCount(), 2);
+
+        int n = 0;
+        for (const Case& c : cases)
+        {
+            Click(&dlg, IDC_NQB_NEW);
+            dlg.m_NameBox.SetWindowText(("查询" + std::to_string(n++)).c_str());
+            dlg.m_CodeBox.SetWindowText(c.pszTyped);
+            const size_t nBoxes = m_recorder.m_boxes.size();
+            Click(&dlg, IDOK);
+            EXPECT_EQ(m_recorder.m_boxes.size(), nBoxes + (c.bTold ? 1 : 0)) << c.pszTyped;
+            ASSERT_EQ(g_NewsQueries.GetSize(), n) << c.pszTyped;
+            EXPECT_STREQ(Gf_GetNewsQuery(n - 1)->m_szCode, c.pszSaved) << c.pszTyped;
+        }
+    });
+    GpGoodsManager = pOld;
+    EXPECT_EQ(dropped, (std::vector<std::string>{"中国银行", "工商银行"}));
 }

@@ -847,3 +847,55 @@ TEST_F(NewsSettingsTest, SavedQueryChoiceAndQueryByDate)
     pPane->SendMessage(WM_COMMAND, ID_NEWS_QUERY_BY_DATE);
     EXPECT_EQ(pPane->GetPendingQuery()->dateFrom, 20261201);
 }
+
+namespace
+{
+// The system font dialog made from template 1543: its title and whether its
+// face list is there, then closed with Cancel.
+struct RealFontDialogProbe
+{
+    std::string strTitle;
+    bool bFaceList = false;
+    bool bClosed = false;
+};
+RealFontDialogProbe s_probe;
+
+BOOL CALLBACK FindFontDialog(HWND hWnd, LPARAM)
+{
+    char szClass[32] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+    if (strcmp(szClass, "#32770") != 0 || !::IsWindowVisible(hWnd))
+        return TRUE;
+    char szTitle[64] = "";
+    ::GetWindowTextA(hWnd, szTitle, sizeof(szTitle));
+    s_probe.strTitle = szTitle;
+    s_probe.bFaceList = ::GetDlgItem(hWnd, 0x470) != NULL; // cmb1
+    ::PostMessageA(hWnd, WM_COMMAND, IDCANCEL, 0);
+    s_probe.bClosed = true;
+    return FALSE;
+}
+
+void CALLBACK CloseFontDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!s_probe.bClosed)
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindFontDialog, 0);
+}
+} // namespace
+
+TEST_F(NewsSettingsTest, TheFontTemplateOpensTheSystemFontDialog)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    // The seam lets the system's dialog run; a timer finds it and cancels it.
+    m_answer = [](CWnd*, LPCTSTR, INT_PTR*) { return FALSE; };
+    s_probe = RealFontDialogProbe();
+    const UINT_PTR nTimer = ::SetTimer(NULL, 0, 50, CloseFontDialog);
+    const LOGFONT lfHeader = pPane->GetHeaderFont();
+    pPane->SendMessage(WM_COMMAND, ID_NEWS_FONT_HEADER);
+    ::KillTimer(NULL, nTimer);
+    EXPECT_TRUE(s_probe.bClosed);
+    EXPECT_EQ(s_probe.strTitle, "设置新闻抬头字体");
+    EXPECT_TRUE(s_probe.bFaceList);
+    // Cancelled: the font stays.
+    EXPECT_TRUE(SameFont(pPane->GetHeaderFont(), lfHeader));
+}
