@@ -255,22 +255,23 @@ void CNewsColorDlg::OnPaint()
         dc.SelectObject(pOld);
 }
 
-void CNewsColorDlg::OnEvenRowColor()
+void CNewsColorDlg::ChooseRowColor(COLORREF& crRow)
 {
-    CColorDialog dlg(m_crEvenRow, 0, this);
+    CColorDialog dlg(crRow, 0, this);
     if (dlg.DoModal() != IDOK)
         return;
-    m_crEvenRow = dlg.GetColor();
+    crRow = dlg.GetColor();
     RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CNewsColorDlg::OnEvenRowColor()
+{
+    ChooseRowColor(m_crEvenRow);
 }
 
 void CNewsColorDlg::OnOddRowColor()
 {
-    CColorDialog dlg(m_crOddRow, 0, this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_crOddRow = dlg.GetColor();
-    RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ChooseRowColor(m_crOddRow);
 }
 
 void CNewsColorDlg::OnColorOK()

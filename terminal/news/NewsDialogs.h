@@ -84,6 +84,8 @@ public:
     void DrawPreview(CDC* pDC, const CRect& rcClient);
 
 protected:
+    // The colour dialog for one row colour; the preview is redrawn after OK.
+    void ChooseRowColor(COLORREF& crRow);
     afx_msg void OnPaint();
     afx_msg void OnEvenRowColor();
     afx_msg void OnOddRowColor();

@@ -899,3 +899,93 @@ TEST_F(NewsSettingsTest, TheFontTemplateOpensTheSystemFontDialog)
     // Cancelled: the font stays.
     EXPECT_TRUE(SameFont(pPane->GetHeaderFont(), lfHeader));
 }
+
+TEST_F(NewsSettingsTest, TwoPanesWrittenAsPageObjectsReadAndWrittenIdentically)
+{
+    CNewsPane* pFirst = MakePane(CRect(0, 0, 300, 200));
+    CNewsPane* pSecond = MakePane(CRect(300, 0, 600, 200));
+    ASSERT_TRUE(pFirst && pSecond);
+    pFirst->RunDialogQuery("GN OR QH", "铜", "600000");
+    pFirst->SetCaption("甲查询");
+    pSecond->RunDialogQuery("ALL", "", "");
+    pSecond->SetCaption("所有新闻");
+    pSecond->GetTitleList().m_bShowTime = 1;
+    auto write = [](CObject* a, CObject* b) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << a << b;
+            ar.Close();
+        }
+        std::string bytes((size_t)file.GetLength(), '\0');
+        file.SeekToBegin();
+        file.Read(&bytes[0], (UINT)bytes.size());
+        return bytes;
+    };
+    const std::string first = write(pFirst, pSecond);
+    // The class record once, then a back-reference for the second pane.
+    EXPECT_EQ(first.substr(0, 2), std::string("\xFF\xFF", 2));
+    EXPECT_NE(first.find("CNewsPane"), std::string::npos);
+
+    std::string copy = first;
+    CMemFile in(reinterpret_cast<BYTE*>(&copy[0]), (UINT)copy.size());
+    CObject* pA = nullptr;
+    CObject* pB = nullptr;
+    {
+        CArchive ar(&in, CArchive::load);
+        ar >> pA >> pB;
+        ar.Close();
+    }
+    std::unique_ptr<CObject> a(pA), b(pB);
+    CNewsPane* pReadA = dynamic_cast<CNewsPane*>(pA);
+    CNewsPane* pReadB = dynamic_cast<CNewsPane*>(pB);
+    ASSERT_TRUE(pReadA && pReadB);
+    EXPECT_STREQ(pReadA->GetExpression(), "GN OR QH");
+    EXPECT_STREQ(pReadA->GetCaption(), "甲查询");
+    EXPECT_TRUE(pReadA->IsRequeryPending());
+    // The list values wait for the style file after the requery; applied here as it would.
+    EXPECT_EQ(pReadB->GetReadStyle().bShowTime, 1);
+    // Written again from what was read (its list values applied as the requery's style read does).
+    for (CNewsPane* p : {pReadA, pReadB})
+    {
+        p->SetKeepQuery(TRUE);
+        ASSERT_TRUE(testsupport::WriteWholeFile(StylePath(), WritePaneStream(p == pReadA ? *pFirst : *pSecond)));
+        p->SerializeStyleFile(TRUE, StylePath().c_str(), TRUE, TRUE);
+    }
+    EXPECT_EQ(write(pReadA, pReadB), first);
+}
+
+TEST_F(NewsSettingsTest, RowColourButtonsChooseEachRowAndOkEnds)
+{
+    std::vector<COLORREF> offered;
+    COLORREF crNext = RGB(1, 1, 1);
+    m_answer = [&](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult) {
+        if (CColorDialog* pColor = dynamic_cast<CColorDialog*>(pDialog))
+        {
+            offered.push_back(pColor->m_cc.rgbResult);
+            pColor->m_cc.rgbResult = crNext;
+            *pnResult = IDOK;
+            return TRUE;
+        }
+        CNewsColorDlg* pRows = dynamic_cast<CNewsColorDlg*>(pDialog);
+        if (pRows == nullptr)
+            return FALSE;
+        crNext = RGB(10, 0, 0);
+        pRows->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWS_COLOR_EVEN, BN_CLICKED),
+                           (LPARAM)pRows->GetDlgItem(IDC_NEWS_COLOR_EVEN)->GetSafeHwnd());
+        crNext = RGB(0, 20, 0);
+        pRows->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWS_COLOR_ODD, BN_CLICKED),
+                           (LPARAM)pRows->GetDlgItem(IDC_NEWS_COLOR_ODD)->GetSafeHwnd());
+        pRows->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWS_COLOR_OK, BN_CLICKED),
+                           (LPARAM)pRows->GetDlgItem(IDC_NEWS_COLOR_OK)->GetSafeHwnd());
+        *pnResult = pRows->ContinueModal() ? IDCANCEL : IDOK;
+        return TRUE;
+    };
+    CNewsColorDlg dlg(&m_host);
+    dlg.m_crEvenRow = RGB(1, 2, 3);
+    dlg.m_crOddRow = RGB(4, 5, 6);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(offered, (std::vector<COLORREF>{RGB(1, 2, 3), RGB(4, 5, 6)}));
+    EXPECT_EQ(dlg.m_crEvenRow, RGB(10, 0, 0));
+    EXPECT_EQ(dlg.m_crOddRow, RGB(0, 20, 0));
+}
