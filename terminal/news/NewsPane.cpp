@@ -320,7 +320,9 @@ void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTS
 
 void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode)
 {
+    // The user's current style over the list; the pane's query stays its own.
     m_bKeepQuery = 1;
+    SerializeStyleFile(TRUE, Gf_GetNewsStyleFilePath(), TRUE, FALSE);
     SetStatusText(" ");
     if (lpszExpression != NULL && lpszExpression != m_szExpression)
         CopyField(m_szExpression, sizeof(m_szExpression), lpszExpression);

@@ -989,3 +989,18 @@ TEST_F(NewsSettingsTest, RowColourButtonsChooseEachRowAndOkEnds)
     EXPECT_EQ(dlg.m_crEvenRow, RGB(10, 0, 0));
     EXPECT_EQ(dlg.m_crOddRow, RGB(0, 20, 0));
 }
+
+TEST_F(NewsSettingsTest, AFreshQueryAppliesTheStyleFileAndKeepsItsQuery)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    StreamValues v;
+    v.crColors[0] = RGB(9, 8, 7);
+    v.strExpression = "QH";
+    ASSERT_TRUE(testsupport::WriteWholeFile(StylePath(), BuildStream(v)));
+    Gf_SetAppMode(APPMODE_ONLINE);
+    pPane->RunDialogQuery("GN", "", "");
+    EXPECT_EQ(pPane->GetTitleList().m_crText, RGB(9, 8, 7));
+    EXPECT_STREQ(pPane->GetExpression(), "GN");
+    EXPECT_FALSE(pPane->IsKeepQuery());
+}
