@@ -477,6 +477,9 @@ void CNewsQueryDlg::OnImportExpr()
 
 void CNewsQueryDlg::OnOK()
 {
+    // The instant query saves nothing (its OK button is hidden; Enter still sends IDOK).
+    if (m_nMode == 2)
+        return;
     if (!UpdateData(TRUE))
         return;
     if (m_strExpr.IsEmpty())

@@ -501,6 +501,9 @@ TEST_F(NewsQueryDlgTest, InstantModeRunsTheExpressionInThePane)
         EXPECT_STREQ(pPane->GetPendingQuery()->code, "600000");
         // The dialog stays open.
         EXPECT_TRUE(::IsWindow(dlg.GetSafeHwnd()));
+        // Enter (IDOK) saves nothing in instant mode.
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_EQ(g_NewsQueries.GetSize(), 0);
     });
 }
 
