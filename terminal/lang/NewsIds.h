@@ -62,7 +62,80 @@
 #define IDC_NEWSCIRCLE_LINE 1518
 #define IDC_NEWSCIRCLE_LINE_TIME 1519
 #define IDC_NEWSCIRCLE_LINE_SPIN 1520
-// The font dialog template of the news views' font choices.
-#ifndef IDD_NEWS_FONT
-#define IDD_NEWS_FONT 1543
-#endif
+// The news pane's display settings and query dialogs: commands of menu 118.
+#define ID_NEWS_QUERY_BY_DATE      21115
+#define ID_NEWS_COLOR_TEXT         21126
+#define ID_NEWS_COLOR_TODAY        21127
+#define ID_NEWS_COLOR_OLDER        21128
+#define ID_NEWS_COLOR_BACK         21129
+#define ID_NEWS_COLOR_TEXT_BACK    21130
+#define ID_NEWS_COLOR_TEXT_FORE    21131
+#define ID_NEWS_SHOW_DATE          21132
+#define ID_NEWS_SELECT_QUERY       21133
+#define ID_NEWS_FONT_LARGER        21135
+#define ID_NEWS_FONT_SMALLER       21136
+#define ID_NEWS_SHOW_TIME          21137
+#define ID_NEWS_COLOR_NONE         33067
+#define ID_NEWS_QUERY_DEFINE       33498
+#define ID_NEWS_QUERY_INSTANT      33499
+#define ID_NEWS_LINE_SPACE         33766
+#define ID_NEWS_ROW_COLORS         33767
+#define ID_NEWS_COLOR_HEADER_TEXT  33768
+#define ID_NEWS_COLOR_HEADER_BACK  33769
+#define ID_NEWS_FONT_TITLE         33795
+#define ID_NEWS_FONT_HEADER        33796
+#define ID_NEWS_FONT_TITLE2        33797
+
+// The font dialog template of the news windows (the system font dialog's control ids).
+#define IDD_NEWS_FONT              1543
+
+// The query selection dialog.
+#define IDD_NEWS_QUERY_SELECT      135
+#define IDC_NEWS_QUERY_LIST        1045
+#define IDC_NEWS_QUERY_LABEL       1116
+
+// The date range dialog.
+#define IDD_NEWS_DATE_RANGE        312
+#define IDC_NEWS_FROM_MONTH        1788
+#define IDC_NEWS_FROM_DAY          1789
+#define IDC_NEWS_FROM_YEAR         1790
+#define IDC_NEWS_TO_MONTH          1791
+#define IDC_NEWS_TO_DAY            1792
+#define IDC_NEWS_TO_YEAR           1793
+
+// The line spacing dialog.
+#define IDD_NEWS_LINE_SPACE        348
+#define IDC_NEWS_LINE_SPACE        1848
+#define IDC_NEWS_LINE_SPACE_OK     2208
+#define IDC_NEWS_LINE_SPACE_CANCEL 2209
+
+// The row colour dialog.
+#define IDD_NEWS_ROW_COLORS        349
+#define IDC_NEWS_COLOR_PREVIEW     1849
+#define IDC_NEWS_COLOR_EVEN        2210
+#define IDC_NEWS_COLOR_ODD         2211
+#define IDC_NEWS_COLOR_OK          2212
+#define IDC_NEWS_COLOR_CANCEL      2213
+
+// The query builder.
+#define IDD_NEWS_QUERY_BUILDER     136
+#define IDC_NQB_NAMES              1802
+#define IDC_NQB_CODE               1806
+#define IDC_NQB_KEYWORD            1805
+#define IDC_NQB_EXPRESSION         1224
+#define IDC_NQB_TREE               1810
+#define IDC_NQB_ITEMS              1464
+#define IDC_NQB_SIMPLE             1130
+#define IDC_NQB_ADVANCED           1140
+#define IDC_NQB_AND                1234
+#define IDC_NQB_NOT                1249
+#define IDC_NQB_OR                 1242
+#define IDC_NQB_INSERT             1120
+#define IDC_NQB_LEVEL_UP           1330
+#define IDC_NQB_LEVEL_DOWN         1349
+#define IDC_NQB_IMPORT             1382
+#define IDC_NQB_RUN_NOW            1376
+#define IDC_NQB_NEW                1817
+#define IDC_NQB_DELETE             1804
+// An empty expression (string 18, the file that cannot be opened, is IDS_PAGE_READ_FAILED).
+#define IDS_NEWS_EMPTY_EXPRESSION  29

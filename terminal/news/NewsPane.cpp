@@ -99,6 +99,23 @@ BEGIN_MESSAGE_MAP(CNewsPane, CPane)
     ON_MESSAGE(WM_NEWS_PREVTITLE, OnPrevTitleMessage)
     ON_MESSAGE(WM_NEWS_NEXTTITLE, OnNextTitleMessage)
     ON_MESSAGE(WM_NEWSTEXT_CLOSED, OnNewsTextClosed)
+    // Display settings.
+    ON_COMMAND_RANGE(ID_NEWS_COLOR_TEXT, ID_NEWS_COLOR_TEXT_FORE, ChooseColor)
+    ON_COMMAND_RANGE(ID_NEWS_COLOR_HEADER_TEXT, ID_NEWS_COLOR_HEADER_BACK, ChooseColor)
+    ON_COMMAND_RANGE(ID_NEWS_COLOR_NONE, ID_NEWS_COLOR_NONE, ChooseColor)
+    ON_COMMAND_RANGE(ID_NEWS_FONT_TITLE, ID_NEWS_FONT_TITLE2, OnFontDialog)
+    ON_COMMAND_RANGE(ID_NEWS_FONT_LARGER, ID_NEWS_FONT_SMALLER, OnFontSize)
+    ON_COMMAND(ID_NEWS_LINE_SPACE, OnLineSpace)
+    ON_COMMAND(ID_NEWS_ROW_COLORS, OnRowColors)
+    ON_COMMAND(ID_NEWS_SHOW_DATE, OnShowDate)
+    ON_COMMAND(ID_NEWS_SHOW_TIME, OnShowTime)
+    ON_UPDATE_COMMAND_UI(ID_NEWS_SHOW_DATE, OnUpdateShowDate)
+    ON_UPDATE_COMMAND_UI(ID_NEWS_SHOW_TIME, OnUpdateShowTime)
+    ON_WM_INITMENUPOPUP()
+    // Query dialogs.
+    ON_COMMAND(ID_NEWS_SELECT_QUERY, OnSelectSavedQuery)
+    ON_COMMAND(ID_NEWS_QUERY_BY_DATE, OnQueryByDate)
+    ON_COMMAND_RANGE(ID_NEWS_QUERY_DEFINE, ID_NEWS_QUERY_INSTANT, OnQueryBuilder)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -117,34 +134,24 @@ CNewsPane::CNewsPane()
     m_lfHeader.lfHeight = -12;
     m_lfHeader.lfCharSet = GB2312_CHARSET;
     strcpy(m_lfHeader.lfFaceName, "宋体");
-    m_lfText = m_lfHeader;
-    m_lfText.lfHeight = -14;
-    // The list's defaults.
-    LOGFONT lfTitle = m_lfHeader;
-    lfTitle.lfHeight = -14;
-    m_TitleList.m_fontTitle.CreateFontIndirect(&lfTitle);
-    m_TitleList.m_bShowDate = 1;
-    m_TitleList.m_bShowTime = 1;
-    m_TitleList.m_crText = RGB(192, 192, 192);
-    m_TitleList.m_crImportantToday = RGB(255, 0, 0);
-    m_TitleList.m_crImportantOlder = RGB(255, 255, 0);
-    m_TitleList.m_crBack = RGB(0, 0, 0);
-    m_TitleList.SetEvenRowColor(RGB(0, 0, 0));
-    m_TitleList.SetOddRowColor(RGB(0, 0, 0));
+    // The defaults, then the user's style file over them.
+    SetDefaultStyle();
+    SerializeStyleFile(TRUE, Gf_GetNewsStyleFilePath(), TRUE, TRUE);
+    HandTextWindowColors();
     m_TitleList.SetListOwner(this);
     m_pCache = new CNewsCache;
     m_pPendingQuery = new NewsQueryRecord;
     memset(m_pPendingQuery, 0, sizeof(NewsQueryRecord));
-    m_brBack.CreateSolidBrush(m_TitleList.m_crBack);
     // The text window object lives with the pane; its window with an opened title.
     m_pTextDlg = new CNewsTextDlg(this);
-    m_pTextDlg->SetTextFont(m_lfText);
-    m_pTextDlg->m_crBack = m_crTextBack;
-    m_pTextDlg->m_crText = m_crTextFore;
+    HandTextWindowFont();
+    HandTextWindowColors();
 }
 
 CNewsPane::~CNewsPane()
 {
+    // Every pane leaves its display settings as the user's current news style.
+    StoreStyleFile();
     delete m_pTextDlg;
     delete m_pCache;
     delete m_pPendingQuery;
@@ -322,7 +329,9 @@ void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTS
 
 void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode)
 {
+    // The user's current style over the list; the pane's query stays its own.
     m_bKeepQuery = 1;
+    SerializeStyleFile(TRUE, Gf_GetNewsStyleFilePath(), TRUE, FALSE);
     SetStatusText(" ");
     if (lpszExpression != NULL && lpszExpression != m_szExpression)
         CopyField(m_szExpression, sizeof(m_szExpression), lpszExpression);

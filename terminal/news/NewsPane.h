@@ -11,6 +11,11 @@
 #include "PaneOperations.h"
 
 class CNewsTextDlg;
+#include <commdlg.h>
+// The pane's colour command is ChooseColor: not the system's narrow/wide name.
+#ifdef ChooseColor
+#undef ChooseColor
+#endif
 
 // Form template of the pane.
 const UINT NEWSPANE_TEMPLATE = 115;
@@ -28,6 +33,29 @@ extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load ma
 extern int g_nAsyncRequeries;
 
 class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations, public IFloatingWindowOperations
+// The list values of a display-settings stream, kept until they are applied.
+struct NewsStyleValues
+{
+    LOGFONT lfTitle;
+    COLORREF crText;
+    COLORREF crImportantToday;
+    COLORREF crImportantOlder;
+    COLORREF crBack;
+    int bShowDate;
+    int bShowTime;
+    int nLineSpace;
+    COLORREF crEvenRow;
+    COLORREF crOddRow;
+};
+
+// Colour styles 2-5 copy NewsStyle1.dat-NewsStyle4.dat of the news directory's
+// Config folder over newsstyles.dis (the pane base's and the frame's hook).
+void Gf_ApplyNewsStylePreset(int nStyle);
+// The paths of the style file and of preset n (1-4).
+CString Gf_GetNewsStyleFilePath();
+CString Gf_GetNewsStylePresetPath(int n);
+
+class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations
 {
     DECLARE_SERIAL(CNewsPane)
 public:
@@ -99,6 +127,7 @@ protected:
     char m_szExpression[80];
     char m_szKeyword[80];
     CString m_strCode;
+    NewsStyleValues m_readStyle; // read from a stream, applied later
     LOGFONT m_lfHeader;
     CBrush m_brBack;
     COLORREF m_crHeaderText;
@@ -184,4 +213,65 @@ protected:
     // Selects item nIndex (no scroll of the pane) and shows it.
     void SelectAndShow(int nIndex);
     DECLARE_MESSAGE_MAP()
+
+    // ---- Display settings (NewsPaneSettings.cpp) ----
+public:
+    // The page file's part of the pane and the content of the style files.
+    virtual void Serialize(CArchive& ar) override;
+    // The stream with the layout of page-file version nVersion (3 for a style file).
+    void SerializeStream(CArchive& ar, int nVersion);
+    // load: read pszPath (and apply the values with bApply, redrawing unless
+    // bNoRedraw); else write the stream there (a work file moved over it).
+    // A file that cannot be opened, or a damaged one, changes nothing.
+    void SerializeStyleFile(BOOL bLoad, LPCTSTR lpszPath, BOOL bApply, BOOL bNoRedraw);
+    void SetDefaultStyle();
+    // Colour styles 2-5: the preset's values (the query is kept).
+    virtual void SetColorStyle(int nStyle) override;
+    virtual void OnColorCommand(UINT nID) override;
+    // A smaller line spacing to suggest when a title would be taller than 255
+    // pixels with gap nGap, else 0.
+    int CheckItemHeights(int nGap);
+    void StoreStyleFile() { SerializeStyleFile(FALSE, Gf_GetNewsStyleFilePath(), FALSE, TRUE); }
+
+    const NewsStyleValues& GetReadStyle() const { return m_readStyle; }
+    const LOGFONT& GetHeaderFont() const { return m_lfHeader; }
+    const LOGFONT& GetTextFont() const { return m_lfText; }
+    COLORREF GetHeaderTextColor() const { return m_crHeaderText; }
+    COLORREF GetHeaderBackColor() const { return m_crHeaderBack; }
+    COLORREF GetTextBackColor() const { return m_crTextBack; }
+    COLORREF GetTextForeColor() const { return m_crTextFore; }
+    BOOL IsKeepQuery() const { return m_bKeepQuery; }
+    void SetKeepQuery(BOOL bKeep) { m_bKeepQuery = bKeep; }
+    BOOL IsRequeryPending() const { return m_bRequeryPending; }
+    int GetLineHeight() const { return m_nLineHeight; }
+
+protected:
+    void ApplyReadStyle(BOOL bNoRedraw);
+    void SetTitleFont(const LOGFONT& lf);
+    // Lays the pane out again at its present size.
+    void LayOutAgain();
+    // The text window takes m_crTextBack and m_crTextFore, or m_lfText.
+    void HandTextWindowColors();
+    void HandTextWindowFont();
+    afx_msg void ChooseColor(UINT nID);
+    afx_msg void OnFontDialog(UINT nID);
+    afx_msg void OnFontSize(UINT nID);
+    afx_msg void OnLineSpace();
+    afx_msg void OnRowColors();
+    afx_msg void OnShowDate();
+    afx_msg void OnShowTime();
+    afx_msg void OnUpdateShowDate(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateShowTime(CCmdUI* pCmdUI);
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+
+    // ---- Query dialogs (NewsPaneQueries.cpp) ----
+public:
+    // The query builder's creation point: runs CNewsQueryDlg in mode 1 or 2.
+    void RunQueryBuilder(int nMode);
+protected:
+    // Expression, keyword and code of the pane's query, each cut to its room.
+    void SetQueryTexts(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
+    afx_msg void OnSelectSavedQuery();
+    afx_msg void OnQueryByDate();
+    afx_msg void OnQueryBuilder(UINT nID);
 };

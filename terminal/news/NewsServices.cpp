@@ -1,6 +1,7 @@
 #include "NewsServices.h"
 
 #include "NewsManager.h"
+#include "NewsPane.h"
 #include "NewsPush.h"
 #include "NoteLoginDlg.h"
 #include "ServerInfoDlg.h"
@@ -46,4 +47,6 @@ void Gf_InstallNewsServices()
     g_FrameToolServices.pfnGetNewsQueryName = GetNewsQueryName;
     // Pushed titles: stored once and shown in the headline line before the news panes get them.
     OnNewsTitlePushed = Gf_OnNewsTitlePushed;
+    // The colour styles' news presets.
+    ApplyNewsStylePreset = Gf_ApplyNewsStylePreset;
 }

@@ -200,6 +200,12 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
 
 int CNewsTitleList::MeasureTitle(DWORD dwKey, int nWidth)
 {
+    const int nHeight = MeasureTitleHeight(dwKey, nWidth, m_nLineSpace);
+    return nHeight > NEWS_TITLE_MAX_ITEM_HEIGHT ? NEWS_TITLE_MAX_ITEM_HEIGHT : nHeight;
+}
+
+int CNewsTitleList::MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap)
+{
     CNewsCache* pCache = Cache();
     char szTitle[NEWS_TITLE_DRAW_CHARS + 1];
     const NewsTitleRecord* pRecord = pCache != NULL ? pCache->GetTitle(dwKey, szTitle, sizeof(szTitle)) : NULL;
@@ -213,18 +219,16 @@ int CNewsTitleList::MeasureTitle(DWORD dwKey, int nWidth)
     {
         // Without a title font the list's own font measures, on its own DC.
         CClientDC dc(this);
-        Gf_DrawWrappedText(&dc, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
+        Gf_DrawWrappedText(&dc, szPrefix, szTitle, &rc, FALSE, nGap);
     }
     else
     {
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
             return 0;
         CTitleFontScope font(m_dcMeasure, m_fontTitle);
-        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, m_nLineSpace);
+        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, nGap);
     }
-    if (rc.bottom <= 0)
-        return 0;
-    return rc.bottom > NEWS_TITLE_MAX_ITEM_HEIGHT ? NEWS_TITLE_MAX_ITEM_HEIGHT : rc.bottom;
+    return rc.bottom > 0 ? rc.bottom : 0;
 }
 
 void CNewsTitleList::ScrollOwner(UINT nCode)

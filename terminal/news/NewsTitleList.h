@@ -58,6 +58,9 @@ public:
     // The height of the title of the key wrapped in nWidth pixels (at most
     // NEWS_TITLE_MAX_ITEM_HEIGHT); 0 when the cache has no such title or it is empty.
     int MeasureTitle(DWORD dwKey, int nWidth);
+    // The same with line gap nGap and no upper limit (the height check of a
+    // font or spacing before it is taken).
+    int MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap);
 
     int GetLineSpace() const { return m_nLineSpace; }
     void SetLineSpace(int nLineSpace) { m_nLineSpace = nLineSpace; }

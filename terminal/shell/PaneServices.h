@@ -58,6 +58,8 @@ public:
     virtual BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) { return FALSE; }
     // The text of the frame's status bar (nothing without one).
     virtual void SetStatusBarText(LPCTSTR lpszText) {}
+    // Rewrites the custom news query items of the frame's menus from the saved queries.
+    virtual void UpdateCustomQueryMenu() {}
 };
 
 extern CPaneFrameService* GpPaneFrameService;

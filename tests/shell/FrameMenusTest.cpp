@@ -302,8 +302,9 @@ TEST_F(FrameMenusTest, PerViewMenuTakesItemFourAndLendsTheNewsPopupsBack)
     EXPECT_EQ(hNews0, ::GetSubMenu(hView, 0));
     EXPECT_EQ(hNews1, ::GetSubMenu(hView, 2));
     // The custom query items carry the frame's texts: no query is saved here.
-    EXPECT_EQ((Texts{"新闻来源>", "刷新新闻", "新闻查询>", "-", "自定查询1(未设定)", "自定查询2(未设定)",
-                     "自定查询3(未设定)", "-", "空白窗口"}),
+    EXPECT_EQ((Texts{"新闻来源>", "选择自定义查询...", "新闻查询>", "-", "自定查询1(未设定)", "自定查询2(未设定)",
+                     "自定查询3(未设定)", "-", "颜色设置>", "字体设置>", "标题行间距...", "显示日期", "显示时间", "-",
+                     "空白窗口"}),
               MenuTexts(hView));
 
     // News, chart, news: the popups live on in the bar and come back.
