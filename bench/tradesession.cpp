@@ -170,6 +170,19 @@ private:
     }
 };
 
+// Handles the window messages waiting, as the client's message loop does
+// between answers: the socket's read notices would pile up in the queue of a
+// thread that never looks at it, and every later wait would go through them.
+void HandleWaitingMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // Per-order times of one kind of link: round trips one by one, then batches
 // of BATCH orders sent before their answers are read.
 struct OrderTimes
@@ -184,8 +197,10 @@ const int WARM_UP = 100;
 const int BATCH = 10;
 const int BATCHES = 200;
 
+// idle: what the link does when no answer is outstanding (after each round
+// trip, after each batch).
 template <class SendFn, class ReadFn>
-BOOL TimeOrders(SendFn sendOrder, ReadFn readAnswer, OrderTimes& times)
+BOOL TimeOrders(SendFn sendOrder, ReadFn readAnswer, void (*idle)(), OrderTimes& times)
 {
     std::vector<double> rounds;
     rounds.reserve(ROUNDS);
@@ -199,6 +214,7 @@ BOOL TimeOrders(SendFn sendOrder, ReadFn readAnswer, OrderTimes& times)
             printf("error: order %d was not answered\n", i);
             return FALSE;
         }
+        idle();
         QueryPerformanceCounter(&liEnd);
         if (i >= WARM_UP) // the first ones warm up
         {
@@ -225,6 +241,7 @@ BOOL TimeOrders(SendFn sendOrder, ReadFn readAnswer, OrderTimes& times)
                 printf("error: answer %d of batch %d did not come\n", i, b);
                 return FALSE;
             }
+        idle();
     }
     QueryPerformanceCounter(&liEnd);
     times.m_fBatched = Microseconds(liStart, liEnd) / (BATCHES * BATCH);
@@ -252,7 +269,8 @@ BOOL RunReference(const std::wstring& strPortFile, OrderTimes& times)
         printf("error: the bare link did not log in\n");
         return FALSE;
     }
-    if (!TimeOrders([&] { return link.SendOrder(); }, [&] { return link.ReadOrderAnswer(); }, times))
+    if (!TimeOrders([&] { return link.SendOrder(); }, [&] { return link.ReadOrderAnswer(); }, &HandleWaitingMessages,
+                    times))
         return FALSE;
     PrintTimes("bare", times);
     return TRUE;
@@ -286,7 +304,7 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
                 TradeOrder order = MakeOrder();
                 return session.SendOrder(order, 'G');
             },
-            [&] { return session.WaitForReply(TRADE_ORDER_ANS, FALSE); }, times))
+            [&] { return session.WaitForReply(TRADE_ORDER_ANS, FALSE); }, &HandleWaitingMessages, times))
         return FALSE;
 
     // Back to back: all orders sent, then all answers read.
@@ -305,11 +323,14 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     LARGE_INTEGER liSent;
     QueryPerformanceCounter(&liSent);
     for (int i = 0; i < BURST; i++)
+    {
         if (!session.WaitForReply(TRADE_ORDER_ANS, FALSE))
         {
             printf("error: answer %d of the burst did not come\n", i);
             return FALSE;
         }
+    }
+    HandleWaitingMessages();
     QueryPerformanceCounter(&liEnd);
     const double fPerSecond = BURST / (Microseconds(liStart, liEnd) / 1e6);
 
