@@ -100,6 +100,19 @@ protected:
         item.m_dwRemaining = 4;
         return item;
     }
+    // An order of customer 800001 for IF2406 as the order page sends it.
+    static TradeOrder NewOrder(LPCTSTR pszPrice, DWORD dwVolume, BYTE byFlags)
+    {
+        TradeOrder order;
+        memset(&order, 0, sizeof(order));
+        Gf_SetTradeText(order.m_szTrader, "80001234");
+        Gf_SetTradeText(order.m_szCustomer, "800001");
+        Gf_SetTradeText(order.m_szContract, "IF2406");
+        Gf_SetTradeText(order.m_szPrice, pszPrice);
+        order.m_dwVolume = order.m_dwVolume2 = dwVolume;
+        order.m_byFlags = byFlags;
+        return order;
+    }
     // A double-click on a row of the list as it reports it.
     void DoubleClick(int nRow)
     {
@@ -121,14 +134,7 @@ protected:
 TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
 {
     ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n", "--deal-delay 40 --full-deal-limit 1"));
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, "80001234");
-    Gf_SetTradeText(order.m_szCustomer, "800001");
-    Gf_SetTradeText(order.m_szContract, "IF2406");
-    Gf_SetTradeText(order.m_szPrice, "3500");
-    order.m_dwVolume = order.m_dwVolume2 = 3;
-    order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_OPEN;
+    TradeOrder order = NewOrder("3500", 3, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
     ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
     // Answered, then partly dealt: both lists show it.
     // Wait for the row as the partial deal leaves it (status and volumes).
@@ -401,14 +407,7 @@ TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeep
 
     // An order answered by the server: a row more on both lists, the newest
     // shown and selected on the order entry page's.
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, "80001234");
-    Gf_SetTradeText(order.m_szCustomer, "800001");
-    Gf_SetTradeText(order.m_szContract, "IF2406");
-    Gf_SetTradeText(order.m_szPrice, "3510");
-    order.m_dwVolume = order.m_dwVolume2 = 2;
-    order.m_byFlags = TRADE_ORDER_OPEN;
+    TradeOrder order = NewOrder("3510", 2, TRADE_ORDER_OPEN);
     ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Rows() == nOrders + 1; }))
         << Rows() << " " << g_FailedOrderList.GetCount() << " " << HintText();
@@ -466,4 +465,40 @@ TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeep
     EXPECT_EQ(-1, (int)::SendMessageW(List(), LVM_GETNEXTITEM, nSelected, LVNI_SELECTED));
     EXPECT_EQ("部成部撤", Cell(Row(100007), 3));
     EXPECT_EQ("已经报入", Cell(Row(100008), 3));
+}
+
+TEST_F(OrderEntryListTest, TypedNumbersFindTheirRows)
+{
+    // What a typed key asks the list for: the row whose number begins with
+    // the keys typed, or is them.
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    g_OrderItemList.RemoveAll();
+    for (DWORD dwOrderNo : {41u, 52u, 63u, 521u})
+        g_OrderItemList.AddTail(Item(dwOrderNo, 'a'));
+    Page().FillOrderList();
+    ASSERT_EQ(4, Rows());
+    const struct
+    {
+        const wchar_t* pszText;
+        UINT nFlags;
+        int nRow;
+    } finds[] = {
+        {L"5", LVFI_PARTIAL | LVFI_STRING, 1}, {L"52", LVFI_STRING, 1},  {L"521", LVFI_PARTIAL | LVFI_STRING, 3},
+        {L"63", LVFI_STRING, 2},               {L"6", LVFI_STRING, -1}, {L"7", LVFI_PARTIAL | LVFI_STRING, -1},
+    };
+    for (const auto& f : finds)
+    {
+        LVFINDINFOW find = {};
+        find.flags = f.nFlags;
+        find.psz = f.pszText;
+        EXPECT_EQ(f.nRow, (int)::SendMessageW(List(), LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find))
+            << f.nFlags;
+    }
+    // A typed key: from the focused newest row the search wraps to the first.
+    ASSERT_EQ(3, (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED));
+    ::SetFocus(List());
+    ::PostMessageW(List(), WM_CHAR, '4', 1);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 0; }));
+    EXPECT_EQ("41", Cell((int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED), 0));
 }
