@@ -264,8 +264,10 @@ int main()
         double fStart = bench::Now();
         queryPage.FillList();
         orderPage.FillOrderList();
+        const double fRefillUnpainted = bench::MillisecondsSince(fStart);
         PaintNow(sheet.m_hWnd);
         ReportLine("orderlists_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        ReportLine("orderlists_refill_unpainted_ms", nOrders, fRefillUnpainted, "ms");
         const SIZE_T nShown = PrivateBytes();
         const HWND hOrderList = ::GetDlgItem(orderPage.m_hWnd, 1107);
         const double fShownRows = double(queryPage.GetList().GetItemCount() +
