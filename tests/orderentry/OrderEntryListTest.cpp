@@ -162,6 +162,8 @@ TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
     Page().ApplyDeal(deal);
     EXPECT_EQ(-1, Row(7));
     EXPECT_EQ(1, Rows());
+    // The selection stays with the newest order's row.
+    EXPECT_EQ(LVIS_SELECTED, (int)::SendMessageW(List(), LVM_GETITEMSTATE, Row(8), LVIS_SELECTED));
     TradeOrder report;
     memset(&report, 0, sizeof(report));
     report.m_dwOrderNo = 99;
