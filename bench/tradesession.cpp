@@ -4,7 +4,8 @@
 // mean per order one by one and in batches of orders sent before their
 // answers are read; orders per second when sent back to back and answered
 // afterwards; and the same orders over a bare socket that logs in and sends
-// them without the session (the reference of the ratios).
+// them without the session (the reference of the ratios). The three links
+// are timed in turns, so that the machine's load weighs on all alike.
 #include "AsyncSocket.h"
 #include "TradeCipher.h"
 #include "TradeKeyChain.h"
@@ -12,6 +13,8 @@
 #include "SimLaunch.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,131 +186,127 @@ void HandleWaitingMessages()
     }
 }
 
-// Per-order times of one kind of link: round trips one by one, then batches
-// of BATCH orders sent before their answers are read.
-struct OrderTimes
+// One link under test: how it sends an order and reads its answer, and its
+// times. The links are timed in turns, a round trip (or a batch) of each in
+// every round, so that the machine's load weighs on all of them alike.
+struct TimedLink
 {
-    double m_fMedian = 0;      // one-by-one round trip, median
-    double m_fP99 = 0;         // one-by-one round trip, 99th percentile
-    double m_fOneByOne = 0;    // one-by-one, mean per order
-    double m_fBatched = 0;     // batched, mean per order
+    const char* m_pszMode;
+    std::function<BOOL()> m_send;
+    std::function<BOOL()> m_read;
+    std::vector<double> m_rounds; // one-by-one round trips after the warm-up
+    double m_fBatchTime = 0;      // all batches
+    double Median() const
+    {
+        std::vector<double> sorted = m_rounds;
+        return ::Median(sorted);
+    }
 };
 const int ROUNDS = 2000;
 const int WARM_UP = 100;
 const int BATCH = 10;
 const int BATCHES = 200;
 
-// idle: what the link does when no answer is outstanding (after each round
-// trip, after each batch).
-template <class SendFn, class ReadFn>
-BOOL TimeOrders(SendFn sendOrder, ReadFn readAnswer, void (*idle)(), OrderTimes& times)
+// Round trips one by one, then batches of BATCH orders sent before their
+// answers are read. Between them the waiting messages are handled, as the
+// client's loop does when no answer is outstanding.
+BOOL TimeOrders(std::vector<TimedLink*>& links)
 {
-    std::vector<double> rounds;
-    rounds.reserve(ROUNDS);
-    double fTotal = 0;
     for (int i = 0; i < ROUNDS + WARM_UP; i++)
-    {
-        LARGE_INTEGER liStart, liEnd;
-        QueryPerformanceCounter(&liStart);
-        if (!sendOrder() || !readAnswer())
+        for (TimedLink* pLink : links)
         {
-            printf("error: order %d was not answered\n", i);
-            return FALSE;
+            LARGE_INTEGER liStart, liEnd;
+            QueryPerformanceCounter(&liStart);
+            if (!pLink->m_send() || !pLink->m_read())
+            {
+                printf("error: %s order %d was not answered\n", pLink->m_pszMode, i);
+                return FALSE;
+            }
+            HandleWaitingMessages();
+            QueryPerformanceCounter(&liEnd);
+            if (i >= WARM_UP) // the first ones warm up
+                pLink->m_rounds.push_back(Microseconds(liStart, liEnd));
         }
-        idle();
-        QueryPerformanceCounter(&liEnd);
-        if (i >= WARM_UP) // the first ones warm up
-        {
-            rounds.push_back(Microseconds(liStart, liEnd));
-            fTotal += rounds.back();
-        }
-    }
-    times.m_fOneByOne = fTotal / ROUNDS;
-    times.m_fMedian = Median(rounds);
-    times.m_fP99 = rounds[static_cast<size_t>(rounds.size() * 0.99)];
-    LARGE_INTEGER liStart, liEnd;
-    QueryPerformanceCounter(&liStart);
     for (int b = 0; b < BATCHES; b++)
-    {
-        for (int i = 0; i < BATCH; i++)
-            if (!sendOrder())
-            {
-                printf("error: order %d of batch %d was not sent\n", i, b);
-                return FALSE;
-            }
-        for (int i = 0; i < BATCH; i++)
-            if (!readAnswer())
-            {
-                printf("error: answer %d of batch %d did not come\n", i, b);
-                return FALSE;
-            }
-        idle();
-    }
-    QueryPerformanceCounter(&liEnd);
-    times.m_fBatched = Microseconds(liStart, liEnd) / (BATCHES * BATCH);
+        for (TimedLink* pLink : links)
+        {
+            LARGE_INTEGER liStart, liEnd;
+            QueryPerformanceCounter(&liStart);
+            for (int i = 0; i < BATCH; i++)
+                if (!pLink->m_send())
+                {
+                    printf("error: %s order %d of batch %d was not sent\n", pLink->m_pszMode, i, b);
+                    return FALSE;
+                }
+            for (int i = 0; i < BATCH; i++)
+                if (!pLink->m_read())
+                {
+                    printf("error: %s answer %d of batch %d did not come\n", pLink->m_pszMode, i, b);
+                    return FALSE;
+                }
+            HandleWaitingMessages();
+            QueryPerformanceCounter(&liEnd);
+            pLink->m_fBatchTime += Microseconds(liStart, liEnd);
+        }
     return TRUE;
 }
 
-void PrintTimes(const char* pszMode, const OrderTimes& times)
+void PrintTimes(const TimedLink& link)
 {
-    printf("order_round_trip_median_%s: %.1f us\n", pszMode, times.m_fMedian);
-    printf("order_round_trip_p99_%s: %.1f us\n", pszMode, times.m_fP99);
-    printf("order_one_by_one_per_order_%s: %.1f us\n", pszMode, times.m_fOneByOne);
-    printf("order_batch%d_per_order_%s: %.1f us\n", BATCH, pszMode, times.m_fBatched);
+    std::vector<double> sorted = link.m_rounds;
+    std::sort(sorted.begin(), sorted.end());
+    double fTotal = 0;
+    for (double f : sorted)
+        fTotal += f;
+    const double fOneByOne = fTotal / double(sorted.size());
+    const double fBatched = link.m_fBatchTime / (BATCHES * BATCH);
+    const char* pszMode = link.m_pszMode;
+    printf("order_round_trip_median_%s: %.1f us\n", pszMode, sorted[sorted.size() / 2]);
+    printf("order_round_trip_p99_%s: %.1f us\n", pszMode, sorted[static_cast<size_t>(sorted.size() * 0.99)]);
+    printf("order_one_by_one_per_order_%s: %.1f us\n", pszMode, fOneByOne);
+    printf("order_batch%d_per_order_%s: %.1f us\n", BATCH, pszMode, fBatched);
     // Batches must not cost more per order than single round trips.
-    printf("order_batch_to_one_by_one_ratio_%s: %.2f x\n", pszMode, times.m_fBatched / times.m_fOneByOne);
+    printf("order_batch_to_one_by_one_ratio_%s: %.2f x\n", pszMode, fBatched / fOneByOne);
 }
 
-BOOL RunReference(const std::wstring& strPortFile, OrderTimes& times)
-{
-    const int nPort = StartSimulator("--account --encrypt off --full-deal-limit 0", strPortFile);
-    if (nPort == 0)
-        return FALSE;
-    CBareTradeLink link;
-    if (!link.Connect(nPort))
-    {
-        printf("error: the bare link did not log in\n");
-        return FALSE;
-    }
-    if (!TimeOrders([&] { return link.SendOrder(); }, [&] { return link.ReadOrderAnswer(); }, &HandleWaitingMessages,
-                    times))
-        return FALSE;
-    PrintTimes("bare", times);
-    return TRUE;
-}
-
-// One run: connect, log in, time the orders (into *pTimes). FALSE when
-// something failed.
-BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPortFile, OrderTimes* pTimes)
+// A session logged in to a simulator of its own (nullptr when it failed).
+std::unique_ptr<CTradeSession> OpenSession(const char* pszOptions, const std::wstring& strPortFile,
+                                           CQuietHost& host)
 {
     const int nPort = StartSimulator(pszOptions, strPortFile);
     if (nPort == 0)
     {
         printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
-        return FALSE;
+        return nullptr;
     }
-    CQuietHost host;
-    CTradeSession session;
-    session.SetHost(&host);
+    std::unique_ptr<CTradeSession> pSession(new CTradeSession);
+    pSession->SetHost(&host);
     CString strRights, strOrderNo;
-    if (!session.Create() || !session.Connect("127.0.0.1", nPort, nullptr, nullptr) ||
-        !session.Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
+    if (!pSession->Create() || !pSession->Connect("127.0.0.1", nPort, nullptr, nullptr) ||
+        !pSession->Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
     {
         printf("error: no session with the simulator\n");
-        return FALSE;
+        return nullptr;
     }
-    // Round trips one by one, then in batches.
-    OrderTimes& times = *pTimes;
-    if (!TimeOrders(
-            [&]
-            {
-                TradeOrder order = MakeOrder();
-                return session.SendOrder(order, 'G');
-            },
-            [&] { return session.WaitForReply(TRADE_ORDER_ANS, FALSE); }, &HandleWaitingMessages, times))
-        return FALSE;
+    return pSession;
+}
 
-    // Back to back: all orders sent, then all answers read.
+TimedLink SessionLink(const char* pszMode, CTradeSession& session)
+{
+    TimedLink link;
+    link.m_pszMode = pszMode;
+    link.m_send = [&session]
+    {
+        TradeOrder order = MakeOrder();
+        return session.SendOrder(order, 'G');
+    };
+    link.m_read = [&session] { return session.WaitForReply(TRADE_ORDER_ANS, FALSE); };
+    return link;
+}
+
+// Back to back: all orders sent, then all answers read.
+BOOL RunBurst(const char* pszMode, CTradeSession& session)
+{
     const int BURST = 2000;
     LARGE_INTEGER liStart, liEnd;
     QueryPerformanceCounter(&liStart);
@@ -333,14 +332,52 @@ BOOL Run(const char* pszMode, const char* pszOptions, const std::wstring& strPor
     HandleWaitingMessages();
     QueryPerformanceCounter(&liEnd);
     const double fPerSecond = BURST / (Microseconds(liStart, liEnd) / 1e6);
-
-    PrintTimes(pszMode, times);
     printf("orders_per_second_back_to_back_%s: %.0f orders/s\n", pszMode, fPerSecond);
     // Where the burst's time went: sending the orders, then reading the answers.
     printf("burst_send_time_%s: %.1f ms\n", pszMode, Microseconds(liStart, liSent) / 1000);
     printf("burst_read_time_%s: %.1f ms\n", pszMode, Microseconds(liSent, liEnd) / 1000);
-    session.Logout("80001234", 1, 0);
-    session.Close();
+    return TRUE;
+}
+
+BOOL RunAll(const std::wstring& strPortFile)
+{
+    // Orders are answered and not dealt, so each answer is the only packet.
+    CQuietHost host;
+    std::unique_ptr<CTradeSession> pPlain = OpenSession("--account --encrypt off --full-deal-limit 0", strPortFile, host);
+    std::unique_ptr<CTradeSession> pEnciphered =
+        OpenSession("--account --encrypt on --full-deal-limit 0", strPortFile, host);
+    if (!pPlain || !pEnciphered)
+        return FALSE;
+    // The reference: the same orders, handled the same way by a simulator
+    // started as the plain session's.
+    const int nPort = StartSimulator("--account --encrypt off --full-deal-limit 0", strPortFile);
+    CBareTradeLink bareLink;
+    if (nPort == 0 || !bareLink.Connect(nPort))
+    {
+        printf("error: the bare link did not log in\n");
+        return FALSE;
+    }
+    TimedLink plain = SessionLink("plain", *pPlain);
+    TimedLink enciphered = SessionLink("enciphered", *pEnciphered);
+    TimedLink bare;
+    bare.m_pszMode = "bare";
+    bare.m_send = [&bareLink] { return bareLink.SendOrder(); };
+    bare.m_read = [&bareLink] { return bareLink.ReadOrderAnswer(); };
+    std::vector<TimedLink*> links = {&plain, &enciphered, &bare};
+    if (!TimeOrders(links))
+        return FALSE;
+    for (const TimedLink* pLink : links)
+        PrintTimes(*pLink);
+    // The session's round trip over the bare link's.
+    printf("order_rtt_to_bare_ratio_plain: %.2f x\n", plain.Median() / bare.Median());
+    printf("order_rtt_to_bare_ratio_enciphered: %.2f x\n", enciphered.Median() / bare.Median());
+    if (!RunBurst("plain", *pPlain) || !RunBurst("enciphered", *pEnciphered))
+        return FALSE;
+    for (CTradeSession* pSession : {pPlain.get(), pEnciphered.get()})
+    {
+        pSession->Logout("80001234", 1, 0);
+        pSession->Close();
+    }
     return TRUE;
 }
 }
@@ -356,19 +393,8 @@ int main()
     GetTempPathW(MAX_PATH, szTemp);
     const std::wstring strPortFile =
         std::wstring(szTemp) + L"tradesession-bench-" + std::to_wstring(GetCurrentProcessId()) + L".port";
-    // Orders are answered and not dealt, so each answer is the only packet.
-    OrderTimes plain, enciphered, bare;
-    const BOOL bPlain = Run("plain", "--account --encrypt off --full-deal-limit 0", strPortFile, &plain);
-    const BOOL bEnciphered = Run("enciphered", "--account --encrypt on --full-deal-limit 0", strPortFile, &enciphered);
-    const BOOL bReference = RunReference(strPortFile, bare);
-    // The session's round trip over the bare link's, the same orders handled
-    // the same way by the simulator.
-    if (bPlain && bEnciphered && bReference && bare.m_fMedian > 0)
-    {
-        printf("order_rtt_to_bare_ratio_plain: %.2f x\n", plain.m_fMedian / bare.m_fMedian);
-        printf("order_rtt_to_bare_ratio_enciphered: %.2f x\n", enciphered.m_fMedian / bare.m_fMedian);
-    }
+    const BOOL bDone = RunAll(strPortFile);
     DeleteFileW(strPortFile.c_str());
     AfxSocketTerm();
-    return bPlain && bEnciphered && bReference ? 0 : 1;
+    return bDone ? 0 : 1;
 }
