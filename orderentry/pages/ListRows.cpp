@@ -141,10 +141,54 @@ void CListRows::ShowAppended()
 {
     if (m_pList == nullptr || m_pList->m_hWnd == nullptr)
         return;
-    // Only the new row is painted (and what the scroll uncovers).
+    // The count and the scroll change the scroll bars, and each change of a
+    // shown scroll bar is drawn at once: with the window's visible bit off
+    // (the window manager's redraw switch, not the list's, which would
+    // repaint every row) they are only computed; then the rows on screen
+    // move by the rows scrolled and one paint draws the scroll bars and the
+    // rows uncovered together.
+    const HWND hList = m_pList->m_hWnd;
+    const BOOL bShown = ::IsWindowVisible(hList);
+    const int nTopBefore = bShown ? m_pList->GetTopIndex() : 0;
+    if (bShown)
+        ::DefWindowProcW(hList, WM_SETREDRAW, FALSE, 0);
     SetListCount((int)m_rows.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     if (!m_rows.empty())
         m_pList->EnsureVisible((int)m_rows.size() - 1, FALSE);
+    if (!bShown)
+        return;
+    ::DefWindowProcW(hList, WM_SETREDRAW, TRUE, 0);
+    RECT rcRows;
+    ::GetClientRect(hList, &rcRows);
+    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
+    {
+        RECT rcHeader;
+        if (::IsWindowVisible(hHeader) && ::GetWindowRect(hHeader, &rcHeader))
+            rcRows.top += rcHeader.bottom - rcHeader.top;
+    }
+    const int nScrolled = m_pList->GetTopIndex() - nTopBefore;
+    RECT rcItem = {LVIR_BOUNDS, 0, 0, 0};
+    const int nRowHeight = m_pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.bottom - rcItem.top : 0;
+    if (nScrolled > 0 && nRowHeight > 0 && nScrolled * nRowHeight < rcRows.bottom - rcRows.top)
+        ::ScrollWindowEx(hList, 0, -nScrolled * nRowHeight, &rcRows, &rcRows, nullptr, nullptr, SW_INVALIDATE);
+    else if (nScrolled != 0)
+        ::InvalidateRect(hList, &rcRows, TRUE);
+    // The new last row (the count left it out while the window was hidden)
+    // and the scroll bars.
+    const int nLast = (int)m_rows.size() - 1;
+    m_pList->RedrawItems(nLast, nLast);
+    // The frame only: the window's rectangle less the client area, in
+    // client coordinates.
+    RECT rcWindow, rcClient;
+    ::GetWindowRect(hList, &rcWindow);
+    ::MapWindowPoints(nullptr, hList, (POINT*)&rcWindow, 2);
+    ::GetClientRect(hList, &rcClient);
+    HRGN hFrame = ::CreateRectRgnIndirect(&rcWindow);
+    HRGN hClient = ::CreateRectRgnIndirect(&rcClient);
+    ::CombineRgn(hFrame, hFrame, hClient, RGN_DIFF);
+    ::RedrawWindow(hList, nullptr, hFrame, RDW_INVALIDATE | RDW_FRAME);
+    ::DeleteObject(hClient);
+    ::DeleteObject(hFrame);
 }
 
 void CListRows::Delete(int nRow)

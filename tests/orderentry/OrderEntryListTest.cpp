@@ -388,6 +388,44 @@ RowPaint PaintedRow(HWND hList, int nRow)
 }
 } // namespace
 
+namespace
+{
+// Pixels of the list's rows (below its header) that differ between the
+// screen and a fresh paint of the list into a bitmap: what an update left
+// stale on the screen.
+int StaleRowPixels(HWND hList)
+{
+    RECT rcClient;
+    ::GetClientRect(hList, &rcClient);
+    RECT rcHeader = {};
+    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
+        ::GetWindowRect(hHeader, &rcHeader);
+    const int nTop = rcHeader.bottom - rcHeader.top;
+    HDC hScreen = ::GetDC(hList);
+    HDC hShown = ::CreateCompatibleDC(hScreen);
+    HDC hFresh = ::CreateCompatibleDC(hScreen);
+    HBITMAP hShownBitmap = ::CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    HBITMAP hFreshBitmap = ::CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    HGDIOBJ hOldShown = ::SelectObject(hShown, hShownBitmap);
+    HGDIOBJ hOldFresh = ::SelectObject(hFresh, hFreshBitmap);
+    ::BitBlt(hShown, 0, 0, rcClient.right, rcClient.bottom, hScreen, 0, 0, SRCCOPY);
+    ::ReleaseDC(hList, hScreen);
+    ::SendMessageW(hList, WM_PRINTCLIENT, (WPARAM)hFresh, PRF_CLIENT | PRF_ERASEBKGND);
+    int nStale = 0;
+    for (int y = nTop; y < rcClient.bottom; ++y)
+        for (int x = 0; x < rcClient.right; ++x)
+            if (::GetPixel(hShown, x, y) != ::GetPixel(hFresh, x, y))
+                ++nStale;
+    ::SelectObject(hShown, hOldShown);
+    ::SelectObject(hFresh, hOldFresh);
+    ::DeleteObject(hShownBitmap);
+    ::DeleteObject(hFreshBitmap);
+    ::DeleteDC(hShown);
+    ::DeleteDC(hFresh);
+    return nStale;
+}
+} // namespace
+
 TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeepSelectionSortAndColours)
 {
     // Orders are answered, not dealt (a deal would bring the server's own day's orders).
@@ -424,9 +462,11 @@ TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeep
               (int)::SendMessageW(List(), LVM_GETITEMSTATE, nNewest, LVIS_SELECTED | LVIS_FOCUSED));
     EXPECT_EQ(-1, (int)::SendMessageW(List(), LVM_GETNEXTITEM, nNewest, LVNI_SELECTED));
     EXPECT_EQ(nNewest, (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
-    // Painted: the newest row in the selected colour, the one above in the
-    // list's own colours with its text.
+    // Painted: on the screen what a fresh paint shows (the rows moved up by
+    // the scroll, the new one drawn), the newest row in the selected colour,
+    // the one above in the list's own colours with its text.
     ::UpdateWindow(List());
+    EXPECT_EQ(0, StaleRowPixels(List()));
     const RowPaint newest = PaintedRow(List(), nNewest);
     const RowPaint above = PaintedRow(List(), nNewest - 1);
     EXPECT_TRUE(newest.bSelectedColour);
