@@ -113,6 +113,16 @@ protected:
         order.m_byFlags = byFlags;
         return order;
     }
+    // A click on a column header of the list as it reports it.
+    void ClickHeader(int nColumn)
+    {
+        NMLISTVIEW nm = {};
+        nm.hdr.hwndFrom = List();
+        nm.hdr.idFrom = IDC_ORDER_LIST;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iSubItem = nColumn;
+        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    }
     // A double-click on a row of the list as it reports it.
     void DoubleClick(int nRow)
     {
@@ -318,14 +328,9 @@ TEST_F(OrderEntryListTest, AppendedOrderAddsOneRowOnlyWhileTheRowsFollowTheList)
     EXPECT_EQ("全部成交", Cell(0, 3));
     EXPECT_EQ("已经撤销", Cell(1, 3));
     // After a header click the rows are out of the lists' order: a refill.
-    NMLISTVIEW nm = {};
-    nm.hdr.hwndFrom = List();
-    nm.hdr.idFrom = IDC_ORDER_LIST;
-    nm.hdr.code = LVN_COLUMNCLICK;
-    nm.iSubItem = 0;
-    Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    ClickHeader(0);
     if (Cell(0, 0) == "1") // one more click for the descending order
-        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+        ClickHeader(0);
     ASSERT_EQ("3", Cell(0, 0));
     order.m_dwOrderNo = 4;
     query.AppendOrder(order);
@@ -489,14 +494,9 @@ TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeep
     DoubleClick(500); // selects row 500 (the cancel question is answered no)
     EXPECT_EQ(1u, m_recorder.m_boxes.size());
     ASSERT_EQ("100500", Cell(500, 0));
-    NMLISTVIEW nm = {};
-    nm.hdr.hwndFrom = List();
-    nm.hdr.idFrom = IDC_ORDER_LIST;
-    nm.hdr.code = LVN_COLUMNCLICK;
-    nm.iSubItem = 0;
-    Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    ClickHeader(0);
     if (Cell(0, 0) != strNumber) // one more click for the ascending order
-        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+        ClickHeader(0);
     ASSERT_LT(std::stoul(strNumber), 100000ul);
     ASSERT_EQ(strNumber, Cell(0, 0));
     EXPECT_EQ("100000", Cell(1, 0));
