@@ -14,8 +14,6 @@
 #include "TradeLists.h"
 #include "TradePage.h"
 
-#include <psapi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,12 +47,24 @@ void PaintNow(HWND hWnd)
     ::RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+// The bytes of every busy block of the process's heaps: what the lists'
+// rows take, the program's and the list controls' own alike (the committed
+// pages would hide it when freed blocks are reused).
 SIZE_T PrivateBytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS*)&counters, sizeof(counters));
-    return counters.PrivateUsage;
+    HANDLE hHeaps[256];
+    const DWORD nHeaps = ::GetProcessHeaps(256, hHeaps);
+    SIZE_T nBusy = 0;
+    for (DWORD i = 0; i < nHeaps && i < 256; ++i)
+    {
+        PROCESS_HEAP_ENTRY entry = {};
+        ::HeapLock(hHeaps[i]);
+        while (::HeapWalk(hHeaps[i], &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
+                nBusy += entry.cbData;
+        ::HeapUnlock(hHeaps[i]);
+    }
+    return nBusy;
 }
 
 // The texts of a row of the day's orders, as the order lists show them.
@@ -254,8 +264,10 @@ int main()
         double fStart = bench::Now();
         queryPage.FillList();
         orderPage.FillOrderList();
+        const double fRefillUnpainted = bench::MillisecondsSince(fStart);
         PaintNow(sheet.m_hWnd);
         ReportLine("orderlists_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        ReportLine("orderlists_refill_unpainted_ms", nOrders, fRefillUnpainted, "ms");
         const SIZE_T nShown = PrivateBytes();
         const HWND hOrderList = ::GetDlgItem(orderPage.m_hWnd, 1107);
         const double fShownRows = double(queryPage.GetList().GetItemCount() +
@@ -265,17 +277,21 @@ int main()
         (void)nBefore;
 
         // Answered orders, each appended and shown on the visible list.
-        std::vector<double> appends;
+        std::vector<double> appends, unpainted;
         for (int n = 0; n < 7; ++n)
         {
             fStart = bench::Now();
             queryPage.AppendOrder(MakeOrder(nNext++));
             orderPage.FillOrderList();
+            unpainted.push_back(bench::MillisecondsSince(fStart));
             PaintNow(sheet.m_hWnd);
             appends.push_back(bench::MillisecondsSince(fStart));
         }
         ReportLine("orderlists_append_ms", nOrders, Median(appends), "ms");
         ReportLine("orderlists_append_worst_ms", nOrders, *std::max_element(appends.begin(), appends.end()), "ms");
+        // Where the append's time goes: the lists' work (the scroll of the
+        // visible list included), then the paint.
+        ReportLine("orderlists_append_unpainted_ms", nOrders, Median(unpainted), "ms");
 
         // The references over the same orders, twice each (one list per page).
         g_rows.clear();

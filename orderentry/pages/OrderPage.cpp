@@ -39,6 +39,8 @@ BEGIN_MESSAGE_MAP(COrderPage, CTradePage)
     ON_EN_KILLFOCUS(IDC_ORDER_PRICE, OnPriceKillFocus)
     ON_NOTIFY(NM_DBLCLK, IDC_ORDER_LIST, OnOrderListDblClk)
     ON_NOTIFY(LVN_COLUMNCLICK, IDC_ORDER_LIST, OnOrderListColumnClick)
+    ON_NOTIFY(LVN_GETDISPINFO, IDC_ORDER_LIST, OnOrderListGetDispInfo)
+    ON_NOTIFY(LVN_ODFINDITEM, IDC_ORDER_LIST, OnOrderListFindItem)
     ON_WM_SIZE()
     ON_WM_SHOWWINDOW()
     ON_WM_CTLCOLOR()
@@ -649,10 +651,7 @@ BOOL COrderPage::OnSetActive()
     const BOOL bResult = CTradePage::OnSetActive();
     if (g_AutoFlushOrder != 0)
     {
-        if (m_orderList.m_hWnd != nullptr)
-            m_orderList.DeleteAllItems();
-        else if (m_hWnd != nullptr)
-            SendDlgItemMessage(IDC_ORDER_LIST, LVM_DELETEALLITEMS, 0, 0);
+        EmptyOrderList();
         if (CWnd* pHint = GetHintButton())
             pHint->EnableWindow(FALSE);
         g_TradeSession.QueryOrders();

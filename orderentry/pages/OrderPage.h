@@ -16,6 +16,7 @@
 #include "KJJ.h"
 #include "ListCtrl.h"
 #include "OrderPageIds.h"
+#include "QOrderPage.h"
 #include "TradeLists.h"
 #include "TradePage.h"
 #include "TradeRecords.h"
@@ -102,6 +103,8 @@ public:
     void ShowHint(LPCTSTR pszText);
     // Rebuilds the list 1107 from g_OrderItemList (and the rejected orders).
     void FillOrderList();
+    // Empties the list 1107 (until the next fill).
+    void EmptyOrderList();
     void ApplyDeal(const TradeDealReport& deal);
     void ApplyOrderReport(const TradeOrder& order);
 
@@ -138,6 +141,8 @@ public:
     // The day's order list and the colours.
     afx_msg void OnOrderListDblClk(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnOrderListColumnClick(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnOrderListGetDispInfo(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnOrderListFindItem(NMHDR* pNotify, LRESULT* pResult);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
 protected:
@@ -178,7 +183,8 @@ protected:
     CComboBox m_openCloseBox;  // 1237
     CComboBox m_hedgeBox;      // 1238
     CComboBox m_tradeCodeBox;  // 1055
-    CListCtrl m_orderList;     // 1107
+    CListCtrl m_orderList;     // 1107, an owner-data list of m_orderRows
+    COrderRows m_orderRows;
     CBrush m_quoteBrush;       // background of the quote edits
     COLORREF m_quoteTextColor; // from [HQColor]
     std::vector<CString> m_tradeCodes;

@@ -39,7 +39,8 @@ HWND s_hSortedList = nullptr;
 void COrderPage::SetupOrderList()
 {
     m_quoteTextColor = RGB(g_HQColor[0], g_HQColor[1], g_HQColor[2]);
-    if (m_orderList.m_hWnd == nullptr && !m_orderList.SubclassDlgItem(IDC_ORDER_LIST, this))
+    // The day's orders may be thousands: the list is an owner-data list of m_orderRows.
+    if (m_orderList.m_hWnd == nullptr && !m_orderRows.CreateFromDlgItem(this, IDC_ORDER_LIST, m_orderList))
         return;
     m_orderList.SetExtendedStyle(m_orderList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     // The widths and the order of the order query page's settings.
@@ -120,7 +121,7 @@ void COrderPage::FillOrderList()
     if (m_orderList.m_hWnd == nullptr)
         return;
     // After an answer the list lacks only the newest order: one row more.
-    const BOOL bAppended = Gf_AppendLastOrderRow(m_orderList, s_hSortedList != m_orderList.m_hWnd);
+    const BOOL bAppended = Gf_AppendLastOrderRow(m_orderRows, s_hSortedList != m_orderList.m_hWnd);
     g_pAppendedOrder = nullptr;
     if (bAppended)
     {
@@ -132,20 +133,12 @@ void COrderPage::FillOrderList()
     s_hSortedList = nullptr;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
-    // One redraw and one scroll for the whole list.
-    m_orderList.SetRedraw(FALSE);
-    m_orderList.DeleteAllItems();
-    int nLast = -1;
+    m_orderRows.Clear();
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();
         while (pos != nullptr)
-        {
-            const FailedOrderItem& item = g_FailedOrderList.GetNext(pos);
-            nLast =
-                m_orderList.InsertItem(LVIF_TEXT | LVIF_PARAM, m_orderList.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
-            Gf_SetFailedRowTexts(m_orderList, nLast, item);
-        }
+            m_orderRows.AddFailed(g_FailedOrderList.GetNext(pos));
     }
     POSITION pos = g_OrderItemList.GetHeadPosition();
     while (pos != nullptr)
@@ -154,15 +147,18 @@ void COrderPage::FillOrderList()
         if ((!bDealt && item.m_byStatus == TRADE_STATUS_DEALT) ||
             (!bCancelled && Gf_IsCancelledStatus(item.m_byStatus)))
             continue;
-        nLast = m_orderList.InsertItem(LVIF_TEXT | LVIF_PARAM, m_orderList.GetItemCount(), "", 0, 0, 0, (LPARAM)&item);
-        Gf_SetOrderRowTexts(m_orderList, nLast, item);
+        m_orderRows.AddOrder(item);
     }
-    if (nLast >= 0)
-        m_orderList.SetItemState(nLast, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_orderList.SetRedraw(TRUE);
-    if (nLast >= 0)
-        m_orderList.EnsureVisible(nLast, FALSE);
-    m_orderList.Invalidate();
+    // The newest row selected, one redraw and one scroll for the whole list.
+    m_orderRows.Show(TRUE);
+}
+
+void COrderPage::EmptyOrderList()
+{
+    if (m_orderList.m_hWnd != nullptr)
+        m_orderRows.RemoveAll();
+    else if (m_hWnd != nullptr)
+        SendDlgItemMessage(IDC_ORDER_LIST, LVM_DELETEALLITEMS, 0, 0);
 }
 
 void COrderPage::ApplyDeal(const TradeDealReport& deal)
@@ -176,22 +172,22 @@ void COrderPage::ApplyDeal(const TradeDealReport& deal)
         if (item.m_dwOrderNo == deal.m_dwOrderNo)
             pItem = &item;
     }
-    const int nRow = Gf_FindOrderRow(m_orderList, deal.m_dwOrderNo);
+    const int nRow = m_orderRows.FindOrder(deal.m_dwOrderNo);
     if (nRow < 0)
         return;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
     if (!bDealt && deal.m_byStatus == TRADE_STATUS_DEALT)
     {
-        m_orderList.DeleteItem(nRow);
+        m_orderRows.Delete(nRow);
         return;
     }
-    m_orderList.SetItemText(nRow, 3, Gf_OrderStatusText(deal.m_byStatus, deal.m_dwDealVolume, deal.m_dwOrderVolume));
+    m_orderRows.SetText(nRow, 3, Gf_OrderStatusText(deal.m_byStatus, deal.m_dwDealVolume, deal.m_dwOrderVolume));
     if (pItem != nullptr)
     {
         CString strVolume;
         strVolume.Format("%u:%u", (unsigned)pItem->m_dwVolume, (unsigned)pItem->m_dwRemaining);
-        m_orderList.SetItemText(nRow, 6, strVolume);
+        m_orderRows.SetText(nRow, 6, strVolume);
     }
 }
 
@@ -200,18 +196,18 @@ void COrderPage::ApplyOrderReport(const TradeOrder& order)
     if (m_orderList.m_hWnd == nullptr)
         return;
     // Reports add no row: a new order shows when the day's orders come again.
-    const int nRow = Gf_FindOrderRow(m_orderList, order.m_dwOrderNo);
+    const int nRow = m_orderRows.FindOrder(order.m_dwOrderNo);
     if (nRow < 0)
         return;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
     if (!bCancelled && Gf_IsCancelledStatus(order.m_byStatus))
     {
-        m_orderList.DeleteItem(nRow);
+        m_orderRows.Delete(nRow);
         return;
     }
-    m_orderList.SetItemText(nRow, 3, Gf_OrderStatusText(order.m_byStatus, order.m_dwCheckValue, order.m_dwVolume));
-    m_orderList.SetItemText(nRow, 8, Gf_GetTradeText(order.m_szSystemNo));
+    m_orderRows.SetText(nRow, 3, Gf_OrderStatusText(order.m_byStatus, order.m_dwCheckValue, order.m_dwVolume));
+    m_orderRows.SetText(nRow, 8, Gf_GetTradeText(order.m_szSystemNo));
 }
 
 void COrderPage::OnOrderListDblClk(NMHDR*, LRESULT* pResult)
@@ -222,7 +218,7 @@ void COrderPage::OnOrderListDblClk(NMHDR*, LRESULT* pResult)
     const int nRow = m_orderList.GetNextItem(-1, LVNI_SELECTED);
     if (nRow < 0)
         return;
-    const DWORD dwOrderNo = (DWORD)strtoul(m_orderList.GetItemText(nRow, 0), nullptr, 10);
+    const DWORD dwOrderNo = (DWORD)strtoul(m_orderRows.GetText(nRow, 0), nullptr, 10);
     const TradeOrderItem* pItem = nullptr;
     for (POSITION pos = g_OrderItemList.GetTailPosition(); pos != nullptr && pItem == nullptr;)
     {
@@ -273,7 +269,18 @@ void COrderPage::OnOrderListColumnClick(NMHDR* pNotify, LRESULT* pResult)
     g_OrderSortSign = -g_OrderSortSign;
     s_hSortedList = m_orderList.m_hWnd;
     if (m_orderList.m_hWnd != nullptr)
-        m_orderList.SortItems(&Gf_CompareOrderItems, (DWORD_PTR)((NMLISTVIEW*)pNotify)->iSubItem);
+        m_orderRows.Sort(&Gf_CompareOrderItems, (LPARAM)((NMLISTVIEW*)pNotify)->iSubItem);
+}
+
+void COrderPage::OnOrderListGetDispInfo(NMHDR* pNotify, LRESULT* pResult)
+{
+    *pResult = 0;
+    m_orderRows.GetDispInfo((NMLVDISPINFO*)pNotify);
+}
+
+void COrderPage::OnOrderListFindItem(NMHDR* pNotify, LRESULT* pResult)
+{
+    *pResult = m_orderRows.FindItem((NMLVFINDITEM*)pNotify);
 }
 
 HBRUSH COrderPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

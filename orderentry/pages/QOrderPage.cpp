@@ -11,6 +11,7 @@
 #include "TradeSession.h"
 #include "TradeSettings.h"
 
+#include <cstddef>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CQOrderPage, CTradeListPage)
@@ -51,20 +52,42 @@ const TradeListColumn ORDER_COLUMNS[] = {
 
 // The columns both kinds of rows share (0 to 9 but 3).
 template <class Item>
-void SetSharedTexts(CListCtrl& list, int nRow, const Item& item)
+CString SharedText(const Item& item, int nColumn)
 {
     CString strText;
-    strText.Format("%u", (unsigned)item.m_dwOrderNo);
-    list.SetItemText(nRow, 0, strText);
-    list.SetItemText(nRow, 1, Gf_FieldText(item.m_szCustomer, sizeof(item.m_szCustomer)));
-    list.SetItemText(nRow, 2, Gf_FieldText(item.m_szContract, sizeof(item.m_szContract)));
-    list.SetItemText(nRow, 4, Gf_SideText(item.m_chBuySell));
-    list.SetItemText(nRow, 5, Gf_OpenCloseText(item.m_chOpenClose, item.m_chCloseToday));
-    strText.Format("%u:%u", (unsigned)item.m_dwVolume, (unsigned)item.m_dwRemaining);
-    list.SetItemText(nRow, 6, strText);
-    list.SetItemText(nRow, 7, Gf_FieldText(item.m_szPrice, sizeof(item.m_szPrice)));
-    list.SetItemText(nRow, 8, Gf_FieldText(item.m_szSystemNo, sizeof(item.m_szSystemNo)));
-    list.SetItemText(nRow, 9, Gf_FieldText(item.m_szTradeCode, sizeof(item.m_szTradeCode)));
+    switch (nColumn)
+    {
+    case 0:
+        strText.Format("%u", (unsigned)item.m_dwOrderNo);
+        break;
+    case 1:
+        strText = Gf_FieldText(item.m_szCustomer, sizeof(item.m_szCustomer));
+        break;
+    case 2:
+        strText = Gf_FieldText(item.m_szContract, sizeof(item.m_szContract));
+        break;
+    case 4:
+        strText = Gf_SideText(item.m_chBuySell);
+        break;
+    case 5:
+        strText = Gf_OpenCloseText(item.m_chOpenClose, item.m_chCloseToday);
+        break;
+    case 6:
+        strText.Format("%u:%u", (unsigned)item.m_dwVolume, (unsigned)item.m_dwRemaining);
+        break;
+    case 7:
+        strText = Gf_FieldText(item.m_szPrice, sizeof(item.m_szPrice));
+        break;
+    case 8:
+        strText = Gf_FieldText(item.m_szSystemNo, sizeof(item.m_szSystemNo));
+        break;
+    case 9:
+        strText = Gf_FieldText(item.m_szTradeCode, sizeof(item.m_szTradeCode));
+        break;
+    default:
+        break;
+    }
+    return strText;
 }
 
 template <class Item>
@@ -86,10 +109,10 @@ void FillItemFromOrder(const TradeOrder& order, Item& item)
 }
 } // namespace
 
-BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder)
+BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder)
 {
     // Only right after AppendOrder: a rebuilt list may reuse the addresses.
-    if (list.m_hWnd == nullptr || !bRowsInListOrder || g_OrderItemList.IsEmpty() ||
+    if (rows.GetList() == nullptr || rows.GetList()->m_hWnd == nullptr || !bRowsInListOrder || g_OrderItemList.IsEmpty() ||
         g_pAppendedOrder != &g_OrderItemList.GetTail())
         return FALSE;
     BOOL bDealt, bCancelled, bErrors;
@@ -110,31 +133,70 @@ BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder)
         ++nExpected;
         pLastShown = &item;
     }
-    const int nRows = list.GetItemCount();
-    if (nRows != nExpected || (nRows > 0 && (const void*)list.GetItemData(nRows - 1) != pLastShown))
+    const int nRows = rows.GetCount();
+    if (nRows != nExpected || rows.GetList()->GetItemCount() != nRows ||
+        (nRows > 0 && rows.GetRecord(nRows - 1) != pLastShown))
         return FALSE;
     const TradeOrderItem& newest = g_OrderItemList.GetTail();
     if ((!bDealt && newest.m_byStatus == TRADE_STATUS_DEALT) ||
         (!bCancelled && Gf_IsCancelledStatus(newest.m_byStatus)))
         return TRUE;
-    const int nRow = list.InsertItem(LVIF_TEXT | LVIF_PARAM, nRows, "", 0, 0, 0, (LPARAM)&newest);
-    Gf_SetOrderRowTexts(list, nRow, newest);
-    list.EnsureVisible(nRow, FALSE);
+    rows.AddOrder(newest);
+    rows.ShowAppended();
     return TRUE;
 }
 
-void Gf_SetOrderRowTexts(CListCtrl& list, int nRow, const TradeOrderItem& item)
+CString Gf_OrderRowText(const TradeOrderItem& item, int nColumn)
 {
-    SetSharedTexts(list, nRow, item);
-    list.SetItemText(nRow, 3, Gf_OrderItemStatusText(item));
-    list.SetItemText(nRow, 10, "");
+    if (nColumn == 3)
+        return Gf_OrderItemStatusText(item);
+    return SharedText(item, nColumn);
 }
 
-void Gf_SetFailedRowTexts(CListCtrl& list, int nRow, const FailedOrderItem& item)
+CString Gf_FailedRowText(const FailedOrderItem& item, int nColumn)
 {
-    SetSharedTexts(list, nRow, item);
-    list.SetItemText(nRow, 3, QORDER_TEXT_REFUSED);
-    list.SetItemText(nRow, 10, Gf_FieldText(item.m_szError, sizeof(item.m_szError)));
+    if (nColumn == 3)
+        return QORDER_TEXT_REFUSED;
+    if (nColumn == 10)
+        return Gf_FieldText(item.m_szError, sizeof(item.m_szError));
+    return SharedText(item, nColumn);
+}
+
+int COrderRows::AddOrder(const TradeOrderItem& item)
+{
+    return Add(&item, ORDER_ROW, sizeof(item));
+}
+
+int COrderRows::AddFailed(const FailedOrderItem& item)
+{
+    return Add(&item, FAILED_ROW, sizeof(item));
+}
+
+CString COrderRows::SnapshotText(const void* pSnapshot, int nKind, int nColumn) const
+{
+    // The copies are byte copies: read them through aligned records.
+    if (nKind == FAILED_ROW)
+    {
+        FailedOrderItem item;
+        memcpy(&item, pSnapshot, sizeof(item));
+        return Gf_FailedRowText(item, nColumn);
+    }
+    TradeOrderItem item;
+    memcpy(&item, pSnapshot, sizeof(item));
+    return Gf_OrderRowText(item, nColumn);
+}
+
+int COrderRows::FindOrder(DWORD dwOrderNo) const
+{
+    // Column 0 is the number of the row's record: no row has another text set there.
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        DWORD dwRowNo;
+        memcpy(&dwRowNo, (const char*)GetSnapshot(i) + offsetof(TradeOrderItem, m_dwOrderNo), sizeof(dwRowNo));
+        if (dwRowNo == dwOrderNo)
+            return i;
+    }
+    return -1;
 }
 
 void Gf_MakeFailedOrderItem(const TradeOrder& order, LPCTSTR pszText, FailedOrderItem& item)
@@ -179,6 +241,7 @@ CQOrderPage::CQOrderPage()
     m_bShowCancelled = Gf_ReadIniInt("Config", "OrderDeleted", 0) == 1;
     m_bShowErrors = Gf_ReadIniInt("Config", "OrderError", 0) == 1;
     s_pFilterPage = this;
+    SetRows(&m_rows);
 }
 
 CQOrderPage::~CQOrderPage()
@@ -217,7 +280,7 @@ void CQOrderPage::SendQuery()
 void CQOrderPage::SortList(int nColumn)
 {
     m_bRowsInListOrder = FALSE;
-    m_list.SortItems(&Gf_CompareOrderItems, (DWORD_PTR)nColumn);
+    m_rows.Sort(&Gf_CompareOrderItems, (LPARAM)nColumn);
 }
 
 void CQOrderPage::OnFilterClicked()
@@ -235,15 +298,12 @@ void CQOrderPage::FillList()
     GetFilters(bDealt, bCancelled, bErrors);
     if (m_list.m_hWnd == nullptr)
         return;
-    BeginFill();
+    m_rows.Clear();
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();
         while (pos != nullptr)
-        {
-            const FailedOrderItem& item = g_FailedOrderList.GetNext(pos);
-            Gf_SetFailedRowTexts(m_list, AppendRow(&item), item);
-        }
+            m_rows.AddFailed(g_FailedOrderList.GetNext(pos));
     }
     POSITION pos = g_OrderItemList.GetHeadPosition();
     while (pos != nullptr)
@@ -253,9 +313,9 @@ void CQOrderPage::FillList()
             continue;
         if (!bCancelled && Gf_IsCancelledStatus(item.m_byStatus))
             continue;
-        Gf_SetOrderRowTexts(m_list, AppendRow(&item), item);
+        m_rows.AddOrder(item);
     }
-    EndFill();
+    m_rows.Show(FALSE);
     m_bRowsInListOrder = TRUE;
 }
 
@@ -265,21 +325,11 @@ BOOL Gf_IsCancelledStatus(BYTE byStatus)
            byStatus == TRADE_STATUS_HOST_CANCELLED2;
 }
 
-int Gf_FindOrderRow(CListCtrl& list, DWORD dwOrderNo)
-{
-    if (list.m_hWnd == nullptr)
-        return -1;
-    CString strNumber;
-    strNumber.Format("%u", (unsigned)dwOrderNo);
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        if (list.GetItemText(i, 0) == strNumber)
-            return i;
-    return -1;
-}
-
 int CQOrderPage::FindOrderRow(DWORD dwOrderNo)
 {
-    return Gf_FindOrderRow(m_list, dwOrderNo);
+    if (m_list.m_hWnd == nullptr)
+        return -1;
+    return m_rows.FindOrder(dwOrderNo);
 }
 
 void CQOrderPage::AppendOrder(const TradeOrder& order)
@@ -290,7 +340,7 @@ void CQOrderPage::AppendOrder(const TradeOrder& order)
     g_pAppendedOrder = &g_OrderItemList.GetTail();
     // The rows as a refill would leave them but for the new order: one row
     // more instead of thousands again.
-    if (Gf_AppendLastOrderRow(m_list, m_bRowsInListOrder))
+    if (Gf_AppendLastOrderRow(m_rows, m_bRowsInListOrder))
     {
         ++m_nFillCount;
         return;
@@ -318,13 +368,13 @@ void CQOrderPage::ApplyDeal(TradeDealReport& deal)
     GetFilters(bDealt, bCancelled, bErrors);
     if (!bDealt && pItem->m_byStatus == TRADE_STATUS_DEALT)
     {
-        m_list.DeleteItem(nRow);
+        m_rows.Delete(nRow);
         return;
     }
-    m_list.SetItemText(nRow, 3, Gf_OrderItemStatusText(*pItem));
+    m_rows.SetText(nRow, 3, Gf_OrderItemStatusText(*pItem));
     CString strVolume;
     strVolume.Format("%u:%u", (unsigned)pItem->m_dwVolume, (unsigned)pItem->m_dwRemaining);
-    m_list.SetItemText(nRow, 6, strVolume);
+    m_rows.SetText(nRow, 6, strVolume);
 }
 
 void CQOrderPage::ApplyOrderReport(const TradeOrder& order)
@@ -352,11 +402,11 @@ void CQOrderPage::ApplyOrderReport(const TradeOrder& order)
     GetFilters(bDealt, bCancelled, bErrors);
     if (!bCancelled && Gf_IsCancelledStatus(order.m_byStatus))
     {
-        m_list.DeleteItem(nRow);
+        m_rows.Delete(nRow);
         return;
     }
-    m_list.SetItemText(nRow, 3, Gf_OrderStatusText(order.m_byStatus, order.m_dwCheckValue, order.m_dwVolume));
-    m_list.SetItemText(nRow, 8, Gf_FieldText(order.m_szSystemNo, sizeof(order.m_szSystemNo)));
+    m_rows.SetText(nRow, 3, Gf_OrderStatusText(order.m_byStatus, order.m_dwCheckValue, order.m_dwVolume));
+    m_rows.SetText(nRow, 8, Gf_FieldText(order.m_szSystemNo, sizeof(order.m_szSystemNo)));
 }
 
 void CQOrderPage::OnListDblClk(NMHDR*, LRESULT* pResult)
@@ -365,7 +415,7 @@ void CQOrderPage::OnListDblClk(NMHDR*, LRESULT* pResult)
     const int nRow = m_list.GetNextItem(-1, LVNI_SELECTED);
     if (nRow < 0)
         return;
-    const DWORD dwOrderNo = (DWORD)strtoul(m_list.GetItemText(nRow, 0), nullptr, 10);
+    const DWORD dwOrderNo = (DWORD)strtoul(m_rows.GetText(nRow, 0), nullptr, 10);
     // The last item of that number.
     const TradeOrderItem* pItem = nullptr;
     POSITION pos = g_OrderItemList.GetTailPosition();

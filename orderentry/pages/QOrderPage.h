@@ -4,6 +4,7 @@
 // (g_FailedOrderList). It keeps the rows current as order, cancel and deal
 // reports arrive, and cancels an order on a double-click or by its number.
 #include "List.h"
+#include "ListRows.h"
 #include "OrderTexts.h"
 #include "TradePage.h"
 #include "TradeRecords.h"
@@ -18,6 +19,25 @@ typedef CList<FailedOrderItem, const FailedOrderItem&> CFailedOrderList;
 extern CFailedOrderList g_FailedOrderList;
 
 class COrderPage;
+
+// The rows of an order list (both pages' lists): accepted orders of
+// g_OrderItemList and refused ones of g_FailedOrderList, eleven columns.
+class COrderRows : public CListRows
+{
+public:
+    enum
+    {
+        ORDER_ROW = 0,  // a TradeOrderItem
+        FAILED_ROW = 1, // a FailedOrderItem
+    };
+    int AddOrder(const TradeOrderItem& item);
+    int AddFailed(const FailedOrderItem& item);
+    // The row whose column 0 shows the order number, -1 when none.
+    int FindOrder(DWORD dwOrderNo) const;
+
+protected:
+    CString SnapshotText(const void* pSnapshot, int nKind, int nColumn) const override;
+};
 
 class CQOrderPage : public CTradeListPage
 {
@@ -57,6 +77,7 @@ public:
 protected:
     void SendQuery() override;
     void SortList(int nColumn) override;
+    COrderRows m_rows;
 
     afx_msg void OnFilterClicked();
     afx_msg void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
@@ -74,16 +95,14 @@ void Gf_MakeCancelOrder(const TradeOrderItem& item, TradeOrder& cancel);
 // When the rows of an order list are those a refill would show but for the
 // newest order of g_OrderItemList, shows that order (a row at the end when
 // the filter boxes let it in) and returns TRUE; FALSE: the list needs a refill.
-BOOL Gf_AppendLastOrderRow(CListCtrl& list, BOOL bRowsInListOrder);
+BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder);
 // The order AppendOrder added last, until the next refill of the order query
 // page's list (the one case in which a list may grow by a single row).
 extern const TradeOrderItem* g_pAppendedOrder;
 // Whether a status letter is one of the cancelled ones (by the user or the host).
 BOOL Gf_IsCancelledStatus(BYTE byStatus);
-// The row of an order list showing the order number in column 0, -1 when none.
-int Gf_FindOrderRow(CListCtrl& list, DWORD dwOrderNo);
 // The eleven column texts of an order row, shared by both order lists.
-void Gf_SetOrderRowTexts(CListCtrl& list, int nRow, const TradeOrderItem& item);
-void Gf_SetFailedRowTexts(CListCtrl& list, int nRow, const FailedOrderItem& item);
+CString Gf_OrderRowText(const TradeOrderItem& item, int nColumn);
+CString Gf_FailedRowText(const FailedOrderItem& item, int nColumn);
 // The refused order as the lists keep it, with the server's text.
 void Gf_MakeFailedOrderItem(const TradeOrder& order, LPCTSTR pszText, FailedOrderItem& item);

@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CTradeListPage, CTradePage)
 BEGIN_MESSAGE_MAP(CTradeListPage, CTradePage)
     ON_WM_SIZE()
     ON_NOTIFY(LVN_COLUMNCLICK, TRADE_LIST_ID, OnColumnClick)
+    ON_NOTIFY(LVN_GETDISPINFO, TRADE_LIST_ID, OnGetDispInfo)
+    ON_NOTIFY(LVN_ODFINDITEM, TRADE_LIST_ID, OnFindItem)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -108,7 +110,7 @@ BOOL CTradePage::OnInitDialog()
 CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR pszPage, const TradeListColumn* pColumns,
                                int nColumns)
     : CTradePage(nIDTemplate, pszCaption), m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID),
-      m_pnSortSign(nullptr), m_nSortColumn(0), m_pColumns(pColumns), m_nColumns(0), m_bFilledOnce(FALSE)
+      m_pnSortSign(nullptr), m_nSortColumn(0), m_pColumns(pColumns), m_nColumns(0), m_bFilledOnce(FALSE), m_pRows(nullptr)
 {
     m_strOrderSection.Format("%s Page", pszPage);
     m_strWidthSection.Format("%s Width", pszPage);
@@ -126,7 +128,7 @@ CTradeListPage::CTradeListPage(UINT nIDTemplate, LPCTSTR pszCaption, LPCTSTR psz
     : CTradePage(nIDTemplate, pszCaption), m_strOrderSection(pszOrderSection), m_strWidthSection(pszWidthSection),
       m_pnAutoQuery(nullptr), m_nTopBand(0), m_bListFillsPage(TRUE), m_nListId(TRADE_LIST_ID), m_pnSortSign(nullptr), m_nSortColumn(0),
       m_pColumns(nullptr), m_nColumns(nColumns < TRADE_LIST_MAX_COLUMNS ? nColumns : TRADE_LIST_MAX_COLUMNS),
-      m_bFilledOnce(FALSE)
+      m_bFilledOnce(FALSE), m_pRows(nullptr)
 {
     ReadColumns();
 }
@@ -161,6 +163,8 @@ BOOL CTradeListPage::OnInitDialog()
 {
     CTradePage::OnInitDialog();
     m_bFilledOnce = FALSE;
+    if (m_pRows != nullptr && m_list.m_hWnd == nullptr)
+        m_pRows->CreateFromDlgItem(this, m_nListId, m_list);
     if (m_list.m_hWnd == nullptr && !m_list.SubclassDlgItem(m_nListId, this))
         return TRUE;
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -239,7 +243,22 @@ void CTradeListPage::ClickColumn(int nColumn)
 void CTradeListPage::SortList(int nColumn)
 {
     m_nSortColumn = nColumn;
-    m_list.SortItems(&CTradeListPage::CompareRows, (DWORD_PTR)this);
+    if (m_pRows != nullptr)
+        m_pRows->Sort(&CTradeListPage::CompareRows, (LPARAM)this);
+    else
+        m_list.SortItems(&CTradeListPage::CompareRows, (DWORD_PTR)this);
+}
+
+void CTradeListPage::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (m_pRows != nullptr)
+        m_pRows->GetDispInfo((NMLVDISPINFO*)pNMHDR);
+}
+
+void CTradeListPage::OnFindItem(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = m_pRows != nullptr ? m_pRows->FindItem((NMLVFINDITEM*)pNMHDR) : -1;
 }
 
 int CALLBACK CTradeListPage::CompareRows(LPARAM lFirst, LPARAM lSecond, LPARAM lParamSort)
@@ -289,12 +308,16 @@ const void* CTradeListPage::GetRowRecord(int nRow) const
 {
     if (m_list.m_hWnd == nullptr || nRow < 0 || nRow >= m_list.GetItemCount())
         return nullptr;
+    if (m_pRows != nullptr)
+        return m_pRows->GetRecord(nRow);
     return (const void*)m_list.GetItemData(nRow);
 }
 
 void CTradeListPage::EmptyList()
 {
-    if (m_list.m_hWnd != nullptr)
+    if (m_pRows != nullptr)
+        m_pRows->RemoveAll();
+    else if (m_list.m_hWnd != nullptr)
         m_list.DeleteAllItems();
 }
 

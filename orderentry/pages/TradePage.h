@@ -9,6 +9,7 @@
 // reads them, the sheet writes them back when it closes.
 #include "GdiObject.h"
 #include "ListCtrl.h"
+#include "ListRows.h"
 #include "PropertyPage.h"
 #include "String.h"
 
@@ -132,6 +133,10 @@ public:
     void EndFill();
     // The record of a row (nullptr when none).
     const void* GetRowRecord(int nRow) const;
+    // A page whose rows are many gives its row store before its window is
+    // made: the list is then an owner-data list of those rows (the page
+    // fills the rows itself; AppendRow, BeginFill and EndFill are not for it).
+    void SetRows(CListRows* pRows) { m_pRows = pRows; }
     // Shows what the day's lists hold. The page's window is made on its first
     // selection, long after the answers came: the first activation of a new
     // window fills it.
@@ -166,6 +171,8 @@ protected:
     CListCtrl m_list;
     // The window has been filled since it was made.
     BOOL m_bFilledOnce;
+    // The rows of an owner-data list (nullptr: the list keeps its rows).
+    CListRows* m_pRows;
 
     void ReadColumns();
     // The list over the page below the band (when the list fills the page).
@@ -173,5 +180,7 @@ protected:
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnFindItem(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };

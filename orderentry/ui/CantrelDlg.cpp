@@ -435,8 +435,7 @@ void CCantrelDlg::OnRefresh()
     {
     case 0:
     case 1:
-        if (m_orderPage.m_hWnd != nullptr)
-            m_orderPage.SendDlgItemMessage(IDC_ORDER_LIST, LVM_DELETEALLITEMS, 0, 0);
+        m_orderPage.EmptyOrderList();
         m_qOrderPage.EmptyList();
         if (bHasButton)
             m_pStatusButton->EnableWindow(FALSE);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,6 +100,29 @@ protected:
         item.m_dwRemaining = 4;
         return item;
     }
+    // An order of customer 800001 for IF2406 as the order page sends it.
+    static TradeOrder NewOrder(LPCTSTR pszPrice, DWORD dwVolume, BYTE byFlags)
+    {
+        TradeOrder order;
+        memset(&order, 0, sizeof(order));
+        Gf_SetTradeText(order.m_szTrader, "80001234");
+        Gf_SetTradeText(order.m_szCustomer, "800001");
+        Gf_SetTradeText(order.m_szContract, "IF2406");
+        Gf_SetTradeText(order.m_szPrice, pszPrice);
+        order.m_dwVolume = order.m_dwVolume2 = dwVolume;
+        order.m_byFlags = byFlags;
+        return order;
+    }
+    // A click on a column header of the list as it reports it.
+    void ClickHeader(int nColumn)
+    {
+        NMLISTVIEW nm = {};
+        nm.hdr.hwndFrom = List();
+        nm.hdr.idFrom = IDC_ORDER_LIST;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iSubItem = nColumn;
+        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    }
     // A double-click on a row of the list as it reports it.
     void DoubleClick(int nRow)
     {
@@ -120,14 +144,7 @@ protected:
 TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
 {
     ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n", "--deal-delay 40 --full-deal-limit 1"));
-    TradeOrder order;
-    memset(&order, 0, sizeof(order));
-    Gf_SetTradeText(order.m_szTrader, "80001234");
-    Gf_SetTradeText(order.m_szCustomer, "800001");
-    Gf_SetTradeText(order.m_szContract, "IF2406");
-    Gf_SetTradeText(order.m_szPrice, "3500");
-    order.m_dwVolume = order.m_dwVolume2 = 3;
-    order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_OPEN;
+    TradeOrder order = NewOrder("3500", 3, TRADE_ORDER_BUY | TRADE_ORDER_OPEN);
     ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
     // Answered, then partly dealt: both lists show it.
     // Wait for the row as the partial deal leaves it (status and volumes).
@@ -155,6 +172,8 @@ TEST_F(OrderEntryListTest, AnsweredOrderInBothListsWithDealsAndReports)
     Page().ApplyDeal(deal);
     EXPECT_EQ(-1, Row(7));
     EXPECT_EQ(1, Rows());
+    // The selection stays with the newest order's row.
+    EXPECT_EQ(LVIS_SELECTED, (int)::SendMessageW(List(), LVM_GETITEMSTATE, Row(8), LVIS_SELECTED));
     TradeOrder report;
     memset(&report, 0, sizeof(report));
     report.m_dwOrderNo = 99;
@@ -309,14 +328,9 @@ TEST_F(OrderEntryListTest, AppendedOrderAddsOneRowOnlyWhileTheRowsFollowTheList)
     EXPECT_EQ("全部成交", Cell(0, 3));
     EXPECT_EQ("已经撤销", Cell(1, 3));
     // After a header click the rows are out of the lists' order: a refill.
-    NMLISTVIEW nm = {};
-    nm.hdr.hwndFrom = List();
-    nm.hdr.idFrom = IDC_ORDER_LIST;
-    nm.hdr.code = LVN_COLUMNCLICK;
-    nm.iSubItem = 0;
-    Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+    ClickHeader(0);
     if (Cell(0, 0) == "1") // one more click for the descending order
-        Page().SendMessage(WM_NOTIFY, IDC_ORDER_LIST, (LPARAM)&nm);
+        ClickHeader(0);
     ASSERT_EQ("3", Cell(0, 0));
     order.m_dwOrderNo = 4;
     query.AppendOrder(order);
@@ -326,3 +340,207 @@ TEST_F(OrderEntryListTest, AppendedOrderAddsOneRowOnlyWhileTheRowsFollowTheList)
     EXPECT_EQ("4", Cell(3, 0));
 }
 } // namespace
+
+namespace
+{
+// The colours the list paints a row with, from the list's own painting into a bitmap.
+struct RowPaint
+{
+    bool bSelectedColour = false; // the row's background is the selected-row colour
+    bool bText = false;           // text pixels inside the row's first column
+};
+
+RowPaint PaintedRow(HWND hList, int nRow)
+{
+    RowPaint paint;
+    RECT rcClient;
+    ::GetClientRect(hList, &rcClient);
+    RECT rcRow = {LVIR_BOUNDS, 0, 0, 0};
+    if (!::SendMessageW(hList, LVM_GETITEMRECT, nRow, (LPARAM)&rcRow) || rcRow.top < 0 ||
+        rcRow.bottom > rcClient.bottom)
+        return paint;
+    HDC hScreen = ::GetDC(hList);
+    HDC hDC = ::CreateCompatibleDC(hScreen);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    ::ReleaseDC(hList, hScreen);
+    HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
+    ::SendMessageW(hList, WM_PRINTCLIENT, (WPARAM)hDC, PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF crBack = (COLORREF)::SendMessageW(hList, LVM_GETBKCOLOR, 0, 0);
+    const COLORREF crText = (COLORREF)::SendMessageW(hList, LVM_GETTEXTCOLOR, 0, 0);
+    // The first column's text: right-aligned order numbers in a 100-pixel column.
+    const int nColumnWidth = (int)::SendMessageW(hList, LVM_GETCOLUMNWIDTH, 0, 0);
+    int nSelected = 0, nAll = 0;
+    for (int y = rcRow.top + 1; y < rcRow.bottom - 1; ++y)
+        for (int x = rcRow.left + 2; x < rcRow.left + nColumnWidth - 2 && x < rcClient.right; ++x)
+        {
+            const COLORREF cr = ::GetPixel(hDC, x, y);
+            ++nAll;
+            if (cr == ::GetSysColor(COLOR_HIGHLIGHT) || cr == ::GetSysColor(COLOR_BTNFACE))
+                ++nSelected;
+            // Text: pixels well away from the background, towards the text colour.
+            const int nFromBack = abs(GetRValue(cr) - GetRValue(crBack)) + abs(GetGValue(cr) - GetGValue(crBack)) +
+                                  abs(GetBValue(cr) - GetBValue(crBack));
+            const int nFromText = abs(GetRValue(cr) - GetRValue(crText)) + abs(GetGValue(cr) - GetGValue(crText)) +
+                                  abs(GetBValue(cr) - GetBValue(crText));
+            if (nFromBack > 200 && nFromText < nFromBack)
+                paint.bText = true;
+        }
+    paint.bSelectedColour = nAll > 0 && nSelected > nAll / 2;
+    ::SelectObject(hDC, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hDC);
+    return paint;
+}
+} // namespace
+
+namespace
+{
+// Pixels of the list's rows (below its header) that differ between the
+// screen and a fresh paint of the list into a bitmap: what an update left
+// stale on the screen.
+int StaleRowPixels(HWND hList)
+{
+    RECT rcClient;
+    ::GetClientRect(hList, &rcClient);
+    RECT rcHeader = {};
+    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
+        ::GetWindowRect(hHeader, &rcHeader);
+    const int nTop = rcHeader.bottom - rcHeader.top;
+    HDC hScreen = ::GetDC(hList);
+    HDC hShown = ::CreateCompatibleDC(hScreen);
+    HDC hFresh = ::CreateCompatibleDC(hScreen);
+    HBITMAP hShownBitmap = ::CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    HBITMAP hFreshBitmap = ::CreateCompatibleBitmap(hScreen, rcClient.right, rcClient.bottom);
+    HGDIOBJ hOldShown = ::SelectObject(hShown, hShownBitmap);
+    HGDIOBJ hOldFresh = ::SelectObject(hFresh, hFreshBitmap);
+    ::BitBlt(hShown, 0, 0, rcClient.right, rcClient.bottom, hScreen, 0, 0, SRCCOPY);
+    ::ReleaseDC(hList, hScreen);
+    ::SendMessageW(hList, WM_PRINTCLIENT, (WPARAM)hFresh, PRF_CLIENT | PRF_ERASEBKGND);
+    int nStale = 0;
+    for (int y = nTop; y < rcClient.bottom; ++y)
+        for (int x = 0; x < rcClient.right; ++x)
+            if (::GetPixel(hShown, x, y) != ::GetPixel(hFresh, x, y))
+                ++nStale;
+    ::SelectObject(hShown, hOldShown);
+    ::SelectObject(hFresh, hOldFresh);
+    ::DeleteObject(hShownBitmap);
+    ::DeleteObject(hFreshBitmap);
+    ::DeleteDC(hShown);
+    ::DeleteDC(hFresh);
+    return nStale;
+}
+} // namespace
+
+TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeepSelectionSortAndColours)
+{
+    // Orders are answered, not dealt (a deal would bring the server's own day's orders).
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n", "--full-deal-limit 0"));
+    CQOrderPage& query = Sheet()->m_qOrderPage;
+    const int nOrders = 20000;
+    g_OrderItemList.RemoveAll();
+    for (int i = 0; i < nOrders; ++i)
+        g_OrderItemList.AddTail(Item(100000 + i, 'a'));
+    query.FillList();
+    Page().FillOrderList();
+    ASSERT_EQ(nOrders, Rows());
+    ASSERT_EQ(nOrders, query.GetList().GetItemCount());
+    EXPECT_EQ("100000", Cell(0, 0));
+    EXPECT_EQ("119999", Cell(nOrders - 1, 0));
+    EXPECT_EQ("IF2406", Cell(nOrders - 1, 2));
+    EXPECT_EQ("4:4", Cell(nOrders - 1, 6));
+    EXPECT_EQ(&g_OrderItemList.GetTail(), query.GetRowRecord(nOrders - 1));
+
+    // An order answered by the server: a row more on both lists, the newest
+    // shown and selected on the order entry page's.
+    TradeOrder order = NewOrder("3510", 2, TRADE_ORDER_OPEN);
+    ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', "single"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Rows() == nOrders + 1; }))
+        << Rows() << " " << g_FailedOrderList.GetCount() << " " << HintText();
+    const int nNewest = nOrders;
+    const std::string strNumber = Cell(nNewest, 0);
+    EXPECT_EQ(std::to_string(g_OrderItemList.GetTail().m_dwOrderNo), strNumber);
+    EXPECT_EQ("3510", Cell(nNewest, 7));
+    EXPECT_EQ(Gf_SideText('1'), Cell(nNewest, 4));
+    EXPECT_EQ(nOrders + 1, query.GetList().GetItemCount());
+    EXPECT_EQ(strNumber, std::string(query.GetList().GetItemText(nNewest, 0)));
+    EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED,
+              (int)::SendMessageW(List(), LVM_GETITEMSTATE, nNewest, LVIS_SELECTED | LVIS_FOCUSED));
+    EXPECT_EQ(-1, (int)::SendMessageW(List(), LVM_GETNEXTITEM, nNewest, LVNI_SELECTED));
+    EXPECT_EQ(nNewest, (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
+    // Painted: on the screen what a fresh paint shows (the rows moved up by
+    // the scroll, the new one drawn), the newest row in the selected colour,
+    // the one above in the list's own colours with its text.
+    ::UpdateWindow(List());
+    EXPECT_EQ(0, StaleRowPixels(List()));
+    const RowPaint newest = PaintedRow(List(), nNewest);
+    const RowPaint above = PaintedRow(List(), nNewest - 1);
+    EXPECT_TRUE(newest.bSelectedColour);
+    EXPECT_FALSE(above.bSelectedColour);
+    EXPECT_TRUE(above.bText);
+
+    // A report on a row, a selected row in the middle, then a header click:
+    // the rows in the order of the numbers (the server's number of the new
+    // order is the smallest), the report's text and the selection staying
+    // with their orders.
+    TradeOrder report;
+    memset(&report, 0, sizeof(report));
+    report.m_dwOrderNo = 100007;
+    report.m_byStatus = 'd';
+    report.m_dwVolume = 4;
+    report.m_dwCheckValue = 1;
+    Page().ApplyOrderReport(report);
+    ASSERT_EQ("部成部撤", Cell(7, 3));
+    m_recorder.m_boxAnswers = {IDNO};
+    DoubleClick(500); // selects row 500 (the cancel question is answered no)
+    EXPECT_EQ(1u, m_recorder.m_boxes.size());
+    ASSERT_EQ("100500", Cell(500, 0));
+    ClickHeader(0);
+    if (Cell(0, 0) != strNumber) // one more click for the ascending order
+        ClickHeader(0);
+    ASSERT_LT(std::stoul(strNumber), 100000ul);
+    ASSERT_EQ(strNumber, Cell(0, 0));
+    EXPECT_EQ("100000", Cell(1, 0));
+    EXPECT_EQ("119999", Cell(nOrders, 0));
+    const int nSelected = (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    ASSERT_GE(nSelected, 0);
+    EXPECT_EQ("100500", Cell(nSelected, 0));
+    EXPECT_EQ(-1, (int)::SendMessageW(List(), LVM_GETNEXTITEM, nSelected, LVNI_SELECTED));
+    EXPECT_EQ("部成部撤", Cell(Row(100007), 3));
+    EXPECT_EQ("已经报入", Cell(Row(100008), 3));
+}
+
+TEST_F(OrderEntryListTest, TypedNumbersFindTheirRows)
+{
+    // What a typed key asks the list for: the row whose number begins with
+    // the keys typed, or is them.
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    g_OrderItemList.RemoveAll();
+    for (DWORD dwOrderNo : {41u, 52u, 63u, 521u})
+        g_OrderItemList.AddTail(Item(dwOrderNo, 'a'));
+    Page().FillOrderList();
+    ASSERT_EQ(4, Rows());
+    const struct
+    {
+        const wchar_t* pszText;
+        UINT nFlags;
+        int nRow;
+    } finds[] = {
+        {L"5", LVFI_PARTIAL | LVFI_STRING, 1}, {L"52", LVFI_STRING, 1},  {L"521", LVFI_PARTIAL | LVFI_STRING, 3},
+        {L"63", LVFI_STRING, 2},               {L"6", LVFI_STRING, -1}, {L"7", LVFI_PARTIAL | LVFI_STRING, -1},
+    };
+    for (const auto& f : finds)
+    {
+        LVFINDINFOW find = {};
+        find.flags = f.nFlags;
+        find.psz = f.pszText;
+        EXPECT_EQ(f.nRow, (int)::SendMessageW(List(), LVM_FINDITEMW, (WPARAM)-1, (LPARAM)&find))
+            << f.nFlags;
+    }
+    // A typed key: from the focused newest row the search wraps to the first.
+    ASSERT_EQ(3, (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED));
+    ::SetFocus(List());
+    ::PostMessageW(List(), WM_CHAR, '4', 1);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return (int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) == 0; }));
+    EXPECT_EQ("41", Cell((int)::SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED), 0));
+}
