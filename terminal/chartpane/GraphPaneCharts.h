@@ -6,11 +6,11 @@
 
 #include "Graph.h"
 
-// Charts whose classes the pane does not link itself yet: the bar chart (111),
-// tower (136), new-price line (135), tick chart (105), volume chart (108), the
-// time chart's volume chart (167) and the price-arithmetic charts (146..149).
-// The classes fill these when they join the program; unfilled, no such graph
-// is made (the commands then leave it out).
+// Charts whose classes the pane does not link itself yet: the tick chart (105),
+// volume chart (108) and the time chart's volume chart (167). The classes fill
+// these when they join the program; unfilled, no such graph is made (the
+// commands then leave it out). The price-arithmetic charts' factor is read and
+// set here too.
 struct PaneChartMakers
 {
     // A chart of the type in the rectangle (its ordinary constructor).

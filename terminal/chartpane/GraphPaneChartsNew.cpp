@@ -1,10 +1,13 @@
 // The making of the pane's charts by type, and the busy bracket of its commands.
 #include "GraphPaneCharts.h"
 
+#include "AddOrSubtractChart.h"
 #include "DulVolumeGraph.h"
 #include "ClosePriceChart.h"
 #include "KChart.h"
+#include "NewPriceLine.h"
 #include "OXGraph.h"
+#include "TowerChart.h"
 #include "PriVolTable.h"
 #include "SelfGraph.h"
 #include "TimeChart.h"
@@ -12,8 +15,16 @@
 
 PaneChartMakers& Gf_GetPaneChartMakers()
 {
-    // Filled by the chart classes that are not part of the pane's build yet (see the header).
-    static PaneChartMakers s_makers;
+    // Filled by the chart classes that are not part of the pane's build yet (see the header);
+    // the price-arithmetic charts' factor is their coefficient.
+    static PaneChartMakers s_makers = [] {
+        PaneChartMakers makers;
+        makers.pfnGetFactor = [](CGraph* pChart) -> float
+        { return static_cast<CAddOrSubtractChart*>(pChart)->GetCoefficient(); };
+        makers.pfnSetFactor = [](CGraph* pChart, float fFactor)
+        { static_cast<CAddOrSubtractChart*>(pChart)->SetCoefficient(fFactor); };
+        return makers;
+    }();
     return s_makers;
 }
 
@@ -25,6 +36,17 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
         return new CKChart(rect, pPane);
     case GRAPH_CLOSE_PRICE:
         return new CClosePriceChart(rect, pPane);
+    case GRAPH_BAR:
+        return new CBarChart(rect, pPane);
+    case GRAPH_TOWER:
+        return new CTowerChart(rect, pPane);
+    case GRAPH_NEW_PRICE_LINE:
+        return new CNewPriceLine(rect, pPane);
+    case GRAPH_PRICE_ADD:
+    case GRAPH_PRICE_SUBTRACT:
+    case GRAPH_PRICE_MULTIPLY:
+    case GRAPH_PRICE_DIVIDE:
+        return new CAddOrSubtractChart(rect, pPane, wType);
     case GRAPH_TIME:
         return new CTimeChart(rect, pPane);
     case GRAPH_OX:
@@ -47,8 +69,29 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
 CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId, const CRect& rect,
                            CGraphPane* pPane, float fBaseValue)
 {
-    if (wType == GRAPH_KLINE)
+    // The overlay constructors of the other goods charts take the main chart's
+    // base value as the bits of the float.
+    int nBaseBits = 0;
+    static_assert(sizeof(nBaseBits) == sizeof(fBaseValue), "base value bits");
+    memcpy(&nBaseBits, &fBaseValue, sizeof(nBaseBits));
+    switch (wType)
+    {
+    case GRAPH_KLINE:
         return new CKChart(chOverlayIndex, wGoodsId, rect, pPane, fBaseValue);
+    case GRAPH_CLOSE_PRICE:
+        return new CClosePriceChart(chOverlayIndex, wGoodsId, rect, pPane, nBaseBits);
+    case GRAPH_BAR:
+        return new CBarChart(chOverlayIndex, wGoodsId, rect, pPane, nBaseBits);
+    case GRAPH_TOWER:
+        return new CTowerChart(chOverlayIndex, wGoodsId, rect, pPane, nBaseBits);
+    case GRAPH_PRICE_ADD:
+    case GRAPH_PRICE_SUBTRACT:
+    case GRAPH_PRICE_MULTIPLY:
+    case GRAPH_PRICE_DIVIDE:
+        return new CAddOrSubtractChart(chOverlayIndex, wGoodsId, rect, pPane, nBaseBits, wType);
+    default:
+        break;
+    }
     PaneChartMakers& makers = Gf_GetPaneChartMakers();
     return makers.pfnNewGoodsOverlay != nullptr
                ? makers.pfnNewGoodsOverlay(wType, chOverlayIndex, wGoodsId, rect, pPane, fBaseValue)
