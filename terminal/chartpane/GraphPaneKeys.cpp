@@ -64,7 +64,6 @@ BOOL CGraphPane::ChangeMainGraph(int, CString, CRect)
 {
     return FALSE;
 }
-void CGraphPane::ShowLayoutSlot(int) {}
 void CGraphPane::EditDisplaySettings(int) {}
 WORD CGraphPane::GetSelectedBarRange(int*, int*)
 {

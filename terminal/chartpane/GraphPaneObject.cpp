@@ -744,12 +744,6 @@ void CGraphPane::SetGoodsGroup(const CGoodsGroupItem* pGroup)
             m_nGoodsListPos = (int)i;
 }
 
-void CGraphPane::SetGraphType(int nType)
-{
-    if (GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks(); hooks.pfnSetGraphType != nullptr)
-        hooks.pfnSetGraphType(this, nType);
-}
-
 void CGraphPane::SetPeriod(int nPeriod, BOOL bReload)
 {
     if (GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks(); hooks.pfnSetPeriod != nullptr)

@@ -2,6 +2,7 @@
 // handed to the entry that asked, goods changes, retry timers, cycle play and
 // the paint path that draws only the graphs an update meets.
 #include "ChartPaneTestSupport.h"
+#include "TimeChart.h"
 
 #include "AnalysisMgr.h"
 #include "GoodsManager.h"
@@ -657,32 +658,36 @@ struct TypeCall
 std::vector<TypeCall> g_typeCalls;
 } // namespace
 
-// A goods change on a time chart builds it again as a time chart of period 1.
+// A goods change on a time chart builds it again as a time chart (the
+// factory's type 106) and asks for period 1 with a redraw.
 TEST_F(PaneData, AGoodsChangeRebuildsTheTimeChart)
 {
     CacheScope cache;
     GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks();
     const GraphPaneLaterHooks saved = hooks;
     g_typeCalls.clear();
-    hooks.pfnSetGraphType = [](CGraphPane*, int nType) {
-        g_typeCalls.push_back({1, nType, FALSE});
-        return TRUE;
-    };
     hooks.pfnSetPeriod = [](CGraphPane*, int nPeriod, BOOL bReload) { g_typeCalls.push_back({2, nPeriod, bReload}); };
-    m_pPane->m_arGraphs.Add(new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME));
+    CGraph* pOld = new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME);
+    m_pPane->m_arGraphs.Add(pOld);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0);
-    ASSERT_EQ(2u, g_typeCalls.size());
-    EXPECT_EQ(1, g_typeCalls[0].nKind);
-    EXPECT_EQ(GRAPH_TIME, g_typeCalls[0].nValue);
-    EXPECT_EQ(2, g_typeCalls[1].nKind);
-    EXPECT_EQ(1, g_typeCalls[1].nValue);
-    EXPECT_TRUE(g_typeCalls[1].bReload);
+    // The recording stand-in went; a real time chart took its place.
+    ASSERT_GE(m_pPane->GetGraphCount(), 1);
+    EXPECT_NE(pOld, m_pPane->GetGraph(0));
+    EXPECT_TRUE(m_pPane->GetGraph(0)->IsKindOf(RUNTIME_CLASS(CTimeChart)));
+    EXPECT_EQ(8, m_pPane->m_byLayoutSlot);
+    ASSERT_FALSE(g_typeCalls.empty());
+    EXPECT_EQ(2, g_typeCalls.back().nKind);
+    EXPECT_EQ(1, g_typeCalls.back().nValue);
+    EXPECT_TRUE(g_typeCalls.back().bReload);
     // Another chart is left as it is.
     DeleteAllGraphs();
     g_typeCalls.clear();
-    m_pPane->m_arGraphs.Add(new CNamedGraph("CKChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE));
+    CGraph* pKLine = new CNamedGraph("CKChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE);
+    m_pPane->m_arGraphs.Add(pKLine);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 9, 0);
     EXPECT_TRUE(g_typeCalls.empty());
+    ASSERT_EQ(1, m_pPane->GetGraphCount());
+    EXPECT_EQ(pKLine, m_pPane->GetGraph(0));
     hooks = saved;
 }
 
