@@ -38,6 +38,18 @@ struct AnalysisPoint;
 BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
 // The goods charts: close-price, K-line, bar and tower charts (types 107, 110, 111, 136).
 BOOL Gf_IsGoodsChartType(WORD wType);
+// The wait cursor from construction to destruction (the pane's rebuilds).
+class CPaneWaitCursor
+{
+public:
+    CPaneWaitCursor() : m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) {}
+    ~CPaneWaitCursor() { ::SetCursor(m_hOld); }
+    CPaneWaitCursor(const CPaneWaitCursor&) = delete;
+    CPaneWaitCursor& operator=(const CPaneWaitCursor&) = delete;
+
+private:
+    HCURSOR m_hOld;
+};
 // TRUE when the object's run-time class, or one of its bases, has that name.
 BOOL IsClassOrBase(CObject* pObject, const char* pszClass);
 // A new graph of a graph type's class on the rectangle: 100, 102-108, 110,
@@ -548,6 +560,10 @@ public:
     void ShowGoodsForLayout(WORD wGoodsId);
     // The goods charts overlaid by a loaded layout registered as overlaid goods.
     void RegisterLoadedOverlayGoods();
+    // What an overlay held, given back before it is deleted: an overlaid goods
+    // released once (its line too), an indicator formula's lines (the count
+    // never below 0).
+    void ReleaseOverlay(CGraph* pOverlay);
 
 protected:
     // The default fonts, style table, colours and options.

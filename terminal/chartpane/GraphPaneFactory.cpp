@@ -12,31 +12,24 @@
 
 #include <string.h>
 
-namespace
+void CGraphPane::ReleaseOverlay(CGraph* pOverlay)
 {
-// The wait cursor from construction to destruction.
-class CPaneWaitCursor
-{
-public:
-    CPaneWaitCursor() : m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) {}
-    ~CPaneWaitCursor() { ::SetCursor(m_hOld); }
-    CPaneWaitCursor(const CPaneWaitCursor&) = delete;
-    CPaneWaitCursor& operator=(const CPaneWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hOld;
-};
-
-// Lines an indicator overlay contributes (the store's count for a formula chart).
-int OverlayLineCount(CGraph* pOverlay)
-{
-    if (GpFormulaStoreService == NULL || !Gf_IsFormulaChart(pOverlay))
-        return 0;
-    WORD wCount = 0;
-    GpFormulaStoreService->GetFormulaLines(Gf_GetFormulaChartName(pOverlay), &wCount, NULL);
-    return wCount;
+    if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
+    {
+        // The one release: registration and history entry once, the id taken out.
+        ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
+        m_nOverlayGoodsCount--;
+    }
+    else if (GpFormulaStoreService != NULL && Gf_IsFormulaChart(pOverlay))
+    {
+        // An indicator formula: the store's count of its lines.
+        WORD wCount = 0;
+        GpFormulaStoreService->GetFormulaLines(Gf_GetFormulaChartName(pOverlay), &wCount, NULL);
+        m_nOverlayGoodsCount -= wCount;
+    }
+    if (m_nOverlayGoodsCount < 0)
+        m_nOverlayGoodsCount = 0;
 }
-} // namespace
 
 BOOL CGraphPane::HoldsMouseCapture() const
 {
@@ -236,16 +229,7 @@ void CGraphPane::RemoveGraphOverlays(int n)
         CGraph* pOverlay = pGraph->GetOverlay(i);
         if (pOverlay == NULL)
             continue;
-        if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
-        {
-            // The one release: registration and history entry once, the id taken out.
-            ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
-            m_nOverlayGoodsCount--;
-        }
-        else
-            m_nOverlayGoodsCount -= OverlayLineCount(pOverlay);
-        if (m_nOverlayGoodsCount < 0)
-            m_nOverlayGoodsCount = 0;
+        ReleaseOverlay(pOverlay);
         delete pOverlay;
     }
     pGraph->m_arrOverlays.RemoveAll();

@@ -21,18 +21,6 @@
 
 namespace
 {
-class CLayoutWaitCursor
-{
-public:
-    CLayoutWaitCursor() : m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) {}
-    ~CLayoutWaitCursor() { ::SetCursor(m_hOld); }
-    CLayoutWaitCursor(const CLayoutWaitCursor&) = delete;
-    CLayoutWaitCursor& operator=(const CLayoutWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hOld;
-};
-
 CString SlotFileName(int nSlot)
 {
     CString strName;
@@ -283,7 +271,7 @@ BOOL CGraphPane::LoadDefaultGraphs(int nType, WORD wGoodsId, const CGoodsGroupIt
 {
     if (HoldsMouseCapture())
         return FALSE;
-    CLayoutWaitCursor wait;
+    CPaneWaitCursor wait;
     const BOOL bWasReady = m_bMouseReady;
     m_bMouseReady = FALSE;
 
@@ -431,7 +419,7 @@ void CGraphPane::SwitchLayout(int nSlot)
         SetCapture();
         bCaptured = ::GetCapture() == m_hWnd;
     }
-    CLayoutWaitCursor wait;
+    CPaneWaitCursor wait;
     const BOOL bWasReady = m_bMouseReady;
     m_bMouseReady = FALSE;
     if (m_nMouseMode == 1)

@@ -47,15 +47,6 @@ public:
 private:
     CGraphPane* m_pPane;
 };
-
-int FormulaLineCount(CGraph* pOverlay)
-{
-    if (GpFormulaStoreService == NULL || !Gf_IsFormulaChart(pOverlay))
-        return 0;
-    WORD wCount = 0;
-    GpFormulaStoreService->GetFormulaLines(Gf_GetFormulaChartName(pOverlay), &wCount, NULL);
-    return wCount;
-}
 } // namespace
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
@@ -245,16 +236,7 @@ void CGraphPane::DeleteSelectedOverlay()
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
     CGraph* pOverlay = pActive->GetOverlay(m_nActiveChild);
-    if (Gf_IsGoodsChartType(pOverlay->m_wGraphType))
-    {
-        // Through the one release, which also takes the id out of the overlaid goods.
-        ReleaseOverlayGoods(pOverlay->m_wOverlayGoodsId);
-        m_nOverlayGoodsCount--;
-    }
-    else
-        m_nOverlayGoodsCount -= FormulaLineCount(pOverlay);
-    if (m_nOverlayGoodsCount < 0)
-        m_nOverlayGoodsCount = 0;
+    ReleaseOverlay(pOverlay);
     pActive->m_arrOverlays.RemoveAt(m_nActiveChild);
     delete pOverlay;
     if (pActive->GetOverlayCount() == 0)
@@ -421,9 +403,7 @@ BOOL CGraphPane::RemoveFormulaOverlays(int nGraph, CStringArray& arNames)
         if (n < 0)
             continue;
         CGraph* pOverlay = pGraph->GetOverlay(n);
-        m_nOverlayGoodsCount -= FormulaLineCount(pOverlay);
-        if (m_nOverlayGoodsCount < 0)
-            m_nOverlayGoodsCount = 0;
+        ReleaseOverlay(pOverlay);
         pGraph->m_arrOverlays.RemoveAt(n);
         delete pOverlay;
     }

@@ -4,7 +4,7 @@
 // Enter and typed-number walk through the slots, the frame's chart-pane
 // interface, and the references a pane holds through all of it.
 #include "ChartPaneTestSupport.h"
-#include "FormulaReference.h"
+#include "FormulaRecordTestSupport.h"
 
 #include "AppMode.h"
 #include "ClosePriceChart.h"
@@ -98,23 +98,6 @@ private:
     CGoodsPriceManager* m_pOld;
 };
 
-CBaseIndexSet FormulaRecord(const formularef::SystemFormula& formula)
-{
-    CBaseIndexSet record;
-    memset(&record, 0, sizeof(record));
-    strncpy(record.m_szName, formula.pszName, sizeof(record.m_szName) - 1);
-    record.m_byKind = BYTE(formula.nKind);
-    strncpy(record.m_szFormula, formula.Text().c_str(), sizeof(record.m_szFormula) - 1);
-    for (int i = 0; i < formula.nParams; i++)
-    {
-        strncpy(record.m_szParamNames[i], formula.params[i].pszName, 10);
-        record.m_nValue[i] = INT16(formula.params[i].nValue);
-        record.m_nLower[i] = INT16(formula.params[i].nLower);
-        record.m_nUpper[i] = INT16(formula.params[i].nUpper);
-    }
-    record.m_bySystem = 1;
-    return record;
-}
 
 // "Class" or "CSelfGraph:FORMULA" for each graph of the pane, in order.
 std::vector<std::string> GraphNames(CGraphPane* pPane)
@@ -211,7 +194,7 @@ protected:
         {
             const formularef::SystemFormula* pFormula = formularef::FindSystemFormula(pszName, 0);
             ASSERT_NE(nullptr, pFormula) << pszName;
-            CBaseIndexSet record = FormulaRecord(*pFormula);
+            CBaseIndexSet record = FormulaRecordOf(*pFormula);
             ASSERT_EQ(1, m_pStore->AddFormula(&record)) << pszName;
         }
         m_pOldStore = GpFormulaStoreService;
