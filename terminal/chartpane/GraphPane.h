@@ -38,18 +38,6 @@ struct AnalysisPoint;
 BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
 // The goods charts: close-price, K-line, bar and tower charts (types 107, 110, 111, 136).
 BOOL Gf_IsGoodsChartType(WORD wType);
-// The wait cursor from construction to destruction (the pane's rebuilds).
-class CPaneWaitCursor
-{
-public:
-    CPaneWaitCursor() : m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))) {}
-    ~CPaneWaitCursor() { ::SetCursor(m_hOld); }
-    CPaneWaitCursor(const CPaneWaitCursor&) = delete;
-    CPaneWaitCursor& operator=(const CPaneWaitCursor&) = delete;
-
-private:
-    HCURSOR m_hOld;
-};
 // TRUE when the object's run-time class, or one of its bases, has that name.
 BOOL IsClassOrBase(CObject* pObject, const char* pszClass);
 // A new graph of a graph type's class on the rectangle: 100, 102-108, 110,
@@ -558,6 +546,8 @@ public:
     BOOL LoadLayoutFile(const char* pszFileName, BOOL bRelayout);
     // The pane shows another goods through the goods change (registration and history follow it).
     void ShowGoodsForLayout(WORD wGoodsId);
+    // A shown cursor hidden, the mouse mode 0.
+    void EndCursorMode();
     // The goods charts overlaid by a loaded layout registered as overlaid goods.
     void RegisterLoadedOverlayGoods();
     // What an overlay held, given back before it is deleted: an overlaid goods
@@ -668,4 +658,30 @@ public:
 private:
     HWND m_hWnd;
     HDC m_hDC;
+};
+
+// A rebuild of the pane's graphs from construction to destruction: the wait
+// cursor shows and pushed records wait (the pane's ready flag cleared); the
+// flag found is put back at the end rather than forced on, since a message box
+// of a command lets update handlers run meanwhile.
+class CGraphRebuildScope
+{
+public:
+    explicit CGraphRebuildScope(CGraphPane* pPane)
+        : m_pPane(pPane), m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))), m_bWasReady(pPane->m_bMouseReady)
+    {
+        m_pPane->m_bMouseReady = FALSE;
+    }
+    ~CGraphRebuildScope()
+    {
+        m_pPane->m_bMouseReady = m_bWasReady;
+        ::SetCursor(m_hOld);
+    }
+    CGraphRebuildScope(const CGraphRebuildScope&) = delete;
+    CGraphRebuildScope& operator=(const CGraphRebuildScope&) = delete;
+
+private:
+    CGraphPane* m_pPane;
+    HCURSOR m_hOld;
+    BOOL m_bWasReady;
 };

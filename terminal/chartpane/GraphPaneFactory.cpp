@@ -74,6 +74,13 @@ void CGraphPane::DeleteAllGraphsReleasing()
     DeleteGraphs(m_arGraphs);
 }
 
+void CGraphPane::EndCursorMode()
+{
+    if (m_nMouseMode == 1)
+        HideCursor(FALSE);
+    m_nMouseMode = 0;
+}
+
 void CGraphPane::ClampActiveGraph()
 {
     if (m_nActiveGraph < 0 || m_nActiveGraph >= GetGraphCount())
@@ -84,14 +91,8 @@ BOOL CGraphPane::SetGraphType(int nType)
 {
     if (HoldsMouseCapture())
         return FALSE;
-    CPaneWaitCursor wait;
-    // Pushed records wait while the graphs are rebuilt; the value found is put
-    // back (a message box of a command may run update handlers meanwhile).
-    const BOOL bWasReady = m_bMouseReady;
-    m_bMouseReady = FALSE;
-    if (m_nMouseMode == 1)
-        HideCursor(FALSE);
-    m_nMouseMode = 0;
+    CGraphRebuildScope rebuild(this);
+    EndCursorMode();
 
     int nOld = GetGraphCount();
     if (nOld < 1)
@@ -204,7 +205,6 @@ BOOL CGraphPane::SetGraphType(int nType)
         CRect rcLayout = rect;
         LayoutGraphs(&rcLayout, TRUE);
     }
-    m_bMouseReady = bWasReady;
     return TRUE;
 }
 

@@ -271,17 +271,12 @@ BOOL CGraphPane::LoadDefaultGraphs(int nType, WORD wGoodsId, const CGoodsGroupIt
 {
     if (HoldsMouseCapture())
         return FALSE;
-    CPaneWaitCursor wait;
-    const BOOL bWasReady = m_bMouseReady;
-    m_bMouseReady = FALSE;
-
+    CGraphRebuildScope rebuild(this);
     if (GetGraphCount() > 0)
         SaveLayoutSlot(TRUE);
     RemoveAllGraphs();
     const CRect rect = GetGraphArea();
-    if (m_nMouseMode == 1)
-        HideCursor(FALSE);
-    m_nMouseMode = 0;
+    EndCursorMode();
     m_bDisplayOnly = 0;
 
     // The goods first, while the pane is empty: the goods change moves the
@@ -344,7 +339,6 @@ BOOL CGraphPane::LoadDefaultGraphs(int nType, WORD wGoodsId, const CGoodsGroupIt
         CRect rcLayout = rect;
         LayoutGraphs(&rcLayout, FALSE);
     }
-    m_bMouseReady = bWasReady;
     return TRUE;
 }
 
@@ -419,12 +413,8 @@ void CGraphPane::SwitchLayout(int nSlot)
         SetCapture();
         bCaptured = ::GetCapture() == m_hWnd;
     }
-    CPaneWaitCursor wait;
-    const BOOL bWasReady = m_bMouseReady;
-    m_bMouseReady = FALSE;
-    if (m_nMouseMode == 1)
-        HideCursor(FALSE);
-    m_nMouseMode = 0;
+    CGraphRebuildScope rebuild(this);
+    EndCursorMode();
     m_nActiveGraph = -1;
 
     const BOOL bOrdinary = IsOrdinaryPage();
@@ -487,7 +477,6 @@ void CGraphPane::SwitchLayout(int nSlot)
         BuildSlotDefaults(nNew, rect);
 
     m_nActiveGraph = GetGraphCount() > 0 ? 0 : -1;
-    m_bMouseReady = bWasReady;
     if (bCaptured && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
 }

@@ -885,3 +885,26 @@ TEST_F(GraphFactory, ReferencesFollowEveryCommand)
             }
     }
 }
+
+// Each rebuild keeps pushed records out while it runs and puts back the
+// ready flag it found (never forcing it on), also across a goods change.
+TEST_F(GraphFactory, RebuildsPutBackTheReadyFlagTheyFound)
+{
+    CGoodsGroupItem group;
+    SetGroup(group, {7, 9});
+    const std::function<void()> commands[] = {
+        [&] { m_pPane->SetGraphType(110); },
+        [&] { m_pPane->LoadDefaultGraphs(102, m_pPane->m_wGoodsId == 7 ? 9 : 7, &group); },
+        [&] { m_pPane->SwitchLayout(-1); },
+    };
+    int nCommand = 0;
+    for (const auto& command : commands)
+        for (BOOL bReady : {FALSE, TRUE})
+        {
+            SCOPED_TRACE(std::to_string(nCommand) + (bReady ? " ready" : " busy"));
+            m_pPane->m_bMouseReady = bReady;
+            command();
+            EXPECT_EQ(bReady, m_pPane->m_bMouseReady);
+            nCommand++;
+        }
+}
