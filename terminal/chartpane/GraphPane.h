@@ -38,6 +38,13 @@ struct AnalysisPoint;
 BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
 // The goods charts: close-price, K-line, bar and tower charts (types 107, 110, 111, 136).
 BOOL Gf_IsGoodsChartType(WORD wType);
+// TRUE when the object's run-time class, or one of its bases, has that name.
+BOOL IsClassOrBase(CObject* pObject, const char* pszClass);
+// A new graph of a graph type's class on the rectangle: 100, 102-108, 110,
+// 111, 134-136, 138 and 167 (108 the tick volume chart, 167 the special volume
+// chart of the time chart); NULL for other types and for a class the program
+// does not hold.
+CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane);
 
 // Entries of the style table.
 const int GRAPH_STYLE_COUNT = 19;
@@ -93,7 +100,6 @@ CString Gf_GetFormulaChartName(CGraph* pGraph);
 // them the pane's own operations of those names call these (NULL: nothing).
 struct GraphPaneLaterHooks
 {
-    BOOL (*pfnSetGraphType)(CGraphPane* pPane, int nType) = nullptr;
     void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
     // Ctrl+Tab on a one-minute time chart: its distribution switch turned over.
     void (*pfnToggleTimeDistribution)(CGraph* pTimeChart) = nullptr;
@@ -129,6 +135,26 @@ public:
 };
 
 const int GRAPH_LAYOUT_SLOTS = 10;
+// The layout slots: 0..9 with a Display file and a slot record, 10 (the
+// bid/ask queue) with neither.
+const int GRAPH_SLOT_COUNT = 11;
+const int GRAPH_SLOT_ASK_BID_QUEUE = 10;
+struct LayoutSlotRow
+{
+    int nPeriod;
+    int nTypes[3]; // -1 none; 108 the volume sub-graph, 114 the MACD sub-graph
+    const char* pszName;
+};
+extern const LayoutSlotRow LayoutSlotTable[GRAPH_SLOT_COUNT];
+// Graph types the pane's factory knows beside the chart classes' own: the
+// large-trade tick table (a tick table whose type reads 104), the signal
+// K-lines (K-lines carrying a trading-signal system) and the K-line with the
+// sub-graphs "VOLUME" and "MACD".
+const int GRAPH_BIG_TRADE_TABLE = 140;
+const int GRAPH_SIGNAL_VELPA = 143;
+const int GRAPH_SIGNAL_SORU = 144;
+const int GRAPH_SIGNAL_PROM = 145;
+const int GRAPH_KLINE_MACD = 888;
 const int GRAPH_MAX_GRAPHS = 6;
 const int GRAPH_NAME_SIZE = 250;
 // The cycle-play timer.
@@ -208,8 +234,10 @@ public:
     // The page-file body and the layout files.
     virtual void Serialize(CArchive& ar) override;
     void BuildLayoutSlots();
-    // Stores the layout into its slot's Display file (slots 0..9 only).
-    void SaveLayoutSlot();
+    // Stores the layout being left: the settings into graph.lst (unless
+    // bDisplaySettings is FALSE), then the whole pane into its slot's Display
+    // file (slots 0..9 only, while the pane's type is the slot's first type).
+    void SaveLayoutSlot(BOOL bDisplaySettings = TRUE);
 
     // ---- Object, layout, title ----------------------------------------------------------------
     void LayoutGraphs(CRect* pRect, BOOL bRedraw);
@@ -317,7 +345,7 @@ public:
     virtual void PlayNextGoods() override;
     virtual void GetGoodsGroup(CGoodsGroupItem* pGroup) override;
     virtual void SetGoodsGroup(const CGoodsGroupItem* pGroup) override;
-    virtual void SetGraphType(int nType) override;
+    virtual BOOL SetGraphType(int nType) override;
     virtual void SetPeriod(int nPeriod, BOOL bReload) override;
 
     // ---- Data receipt, goods change, timers ------------------------------------------------------
@@ -479,6 +507,55 @@ public:
     int m_nKeyPointCount;    // keyboard drawing: points placed
     CPoint m_ptKeyPoints[3];
 
+    // ---- Graph-type factory and layout slots (GraphPaneFactory*.cpp) ------------------------------
+    // The type's default graphs for the goods (taken with the group when both
+    // are given): the slot's Display file when it has one; 0 while the pane
+    // holds the mouse capture.
+    virtual BOOL LoadDefaultGraphs(int nType, WORD wGoodsId, const CGoodsGroupItem* pGroup) override;
+    // Appends the K-line sub-graphs named by a [KChartDefaultFor ...] section.
+    void AddKChartDefaultGraphs(CRect rect, const char* pszSection);
+    // Slot -1: the next slot (the previous one with Shift); 0..9 that slot built from its defaults.
+    void SwitchLayout(int nSlot);
+    // Ends the cursor and line drawing, hides the analysis bar and deletes every graph with its overlays.
+    void RemoveAllGraphs();
+    // Deletes every overlay of graph n (an overlaid goods released once).
+    void RemoveGraphOverlays(int n);
+    // TRUE for the types drawn over time (105-108, 110, 111, 134-136, 139, 146-149, 167).
+    static BOOL IsChartType(int nType);
+    virtual BOOL IsChartType() override { return IsChartType(GetGraphType()); }
+    virtual int GetMainGraphType() override { return GetGraphType(); }
+    // The K-line section of the goods' kind: "KChartDefaultFor FUTURE", "... STOCK" or "... CASH".
+    static const char* KChartSectionOf(WORD wGoodsId);
+    // Pieces of the factory: the capture test, the rectangle for new graphs
+    // (the client area, (0,0,1,1) without a window), a graph of a type or a
+    // formula chart appended, the main indicator overlaid on the first graph,
+    // every graph deleted with its overlays released, the active graph clamped.
+    BOOL HoldsMouseCapture() const;
+    CRect GetGraphArea() const;
+    CGraph* AddTypeGraph(int nType, const CRect& rect);
+    CGraph* AddFormulaGraph(const char* pszFormula, const CRect& rect);
+    void AddMainIndicatorOverlay(const CRect& rect);
+    void DeleteAllGraphsReleasing();
+    void ClampActiveGraph();
+    // Layout slot of a type for the default layouts (-1 none) and the columns of its defaults.
+    static int DefaultSlotOfType(int nType);
+    void BuildDefaultGraphs(int nType, WORD wShown, const CRect& rect, BOOL bUnreadable);
+    void BuildSlotDefaults(int nSlot, const CRect& rect);
+    // A Display file loaded into the pane while the goods, its list and the
+    // period stay the pane's own (the file's period taken through SetPeriod);
+    // FALSE, the pane unchanged, when it cannot be opened or read whole.
+    BOOL LoadLayoutFile(const char* pszFileName, BOOL bRelayout);
+    // The pane shows another goods through the goods change (registration and history follow it).
+    void ShowGoodsForLayout(WORD wGoodsId);
+    // A shown cursor hidden, the mouse mode 0.
+    void EndCursorMode();
+    // The goods charts overlaid by a loaded layout registered as overlaid goods.
+    void RegisterLoadedOverlayGoods();
+    // What an overlay held, given back before it is deleted: an overlaid goods
+    // released once (its line too), an indicator formula's lines (the count
+    // never below 0).
+    void ReleaseOverlay(CGraph* pOverlay);
+
 protected:
     // The default fonts, style table, colours and options.
     void SetDefaultDisplay();
@@ -613,10 +690,6 @@ public:
     afx_msg void OnBarCountCommand();
     afx_msg void OnIgnoredCommand();
 
-    // One overlay given up: a goods overlay's goods released once (registration, history
-    // reference, id), the overlay counter lowered by one, by a formula's line count for a
-    // formula overlay (never below 0). The caller deletes the overlay.
-    void ReleaseOverlayChild(CGraph* pChild);
     // The cursor hidden, a line drawing ended, mouse mode 0, the pane invalidated and updated.
     void EndCursorAndRedraw();
     // Every graph and every child graph takes the value-scale mode.
@@ -663,4 +736,30 @@ public:
 private:
     HWND m_hWnd;
     HDC m_hDC;
+};
+
+// A rebuild of the pane's graphs from construction to destruction: the wait
+// cursor shows and pushed records wait (the pane's ready flag cleared); the
+// flag found is put back at the end rather than forced on, since a message box
+// of a command lets update handlers run meanwhile.
+class CGraphRebuildScope
+{
+public:
+    explicit CGraphRebuildScope(CGraphPane* pPane)
+        : m_pPane(pPane), m_hOld(::SetCursor(::LoadCursor(NULL, IDC_WAIT))), m_bWasReady(pPane->m_bMouseReady)
+    {
+        m_pPane->m_bMouseReady = FALSE;
+    }
+    ~CGraphRebuildScope()
+    {
+        m_pPane->m_bMouseReady = m_bWasReady;
+        ::SetCursor(m_hOld);
+    }
+    CGraphRebuildScope(const CGraphRebuildScope&) = delete;
+    CGraphRebuildScope& operator=(const CGraphRebuildScope&) = delete;
+
+private:
+    CGraphPane* m_pPane;
+    HCURSOR m_hOld;
+    BOOL m_bWasReady;
 };

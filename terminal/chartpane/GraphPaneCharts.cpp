@@ -71,23 +71,9 @@ void CGraphPane::DeleteGraphReleasingGoods(CGraph* pGraph)
     for (int i = 0; i < pGraph->GetOverlayCount(); i++)
     {
         if (CGraph* pChild = pGraph->GetOverlay(i))
-            ReleaseOverlayChild(pChild);
+            ReleaseOverlay(pChild);
     }
     delete pGraph; // its children with it
-}
-
-void CGraphPane::ReleaseOverlayChild(CGraph* pChild)
-{
-    if (Gf_IsGoodsOverlay(pChild))
-    {
-        // Released once: the id leaves the overlaid goods with its references.
-        ReleaseOverlayGoods(pChild->m_wOverlayGoodsId);
-        m_nOverlayGoodsCount--;
-    }
-    else if (Gf_IsFormulaChart(pChild))
-        m_nOverlayGoodsCount -= ((CSelfGraph*)pChild)->m_wLineCount;
-    if (m_nOverlayGoodsCount < 0)
-        m_nOverlayGoodsCount = 0;
 }
 
 void CGraphPane::SetScaleModeEverywhere(BYTE byMode)

@@ -4,6 +4,8 @@
 #include "AddOrSubtractChart.h"
 #include "DulVolumeGraph.h"
 #include "ClosePriceChart.h"
+#include "FormPriTable.h"
+#include "MulAskBidPriVolTable.h"
 #include "KChart.h"
 #include "NewPriceLine.h"
 #include "OXGraph.h"
@@ -59,11 +61,20 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
         return new CPriVolGraph(rect, pPane);
     case GRAPH_TIME_PRICE_VOLUME_TABLE:
         return new CTimePriVolTable(rect, pPane);
+    case GRAPH_FORM_PRICE_TABLE:
+        return new CFormPriTable(rect, pPane);
+    case GRAPH_ASK_BID_QUEUE:
+        return new CMulAskBidPriVolTable(rect, pPane);
     default:
         break;
     }
     PaneChartMakers& makers = Gf_GetPaneChartMakers();
     return makers.pfnNewChart != nullptr ? makers.pfnNewChart(wType, rect, pPane) : NULL;
+}
+
+CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane)
+{
+    return nType < 0 || nType > 0xFFFF ? NULL : Gf_NewPaneChart((WORD)nType, rect, pPane);
 }
 
 CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId, const CRect& rect,

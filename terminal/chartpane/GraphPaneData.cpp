@@ -18,8 +18,6 @@
 BYTE g_byRetrySlots[GRAPH_RETRY_SLOTS];
 BYTE g_bRetrySlotsFresh = 1;
 
-namespace
-{
 BOOL IsClassOrBase(CObject* pObject, const char* pszClass)
 {
     for (CRuntimeClass* pClass = pObject->GetRuntimeClass(); pClass != NULL; pClass = pClass->GetBaseClass())
@@ -27,7 +25,6 @@ BOOL IsClassOrBase(CObject* pObject, const char* pszClass)
             return TRUE;
     return FALSE;
 }
-} // namespace
 
 // ---- Pushed records ----------------------------------------------------------------------------
 

@@ -47,20 +47,10 @@ public:
 private:
     CGraphPane* m_pPane;
 };
-
-int FormulaLineCount(CGraph* pOverlay)
-{
-    if (GpFormulaStoreService == NULL || !Gf_IsFormulaChart(pOverlay))
-        return 0;
-    WORD wCount = 0;
-    GpFormulaStoreService->GetFormulaLines(Gf_GetFormulaChartName(pOverlay), &wCount, NULL);
-    return wCount;
-}
 } // namespace
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
-void CGraphPane::ShowLayoutSlot(int) {}
 WORD CGraphPane::GetSelectedBarRange(int*, int*)
 {
     return 0;
@@ -240,7 +230,7 @@ void CGraphPane::DeleteSelectedOverlay()
     CGraph* pActive = GetGraph(m_nActiveGraph);
     CGraph* pOverlay = pActive->GetOverlay(m_nActiveChild);
     // Through the one release, which also takes the id out of the overlaid goods.
-    ReleaseOverlayChild(pOverlay);
+    ReleaseOverlay(pOverlay);
     pActive->m_arrOverlays.RemoveAt(m_nActiveChild);
     delete pOverlay;
     if (pActive->GetOverlayCount() == 0)
@@ -407,9 +397,7 @@ BOOL CGraphPane::RemoveFormulaOverlays(int nGraph, CStringArray& arNames)
         if (n < 0)
             continue;
         CGraph* pOverlay = pGraph->GetOverlay(n);
-        m_nOverlayGoodsCount -= FormulaLineCount(pOverlay);
-        if (m_nOverlayGoodsCount < 0)
-            m_nOverlayGoodsCount = 0;
+        ReleaseOverlay(pOverlay);
         pGraph->m_arrOverlays.RemoveAt(n);
         delete pOverlay;
     }

@@ -15,22 +15,15 @@
 
 IMPLEMENT_SERIAL(CDisplayNameStruct, CObject, 0)
 
-namespace
-{
-struct LayoutSlot
-{
-    int nPeriod;
-    int nTypes[3];
-    const char* pszName;
-};
-
-const LayoutSlot kLayoutSlots[GRAPH_LAYOUT_SLOTS] = {
+const LayoutSlotRow LayoutSlotTable[GRAPH_SLOT_COUNT] = {
     {0, {100, -1, -1}, "格式报价"},     {0, {104, -1, -1}, "分时价量表"}, {0, {102, -1, -1}, "价量表"},
     {0, {103, -1, -1}, "价量图"},       {0, {105, 108, -1}, "趋势图"},    {1440, {110, 108, -1}, "K线图"},
     {1440, {111, 108, -1}, "竹线图"},   {1440, {107, 108, -1}, "收盘价位图"}, {1, {106, 108, -1}, "时间图"},
-    {1440, {110, 108, 114}, "分析图"},
+    {1440, {110, 108, 114}, "分析图"},  {0, {138, -1, -1}, "买卖队列"},
 };
 
+namespace
+{
 // The numeric value of the chart version of the page being read (or of the current page).
 int PageChartVersion()
 {
@@ -151,15 +144,16 @@ void CGraphPane::BuildLayoutSlots()
             pSlot->m_bNew = 0;
             pSlot->m_bFileExists = 1;
             lstrcpynA(pSlot->m_szFileName, szName, sizeof(pSlot->m_szFileName));
-            lstrcpynA(pSlot->m_szSlotName, kLayoutSlots[n].pszName, sizeof(pSlot->m_szSlotName));
+            lstrcpynA(pSlot->m_szSlotName, LayoutSlotTable[n].pszName, sizeof(pSlot->m_szSlotName));
         }
         m_arLayoutSlots.Add(pSlot);
     }
 }
 
-void CGraphPane::SaveLayoutSlot()
+void CGraphPane::SaveLayoutSlot(BOOL bDisplaySettings)
 {
-    SaveDisplaySettings();
+    if (bDisplaySettings)
+        SaveDisplaySettings();
     const int n = m_byLayoutSlot;
     if (n < 0 || n >= GRAPH_LAYOUT_SLOTS || n >= m_arLayoutSlots.GetSize())
         return;
@@ -169,9 +163,9 @@ void CGraphPane::SaveLayoutSlot()
         pSlot->m_bFileExists = 1;
         pSlot->m_bNew = 0;
         sprintf(pSlot->m_szFileName, "Display_%d.gra", n);
-        lstrcpynA(pSlot->m_szSlotName, kLayoutSlots[n].pszName, sizeof(pSlot->m_szSlotName));
+        lstrcpynA(pSlot->m_szSlotName, LayoutSlotTable[n].pszName, sizeof(pSlot->m_szSlotName));
     }
-    if (pSlot->m_bFileExists && GetGraphType() == kLayoutSlots[n].nTypes[0])
+    if (pSlot->m_bFileExists && GetGraphType() == LayoutSlotTable[n].nTypes[0])
     {
         BYTE bOld = m_bDisplayOnly;
         m_bDisplayOnly = 0;

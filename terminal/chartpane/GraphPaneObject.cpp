@@ -798,11 +798,6 @@ void CGraphPane::SetGoodsGroup(const CGoodsGroupItem* pGroup)
             m_nGoodsListPos = (int)i;
 }
 
-void CGraphPane::SetGraphType(int nType)
-{
-    if (GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks(); hooks.pfnSetGraphType != nullptr)
-        hooks.pfnSetGraphType(this, nType);
-}
 
 // ---- Later work's operations --------------------------------------------------------------------
 

@@ -167,7 +167,7 @@ void CGraphPane::OnRemoveOverlay()
     CGraph* pChild = SelectedChild(this);
     if (pChild == NULL)
         return;
-    ReleaseOverlayChild(pChild);
+    ReleaseOverlay(pChild);
     CGraph* pSelected = GetGraph(m_nActiveGraph);
     DropSelectedChild(this, pChild);
     InvalidateLogical(pSelected->m_rectGraph, FALSE);

@@ -56,9 +56,10 @@ class IChartPaneOperations
 {
 public:
     virtual ~IChartPaneOperations() {}
-    virtual void SetGraphType(int) {}
-    // The graph type's default graphs for the goods and its goods group.
-    virtual void LoadDefaultGraphs(int, WORD, const CGoodsGroupItem*) {}
+    // Replaces the graphs by those of a graph type; FALSE when refused.
+    virtual BOOL SetGraphType(int) { return FALSE; }
+    // The graph type's default graphs for the goods and its goods group; FALSE when refused.
+    virtual BOOL LoadDefaultGraphs(int, WORD, const CGoodsGroupItem*) { return FALSE; }
     // Period in minutes.
     virtual void SetPeriod(int, BOOL) {}
     // The goods group of the pane's goods list (read and set by the frame).

@@ -741,14 +741,6 @@ TEST_F(PaneCommands, RandomCommandsKeepOneReferencePerDrawnGoods)
                              ID_GRAPH_TICK_CHART,   ID_GRAPH_COUNT_FIRST,  ID_GRAPH_COUNT_FIRST + 2,
                              ID_GRAPH_NEXT_COUNT,   ID_GRAPH_OVERLAY_GOODS, ID_GRAPH_OVERLAY_GOODS,
                              ID_GRAPH_REMOVE_OVERLAY, ID_GRAPH_REMOVE_KLINE_OVERLAY, ID_GRAPH_REFRESH_HISTORY};
-    // The period commands rebuild a K-line pane first (the factory's part, here the K-line alone).
-    GraphPaneLaterHooks& later = Gf_GetGraphPaneLaterHooks();
-    const GraphPaneLaterHooks saved = later;
-    later.pfnSetGraphType = [](CGraphPane* pPane, int nType) {
-        if (pPane->GetGraphType() != nType)
-            pPane->ChangeMainGraph(0, "K", pPane->GetBuildRect());
-        return TRUE;
-    };
     for (int nStep = 0; nStep < 300; nStep++)
     {
         const UINT nID = commands[random() % (sizeof(commands) / sizeof(commands[0]))];
@@ -777,7 +769,6 @@ TEST_F(PaneCommands, RandomCommandsKeepOneReferencePerDrawnGoods)
         if (HasFailure())
             break;
     }
-    later = saved;
 }
 
 // ---- Display ------------------------------------------------------------------------------------------------

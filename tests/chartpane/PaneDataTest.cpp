@@ -2,6 +2,7 @@
 // handed to the entry that asked, goods changes, retry timers, cycle play and
 // the paint path that draws only the graphs an update meets.
 #include "ChartPaneTestSupport.h"
+#include "TimeChart.h"
 
 #include "AnalysisMgr.h"
 #include "GoodsManager.h"
@@ -648,42 +649,34 @@ public:
     CRuntimeClass m_class;
 };
 
-struct TypeCall
-{
-    int nKind; // 1 graph type, 2 period
-    int nValue;
-    BOOL bReload;
-};
-std::vector<TypeCall> g_typeCalls;
 } // namespace
 
-// A goods change on a time chart builds it again as a time chart of period 1.
+// A goods change on a time chart builds it again as a time chart (the
+// factory's type 106) and asks for period 1 with a redraw.
 TEST_F(PaneData, AGoodsChangeRebuildsTheTimeChart)
 {
     CacheScope cache;
-    GraphPaneLaterHooks& hooks = Gf_GetGraphPaneLaterHooks();
-    const GraphPaneLaterHooks saved = hooks;
-    g_typeCalls.clear();
-    hooks.pfnSetGraphType = [](CGraphPane*, int nType) {
-        g_typeCalls.push_back({1, nType, FALSE});
-        return TRUE;
-    };
-    m_pPane->m_arGraphs.Add(new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME));
+    CGraph* pOld = new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME);
+    m_pPane->m_arGraphs.Add(pOld);
     ASSERT_NE(1, m_pPane->m_nPeriod);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0);
-    ASSERT_EQ(1u, g_typeCalls.size());
-    EXPECT_EQ(1, g_typeCalls[0].nKind);
-    EXPECT_EQ(GRAPH_TIME, g_typeCalls[0].nValue);
-    // The period change itself: the pane's history reference moves to one minute.
+    // The recording stand-in went; a real time chart took its place, at one minute:
+    // the pane's history reference moved there.
+    ASSERT_GE(m_pPane->GetGraphCount(), 1);
+    EXPECT_NE(pOld, m_pPane->GetGraph(0));
+    EXPECT_TRUE(m_pPane->GetGraph(0)->IsKindOf(RUNTIME_CLASS(CTimeChart)));
+    EXPECT_EQ(8, m_pPane->m_byLayoutSlot);
     EXPECT_EQ(1, m_pPane->m_nPeriod);
     EXPECT_NE(nullptr, cache->FindData(8, 1));
-    // Another chart is left as it is.
+    // Another chart is left as it is, in its period.
     DeleteAllGraphs();
-    g_typeCalls.clear();
-    m_pPane->m_arGraphs.Add(new CNamedGraph("CKChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE));
+    const int nPeriod = m_pPane->m_nPeriod;
+    CGraph* pKLine = new CNamedGraph("CKChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_KLINE);
+    m_pPane->m_arGraphs.Add(pKLine);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 9, 0);
-    EXPECT_TRUE(g_typeCalls.empty());
-    hooks = saved;
+    ASSERT_EQ(1, m_pPane->GetGraphCount());
+    EXPECT_EQ(pKLine, m_pPane->GetGraph(0));
+    EXPECT_EQ(nPeriod, m_pPane->m_nPeriod);
 }
 
 // The special volume chart goes when the new goods' exchange has no such

@@ -3,7 +3,7 @@
 // live newest bar, the page-file form, titles, tips and the drawing of the
 // line types.
 #include "ChartTestSupport.h"
-#include "FormulaReference.h"
+#include "FormulaRecordTestSupport.h"
 #include "SelfFormulaMgr.h"
 #include "SelfGraph.h"
 
@@ -23,24 +23,6 @@ std::vector<CPeriodRecord> ReferenceBars(int nCount)
     static_assert(sizeof(CPeriodRecord) == sizeof(formularef::Bar), "same record size");
     memcpy(records.data(), bars.data(), sizeof(CPeriodRecord) * nCount);
     return records;
-}
-
-CBaseIndexSet RecordOf(const formularef::SystemFormula& formula)
-{
-    CBaseIndexSet record;
-    memset(&record, 0, sizeof(record));
-    strncpy(record.m_szName, formula.pszName, sizeof(record.m_szName) - 1);
-    record.m_byKind = BYTE(formula.nKind);
-    strncpy(record.m_szFormula, formula.Text().c_str(), sizeof(record.m_szFormula) - 1);
-    for (int i = 0; i < formula.nParams; i++)
-    {
-        strncpy(record.m_szParamNames[i], formula.params[i].pszName, 10);
-        record.m_nValue[i] = INT16(formula.params[i].nValue);
-        record.m_nLower[i] = INT16(formula.params[i].nLower);
-        record.m_nUpper[i] = INT16(formula.params[i].nUpper);
-    }
-    record.m_bySystem = 1;
-    return record;
 }
 
 // The real store behind a recorder of the calculations the charts ask for.
@@ -208,7 +190,7 @@ protected:
         m_pStore = new CSelfFormulaMgr;
         for (const char* pszName : {"MA", "VOLUME", "MACD", "RSI"})
         {
-            CBaseIndexSet record = RecordOf(*formularef::FindSystemFormula(pszName, 0));
+            CBaseIndexSet record = FormulaRecordOf(*formularef::FindSystemFormula(pszName, 0));
             ASSERT_EQ(1, m_pStore->AddFormula(&record)) << pszName;
         }
         m_recording.m_pStore = m_pStore;

@@ -704,3 +704,44 @@ TEST_F(QuovexEndToEnd, AClickOnANewsTitleShowsItsText)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// Enter on a row of the start page's quote list opens a chart pane of that
+// row's goods in the list's place: the list goes and the new pane asks the
+// server for the goods' history.
+TEST_F(QuovexEndToEnd, EnterOnAQuoteRowOpensAChartPane)
+{
+    int nStep = 0;
+    DWORD dwEntered = 0;
+    size_t nLogAtEnter = 0;
+    const programdriver::Run run = DriveProgram(m_folder->Wide(), 90000,
+                                                [&](HWND hMain)
+                                                {
+                                                    HWND hGrid = FindQuoteGrid(hMain);
+                                                    if (nStep == 0 && hGrid != nullptr)
+                                                    {
+                                                        nLogAtEnter = m_sim.Log().size();
+                                                        PostMessageW(hGrid, WM_KEYDOWN, VK_DOWN, 1);
+                                                        PostMessageW(hGrid, WM_KEYDOWN, VK_RETURN, 1);
+                                                        dwEntered = GetTickCount();
+                                                        nStep = 1;
+                                                    }
+                                                    else if (nStep == 1 && hGrid == nullptr &&
+                                                             m_sim.Log().find("HISTORY goods=", nLogAtEnter) != std::string::npos)
+                                                    {
+                                                        PostMessageW(hMain, WM_CLOSE, 0, 0);
+                                                        nStep = 2;
+                                                    }
+                                                    else if (nStep == 1 && GetTickCount() - dwEntered > 20000)
+                                                    {
+                                                        PostMessageW(hMain, WM_CLOSE, 0, 0);
+                                                        nStep = 3;
+                                                    }
+                                                });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(2, nStep) << "0: no start list, 3: no chart pane asked for history after Enter; the log:\n"
+                        << m_sim.Log();
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace

@@ -123,19 +123,21 @@ LRESULT CFakeQuotePane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CPane::WindowProc(message, wParam, lParam);
 }
 
-void CFakeChartPane::SetGraphType(int nType)
+BOOL CFakeChartPane::SetGraphType(int nType)
 {
     m_nGraphType = nType;
     Call("chart:type " + std::to_string(nType));
+    return TRUE;
 }
 
-void CFakeChartPane::LoadDefaultGraphs(int nType, WORD wGoods, const CGoodsGroupItem* pGroup)
+BOOL CFakeChartPane::LoadDefaultGraphs(int nType, WORD wGoods, const CGoodsGroupItem* pGroup)
 {
     m_nGraphType = nType;
     m_wGoods = wGoods;
     if (pGroup != NULL)
         m_strGroup = pGroup->m_strName;
     Call("chart:defaults " + std::to_string(nType) + " " + std::to_string(wGoods));
+    return TRUE;
 }
 
 void CFakeChartPane::SetPeriod(int nPeriod, BOOL bRedraw)

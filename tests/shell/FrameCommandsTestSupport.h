@@ -62,8 +62,8 @@ public:
     std::vector<WPARAM> m_goodsChanges;
     WORD GetGoodsId() override { return m_wGoods; }
     int GetMainGraphType() override { return m_nGraphType; }
-    void SetGraphType(int nType) override;
-    void LoadDefaultGraphs(int nType, WORD wGoods, const CGoodsGroupItem* pGroup) override;
+    BOOL SetGraphType(int nType) override;
+    BOOL LoadDefaultGraphs(int nType, WORD wGoods, const CGoodsGroupItem* pGroup) override;
     void SetPeriod(int nPeriod, BOOL bRedraw) override;
     void GetGoodsGroup(CGoodsGroupItem* pGroup) override;
     void SetGoodsGroup(const CGoodsGroupItem* pGroup) override;

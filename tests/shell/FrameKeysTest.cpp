@@ -59,7 +59,11 @@ public:
     void OnKeyboardInput(LPCTSTR lpszCode) override { m_typed.push_back(lpszCode); }
     WORD GetGoodsId() override { return m_wGoods; }
     int GetGraphType() override { return m_nGraphType; }
-    void SetGraphType(int nType) override { m_nGraphType = nType; }
+    BOOL SetGraphType(int nType) override
+    {
+        m_nGraphType = nType;
+        return TRUE;
+    }
     BOOL IsChartType() override { return TRUE; }
     BOOL GetSelectedGoodsId(WORD* pwGoodsId) override
     {
