@@ -323,18 +323,17 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
 
 TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
 {
-    // A page of one pane: the futures list alone.
-    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_QUOTE.pag").c_str(),
-                          m_folder->File(L"OnePane.pag").c_str(), FALSE));
-    // A first run ends normally and makes the user's folder: the start page, the
-    // futures list and its chart.
+    // A page of two panes: the futures list and a chart beside it.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
+                          m_folder->File(L"TwoPanes.pag").c_str(), FALSE));
+    // A first run ends normally and makes the user's folder.
     programdriver::Run run;
-    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
+    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
     ASSERT_TRUE(run.bEnded);
     ASSERT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
     // The next start reopens the page named in the settings (a file of the program folder).
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"OnePane.pag", UserIni().c_str()));
-    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"TwoPanes.pag", UserIni().c_str()));
+    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode);
 }
@@ -498,12 +497,21 @@ HWND FindChartPane(HWND hMain)
     return hFound;
 }
 
-// The start page shows the first copper contract's day K-line beside the futures
-// list; the pushed prices stopped and the chart still, a trade of that goods
-// redraws the chart.
-TEST_F(QuovexEndToEnd, TheStartPagesChartFollowsTrades)
+// The system page of the futures list with the first copper contract's day
+// K-line beside it; the pushed prices stopped and the chart still, a trade of
+// that goods redraws the chart.
+TEST_F(QuovexEndToEnd, TheChartPagesKLineFollowsTrades)
 {
     const std::string strCopper = m_sim.Control("find cu2701");
+    // A first run makes the user's folder; the next start opens the page of the
+    // futures list with the copper chart.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
+                          m_folder->File(L"ChartPage.pag").c_str(), FALSE));
+    {
+        programdriver::Run first;
+        ASSERT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, first));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ChartPage.pag", UserIni().c_str()));
+    }
     HWND hChart = nullptr;
     int nStep = 0; // 0 chart painted, 1 still, 2 traded, 3 changed, 4 closed
     std::vector<DWORD> first, last;
@@ -560,7 +568,7 @@ TEST_F(QuovexEndToEnd, TheStartPagesChartFollowsTrades)
         });
     ASSERT_TRUE(run.bStarted);
     EXPECT_EQ("OK 327", strCopper) << "the page's chart goods is the first copper contract";
-    EXPECT_NE(nullptr, hChart) << "the start page shows no chart";
+    EXPECT_NE(nullptr, hChart) << "the page shows no chart";
     EXPECT_GE(nStep, 3) << "0: the chart was not painted, 1: it did not stand still, 2: the trade did not redraw it";
     EXPECT_GT(cx, 100);
     EXPECT_TRUE(run.bEnded);

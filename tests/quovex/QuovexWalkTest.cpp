@@ -48,7 +48,6 @@ protected:
     std::unique_ptr<tempfolder::TempFolder> m_folder;
     std::set<WORD> m_indexGoods;
     std::vector<WORD> m_sseGoods; // by goods id
-    WORD m_wChartGoods = 0;       // the start page's chart
 
     void SetUp() override
     {
@@ -62,7 +61,6 @@ protected:
         quovexrun::ClearProgramRegistryKey();
         for (const char* pszCode : {"1A0001", "399001", "399106"})
             m_indexGoods.insert(*Numbers(m_sim.Control(std::string("find ") + pszCode)).begin());
-        m_wChartGoods = *Numbers(m_sim.Control("find cu2701")).begin();
         const std::string strTable = m_sim.Control("table goods");
         ASSERT_EQ("OK ", strTable.substr(0, 3));
         const std::vector<BYTE> bytes = outsidetest::FromHex(strTable.substr(3));
@@ -75,14 +73,12 @@ protected:
         ASSERT_GT(m_sseGoods.size(), 60u);
     }
 
-    // The goods the server pushes to the user, less the index ticker's and the
-    // start page's chart's (it keeps its goods while the list changes).
+    // The goods the server pushes to the user, less the index ticker's.
     std::set<WORD> Registered()
     {
         std::set<WORD> ids = Numbers(m_sim.Control("registered demo"));
         for (WORD w : m_indexGoods)
             ids.erase(w);
-        ids.erase(m_wChartGoods);
         return ids;
     }
     bool AllSse(const std::set<WORD>& ids)
@@ -102,16 +98,11 @@ protected:
             n++;
         return n;
     }
-    // The goods the last registration request with the page's goods said the page
-    // shows, and the goods the server then pushed. (A chart pane that registers its
-    // goods as it is made, while its place in the page is still empty, sends no page.)
+    // The goods the last registration request said the page shows, and the goods the server then pushed.
     void LastRegisterCounts(long& nPage, long& nRegistered)
     {
         const std::string strLog = m_sim.Log();
-        size_t p = strLog.rfind("REGISTER user=demo");
-        while (p != std::string::npos && p > 0 &&
-               strLog.compare(strLog.find(" verify=", p), 9, " verify= ") == 0)
-            p = strLog.rfind("REGISTER user=demo", p - 1);
+        const size_t p = strLog.rfind("REGISTER user=demo");
         nPage = nRegistered = -1;
         if (p == std::string::npos)
             return;
@@ -195,7 +186,7 @@ TEST_F(QuovexWalk, AListFromTheQuoteMenuScrollsToItsEnd)
                 return true;
             case 2:
                 if (registered.count(m_sseGoods.back()) == 0)
-                    return GetTickCount() - dwStepStart < 20000;
+                    return GetTickCount() - dwStepStart < 8000;
                 lastPage = registered;
                 EXPECT_EQ(0u, registered.count(m_sseGoods.front()));
                 PostMessageW(hGrid, WM_KEYDOWN, VK_HOME, 0);
