@@ -246,7 +246,9 @@ CSysTestDlg::~CSysTestDlg()
         g_pSysTestDlg = NULL;
     DeleteResults();
     FreeResults();
-    DeleteAll<SysTestStock>(m_arStocks);
+    // Ended without its close (the window destroyed): what the stocks hold is
+    // given back all the same.
+    ReleaseAllStocks();
 }
 
 void CSysTestDlg::DoDataExchange(CDataExchange* pDX)
@@ -707,6 +709,21 @@ void CSysTestDlg::ReleaseStock(const SysTestStock& stock, BOOL bRegistration)
     }
 }
 
+void CSysTestDlg::ReleaseAllStocks()
+{
+    CWordArray arRelease, arRegister;
+    for (INT_PTR i = 0; i < m_arStocks.GetSize(); i++)
+    {
+        const SysTestStock* pStock = static_cast<SysTestStock*>(m_arStocks[i]);
+        ReleaseStock(*pStock, FALSE);
+        arRelease.Add(pStock->m_wGoodsId);
+    }
+    // All registrations in one call.
+    if (arRelease.GetSize() > 0)
+        s_pfnRegister(AfxGetMainWnd(), arRelease, arRegister);
+    DeleteAll<SysTestStock>(m_arStocks);
+}
+
 void CSysTestDlg::OnStartTest()
 {
     if (m_bRunning)
@@ -913,16 +930,7 @@ void CSysTestDlg::OnOK()
         return;
     }
     DeleteResults();
-    CWordArray arRelease, arRegister;
-    for (INT_PTR i = 0; i < m_arStocks.GetSize(); i++)
-    {
-        const SysTestStock* pStock = static_cast<SysTestStock*>(m_arStocks[i]);
-        ReleaseStock(*pStock, FALSE);
-        arRelease.Add(pStock->m_wGoodsId);
-    }
-    if (arRelease.GetSize() > 0)
-        s_pfnRegister(AfxGetMainWnd(), arRelease, arRegister);
-    DeleteAll<SysTestStock>(m_arStocks);
+    ReleaseAllStocks();
     FreeResults();
     const char* const pszPatterns[2] = {"MiddleResult*.dat", "MiddleMaxPara*.dat"};
     for (const char* pszPattern : pszPatterns)

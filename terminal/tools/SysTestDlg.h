@@ -228,6 +228,9 @@ protected:
     // Releases the stock's history reference, request window and, when
     // bRegistration, its live-price registration.
     void ReleaseStock(const SysTestStock& stock, BOOL bRegistration);
+    // Every stock's references and, in one call, their registrations; the
+    // stocks deleted.
+    void ReleaseAllStocks();
 
     // Time of the last collected record of the current combination.
     INT32 m_nLastCollected;

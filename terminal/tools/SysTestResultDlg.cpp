@@ -104,10 +104,12 @@ int CTestResultList::CompareItems(LPARAM lParam1, LPARAM lParam2)
 
 BEGIN_MESSAGE_MAP(CSysTestResultDlg, CDialog)
     ON_WM_CLOSE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSysTestResultDlg::CSysTestResultDlg(CWnd* pParent)
-    : CDialog(IDD_SYSTEST_RESULT, pParent), m_pResults(NULL), m_pSystem(NULL), m_wGoodsId(0xFFFF), m_bHasBest(FALSE)
+    : CDialog(IDD_SYSTEST_RESULT, pParent), m_pResults(NULL), m_pSystem(NULL), m_wGoodsId(0xFFFF), m_bHasBest(FALSE),
+      m_bHandedOver(FALSE)
 {
     memset(m_nBestParams, 0, sizeof(m_nBestParams));
 }
@@ -146,6 +148,7 @@ int CSysTestResultDlg::FillList()
     const CTestResultItem* pBest = NULL;
     if (m_pResults == NULL)
         return 0;
+    m_bHandedOver = TRUE;
     for (INT_PTR i = 0; i < m_pResults->GetSize(); i++)
     {
         CTestResultItem* pItem = static_cast<CTestResultItem*>(m_pResults->GetAt(i));
@@ -191,4 +194,11 @@ void CSysTestResultDlg::OnCancel()
 void CSysTestResultDlg::OnClose()
 {
     OnOK();
+}
+
+void CSysTestResultDlg::OnDestroy()
+{
+    if (m_bHandedOver && m_pResults != NULL)
+        m_pResults->RemoveAll();
+    CDialog::OnDestroy();
 }

@@ -40,6 +40,7 @@ public:
     WORD m_wGoodsId;
     INT32 m_nBestParams[4];
     BOOL m_bHasBest; // FALSE: no best-parameter file, row 0 is selected
+    BOOL m_bHandedOver; // the list owns the records: the array is emptied at the end
 
     // Inserts the rows; the row of the best parameters (the last equal
     // record), 0 when none.
@@ -52,6 +53,9 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX) override;
     virtual BOOL OnInitDialog() override;
     afx_msg void OnClose();
+    // However the dialog ends, the caller's array no longer holds the records
+    // the list deletes.
+    afx_msg void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,7 @@
 #include "GraphDataRequestPath.h"
 #include "MainFrameFixture.h"
 #include "MessagePump.h"
+#include "ModelServices.h"
 #include "NeighbourServices.h"
 #include "OverlayGoodsDlg.h"
 #include "ChartDlgIds.h"
@@ -490,17 +491,19 @@ TEST_F(SysTestDlgTest, ChunkedPointsEqualOneFullCalculation)
     m_pDlg->RunHistoryChunks(4, pSoru, CSelfFormulaMgr::ReadGoodsContext(4), 100.0f, state.data());
     ASSERT_GE(m_path.m_requests.size(), 2u) << "more than one chunk";
 
-    std::vector<BYTE> full(bars.size(), 0);
+    // One calculation over the whole history the test asks for: from ten
+    // days before the start to the end.
+    std::vector<BYTE> full(bars.size() - 90, 0);
     WORD wReach = 0;
-    ASSERT_NE(0, m_pStore->GetIndexValue("Soru", bars.data(), full.data(), int(bars.size()), 1440, 100.0f, wReach,
+    ASSERT_NE(0, m_pStore->GetIndexValue("Soru", &bars[90], full.data(), int(full.size()), 1440, 100.0f, wReach,
                                          FORMULA_KIND_TRADE, nullptr, 1, nullptr));
     std::vector<INT32> expectedBuys, expectedSells;
-    for (size_t i = 100; i < bars.size(); i++)
+    for (size_t i = 10; i < full.size(); i++)
     {
         if (full[i] & 1)
-            expectedBuys.push_back(bars[i].m_time);
+            expectedBuys.push_back(bars[i + 90].m_time);
         if (!expectedBuys.empty() && (full[i] & 14) != 0)
-            expectedSells.push_back(bars[i].m_time);
+            expectedSells.push_back(bars[i + 90].m_time);
     }
     ASSERT_GT(expectedBuys.size(), 40u);
     std::vector<INT32> buys, sells;
@@ -931,6 +934,28 @@ TEST_F(SysTestDlgTest, TheWorkersGoodsContextStaysItsOwn)
     SetSystems({System("CTX", "BUY: VOLUNIT<0.1 AND P1>0; SELL: VOLUNIT>0.1", {{1, 100, 1}})});
     m_pPrices->Item(1, 2).m_PriceItem.m_nAvgMinuteVolume = 1000;
     m_pPrices->Item(2, 2).m_PriceItem.m_nAvgMinuteVolume = 10;
+    // The store reads the volume unit through the model's live-price service.
+    CLivePriceService* pOldService = GpLivePriceService;
+    GpLivePriceService = m_pPrices.get();
+    struct Restore
+    {
+        CLivePriceService* p;
+        ~Restore() { GpLivePriceService = p; }
+    } restore{pOldService};
+    // By itself goods 2 never buys and goods 1 always does.
+    {
+        std::vector<BYTE> probe(200);
+        const int params[4] = {1, 0, 0, 0};
+        for (WORD w : {1, 2})
+        {
+            WORD wReach = 0;
+            CSelfFormulaMgr::CStoreLock lock(*m_pStore);
+            m_pStore->SetGoodsContext(w);
+            ASSERT_NE(0, m_pStore->GetIndexValue("CTX", m_path.m_series[1].data(), probe.data(), 200, 1440, 100.0f,
+                                                 wReach, FORMULA_KIND_TRADE, nullptr, 1, params));
+            EXPECT_EQ(w == 1 ? 1 : 0, probe[100] & 1) << w;
+        }
+    }
     CSysTestDlg::SetCombinationPause(0);
     OpenDialog();
     AddStock(1);
