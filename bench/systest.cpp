@@ -26,6 +26,8 @@ class SeriesPath : public IHisDataRequestPath
 {
 public:
     std::vector<CPeriodRecord> m_bars;
+    long long m_nRequests = 0;
+    long long m_nRecords = 0;
 
     void* GetData(CGraphData*, int*, int* pnCount, WORD, int, CWnd*) override
     {
@@ -47,6 +49,8 @@ public:
         while (nEnd < m_bars.size() && m_bars[nEnd].m_time <= timeTo.GetTime32() && int(nEnd - nFirst) < nWanted)
             nEnd++;
         *pnCount = int(nEnd - nFirst);
+        m_nRequests++;
+        m_nRecords += *pnCount;
         return *pnCount > 0 ? &m_bars[nFirst] : NULL;
     }
     int OnHisDataReply(CGraphData*, const BYTE*, int) override { return 0; }
@@ -141,6 +145,8 @@ int main()
     bench::Report("systest_search_rate", double(nDone) / fLoop, "combinations/s");
     bench::Report("systest_bare_rate", double(nDone) / fBare, "calculations/s");
     bench::Report("systest_cost_ratio", fLoop / fBare, "x");
+    bench::Report("systest_requests_per_combination", double(path.m_nRequests) / double(nDone), "requests");
+    bench::Report("systest_records_per_combination", double(path.m_nRecords) / double(nDone), "records");
 
     Gf_SetHisDataRequestPath(NULL);
     delete GpGraphDataMgr;
