@@ -141,6 +141,26 @@ int main()
             }
     const double fBare = bench::MillisecondsSince(fStart) / 1000.0;
 
+    // The same chunks as bare calls: the first over all but the look-ahead
+    // record, the continued one from reach + 2 records before it.
+    fStart = bench::Now();
+    for (int n = 5; n <= 30; n++)
+        for (int m1 = 2; m1 <= 6; m1++)
+            for (int m2 = 2; m2 <= 6; m2++)
+            {
+                const int params[4] = {n, m1, m2, 0};
+                WORD wReach = 0;
+                CSelfFormulaMgr::CStoreLock lock(*GpSelfFormulaMgr);
+                GpSelfFormulaMgr->SetGoodsContext(context);
+                GpSelfFormulaMgr->GetIndexValue("QvxProm", path.m_bars.data(), signals.data(), BARS - 1, 1440,
+                                                100.0f, wReach, FORMULA_KIND_TRADE, state.data(), 1, params);
+                const int nNext = BARS - 1 - (int(wReach) + 2);
+                GpSelfFormulaMgr->GetIndexValue("QvxProm", &path.m_bars[size_t(nNext)], signals.data(), BARS - nNext,
+                                                1440, 100.0f, wReach, FORMULA_KIND_TRADE, state.data(), 0, params);
+            }
+    const double fChunks = bench::MillisecondsSince(fStart) / 1000.0;
+    bench::Report("systest_bare_chunks_rate", double(nDone) / fChunks, "combinations/s");
+
     bench::Report("systest_combinations", double(nCombinations), "combinations");
     bench::Report("systest_search_rate", double(nDone) / fLoop, "combinations/s");
     bench::Report("systest_bare_rate", double(nDone) / fBare, "calculations/s");

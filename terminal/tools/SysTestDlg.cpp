@@ -985,11 +985,11 @@ void CSysTestDlg::RunHistoryChunks(WORD wGoodsId, const CBaseIndexSet* pSystem, 
 {
     m_fDivisor = fDivisor > 0 ? fDivisor : 1.0f;
     m_nLastCollected = INT32(0x80000000);
-    SysTestDataRequest request;
+    SysTestDataRequest& request = m_request;
     request.m_timeFrom = m_timeStart - CTimeSpan(10, 0, 0, 0);
     request.m_timeTo = m_timeEnd;
     BOOL bFirst = TRUE;
-    std::vector<BYTE> signals;
+    std::vector<BYTE>& signals = m_signals;
     while (!g_nSysTestStop)
     {
         request.m_wGoodsId = wGoodsId;

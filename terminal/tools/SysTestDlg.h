@@ -236,6 +236,10 @@ protected:
     INT32 m_nLastCollected;
     float m_fDivisor;
     DWORD m_dwWorkerThreadId;
+    // The worker's request block and signal bytes, kept between combinations
+    // so that their buffers are not made anew each time.
+    SysTestDataRequest m_request;
+    std::vector<BYTE> m_signals;
 
     DECLARE_MESSAGE_MAP()
 };
