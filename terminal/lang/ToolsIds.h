@@ -22,6 +22,7 @@
 #define ID_FRAME_ALARM_SET          50000
 #define ID_FRAME_STOCK_SELECT       50003
 #define ID_FRAME_FORMULA_MANAGER    50004
+#define ID_FRAME_SYSTEM_TEST        50006 // the trading-system test
 #define ID_FRAME_BIAS_SELECT1       34109
 #define ID_FRAME_BIAS_SELECT2       34110
 

@@ -411,6 +411,7 @@ public:
     afx_msg void OnAlarmSet();
     afx_msg void OnStockSelect();
     afx_msg void OnFormulaManager();
+    afx_msg void OnSysTest();
     afx_msg void OnBiasSelect(UINT nID);
     afx_msg void OnColorStyle(UINT nID);
     afx_msg void OnGraphDisplay();

@@ -117,6 +117,12 @@ void CCoordinator::OnFormulaManager()
         g_NeighbourServices.pfnRunFormulaManageDialog();
 }
 
+void CCoordinator::OnSysTest()
+{
+    if (g_NeighbourServices.pfnRunSysTestDialog != NULL)
+        g_NeighbourServices.pfnRunSysTestDialog(this);
+}
+
 void CCoordinator::OnBiasSelect(UINT)
 {
     CString strGroup;

@@ -50,6 +50,8 @@ struct NEIGHBOUR_SERVICES
     // adds the alarm of the goods; 1 added, 0 cancelled or refused.
     int (*pfnRunTrendAlarm)(CWnd* pPane, WORD wGoodsId, float fPrice1, float fPrice2, int nBarsBetween, int nPeriod,
                             int nBarsToNewest);
+    // The trading-system test, modal with the frame as parent.
+    void (*pfnRunSysTestDialog)(CWnd* pParent);
     // clang-format on
 };
 

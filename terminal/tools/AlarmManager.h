@@ -241,6 +241,10 @@ public:
     float m_fEventCurrentValue;
     char m_szEventText[ALARM_EVENT_TEXT_SIZE];
 
+    // 10 to the power of the decimals (0 to 8); 1 outside. The price scale of
+    // formula calculations (also the trading-system test's).
+    static double PriceScale(int nDecimals);
+
 protected:
     // What an alarm keeps in memory only.
     struct AlarmRuntime
@@ -289,8 +293,6 @@ protected:
     AlarmRuntime& RuntimeOf(const void* pCondition);
     // The goods' name and code for the texts.
     static void GetGoodsTexts(const CGoodsPriceExItem* pItem, CString& strName, CString& strCode);
-    // 10 to the power of the decimals (0 to 8).
-    static double PriceScale(int nDecimals);
 
     std::vector<BYTE> m_signals; // the result area of a formula calculation
 };

@@ -374,32 +374,40 @@ int CSelfFormulaMgr::GetIndexTick(LPCTSTR lpszName, const void* pRecords, void* 
 void CSelfFormulaMgr::SetGoodsContext(WORD wGoodsId)
 {
     CStoreLock lock(*this);
+    SetGoodsContext(ReadGoodsContext(wGoodsId));
+}
+
+FormulaGoodsContext CSelfFormulaMgr::ReadGoodsContext(WORD wGoodsId)
+{
+    FormulaGoodsContext context = {DEFAULT_AM_OPEN, DEFAULT_PM_OPEN, DEFAULT_AM_CLOSE, DEFAULT_PM_CLOSE, 0, 0};
     const CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoodsId) : NULL;
     if (pGoods == NULL)
-    {
-        m_analysis.SetExchangeTime(DEFAULT_AM_OPEN, DEFAULT_PM_OPEN, DEFAULT_AM_CLOSE, DEFAULT_PM_CLOSE);
-        m_analysis.SetVolUnit(0);
-        m_analysis.SetTotalCurrency(0);
-        return;
-    }
+        return context;
     // The exchange answers morning open, morning close, afternoon open,
     // afternoon close; the library takes both opens first.
     WORD wAmOpen = 0, wAmClose = 0, wPmOpen = 0, wPmClose = 0;
     if (GpExchangeManager != NULL)
         GpExchangeManager->GetTradeTime(pGoods->m_byExchange, &wAmOpen, &wAmClose, &wPmOpen, &wPmClose);
-    m_analysis.SetExchangeTime(wAmOpen, wPmOpen, wAmClose, wPmClose);
+    context.nAmOpen = wAmOpen;
+    context.nPmOpen = wPmOpen;
+    context.nAmClose = wAmClose;
+    context.nPmClose = wPmClose;
     const CGoodsPriceExItem* pItem =
         GpLivePriceService != NULL ? GpLivePriceService->GetGoodsPriceExItem(wGoodsId) : NULL;
     if (pItem != NULL)
     {
-        m_analysis.SetVolUnit(UINT32(pItem->m_PriceItem.m_nAvgMinuteVolume));
-        m_analysis.SetTotalCurrency(pItem->m_PriceItem.m_dwCirculation);
+        context.nVolUnit = UINT32(pItem->m_PriceItem.m_nAvgMinuteVolume);
+        context.nTotalCurrency = pItem->m_PriceItem.m_dwCirculation;
     }
-    else
-    {
-        m_analysis.SetVolUnit(0);
-        m_analysis.SetTotalCurrency(0);
-    }
+    return context;
+}
+
+void CSelfFormulaMgr::SetGoodsContext(const FormulaGoodsContext& context)
+{
+    CStoreLock lock(*this);
+    m_analysis.SetExchangeTime(context.nAmOpen, context.nPmOpen, context.nAmClose, context.nPmClose);
+    m_analysis.SetVolUnit(context.nVolUnit);
+    m_analysis.SetTotalCurrency(context.nTotalCurrency);
 }
 
 void CSelfFormulaMgr::SetVolUnit(UINT32 nVolUnit)

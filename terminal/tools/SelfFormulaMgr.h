@@ -39,6 +39,18 @@ extern CString g_strIndicatorNames;
 // Data\SelfFunc\ of the user directory, with its closing backslash.
 CString Gf_GetFormulaFolder();
 
+// What the library is told about one goods before its calculations: the
+// session times (hour * 100 + minute), the volume unit and the total shares.
+struct FormulaGoodsContext
+{
+    int nAmOpen;
+    int nPmOpen;
+    int nAmClose;
+    int nPmClose;
+    UINT32 nVolUnit;
+    UINT32 nTotalCurrency;
+};
+
 class CSelfFormulaMgr : public CFormulaStoreService
 {
 public:
@@ -100,6 +112,11 @@ public:
     // right before the calculations for that goods, holding a CStoreLock
     // across both when another thread may compute meanwhile.
     void SetGoodsContext(WORD wGoodsId) override;
+    // The two halves of SetGoodsContext: the values read from the model (on
+    // the user-interface thread), and handing them to the library (any
+    // thread; under the lock).
+    static FormulaGoodsContext ReadGoodsContext(WORD wGoodsId);
+    void SetGoodsContext(const FormulaGoodsContext& context);
     // Direct forwards to the library (under the lock).
     void SetVolUnit(UINT32 nVolUnit);
     void SetExchangeTime(int nAmOpen, int nPmOpen, int nAmClose, int nPmClose);

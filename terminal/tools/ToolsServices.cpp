@@ -8,6 +8,7 @@
 #include "SelectIds.h"
 #include "StockSelectDlg.h"
 #include "StockSelectRequester.h"
+#include "SysTestDlg.h"
 #include "TrendAlarmDlg.h"
 
 namespace
@@ -114,6 +115,7 @@ void Gf_InstallToolsServices()
 {
     g_NeighbourServices.pfnCreateStockSelectDialog = Gf_CreateStockSelectDialog;
     g_NeighbourServices.pfnRunFormulaManageDialog = RunFormulaManageDialog;
+    g_NeighbourServices.pfnRunSysTestDialog = Gf_RunSysTestDialog;
     g_GlobalObjectHooks.pfnCreateStockSelectRequester = CreateStockSelectRequester;
     g_GlobalObjectHooks.pfnDeleteStockSelectRequester = DeleteStockSelectRequester;
     g_NeighbourServices.pfnSendSelectRequest = SendSelectRequest;

@@ -13,7 +13,7 @@ class CWnd;
 // request (pfnSendSelectRequest) and the requester's result hook (results to
 // the dialog or to the frame that asked); the stock selection dialog's maker
 // (pfnCreateStockSelectDialog); the frame's formula manager
-// (pfnRunFormulaManageDialog).
+// (pfnRunFormulaManageDialog); the trading-system test (pfnRunSysTestDialog).
 void Gf_InstallToolsServices();
 
 // The stock selection dialog of the frame's command 50003: made into
