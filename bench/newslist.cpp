@@ -3,7 +3,9 @@
 // titles given one text-extent call each on the list's DC in the same run
 // (the reference: the least a measure of each title can cost). Beside them the
 // parts: the same inserts unmeasured (the list box's own cost) and the wrap's
-// measure of every title on one DC.
+// measure of every title on one DC, and the whole filled in one batch (redraw
+// off, storage reserved) as a query's answer is. The owner hands the list's
+// WM_MEASUREITEM to it as the news pane does.
 #include "BenchClock.h"
 
 #include "NewsCache.h"
@@ -12,6 +14,7 @@
 #include "WrappedText.h"
 
 #include "Dc.h"
+#include "MessageMap.h"
 #include "Wnd.h"
 
 #include <algorithm>
@@ -32,7 +35,19 @@ public:
     CNewsTitleList m_list;
     CNewsCache* GetNewsCache() override { return &m_cache; }
     void OpenSelectedNews() override {}
+
+protected:
+    afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS)
+    {
+        if (!m_list.MeasureOwnItem(lpMIS))
+            CWnd::OnMeasureItem(nIDCtl, lpMIS);
+    }
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CBenchOwner, CWnd)
+    ON_WM_MEASUREITEM()
+END_MESSAGE_MAP()
 
 // Titles like the server's: Chinese text with a few Latin words and figures.
 std::string Titles(std::vector<std::string>& texts)
@@ -95,8 +110,8 @@ int main()
     const std::string strSequence = Titles(texts);
     owner.m_cache.Load(reinterpret_cast<const BYTE*>(strSequence.data()), (int)strSequence.size());
 
-    std::vector<double> listTimes, referenceTimes, bareTimes, wrapTimes;
-    long long nHeights = 0;
+    std::vector<double> batchTimes, listTimes, referenceTimes, bareTimes, wrapTimes;
+    long long nHeights = 0, nBatchHeights = 0;
     for (int r = 0; r < ROUNDS; r++)
     {
         owner.m_list.ResetContent();
@@ -115,6 +130,18 @@ int main()
             owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
         bareTimes.push_back(bench::MillisecondsSince(fStart));
         g_bTitleMeasureOn = TRUE;
+
+        // One batch, every title measured as it goes in.
+        owner.m_list.ResetContent();
+        fStart = bench::Now();
+        owner.m_list.SetRedraw(FALSE);
+        owner.m_list.InitStorage(TITLES, 0);
+        for (int i = 0; i < TITLES; i++)
+            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        owner.m_list.SetRedraw(TRUE);
+        batchTimes.push_back(bench::MillisecondsSince(fStart));
+        for (int i = 0; i < TITLES; i += 97)
+            nBatchHeights += owner.m_list.GetItemHeight(i);
 
         CClientDC dc(&owner.m_list);
         CFont* pOld = dc.SelectObject(&owner.m_list.m_fontTitle);
@@ -139,6 +166,8 @@ int main()
     std::sort(referenceTimes.begin(), referenceTimes.end());
     std::sort(bareTimes.begin(), bareTimes.end());
     std::sort(wrapTimes.begin(), wrapTimes.end());
+    std::sort(batchTimes.begin(), batchTimes.end());
+    const double fBatch = batchTimes[ROUNDS / 2];
     const double fList = listTimes[ROUNDS / 2];
     const double fReference = referenceTimes[ROUNDS / 2];
     bench::Report("newslist_add_and_measure_5000", fList, "ms");
@@ -146,8 +175,13 @@ int main()
     bench::Report("newslist_add_unmeasured_5000", bareTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_wrap_measure_5000", wrapTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_ratio_to_reference", fReference > 0 ? fList / fReference : 0, "x");
+    bench::Report("newslist_batch_add_and_measure_5000", fBatch, "ms");
+    bench::Report("newslist_batch_ratio_to_reference", fReference > 0 ? fBatch / fReference : 0, "x");
     bench::Report("newslist_wrap_ratio_to_reference", fReference > 0 ? wrapTimes[ROUNDS / 2] / fReference : 0, "x");
     bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
+    // The batch measures at the width without the scroll bar, which the list
+    // shows only when its redraw is back on.
+    bench::Report("newslist_batch_mean_item_height", double(nBatchHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     owner.DestroyWindow();
     return 0;
 }

@@ -81,6 +81,7 @@ LPCTSTR SafeText(LPCTSTR lpsz)
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CNewsPane, CPane)
+    ON_WM_MEASUREITEM()
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_SIZE()

@@ -106,6 +106,13 @@ void CNewsPane::OnPaint()
 
 // ---- Measuring ----------------------------------------------------------------------------------
 
+void CNewsPane::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    // The title list's items straight to it: no lookup of the list by its id per item.
+    if (!m_TitleList.MeasureOwnItem(lpMeasureItemStruct))
+        CPane::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
 void CNewsPane::MeasureItemAt(int nIndex)
 {
     const DWORD dwKey = (DWORD)m_TitleList.GetItemData(nIndex);

@@ -198,6 +198,14 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
         lpMIS->itemHeight = (UINT)nHeight;
 }
 
+BOOL CNewsTitleList::MeasureOwnItem(LPMEASUREITEMSTRUCT lpMIS)
+{
+    if (lpMIS == NULL || m_hWnd == NULL || lpMIS->CtlType != ODT_LISTBOX || lpMIS->CtlID != (UINT)GetDlgCtrlID())
+        return FALSE;
+    MeasureItem(lpMIS);
+    return TRUE;
+}
+
 int CNewsTitleList::MeasureTitle(DWORD dwKey, int nWidth)
 {
     const int nHeight = MeasureTitleHeight(dwKey, nWidth, m_nLineSpace);

@@ -55,6 +55,11 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The owner's WM_MEASUREITEM for this list, taken without looking the list
+    // up by its id (under Wine that lookup costs several times the measure of a
+    // title, once per inserted item): TRUE when the struct is this list's and
+    // it was measured, FALSE to leave it to the owner's usual handling.
+    BOOL MeasureOwnItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     // The height of the title of the key wrapped in nWidth pixels (at most
     // NEWS_TITLE_MAX_ITEM_HEIGHT); 0 when the cache has no such title or it is empty.
     int MeasureTitle(DWORD dwKey, int nWidth);

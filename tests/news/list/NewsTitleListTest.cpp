@@ -545,6 +545,33 @@ TEST_F(NewsTitleListTest, HeightsAboveTheItemLimitAreKeptAtIt)
     EXPECT_GT(rc.bottom, NEWS_TITLE_MAX_ITEM_HEIGHT);
 }
 
+// The owner's measure request goes straight to the list only when it is the
+// list's own: another control's id or type is left to the owner.
+TEST_F(NewsTitleListTest, OnlyItsOwnMeasureRequestsAreTaken)
+{
+    CTestOwner owner;
+    ASSERT_TRUE(owner.Make(200));
+    owner.Fill({T(1, 0, "one two three four five six seven eight nine ten")});
+    const int nExpected = owner.m_list.MeasureTitle(1 << 1, 200 - Gf_GetNewsTitleRightMargin());
+    ASSERT_GT(nExpected, 16);
+    struct Case
+    {
+        UINT nType;
+        UINT nId;
+        BOOL bTaken;
+    } cases[] = {{ODT_LISTBOX, IDC_NEWS_TITLE_LIST, TRUE},
+                 {ODT_LISTBOX, IDC_NEWS_TITLE_LIST + 1, FALSE},
+                 {ODT_COMBOBOX, IDC_NEWS_TITLE_LIST, FALSE},
+                 {ODT_MENU, IDC_NEWS_TITLE_LIST, FALSE}};
+    for (const Case& c : cases)
+    {
+        MEASUREITEMSTRUCT mis = {c.nType, c.nId, 0, 0, 16, (ULONG_PTR)(1 << 1)};
+        EXPECT_EQ(c.bTaken, owner.m_list.MeasureOwnItem(&mis)) << c.nType << " " << c.nId;
+        EXPECT_EQ(c.bTaken ? (UINT)nExpected : 16u, mis.itemHeight) << c.nType << " " << c.nId;
+    }
+    EXPECT_FALSE(owner.m_list.MeasureOwnItem(NULL));
+}
+
 // The memo is shared by every pane's list: a key that one pane's cache lacks
 // never lets another pane draw the record drawn before under it, and a pane
 // never draws another pane's record for a key its own cache lacks.
