@@ -2,26 +2,13 @@
 // information simulator: a K-line with VOLUME and MACD charts draws both
 // formula charts from the server's history, and a pushed deal that opens a
 // bar brings their newest bar up to date through the live path.
-#include "FrameLinkSimFixture.h"
+#include "KLinePaneSimFixture.h"
 
-#include "ChartTestSupport.h"
-#include "FormulaReference.h"
-#include "GraphDataMgr.h"
-#include "GraphPane.h"
-#include "HisDataTestSupport.h"
-#include "KChart.h"
-#include "PeriodRecord.h"
-#include "SelfFormulaMgr.h"
 #include "SelfGraph.h"
-
-#include <string>
+#include "SystemFormulaRecord.h"
 
 namespace
 {
-using namespace framelinksim;
-
-const int PERIOD = 1;
-
 // A formula chart counting its full drawings.
 class CCountingSelfGraph : public CSelfGraph
 {
@@ -41,84 +28,43 @@ public:
     {
         int nLast = m_nLastIndex;
         WORD wCount = 1;
-        const float* p = ReadValueWindow(m_pPane->m_wGoodsId, PERIOD, &nLast, &wCount);
+        const float* p = ReadValueWindow(m_pPane->m_wGoodsId, GetPeriod(), &nLast, &wCount);
         if (p == NULL || wCount == 0)
             return {};
         return std::vector<float>(p, p + m_byValuesPerBar);
     }
 };
 
-CBaseIndexSet RecordOf(const formularef::SystemFormula& formula)
-{
-    CBaseIndexSet record;
-    memset(&record, 0, sizeof(record));
-    strncpy(record.m_szName, formula.pszName, sizeof(record.m_szName) - 1);
-    record.m_byKind = BYTE(formula.nKind);
-    strncpy(record.m_szFormula, formula.Text().c_str(), sizeof(record.m_szFormula) - 1);
-    for (int i = 0; i < formula.nParams; i++)
-    {
-        strncpy(record.m_szParamNames[i], formula.params[i].pszName, 10);
-        record.m_nValue[i] = INT16(formula.params[i].nValue);
-        record.m_nLower[i] = INT16(formula.params[i].nLower);
-        record.m_nUpper[i] = INT16(formula.params[i].nUpper);
-    }
-    record.m_bySystem = 1;
-    return record;
-}
-
-class FormulaChartPushSim : public FrameLinkSimTest
+class FormulaChartPushSim : public charttest::KLinePaneSim
 {
 protected:
-    CGraphPane* m_pPane = nullptr;
-    CKChart* m_pKLine = nullptr;
     CCountingSelfGraph* m_pCharts[2] = {};
-    WORD m_wGoodsId = 0;
     CSelfFormulaMgr* m_pStore = nullptr;
     CFormulaStoreService* m_pOldService = nullptr;
     CString m_strOldNames;
 
-    void SetUp() override
+    CRect KLineRect() const override { return CRect(0, 300, 600, 200); }
+    void AddGraphs() override
     {
-        FrameLinkSimTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The system formulas in a store of the test's own.
+        // The system formulas in a store of the test's own, made once the program object lives.
         m_strOldNames = g_strIndicatorNames;
         g_strIndicatorNames = " ";
         m_pStore = new CSelfFormulaMgr;
         for (const char* pszName : {"VOLUME", "MACD"})
         {
-            CBaseIndexSet record = RecordOf(*formularef::FindSystemFormula(pszName, 0));
+            CBaseIndexSet record = charttest::SystemFormulaRecord(*formularef::FindSystemFormula(pszName, 0));
             ASSERT_EQ(1, m_pStore->AddFormula(&record)) << pszName;
         }
         m_pOldService = GpFormulaStoreService;
         GpFormulaStoreService = m_pStore;
-
-        m_wGoodsId = GoodsOf("600042");
-        ASSERT_NE(0, m_wGoodsId);
-        m_pPane = new CGraphPane;
-        m_pPane->m_nPeriod = PERIOD;
-        m_pPane->m_wGoodsId = m_wGoodsId;
-        m_pKLine = new CKChart(CRect(0, 300, 600, 200), m_pPane);
         m_pCharts[0] = new CCountingSelfGraph(CRect(0, 200, 600, 100), m_pPane, "VOLUME");
         m_pCharts[1] = new CCountingSelfGraph(CRect(0, 100, 600, 0), m_pPane, "MACD");
-        m_pPane->m_arGraphs.Add(m_pKLine);
         m_pPane->m_arGraphs.Add(m_pCharts[0]);
         m_pPane->m_arGraphs.Add(m_pCharts[1]);
-        CPage* pPage = m_pFrame->GetPage();
-        ASSERT_TRUE(::IsWindow(pPage->GetSafeHwnd()));
-        pPage->ResetLayout(1, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
-        ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 0, m_pPane, WS_CHILD | WS_VISIBLE));
-        ASSERT_TRUE(WaitForSim("registered zhang", "OK " + std::to_string(m_wGoodsId)));
-        m_pFrame->UpdateWindow();
-        WindowTest::DrainMessages();
-        m_pApp->m_pMainWnd = m_pFrame;
     }
     void TearDown() override
     {
-        if (m_pApp != nullptr)
-            m_pApp->m_pMainWnd = nullptr;
-        FrameLinkSimTest::TearDown();
+        KLinePaneSim::TearDown();
         // The store goes after the pane and its charts.
         if (m_pStore != nullptr)
         {
@@ -132,12 +78,9 @@ protected:
 
 TEST_F(FormulaChartPushSim, KLineVolumeAndMacdFromTheServersHistoryAndALiveDeal)
 {
-    hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, PERIOD, 50, m_pPane);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pPane->GetPendingHisRequests().empty(); }, 8000));
-    m_pPane->Invalidate(FALSE);
-    m_pPane->UpdateWindow();
-    WindowTest::DrainMessages();
-    ASSERT_GT(m_pKLine->m_nRecordCount, 0);
+    LoadHistory();
+    if (HasFatalFailure())
+        return;
     const CPeriodRecord& newest = m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1];
     for (CCountingSelfGraph* pChart : m_pCharts)
     {
@@ -159,11 +102,9 @@ TEST_F(FormulaChartPushSim, KLineVolumeAndMacdFromTheServersHistoryAndALiveDeal)
 
     // A deal of the goods a minute later opens a bar: both charts take it.
     const INT32 nOldNewest = newest.m_time;
-    Control("rate 0");
-    Control("trade zhang " + std::to_string(m_wGoodsId) + " 1 60");
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1].m_time > nOldNewest; }, 8000));
-    WindowTest::DrainMessages();
+    PushDealOpeningABar();
+    if (HasFatalFailure())
+        return;
     const CPeriodRecord& latest = m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1];
     for (CCountingSelfGraph* pChart : m_pCharts)
     {

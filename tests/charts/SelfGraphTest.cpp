@@ -6,6 +6,7 @@
 #include "FormulaReference.h"
 #include "SelfFormulaMgr.h"
 #include "SelfGraph.h"
+#include "SystemFormulaRecord.h"
 
 #include "ChartTip.h"
 
@@ -24,24 +25,6 @@ std::vector<CPeriodRecord> ReferenceBars(int nCount)
     static_assert(sizeof(CPeriodRecord) == sizeof(formularef::Bar), "same record size");
     memcpy(records.data(), bars.data(), sizeof(CPeriodRecord) * nCount);
     return records;
-}
-
-CBaseIndexSet RecordOf(const formularef::SystemFormula& formula)
-{
-    CBaseIndexSet record;
-    memset(&record, 0, sizeof(record));
-    strncpy(record.m_szName, formula.pszName, sizeof(record.m_szName) - 1);
-    record.m_byKind = BYTE(formula.nKind);
-    strncpy(record.m_szFormula, formula.Text().c_str(), sizeof(record.m_szFormula) - 1);
-    for (int i = 0; i < formula.nParams; i++)
-    {
-        strncpy(record.m_szParamNames[i], formula.params[i].pszName, 10);
-        record.m_nValue[i] = INT16(formula.params[i].nValue);
-        record.m_nLower[i] = INT16(formula.params[i].nLower);
-        record.m_nUpper[i] = INT16(formula.params[i].nUpper);
-    }
-    record.m_bySystem = 1;
-    return record;
 }
 
 // The real store behind a recorder of the calculations the charts ask for.
@@ -209,7 +192,7 @@ protected:
         m_pStore = new CSelfFormulaMgr;
         for (const char* pszName : {"MA", "VOLUME", "MACD", "RSI"})
         {
-            CBaseIndexSet record = RecordOf(*formularef::FindSystemFormula(pszName, 0));
+            CBaseIndexSet record = SystemFormulaRecord(*formularef::FindSystemFormula(pszName, 0));
             ASSERT_EQ(1, m_pStore->AddFormula(&record)) << pszName;
         }
         m_recording.m_pStore = m_pStore;
@@ -252,6 +235,8 @@ protected:
         return std::vector<float>(p, p + (size_t)wCount * pGraph->m_byValuesPerBar);
     }
     int Calls() const { return (int)m_recording.m_calls.size(); }
+    // A chart of the fake formula "T" over twenty bars, coloured apart and laid out.
+    CTestSelfGraph* MakeLaidOutGraph(std::vector<CPeriodRecord>& bars);
 };
 
 TEST_F(SelfGraphTest, CacheHoldsTheReferenceValuesAndTheTimeBits)
@@ -1225,6 +1210,14 @@ void PaintDistinctly(CSelfGraph* pGraph)
 }
 } // namespace
 
+CTestSelfGraph* SelfGraphTest::MakeLaidOutGraph(std::vector<CPeriodRecord>& bars)
+{
+    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    PaintDistinctly(pGraph);
+    LayOutTwentyBars(pGraph, bars);
+    return pGraph;
+}
+
 TEST_F(SelfGraphTest, SticksAndBarsStandOnTheZeroLineOfAnUnevenRange)
 {
     CFakeValuesStore fake;
@@ -1235,9 +1228,7 @@ TEST_F(SelfGraphTest, SticksAndBarsStandOnTheZeroLineOfAnUnevenRange)
     {
         SCOPED_TRACE(nType);
         fake.m_lines[1].m_byLineType = (BYTE)nType;
-        CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-        PaintDistinctly(pGraph);
-        LayOutTwentyBars(pGraph, bars);
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
         // -10 .. 30: the zero line a quarter up the plot, not in its middle.
         pGraph->m_fMaxGraphValue = 30.0f;
         pGraph->m_fMinGraphValue = -10.0f;
@@ -1282,9 +1273,7 @@ TEST_F(SelfGraphTest, LinesWithLeadingGapsStandOnTheWindowsBars)
     {
         SCOPED_TRACE(nType);
         fake.m_lines[1].m_byLineType = (BYTE)nType;
-        CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-        PaintDistinctly(pGraph);
-        LayOutTwentyBars(pGraph, bars);
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
         // A width whose multiples are not whole: line 1 starts two bars in.
         pGraph->m_fBarWidth = 7.3f;
         std::vector<K> items = RecordDrawing(pGraph);
@@ -1331,9 +1320,7 @@ TEST_F(SelfGraphTest, BlackAndWhitePrintDrawsEveryTypeInBlack)
     {
         SCOPED_TRACE(nType);
         fake.m_lines[1].m_byLineType = (BYTE)nType;
-        CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-        PaintDistinctly(pGraph);
-        LayOutTwentyBars(pGraph, bars);
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
         // On paper in black and white: every stroke and fill black.
         m_pPane->m_bColorPrint = 0;
         std::vector<K> items = RecordDrawing(pGraph, TRUE);
@@ -1426,9 +1413,7 @@ TEST_F(SelfGraphTest, HighlightMarksAreXoredOverTheFinishedPicture)
     {
         SCOPED_TRACE(c.nType);
         fake.m_lines[1].m_byLineType = (BYTE)c.nType;
-        CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-        PaintDistinctly(pGraph);
-        LayOutTwentyBars(pGraph, bars);
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
         pGraph->m_rectGraph = CRect(0, 0, CPicture::W, CPicture::H);
         const COLORREF crMarkPen = pGraph->m_crMark ^ pGraph->m_crBack;
         pGraph->m_bSelected = TRUE;
