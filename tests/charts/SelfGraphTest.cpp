@@ -237,6 +237,10 @@ protected:
     int Calls() const { return (int)m_recording.m_calls.size(); }
     // A chart of the fake formula "T" over twenty bars, coloured apart and laid out.
     CTestSelfGraph* MakeLaidOutGraph(std::vector<CPeriodRecord>& bars);
+    // The same chart laid out (not colour-set) for tips: the pane on top with
+    // the focus and a chart tip window; the chart is kept out of the pane's
+    // list, so the pane's paints keep away from the test's layout.
+    std::unique_ptr<CTestSelfGraph> MakeTipGraph(std::vector<CPeriodRecord>& bars);
 };
 
 TEST_F(SelfGraphTest, CacheHoldsTheReferenceValuesAndTheTimeBits)
@@ -1040,6 +1044,17 @@ void LayOutTwentyBars(CSelfGraph* pGraph, std::vector<CPeriodRecord>& bars)
 }
 } // namespace
 
+std::unique_ptr<CTestSelfGraph> SelfGraphTest::MakeTipGraph(std::vector<CPeriodRecord>& bars)
+{
+    ShowOnTopWithFocus();
+    m_pPane->m_pChartTip = new CChartTip(1);
+    EXPECT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
+    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
+    LayOutTwentyBars(pGraph, bars);
+    return std::unique_ptr<CTestSelfGraph>(pGraph);
+}
+
 TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
 {
     CFakeValuesStore fake;
@@ -1133,14 +1148,9 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     GpFormulaStoreService = &fake;
     std::vector<CPeriodRecord> bars = MakeBars(20);
     fake.m_lines[1].m_byLineType = FLT_STICK;
-    ShowOnTopWithFocus();
-    m_pPane->m_pChartTip = new CChartTip(1);
-    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
-    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-    // Out of the pane's list: the pane's paints keep away from the test's layout.
-    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
-    std::unique_ptr<CTestSelfGraph> owner(pGraph);
-    LayOutTwentyBars(pGraph, bars);
+    std::unique_ptr<CTestSelfGraph> owner = MakeTipGraph(bars);
+    ASSERT_FALSE(HasFailure());
+    CTestSelfGraph* pGraph = owner.get();
     // The stick of bar 7 (value 7) from the zero line up: a point inside it, in client units.
     int zeroY = 200, y7 = 200 + 7 * 300 / 40;
     CPoint ptLogical(50 + 70, (zeroY + y7) / 2);
@@ -1561,13 +1571,9 @@ TEST_F(SelfGraphTest, TheFirstLineHitWinsWhereLinesOverlap)
     std::vector<CPeriodRecord> bars = MakeBars(20);
     fake.m_lines[1].m_byLineType = FLT_STICK;
     strcpy(fake.m_lines[1].m_szName, "WIDELINE");
-    ShowOnTopWithFocus();
-    m_pPane->m_pChartTip = new CChartTip(1);
-    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
-    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
-    std::unique_ptr<CTestSelfGraph> owner(pGraph);
-    LayOutTwentyBars(pGraph, bars);
+    std::unique_ptr<CTestSelfGraph> owner = MakeTipGraph(bars);
+    ASSERT_FALSE(HasFailure());
+    CTestSelfGraph* pGraph = owner.get();
     pGraph->m_nParams[0] = 5;
     pGraph->m_nParams[1] = 9;
     // Line 0 runs from bar 12 (value 10) to bar 13 (value 11); bar 13's
