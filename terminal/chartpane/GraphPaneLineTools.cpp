@@ -94,9 +94,11 @@ void CGraphPane::SnapLinePoint(CPoint* pPoint)
             bTimeChart = TRUE;
     if (bTimeChart)
     {
+        // The time chart places a point by its hhmm time, which it reads from
+        // the time field; the record position stays for the other graphs.
         CTime time;
         GetGraph(0)->GetCursorTime(&time, value.m_nPosition);
-        value.m_nPosition = time.GetHour() * 100 + time.GetMinute();
+        value.m_time = time.GetHour() * 100 + time.GetMinute();
     }
     pGraph->ValueToY(&value, &pt, 1, 1);
     pPoint->x = pt.x;

@@ -134,10 +134,11 @@ private:
     float PriceScale();
 
     // Drawing.
-    // One line's run from its first valued bar: y points and values of run
-    // bar i at [i * nStride]. Draws (pHit NULL) or tests the logical point: 1 on a hit.
-    int DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, int nStride, int nCount, const float* pValues,
-                 const CPoint* pHit);
+    // One line's run from its first valued bar nFirst of the window (whose
+    // first bar stands at x0): y points and values of run bar i at
+    // [i * nStride]. Draws (pHit NULL) or tests the logical point: 1 on a hit.
+    int DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, int nLine, int nStride, int nCount,
+                 const float* pValues, const CPoint* pHit);
     void DrawStick(CDC* pDC, int x, int zeroY, int y);
     // One type-3 bar centred at fCentre, to y, in the selected pen and brush.
     void DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, COLORREF cr);
@@ -154,8 +155,8 @@ private:
     // slots dropped); FALSE when there is nothing to draw. bDrawing: the
     // cache is filled first when short, and the graph's last index is corrected.
     BOOL ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<float>& values, std::vector<POINT>& points);
-    // The first bar of the window with a value of the line (n when none) and its x.
-    int FirstValuedBar(const std::vector<float>& values, int n, int nLine, float* pfX0) const;
+    // The first bar of the window with a value of the line (n when none).
+    int FirstValuedBar(const std::vector<float>& values, int n, int nLine) const;
     // Tip of a hit: the kind of hit area (0..6, 7 the segments of type 4).
     void TipForHit(CPoint point, int nLine, int nKind);
 };

@@ -139,17 +139,12 @@ BOOL CSelfGraph::ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<floa
     return TRUE;
 }
 
-int CSelfGraph::FirstValuedBar(const std::vector<float>& values, int n, int nLine, float* pfX0) const
+int CSelfGraph::FirstValuedBar(const std::vector<float>& values, int n, int nLine) const
 {
     const int L = m_wLineCount;
-    float x0 = (float)m_rectPlot.left;
     int i = 0;
     while (i < n && !HasValue(values[(size_t)i * L + nLine]))
-    {
-        x0 += m_fBarWidth;
         i++;
-    }
-    *pfX0 = x0;
     return i;
 }
 
@@ -172,11 +167,11 @@ void CSelfGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     }
     for (int l = 0; l < L; l++)
     {
-        float x0 = 0.0f;
-        int i = FirstValuedBar(values, n, l, &x0);
+        int i = FirstValuedBar(values, n, l);
         if (i == n)
             break; // a line without values ends the drawing
-        DrawLine(pDC, x0, &points[(size_t)i * L + l], l, L, n - i, &values[(size_t)i * L + l], NULL);
+        DrawLine(pDC, (float)m_rectPlot.left, i, &points[(size_t)i * L + l], l, L, n - i, &values[(size_t)i * L + l],
+                 NULL);
     }
     pDC->RestoreDC(nSaved);
 }
@@ -229,7 +224,7 @@ void CSelfGraph::DrawHighlightMark(CDC* pDC, int x, int y)
     pDC->RestoreDC(nSaved);
 }
 
-int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, int nStride, int nCount,
+int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, int nLine, int nStride, int nCount,
                          const float* pValues, const CPoint* pHit)
 {
     if (m_pLines == NULL || nLine < 0 || nLine >= m_wLineCount || nCount <= 0)
@@ -239,7 +234,8 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
     const BOOL bMono = bDraw && IsMonochromePrint(pDC);
     const float bw = m_fBarWidth;
     const int zeroY = (nType >= 1 && nType <= 4) ? ValueY(0.0f) : 0;
-    auto X = [&](int i) { return (int)(x0 + (int)(i * bw)); };
+    // Every line's bar stands where the window's bar stands, whatever gaps lead its run.
+    auto X = [&](int i) { return (int)(x0 + (int)((nFirst + i) * bw)); };
     auto V = [&](int i) { return pValues[(size_t)i * nStride]; };
     auto Y = [&](int i) { return (int)pPoints[(size_t)i * nStride].y; };
     const int nStyle = m_nLineStyle[nLine];
@@ -255,7 +251,7 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
             poly[i].x = X(i);
             poly[i].y = nLastY;
         }
-        m_pPrevX[nLine] = m_pLastX[nLine] = (int)x0;
+        m_pPrevX[nLine] = m_pLastX[nLine] = X(0);
         m_pPrevY[nLine] = m_pLastY[nLine] = 0;
         for (int i = 0; i < nCount; i++)
         {
@@ -319,11 +315,11 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
             CPen* pOldPen = pDC->SelectObject(&pens[2]);
             CBrush* pOldBrush = pDC->SelectObject(&brushes[2]);
             int nSelected = -1;
-            float fCentre = x0;
-            for (int i = 0; i < nCount; i++, fCentre += bw)
+            for (int i = 0; i < nCount; i++)
             {
                 if (!HasValue(V(i)))
                     continue;
+                const float fCentre = x0 + (nFirst + i) * bw;
                 int nEntry = m_nDirCount + 1 + m_nLastIndex - nCount + i;
                 int k = DirectionIndex(nEntry);
                 if (k != nSelected)
@@ -339,7 +335,7 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, const POINT* pPoints, int nLine, in
                 m_pLastY[nLine] = Y(i);
                 if (m_bSelected && i > 0 && i % 3 != 0)
                 {
-                    int xs = (int)x0 + (int)(i * bw);
+                    int xs = (int)x0 + (int)((nFirst + i) * bw);
                     DrawHighlightMark(pDC, ((xs + 1) + (xs + (int)bw)) / 2, (zeroY + Y(i)) / 2);
                 }
             }
@@ -502,11 +498,11 @@ BOOL CSelfGraph::ShowTip(CPoint point)
     const int L = m_wLineCount;
     for (int l = 0; l < L; l++)
     {
-        float x0 = 0.0f;
-        int i = FirstValuedBar(values, n, l, &x0);
+        int i = FirstValuedBar(values, n, l);
         if (i == n)
             break;
-        if (DrawLine(NULL, x0, &points[(size_t)i * L + l], l, L, n - i, &values[(size_t)i * L + l], &ptLogical))
+        if (DrawLine(NULL, (float)m_rectPlot.left, i, &points[(size_t)i * L + l], l, L, n - i,
+                     &values[(size_t)i * L + l], &ptLogical))
             return TRUE;
     }
     return FALSE;

@@ -9,6 +9,7 @@
 
 #include "ChartTip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -233,6 +234,12 @@ protected:
         return std::vector<float>(p, p + (size_t)wCount * pGraph->m_byValuesPerBar);
     }
     int Calls() const { return (int)m_recording.m_calls.size(); }
+    // A chart of the fake formula "T" over twenty bars, coloured apart and laid out.
+    CTestSelfGraph* MakeLaidOutGraph(std::vector<CPeriodRecord>& bars);
+    // The same chart laid out (not colour-set) for tips: the pane on top with
+    // the focus and a chart tip window; the chart is kept out of the pane's
+    // list, so the pane's paints keep away from the test's layout.
+    std::unique_ptr<CTestSelfGraph> MakeTipGraph(std::vector<CPeriodRecord>& bars);
 };
 
 TEST_F(SelfGraphTest, CacheHoldsTheReferenceValuesAndTheTimeBits)
@@ -1036,6 +1043,17 @@ void LayOutTwentyBars(CSelfGraph* pGraph, std::vector<CPeriodRecord>& bars)
 }
 } // namespace
 
+std::unique_ptr<CTestSelfGraph> SelfGraphTest::MakeTipGraph(std::vector<CPeriodRecord>& bars)
+{
+    ShowOnTopWithFocus();
+    m_pPane->m_pChartTip = new CChartTip(1);
+    EXPECT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
+    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
+    LayOutTwentyBars(pGraph, bars);
+    return std::unique_ptr<CTestSelfGraph>(pGraph);
+}
+
 TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
 {
     CFakeValuesStore fake;
@@ -1129,14 +1147,9 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     GpFormulaStoreService = &fake;
     std::vector<CPeriodRecord> bars = MakeBars(20);
     fake.m_lines[1].m_byLineType = FLT_STICK;
-    ShowOnTopWithFocus();
-    m_pPane->m_pChartTip = new CChartTip(1);
-    ASSERT_TRUE(m_pPane->m_pChartTip->Create(m_pPane));
-    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
-    // Out of the pane's list: the pane's paints keep away from the test's layout.
-    m_pPane->m_arGraphs.RemoveAt(m_pPane->m_arGraphs.GetSize() - 1);
-    std::unique_ptr<CTestSelfGraph> owner(pGraph);
-    LayOutTwentyBars(pGraph, bars);
+    std::unique_ptr<CTestSelfGraph> owner = MakeTipGraph(bars);
+    ASSERT_FALSE(HasFailure());
+    CTestSelfGraph* pGraph = owner.get();
     // The stick of bar 7 (value 7) from the zero line up: a point inside it, in client units.
     int zeroY = 200, y7 = 200 + 7 * 300 / 40;
     CPoint ptLogical(50 + 70, (zeroY + y7) / 2);
@@ -1167,3 +1180,426 @@ TEST_F(SelfGraphTest, TipsHitTheFirstLineAndShowOncePerPoint)
     g_bShowChartTip = bOld;
 }
 
+
+// ---- Positions, print colours and highlight marks -----------------------------------------------
+
+namespace
+{
+int YOf(CSelfGraph* pGraph, float fValue)
+{
+    AnalysisPoint value;
+    value.m_fValue = fValue;
+    POINT pt = {0, 0};
+    pGraph->ValueToY(&value, &pt, 1, 2);
+    return pt.y;
+}
+
+std::vector<testsupport::DrawnItem> RecordDrawing(CSelfGraph* pGraph, BOOL bPrinting = FALSE)
+{
+    testsupport::CDrawingRecorder recorder;
+    CDC dc;
+    dc.Attach(recorder.Begin());
+    dc.m_bPrinting = bPrinting;
+    CRect rect = pGraph->m_rectPlot;
+    pGraph->DrawPureGraph(&rect, &dc);
+    dc.Detach();
+    return recorder.End();
+}
+
+const COLORREF kLineColours[6] = {0x000011, 0x000022, 0x000033, 0x000044, 0x000055, 0x000066};
+
+void PaintDistinctly(CSelfGraph* pGraph)
+{
+    memcpy(pGraph->m_crLine, kLineColours, sizeof(kLineColours));
+    pGraph->m_crUp = 0x110000;
+    pGraph->m_crDown = 0x220000;
+    pGraph->m_crFlat = 0x330000;
+    pGraph->m_crBack = 0x0000F0;
+    pGraph->m_crMark = 0x00C0C0;
+}
+} // namespace
+
+CTestSelfGraph* SelfGraphTest::MakeLaidOutGraph(std::vector<CPeriodRecord>& bars)
+{
+    CTestSelfGraph* pGraph = MakeGraph("T", &bars);
+    PaintDistinctly(pGraph);
+    LayOutTwentyBars(pGraph, bars);
+    return pGraph;
+}
+
+TEST_F(SelfGraphTest, SticksAndBarsStandOnTheZeroLineOfAnUnevenRange)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    using K = testsupport::DrawnItem;
+    for (int nType : {FLT_STICK, FLT_SIGNSTICK, FLT_BAR, FLT_LINESTICK})
+    {
+        SCOPED_TRACE(nType);
+        fake.m_lines[1].m_byLineType = (BYTE)nType;
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+        // -10 .. 30: the zero line a quarter up the plot, not in its middle.
+        pGraph->m_fMaxGraphValue = 30.0f;
+        pGraph->m_fMinGraphValue = -10.0f;
+        const int zeroY = YOf(pGraph, 0.0f);
+        ASSERT_NEAR(50 + 300 / 4, zeroY, 1);
+        std::vector<K> items = RecordDrawing(pGraph);
+        int nFigures = 0;
+        for (const K& item : items)
+        {
+            if (item.kind == K::line && item.crPen != kLineColours[0])
+            {
+                // A stick from the zero line to its value, upright.
+                ASSERT_EQ(2u, item.points.size());
+                EXPECT_EQ(zeroY, item.points[0].y);
+                EXPECT_EQ(item.points[0].x, item.points[1].x);
+                const int nBar = (item.points[0].x - 50) / 10;
+                EXPECT_EQ(YOf(pGraph, fake.Value(nBar, 1)), item.points[1].y) << nBar;
+                nFigures++;
+            }
+            else if (item.kind == K::rectangle)
+            {
+                // A bar from one unit under the zero line to its value (the
+                // record holds the box's last pixels, one short of its far edges).
+                RECT r = item.rect;
+                int nLow = r.top < r.bottom ? r.top : r.bottom;
+                int nHigh = r.top < r.bottom ? r.bottom : r.top;
+                EXPECT_TRUE(nLow == zeroY - 1 || nHigh + 1 == zeroY - 1) << nLow << ".." << nHigh;
+                nFigures++;
+            }
+        }
+        EXPECT_EQ(17, nFigures); // bars 2..19 but 5
+    }
+}
+
+TEST_F(SelfGraphTest, LinesWithLeadingGapsStandOnTheWindowsBars)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    using K = testsupport::DrawnItem;
+    for (int nType : {FLT_LINE, FLT_STICK, FLT_CROSS})
+    {
+        SCOPED_TRACE(nType);
+        fake.m_lines[1].m_byLineType = (BYTE)nType;
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+        // A width whose multiples are not whole: line 1 starts two bars in.
+        pGraph->m_fBarWidth = 7.3f;
+        std::vector<K> items = RecordDrawing(pGraph);
+        std::vector<int> xLine0, xLine1;
+        for (const K& item : items)
+        {
+            if (item.kind == K::polyline && item.crPen == kLineColours[0])
+                for (size_t k = item.points.size() - 20; k < item.points.size(); k++)
+                    xLine0.push_back(item.points[k].x);
+            else if (item.kind == K::polyline && item.crPen == kLineColours[1])
+                for (size_t k = item.points.size() - 18; k < item.points.size(); k++)
+                    xLine1.push_back(item.points[k].x);
+            else if (item.kind == K::line && item.crPen == pGraph->m_crUp)
+                xLine1.push_back(item.points[0].x);
+            else if (item.kind == K::line && item.crPen == kLineColours[0] && item.points[0].x == item.points[1].x)
+                xLine1.push_back(item.points[0].x); // a cross's upright stroke
+        }
+        ASSERT_EQ(20u, xLine0.size());
+        for (int j = 0; j < 20; j++)
+            EXPECT_EQ(50 + (int)(j * 7.3f), xLine0[j]) << j;
+        // Bars 2..19 (the plain line also at the gap at 5, the others not).
+        std::vector<int> nBars;
+        for (int j = 2; j < 20; j++)
+            if (nType == FLT_LINE || j != 5)
+                nBars.push_back(j);
+        ASSERT_EQ(nBars.size(), xLine1.size());
+        for (size_t k = 0; k < nBars.size(); k++)
+            EXPECT_EQ(xLine0[nBars[k]], xLine1[k]) << nBars[k];
+        // The newest point kept for the live bar is the newest bar's own x.
+        EXPECT_EQ(xLine0[19], pGraph->m_pLastX[1]);
+    }
+}
+
+TEST_F(SelfGraphTest, BlackAndWhitePrintDrawsEveryTypeInBlack)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    for (int i = 0; i < 20; i++)
+        bars[i].m_nOpen = bars[i].m_nClose + (i % 2 ? 1 : -1);
+    using K = testsupport::DrawnItem;
+    const BYTE bOldColorPrint = m_pPane->m_bColorPrint;
+    for (int nType = FLT_LINE; nType <= FLT_CIRCLE; nType++)
+    {
+        SCOPED_TRACE(nType);
+        fake.m_lines[1].m_byLineType = (BYTE)nType;
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+        // On paper in black and white: every stroke and fill black.
+        m_pPane->m_bColorPrint = 0;
+        std::vector<K> items = RecordDrawing(pGraph, TRUE);
+        int nDrawn = 0;
+        for (const K& item : items)
+        {
+            if (item.kind != K::line && item.kind != K::polyline && item.kind != K::rectangle)
+                continue;
+            nDrawn++;
+            EXPECT_EQ(0u, item.crPen) << item.kind;
+            if (item.kind == K::rectangle)
+                EXPECT_EQ(0u, item.crBrush);
+        }
+        EXPECT_GT(nDrawn, nType == FLT_CIRCLE ? 0 : 1); // circles are not recorded
+        // In colour on paper, and on the screen: the colours stay.
+        m_pPane->m_bColorPrint = 1;
+        for (BOOL bPrinting : {TRUE, FALSE})
+        {
+            int nColoured = 0;
+            for (const K& item : RecordDrawing(pGraph, bPrinting))
+                if ((item.kind == K::line || item.kind == K::polyline || item.kind == K::rectangle) && item.crPen != 0)
+                    nColoured++;
+            EXPECT_EQ(nDrawn, nColoured) << bPrinting;
+        }
+    }
+    m_pPane->m_bColorPrint = bOldColorPrint;
+}
+
+namespace
+{
+// A 32-bit picture of 300 x 400 units, cleared to one colour.
+struct CPicture
+{
+    CDC m_dc;
+    HBITMAP m_hBitmap = NULL;
+    HGDIOBJ m_hOld = NULL;
+    DWORD* m_pBits = nullptr;
+    static const int W = 300, H = 400;
+    explicit CPicture(COLORREF crBack)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = W;
+        bmi.bmiHeader.biHeight = -H;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        m_dc.Attach(::CreateCompatibleDC(NULL));
+        m_hBitmap = ::CreateDIBSection(m_dc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, (void**)&m_pBits, NULL, 0);
+        m_hOld = ::SelectObject(m_dc.GetSafeHdc(), m_hBitmap);
+        m_dc.FillSolidRect(0, 0, W, H, crBack);
+        ::GdiFlush();
+    }
+    ~CPicture()
+    {
+        ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
+        ::DeleteObject(m_hBitmap);
+        ::DeleteDC(m_dc.Detach());
+    }
+    std::vector<DWORD> Bytes()
+    {
+        ::GdiFlush();
+        return std::vector<DWORD>(m_pBits, m_pBits + W * H);
+    }
+};
+
+DWORD DibColour(COLORREF cr)
+{
+    return (DWORD)GetRValue(cr) << 16 | (DWORD)GetGValue(cr) << 8 | GetBValue(cr);
+}
+} // namespace
+
+TEST_F(SelfGraphTest, HighlightMarksAreXoredOverTheFinishedPicture)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    using K = testsupport::DrawnItem;
+    struct Case
+    {
+        int nType;
+        int nMarks; // line 0's seven (run 0, 3 .. 18) and line 1's
+    } cases[] = {
+        {FLT_LINE, 7 + 6},      // line 1: run 0, 3 .. 15 (18 bars)
+        {FLT_STICK, 7 + 12},    // run above 0, not a multiple of 3, valued
+        {FLT_SIGNSTICK, 7 + 12},
+        {FLT_LINESTICK, 7 + 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nType);
+        fake.m_lines[1].m_byLineType = (BYTE)c.nType;
+        CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+        pGraph->m_rectGraph = CRect(0, 0, CPicture::W, CPicture::H);
+        const COLORREF crMarkPen = pGraph->m_crMark ^ pGraph->m_crBack;
+        pGraph->m_bSelected = TRUE;
+        std::vector<K> items = RecordDrawing(pGraph);
+        std::vector<RECT> marks;
+        for (const K& item : items)
+            if (item.kind == K::rectangle && item.nRop2 == R2_XORPEN)
+            {
+                EXPECT_EQ(crMarkPen, item.crPen);
+                EXPECT_EQ(crMarkPen, item.crBrush);
+                // (x - 2, y - 2) to (x + 2, y + 2): its last pixels x + 1 and y + 1.
+                EXPECT_EQ(3, item.rect.right - item.rect.left);
+                EXPECT_EQ(3, item.rect.bottom - item.rect.top);
+                marks.push_back(item.rect);
+            }
+        EXPECT_EQ(c.nMarks, (int)marks.size());
+        // The same drawing with and without the marks: the marks change
+        // exactly their squares within the plot, each pixel XORed with the
+        // mark's colour, so drawing them once more gives the plain picture
+        // back. (A later line's strokes may cover an earlier line's mark:
+        // only pixels the plain picture leaves in the background are
+        // compared inside the squares.)
+        CPicture selected(pGraph->m_crBack), plain(pGraph->m_crBack);
+        CRect rect = pGraph->m_rectPlot;
+        pGraph->DrawPureGraph(&rect, &selected.m_dc);
+        EXPECT_EQ(R2_COPYPEN, selected.m_dc.GetROP2());
+        pGraph->m_bSelected = FALSE;
+        pGraph->DrawPureGraph(&rect, &plain.m_dc);
+        std::vector<DWORD> a = selected.Bytes(), b = plain.Bytes();
+        std::vector<DWORD> expected(a.size(), 0);
+        for (const RECT& r : marks)
+            for (int y = std::max((int)r.top, 50); y <= r.bottom && y < 350; y++)
+                for (int x = std::max((int)r.left, 50); x <= r.right && x < 250; x++)
+                    expected[(size_t)y * CPicture::W + x] ^= DibColour(crMarkPen);
+        const DWORD dwBack = DibColour(pGraph->m_crBack);
+        int nWrong = 0, nMarked = 0;
+        for (size_t k = 0; k < a.size(); k++)
+        {
+            if (expected[k] != 0 && (b[k] & 0xFFFFFF) != dwBack)
+                continue;
+            if (expected[k] != 0)
+                nMarked++;
+            if (((a[k] ^ b[k]) & 0xFFFFFF) != expected[k] && nWrong++ < 5)
+                ADD_FAILURE() << "pixel " << k % CPicture::W << "," << k / CPicture::W;
+        }
+        EXPECT_EQ(0, nWrong);
+        EXPECT_GT(nMarked, 8 * c.nMarks);
+    }
+}
+
+namespace
+{
+// nFloats floats that end where a page the process may not touch begins:
+// a write past them faults at once.
+class CGuardedFloats
+{
+public:
+    explicit CGuardedFloats(size_t nFloats)
+    {
+        SYSTEM_INFO info;
+        ::GetSystemInfo(&info);
+        const size_t nPage = info.dwPageSize, nBytes = nFloats * sizeof(float);
+        m_nSize = (nBytes + nPage - 1) / nPage * nPage + nPage;
+        m_pBase = (BYTE*)::VirtualAlloc(NULL, m_nSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD dwOld = 0;
+        if (m_pBase != nullptr)
+            ::VirtualProtect(m_pBase + m_nSize - nPage, nPage, PAGE_NOACCESS, &dwOld);
+        m_pFloats = m_pBase != nullptr ? (float*)(m_pBase + m_nSize - nPage - nBytes) : nullptr;
+    }
+    ~CGuardedFloats()
+    {
+        if (m_pBase != nullptr)
+            ::VirtualFree(m_pBase, 0, MEM_RELEASE);
+    }
+    float* m_pFloats;
+
+private:
+    BYTE* m_pBase;
+    size_t m_nSize;
+};
+} // namespace
+
+TEST_F(SelfGraphTest, AReadChartWritesOnlyItsOwnBlockAndDrawsItsLinesAfterTheFormulaGainedOne)
+{
+    CTestSelfGraph* pFull = MakeGraph("MACD");
+    Prepare(pFull);
+    std::vector<float> full = CacheValues(pFull, 80);
+    ASSERT_EQ(80u * 4, full.size());
+    // Made while the formula has its three lines.
+    CTestSelfGraph* pGraph = MakeGraph("MACD");
+    ASSERT_EQ(3, pGraph->m_wLineCount);
+
+    CObject* pObject = Load(Store(pFull));
+    ASSERT_NE(nullptr, pObject);
+    std::unique_ptr<CObject> owner(pObject);
+    CSelfGraph* pRead = (CSelfGraph*)pObject;
+    pRead->SetOwnerPane(m_pPane);
+    pRead->m_wDecimals = 2;
+    // The formula has four lines now; the chart's block of 80 bars of its
+    // three lines and the time ends at a page the process may not touch.
+    m_recording.m_nExtraLines = 1;
+    CGuardedFloats out(80 * 4);
+    ASSERT_NE(nullptr, out.m_pFloats);
+    EXPECT_EQ(80u * 16, pRead->CalcCacheValues(m_ref.data(), out.m_pFloats, 80, 1440, 80 * 4));
+    EXPECT_EQ(0, memcmp(full.data(), out.m_pFloats, full.size() * sizeof(float)));
+
+    // A chart of the stored three lines draws those three, never the new one.
+    PaintDistinctly(pGraph);
+    Prepare(pGraph);
+    m_recording.m_nExtraLines = 0;
+    float fMax = -1e30f, fMin = 1e30f;
+    for (int i = 0; i < 80; i++)
+        for (int l = 0; l < 3; l++)
+            if (full[(size_t)i * 4 + l] < GRAPH_NO_VALUE)
+            {
+                fMax = std::max(fMax, full[(size_t)i * 4 + l]);
+                fMin = std::min(fMin, full[(size_t)i * 4 + l]);
+            }
+    pGraph->m_rectPlot = CRect(50, 350, 250, 50);
+    pGraph->m_fBarWidth = 2.5f;
+    pGraph->m_fMaxValue = pGraph->m_fMaxGraphValue = fMax;
+    pGraph->m_fMinValue = pGraph->m_fMinGraphValue = fMin;
+    EXPECT_EQ(full, CacheValues(pGraph, 80));
+    using K = testsupport::DrawnItem;
+    int nPolylines[6] = {0}, nSticks = 0;
+    for (const K& item : RecordDrawing(pGraph))
+    {
+        for (int l = 0; l < 6; l++)
+            if (item.kind == K::polyline && item.crPen == kLineColours[l])
+                nPolylines[l]++;
+        if (item.kind == K::line && (item.crPen == pGraph->m_crUp || item.crPen == pGraph->m_crDown ||
+                                     item.crPen == pGraph->m_crFlat))
+            nSticks++;
+    }
+    EXPECT_EQ(1, nPolylines[0]);
+    EXPECT_EQ(1, nPolylines[1]);
+    EXPECT_EQ(0, nPolylines[2] + nPolylines[3]);
+    EXPECT_GT(nSticks, 40);
+}
+
+TEST_F(SelfGraphTest, TheFirstLineHitWinsWhereLinesOverlap)
+{
+    CFakeValuesStore fake;
+    GpFormulaStoreService = &fake;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    fake.m_lines[1].m_byLineType = FLT_STICK;
+    strcpy(fake.m_lines[1].m_szName, "WIDELINE");
+    std::unique_ptr<CTestSelfGraph> owner = MakeTipGraph(bars);
+    ASSERT_FALSE(HasFailure());
+    CTestSelfGraph* pGraph = owner.get();
+    pGraph->m_nParams[0] = 5;
+    pGraph->m_nParams[1] = 9;
+    // Line 0 runs from bar 12 (value 10) to bar 13 (value 11); bar 13's
+    // stick of line 1 rises from the zero line to 13, through line 0's point.
+    const int y13 = YOf(pGraph, 11.0f);
+    ASSERT_GT(YOf(pGraph, 13.0f), y13);
+    CPoint both(50 + 130, y13), stickOnly(50 + 130, YOf(pGraph, 2.0f)),
+        lineOnly(50 + 125, (YOf(pGraph, 10.0f) + y13) / 2);
+    auto width = [&](CPoint ptLogical) {
+        CDC* pDC = m_pPane->GetDC();
+        m_pPane->PrepareDC(pDC);
+        pDC->LPtoDP(&ptLogical);
+        m_pPane->ReleaseDC(pDC);
+        CChartTip* pTip = m_pPane->GetChartTip();
+        pTip->ShowWindow(SW_HIDE);
+        EXPECT_TRUE(pGraph->ShowTip(ptLogical));
+        EXPECT_TRUE(pTip->IsWindowVisible());
+        CRect rect;
+        pTip->GetWindowRect(&rect);
+        pTip->ShowWindow(SW_HIDE);
+        return rect.Width();
+    };
+    BYTE bOld = g_bShowChartTip;
+    g_bShowChartTip = 1;
+    // "L5:..." of line 0 against "WIDELINE9:..." of line 1.
+    const int nLine0 = width(lineOnly), nLine1 = width(stickOnly), nBoth = width(both);
+    g_bShowChartTip = bOld;
+    EXPECT_LT(nLine0, nLine1);
+    EXPECT_EQ(nLine0, nBoth);
+}

@@ -579,3 +579,54 @@ TEST_F(TimeChartPane, TitleTextsPerDecimalsAndKind)
         GpGoodsManager = pOld;
     }
 }
+
+// ---- Analysis-line points on a time chart ----------------------------------------------------------
+
+TEST_F(TimeChartPane, ALinePointSnapsToTheMinuteOfTheBarUnderIt)
+{
+    UserIniScope ini;
+    CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+    std::unique_ptr<CTimeChart> owner(pChart);
+    SetSessions(*pChart, 930, 1130, 1300, 1500);
+    // Sixty minutes from 09:30 of one day, two units a minute.
+    const int nCount = 60;
+    pChart->m_pRecords = (CPeriodRecord*)malloc(nCount * sizeof(CPeriodRecord));
+    for (int i = 0; i < nCount; i++)
+        pChart->m_pRecords[i] = At(2024, 3, 5, 9 + (30 + i) / 60, (30 + i) % 60, 1000 + i);
+    pChart->m_nRecordCount = nCount;
+    pChart->m_nRecordsLastIndex = -1;
+    pChart->m_nLastIndex = -1;
+    pChart->m_nFirstIndex = -nCount;
+    pChart->m_rectPlot = CRect(20, 300, 504, 20);
+    pChart->m_fBarWidth = 2.0f;
+    pChart->m_fMaxGraphValue = 20.0f;
+    pChart->m_fMinGraphValue = 0.0f;
+    m_pPane->m_arGraphs.Add(pChart);
+    m_pPane->m_nLineGraph = 0;
+    auto snap = [&](CPoint ptLogical) {
+        CDC* pDC = m_pPane->GetDC();
+        m_pPane->PrepareDC(pDC);
+        pDC->LPtoDP(&ptLogical);
+        m_pPane->ReleaseDC(pDC);
+        m_pPane->SnapLinePoint(&ptLogical);
+        return ptLogical;
+    };
+    struct
+    {
+        int xClicked;
+        int xSnapped;
+    } cases[] = {
+        {20 + 2 * 10, 20 + 2 * 10},         // 09:40: its minute's x
+        {20 + 2 * 45, 20 + 2 * 45},         // 10:15
+        {20, 20},                           // the first minute
+        {20 + 2 * 59 + 1, 20 + 2 * 59 + 1}, // the newest bar keeps the x clicked
+        {20 + 2 * 80, 20 + 2 * 80},         // after the newest bar as well
+    };
+    for (const auto& c : cases)
+    {
+        CPoint pt = snap(CPoint(c.xClicked, 150));
+        EXPECT_EQ(c.xSnapped, pt.x) << c.xClicked;
+        EXPECT_EQ(150, pt.y) << c.xClicked;
+    }
+    m_pPane->m_arGraphs.RemoveAll();
+}
