@@ -7,6 +7,8 @@
 #include "OXGraph.h"
 #include "PriVolTable.h"
 #include "SelfGraph.h"
+#include "SpecialVolumeChart.h"
+#include "TickChart.h"
 #include "TimeChart.h"
 #include "TimePriVolTable.h"
 
@@ -27,6 +29,12 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
         return new CClosePriceChart(rect, pPane);
     case GRAPH_TIME:
         return new CTimeChart(rect, pPane);
+    case GRAPH_TICK:
+        return new CTickChart(rect, pPane);
+    case GRAPH_VOLUME:
+        return new CVolumeChart(rect, pPane);
+    case GRAPH_SPECIAL_VOLUME:
+        return new CSpecialVolumeChart(rect, pPane);
     case GRAPH_OX:
         return new COXGraph(rect, pPane);
     case GRAPH_TWO_WAY_VOLUME:
