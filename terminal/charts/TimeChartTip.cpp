@@ -30,8 +30,9 @@ BOOL CTimeChart::ShowTip(CPoint point)
         BOOL bOnAverage = FALSE;
         if (!bOnPrice && bAverageLine && lines.hasAverage[i - 1] && lines.hasAverage[i])
         {
-            const POINT& c = lines.ptAverages[i - 1];
-            const POINT& d = lines.ptAverages[i];
+            // The average points stand at the price points' x.
+            const POINT c = {a.x, lines.ptAverages[i - 1].y};
+            const POINT d = {b.x, lines.ptAverages[i].y};
             bOnAverage = IsNearLine(ptLogical.x, ptLogical.y, c.x, c.y, d.x, d.y, FALSE);
         }
         if (!bOnPrice && !bOnAverage)

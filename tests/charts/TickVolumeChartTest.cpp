@@ -3,6 +3,7 @@
 // volumes of bars and ticks, the bars' pixels and colours, texts, and the
 // pane's chart commands making them.
 #include "ChartTestSupport.h"
+#include "ChartTip.h"
 #include "GdiTestSupport.h"
 #include "GraphPaneCharts.h"
 #include "SpecialVolumeChart.h"
@@ -547,4 +548,88 @@ TEST_F(TickVolumeChartTest, PaneChartCommandsMakeTheCharts)
     EXPECT_TRUE(pVolume->IsKindOf(RUNTIME_CLASS(CVolumeChart)));
     EXPECT_TRUE(pSpecial->IsKindOf(RUNTIME_CLASS(CSpecialVolumeChart)));
     EXPECT_EQ(pSpecial->GetOwnerPane(), m_pPane);
+}
+
+namespace
+{
+CPoint LogicalToDevice(CGraphPane* pPane, CPoint pt)
+{
+    CClientDC dc(pPane);
+    pPane->PrepareDC(&dc);
+    dc.LPtoDP(&pt);
+    return pt;
+}
+
+// The width of a one-line tip of the text (the tip window is 3 wider).
+int TipTextWidth(CGraphPane* pPane, CChartTip* pTip, const char* pszText)
+{
+    CClientDC dc(pTip);
+    CFont* pOld = dc.SelectObject(&pPane->m_fontTip);
+    CSize size = dc.GetTextExtent(pszText, (int)strlen(pszText));
+    dc.SelectObject(pOld);
+    return size.cx + 3;
+}
+} // namespace
+
+TEST_F(TickVolumeChartTest, TickTipOnTheLineOncePerPoint)
+{
+    CChartTip* pTip = ShowWithChartTip();
+    ASSERT_NE(pTip, nullptr);
+    CTickChart::s_ptLastTip = CPoint(0, 0);
+    CFakeTickChart* pChart = new CFakeTickChart(CRect(0, 300, 500, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    pChart->m_records = {Tick(100, 1), Tick(110, 2), Tick(150, 3), Tick(120, 4)};
+    FixPlot(*pChart, CRect(0, 300, 500, 0), 300.0f);
+    pChart->m_fBarWidth = 100.0f;
+    pChart->m_nFirstIndex = -3;
+    pChart->m_nLastIndex = -1;
+
+    // Away from the line: nothing.
+    EXPECT_FALSE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(50, 250))));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    // On the segment (0, 100) -> (100, 150).
+    const CPoint pt = LogicalToDevice(m_pPane, CPoint(50, 125));
+    EXPECT_TRUE(pChart->ShowTip(pt));
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    CRect rectTip;
+    pTip->GetWindowRect(&rectTip);
+    EXPECT_EQ(rectTip.Width(), TipTextWidth(m_pPane, pTip, " Tick:125.00"));
+    // The same point again: a hit, not shown again.
+    pTip->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(pChart->ShowTip(pt));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    // The switch off: a hit without a tip.
+    g_bShowChartTip = 0;
+    EXPECT_TRUE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(150, 135))));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+}
+
+TEST_F(TickVolumeChartTest, IntradayVolumeTipOnlyOverABarAndWithTheSwitch)
+{
+    CChartTip* pTip = ShowWithChartTip();
+    ASSERT_NE(pTip, nullptr);
+    CSpecialVolumeChart::s_ptLastTip = CPoint(0, 0);
+    CHeldSpecialVolume* pChart = new CHeldSpecialVolume(CRect(0, 300, 500, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    FixPlot(*pChart, CRect(0, 300, 480, 0), 300.0f);
+    pChart->m_wSession1Start = 930;
+    pChart->m_wSession1End = 1130;
+    pChart->m_wSession2Start = 1300;
+    pChart->m_wSession2End = 1500;
+    pChart->m_fBarWidth = 2.0f;
+    pChart->m_nFirstIndex = pChart->m_nLastIndex = -1;
+    pChart->Hold({MinuteBar(9, 31, 100), MinuteBar(9, 40, 200)}); // x 2 and 20
+
+    EXPECT_FALSE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(2, 150)))); // above the bar
+    EXPECT_FALSE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(10, 50)))); // between bars
+    EXPECT_FALSE(pTip->IsWindowVisible());
+    EXPECT_TRUE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(20, 150))));
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    CRect rectTip;
+    pTip->GetWindowRect(&rectTip);
+    EXPECT_EQ(rectTip.Width(), TipTextWidth(m_pPane, pTip, "成交量: 200手"));
+    pTip->ShowWindow(SW_HIDE);
+    g_bShowChartTip = 0;
+    EXPECT_FALSE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(2, 50))));
+    EXPECT_FALSE(pTip->IsWindowVisible());
 }

@@ -2,6 +2,7 @@
 // records of the shown trading day, the bar of a minute, the page-file form
 // and the pen-width setting.
 #include "TimeChart.h"
+#include "ChartTip.h"
 #include "GlobalObjects.h"
 #include "ShellSettings.h"
 #include "ZoneTime.h"
@@ -578,4 +579,79 @@ TEST_F(TimeChartPane, TitleTextsPerDecimalsAndKind)
         }
         GpGoodsManager = pOld;
     }
+}
+
+// ---- Tip ---------------------------------------------------------------------------------------------
+
+TEST_F(TimeChartPane, TipOnThePriceAndAverageLinesOncePerPoint)
+{
+    UserIniScope ini;
+    CGoodsMainInfo goods[1] = {};
+    goods[0].m_wGoodsId = 7;
+    goods[0].m_byExchange = 5; // stock flag 0 below exchange 12: weighted averages
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    {
+        CChartTip* pTip = ShowWithChartTip();
+        ASSERT_NE(pTip, nullptr);
+        CTimeChart::s_ptLastTip = CPoint(0, 0);
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        SetSessions(*pChart, 930, 1130, 1300, 1500);
+        pChart->m_rectPlot = CRect(0, 380, 600, 0);
+        pChart->m_fBarWidth = 20.0f;
+        pChart->m_fMaxGraphValue = 13.0f; // 95 units per unit of price
+        pChart->m_fMinGraphValue = 9.0f;
+        pChart->m_nFirstIndex = -3;
+        pChart->m_nLastIndex = -1;
+        // Closes 10, 12, 11; averages 10, 11.5, 11.
+        CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 10), At(2024, 3, 5, 9, 41, 12), At(2024, 3, 5, 9, 51, 11)};
+        records[0].m_nVolume = 100;
+        records[1].m_nVolume = 300;
+        pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+        memcpy(pChart->m_pRecords, records, sizeof(records));
+        pChart->m_nRecordCount = 3;
+        m_pPane->m_nCursorBar = 1; // the 09:31 bar's slot
+
+        auto device = [&](int x, int y) {
+            CClientDC dc(m_pPane);
+            m_pPane->PrepareDC(&dc);
+            CPoint pt(x, y);
+            dc.LPtoDP(&pt);
+            return pt;
+        };
+        auto tipWidth = [&](const char* pszText) {
+            CClientDC dc(pTip);
+            CFont* pOldFont = dc.SelectObject(&m_pPane->m_fontTip);
+            CSize size = dc.GetTextExtent(pszText, (int)strlen(pszText));
+            dc.SelectObject(pOldFont);
+            return size.cx + 3;
+        };
+        // Price segment (20, 95) -> (220, 285): its middle (120, 190); average (20, 95) -> (220, 237).
+        EXPECT_FALSE(pChart->ShowTip(device(120, 330)));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+        const CPoint ptPrice = device(120, 190);
+        EXPECT_TRUE(pChart->ShowTip(ptPrice));
+        ASSERT_TRUE(pTip->IsWindowVisible());
+        CRect rectTip;
+        pTip->GetWindowRect(&rectTip);
+        EXPECT_EQ(rectTip.Width(), tipWidth(" 9时:41分 价:12.00"));
+        // The same point again: not shown again.
+        pTip->ShowWindow(SW_HIDE);
+        EXPECT_TRUE(pChart->ShowTip(ptPrice));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+        // The average line.
+        EXPECT_TRUE(pChart->ShowTip(device(120, 166)));
+        ASSERT_TRUE(pTip->IsWindowVisible());
+        pTip->GetWindowRect(&rectTip);
+        EXPECT_EQ(rectTip.Width(), tipWidth(" 9:41 均价:11.50"));
+        // No record at the cursor's slot: no price tip.
+        pTip->ShowWindow(SW_HIDE);
+        m_pPane->m_nCursorBar = 5;
+        EXPECT_FALSE(pChart->ShowTip(device(120, 191)));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+    }
+    GpGoodsManager = pOld;
 }
