@@ -655,3 +655,32 @@ TEST_F(TimeChartPane, TipOnThePriceAndAverageLinesOncePerPoint)
     }
     GpGoodsManager = pOld;
 }
+
+TEST_F(TimeChartPane, WithoutThePreviousCloseTheRangeIsTheClosesOnly)
+{
+    UserIniScope ini;
+    CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    SetSessions(*pChart, 930, 1130, 1300, 1500);
+    pChart->m_wMinuteCount = 242;
+    pChart->m_rectPlot = CRect(0, 380, 484, 0);
+    pChart->m_wDecimals = 0;
+    CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 98), At(2024, 3, 5, 9, 32, 101), At(2024, 3, 5, 9, 33, 100)};
+    pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+    memcpy(pChart->m_pRecords, records, sizeof(records));
+    pChart->m_nRecordCount = 3;
+    pChart->m_bRecalcRange = 1;
+    ASSERT_NE(pChart->CalcLayout(), nullptr);
+    EXPECT_FLOAT_EQ(pChart->m_fBarWidth, 2.0f);
+    // The goods has no live item: no previous close, no symmetry round it.
+    EXPECT_FLOAT_EQ(pChart->m_fMinValue, 98.0f);
+    EXPECT_FLOAT_EQ(pChart->m_fMaxValue, 101.0f + 3.0f / 30);
+    const float fSpan = pChart->m_fMaxValue - pChart->m_fMinValue;
+    EXPECT_FLOAT_EQ(pChart->m_fMaxGraphValue, pChart->m_fMaxValue + fSpan / 30);
+    EXPECT_FLOAT_EQ(pChart->m_fMinGraphValue, pChart->m_fMinValue - fSpan / 30);
+
+    // A later layout only widens the range.
+    pChart->m_pRecords[0].m_nClose = 99;
+    pChart->CalcLayout();
+    EXPECT_FLOAT_EQ(pChart->m_fMinValue, 98.0f);
+}
