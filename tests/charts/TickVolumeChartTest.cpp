@@ -80,6 +80,16 @@ void FixPlot(CGraph& chart, const CRect& rectPlot, float fMax)
     chart.m_byScaleMode = SCALE_LINEAR;
 }
 
+// The window of the newest records from nFirst drawn on the canvas with bars fBarWidth apart.
+void DrawWindow(CGraph& chart, CDibCanvas& canvas, float fBarWidth, int nFirst)
+{
+    chart.m_fBarWidth = fBarWidth;
+    chart.m_nFirstIndex = nFirst;
+    chart.m_nLastIndex = -1;
+    CRect rect = chart.m_rectPlot;
+    chart.DrawPureGraph(&rect, &canvas.m_dc);
+}
+
 int CountPixels(const CDibCanvas& canvas, COLORREF cr)
 {
     int n = 0;
@@ -125,12 +135,8 @@ TEST_F(TickVolumeChartTest, TickLineStartsAtThePreviousTickAndSkipsSkippedAndPri
     chart.m_records = {Tick(100, 1), Tick(110, 2), Tick(190, 3, 1), Tick(150, 4), Tick(0, 5), Tick(120, 6)};
     const std::vector<CTickRecord> before = chart.m_records;
     FixPlot(chart, CRect(0, 200, 500, 0), 200.0f);
-    chart.m_fBarWidth = 100.0f;
-    chart.m_nFirstIndex = -5;
-    chart.m_nLastIndex = -1;
     CDibCanvas canvas(500, 300, RGB(0, 0, 0));
-    CRect rect = chart.m_rectPlot;
-    chart.DrawPureGraph(&rect, &canvas.m_dc);
+    DrawWindow(chart, canvas, 100.0f, -5);
 
     // (0, 100) -> (200, 150) -> (400, 120): ticks at left + (i - 1) bar widths.
     EXPECT_EQ(canvas.Pixel(100, 125), RGB(255, 0, 0));
@@ -159,11 +165,8 @@ TEST_F(TickVolumeChartTest, OneVisibleTickDrawsNoSegment)
         chart.m_records.assign(nTicks, Tick(100, 1));
         chart.m_records[0].m_nPrice = 50;
         FixPlot(chart, CRect(0, 200, 500, 0), 200.0f);
-        chart.m_fBarWidth = 100.0f;
-        chart.m_nFirstIndex = chart.m_nLastIndex = -1;
         CDibCanvas canvas(500, 300, RGB(0, 0, 0));
-        CRect rect = chart.m_rectPlot;
-        chart.DrawPureGraph(&rect, &canvas.m_dc);
+        DrawWindow(chart, canvas, 100.0f, -1);
         EXPECT_EQ(CountPixels(canvas, RGB(255, 0, 0)), 0) << nTicks;
         // Without a tick before it the first visible moves past the records.
         if (nTicks == 1)
@@ -380,12 +383,8 @@ TEST_F(TickVolumeChartTest, VolumeBarsFilledFallingHollowRisingAndComplementedOn
     // Bars at x = 100, 120, 140, 160: rising, falling, rising, unchanged (white on white).
     chart.m_records = {Bar(1, 50), Bar(-1, 50), Bar(2, 50), Bar(0, 50)};
     FixPlot(chart, CRect(100, 200, 400, 0), 100.0f);
-    chart.m_fBarWidth = 20.0f;
-    chart.m_nFirstIndex = -4;
-    chart.m_nLastIndex = -1;
     CDibCanvas canvas(500, 300, RGB(255, 255, 255));
-    CRect rect = chart.m_rectPlot;
-    chart.DrawPureGraph(&rect, &canvas.m_dc);
+    DrawWindow(chart, canvas, 20.0f, -4);
     // Falling: left 110, the rectangle 111..131 from -1 to 50, filled.
     EXPECT_EQ(canvas.Pixel(120, 25), RGB(0, 255, 0));
     // Rising: 131..151 hollow, outlined in colour 7.
@@ -401,9 +400,7 @@ TEST_F(TickVolumeChartTest, VolumeBarsFilledFallingHollowRisingAndComplementedOn
     canvas.Clear(RGB(255, 255, 255));
     // x 100, 101.5, 103: lines at 99 (outside the plot), 100 and 102.
     chart.m_records = {Bar(1, 10), Bar(-1, 50), Bar(1, 60)};
-    chart.m_fBarWidth = 1.5f;
-    chart.m_nFirstIndex = -3;
-    chart.DrawPureGraph(&rect, &canvas.m_dc);
+    DrawWindow(chart, canvas, 1.5f, -3);
     EXPECT_EQ(canvas.Pixel(99, 5), RGB(255, 255, 255));
     EXPECT_EQ(canvas.Pixel(100, 25), RGB(0, 255, 0));
     EXPECT_EQ(canvas.Pixel(100, 105), RGB(255, 255, 255)); // up to its volume (y 100) only
