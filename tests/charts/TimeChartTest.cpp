@@ -2,7 +2,9 @@
 // records of the shown trading day, the bar of a minute, the page-file form
 // and the pen-width setting.
 #include "TimeChart.h"
+#include "ChartTestSupport.h"
 #include "ChartTip.h"
+#include "Pane.h"
 #include "GlobalObjects.h"
 #include "ShellSettings.h"
 #include "ZoneTime.h"
@@ -683,4 +685,48 @@ TEST_F(TimeChartPane, WithoutThePreviousCloseTheRangeIsTheClosesOnly)
     pChart->m_pRecords[0].m_nClose = 99;
     pChart->CalcLayout();
     EXPECT_FLOAT_EQ(pChart->m_fMinValue, 98.0f);
+}
+
+// ---- Page version -------------------------------------------------------------------------------------
+
+namespace
+{
+// A pane that reads one time chart from its stream and keeps its centre-line colour.
+class CTimeChartPagePane : public CPane
+{
+    DECLARE_SERIAL(CTimeChartPagePane)
+public:
+    CTimeChartPagePane() : CPane(184) {}
+    static COLORREF s_crCenterLine;
+    static BOOL s_bRead;
+    void Serialize(CArchive& ar) override
+    {
+        std::unique_ptr<CObject> pObject(ar.ReadObject(RUNTIME_CLASS(CTimeChart)));
+        s_bRead = pObject != nullptr;
+        if (s_bRead)
+            s_crCenterLine = ((CTimeChart*)pObject.get())->m_crCenterLine;
+    }
+};
+IMPLEMENT_SERIAL(CTimeChartPagePane, CPane, 0)
+COLORREF CTimeChartPagePane::s_crCenterLine = 0;
+BOOL CTimeChartPagePane::s_bRead = FALSE;
+} // namespace
+
+TEST(TimeChartFile, APageOfVersionOneKeepsTheDefaultCentreLineColour)
+{
+    UserIniScope ini;
+    CTimeChart chart;
+    const COLORREF crDefault = chart.m_crCenterLine;
+    chart.m_crCenterLine = 0x778899;
+    charttest::Bytes stored;
+    stored.v = charttest::Store(&chart);
+    // Version 2 and later: the colour stored; version 1: 12 bytes after the K-line's block, the default.
+    charttest::ReadPageBytes(charttest::PageWithPane("0002", "CTimeChartPagePane", stored));
+    ASSERT_TRUE(CTimeChartPagePane::s_bRead);
+    EXPECT_EQ(CTimeChartPagePane::s_crCenterLine, 0x778899u);
+    stored.v.resize(stored.v.size() - 4);
+    CTimeChartPagePane::s_bRead = FALSE;
+    charttest::ReadPageBytes(charttest::PageWithPane("0001", "CTimeChartPagePane", stored));
+    ASSERT_TRUE(CTimeChartPagePane::s_bRead);
+    EXPECT_EQ(CTimeChartPagePane::s_crCenterLine, crDefault);
 }
