@@ -12,6 +12,8 @@
 #include "TowerChart.h"
 #include "PriVolTable.h"
 #include "SelfGraph.h"
+#include "SpecialVolumeChart.h"
+#include "TickChart.h"
 #include "TimeChart.h"
 #include "TimePriVolTable.h"
 
@@ -51,6 +53,12 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
         return new CAddOrSubtractChart(rect, pPane, wType);
     case GRAPH_TIME:
         return new CTimeChart(rect, pPane);
+    case GRAPH_TICK:
+        return new CTickChart(rect, pPane);
+    case GRAPH_VOLUME:
+        return new CVolumeChart(rect, pPane);
+    case GRAPH_SPECIAL_VOLUME:
+        return new CSpecialVolumeChart(rect, pPane);
     case GRAPH_OX:
         return new COXGraph(rect, pPane);
     case GRAPH_TWO_WAY_VOLUME:

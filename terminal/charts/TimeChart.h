@@ -13,6 +13,8 @@
 // colour (4); the centre-line colour is read from pages of chart version 2 on.
 #include "ClosePriceChart.h"
 
+#include <vector>
+
 class CTimeChart : public CClosePriceChart
 {
     DECLARE_SERIAL(CTimeChart)
@@ -28,6 +30,8 @@ public:
     virtual CString GetGraphName() override;
     // One-minute bars.
     virtual int GetPeriod() override;
+    // "hh时:mm分 价:p" on the price line, "hh:mm 均价:a" on the average line (once per point).
+    virtual BOOL ShowTip(CPoint point) override;
     // Session times, minute count, the day's records, the cleared state.
     virtual void Draw(CDC* pDC, int nFlag) override;
     // The range over the day's closes, symmetric round the previous close.
@@ -87,6 +91,9 @@ public:
     // Entries of m_pAveragePrices: every read and write stays below it.
     int m_nAverageCount;
 
+    // The point of the last time-chart tip (screen units).
+    static CPoint s_ptLastTip;
+
     // Whether the goods shows an average line (not kind 17, exchange below 14).
     BOOL HasAverageLine();
     // The goods of the title texts: the overlaid goods of an overlay, else the pane's.
@@ -101,6 +108,15 @@ protected:
     // The slot origin (H0, M0), the first session's end slot E1 and the break GAP.
     void SlotFrame(int* pH0, int* pM0, int* pE1, int* pGap) const;
     BOOL HasSecondSession() const { return m_wSession2Start != 0 || m_wSession2End != 0; }
+    // The price and average points of the held records (x from the minute
+    // slots), the averages worked out into m_pAveragePrices; FALSE without records.
+    struct TimeLinePoints
+    {
+        std::vector<POINT> ptPrices, ptAverages;
+        std::vector<bool> hasAverage;
+        float fFirstPrice = 0.0f;
+    };
+    BOOL BuildLinePoints(TimeLinePoints& lines);
     // Sizes the average array for nCount records (entries kept, new ones 0).
     BOOL ResizeAverages(int nCount);
 };

@@ -325,23 +325,24 @@ COLORREF CTimeChart::LineColour(CDC* pDC, int nIndex, BOOL bXor)
     return bXor ? (cr ^ crBack) & 0xFFFFFF : cr;
 }
 
-void CTimeChart::DrawPureGraph(CRect*, CDC* pDC)
+BOOL CTimeChart::BuildLinePoints(TimeLinePoints& lines)
 {
-    if (pDC == NULL || m_nLastIndex < m_nFirstIndex || m_pRecords == NULL || m_nRecordCount <= 0)
-        return;
-    m_nRecordsLastIndex = m_nLastIndex;
     const int n = m_nRecordCount;
     const int nItems = n > 2 ? n : 2;
     std::vector<AnalysisPoint> prices(nItems), averages(nItems);
-    std::vector<POINT> ptPrices(nItems), ptAverages(nItems);
+    std::vector<POINT>& ptPrices = lines.ptPrices;
+    std::vector<POINT>& ptAverages = lines.ptAverages;
+    std::vector<bool>& hasAverage = lines.hasAverage;
+    ptPrices.assign(nItems, POINT());
+    ptAverages.assign(nItems, POINT());
     const float fScale = (float)Gf_PowerOfTen(m_wDecimals);
     CGoodsMainInfo* pInfo = GoodsInfo(GetGoodsId());
     CGoodsPriceExItem* pItem = PriceItem(GetGoodsId());
     const BOOL bFutures = pInfo != NULL && (pInfo->m_byKind == 15 || pInfo->m_byKind == 16);
     const BOOL bWeighted = pInfo != NULL && !bFutures && pInfo->m_byStockFlag == 0 && pInfo->m_byExchange < 12;
     if (!ResizeAverages(n))
-        return;
-    std::vector<bool> hasAverage(n, false);
+        return FALSE;
+    hasAverage.assign(n, false);
     m_fCumVolume = m_fCumAmount = 0.0f;
     m_fDayHighClose = m_fDayLowClose = 0.0f;
     for (int i = 0; i < n; i++)
@@ -408,6 +409,22 @@ void CTimeChart::DrawPureGraph(CRect*, CDC* pDC)
     }
     ValueToY(prices.data(), ptPrices.data(), n, 3);
     ValueToY(averages.data(), ptAverages.data(), n, 2);
+    lines.fFirstPrice = prices[0].m_fValue;
+    return TRUE;
+}
+
+void CTimeChart::DrawPureGraph(CRect*, CDC* pDC)
+{
+    if (pDC == NULL || m_nLastIndex < m_nFirstIndex || m_pRecords == NULL || m_nRecordCount <= 0)
+        return;
+    m_nRecordsLastIndex = m_nLastIndex;
+    const int n = m_nRecordCount;
+    TimeLinePoints lines;
+    if (!BuildLinePoints(lines))
+        return;
+    const std::vector<POINT>& ptPrices = lines.ptPrices;
+    const std::vector<POINT>& ptAverages = lines.ptAverages;
+    const std::vector<bool>& hasAverage = lines.hasAverage;
 
     int nSaved = pDC->SaveDC();
     CRgn clip;
@@ -423,7 +440,7 @@ void CTimeChart::DrawPureGraph(CRect*, CDC* pDC)
     m_nLastX = ptPrices[0].x;
     m_nLastY = ptPrices[0].y;
     m_yPrevAverage = m_yLastAverage = hasAverage[0] ? ptAverages[0].y : yNone;
-    m_fLastValue = prices[0].m_fValue;
+    m_fLastValue = lines.fFirstPrice;
     for (int i = 1; i < n; i++)
     {
         if (m_pRecords[i].m_byInvalid)

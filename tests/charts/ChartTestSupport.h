@@ -11,6 +11,7 @@
 #include "LanguageScope.h"
 #include "LiveBlocks.h"
 #include "MessagePump.h"
+#include "Page.h"
 #include "PeriodRecord.h"
 
 #include "Exception.h"
@@ -340,5 +341,47 @@ inline CObject* Load(const std::vector<unsigned char>& bytes, int* pnCause = nul
         e->Delete();
     }
     return nullptr;
+}
+
+// A page stream of the chart version with one pane of the class named, whose
+// stream is the bytes given (the stream ends after the pane: only what the pane
+// reads matters).
+inline std::vector<unsigned char> PageWithPane(const char* pszVersion, const char* pszPaneClass,
+                                               const Bytes& paneBytes)
+{
+    Bytes b;
+    PageFileHeader header;
+    memset(&header, 0, sizeof(header));
+    memcpy(header.szHeader, "TOVAN", 6);
+    memcpy(header.szChartVersion, pszVersion, 5);
+    memcpy(header.szQuoteVersion, "0002", 5);
+    memcpy(header.szNewsVersion, "0003", 5);
+    b.Raw(&header, sizeof(header));
+    b.U32(1).U32(0);                                   // status bar, page kind
+    b.U32(0).U32(0).U32(0).U32(0).U8(0).U32(0).U16(0); // the chart entry
+    b.U8(0);                                           // page text
+    b.U32(1).U32(1).U32(1).U32(0).U32(0);              // orientation, deletion, n, active position
+    b.U32(WS_CHILD | WS_VISIBLE).U32(1).U32(100).U32(100);
+    b.U16(1).Class(pszPaneClass);
+    b.v.insert(b.v.end(), paneBytes.v.begin(), paneBytes.v.end());
+    return b.v;
+}
+
+// Reads a page stream (the end of the data it reports is ignored).
+inline void ReadPageBytes(const std::vector<unsigned char>& bytes)
+{
+    CPage page;
+    CMemFile file;
+    file.Write(bytes.data(), (UINT)bytes.size());
+    file.SeekToBegin();
+    try
+    {
+        CArchive ar(&file, CArchive::load);
+        page.Serialize(ar);
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
 }
 } // namespace charttest

@@ -133,39 +133,12 @@ std::vector<AnalysisPoint> CLinesPane::s_anchors;
 
 std::vector<unsigned char> PageWithGraph(const char* pszVersion, const Bytes& graph)
 {
-    Bytes b;
-    PageFileHeader header;
-    memset(&header, 0, sizeof(header));
-    memcpy(header.szHeader, "TOVAN", 6);
-    memcpy(header.szChartVersion, pszVersion, 5);
-    memcpy(header.szQuoteVersion, "0002", 5);
-    memcpy(header.szNewsVersion, "0003", 5);
-    b.Raw(&header, sizeof(header));
-    b.U32(1).U32(0);                                  // status bar, page kind
-    b.U32(0).U32(0).U32(0).U32(0).U8(0).U32(0).U16(0); // the chart entry
-    b.U8(0);                                          // page text
-    b.U32(1).U32(1).U32(1).U32(0).U32(0);              // orientation, deletion, n, active position
-    b.U32(WS_CHILD | WS_VISIBLE).U32(1).U32(100).U32(100);
-    b.U16(1).Class("CLinesPane");
-    b.v.insert(b.v.end(), graph.v.begin(), graph.v.end());
-    return b.v;
+    return PageWithPane(pszVersion, "CLinesPane", graph);
 }
 
 void ReadPage(const std::vector<unsigned char>& bytes)
 {
-    CPage page;
-    CMemFile file;
-    file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    try
-    {
-        CArchive ar(&file, CArchive::load);
-        page.Serialize(ar);
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-    }
+    ReadPageBytes(bytes);
 }
 } // namespace
 

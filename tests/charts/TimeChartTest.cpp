@@ -2,6 +2,9 @@
 // records of the shown trading day, the bar of a minute, the page-file form
 // and the pen-width setting.
 #include "TimeChart.h"
+#include "ChartTestSupport.h"
+#include "ChartTip.h"
+#include "Pane.h"
 #include "GlobalObjects.h"
 #include "ShellSettings.h"
 #include "ZoneTime.h"
@@ -629,4 +632,151 @@ TEST_F(TimeChartPane, ALinePointSnapsToTheMinuteOfTheBarUnderIt)
         EXPECT_EQ(150, pt.y) << c.xClicked;
     }
     m_pPane->m_arGraphs.RemoveAll();
+
+// ---- Tip ---------------------------------------------------------------------------------------------
+
+TEST_F(TimeChartPane, TipOnThePriceAndAverageLinesOncePerPoint)
+{
+    UserIniScope ini;
+    CGoodsMainInfo goods[1] = {};
+    goods[0].m_wGoodsId = 7;
+    goods[0].m_byExchange = 5; // stock flag 0 below exchange 12: weighted averages
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    {
+        CChartTip* pTip = ShowWithChartTip();
+        ASSERT_NE(pTip, nullptr);
+        CTimeChart::s_ptLastTip = CPoint(0, 0);
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        SetSessions(*pChart, 930, 1130, 1300, 1500);
+        pChart->m_rectPlot = CRect(0, 380, 600, 0);
+        pChart->m_fBarWidth = 20.0f;
+        pChart->m_fMaxGraphValue = 13.0f; // 95 units per unit of price
+        pChart->m_fMinGraphValue = 9.0f;
+        pChart->m_nFirstIndex = -3;
+        pChart->m_nLastIndex = -1;
+        // Closes 10, 12, 11; averages 10, 11.5, 11.
+        CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 10), At(2024, 3, 5, 9, 41, 12), At(2024, 3, 5, 9, 51, 11)};
+        records[0].m_nVolume = 100;
+        records[1].m_nVolume = 300;
+        pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+        memcpy(pChart->m_pRecords, records, sizeof(records));
+        pChart->m_nRecordCount = 3;
+        m_pPane->m_nCursorBar = 1; // the 09:31 bar's slot
+
+        auto device = [&](int x, int y) {
+            CClientDC dc(m_pPane);
+            m_pPane->PrepareDC(&dc);
+            CPoint pt(x, y);
+            dc.LPtoDP(&pt);
+            return pt;
+        };
+        auto tipWidth = [&](const char* pszText) {
+            CClientDC dc(pTip);
+            CFont* pOldFont = dc.SelectObject(&m_pPane->m_fontTip);
+            CSize size = dc.GetTextExtent(pszText, (int)strlen(pszText));
+            dc.SelectObject(pOldFont);
+            return size.cx + 3;
+        };
+        // Price segment (20, 95) -> (220, 285): its middle (120, 190); average (20, 95) -> (220, 237).
+        EXPECT_FALSE(pChart->ShowTip(device(120, 330)));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+        const CPoint ptPrice = device(120, 190);
+        EXPECT_TRUE(pChart->ShowTip(ptPrice));
+        ASSERT_TRUE(pTip->IsWindowVisible());
+        CRect rectTip;
+        pTip->GetWindowRect(&rectTip);
+        EXPECT_EQ(rectTip.Width(), tipWidth(" 9时:41分 价:12.00"));
+        // The same point again: not shown again.
+        pTip->ShowWindow(SW_HIDE);
+        EXPECT_TRUE(pChart->ShowTip(ptPrice));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+        // The average line.
+        EXPECT_TRUE(pChart->ShowTip(device(120, 166)));
+        ASSERT_TRUE(pTip->IsWindowVisible());
+        pTip->GetWindowRect(&rectTip);
+        EXPECT_EQ(rectTip.Width(), tipWidth(" 9:41 均价:11.50"));
+        // No record at the cursor's slot: no price tip.
+        pTip->ShowWindow(SW_HIDE);
+        m_pPane->m_nCursorBar = 5;
+        EXPECT_FALSE(pChart->ShowTip(device(120, 191)));
+        EXPECT_FALSE(pTip->IsWindowVisible());
+    }
+    GpGoodsManager = pOld;
+}
+
+TEST_F(TimeChartPane, WithoutThePreviousCloseTheRangeIsTheClosesOnly)
+{
+    UserIniScope ini;
+    CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pChart);
+    SetSessions(*pChart, 930, 1130, 1300, 1500);
+    pChart->m_wMinuteCount = 242;
+    pChart->m_rectPlot = CRect(0, 380, 484, 0);
+    pChart->m_wDecimals = 0;
+    CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 98), At(2024, 3, 5, 9, 32, 101), At(2024, 3, 5, 9, 33, 100)};
+    pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+    memcpy(pChart->m_pRecords, records, sizeof(records));
+    pChart->m_nRecordCount = 3;
+    pChart->m_bRecalcRange = 1;
+    ASSERT_NE(pChart->CalcLayout(), nullptr);
+    EXPECT_FLOAT_EQ(pChart->m_fBarWidth, 2.0f);
+    // The goods has no live item: no previous close, no symmetry round it.
+    EXPECT_FLOAT_EQ(pChart->m_fMinValue, 98.0f);
+    EXPECT_FLOAT_EQ(pChart->m_fMaxValue, 101.0f + 3.0f / 30);
+    const float fSpan = pChart->m_fMaxValue - pChart->m_fMinValue;
+    EXPECT_FLOAT_EQ(pChart->m_fMaxGraphValue, pChart->m_fMaxValue + fSpan / 30);
+    EXPECT_FLOAT_EQ(pChart->m_fMinGraphValue, pChart->m_fMinValue - fSpan / 30);
+
+    // A later layout only widens the range.
+    pChart->m_pRecords[0].m_nClose = 99;
+    pChart->CalcLayout();
+    EXPECT_FLOAT_EQ(pChart->m_fMinValue, 98.0f);
+}
+
+// ---- Page version -------------------------------------------------------------------------------------
+
+namespace
+{
+// A pane that reads one time chart from its stream and keeps its centre-line colour.
+class CTimeChartPagePane : public CPane
+{
+    DECLARE_SERIAL(CTimeChartPagePane)
+public:
+    CTimeChartPagePane() : CPane(184) {}
+    static COLORREF s_crCenterLine;
+    static BOOL s_bRead;
+    void Serialize(CArchive& ar) override
+    {
+        std::unique_ptr<CObject> pObject(ar.ReadObject(RUNTIME_CLASS(CTimeChart)));
+        s_bRead = pObject != nullptr;
+        if (s_bRead)
+            s_crCenterLine = ((CTimeChart*)pObject.get())->m_crCenterLine;
+    }
+};
+IMPLEMENT_SERIAL(CTimeChartPagePane, CPane, 0)
+COLORREF CTimeChartPagePane::s_crCenterLine = 0;
+BOOL CTimeChartPagePane::s_bRead = FALSE;
+} // namespace
+
+TEST(TimeChartFile, APageOfVersionOneKeepsTheDefaultCentreLineColour)
+{
+    UserIniScope ini;
+    CTimeChart chart;
+    const COLORREF crDefault = chart.m_crCenterLine;
+    chart.m_crCenterLine = 0x778899;
+    charttest::Bytes stored;
+    stored.v = charttest::Store(&chart);
+    // Version 2 and later: the colour stored; version 1: 12 bytes after the K-line's block, the default.
+    charttest::ReadPageBytes(charttest::PageWithPane("0002", "CTimeChartPagePane", stored));
+    ASSERT_TRUE(CTimeChartPagePane::s_bRead);
+    EXPECT_EQ(CTimeChartPagePane::s_crCenterLine, 0x778899u);
+    stored.v.resize(stored.v.size() - 4);
+    CTimeChartPagePane::s_bRead = FALSE;
+    charttest::ReadPageBytes(charttest::PageWithPane("0001", "CTimeChartPagePane", stored));
+    ASSERT_TRUE(CTimeChartPagePane::s_bRead);
+    EXPECT_EQ(CTimeChartPagePane::s_crCenterLine, crDefault);
 }
