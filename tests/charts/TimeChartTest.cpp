@@ -632,6 +632,7 @@ TEST_F(TimeChartPane, ALinePointSnapsToTheMinuteOfTheBarUnderIt)
         EXPECT_EQ(150, pt.y) << c.xClicked;
     }
     m_pPane->m_arGraphs.RemoveAll();
+}
 
 // ---- Tip ---------------------------------------------------------------------------------------------
 
