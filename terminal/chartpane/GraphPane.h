@@ -405,6 +405,9 @@ public:
     int m_nCrossBar;
     BYTE m_byCrossPrice;
     BOOL m_bKeyboardDrawing;
+    // A live update took the keyboard cross off (exclusive-or) and draws it again
+    // when done: a paint in between leaves it off.
+    BOOL m_bKeyboardCrossOff = FALSE;
     BYTE m_byLastCrossPrice;
     CPoint m_ptCross;
     CChartTip* m_pCostTip[2];

@@ -136,6 +136,7 @@ void CGraphPane::OnReceive(BYTE byType, void* pRecord)
         CClientDC dc(this);
         PrepareDC(&dc);
         DrawKeyboardCross(&dc);
+        m_bKeyboardCrossOff = TRUE;
     }
     const BYTE bKeptCostMark = m_bShowCostDistribution;
     if (bWindow && m_bShowCostDistribution && m_nHoverBar != GRAPH_NO_HOVER_BAR)
@@ -195,6 +196,7 @@ void CGraphPane::OnReceive(BYTE byType, void* pRecord)
             DrawCostMark(1);
         CClientDC dc(this);
         PrepareDC(&dc);
+        m_bKeyboardCrossOff = FALSE;
         DrawKeyboardCross(&dc);
     }
     m_bMouseReady = 1;

@@ -78,7 +78,8 @@ void CGraphPane::OnPaint()
 
     if (m_nMouseMode == 1 && m_bCursorValues && m_nCursorBar >= 0)
         DrawCrossHair(m_ptCursor.x, m_ptCursor.y, &dc);
-    DrawKeyboardCross(&dc);
+    if (!m_bKeyboardCrossOff)
+        DrawKeyboardCross(&dc);
 }
 
 CString CGraphPane::GetPrintDocName() const

@@ -1076,6 +1076,12 @@ protected:
     // bDayFigures: the price item has the day's open, high and low, so the
     // newest bar has data (without them the merge marks it as no data).
     void RunDeals(bool bNewBar, bool bDayFigures);
+    // Set before RunDeals: the day's high the item gives the newest bar (0: the
+    // bar's own), the pane's keyboard cross through the newest bar.
+    INT32 m_nDayHigh = 0;
+    bool m_bKeyboardCross = false;
+    // The bars shown in the window of a hundred.
+    int m_nShownBars = 60;
 };
 
 void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
@@ -1106,16 +1112,27 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     };
     repaint();
     // Sixty bars in a window of a hundred: a new bar is drawn alone.
-    m_pChart->m_nFirstIndex = -60;
+    m_pChart->m_nFirstIndex = -m_nShownBars;
     repaint();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 60);
+    ASSERT_EQ(m_pChart->m_nRecordCount, m_nShownBars);
+    const int nNewest = m_nShownBars - 1;
     const CPeriodRecord& last = m_days.back();
+    if (m_bKeyboardCross)
+    {
+        m_pPane->m_nMouseMode = 2;
+        m_pPane->m_bKeyboardDrawing = TRUE;
+        m_pPane->m_nKeyPointCount = 0;
+        const CRect& plot = m_pChart->m_rectPlot;
+        m_pPane->m_ptCross = CPoint((int)m_pChart->BarX(nNewest), (plot.top + plot.bottom) / 2);
+        repaint();
+    }
 
     // Deals inside the visible high and low on the newest day.
     WORD wGoods = 7;
     INT32 nVolume = last.m_nVolume, nAmount = last.m_nAmount;
     const INT32 nDay = last.m_time + 10 * 3600;
-    const int nPrices[] = {last.m_nLow + 1, last.m_nHigh - 1, last.m_nClose};
+    const INT32 nHigh = m_nDayHigh != 0 ? m_nDayHigh : last.m_nHigh;
+    const int nPrices[] = {last.m_nLow + 1, nHigh - 1, last.m_nClose};
     for (int k = 0; k < 3; k++)
     {
         prices.Trade(7, nDay + 60 * k, nPrices[k], nVolume + 10, nVolume, nAmount + 100, nAmount);
@@ -1123,7 +1140,7 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
         {
             CGoodsPriceItem& item = prices.Item(7).m_PriceItem;
             item.m_nOpen = last.m_nOpen;
-            item.m_nHigh = last.m_nHigh;
+            item.m_nHigh = m_nDayHigh != 0 ? m_nDayHigh : last.m_nHigh;
             item.m_nLow = last.m_nLow;
         }
         nVolume += 10;
@@ -1135,7 +1152,7 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     }
     testsupport::PumpFor(0);
     std::vector<DWORD> live = CapturePane(m_pPane, kClientWidth, kClientHeight);
-    EXPECT_EQ(m_pChart->m_pRecords[59].m_nClose, last.m_nClose);
+    EXPECT_EQ(m_pChart->m_pRecords[nNewest].m_nClose, last.m_nClose);
     std::vector<DWORD> full = repaint();
     EXPECT_EQ(differing(live, full), 0) << "after the changes";
     if (!bNewBar)
@@ -1149,12 +1166,12 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     m_pPane->m_bMouseReady = 1;
     m_pPane->OnReceive(13, &wGoods);
     testsupport::PumpFor(0);
-    ASSERT_EQ(m_pChart->m_nRecordCount, 61);
-    EXPECT_GT(m_pChart->m_pRecords[60].m_time, last.m_time);
-    EXPECT_EQ(m_pChart->m_pRecords[60].m_nClose, last.m_nClose + 1);
+    ASSERT_EQ(m_pChart->m_nRecordCount, m_nShownBars + 1);
+    EXPECT_GT(m_pChart->m_pRecords[nNewest + 1].m_time, last.m_time);
+    EXPECT_EQ(m_pChart->m_pRecords[nNewest + 1].m_nClose, last.m_nClose + 1);
     live = CapturePane(m_pPane, kClientWidth, kClientHeight);
     EXPECT_EQ(differing(live, repaint()), 0) << "after the new bar";
-    EXPECT_EQ(m_pChart->m_nRecordCount, 61);
+    EXPECT_EQ(m_pChart->m_nRecordCount, m_nShownBars + 1);
 }
 
 TEST_F(KLineLiveFixture, ChangedNewestBarDrawsWhatAFullRepaintDraws)
@@ -1172,4 +1189,35 @@ TEST_F(KLineLiveFixture, ChangedNoDataBarDrawsWhatAFullRepaintDraws)
 TEST_F(KLineLiveFixture, DISABLED_NewBarDrawsWhatAFullRepaintDraws)
 {
     RunDeals(true, true);
+}
+
+// Three bars: the lowest label ("<-T" from the first bar) crosses the newest bar,
+// which is the highest and carries the highest label.
+TEST_F(KLineLiveFixture, LabelsOverTheNewestBarDrawWhatAFullRepaintDraws)
+{
+    m_nShownBars = 3;
+    RunDeals(false, true);
+}
+
+// The newest bar was the highest: a lower high moves the highest label to another bar.
+TEST_F(KLineLiveFixture, HighestLabelMovedByADealDrawsWhatAFullRepaintDraws)
+{
+    m_nShownBars = 3;
+    m_nDayHigh = m_days.back().m_nClose + 1;
+    RunDeals(false, true);
+}
+
+// The keyboard cross through the newest bar is taken off and drawn again around the update.
+TEST_F(KLineLiveFixture, KeyboardCrossStaysOverLiveDeals)
+{
+    m_bKeyboardCross = true;
+    RunDeals(false, true);
+}
+
+// Narrow bars (the neighbours reach into the newest column), the value grid and the frame.
+TEST_F(KLineLiveFixture, NarrowBarsWithGridDrawWhatAFullRepaintDraws)
+{
+    m_pPane->m_nBarCount = 400;
+    m_pChart->m_bShowHGrid = m_pChart->m_bShowValueAxis = m_pChart->m_bShowFrame = 1;
+    RunDeals(false, true);
 }
