@@ -24,9 +24,15 @@ PaneChartMakers& Gf_GetPaneChartMakers()
     static PaneChartMakers s_makers = [] {
         PaneChartMakers makers;
         makers.pfnGetFactor = [](CGraph* pChart) -> float
-        { return static_cast<CAddOrSubtractChart*>(pChart)->GetCoefficient(); };
+        {
+            CAddOrSubtractChart* pArithmetic = DYNAMIC_DOWNCAST(CAddOrSubtractChart, pChart);
+            return pArithmetic != NULL ? pArithmetic->GetCoefficient() : 1.0f;
+        };
         makers.pfnSetFactor = [](CGraph* pChart, float fFactor)
-        { static_cast<CAddOrSubtractChart*>(pChart)->SetCoefficient(fFactor); };
+        {
+            if (CAddOrSubtractChart* pArithmetic = DYNAMIC_DOWNCAST(CAddOrSubtractChart, pChart))
+                pArithmetic->SetCoefficient(fFactor);
+        };
         return makers;
     }();
     return s_makers;

@@ -658,12 +658,12 @@ TEST_F(PaneData, AGoodsChangeRebuildsTheTimeChart)
     CacheScope cache;
     CGraph* pOld = new CNamedGraph("CTimeChart", CRect(0, 400, 600, 0), m_pPane, GRAPH_TIME);
     m_pPane->m_arGraphs.Add(pOld);
+    ASSERT_FALSE(pOld->IsKindOf(RUNTIME_CLASS(CTimeChart)));
     ASSERT_NE(1, m_pPane->m_nPeriod);
     m_pPane->SendMessage(WM_GRAPH_CHANGEGOODS, 8, 0);
-    // The recording stand-in went; a real time chart took its place, at one minute:
-    // the pane's history reference moved there.
+    // The recording stand-in went (the new chart may take its address); a real time
+    // chart took its place, at one minute: the pane's history reference moved there.
     ASSERT_GE(m_pPane->GetGraphCount(), 1);
-    EXPECT_NE(pOld, m_pPane->GetGraph(0));
     EXPECT_TRUE(m_pPane->GetGraph(0)->IsKindOf(RUNTIME_CLASS(CTimeChart)));
     EXPECT_EQ(8, m_pPane->m_byLayoutSlot);
     EXPECT_EQ(1, m_pPane->m_nPeriod);
