@@ -67,11 +67,6 @@ WORD CGraphPane::GetSelectedBarRange(int*, int*)
 }
 void CGraphPane::ShowIntervalTips(BOOL) {}
 void CGraphPane::OnKeyboardLineStep(int) {}
-void CGraphPane::OnCursorKey(int) {}
-void CGraphPane::OnGoodsListKey(int) {}
-void CGraphPane::OnPeriodKey(int) {}
-void CGraphPane::OnMainIndicatorKey(int) {}
-void CGraphPane::OnNextIndicatorFormula() {}
 void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------

@@ -32,7 +32,6 @@ extern int g_nNewsPaneCount;     // panes with a window
 extern BOOL g_bAsyncRequeryFree; // an asynchronous requery after a page load may be sent
 extern int g_nAsyncRequeries;
 
-class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations, public IFloatingWindowOperations
 // The list values of a display-settings stream, kept until they are applied.
 struct NewsStyleValues
 {
@@ -55,7 +54,7 @@ void Gf_ApplyNewsStylePreset(int nStyle);
 CString Gf_GetNewsStyleFilePath();
 CString Gf_GetNewsStylePresetPath(int n);
 
-class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations
+class CNewsPane : public CPane, public INewsTitleListOwner, public INewsPaneOperations, public IFloatingWindowOperations
 {
     DECLARE_SERIAL(CNewsPane)
 public:
