@@ -708,6 +708,17 @@ public:
     // Left (37) / Right (39) with the cursor shown: one bar, an eighth of the view with Ctrl.
     void MoveCursorByKey(int nKey);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+
+    // ---- Line-tool commands (GraphPaneLineCmds.cpp) -----------------------------------------------
+    // The preview of a mouse line that has fewer points than its kind needs, erased.
+    void ErasePendingMousePreview();
+    afx_msg void OnLineToolCommand(UINT nID);
+    afx_msg void OnLineEditMode();
+    afx_msg void OnLeaveLineModes();
+    afx_msg void OnChooseDrawingInput();
+    afx_msg void OnToggleKeyLineDraw();
+    afx_msg void OnUpdateLineToolKind(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLineEditMode(CCmdUI* pCmdUI);
 };
 
 // The screen device context of the main window (the desktop's without one),

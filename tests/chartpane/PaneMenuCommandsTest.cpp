@@ -15,6 +15,7 @@
 #include "Menu.h"
 #include "ModelServices.h"
 #include "SelfGraph.h"
+#include "SmallChartDlgs.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ protected:
     std::unique_ptr<CPopupMenuAnswerScope> m_menuScope;
     PaneChartMakers m_savedMakers;
     CString m_strSavedIndicator;
+    BYTE m_bSavedTip = 0;
 
     CGraphPane* NewPane() override { return new CRoutedPane; }
     CRoutedPane* Pane() { return static_cast<CRoutedPane*>(m_pPane); }
@@ -156,6 +158,7 @@ protected:
         m_savedMakers = Gf_GetPaneChartMakers();
         Gf_GetPaneChartMakers().pfnNewChart = &NewTestChart;
         m_strSavedIndicator = g_strMainIndicator;
+        m_bSavedTip = g_bShowChartTip;
         m_pApp->m_pMainWnd = m_pFrame;
         CGraphPane::s_nNextFormula = 0;
         CGraphPane::s_nChartCycle = 0;
@@ -164,6 +167,7 @@ protected:
     {
         PaneFixture::TearDown();
         g_strMainIndicator = m_strSavedIndicator;
+        g_bShowChartTip = m_bSavedTip;
         Gf_GetPaneChartMakers() = m_savedMakers;
         m_menuScope.reset();
         m_cache.reset();
@@ -694,4 +698,126 @@ TEST_F(PaneMenus, PageUpAndPageDownStepThroughTheGroupAndStopAtItsEnds)
         EXPECT_EQ(c.nTo, m_pPane->m_nGoodsListPos);
         EXPECT_EQ(c.wGoods, m_pPane->m_wGoodsId);
     }
+}
+
+TEST_F(PaneMenus, DoubleClickOnTheTimeAxisRunsThePeriodChosen)
+{
+    std::vector<CTestGraph*> graphs = FillPane({GRAPH_KLINE});
+    CRect rc(0, 0, kClientWidth, kClientHeight);
+    m_pPane->LayoutGraphs(&rc, FALSE);
+    ShowOnTopWithFocus();
+    // A point of the time axis as the graph tells it.
+    CPoint ptAxis(-1, -1);
+    {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        for (int y = 1; y < kClientHeight && ptAxis.y < 0; y++)
+            if (graphs[0]->HitTestRegion(&dc, 300, y) == 3)
+                ptAxis = CPoint(300, y);
+    }
+    ASSERT_GE(ptAxis.y, 0);
+    m_recorder.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void*) -> BOOL {
+        CChartSwitchDlg* pSwitch = dynamic_cast<CChartSwitchDlg*>(pDialog);
+        if (pSwitch == NULL || pSwitch->m_nMode != CHART_SWITCH_PERIODS)
+            return FALSE;
+        pSwitch->m_nSel = 2;
+        *pnResult = IDOK;
+        return TRUE;
+    };
+    const CPoint ptDevice = Device(ptAxis.x, ptAxis.y);
+    m_pPane->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(ptDevice.x, ptDevice.y));
+    ASSERT_EQ(1u, m_recorder.m_dialogs.size());
+    EXPECT_EQ(std::vector<UINT>{ID_GRAPH_PERIOD_MONTH}, Pane()->m_commands);
+    EXPECT_EQ(28800, m_pPane->m_nPeriod);
+}
+
+// ---- Line tools -----------------------------------------------------------------------------------------------
+
+TEST_F(PaneMenus, ToolChosenTwiceInKeyboardDrawingDoesNothingTheSecondTime)
+{
+    std::vector<CTestGraph*> graphs = FillPane({GRAPH_KLINE});
+    CRect rc(0, 0, kClientWidth, kClientHeight);
+    m_pPane->LayoutGraphs(&rc, FALSE);
+    ShowOnTopWithFocus();
+    g_bShowChartTip = 1;
+    m_pPane->m_bKeyboardDrawing = 1;
+    Command(ID_GRAPH_LINE_TOOL_FIRST + 1); // parallel lines
+    EXPECT_EQ(2, m_pPane->m_nMouseMode);
+    EXPECT_EQ(2, m_pPane->m_nLineTool);
+    EXPECT_EQ(0, g_bShowChartTip);
+    EXPECT_EQ(0, m_pPane->m_nCrossBar);
+    EXPECT_EQ(m_pPane->m_ptCross, m_pPane->m_ptKeyPoints[0]);
+    m_pPane->m_nCrossBar = 3; // the cross moved on
+    Command(ID_GRAPH_LINE_TOOL_FIRST + 1);
+    EXPECT_EQ(3, m_pPane->m_nCrossBar);
+    EXPECT_EQ(2, m_pPane->m_nLineTool);
+    // Leaving ends the keyboard line; the tips stay off.
+    Command(ID_GRAPH_LEAVE_LINE_MODES);
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    EXPECT_EQ(0, m_pPane->m_nLineTool);
+    EXPECT_EQ(0, g_bShowChartTip);
+}
+
+TEST_F(PaneMenus, LeavingWithOneGoldenSectionPointErasesItsPreview)
+{
+    FillPane({GRAPH_KLINE});
+    CRect rc(0, 0, kClientWidth, kClientHeight);
+    m_pPane->LayoutGraphs(&rc, FALSE);
+    ShowOnTopWithFocus();
+    m_pPane->m_nActiveGraph = 0;
+    const std::vector<DWORD> before = WindowPixels();
+    Command(ID_GRAPH_LINE_TOOL_FIRST + 3); // golden section, three points
+    ASSERT_EQ(8, m_pPane->m_nLineTool);
+    m_pPane->StartLine(CPoint(200, 150));
+    m_pPane->TrackLinePoint(CPoint(320, 220), FALSE);
+    ASSERT_NE(before, WindowPixels());
+    Command(ID_GRAPH_LEAVE_LINE_MODES);
+    EXPECT_EQ(before, WindowPixels());
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    EXPECT_EQ(0, m_pPane->m_nLineTool);
+}
+
+TEST_F(PaneMenus, LineEditModeNeedsLinesAndTheToolStatesSelectGraphZero)
+{
+    std::vector<CTestGraph*> graphs = FillPane({GRAPH_KLINE, GRAPH_FORM_PRICE_TABLE});
+    auto state = [&](UINT nID) {
+        CTestCmdUI ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(m_pPane, FALSE);
+        return std::make_pair(ui.m_bEnabled, ui.m_nCheck);
+    };
+    m_pPane->m_nActiveGraph = -1;
+    EXPECT_EQ(TRUE, state(ID_GRAPH_LINE_TOOL_FIRST).first);
+    EXPECT_EQ(0, m_pPane->m_nActiveGraph);
+    m_pPane->m_nActiveGraph = 1;
+    EXPECT_EQ(FALSE, state(ID_GRAPH_LINE_TOOL_FIRST + 2).first); // a table is no price chart
+
+    m_pPane->m_nActiveGraph = 0;
+    EXPECT_EQ(FALSE, state(ID_GRAPH_LINE_EDIT).first);
+    Command(ID_GRAPH_LINE_EDIT);
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    graphs[0]->m_dwLineKinds = 1;
+    Command(ID_GRAPH_LINE_EDIT);
+    EXPECT_EQ(3, m_pPane->m_nMouseMode);
+    EXPECT_EQ(-1, m_pPane->m_nLineTool);
+    EXPECT_EQ(std::make_pair(TRUE, 1), state(ID_GRAPH_LINE_EDIT));
+    Command(ID_GRAPH_LEAVE_LINE_MODES);
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+}
+
+TEST_F(PaneMenus, DrawingInputIsAskedAndTheKeyboardScopeSwitchTurnsItOver)
+{
+    FillPane({GRAPH_KLINE});
+    m_recorder.m_boxAnswers = {IDNO, IDYES};
+    Command(ID_GRAPH_DRAWING_INPUT);
+    ASSERT_EQ(1u, m_recorder.m_boxes.size());
+    EXPECT_STREQ("点击“是”选择鼠标分析模式，\n点击“否”选择键盘分析模式。", m_recorder.m_boxes[0].m_strText);
+    EXPECT_STREQ("选择画线模式", m_recorder.m_boxes[0].m_strCaption);
+    EXPECT_EQ(1, m_pPane->m_bKeyboardDrawing);
+    Command(ID_GRAPH_DRAWING_INPUT);
+    EXPECT_EQ(0, m_pPane->m_bKeyboardDrawing);
+    Command(ID_GRAPH_LINE_TOOL_FIRST);
+    Command(ID_GRAPH_ANALYSIS_SCOPE);
+    EXPECT_EQ(1, m_pPane->m_bKeyboardDrawing);
+    EXPECT_EQ(0, m_pPane->m_nLineTool);
 }
