@@ -719,6 +719,15 @@ public:
     afx_msg void OnToggleKeyLineDraw();
     afx_msg void OnUpdateLineToolKind(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineEditMode(CCmdUI* pCmdUI);
+
+    // ---- The right-button interval (GraphPaneRange.cpp) -------------------------------------------
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    // The ex-rights items of the pane's context menu: enabled for stocks only.
+    virtual void OnPrepareContextMenu(HMENU hSubMenu) override;
+    // The interval tips hidden and the selection rectangle erased.
+    void EndRangeSelection();
+    // Command 10092: every graph shows the interval.
+    afx_msg void OnZoomToInterval();
 };
 
 // The screen device context of the main window (the desktop's without one),

@@ -61,10 +61,6 @@ int FormulaLineCount(CGraph* pOverlay)
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
 void CGraphPane::ShowLayoutSlot(int) {}
-WORD CGraphPane::GetSelectedBarRange(int*, int*)
-{
-    return 0;
-}
 void CGraphPane::ShowIntervalTips(BOOL) {}
 void CGraphPane::OnKeyboardLineStep(int) {}
 void CGraphPane::OnSwitchMainChart() {}

@@ -821,3 +821,45 @@ TEST_F(PaneMenus, DrawingInputIsAskedAndTheKeyboardScopeSwitchTurnsItOver)
     EXPECT_EQ(1, m_pPane->m_bKeyboardDrawing);
     EXPECT_EQ(0, m_pPane->m_nLineTool);
 }
+
+// ---- The right-button interval -------------------------------------------------------------------------------
+
+TEST_F(PaneMenus, IntervalReleaseOffersTheIntervalMenuAndZoomShowsAtLeastTwentyBars)
+{
+    std::vector<CTestGraph*> graphs = FillPane({GRAPH_KLINE});
+    CRect rc(0, 0, kClientWidth, kClientHeight);
+    m_pPane->LayoutGraphs(&rc, FALSE);
+    ShowOnTopWithFocus();
+    CGraph* pMain = Graph(0);
+    ASSERT_GT(pMain->m_fBarWidth, 0.0f);
+    const int nY = (pMain->m_rectPlot.top + pMain->m_rectPlot.bottom) / 2;
+    auto barX = [&](int nVisible) { return (int)(pMain->BarX(nVisible) + pMain->m_fBarWidth / 2); };
+    const std::vector<DWORD> before = WindowPixels();
+
+    // Right of the newest bar: no interval.
+    m_pPane->m_ptRangeAnchor = Device(pMain->m_rectPlot.right + 40, nY);
+    m_pPane->m_ptRangeEnd = Device(pMain->m_rectPlot.right + 80, nY);
+    int nFirst = 0, nLast = 0;
+    EXPECT_EQ(0, m_pPane->GetSelectedBarRange(&nFirst, &nLast));
+
+    // A drag over ten bars, released: menu 280 and the rectangle stays.
+    const CPoint ptStart = Device(barX(5), nY);
+    RightClick(ptStart);
+    ASSERT_TRUE(m_pPane->m_bSelectingRange);
+    const CPoint ptEnd = Device(barX(14), nY - 30);
+    m_pPane->SendMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(ptEnd.x, ptEnd.y));
+    EXPECT_EQ(10, m_pPane->GetSelectedBarRange(&nFirst, &nLast));
+    EXPECT_EQ(pMain->m_nFirstIndex + 5, nFirst);
+    m_pPane->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(ptEnd.x, ptEnd.y));
+    ASSERT_EQ(1u, m_menus.m_calls.size());
+    EXPECT_EQ(1u, Items(m_menus.m_calls[0]).count(10090));
+    EXPECT_EQ(1, m_pPane->m_bNeedRefresh);
+    EXPECT_FALSE(m_pPane->m_bSelectingRange);
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+
+    // Zoom: every graph shows the interval, at least twenty bars; the rectangle is gone.
+    m_pPane->m_nBarCount = 100;
+    Command(ID_GRAPH_ZOOM_INTERVAL);
+    EXPECT_EQ(20, m_pPane->m_nBarCount);
+    EXPECT_EQ(0, m_pPane->m_bNeedRefresh);
+}
