@@ -712,6 +712,8 @@ public:
     // ---- Line-tool commands (GraphPaneLineCmds.cpp) -----------------------------------------------
     // The preview of a mouse line that has fewer points than its kind needs, erased.
     void ErasePendingMousePreview();
+    // The line under construction given up: Esc for keyboard drawing, the mouse preview erased.
+    void CancelPendingLine();
     afx_msg void OnLineToolCommand(UINT nID);
     afx_msg void OnLineEditMode();
     afx_msg void OnLeaveLineModes();

@@ -30,6 +30,14 @@ void CGraphPane::ErasePendingMousePreview()
     m_nLinePointCount = 0;
 }
 
+void CGraphPane::CancelPendingLine()
+{
+    if (m_bKeyboardDrawing)
+        SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); // the key handling drops the points placed
+    else
+        ErasePendingMousePreview();
+}
+
 void CGraphPane::OnLineToolCommand(UINT nID)
 {
     const int nKind = KindOfTool(nID);
@@ -78,10 +86,7 @@ void CGraphPane::OnLeaveLineModes()
     {
         if (m_nLineTool <= 0 || m_nLineTool > 64)
             return;
-        if (m_bKeyboardDrawing)
-            SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-        else
-            ErasePendingMousePreview();
+        CancelPendingLine();
     }
     // 2
     EndLineDrawing();
@@ -105,10 +110,7 @@ void CGraphPane::OnToggleKeyLineDraw()
     // 1
     if (m_nLineTool >= 1 && m_nLineTool <= 64)
     {
-        if (m_bKeyboardDrawing)
-            SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-        else
-            ErasePendingMousePreview();
+        CancelPendingLine();
         EndLineDrawing();
         m_nLineTool = 0;
     }
