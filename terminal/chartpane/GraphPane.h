@@ -100,7 +100,6 @@ CString Gf_GetFormulaChartName(CGraph* pGraph);
 // them the pane's own operations of those names call these (NULL: nothing).
 struct GraphPaneLaterHooks
 {
-    void (*pfnBuildFormulaMenu)(CGraphPane* pPane) = nullptr;
     // Ctrl+Tab on a one-minute time chart: its distribution switch turned over.
     void (*pfnToggleTimeDistribution)(CGraph* pTimeChart) = nullptr;
 };
@@ -723,6 +722,90 @@ public:
     CRect GetBuildRect() const;
     // Lays the graphs out over the client area (redrawing when asked).
     void LayoutInClient(BOOL bRedraw);
+
+    // ---- Context menu, command routing, indicator commands (GraphPaneMenu.cpp,
+    // GraphPaneIndicator.cpp) -------------------------------------------------------------------------
+public:
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Frame command 60000: the main K-line's indicator off, or "MA" again.
+    virtual void ToggleMainIndicator() override { SwitchMainIndicator(); }
+    // The formula over the active graph (its other overlays go), the signals cleared.
+    void AddIndicatorOverlay(const char* pszName);
+    void SwitchMainIndicator();
+    // Key 45 the next of MA, BOLL, PuBu, price cross, nothing, nothing; any other key the previous.
+    void StepMainIndicator(int nKey);
+    // A formula command of the range 2024..2524 (overlay or replacement of the selected graph).
+    void RunFormulaCommand(int nFormula);
+    // The popup menu of a right click at a device point (TRUE when one was shown).
+    BOOL ShowGraphMenu(CPoint point);
+    // The interval rectangle of the right button, drawn inverted (a second drawing erases it).
+    void InvertRangeRect();
+    // The program-wide index of the next formula of command 10098 and the position of 10011's cycle.
+    static int s_nNextFormula;
+    static int s_nChartCycle;
+
+    BYTE m_bOverlayNextFormula = 0; // the next formula command overlays
+    BYTE m_bMainIndicatorOff = 0;   // command 60000's state
+    BYTE m_nIndicatorState = 0;     // StepMainIndicator's state, 0..5
+
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnGraphParamChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnIndicatorSunMoon();
+    afx_msg void OnIndicatorSar();
+    afx_msg void OnIndicatorPuBu();
+    afx_msg void OnIndicatorMa();
+    afx_msg void OnIndicatorBoll();
+    afx_msg void OnStepIndicatorCommand();
+    afx_msg void OnNextFormulaCommand();
+    afx_msg void OnCycleChartType();
+    afx_msg void OnPeriodStepCommand();
+    afx_msg void OnDulVolumeGraph();
+    afx_msg void OnFormTableOnly();
+    afx_msg void OnClearSignal2();
+    afx_msg void OnToggleChartTips();
+    afx_msg void OnToggleLink();
+    afx_msg void OnNoAction();
+    afx_msg void OnUpdateChartsOnly(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDailyCommand(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateGraphsPresent(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateOverlayGoods(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLineMode(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateNoAction(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLineTool(CCmdUI* pCmdUI);
+
+    // ---- Navigation (GraphPaneNavigate.cpp) ------------------------------------------------------
+    // F8: the next period of the cycle 1 .. 28800 (Ctrl the previous); other periods nothing.
+    void StepPeriod();
+    // PageUp (33) / PageDown (34) through the goods group.
+    void StepGroupGoods(int nKey);
+    // Left (37) / Right (39) with the cursor shown: one bar, an eighth of the view with Ctrl.
+    void MoveCursorByKey(int nKey);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+
+    // ---- Line-tool commands (GraphPaneLineCmds.cpp) -----------------------------------------------
+    // The preview of a mouse line that has fewer points than its kind needs, erased.
+    void ErasePendingMousePreview();
+    // The line under construction given up: Esc for keyboard drawing, the mouse preview erased.
+    void CancelPendingLine();
+    afx_msg void OnLineToolCommand(UINT nID);
+    afx_msg void OnLineEditMode();
+    afx_msg void OnLeaveLineModes();
+    afx_msg void OnChooseDrawingInput();
+    afx_msg void OnToggleKeyLineDraw();
+    afx_msg void OnUpdateLineToolKind(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLineEditMode(CCmdUI* pCmdUI);
+
+    // ---- The right-button interval (GraphPaneRange.cpp) -------------------------------------------
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    // The ex-rights items of the pane's context menu: enabled for stocks only.
+    virtual void OnPrepareContextMenu(HMENU hSubMenu) override;
+    // The interval tips hidden and the selection rectangle erased.
+    void EndRangeSelection();
+    // Command 10092: every graph shows the interval.
+    afx_msg void OnZoomToInterval();
 };
 
 // The screen device context of the main window (the desktop's without one),

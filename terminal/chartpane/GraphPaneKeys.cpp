@@ -51,17 +51,8 @@ private:
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
-WORD CGraphPane::GetSelectedBarRange(int*, int*)
-{
-    return 0;
-}
 void CGraphPane::ShowIntervalTips(BOOL) {}
 void CGraphPane::OnKeyboardLineStep(int) {}
-void CGraphPane::OnCursorKey(int) {}
-void CGraphPane::OnGoodsListKey(int) {}
-void CGraphPane::OnPeriodKey(int) {}
-void CGraphPane::OnMainIndicatorKey(int) {}
-void CGraphPane::OnNextIndicatorFormula() {}
 void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------

@@ -624,17 +624,10 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
             rcPlot.top += 4; // without its lowest 4 units
             if (Gf_LogicalRectHolds(rcPlot, ptLogical))
             {
-                CClientDC dc(this);
-                const int nSaved = dc.SaveDC();
-                CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-                dc.SelectObject(&pen);
-                dc.SelectStockObject(NULL_BRUSH);
-                dc.SetROP2(R2_NOT);
-                dc.Rectangle(CRect(m_ptRangeAnchor, m_ptRangeEnd));
+                InvertRangeRect();
                 m_ptRangeEnd = point;
+                InvertRangeRect();
                 CRect rcNew(m_ptRangeAnchor, m_ptRangeEnd);
-                dc.Rectangle(rcNew);
-                dc.RestoreDC(nSaved);
                 int nFirst = 0, nLast = 0;
                 rcNew.NormalizeRect();
                 if (!rcNew.IsRectEmpty() && GetSelectedBarRange(&nFirst, &nLast) > 1)

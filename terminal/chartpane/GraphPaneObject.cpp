@@ -97,6 +97,44 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_COMMAND(ID_GRAPH_BAR_COUNT, OnBarCountCommand)
     ON_COMMAND(ID_GRAPH_IGNORED_FIRST, OnIgnoredCommand)
     ON_COMMAND(ID_GRAPH_IGNORED_SECOND, OnIgnoredCommand)
+    // Context menu, formula routing, indicator commands.
+    ON_WM_RBUTTONDOWN()
+    ON_MESSAGE(WM_GRAPH_PARAMCHANGED, OnGraphParamChanged)
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_ERASEBKGND()
+    ON_COMMAND(ID_GRAPH_INDICATOR_SUNMOON, OnIndicatorSunMoon)
+    ON_COMMAND(ID_GRAPH_INDICATOR_SAR, OnIndicatorSar)
+    ON_COMMAND(ID_GRAPH_INDICATOR_PUBU, OnIndicatorPuBu)
+    ON_COMMAND(ID_GRAPH_INDICATOR_MA, OnIndicatorMa)
+    ON_COMMAND(ID_GRAPH_INDICATOR_BOLL, OnIndicatorBoll)
+    ON_COMMAND(ID_GRAPH_STEP_INDICATOR, OnStepIndicatorCommand)
+    ON_COMMAND(ID_GRAPH_NEXT_FORMULA, OnNextFormulaCommand)
+    ON_COMMAND(ID_GRAPH_CHART_CYCLE, OnCycleChartType)
+    ON_COMMAND(ID_GRAPH_PERIOD_STEP, OnPeriodStepCommand)
+    ON_COMMAND(ID_GRAPH_TWO_WAY_VOLUME, OnDulVolumeGraph)
+    ON_COMMAND(ID_GRAPH_FORM_TABLE_ONLY, OnFormTableOnly)
+    ON_COMMAND(ID_GRAPH_CLEAR_SIGNAL2, OnClearSignal2)
+    ON_COMMAND(ID_GRAPH_CHART_TIP, OnToggleChartTips)
+    ON_COMMAND(ID_GRAPH_LINK, OnToggleLink)
+    ON_COMMAND(ID_GRAPH_NO_ACTION, OnNoAction)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_BAR_COUNT, OnUpdateChartsOnly)
+    ON_UPDATE_COMMAND_UI(33989, OnUpdateDailyCommand)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_COUNT_FIRST, OnUpdateGraphsPresent)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_OVERLAY_GOODS, OnUpdateOverlayGoods)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_DRAWING_INPUT, OnUpdateLineMode)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_NO_ACTION, OnUpdateNoAction)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_LEAVE_LINE_MODES, OnUpdateLineTool)
+    ON_WM_LBUTTONDBLCLK()
+    ON_COMMAND_RANGE(ID_GRAPH_LINE_TOOL_FIRST, ID_GRAPH_LINE_TOOL_LAST, OnLineToolCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_GRAPH_LINE_TOOL_FIRST, ID_GRAPH_LINE_TOOL_LAST, OnUpdateLineToolKind)
+    ON_COMMAND(ID_GRAPH_LINE_EDIT, OnLineEditMode)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_LINE_EDIT, OnUpdateLineEditMode)
+    ON_COMMAND(ID_GRAPH_LEAVE_LINE_MODES, OnLeaveLineModes)
+    ON_COMMAND(ID_GRAPH_DRAWING_INPUT, OnChooseDrawingInput)
+    ON_COMMAND(ID_GRAPH_ANALYSIS_SCOPE, OnToggleKeyLineDraw)
+    ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_GRAPH_ZOOM_INTERVAL, OnZoomToInterval)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -184,11 +222,25 @@ void CGraphPane::GetIndicatorFormulas(CStringArray& arNames, CStringArray& arCap
         return;
     CStringArray arFound;
     GpFormulaStoreService->GetFormulas(FORMULA_KIND_INDICATOR, arFound);
+    // The records' descriptions where the store gives its table in the same order; the
+    // name serves where a record has none.
+    WORD wCount = 0;
+    const CBaseIndexSet* pTable = GpFormulaStoreService->GetFormulas(FORMULA_KIND_INDICATOR, &wCount);
     for (INT_PTR i = 0; i < arFound.GetSize(); i++)
     {
         arNames.Add(arFound[i]);
-        // The store gives names only: the name serves as the description.
-        arCaptions.Add(arFound[i]);
+        CString strCaption = arFound[i];
+        char szName[sizeof(pTable->m_szName) + 1] = "";
+        if (pTable != NULL && i < (INT_PTR)wCount)
+            lstrcpynA(szName, pTable[i].m_szName, sizeof(szName));
+        if (szName[0] != '\0' && arFound[i].CompareNoCase(szName) == 0)
+        {
+            char szDescription[sizeof(pTable[i].m_szDescription) + 1];
+            lstrcpynA(szDescription, pTable[i].m_szDescription, sizeof(szDescription));
+            if (szDescription[0] != '\0')
+                strCaption = szDescription;
+        }
+        arCaptions.Add(strCaption);
     }
 }
 
@@ -801,8 +853,3 @@ void CGraphPane::SetGoodsGroup(const CGoodsGroupItem* pGroup)
 
 // ---- Later work's operations --------------------------------------------------------------------
 
-void CGraphPane::BuildFormulaMenu()
-{
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnBuildFormulaMenu)
-        pfn(this);
-}
