@@ -49,7 +49,7 @@ static void RemoveOverlaysOf(CGraphPane* pPane, CGraph* pGraph)
     for (int i = 0; i < pGraph->GetOverlayCount(); i++)
         if (CGraph* pChild = pGraph->GetOverlay(i))
         {
-            pPane->ReleaseOverlayChild(pChild);
+            pPane->ReleaseOverlay(pChild);
             delete pChild;
         }
     pGraph->m_arrOverlays.RemoveAll();
