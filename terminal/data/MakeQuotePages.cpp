@@ -258,15 +258,15 @@ void WriteChartPane(Archive& ar, long nGoods)
     ar.Count(0);  // graphs
     ar.Count(0);  // extra graphs
     ar.Count(0);
-    ar.Text("");  // goods group: none
-    ar.U8(0);     // its key
-    ar.U16(0);    // not a filter group
-    ar.U16(0);    // not all stocks
-    ar.Count(0);  // no goods
-    ar.U32(0);    // position in the group
+    ar.Text(""); // goods group: none
+    ar.U8(0);    // its key
+    ar.U16(0);   // not a filter group
+    ar.U16(0);   // not all stocks
+    ar.Count(0); // no goods
+    ar.U32(0);   // position in the group
     ar.U16(uint32_t(nGoods));
-    ar.U8(1);     // linked
-    ar.U32(0);    // no cycling
+    ar.U8(1);  // linked
+    ar.U32(0); // no cycling
 }
 
 uint32_t ReadU32(const Bytes& bytes, size_t nAt)
@@ -337,8 +337,8 @@ int main(int argc, char** argv)
         std::vector<std::string> f = Split(line, '|');
         long nKey = 0;
         std::string strGoodsGroup;
-        if ((f.size() != 5 && f.size() != 6) || f[0].empty() || f[0].find('/') != std::string::npos || !ToGbk(f[1], strGoodsGroup) ||
-            strGoodsGroup.empty() || !Number(f[2], 1, 248, nKey))
+        if ((f.size() != 5 && f.size() != 6) || f[0].empty() || f[0].find('/') != std::string::npos ||
+            !ToGbk(f[1], strGoodsGroup) || strGoodsGroup.empty() || !Number(f[2], 1, 248, nKey))
             return Fail(argv[2], line, "a line is PAGE|GOODS GROUP|KEY|EXCHANGES|TITLE GROUP[|CHART GOODS]"), 1;
         std::vector<long> exchanges;
         for (const std::string& strExchange : Split(f[3], '+'))
@@ -374,8 +374,8 @@ int main(int argc, char** argv)
             const uint32_t dwStyle = ReadU32(out, nStyles + 2);
             const uint32_t nSize = ReadU32(page, nPaneSize);
             out[nStyles] = 2;
-            out.insert(out.begin() + std::ptrdiff_t(nStyles + 6), {uint8_t(dwStyle), uint8_t(dwStyle >> 8),
-                                                                  uint8_t(dwStyle >> 16), uint8_t(dwStyle >> 24)});
+            out.insert(out.begin() + std::ptrdiff_t(nStyles + 6),
+                       {uint8_t(dwStyle), uint8_t(dwStyle >> 8), uint8_t(dwStyle >> 16), uint8_t(dwStyle >> 24)});
             out[nCount] = 2;
             PutU32(out, nPanes, 2);
             PutU32(out, nPaneSize, nSize * 11 / 20); // the list a little wider than the chart
