@@ -34,10 +34,6 @@ const int BARS = 2000;
 const WORD GOODS = 1234;
 const int ROUNDS = 20;
 
-int OfflineMode()
-{
-    return APPMODE_OFFLINE;
-}
 
 void Repaint(CGraphPane* pPane)
 {
@@ -55,27 +51,9 @@ int main()
         printf("error: no language library\n");
         return 1;
     }
-    historybench::UserFolder folder(L"chartcommands");
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(&OfflineMode);
-    g_bLocalBuffData = TRUE;
-    g_bHisDataAsync = FALSE;
-
-    CGoodsManager goods;
-    CGoodsMainInfo info = historybench::MakeGoods(GOODS, "AB01");
-    goods.SetAllGoods(&info, 1);
-    GpGoodsManager = &goods;
-
-    std::vector<CPeriodRecord> bars = historybench::WriteDayBars(GOODS, BARS, 1704124800 - 3 * 365 * 86400);
-    if (bars.empty())
-    {
-        printf("error: no history file\n");
+    bench::ChartBenchData data(L"chartcommands", GOODS, BARS, 1704124800 - 3 * 365 * 86400);
+    if (!data.Ready())
         return 1;
-    }
-    CFixedClockSource clock;
-    clock.SetUnixTime(bars.back().m_time);
-    AfxSetClockSource(&clock);
-    CGraphDataMgr cache;
-    GpGraphDataMgr = &cache;
 
     CFrameWnd* pFrame = NULL;
     CGraphPane* pPane =
@@ -140,9 +118,5 @@ int main()
     bench::Report("four_windows", fCount, "ms");
     bench::Report("four_windows_ratio", fRepaint > 0 ? fCount / fRepaint : 0.0, "x");
     pFrame->DestroyWindow();
-    GpGraphDataMgr = NULL;
-    GpGoodsManager = NULL;
-    AfxSetClockSource(nullptr);
-    Gf_SetAppModeReader(pfnOldMode);
     return 0;
 }

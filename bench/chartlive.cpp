@@ -34,10 +34,6 @@ const WORD GOODS = 1234;
 const int DEALS = 400;
 const int REPAINTS = 20;
 
-int OfflineMode()
-{
-    return APPMODE_OFFLINE;
-}
 } // namespace
 
 int main()
@@ -49,28 +45,11 @@ int main()
         printf("error: no language library\n");
         return 1;
     }
-    historybench::UserFolder folder(L"chartlive");
-    PFN_GET_APP_MODE pfnOldMode = Gf_SetAppModeReader(&OfflineMode);
-    g_bLocalBuffData = TRUE;
-    g_bHisDataAsync = FALSE;
-
-    CGoodsManager goods;
-    CGoodsMainInfo info = historybench::MakeGoods(GOODS, "AB01");
-    goods.SetAllGoods(&info, 1);
-    GpGoodsManager = &goods;
-
-    // 2024-01-02 00:00 Beijing time
-    std::vector<CPeriodRecord> bars = historybench::WriteDayBars(GOODS, BARS, 1704124800);
-    if (bars.empty())
-    {
-        printf("error: no history file\n");
+    // Day bars from 2024-01-02 00:00 Beijing time.
+    bench::ChartBenchData data(L"chartlive", GOODS, BARS, 1704124800);
+    if (!data.Ready())
         return 1;
-    }
-    CFixedClockSource clock;
-    clock.SetUnixTime(bars.back().m_time);
-    AfxSetClockSource(&clock);
-    CGraphDataMgr cache;
-    GpGraphDataMgr = &cache;
+    const std::vector<CPeriodRecord>& bars = data.Bars();
 
     CFrameWnd* pFrame = NULL;
     CGraphPane* pPane =
@@ -104,7 +83,7 @@ int main()
     double fRepaint = bench::MillisecondsSince(fStart) * 1000.0 / REPAINTS;
 
     // Deals: the newest bar moves inside its high and low; every tenth opens a new bar.
-    CGraphData* pData = cache.FindData(GOODS, 1440);
+    CGraphData* pData = data.Cache().FindData(GOODS, 1440);
     if (pData == NULL || pData->m_pLastRecord == NULL)
     {
         printf("error: no newest record block\n");
@@ -142,9 +121,5 @@ int main()
     bench::Report("chartlive_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");
 
     pFrame->DestroyWindow();
-    GpGraphDataMgr = NULL;
-    GpGoodsManager = NULL;
-    AfxSetClockSource(nullptr);
-    Gf_SetAppModeReader(pfnOldMode);
     return 0;
 }
