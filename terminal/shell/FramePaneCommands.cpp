@@ -300,7 +300,7 @@ void CCoordinator::OpenChart(short nGoodsId, CGoodsGroupItem* pGroup, int nGraph
             CGoodsMainInfo* pInfo = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo((WORD)nGoodsId) : NULL;
             if (pInfo != NULL && (pInfo->m_szCode[0] == ':' || pInfo->m_szCode[0] == ';'))
                 nGraphType = GRAPH_TYPE_CLOSE_LINE;
-            pChart->SetGraphType(nGraphType);
+            // The new pane is empty: it stores no layout and takes its slot's stored one.
             pChart->LoadDefaultGraphs(nGraphType, (WORD)nGoodsId, pGroup);
             ReplaceActivePane(pNew);
         }
@@ -376,11 +376,11 @@ void CCoordinator::OpenPeriodChart(int nPeriod)
         delete pNew;
         return;
     }
-    pChart->SetGraphType(GRAPH_TYPE_KLINE);
-    pChart->SetPeriod(nPeriod, FALSE);
     if (group.m_strName.IsEmpty())
         FindGroupOfGoods(nGoodsId, group);
+    // The K-line's stored layout (the empty pane stores none over it), then the chosen period.
     pChart->LoadDefaultGraphs(GRAPH_TYPE_KLINE, (WORD)nGoodsId, &group);
+    pChart->SetPeriod(nPeriod, FALSE);
     ReplaceActivePane(pNew);
 }
 

@@ -9,8 +9,13 @@
 #include "GraphPane.h"
 #include "KChart.h"
 #include "TimeChart.h"
+#include "UserDir.h"
+#include "WholeFile.h"
+
+#include "TextConvert.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,4 +93,43 @@ TEST_F(ChartPaneFrame, TheFramesChartCommandsReachARealPane)
     EXPECT_EQ(pPane, ActiveChart());
     EXPECT_EQ(107, pPane->GetGraphType());
     EXPECT_EQ(7, pPane->m_byLayoutSlot);
+}
+
+TEST_F(ChartPaneFrame, ANewChartPaneTakesItsSlotsStoredLayoutAndStoresNoneOverIt)
+{
+    const WORD wGoodsId = GoodsOf("600042");
+    ASSERT_NE(0, wGoodsId);
+    CGoodsGroupItem group;
+    group.m_strName = "报价组";
+    group.m_aIds.Add(wGoodsId);
+    const std::wstring strLayout = AfxGbkToWide(Gf_GetUserFilePath("Data\\Graph\\Display_5.gra"));
+    ::DeleteFileW(strLayout.c_str());
+
+    // A K-line set to five minutes stores its layout as its pane closes
+    // (an empty pane replaces it).
+    m_pFrame->OpenChart((short)wGoodsId, &group, 110);
+    WindowTest::DrainMessages();
+    ASSERT_NE(nullptr, ActiveChart());
+    ActiveChart()->SetPeriod(5, TRUE);
+    m_pFrame->SendMessage(WM_COMMAND, 33871);
+    WindowTest::DrainMessages();
+    ASSERT_EQ(nullptr, ActiveChart());
+    bool bExists = false;
+    const std::vector<BYTE> stored = testsupport::ReadWholeFileBytes(strLayout, &bExists);
+    ASSERT_TRUE(bExists) << "no K-line layout stored";
+
+    // A new K-line pane reads it: five minutes; the file is as it was.
+    m_pFrame->OpenChart((short)wGoodsId, &group, 110);
+    WindowTest::DrainMessages();
+    CGraphPane* pPane = ActiveChart();
+    ASSERT_NE(nullptr, pPane);
+    EXPECT_EQ(110, pPane->GetGraphType());
+    EXPECT_EQ(5, pPane->m_nPeriod);
+    EXPECT_EQ(wGoodsId, pPane->m_wGoodsId);
+    EXPECT_EQ(stored, testsupport::ReadWholeFileBytes(strLayout));
+
+    // Closing it stores the same layout again.
+    m_pFrame->SendMessage(WM_COMMAND, 33871);
+    WindowTest::DrainMessages();
+    EXPECT_EQ(stored, testsupport::ReadWholeFileBytes(strLayout));
 }

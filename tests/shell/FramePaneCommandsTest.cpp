@@ -360,6 +360,14 @@ TEST_F(FramePaneTest, PeriodLengthDialogInMinutesOrDaysAndItsCancel)
     Command(33999);
     CFakeChartPane* pChart = ActiveAs<CFakeChartPane>();
     ASSERT_NE(nullptr, pChart);
+    // The new, empty pane takes the K-line's stored layout and then the period:
+    // no graphs made before, so no layout stored over the slot's file.
+    const std::vector<std::string> expected = {"new chart", "chart:defaults 110 1", "chart:period 4320"};
+    std::vector<std::string> chartCalls;
+    for (const std::string& strCall : g_paneCalls)
+        if (strCall == "new chart" || strCall.compare(0, 6, "chart:") == 0)
+            chartCalls.push_back(strCall);
+    EXPECT_EQ(expected, chartCalls);
     EXPECT_EQ(3 * 1440, pChart->m_nPeriod);
     EXPECT_EQ(110, pChart->m_nGraphType);
     EXPECT_EQ(1, pChart->m_wGoods); // the default goods
