@@ -753,3 +753,99 @@ TEST_F(QuovexEndToEnd, EnterOnAQuoteRowOpensAChartPane)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// The K-line page's five-minute command: the chart asks the server for the
+// one-minute base its bars are made of; the program's close stores the K-line
+// layout (Display_5.gra, five-minute period), and a K-line pane made later, by
+// Enter on a row of the start list, reads it and asks for the one-minute base too.
+TEST_F(QuovexEndToEnd, TheFiveMinuteCommandAsksTheMinuteBaseAndItsLayoutOutlivesThePane)
+{
+    const std::wstring strLayout = m_folder->Wide() + L"\\CFG\\demo\\Data\\Graph\\Display_5.gra";
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
+                          m_folder->File(L"ChartPage.pag").c_str(), FALSE));
+    {
+        programdriver::Run first;
+        ASSERT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, first));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ChartPage.pag", UserIni().c_str()));
+    }
+    DeleteFileW(strLayout.c_str());
+
+    // The chart page: the command once the chart is painted and registered.
+    int nStep = 0; // 0 waiting for the chart, 1 command sent, 2 base asked, 3 gave up
+    size_t nLogAtCommand = 0;
+    DWORD dwSent = 0;
+    programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (nStep >= 2)
+                return;
+            const HWND hChart = FindChartPane(hMain);
+            if (nStep == 0)
+            {
+                if (hChart == nullptr || m_sim.Control("registered demo").find(" 327") == std::string::npos ||
+                    m_sim.Log().find("HISTORY goods=327 ") == std::string::npos)
+                    return;
+                nLogAtCommand = m_sim.Log().size();
+                PostMessageW(hChart, WM_COMMAND, MAKEWPARAM(10028, 0), 0);
+                dwSent = GetTickCount();
+                nStep = 1;
+                return;
+            }
+            if (m_sim.Log().find("HISTORY goods=327 period=1 ", nLogAtCommand) != std::string::npos)
+                nStep = 2;
+            else if (GetTickCount() - dwSent > 20000)
+                nStep = 3;
+            if (nStep >= 2)
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+        });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_EQ(2, nStep) << "0: no chart, 3: no one-minute history asked after the command; the log:\n"
+                        << m_sim.Log().substr(nLogAtCommand);
+    EXPECT_EQ("OK", m_sim.Control("last e 3").substr(0, 2));
+    EXPECT_TRUE(run.bEnded);
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strLayout.c_str())) << "no stored K-line layout";
+
+    // The start list alone; Enter on its second row makes a K-line pane, which
+    // reads the stored layout and asks for the one-minute base of that goods.
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", nullptr, UserIni().c_str()));
+    nStep = 0;
+    size_t nLogAtEnter = 0;
+    DWORD dwEntered = 0;
+    run = DriveProgram(m_folder->Wide(), 90000,
+                       [&](HWND hMain)
+                       {
+                           if (nStep >= 2)
+                               return;
+                           const HWND hGrid = FindQuoteGrid(hMain);
+                           if (nStep == 0)
+                           {
+                               if (hGrid == nullptr)
+                                   return;
+                               nLogAtEnter = m_sim.Log().size();
+                               PostMessageW(hGrid, WM_KEYDOWN, VK_DOWN, 1);
+                               PostMessageW(hGrid, WM_KEYDOWN, VK_RETURN, 1);
+                               dwEntered = GetTickCount();
+                               nStep = 1;
+                               return;
+                           }
+                           const size_t nAt = m_sim.Log().find("HISTORY goods=", nLogAtEnter);
+                           if (nAt != std::string::npos)
+                           {
+                               const std::string strLog = m_sim.Log();
+                               const std::string strLine = strLog.substr(nAt, strLog.find('\n', nAt) - nAt);
+                               nStep = strLine.find(" period=1 ") != std::string::npos ? 2 : 4;
+                           }
+                           else if (GetTickCount() - dwEntered > 20000)
+                               nStep = 3;
+                           if (nStep >= 2)
+                               PostMessageW(hMain, WM_CLOSE, 0, 0);
+                       });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(2, nStep) << "0: no start list, 3: no history asked after Enter, 4: not the one-minute base; the log:\n"
+                        << m_sim.Log().substr(nLogAtEnter);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
