@@ -3,8 +3,10 @@
 // graphs beneath it (two-way volume, "VOLUME", "MACD"). Figures, each with the
 // pane's repaint (through its off-screen bitmap): a period change (SetPeriod
 // with redraw, day and week by turns), a K-line replaced through the K-line
-// command's road (ChangeMainGraph), a rebuild with four windows; beside them the
-// repaint alone in the same run. Goal: each within 3 x the repaint and under 100 ms.
+// command's road (ChangeMainGraph), a rebuild with four windows, a
+// K-line made by its graph type, the K-line slot's layout read from its file by
+// the layout walk; beside them the repaint alone in the same run. Goal: each
+// within 3 x the repaint and under 100 ms.
 #include "AppMode.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
@@ -20,8 +22,10 @@
 #include "LanguageScope.h"
 #include "PeriodRecord.h"
 #include "SelfGraph.h"
+#include "UserDir.h"
 
 #include "FrameWnd.h"
+#include "SafeFile.h"
 #include "WinApp.h"
 
 #include <vector>
@@ -110,6 +114,41 @@ int main()
     ::GdiFlush();
     const double fCount = bench::MillisecondsSince(fStart) / ROUNDS;
 
+    // A K-line made by its graph type (the chart, its indicator overlay and the
+    // sub-graphs by name), repainted.
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+    {
+        pPane->SetGraphType(GRAPH_KLINE);
+        Repaint(pPane);
+    }
+    ::GdiFlush();
+    const double fType = bench::MillisecondsSince(fStart) / ROUNDS;
+
+    // The K-line slot's stored layout read from its file by the Enter key's walk
+    // from the slot before it, repainted.
+    pPane->m_byLayoutSlot = 5;
+    pPane->SaveLayoutSlot(FALSE);
+    if (!Gf_FileExists(Gf_GetUserFilePath("Data\\Graph\\Display_5.gra")))
+    {
+        printf("error: no stored K-line layout\n");
+        return 1;
+    }
+    fStart = bench::Now();
+    for (int r = 0; r < ROUNDS; r++)
+    {
+        pPane->m_byLayoutSlot = 4;
+        pPane->SwitchLayout(-1);
+        Repaint(pPane);
+    }
+    ::GdiFlush();
+    const double fSwitch = bench::MillisecondsSince(fStart) / ROUNDS;
+    if (pPane->m_byLayoutSlot != 5 || pPane->GetGraphType() != GRAPH_KLINE)
+    {
+        printf("error: the walk did not reach the K-line layout\n");
+        return 1;
+    }
+
     bench::Report("repaint", fRepaint, "ms");
     bench::Report("period_change", fPeriod, "ms");
     bench::Report("period_change_ratio", fRepaint > 0 ? fPeriod / fRepaint : 0.0, "x");
@@ -117,6 +156,10 @@ int main()
     bench::Report("kline_replace_ratio", fRepaint > 0 ? fReplace / fRepaint : 0.0, "x");
     bench::Report("four_windows", fCount, "ms");
     bench::Report("four_windows_ratio", fRepaint > 0 ? fCount / fRepaint : 0.0, "x");
+    bench::Report("graph_type_kline", fType, "ms");
+    bench::Report("graph_type_kline_ratio", fRepaint > 0 ? fType / fRepaint : 0.0, "x");
+    bench::Report("switch_layout_from_file", fSwitch, "ms");
+    bench::Report("switch_layout_from_file_ratio", fRepaint > 0 ? fSwitch / fRepaint : 0.0, "x");
     pFrame->DestroyWindow();
     return 0;
 }
