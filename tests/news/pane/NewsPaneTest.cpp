@@ -309,21 +309,42 @@ TEST_F(NewsPaneTest, CustomQueriesNeedTheirSavedQuery)
 {
     CNewsPane* pPane = MakePane();
     ASSERT_NE(pPane, nullptr);
-    pPane->SetCaption("旧标题");
-    pPane->SendMessage(WM_COMMAND, 21123);
-    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
-    EXPECT_EQ(std::string(m_recorder.m_boxes[0].m_strText), "自定新闻查询2未设定！");
-    EXPECT_TRUE(pPane->IsQueryCaption());
-    EXPECT_EQ(std::string(pPane->GetCaption()), "旧标题");
-    g_NewsQueries.Add(new CQuery("一", "GN", "", ""));
-    g_NewsQueries.Add(new CQuery("二", "CJ", "钢", "600000"));
-    pPane->SendMessage(WM_COMMAND, 21123);
-    EXPECT_EQ(m_recorder.m_boxes.size(), 1u);
-    EXPECT_EQ(std::string(pPane->GetCaption()), "二");
-    EXPECT_TRUE(pPane->IsQueryCaption());
-    EXPECT_STREQ(pPane->GetPendingQuery()->expression, "CJ");
-    EXPECT_STREQ(pPane->GetPendingQuery()->keyword, "钢");
-    EXPECT_EQ(pPane->GetPendingQuery()->code[0], 0);
+    const char* names[] = {"一", "二", "三"};
+    const char* expressions[] = {"GN", "CJ", "QH"};
+    const char* keywords[] = {"", "钢", "铜"};
+    // With 0, 1 and 3 saved queries, each of the three commands.
+    for (int nSaved : {0, 1, 3})
+    {
+        FreeNewsQueries();
+        for (int i = 0; i < nSaved; i++)
+            g_NewsQueries.Add(new CQuery(names[i], expressions[i], keywords[i], "600000"));
+        for (int k = 1; k <= 3; k++)
+        {
+            pPane->SetCaption("旧标题");
+            pPane->SetQueryCaption(FALSE);
+            memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0x55, sizeof(NewsQueryRecord));
+            const size_t nBoxes = m_recorder.m_boxes.size();
+            pPane->SendMessage(WM_COMMAND, 21121 + k);
+            // Afterwards the header reads "查询: " and the caption in every case.
+            EXPECT_TRUE(pPane->IsQueryCaption()) << nSaved << " " << k;
+            if (k > nSaved)
+            {
+                ASSERT_EQ(m_recorder.m_boxes.size(), nBoxes + 1) << nSaved << " " << k;
+                EXPECT_EQ(std::string(m_recorder.m_boxes.back().m_strText),
+                          "自定新闻查询" + std::to_string(k) + "未设定！");
+                EXPECT_EQ(std::string(pPane->GetCaption()), "旧标题");
+                EXPECT_EQ((BYTE)pPane->GetPendingQuery()->expression[0], 0x55); // nothing asked
+            }
+            else
+            {
+                EXPECT_EQ(m_recorder.m_boxes.size(), nBoxes);
+                EXPECT_EQ(std::string(pPane->GetCaption()), names[k - 1]);
+                EXPECT_STREQ(pPane->GetPendingQuery()->expression, expressions[k - 1]);
+                EXPECT_STREQ(pPane->GetPendingQuery()->keyword, keywords[k - 1]);
+                EXPECT_EQ(pPane->GetPendingQuery()->code[0], 0); // the saved code is not sent
+            }
+        }
+    }
     // Offline nothing is asked.
     Gf_SetAppMode(APPMODE_OFFLINE);
     memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0, sizeof(NewsQueryRecord));
