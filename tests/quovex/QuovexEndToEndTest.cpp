@@ -753,3 +753,65 @@ TEST_F(QuovexEndToEnd, EnterOnAQuoteRowOpensAChartPane)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// A news title pushed by the server while a news pane lists titles goes on
+// top of the pane's list (its filter passes it: the push carries the codes of
+// every news menu entry tried).
+TEST_F(QuovexEndToEnd, APushedNewsTitleGoesOnTopOfTheNewsPane)
+{
+    int nStep = 0, nEntry = 0;
+    DWORD dwNext = 0, dwPushed = 0;
+    long nKey = -1;
+    LRESULT nTop = -1;
+    std::string strPushAnswer;
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (GetTickCount() < dwNext || nStep == 3)
+                return;
+            if (nStep == 0 && FindQuoteGrid(hMain) != nullptr)
+                nStep = 1;
+            if (nStep == 1)
+            {
+                HWND hList = FindNewsList(hMain);
+                if (hList != nullptr && SendMessageW(hList, LB_GETCOUNT, 0, 0) > 0)
+                {
+                    strPushAnswer = m_sim.Control("news-push * type=1 typetext=\"CJ JYS QH YB CU GN GJ GG HG\" "
+                                                  "title=推送到窗格的新闻");
+                    nKey = strPushAnswer.compare(0, 3, "OK ") == 0 ? atol(strPushAnswer.c_str() + 3) : -1;
+                    dwPushed = GetTickCount();
+                    nStep = 2;
+                }
+                else if (nEntry < 12)
+                {
+                    PostMessageW(hMain, WM_COMMAND, 19999 + nEntry++, 0);
+                    dwNext = GetTickCount() + 1500;
+                }
+                else
+                {
+                    PostMessageW(hMain, WM_CLOSE, 0, 0);
+                    nStep = 3;
+                }
+                return;
+            }
+            if (nStep == 2)
+            {
+                HWND hList = FindNewsList(hMain);
+                nTop = hList != nullptr ? SendMessageW(hList, LB_GETITEMDATA, 0, 0) : -1;
+                if (nTop == nKey || GetTickCount() - dwPushed > 20000)
+                {
+                    PostMessageW(hMain, WM_CLOSE, 0, 0);
+                    nStep = 3;
+                }
+            }
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(3, nStep) << "1: no news entry listed titles";
+    ASSERT_GT(nKey, 0) << strPushAnswer;
+    EXPECT_EQ(nTop, nKey) << "the pushed title is not on top; the log:\n" << m_sim.Log();
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
