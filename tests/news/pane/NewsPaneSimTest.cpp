@@ -334,6 +334,33 @@ TEST_F(NewsPaneSimTest, PageDownContinuesWithOlderDaysOnlyNineAboveTheEnd)
     EXPECT_EQ(pPane->GetVMax(), list.GetCount());
 }
 
+TEST_F(NewsPaneSimTest, AsynchronousPageDownWaitsForItsAnswerBeforeTheNext)
+{
+    SetTransferMode("ASYNC");
+    AddSimTitles(D3, 30);
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->SendMessage(WM_COMMAND, ID_ALL_NEWS);
+    CNewsTitleList& list = pPane->GetTitleList();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetCount() > 0; }));
+    const int nCount = list.GetCount();
+    ASSERT_EQ(nCount, SimTitles(D3));
+    const long nAsked = SimCount("f 1");
+    ASSERT_EQ("OK", m_sim.Control("on f 1 delay=300 normal"));
+    list.SetCurSel(nCount - 9);
+    PressOnList(pPane, VK_NEXT);
+    // Asked; page down is withdrawn until the answer is in.
+    EXPECT_EQ(SimCount("f 1"), nAsked + 1);
+    EXPECT_EQ(list.m_bPageDownAllowed, 0);
+    EXPECT_EQ(list.GetCount(), nCount);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list.GetCount() > nCount; }));
+    EXPECT_EQ(list.GetCount(), nCount + SimTitles(D2));
+    EXPECT_EQ(DayAt(pPane, nCount), D2);
+    EXPECT_EQ(list.m_bPageDownAllowed, 1);
+    EXPECT_EQ(pPane->GetVMax(), list.GetCount());
+    ExpectNewestFirst(pPane);
+}
+
 TEST_F(NewsPaneSimTest, AShortSynchronousAnswerIsContinuedToFillTheScreen)
 {
     SetTransferMode("SYNC");
