@@ -57,18 +57,10 @@ public:
 };
 
 // The frame's news menu (entry 0: all news) and its status bar.
-class CNewsFrameService : public testsupport::CQuietFrameService
+class CNewsFrameService : public CAllNewsFrameService
 {
 public:
     std::vector<std::string> m_status;
-    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override
-    {
-        if (nIndex != 0)
-            return FALSE;
-        strCaption = "全部新闻";
-        strExpression = "ALL";
-        return TRUE;
-    }
     void SetStatusBarText(LPCTSTR lpszText) override { m_status.push_back(lpszText != NULL ? lpszText : ""); }
 };
 
@@ -76,19 +68,6 @@ int s_nBeeps = 0;
 void CountBeep()
 {
     s_nBeeps++;
-}
-
-// Everything queued for this thread, handled.
-void Drain()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-    {
-        if (msg.message == WM_QUIT)
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
 }
 
 const UINT ID_ALL_NEWS = 19999;
@@ -136,7 +115,7 @@ protected:
             if (p->GetSafeHwnd() != NULL)
                 p->DestroyWindow(); // a view deletes itself
         m_panes.clear();
-        Drain();
+        DrainMessages();
         Gf_SetNewsBeep(m_pfnOldBeep);
         GpPaneFrameService = m_pOldService;
         if (AfxGetApp() != nullptr)
@@ -219,7 +198,7 @@ protected:
         pPane->GetTitleList().SetFocus();
         ::PostMessageW(pPane->GetTitleList().GetSafeHwnd(), WM_KEYDOWN, nKey, 1);
         ::PostMessageW(pPane->GetTitleList().GetSafeHwnd(), WM_KEYUP, nKey, 0xC0000001);
-        Drain();
+        DrainMessages();
     }
 
     // Two pane objects as the page file reader gets them: read from the
@@ -440,7 +419,7 @@ TEST_F(NewsPaneSimTest, TwoRestoredPanesAskOneAfterTheOtherInAsynchronousMode)
     EXPECT_FALSE(g_bAsyncRequeryFree);
     // Another layout of the second pane meanwhile: it still waits.
     pSecond->MoveWindow(430, 0, 400, 280);
-    Drain();
+    DrainMessages();
     EXPECT_TRUE(pSecond->IsRequeryPending());
     EXPECT_EQ(pSecond->GetTitleList().GetCount(), 0);
 

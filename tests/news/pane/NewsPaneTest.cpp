@@ -430,19 +430,6 @@ TEST_F(NewsPaneTest, ThumbTrackingMeasuresTheWindowItMovesInto)
 
 namespace
 {
-// Everything queued for this thread, handled (the pane's posted scroll message among it).
-void Drain()
-{
-    MSG msg;
-    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-    {
-        if (msg.message == WM_QUIT)
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 const char kLongTitle[] = "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨";
 
 TEST_F(NewsPaneTest, ThumbTrackingBackToTheTopMeasuresTheTop)
@@ -493,7 +480,7 @@ TEST_F(NewsPaneTest, FortyItemsAreMeasuredOnEveryLayoutFortyOneAroundTheTopIndex
         pPane->RemeasureItems(n);
         pPane->SetHeightsStale(FALSE);
         pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
-        Drain();
+        DrainMessages();
         const int nDefault = list.GetItemHeight(0);
         for (int i = 0; i < n; i++)
             list.SetItemHeight(i, nDefault);
@@ -511,7 +498,7 @@ TEST_F(NewsPaneTest, FortyItemsAreMeasuredOnEveryLayoutFortyOneAroundTheTopIndex
         EXPECT_EQ(nAtOnce, n == 40 ? 40 : 0) << n;
         EXPECT_TRUE(pPane->AreHeightsStale());
         // Then the posted track of the top index measures the items from there.
-        Drain();
+        DrainMessages();
         for (int i = 0; i < n; i++)
             EXPECT_EQ(measured(i), n == 40 || i >= 20) << n << " " << i;
         pPane->DestroyWindow();
@@ -536,7 +523,7 @@ TEST_F(NewsPaneTest, TheHeaderStaysAboveTheListAfterAHorizontalScroll)
     const int cx = rectClient.Width();
     pPane->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
     ASSERT_EQ(pPane->GetHPos(), 8);
-    Drain();
+    DrainMessages();
     pPane->UpdateWindow();
     // The list moved left under the header strip, not over it.
     CRect rectList;
@@ -582,7 +569,7 @@ TEST_F(NewsPaneTest, TheActiveFrameGoesWhileTheListScrollsAndComesBack)
         Push(pPane, Packet(1, MakeTitle(i, "GN", "", kLongTitle)));
     pPane->RemeasureItems(0);
     pFrame->SetActiveView(pPane, FALSE);
-    Drain();
+    DrainMessages();
     const std::vector<BOOL> aroundIt = {FALSE, TRUE};
     for (UINT nCode : {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBTRACK, SB_TOP, SB_BOTTOM})
     {
