@@ -636,3 +636,27 @@ TEST_F(NewsPaneTest, ContextMenuItemsTakeTheSavedQueryNamesByCommand)
     ::DestroyMenu(hBar);
 }
 } // namespace
+
+namespace
+{
+// A requery that cannot get an answer (offline, or nothing sent) leaves the
+// next restored pane free to ask; an offline one keeps its query for later.
+TEST_F(NewsPaneTest, ARequeryWithoutAnAnswerFreesTheNextRestoredPane)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    DrainMessages();
+    pPane->SetRestoredQuery("ALL", "");
+    g_bAsyncRequeryFree = FALSE;
+    Gf_SetAppMode(APPMODE_OFFLINE);
+    pPane->SendMessage(WM_NEWS_REQUERY);
+    EXPECT_TRUE(g_bAsyncRequeryFree);
+    EXPECT_TRUE(pPane->IsRequeryPending());
+    // Online, but no request goes out (no news manager here): done, and free again.
+    g_bAsyncRequeryFree = FALSE;
+    Gf_SetAppMode(APPMODE_ONLINE);
+    pPane->SendMessage(WM_NEWS_REQUERY);
+    EXPECT_TRUE(g_bAsyncRequeryFree);
+    EXPECT_FALSE(pPane->IsRequeryPending());
+}
+} // namespace
