@@ -79,8 +79,8 @@ NewsItem NewsSide::Generated(int32_t day, int k)
 
 Bytes NewsSide::PushPacket(const NewsItem& item, uint8_t type) const
 {
+    // The packet's type is the record type; the body is the title record.
     Bytes body;
-    body.push_back(type);
     AppendTitle(body, item);
     return MakePacket(12, type, body);
 }

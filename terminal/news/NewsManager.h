@@ -112,6 +112,10 @@ public:
     BOOL HasNewsSet() const { return m_pNewsSet != NULL; }
     BOOL HasDateSet() const { return m_pDateSet != NULL; }
     HANDLE GetDatabaseMutex() const { return m_hmtxNewsDbKey; }
+    // Asynchronous requests sent so far (each gets one result, reply or lost):
+    // a caller that compares it before and after a query knows whether an
+    // answer is still to come.
+    long GetAsyncRequestsSent() const { return m_nAsyncRequestsSent; }
 
     CStringArray* m_pSourceTexts;
     INT32 m_nFetchIndex[30];
@@ -136,6 +140,8 @@ private:
     int HighestUnfetched() const;
     // Replaces the news set by a new one (zeroed row) carrying the old one's query.
     void RecreateNewsSet();
+
+    long m_nAsyncRequestsSent = 0;
 };
 
 extern CNewsManager* GpNewsMgr;

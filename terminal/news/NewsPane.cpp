@@ -77,6 +77,24 @@ LPCTSTR SafeText(LPCTSTR lpsz)
 {
     return lpsz != NULL ? lpsz : "";
 }
+
+// The news keys of the whole records in n bytes of the cache, in their order.
+void CollectKeys(const BYTE* pRecords, int n, std::vector<DWORD>& keys)
+{
+    if (pRecords == NULL)
+        return;
+    const BYTE* p = pRecords;
+    const BYTE* pEnd = pRecords + n;
+    while (p + sizeof(NewsTitleRecord) <= pEnd)
+    {
+        NewsTitleRecord head;
+        memcpy(&head, p, sizeof(head));
+        if (head.titleLength < 0 || p + sizeof(head) + head.titleLength > pEnd)
+            break;
+        keys.push_back((DWORD)head.newsKey);
+        p += sizeof(head) + head.titleLength;
+    }
+}
 } // namespace
 
 // clang-format off
@@ -308,16 +326,15 @@ void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTS
             }
             else
             {
-                const int nAdded = m_pCache->AppendBlock(pBuffer, n);
-                AppendTitles(nAdded);
+                AppendBlock(pBuffer, n);
             }
         }
         else
         {
             *m_pPendingQuery = query;
-            // No answer comes when nothing was sent: later restored panes may ask.
-            if (m_nTransferMode != 2 || n == 0)
-                g_bAsyncRequeryFree = TRUE;
+            // A fresh query replaces the cache too: nothing of the last one is listed again.
+            if (nOldCursor == 0)
+                m_pCache->Load(pBuffer, 0);
             if (nOldCursor == 0 && m_nTransferMode == 1)
                 ShowQueryResult(strExpression, strKeyword, strCode);
         }
@@ -343,13 +360,10 @@ void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPC
     m_TitleList.ResetContent();
     m_nTotalHeight = 0;
     // The cache's records in reverse order: the last of the answer on top. The
-    // keys are gathered first and the list filled from its end, so that each
-    // insertion is an append.
+    // keys are gathered in the records' order first and the list filled from
+    // its end, so that each insertion is an append.
     std::vector<DWORD> keys;
-    DWORD dwKey = 0;
-    for (NewsTitleRecord* p = m_pCache->GetNextEntry(&dwKey, TRUE); p != NULL;
-         p = m_pCache->GetNextEntry(&dwKey, FALSE))
-        keys.push_back(dwKey);
+    CollectKeys(m_pCache->GetBase(), m_pCache->GetUsedSize(), keys);
     const BOOL bMeasure = g_bTitleMeasureOn;
     g_bTitleMeasureOn = FALSE;
     if (!keys.empty())
@@ -391,26 +405,26 @@ void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPC
         pPage->m_strNewsQuery = strQuery;
 }
 
+void CNewsPane::AppendBlock(const BYTE* pRecords, int n)
+{
+    // The bytes the cache took (its records whole), listed at the end.
+    const int nUsedBefore = m_pCache->GetUsedSize();
+    if (m_pCache->AppendBlock(pRecords, n))
+        AppendTitles(m_pCache->GetUsedSize() - nUsedBefore);
+}
+
 void CNewsPane::AppendTitles(int n)
 {
     if (n <= 0)
         return;
     const int nUsed = m_pCache->GetUsedSize();
-    const BYTE* pBase = m_pCache->GetBase();
     const int nStart = nUsed - n;
-    if (nStart < 0 || pBase == NULL)
+    if (nStart < 0 || m_pCache->GetBase() == NULL)
         return;
-    const BYTE* p = pBase + nStart;
-    const BYTE* pEnd = pBase + nUsed;
-    while (p + sizeof(NewsTitleRecord) <= pEnd)
-    {
-        NewsTitleRecord head;
-        memcpy(&head, p, sizeof(head));
-        if (head.titleLength < 0 || p + sizeof(head) + head.titleLength > pEnd)
-            break;
-        m_TitleList.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(DWORD)head.newsKey));
-        p += sizeof(head) + head.titleLength;
-    }
+    std::vector<DWORD> keys;
+    CollectKeys(m_pCache->GetBase() + nStart, n, keys);
+    for (DWORD dwKey : keys)
+        m_TitleList.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)dwKey));
 }
 
 int CNewsPane::OnRequestResult(int nStatus, int nLength)
@@ -439,7 +453,7 @@ int CNewsPane::OnRequestResult(int nStatus, int nLength)
             }
             else
             {
-                AppendTitles(m_pCache->AppendBlock(pBuffer, n));
+                AppendBlock(pBuffer, n);
                 UpdateItemHeights(nOldCount);
             }
         }
@@ -458,18 +472,29 @@ int CNewsPane::OnRequestResult(int nStatus, int nLength)
 
 LRESULT CNewsPane::OnRequery(WPARAM, LPARAM)
 {
-    if (!IsOnline() || !m_bRequeryPending)
-        return 0;
-    if (m_bFirstRequery)
+    const long nSent = AsyncRequestsSent();
+    if (IsOnline() && m_bRequeryPending)
     {
-        m_bPaging = 1;
-        RequestTitles(m_szExpression, m_szKeyword, NULL, 0, 0);
-        if (GpNewsMgr != NULL)
-            GpNewsMgr->LoadNewsSources(this);
-        m_bFirstRequery = 0;
+        if (m_bFirstRequery)
+        {
+            m_bPaging = 1;
+            RequestTitles(m_szExpression, m_szKeyword, NULL, 0, 0);
+            if (GpNewsMgr != NULL)
+                GpNewsMgr->LoadNewsSources(this);
+            m_bFirstRequery = 0;
+        }
+        m_bRequeryPending = 0;
     }
-    m_bRequeryPending = 0;
+    // A requery that sent nothing (offline, no right, answered from the table)
+    // gets no answer: the next restored pane must not wait for one.
+    if (AsyncRequestsSent() == nSent)
+        g_bAsyncRequeryFree = TRUE;
     return 0;
+}
+
+long CNewsPane::AsyncRequestsSent()
+{
+    return GpNewsMgr != NULL ? GpNewsMgr->GetAsyncRequestsSent() : 0;
 }
 
 void CNewsPane::Refresh()
@@ -711,7 +736,17 @@ void CNewsPane::OnPrepareContextMenu(HMENU hSubMenu)
             if (!::GetMenuItemInfoA(hBar, nID, FALSE, &info))
                 continue;
         }
-        // By command id: the items move when the frame inserts popups above them.
-        ::ModifyMenuA(hSubMenu, nID, MF_BYCOMMAND | MF_STRING, nID, szText);
+        // By command id among the menu's own items: they move when the pane base
+        // inserts a popup above them, and the query popup above them (the
+        // frame's own menu) carries the same ids.
+        const int nItems = ::GetMenuItemCount(hSubMenu);
+        for (int nPos = 0; nPos < nItems; nPos++)
+        {
+            if (::GetMenuItemID(hSubMenu, nPos) == nID)
+            {
+                ::ModifyMenuA(hSubMenu, (UINT)nPos, MF_BYPOSITION | MF_STRING, nID, szText);
+                break;
+            }
+        }
     }
 }

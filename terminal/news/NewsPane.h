@@ -160,6 +160,8 @@ protected:
 
     void ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
     void AppendTitles(int n);
+    // A continuation's records into the cache and at the end of the list.
+    void AppendBlock(const BYTE* pRecords, int n);
     void MeasureItemAt(int nIndex);
     void TakeFontMetrics();
     void ReadTransferMode();
@@ -168,6 +170,10 @@ protected:
     // The pane's own texts, days 0, 0 (fresh or continued by the day cursor).
     void RequestOwnQuery();
     void PlaceList(int cx, int cy);
+    // The news manager's count of asynchronous requests sent (0 without a manager).
+    static long AsyncRequestsSent();
+    // TRUE when this pane is the frame's active view, whose frame the split window shows.
+    BOOL IsActiveFrameShown() const;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

@@ -2,7 +2,9 @@
 #include "NewsPane.h"
 
 #include "Dc.h"
+#include "FrameWnd.h"
 #include "ScrollBar.h"
+#include "WinApp.h"
 #include "WrappedText.h"
 
 #include <algorithm>
@@ -187,6 +189,15 @@ void CNewsPane::UpdateItemHeights(int nFrom)
 
 // ---- Scrolling ----------------------------------------------------------------------------------
 
+BOOL CNewsPane::IsActiveFrameShown() const
+{
+    // The split window frames its frame's active view (the main frame's when the pane has no frame of its own).
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame == NULL)
+        pFrame = DYNAMIC_DOWNCAST(CFrameWnd, AfxGetMainWnd());
+    return pFrame != NULL && pFrame->GetActiveView() == this;
+}
+
 void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     if (pScrollBar != NULL && pScrollBar->m_hWnd == GetOwnBar(1))
@@ -194,6 +205,23 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         CPane::OnVScroll(nSBCode, nPos, pScrollBar);
         return;
     }
+    switch (nSBCode)
+    {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+    case SB_THUMBTRACK:
+    case SB_TOP:
+    case SB_BOTTOM:
+        break;
+    default:
+        return;
+    }
+    // The active pane's frame goes while the list scrolls and comes back after it.
+    const BOOL bFramed = IsActiveFrameShown();
+    if (bFramed)
+        DrawActiveFrame(FALSE);
     int nCount = m_TitleList.GetCount();
     const int W = std::min(MEASURE_WINDOW, nCount);
     int nFirst = 0, nMeasure = 0;
@@ -214,6 +242,8 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         {
             if (m_nTransferMode == 2)
                 m_TitleList.m_bPageDownAllowed = 0;
+            const long nSent = AsyncRequestsSent();
+            m_bNewTitles = 0;
             RequestOwnQuery();
             if (m_bNewTitles)
             {
@@ -222,6 +252,8 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
                 nCount = m_TitleList.GetCount();
                 m_bNewTitles = 0;
             }
+            else if (AsyncRequestsSent() == nSent)
+                m_TitleList.m_bPageDownAllowed = 1; // no answer is coming to give it back
         }
         break;
     case SB_THUMBTRACK:
@@ -229,15 +261,10 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         if (m_bHeightsStale)
         {
             if ((int)nPos >= s_nLastThumb)
-            {
                 nFirst = (int)nPos;
-                nMeasure = W;
-            }
-            else
-            {
-                nFirst = (int)nPos - W;
-                nMeasure = W;
-            }
+            else // the items above; near the top the first W (the top itself is never left stale)
+                nFirst = std::max(0, (int)nPos - W);
+            nMeasure = W;
         }
         s_nLastThumb = (int)nPos;
         break;
@@ -258,13 +285,15 @@ void CNewsPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         }
         break;
     default:
-        return;
+        break;
     }
     m_nVPos = std::max(0, std::min(m_nVPos, m_nVMax));
     if (nMeasure > 0)
         MeasureItemRange(nFirst, nMeasure);
     m_TitleList.SetTopIndex(m_nVPos);
     SetScrollPos(SB_VERT, m_nVPos, TRUE);
+    if (bFramed)
+        DrawActiveFrame(TRUE);
 }
 
 void CNewsPane::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

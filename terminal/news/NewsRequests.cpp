@@ -69,7 +69,10 @@ int CNewsManager::SendNewsRequest(CWnd* pWnd, BYTE* pRequest, int nRequestLength
     {
         const int nSent =
             GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(pRequest), nRequestLength, pReply, nReplyLength, 0, 2);
-        return nSent == KELVORA_OK ? 0 : -2;
+        if (nSent != KELVORA_OK)
+            return -2;
+        m_nAsyncRequestsSent++;
+        return 0;
     }
     if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(pRequest), nRequestLength, pReply, nReplyLength,
                            NEWS_SYNC_TIMEOUT, 1) != KELVORA_OK)

@@ -132,9 +132,10 @@ LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
             HandleServiceMessage(pCopy[3], pBody, DWORD(nBody));
         break;
     case PACKET_CLASS_NEWS:
-        // The record with its type byte in front.
+        // The record with its type byte in front, and the copy's zero after it
+        // counted (the title within the bytes is terminated by it).
         if (pCopy != NULL)
-            m_Page.ReceiveData(PACKET_CLASS_NEWS, pCopy[3], pCopy + 3, int(nBody + 1));
+            m_Page.ReceiveData(PACKET_CLASS_NEWS, pCopy[3], pCopy + 3, int(nBody + 2));
         break;
     default:
         break;

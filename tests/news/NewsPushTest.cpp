@@ -78,13 +78,13 @@ TEST_F(NewsPushTest, PushedTitlesStayOneRowEachWhenTheirDayIsFetched)
         const std::vector<BYTE>& packet = m_packets[i];
         ASSERT_GE(packet.size(), 10u + 1 + NEWS_TITLE_HEAD_SIZE);
         EXPECT_EQ(i == 2 ? 50 : 1, packet[1]);
-        EXPECT_EQ(packet[1], packet[10]) << "the body starts with the record type";
+        // The body is the title record.
         NewsTitleRecord record;
-        memcpy(&record, packet.data() + 11, sizeof(record));
-        ASSERT_EQ(packet.size(), 11u + NEWS_TITLE_HEAD_SIZE + record.titleLength);
+        memcpy(&record, packet.data() + 10, sizeof(record));
+        ASSERT_EQ(packet.size(), 10u + NEWS_TITLE_HEAD_SIZE + record.titleLength);
         EXPECT_EQ(1u, keys.count(record.newsKey));
         EXPECT_EQ(1,
-                  Manager().WriteNews(&record, reinterpret_cast<const char*>(packet.data()) + 11 + NEWS_TITLE_HEAD_SIZE,
+                  Manager().WriteNews(&record, reinterpret_cast<const char*>(packet.data()) + 10 + NEWS_TITLE_HEAD_SIZE,
                                       record.titleLength, TRUE));
     }
     // The day is fetched from the server: the same three titles, one row each.
@@ -124,7 +124,7 @@ TEST_F(NewsPushTest, TitlesPushedAtARate)
     EXPECT_EQ(1, m_packets[0][1]);
     EXPECT_EQ(50, m_packets[1][1]);
     NewsTitleRecord record;
-    memcpy(&record, m_packets[0].data() + 11, sizeof(record));
+    memcpy(&record, m_packets[0].data() + 10, sizeof(record));
     EXPECT_EQ(D3, record.daydate);
     EXPECT_GE(SimTitles(D3), nBefore + 2);
 }

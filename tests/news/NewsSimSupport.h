@@ -8,6 +8,7 @@
 
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
+#include "QuietFrameService.h"
 #include "Portvale.h"
 #include "SimRequests.h"
 
@@ -69,6 +70,20 @@ inline std::vector<BYTE> NewsReply(BYTE bySub, const std::string& strPayload)
     reply.push_back(0);
     return reply;
 }
+
+// A frame service whose news menu has one entry: all news.
+class CAllNewsFrameService : public testsupport::CQuietFrameService
+{
+public:
+    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override
+    {
+        if (nIndex != 0)
+            return FALSE;
+        strCaption = "全部新闻";
+        strExpression = "ALL";
+        return TRUE;
+    }
+};
 
 class NewsSimFixture : public NewsFixture
 {

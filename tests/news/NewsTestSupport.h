@@ -74,6 +74,19 @@ struct Title
 };
 
 // The 76-byte head of a title and its text appended to a sequence.
+// Every message queued for this thread, handled (posted layouts and scrolls among them).
+inline void DrainMessages()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 inline void AppendTitle(std::string& strSequence, const Title& t)
 {
     NewsTitleRecord head;

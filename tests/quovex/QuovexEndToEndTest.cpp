@@ -598,6 +598,34 @@ HWND FindNewsList(HWND hMain)
     return hFound;
 }
 
+// Chooses the news menu entries in turn (one every 1.5 s) until a news pane lists titles.
+class CNewsEntryStepper
+{
+public:
+    // The news pane's list once it lists titles, else nullptr; *pbGaveUp after 12 entries without titles.
+    HWND ListWithTitles(HWND hMain, bool* pbGaveUp)
+    {
+        *pbGaveUp = false;
+        HWND hList = FindNewsList(hMain);
+        if (hList != nullptr && SendMessageW(hList, LB_GETCOUNT, 0, 0) > 0)
+            return hList;
+        if (GetTickCount() < m_dwNext)
+            return nullptr;
+        if (m_nEntry < 12)
+        {
+            PostMessageW(hMain, WM_COMMAND, 19999 + m_nEntry++, 0);
+            m_dwNext = GetTickCount() + 1500;
+        }
+        else
+            *pbGaveUp = true;
+        return nullptr;
+    }
+
+private:
+    int m_nEntry = 0;
+    DWORD m_dwNext = 0;
+};
+
 // A visible news text window of the process (a top-level window with the text box 1211).
 HWND FindNewsTextWindow(HWND hMain)
 {
@@ -652,32 +680,28 @@ TEST_F(QuovexEndToEnd, AClickOnANewsTitleShowsItsText)
 {
     // News menu entries in turn until one lists titles; its first title double-clicked; the text window shows
     // the server's text (not the waiting text) and the text is kept in a content file.
-    int nStep = 0, nEntry = 0;
-    DWORD dwNext = 0;
+    int nStep = 0;
+    CNewsEntryStepper entries;
     std::wstring strText, strCaption;
     const programdriver::Run run = DriveProgram(
         m_folder->Wide(), 90000,
         [&](HWND hMain)
         {
-            if (GetTickCount() < dwNext || nStep == 3)
+            if (nStep == 3)
                 return;
             if (nStep == 0 && FindQuoteGrid(hMain) != nullptr)
                 nStep = 1;
             if (nStep == 1)
             {
-                HWND hList = FindNewsList(hMain);
-                if (hList != nullptr && SendMessageW(hList, LB_GETCOUNT, 0, 0) > 0)
+                bool bGaveUp = false;
+                HWND hList = entries.ListWithTitles(hMain, &bGaveUp);
+                if (hList != nullptr)
                 {
                     SendMessageW(hList, LB_SETCURSEL, 0, 0);
                     PostMessageW(GetParent(hList), WM_COMMAND, MAKEWPARAM(1048, LBN_DBLCLK), (LPARAM)hList);
                     nStep = 2;
                 }
-                else if (nEntry < 12)
-                {
-                    PostMessageW(hMain, WM_COMMAND, 19999 + nEntry++, 0);
-                    dwNext = GetTickCount() + 1500;
-                }
-                else
+                else if (bGaveUp)
                 {
                     PostMessageW(hMain, WM_CLOSE, 0, 0);
                     nStep = 3;
@@ -846,6 +870,64 @@ TEST_F(QuovexEndToEnd, TheFiveMinuteCommandAsksTheMinuteBaseAndItsLayoutOutlives
     ASSERT_TRUE(run.bStarted);
     EXPECT_EQ(2, nStep) << "0: no start list, 3: no history asked after Enter, 4: not the one-minute base; the log:\n"
                         << m_sim.Log().substr(nLogAtEnter);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// A news title pushed by the server while a news pane lists titles goes on
+// top of the pane's list (its filter passes it: the push carries the codes of
+// every news menu entry tried).
+TEST_F(QuovexEndToEnd, APushedNewsTitleGoesOnTopOfTheNewsPane)
+{
+    int nStep = 0;
+    CNewsEntryStepper entries;
+    DWORD dwPushed = 0;
+    long nKey = -1;
+    LRESULT nTop = -1;
+    std::string strPushAnswer;
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (nStep == 3)
+                return;
+            if (nStep == 0 && FindQuoteGrid(hMain) != nullptr)
+                nStep = 1;
+            if (nStep == 1)
+            {
+                bool bGaveUp = false;
+                if (entries.ListWithTitles(hMain, &bGaveUp) != nullptr)
+                {
+                    strPushAnswer = m_sim.Control("news-push * type=1 typetext=\"CJ JYS QH YB CU GN GJ GG HG\" "
+                                                  "title=推送到窗格的新闻");
+                    nKey = strPushAnswer.compare(0, 3, "OK ") == 0 ? atol(strPushAnswer.c_str() + 3) : -1;
+                    dwPushed = GetTickCount();
+                    nStep = 2;
+                }
+                else if (bGaveUp)
+                {
+                    PostMessageW(hMain, WM_CLOSE, 0, 0);
+                    nStep = 3;
+                }
+                return;
+            }
+            if (nStep == 2)
+            {
+                HWND hList = FindNewsList(hMain);
+                nTop = hList != nullptr ? SendMessageW(hList, LB_GETITEMDATA, 0, 0) : -1;
+                if (nTop == nKey || GetTickCount() - dwPushed > 20000)
+                {
+                    PostMessageW(hMain, WM_CLOSE, 0, 0);
+                    nStep = 3;
+                }
+            }
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(3, nStep) << "1: no news entry listed titles";
+    ASSERT_GT(nKey, 0) << strPushAnswer;
+    EXPECT_EQ(nTop, nKey) << "the pushed title is not on top; the log:\n" << m_sim.Log();
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace

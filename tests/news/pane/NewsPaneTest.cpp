@@ -13,6 +13,8 @@
 #include "NewsPush.h"
 #include "Query.h"
 
+#include "FrameWnd.h"
+#include "GdiTestSupport.h"
 #include "MessagePump.h"
 #include "WinApp.h"
 #include "Wnd.h"
@@ -307,21 +309,42 @@ TEST_F(NewsPaneTest, CustomQueriesNeedTheirSavedQuery)
 {
     CNewsPane* pPane = MakePane();
     ASSERT_NE(pPane, nullptr);
-    pPane->SetCaption("旧标题");
-    pPane->SendMessage(WM_COMMAND, 21123);
-    ASSERT_EQ(m_recorder.m_boxes.size(), 1u);
-    EXPECT_EQ(std::string(m_recorder.m_boxes[0].m_strText), "自定新闻查询2未设定！");
-    EXPECT_TRUE(pPane->IsQueryCaption());
-    EXPECT_EQ(std::string(pPane->GetCaption()), "旧标题");
-    g_NewsQueries.Add(new CQuery("一", "GN", "", ""));
-    g_NewsQueries.Add(new CQuery("二", "CJ", "钢", "600000"));
-    pPane->SendMessage(WM_COMMAND, 21123);
-    EXPECT_EQ(m_recorder.m_boxes.size(), 1u);
-    EXPECT_EQ(std::string(pPane->GetCaption()), "二");
-    EXPECT_TRUE(pPane->IsQueryCaption());
-    EXPECT_STREQ(pPane->GetPendingQuery()->expression, "CJ");
-    EXPECT_STREQ(pPane->GetPendingQuery()->keyword, "钢");
-    EXPECT_EQ(pPane->GetPendingQuery()->code[0], 0);
+    const char* names[] = {"一", "二", "三"};
+    const char* expressions[] = {"GN", "CJ", "QH"};
+    const char* keywords[] = {"", "钢", "铜"};
+    // With 0, 1 and 3 saved queries, each of the three commands.
+    for (int nSaved : {0, 1, 3})
+    {
+        FreeNewsQueries();
+        for (int i = 0; i < nSaved; i++)
+            g_NewsQueries.Add(new CQuery(names[i], expressions[i], keywords[i], "600000"));
+        for (int k = 1; k <= 3; k++)
+        {
+            pPane->SetCaption("旧标题");
+            pPane->SetQueryCaption(FALSE);
+            memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0x55, sizeof(NewsQueryRecord));
+            const size_t nBoxes = m_recorder.m_boxes.size();
+            pPane->SendMessage(WM_COMMAND, 21121 + k);
+            // Afterwards the header reads "查询: " and the caption in every case.
+            EXPECT_TRUE(pPane->IsQueryCaption()) << nSaved << " " << k;
+            if (k > nSaved)
+            {
+                ASSERT_EQ(m_recorder.m_boxes.size(), nBoxes + 1) << nSaved << " " << k;
+                EXPECT_EQ(std::string(m_recorder.m_boxes.back().m_strText),
+                          "自定新闻查询" + std::to_string(k) + "未设定！");
+                EXPECT_EQ(std::string(pPane->GetCaption()), "旧标题");
+                EXPECT_EQ((BYTE)pPane->GetPendingQuery()->expression[0], 0x55); // nothing asked
+            }
+            else
+            {
+                EXPECT_EQ(m_recorder.m_boxes.size(), nBoxes);
+                EXPECT_EQ(std::string(pPane->GetCaption()), names[k - 1]);
+                EXPECT_STREQ(pPane->GetPendingQuery()->expression, expressions[k - 1]);
+                EXPECT_STREQ(pPane->GetPendingQuery()->keyword, keywords[k - 1]);
+                EXPECT_EQ(pPane->GetPendingQuery()->code[0], 0); // the saved code is not sent
+            }
+        }
+    }
     // Offline nothing is asked.
     Gf_SetAppMode(APPMODE_OFFLINE);
     memset(const_cast<NewsQueryRecord*>(pPane->GetPendingQuery()), 0, sizeof(NewsQueryRecord));
@@ -402,5 +425,238 @@ TEST_F(NewsPaneTest, ThumbTrackingMeasuresTheWindowItMovesInto)
     EXPECT_TRUE(measured(99));
     EXPECT_FALSE(measured(100));
     EXPECT_EQ(pPane->GetVPos(), 100);
+}
+} // namespace
+
+namespace
+{
+const char kLongTitle[] = "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨";
+
+TEST_F(NewsPaneTest, ThumbTrackingBackToTheTopMeasuresTheTop)
+{
+    CNewsPane* pPane = MakePane(CRect(0, 0, 400, 300));
+    ASSERT_NE(pPane, nullptr);
+    pPane->RunDialogQuery("ALL", "", "");
+    g_bTitleMeasureOn = FALSE;
+    for (int i = 1; i <= 120; i++)
+        Push(pPane, Packet(1, MakeTitle(i, "GN", "", kLongTitle)));
+    g_bTitleMeasureOn = TRUE;
+    CNewsTitleList& list = pPane->GetTitleList();
+    pPane->RemeasureItems(120);
+    const int nDefault = list.GetItemHeight(0);
+    const int nMeasured =
+        list.MeasureTitle((DWORD)list.GetItemData(0), pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin());
+    ASSERT_NE(nMeasured, nDefault);
+    pPane->SetHeightsStale(TRUE);
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 90), 0);
+    for (int i = 0; i < 120; i++)
+        list.SetItemHeight(i, nDefault);
+    // Back at the top (as a layout's own track of the top index does): the items there.
+    for (int nPos : {0, 20})
+    {
+        pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 90), 0);
+        for (int i = 0; i < 120; i++)
+            list.SetItemHeight(i, nDefault);
+        pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, nPos), 0);
+        for (int i = 0; i < 120; i++)
+            EXPECT_EQ(list.GetItemHeight(i) == nMeasured, i < 50) << nPos << " " << i;
+    }
+}
+
+TEST_F(NewsPaneTest, FortyItemsAreMeasuredOnEveryLayoutFortyOneAroundTheTopIndex)
+{
+    for (int n : {40, 41})
+    {
+        CNewsPane* pPane = MakePane(CRect(0, 0, 400, 300));
+        ASSERT_NE(pPane, nullptr);
+        pPane->RunDialogQuery("ALL", "", "");
+        g_bTitleMeasureOn = FALSE;
+        for (int i = 1; i <= n; i++)
+            Push(pPane, Packet(1, MakeTitle(i, "GN", "", kLongTitle)));
+        g_bTitleMeasureOn = TRUE;
+        CNewsTitleList& list = pPane->GetTitleList();
+        ASSERT_EQ(list.GetCount(), n);
+        // The scroll range of a full measurement, the last track position at the top.
+        pPane->RemeasureItems(n);
+        pPane->SetHeightsStale(FALSE);
+        pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+        DrainMessages();
+        const int nDefault = list.GetItemHeight(0);
+        for (int i = 0; i < n; i++)
+            list.SetItemHeight(i, nDefault);
+        list.SetTopIndex(20);
+        ASSERT_EQ(list.GetTopIndex(), 20);
+
+        pPane->MoveWindow(0, 0, 380, 300); // a layout (narrower: the titles wrap)
+        const int nMeasured =
+            list.MeasureTitle((DWORD)list.GetItemData(0), pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin());
+        ASSERT_NE(nMeasured, nDefault);
+        auto measured = [&](int i) { return list.GetItemHeight(i) == nMeasured; };
+        int nAtOnce = 0;
+        for (int i = 0; i < n; i++)
+            nAtOnce += measured(i) ? 1 : 0;
+        EXPECT_EQ(nAtOnce, n == 40 ? 40 : 0) << n;
+        EXPECT_TRUE(pPane->AreHeightsStale());
+        // Then the posted track of the top index measures the items from there.
+        DrainMessages();
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(measured(i), n == 40 || i >= 20) << n << " " << i;
+        pPane->DestroyWindow();
+        m_panes.pop_back();
+    }
+}
+
+TEST_F(NewsPaneTest, TheHeaderStaysAboveTheListAfterAHorizontalScroll)
+{
+    CNewsPane* pPane = MakePane(CRect(0, 0, 400, 300));
+    ASSERT_NE(pPane, nullptr);
+    const int nChar = pPane->GetCharWidth();
+    const int nBar = pPane->GetBarWidth();
+    pPane->RunDialogQuery("ALL", "", "");
+    pPane->SetCaption("头条");
+    for (int i = 1; i <= 12; i++)
+        Push(pPane, Packet(1, MakeTitle(i, "GN", "", kLongTitle)));
+    pPane->MoveWindow(0, 0, nChar * 10 + nBar, 240);
+    ASSERT_EQ(pPane->GetColumnWidth(), nChar * 80);
+    CRect rectClient;
+    pPane->GetClientRect(&rectClient);
+    const int cx = rectClient.Width();
+    pPane->SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    ASSERT_EQ(pPane->GetHPos(), 8);
+    DrainMessages();
+    pPane->UpdateWindow();
+    // The list moved left under the header strip, not over it.
+    CRect rectList;
+    pPane->GetTitleList().GetWindowRect(&rectList);
+    pPane->ScreenToClient(&rectList);
+    EXPECT_EQ(rectList.top, NEWSPANE_HEADER_HEIGHT);
+    EXPECT_EQ(rectList.left, -8 * nChar);
+    EXPECT_EQ(rectList.Width(), nChar * 80);
+    // On screen: the header's background and its caption in the header colours.
+    CDibCanvas canvas(cx, 240);
+    HDC hDC = ::GetDC(pPane->GetSafeHwnd());
+    ASSERT_NE(hDC, (HDC)NULL);
+    ::BitBlt(canvas.m_dc.GetSafeHdc(), 0, 0, cx, 240, hDC, 0, 0, SRCCOPY);
+    ::ReleaseDC(pPane->GetSafeHwnd(), hDC);
+    const CRect rectHeader(0, 0, cx, NEWSPANE_HEADER_HEIGHT);
+    const int nBack = canvas.CountColor(pPane->GetHeaderBackColor(), &rectHeader);
+    const int nText = canvas.CountColor(pPane->GetHeaderTextColor(), &rectHeader);
+    EXPECT_GT(nBack, rectHeader.Width() * rectHeader.Height() / 2);
+    EXPECT_GT(nText, 10);
+    EXPECT_EQ(nBack + nText, rectHeader.Width() * rectHeader.Height()) << "only the header's colours in its strip";
+}
+
+// A news pane that records the active-pane frame it draws and removes.
+class CFramedNewsPane : public CNewsPane
+{
+public:
+    std::vector<BOOL> m_frames;
+    void DrawActiveFrame(BOOL bActive) override
+    {
+        m_frames.push_back(bActive);
+        CNewsPane::DrawActiveFrame(bActive);
+    }
+};
+
+TEST_F(NewsPaneTest, TheActiveFrameGoesWhileTheListScrollsAndComesBack)
+{
+    CFrameWnd* pFrame = new CFrameWnd;
+    ASSERT_TRUE(pFrame->Create(NULL, "news frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400)));
+    CFramedNewsPane* pPane = new CFramedNewsPane;
+    ASSERT_TRUE(pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), pFrame, 7100, NULL));
+    pPane->RunDialogQuery("ALL", "", "");
+    for (int i = 1; i <= 30; i++)
+        Push(pPane, Packet(1, MakeTitle(i, "GN", "", kLongTitle)));
+    pPane->RemeasureItems(0);
+    pFrame->SetActiveView(pPane, FALSE);
+    DrainMessages();
+    const std::vector<BOOL> aroundIt = {FALSE, TRUE};
+    for (UINT nCode : {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBTRACK, SB_TOP, SB_BOTTOM})
+    {
+        pPane->m_frames.clear();
+        pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(nCode, 5), 0);
+        EXPECT_EQ(pPane->m_frames, aroundIt) << nCode;
+    }
+    // Other codes are ignored, frame and all.
+    const int nPos = pPane->GetVPos();
+    for (UINT nCode : {SB_ENDSCROLL, SB_THUMBPOSITION})
+    {
+        pPane->m_frames.clear();
+        pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(nCode, 2), 0);
+        EXPECT_TRUE(pPane->m_frames.empty()) << nCode;
+        EXPECT_EQ(pPane->GetVPos(), nPos);
+    }
+    // A pane that is not the active one gets no frame from its scrolling.
+    pFrame->SetActiveView(NULL, FALSE);
+    pPane->m_frames.clear();
+    pPane->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_TRUE(pPane->m_frames.empty());
+    pFrame->DestroyWindow(); // the frame and its view delete themselves
+}
+
+TEST_F(NewsPaneTest, ContextMenuItemsTakeTheSavedQueryNamesByCommand)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    // The frame's menu bar keeps the saved queries' names on its custom-query items.
+    HMENU hBar = ::CreateMenu();
+    HMENU hNews = ::CreatePopupMenu();
+    ::AppendMenuA(hNews, MF_STRING, 21122, "甲查询");
+    ::AppendMenuA(hNews, MF_STRING, 21123, "乙查询");
+    ::AppendMenuA(hNews, MF_STRING, 21124, "丙查询");
+    ::AppendMenuA(hBar, MF_POPUP, (UINT_PTR)hNews, "新闻");
+    ASSERT_TRUE(::SetMenu(m_host.GetSafeHwnd(), hBar));
+    for (bool bOutside : {false, true})
+    {
+        HMENU hMenu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(118));
+        ASSERT_NE(hMenu, (HMENU)NULL);
+        HMENU hSub = ::GetSubMenu(hMenu, 0);
+        // The pane base puts the outside information at 3 when it has any.
+        if (bOutside)
+            ::InsertMenuA(hSub, 3, MF_BYPOSITION | MF_POPUP | MF_STRING, (UINT_PTR)::CreatePopupMenu(), "Salmerik资讯");
+        pPane->OnPrepareContextMenu(hSub);
+        const int nFirst = bOutside ? 5 : 4;
+        const char* names[] = {"甲查询", "乙查询", "丙查询"};
+        for (int k = 0; k < 3; k++)
+        {
+            char szText[64] = "";
+            ::GetMenuStringA(hSub, nFirst + k, szText, sizeof(szText), MF_BYPOSITION);
+            EXPECT_STREQ(szText, names[k]) << bOutside;
+            EXPECT_EQ(::GetMenuItemID(hSub, nFirst + k), UINT(21122 + k));
+        }
+        // The query popup keeps its own items; the entries around them stay.
+        char szText[64] = "";
+        ::GetMenuStringA(::GetSubMenu(hSub, 2), 0, szText, sizeof(szText), MF_BYPOSITION);
+        EXPECT_STRNE(szText, "甲查询");
+        EXPECT_EQ(::GetMenuItemID(hSub, nFirst - 1), 0u); // the separator above
+        EXPECT_EQ(::GetMenuItemCount(hSub), bOutside ? 16 : 15);
+        ::DestroyMenu(hMenu);
+    }
+    ::SetMenu(m_host.GetSafeHwnd(), NULL);
+    ::DestroyMenu(hBar);
+}
+} // namespace
+
+namespace
+{
+// A requery that cannot get an answer (offline, or nothing sent) leaves the
+// next restored pane free to ask; an offline one keeps its query for later.
+TEST_F(NewsPaneTest, ARequeryWithoutAnAnswerFreesTheNextRestoredPane)
+{
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    DrainMessages();
+    pPane->SetRestoredQuery("ALL", "");
+    g_bAsyncRequeryFree = FALSE;
+    Gf_SetAppMode(APPMODE_OFFLINE);
+    pPane->SendMessage(WM_NEWS_REQUERY);
+    EXPECT_TRUE(g_bAsyncRequeryFree);
+    EXPECT_TRUE(pPane->IsRequeryPending());
+    // Online, but no request goes out (no news manager here): done, and free again.
+    g_bAsyncRequeryFree = FALSE;
+    Gf_SetAppMode(APPMODE_ONLINE);
+    pPane->SendMessage(WM_NEWS_REQUERY);
+    EXPECT_TRUE(g_bAsyncRequeryFree);
+    EXPECT_FALSE(pPane->IsRequeryPending());
 }
 } // namespace

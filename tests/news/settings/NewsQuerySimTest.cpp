@@ -21,19 +21,6 @@ using namespace newstest;
 
 namespace
 {
-class CMenuFrameService : public testsupport::CQuietFrameService
-{
-public:
-    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override
-    {
-        if (nIndex != 0)
-            return FALSE;
-        strCaption = "全部新闻";
-        strExpression = "ALL";
-        return TRUE;
-    }
-};
-
 void NoBeep() {}
 
 class NewsQuerySimTest : public NewsSimFixture
@@ -43,7 +30,7 @@ protected:
     CWnd m_host;
     CWinApp* m_pApp = nullptr;
     CNewsPane* m_pPane = nullptr;
-    CMenuFrameService m_frameService;
+    CAllNewsFrameService m_frameService;
     CPaneFrameService* m_pOldService = nullptr;
     PFN_NEWS_BEEP m_pfnOldBeep = nullptr;
     std::function<BOOL(CWnd*, INT_PTR*)> m_answer;
