@@ -58,8 +58,9 @@ public:
     // and focused) and the last one is scrolled into view.
     void Show(BOOL bSelectLast);
     // After Add of one row at the end: the list shows it and scrolls it into
-    // view; the other rows keep their selection.
-    void ShowAppended();
+    // view; the other rows keep their selection, but with bSelectLast the new
+    // row is selected and focused as LVM_SETITEMSTATE would do it.
+    void ShowAppended(BOOL bSelectLast = FALSE);
     // Removes a row from the rows and the list; the rows after it keep
     // their selection.
     void Delete(int nRow);
@@ -80,6 +81,7 @@ protected:
     virtual CString SnapshotText(const void* pSnapshot, int nKind, int nColumn) const = 0;
 
 private:
+    class CQuietChange;
     struct Row
     {
         const void* m_pRecord;
