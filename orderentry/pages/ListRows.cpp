@@ -46,6 +46,7 @@ BOOL CListRows::CreateFromDlgItem(CWnd* pParent, int nId, CListCtrl& list)
     // A new list shows no rows until it is filled.
     m_pList = &list;
     m_rows.clear();
+    m_snapshots.clear();
     SetListCount(0, LVSICF_NOSCROLL);
     return TRUE;
 }
@@ -62,7 +63,7 @@ int CListRows::GetKind(int nRow) const
 
 const void* CListRows::GetSnapshot(int nRow) const
 {
-    return nRow >= 0 && nRow < (int)m_rows.size() ? m_rows[(size_t)nRow].m_snapshot.data() : nullptr;
+    return nRow >= 0 && nRow < (int)m_rows.size() ? m_snapshots.data() + m_rows[(size_t)nRow].m_nSnapshot : nullptr;
 }
 
 CString CListRows::GetText(int nRow, int nColumn) const
@@ -73,7 +74,7 @@ CString CListRows::GetText(int nRow, int nColumn) const
     for (const auto& text : row.m_texts)
         if (text.first == nColumn)
             return text.second;
-    return SnapshotText(row.m_snapshot.data(), row.m_nKind, nColumn);
+    return SnapshotText(m_snapshots.data() + row.m_nSnapshot, row.m_nKind, nColumn);
 }
 
 void CListRows::SetText(int nRow, int nColumn, LPCTSTR pszText)
@@ -100,14 +101,27 @@ void CListRows::SetListCount(int nCount, DWORD dwFlags)
 
 void CListRows::Clear()
 {
+    // The blocks are kept: the rows are made again at once.
     m_rows.clear();
+    m_snapshots.clear();
 }
 
 void CListRows::RemoveAll()
 {
     m_rows.clear();
+    m_snapshots.clear();
     if (m_pList != nullptr && m_pList->m_hWnd != nullptr)
         m_pList->DeleteAllItems();
+}
+
+void CListRows::Reserve(int nRows, size_t nBytes)
+{
+    if (nRows <= 0)
+        return;
+    // With room for the answers of the day to come: growing means copying
+    // every row into fresh memory. Room not yet used is not yet touched.
+    m_rows.reserve((size_t)nRows + (size_t)nRows / 8 + 64);
+    m_snapshots.reserve(nBytes + nBytes / 8 + nBytes / (size_t)nRows * 64);
 }
 
 int CListRows::Add(const void* pRecord, int nKind, int nSize)
@@ -115,8 +129,15 @@ int CListRows::Add(const void* pRecord, int nKind, int nSize)
     Row row;
     row.m_pRecord = pRecord;
     row.m_nKind = nKind;
+    row.m_nSnapshot = m_snapshots.size();
+    // Answers add rows one at a time: the blocks grow by a quarter, not twice
+    // (a day's orders are thousands of bytes each a row).
+    if (m_rows.size() == m_rows.capacity())
+        m_rows.reserve(m_rows.size() + m_rows.size() / 4 + 16);
+    if (nSize > 0 && m_snapshots.size() + (size_t)nSize > m_snapshots.capacity())
+        m_snapshots.reserve(m_snapshots.size() + m_snapshots.size() / 4 + (size_t)nSize * 16);
     if (pRecord != nullptr && nSize > 0)
-        row.m_snapshot.assign((const char*)pRecord, (size_t)nSize);
+        m_snapshots.insert(m_snapshots.end(), (const char*)pRecord, (const char*)pRecord + nSize);
     m_rows.push_back(std::move(row));
     return (int)m_rows.size() - 1;
 }

@@ -38,7 +38,8 @@ public:
     const void* GetRecord(int nRow) const;
     // The kind given when the row was made (-1 when no such row).
     int GetKind(int nRow) const;
-    // The copy of the record made with the row (nullptr when no such row).
+    // The copy of the record made with the row (nullptr when no such row),
+    // good until the next Add.
     const void* GetSnapshot(int nRow) const;
     // The text the row shows in a column: the one set on it, else the
     // record's as it was when the row was made.
@@ -50,6 +51,9 @@ public:
     void RemoveAll();
     // Drops every row before they are made again (the list learns of it in Show).
     void Clear();
+    // Room for nRows rows whose records take nBytes together, before they
+    // are added (fresh memory is costly: it is taken once, not grown into).
+    void Reserve(int nRows, size_t nBytes);
     // A new last row (not shown until Show or ShowAppended): the record, its
     // kind and the nSize bytes to copy from it. The new row's index.
     int Add(const void* pRecord, int nKind, int nSize);
@@ -86,10 +90,14 @@ private:
     {
         const void* m_pRecord;
         int m_nKind;
-        std::string m_snapshot;
+        size_t m_nSnapshot; // where the copy of the record begins in m_snapshots
         std::vector<std::pair<int, CString>> m_texts; // set on the row
     };
     CListCtrl* m_pList;
     std::vector<Row> m_rows;
+    // The copies of the rows' records, one after the other: one block for
+    // thousands of rows (a removed row's bytes stay until the rows are made
+    // again).
+    std::vector<char> m_snapshots;
     void SetListCount(int nCount, DWORD dwFlags);
 };

@@ -130,6 +130,7 @@ void COrderPage::FillOrderList()
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
     m_orderRows.Clear();
+    m_orderRows.ReserveFor(bErrors ? (int)g_FailedOrderList.GetCount() : 0, (int)g_OrderItemList.GetCount());
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();

@@ -172,6 +172,11 @@ int COrderRows::AddOrder(const TradeOrderItem& item)
     return Add(&item, ORDER_ROW, sizeof(item));
 }
 
+void COrderRows::ReserveFor(int nFailed, int nOrders)
+{
+    Reserve(nFailed + nOrders, (size_t)nFailed * sizeof(FailedOrderItem) + (size_t)nOrders * sizeof(TradeOrderItem));
+}
+
 int COrderRows::AddFailed(const FailedOrderItem& item)
 {
     return Add(&item, FAILED_ROW, sizeof(item));
@@ -304,6 +309,7 @@ void CQOrderPage::FillList()
     if (m_list.m_hWnd == nullptr)
         return;
     m_rows.Clear();
+    m_rows.ReserveFor(bErrors ? (int)g_FailedOrderList.GetCount() : 0, (int)g_OrderItemList.GetCount());
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();

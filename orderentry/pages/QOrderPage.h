@@ -32,6 +32,8 @@ public:
     };
     int AddOrder(const TradeOrderItem& item);
     int AddFailed(const FailedOrderItem& item);
+    // Room for that many refused and other orders, before they are added.
+    void ReserveFor(int nFailed, int nOrders);
     // The row whose column 0 shows the order number, -1 when none.
     int FindOrder(DWORD dwOrderNo) const;
 
