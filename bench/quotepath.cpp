@@ -111,8 +111,8 @@ struct Push
     int nPacket = 0;
     double fSent = 0;
     double fPainted = 0;
-    double fLeftSim = 0;     // wall clock: the simulator wrote it to the link
-    double fPaintedWall = 0; // wall clock: its row painted
+    double fLeftSim = 0;      // wall clock: the simulator wrote it to the link
+    double fPaintedWall = 0;  // wall clock: its row painted
     double fReceivedWall = 0; // wall clock: its packet reached the frame's window
 };
 
@@ -201,7 +201,7 @@ struct Sender
     std::vector<Batch>* pBatches = nullptr;
     std::vector<Push>* pPushes = nullptr;
     double fStart = 0;
-    double fWorstLate = 0; // how far the sender itself ran behind its clock, seconds
+    double fWorstLate = 0;    // how far the sender itself ran behind its clock, seconds
     long nClockDisagrees = 0; // simulator stamps outside the command's own time
     bool bFailed = false;
 };
@@ -271,11 +271,11 @@ void MakeCommands(std::vector<Batch>& batches, const std::vector<Push>& pushes,
 struct RunResult
 {
     bool bComplete = false;
-    std::vector<double> latencies;             // ms from leaving the simulator, in sending order
-    std::vector<double> latenciesFromCommand;  // ms from the bench's command to the simulator
-    std::vector<double> toFrame;               // ms from leaving the simulator to the frame's window
-    std::vector<double> frameToPaint;          // ms from the frame's window to the row painted
-    double fSenderLate = 0;                    // ms
+    std::vector<double> latencies;            // ms from leaving the simulator, in sending order
+    std::vector<double> latenciesFromCommand; // ms from the bench's command to the simulator
+    std::vector<double> toFrame;              // ms from leaving the simulator to the frame's window
+    std::vector<double> frameToPaint;         // ms from the frame's window to the row painted
+    double fSenderLate = 0;                   // ms
     long nClockDisagrees = 0;
 };
 

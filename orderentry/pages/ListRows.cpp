@@ -63,7 +63,7 @@ int CListRows::GetKind(int nRow) const
 
 const void* CListRows::GetSnapshot(int nRow) const
 {
-    return nRow >= 0 && nRow < (int)m_rows.size() ? m_snapshots.data() + m_rows[(size_t)nRow].m_nSnapshot : nullptr;
+    return nRow >= 0 && nRow < (int)m_rows.size() ? m_snapshots.data() + m_rows[(size_t)nRow].m_dwSnapshot : nullptr;
 }
 
 CString CListRows::GetText(int nRow, int nColumn) const
@@ -71,10 +71,11 @@ CString CListRows::GetText(int nRow, int nColumn) const
     if (nRow < 0 || nRow >= (int)m_rows.size())
         return CString();
     const Row& row = m_rows[(size_t)nRow];
-    for (const auto& text : row.m_texts)
-        if (text.first == nColumn)
-            return text.second;
-    return SnapshotText(m_snapshots.data() + row.m_nSnapshot, row.m_nKind, nColumn);
+    if (row.m_pTexts != nullptr)
+        for (const auto& text : *row.m_pTexts)
+            if (text.first == nColumn)
+                return text.second;
+    return SnapshotText(m_snapshots.data() + row.m_dwSnapshot, row.m_nKind, nColumn);
 }
 
 void CListRows::SetText(int nRow, int nColumn, LPCTSTR pszText)
@@ -83,12 +84,15 @@ void CListRows::SetText(int nRow, int nColumn, LPCTSTR pszText)
         return;
     Row& row = m_rows[(size_t)nRow];
     const CString strText = pszText != nullptr ? pszText : "";
-    auto it = std::find_if(row.m_texts.begin(), row.m_texts.end(),
+    if (row.m_pTexts == nullptr)
+        row.m_pTexts.reset(new std::vector<std::pair<int, CString>>);
+    std::vector<std::pair<int, CString>>& texts = *row.m_pTexts;
+    auto it = std::find_if(texts.begin(), texts.end(),
                            [nColumn](const std::pair<int, CString>& text) { return text.first == nColumn; });
-    if (it != row.m_texts.end())
+    if (it != texts.end())
         it->second = strText;
     else
-        row.m_texts.emplace_back(nColumn, strText);
+        texts.emplace_back(nColumn, strText);
     if (m_pList != nullptr && m_pList->m_hWnd != nullptr)
         m_pList->RedrawItems(nRow, nRow);
 }
@@ -129,7 +133,7 @@ int CListRows::Add(const void* pRecord, int nKind, int nSize)
     Row row;
     row.m_pRecord = pRecord;
     row.m_nKind = nKind;
-    row.m_nSnapshot = m_snapshots.size();
+    row.m_dwSnapshot = (DWORD)m_snapshots.size();
     // Answers add rows one at a time: the blocks grow by a quarter, not twice
     // (a day's orders are thousands of bytes each a row).
     if (m_rows.size() == m_rows.capacity())
@@ -194,8 +198,9 @@ class CListRows::CQuietChange
 {
 public:
     explicit CQuietChange(HWND hList)
-        : m_hList(hList), m_hHeader((HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0)), m_bShown(::IsWindowVisible(hList)),
-          m_hListWaiting(nullptr), m_hHeaderWaiting(nullptr), m_bDropFramePaint(FALSE)
+        : m_hList(hList), m_hHeader((HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0)),
+          m_bShown(::IsWindowVisible(hList)), m_hListWaiting(nullptr), m_hHeaderWaiting(nullptr),
+          m_bDropFramePaint(FALSE)
     {
         memset(&m_look, 0, sizeof(m_look));
         memset(&m_rcClient, 0, sizeof(m_rcClient));

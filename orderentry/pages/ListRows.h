@@ -14,6 +14,7 @@
 #include "ListCtrl.h"
 #include "String.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,10 +89,11 @@ private:
     class CQuietChange;
     struct Row
     {
+        // 24 bytes: thousands of rows take fresh memory, which is costly.
         const void* m_pRecord;
         int m_nKind;
-        size_t m_nSnapshot; // where the copy of the record begins in m_snapshots
-        std::vector<std::pair<int, CString>> m_texts; // set on the row
+        DWORD m_dwSnapshot; // where the copy of the record begins in m_snapshots
+        std::unique_ptr<std::vector<std::pair<int, CString>>> m_pTexts; // set on the row, most have none
     };
     CListCtrl* m_pList;
     std::vector<Row> m_rows;
