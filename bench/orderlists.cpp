@@ -269,6 +269,13 @@ int main()
         ReportLine("orderlists_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
         ReportLine("orderlists_refill_unpainted_ms", nOrders, fRefillUnpainted, "ms");
         const SIZE_T nShown = PrivateBytes();
+        // The same again: the lists' rows already have their memory (fresh
+        // memory is what the first refill of a larger day pays for).
+        fStart = bench::Now();
+        queryPage.FillList();
+        orderPage.FillOrderList();
+        PaintNow(sheet.m_hWnd);
+        ReportLine("orderlists_refill_again_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
         const HWND hOrderList = ::GetDlgItem(orderPage.m_hWnd, 1107);
         const double fShownRows = double(queryPage.GetList().GetItemCount() +
                                          int(::SendMessageA(hOrderList, LVM_GETITEMCOUNT, 0, 0)));

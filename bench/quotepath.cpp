@@ -3,9 +3,11 @@
 // posts each packet to the main frame, the frame walks it into the price
 // manager, the index ticker and the page, and a quote list pane of 150 goods x
 // 40 columns paints the changed cells into its window. A hook on the pane's
-// grid stamps when the row of each pushed goods is painted; a push is stamped
-// when the bench hands it to the simulator (so the control command's own trip
-// counts too). Figures: median and p99 of push to painted cell at a light rate,
+// grid stamps when the row of each pushed goods is painted; the simulator
+// answers each push with the wall-clock time it handed the bytes to the link's
+// socket, and a push's latency runs from there to its row painted (the same
+// from the bench handing the push to the simulator, a control command's trip
+// more, is printed beside). Figures: median and p99 of push to painted cell at a light rate,
 // the backlog at a fixed 2,000 pushes a second for 10 s, the worst backlog of
 // market-open bursts (every goods of the page within 100 ms, each second for
 // 10 s), the frame's time per record over the decoder alone on the same bodies,
@@ -77,6 +79,22 @@ int Fail(const char* pszWhat)
     return 1;
 }
 
+// Seconds since 1970 from the wall clock, as the simulator (a program of the
+// same machine) stamps its pushes.
+double WallNow()
+{
+    typedef VOID(WINAPI * PreciseTime)(LPFILETIME);
+    static const PreciseTime pfnPrecise =
+        (PreciseTime)(void*)::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime");
+    FILETIME ft;
+    if (pfnPrecise != NULL)
+        pfnPrecise(&ft);
+    else
+        ::GetSystemTimeAsFileTime(&ft);
+    const ULONGLONG n = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return double(n - 116444736000000000ULL) / 1e7;
+}
+
 double Percentile(std::vector<double> values, double fShare)
 {
     if (values.empty())
@@ -93,6 +111,9 @@ struct Push
     int nPacket = 0;
     double fSent = 0;
     double fPainted = 0;
+    double fLeftSim = 0;      // wall clock: the simulator wrote it to the link
+    double fPaintedWall = 0;  // wall clock: its row painted
+    double fReceivedWall = 0; // wall clock: its packet reached the frame's window
 };
 
 // Pushes handed over together at a time after the run's start.
@@ -133,6 +154,7 @@ public:
             if (m_pPushes != nullptr && m_nNext < m_pPushes->size())
             {
                 const size_t nPush = m_nNext++;
+                (*m_pPushes)[nPush].fReceivedWall = WallNow();
                 if ((*m_pPushes)[nPush].wGoodsId != wGoodsId)
                     m_nMismatched++;
                 const int nRow = wGoodsId < m_rowOfGoods.size() ? m_rowOfGoods[wGoodsId] : 0;
@@ -154,8 +176,12 @@ public:
         if (nRow <= 0 || size_t(nRow) >= pFrame->m_pending.size() || pFrame->m_pending[size_t(nRow)].empty())
             return;
         const double fNow = bench::Now();
+        const double fWall = WallNow();
         for (int nPush : pFrame->m_pending[size_t(nRow)])
+        {
             (*pFrame->m_pPushes)[size_t(nPush)].fPainted = fNow;
+            (*pFrame->m_pPushes)[size_t(nPush)].fPaintedWall = fWall;
+        }
         pFrame->m_pending[size_t(nRow)].clear();
     }
     DECLARE_MESSAGE_MAP()
@@ -175,7 +201,8 @@ struct Sender
     std::vector<Batch>* pBatches = nullptr;
     std::vector<Push>* pPushes = nullptr;
     double fStart = 0;
-    double fWorstLate = 0; // how far the sender itself ran behind its clock, seconds
+    double fWorstLate = 0;    // how far the sender itself ran behind its clock, seconds
+    long nClockDisagrees = 0; // simulator stamps outside the command's own time
     bool bFailed = false;
 };
 
@@ -200,8 +227,24 @@ DWORD WINAPI SendBatches(void* pParam)
         sender.fWorstLate = std::max(sender.fWorstLate, fNow - fDue);
         for (int nPush : batch.pushes)
             (*sender.pPushes)[size_t(nPush)].fSent = fNow;
-        if (control.Command(batch.strCommand).compare(0, 2, "OK") != 0)
+        const double fWallBefore = WallNow();
+        const std::string strAnswer = control.Command(batch.strCommand);
+        const double fWallAfter = WallNow();
+        // "OK SESSIONS MICROSECONDS"
+        unsigned long long nMicroseconds = 0;
+        int nSessions = 0;
+        if (sscanf(strAnswer.c_str(), "OK %d %llu", &nSessions, &nMicroseconds) != 2 || nSessions < 1)
+        {
             sender.bFailed = true;
+            continue;
+        }
+        const double fLeft = double(nMicroseconds) / 1e6;
+        // The two clocks are one (the machine's): a stamp outside the command's
+        // time means they are not, and the figures from it are not to be trusted.
+        if (fLeft < fWallBefore - 0.001 || fLeft > fWallAfter + 0.001)
+            sender.nClockDisagrees++;
+        for (int nPush : batch.pushes)
+            (*sender.pPushes)[size_t(nPush)].fLeftSim = fLeft;
     }
     return 0;
 }
@@ -221,15 +264,19 @@ void MakeCommands(std::vector<Batch>& batches, const std::vector<Push>& pushes,
             AppendHex(strHex, header, sizeof(header));
             AppendHex(strHex, packet.data(), packet.size());
         }
-        batch.strCommand = "push-raw bench " + strHex;
+        batch.strCommand = "push-raw-stamped bench " + strHex;
     }
 }
 
 struct RunResult
 {
     bool bComplete = false;
-    std::vector<double> latencies; // ms, in sending order
-    double fSenderLate = 0;        // ms
+    std::vector<double> latencies;            // ms from leaving the simulator, in sending order
+    std::vector<double> latenciesFromCommand; // ms from the bench's command to the simulator
+    std::vector<double> toFrame;              // ms from leaving the simulator to the frame's window
+    std::vector<double> frameToPaint;         // ms from the frame's window to the row painted
+    double fSenderLate = 0;                   // ms
+    long nClockDisagrees = 0;
 };
 
 // Sends the batches and pumps the frame's messages until every push is painted.
@@ -261,8 +308,20 @@ RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::
     ::CloseHandle(hThread);
     result.bComplete = result.bComplete && !sender.bFailed && pFrame->m_nMismatched == 0;
     result.fSenderLate = sender.fWorstLate * 1000.0;
+    result.nClockDisagrees = sender.nClockDisagrees;
+    if (sender.nClockDisagrees > 0)
+        printf("note: %ld simulator stamps outside their command's time\n", sender.nClockDisagrees);
     for (const Push& push : pushes)
-        result.latencies.push_back(push.fPainted > 0 ? (push.fPainted - push.fSent) * 1000.0 : 1e9);
+    {
+        const bool bPainted = push.fPainted > 0 && push.fLeftSim > 0;
+        result.latencies.push_back(bPainted ? (push.fPaintedWall - push.fLeftSim) * 1000.0 : 1e9);
+        result.latenciesFromCommand.push_back(push.fPainted > 0 ? (push.fPainted - push.fSent) * 1000.0 : 1e9);
+        if (bPainted && push.fReceivedWall > 0)
+        {
+            result.toFrame.push_back((push.fReceivedWall - push.fLeftSim) * 1000.0);
+            result.frameToPaint.push_back((push.fPaintedWall - push.fReceivedWall) * 1000.0);
+        }
+    }
     pFrame->m_pPushes = nullptr;
     return result;
 }
@@ -467,6 +526,21 @@ int main()
         pushes.push_back(push);
     };
 
+    // The wall clock's step: the latencies from the simulator's stamps are no
+    // finer than that.
+    {
+        double fStep = 1e9;
+        for (int n = 0; n < 20; ++n)
+        {
+            const double t0 = WallNow();
+            double t1 = WallNow();
+            while (t1 == t0)
+                t1 = WallNow();
+            fStep = std::min(fStep, t1 - t0);
+        }
+        bench::Report("quotepath_wall_clock_step_us", fStep * 1e6, "us");
+    }
+
     // 1. Latency at a light rate: 200 pushes a second for 3 s, one a command.
     {
         std::vector<Push> pushes;
@@ -483,6 +557,15 @@ int main()
             printf("note: the light run did not see every push painted\n");
         bench::Report("quotepath_median_ms", Percentile(result.latencies, 0.5), "ms");
         bench::Report("quotepath_p99_ms", Percentile(result.latencies, 0.99), "ms");
+        // Where it goes: the link (the simulator's socket, the receive thread,
+        // the posted packet waiting in the window's queue), then the frame's walk
+        // and the paint.
+        bench::Report("quotepath_median_link_ms", Percentile(result.toFrame, 0.5), "ms");
+        bench::Report("quotepath_p99_link_ms", Percentile(result.toFrame, 0.99), "ms");
+        bench::Report("quotepath_median_frame_to_paint_ms", Percentile(result.frameToPaint, 0.5), "ms");
+        bench::Report("quotepath_p99_frame_to_paint_ms", Percentile(result.frameToPaint, 0.99), "ms");
+        bench::Report("quotepath_median_from_command_ms", Percentile(result.latenciesFromCommand, 0.5), "ms");
+        bench::Report("quotepath_p99_from_command_ms", Percentile(result.latenciesFromCommand, 0.99), "ms");
     }
 
     // 2. A fixed offered rate of 2,000 pushes a second for 10 s, 10 pushes every

@@ -46,6 +46,7 @@ BOOL CListRows::CreateFromDlgItem(CWnd* pParent, int nId, CListCtrl& list)
     // A new list shows no rows until it is filled.
     m_pList = &list;
     m_rows.clear();
+    m_snapshots.clear();
     SetListCount(0, LVSICF_NOSCROLL);
     return TRUE;
 }
@@ -62,7 +63,7 @@ int CListRows::GetKind(int nRow) const
 
 const void* CListRows::GetSnapshot(int nRow) const
 {
-    return nRow >= 0 && nRow < (int)m_rows.size() ? m_rows[(size_t)nRow].m_snapshot.data() : nullptr;
+    return nRow >= 0 && nRow < (int)m_rows.size() ? m_snapshots.data() + m_rows[(size_t)nRow].m_dwSnapshot : nullptr;
 }
 
 CString CListRows::GetText(int nRow, int nColumn) const
@@ -70,10 +71,11 @@ CString CListRows::GetText(int nRow, int nColumn) const
     if (nRow < 0 || nRow >= (int)m_rows.size())
         return CString();
     const Row& row = m_rows[(size_t)nRow];
-    for (const auto& text : row.m_texts)
-        if (text.first == nColumn)
-            return text.second;
-    return SnapshotText(row.m_snapshot.data(), row.m_nKind, nColumn);
+    if (row.m_pTexts != nullptr)
+        for (const auto& text : *row.m_pTexts)
+            if (text.first == nColumn)
+                return text.second;
+    return SnapshotText(m_snapshots.data() + row.m_dwSnapshot, row.m_nKind, nColumn);
 }
 
 void CListRows::SetText(int nRow, int nColumn, LPCTSTR pszText)
@@ -82,12 +84,15 @@ void CListRows::SetText(int nRow, int nColumn, LPCTSTR pszText)
         return;
     Row& row = m_rows[(size_t)nRow];
     const CString strText = pszText != nullptr ? pszText : "";
-    auto it = std::find_if(row.m_texts.begin(), row.m_texts.end(),
+    if (row.m_pTexts == nullptr)
+        row.m_pTexts.reset(new std::vector<std::pair<int, CString>>);
+    std::vector<std::pair<int, CString>>& texts = *row.m_pTexts;
+    auto it = std::find_if(texts.begin(), texts.end(),
                            [nColumn](const std::pair<int, CString>& text) { return text.first == nColumn; });
-    if (it != row.m_texts.end())
+    if (it != texts.end())
         it->second = strText;
     else
-        row.m_texts.emplace_back(nColumn, strText);
+        texts.emplace_back(nColumn, strText);
     if (m_pList != nullptr && m_pList->m_hWnd != nullptr)
         m_pList->RedrawItems(nRow, nRow);
 }
@@ -100,14 +105,27 @@ void CListRows::SetListCount(int nCount, DWORD dwFlags)
 
 void CListRows::Clear()
 {
+    // The blocks are kept: the rows are made again at once.
     m_rows.clear();
+    m_snapshots.clear();
 }
 
 void CListRows::RemoveAll()
 {
     m_rows.clear();
+    m_snapshots.clear();
     if (m_pList != nullptr && m_pList->m_hWnd != nullptr)
         m_pList->DeleteAllItems();
+}
+
+void CListRows::Reserve(int nRows, size_t nBytes)
+{
+    if (nRows <= 0)
+        return;
+    // With room for the answers of the day to come: growing means copying
+    // every row into fresh memory. Room not yet used is not yet touched.
+    m_rows.reserve((size_t)nRows + (size_t)nRows / 8 + 64);
+    m_snapshots.reserve(nBytes + nBytes / 8 + nBytes / (size_t)nRows * 64);
 }
 
 int CListRows::Add(const void* pRecord, int nKind, int nSize)
@@ -115,80 +133,252 @@ int CListRows::Add(const void* pRecord, int nKind, int nSize)
     Row row;
     row.m_pRecord = pRecord;
     row.m_nKind = nKind;
+    row.m_dwSnapshot = (DWORD)m_snapshots.size();
+    // Answers add rows one at a time: the blocks grow by a quarter, not twice
+    // (a day's orders are thousands of bytes each a row).
+    if (m_rows.size() == m_rows.capacity())
+        m_rows.reserve(m_rows.size() + m_rows.size() / 4 + 16);
+    if (nSize > 0 && m_snapshots.size() + (size_t)nSize > m_snapshots.capacity())
+        m_snapshots.reserve(m_snapshots.size() + m_snapshots.size() / 4 + (size_t)nSize * 16);
     if (pRecord != nullptr && nSize > 0)
-        row.m_snapshot.assign((const char*)pRecord, (size_t)nSize);
+        m_snapshots.insert(m_snapshots.end(), (const char*)pRecord, (const char*)pRecord + nSize);
     m_rows.push_back(std::move(row));
     return (int)m_rows.size() - 1;
 }
+
+namespace
+{
+// What a shown scroll bar looks like: its place, its arrows' and thumb's
+// places and their states. The same for both bars: the frame needs no paint.
+struct ScrollBarLook
+{
+    SCROLLBARINFO info[2];
+};
+
+ScrollBarLook GetScrollBarLook(HWND hWnd)
+{
+    ScrollBarLook look;
+    memset(&look, 0, sizeof(look));
+    const LONG nObjects[2] = {OBJID_VSCROLL, OBJID_HSCROLL};
+    for (int i = 0; i < 2; ++i)
+    {
+        look.info[i].cbSize = sizeof(SCROLLBARINFO);
+        if (!::GetScrollBarInfo(hWnd, nObjects[i], &look.info[i]))
+        {
+            memset(&look.info[i], 0, sizeof(SCROLLBARINFO));
+            look.info[i].cbSize = sizeof(SCROLLBARINFO);
+        }
+    }
+    return look;
+}
+
+// The part of a window that waits to be painted (nullptr when none).
+HRGN TakeUpdateRegion(HWND hWnd)
+{
+    if (hWnd == nullptr)
+        return nullptr;
+    HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+    if (::GetUpdateRgn(hWnd, hRegion, FALSE) <= NULLREGION)
+    {
+        ::DeleteObject(hRegion);
+        return nullptr;
+    }
+    return hRegion;
+}
+} // namespace
+
+// A change of a shown list made with its window's visible bit off (the
+// window manager's redraw switch, not the list's own, which repaints every
+// row and the header when switched on again): count, scroll and selection
+// changes are only computed, where a shown list would draw each change of its
+// scroll bars at once. Finish then names what to paint: the rows, the frame
+// only when the scroll bars look different, and whatever waited to be painted
+// before (switching the bit off drops it).
+class CListRows::CQuietChange
+{
+public:
+    explicit CQuietChange(HWND hList)
+        : m_hList(hList), m_hHeader((HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0)),
+          m_bShown(::IsWindowVisible(hList)), m_hListWaiting(nullptr), m_hHeaderWaiting(nullptr),
+          m_bDropFramePaint(FALSE)
+    {
+        memset(&m_look, 0, sizeof(m_look));
+        memset(&m_rcClient, 0, sizeof(m_rcClient));
+        if (!m_bShown)
+            return;
+        m_look = GetScrollBarLook(m_hList);
+        ::GetClientRect(m_hList, &m_rcClient);
+        m_hListWaiting = TakeUpdateRegion(m_hList);
+        m_hHeaderWaiting = TakeUpdateRegion(m_hHeader);
+        ::DefWindowProcW(m_hList, WM_SETREDRAW, FALSE, 0);
+    }
+    ~CQuietChange()
+    {
+        if (m_bDropFramePaint)
+        {
+            // Switching the bit on leaves the frame to be painted with the
+            // rows invalidated after it. Nothing waited to be painted before
+            // (a frame to paint comes with rows to paint) and the scroll bars
+            // look as they did: the frame's paint is dropped, the rows' kept.
+            const RECT rcNothing = {0, 0, 0, 0};
+            ::RedrawWindow(m_hList, &rcNothing, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
+        }
+        if (m_hListWaiting != nullptr)
+            ::DeleteObject(m_hListWaiting);
+        if (m_hHeaderWaiting != nullptr)
+            ::DeleteObject(m_hHeaderWaiting);
+    }
+    BOOL IsShown() const { return m_bShown; }
+    // The window shown again. bAllRows: every row is to be painted. Otherwise
+    // what waited in rcRows (the rows' area) is painted where it was and
+    // nScrolledPixels higher (the caller moves the rows' pixels up by as
+    // much and names the rows that changed, before the change ends).
+    void Finish(BOOL bAllRows, const RECT& rcRows, int nScrolledPixels)
+    {
+        if (!m_bShown)
+            return;
+        ::DefWindowProcW(m_hList, WM_SETREDRAW, TRUE, 0);
+        RECT rcClient;
+        ::GetClientRect(m_hList, &rcClient);
+        const BOOL bResized = !::EqualRect(&rcClient, &m_rcClient);
+        const ScrollBarLook look = GetScrollBarLook(m_hList);
+        if (bResized || memcmp(&look, &m_look, sizeof(look)) != 0)
+            InvalidateFrame();
+        else
+            m_bDropFramePaint = m_hListWaiting == nullptr;
+        if (bAllRows || bResized)
+            ::InvalidateRect(m_hList, nullptr, TRUE);
+        else if (m_hListWaiting != nullptr)
+        {
+            ::InvalidateRgn(m_hList, m_hListWaiting, TRUE);
+            if (nScrolledPixels != 0)
+            {
+                ::OffsetRgn(m_hListWaiting, 0, -nScrolledPixels);
+                HRGN hRows = ::CreateRectRgnIndirect(&rcRows);
+                ::CombineRgn(m_hListWaiting, m_hListWaiting, hRows, RGN_AND);
+                ::InvalidateRgn(m_hList, m_hListWaiting, TRUE);
+                ::DeleteObject(hRows);
+            }
+        }
+        if (m_hHeaderWaiting != nullptr)
+            ::InvalidateRgn(m_hHeader, m_hHeaderWaiting, TRUE);
+    }
+
+private:
+    HWND m_hList;
+    HWND m_hHeader;
+    BOOL m_bShown;
+    ScrollBarLook m_look;
+    RECT m_rcClient;
+    HRGN m_hListWaiting;
+    HRGN m_hHeaderWaiting;
+    BOOL m_bDropFramePaint; // on leaving: the frame's paint is not needed
+
+    // The frame only (the scroll bars): the window's rectangle less the
+    // client area, in client coordinates.
+    void InvalidateFrame()
+    {
+        RECT rcWindow, rcClient;
+        ::GetWindowRect(m_hList, &rcWindow);
+        ::MapWindowPoints(nullptr, m_hList, (POINT*)&rcWindow, 2);
+        ::GetClientRect(m_hList, &rcClient);
+        HRGN hFrame = ::CreateRectRgnIndirect(&rcWindow);
+        HRGN hClient = ::CreateRectRgnIndirect(&rcClient);
+        ::CombineRgn(hFrame, hFrame, hClient, RGN_DIFF);
+        ::RedrawWindow(m_hList, nullptr, hFrame, RDW_INVALIDATE | RDW_FRAME);
+        ::DeleteObject(hClient);
+        ::DeleteObject(hFrame);
+    }
+};
 
 void CListRows::Show(BOOL bSelectLast)
 {
     if (m_pList == nullptr || m_pList->m_hWnd == nullptr)
         return;
-    // One redraw and one scroll for the whole list.
-    m_pList->SetRedraw(FALSE);
+    // One count and one scroll for the whole list, one paint of its rows.
+    CQuietChange change(m_pList->m_hWnd);
     m_pList->DeleteAllItems();
     SetListCount((int)m_rows.size(), LVSICF_NOSCROLL);
     if (bSelectLast && !m_rows.empty())
         m_pList->SetItemState((int)m_rows.size() - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_pList->SetRedraw(TRUE);
     if (!m_rows.empty())
         m_pList->EnsureVisible((int)m_rows.size() - 1, FALSE);
-    m_pList->Invalidate();
+    const RECT rcNone = {0, 0, 0, 0};
+    change.Finish(TRUE, rcNone, 0);
 }
 
-void CListRows::ShowAppended()
+void CListRows::ShowAppended(BOOL bSelectLast)
 {
     if (m_pList == nullptr || m_pList->m_hWnd == nullptr)
         return;
-    // The count and the scroll change the scroll bars, and each change of a
-    // shown scroll bar is drawn at once: with the window's visible bit off
-    // (the window manager's redraw switch, not the list's, which would
-    // repaint every row) they are only computed; then the rows on screen
-    // move by the rows scrolled and one paint draws the scroll bars and the
-    // rows uncovered together.
     const HWND hList = m_pList->m_hWnd;
+    const int nLast = (int)m_rows.size() - 1;
+    // The rows on screen before, and those of them whose selection or focus
+    // may change.
     const BOOL bShown = ::IsWindowVisible(hList);
     const int nTopBefore = bShown ? m_pList->GetTopIndex() : 0;
-    if (bShown)
-        ::DefWindowProcW(hList, WM_SETREDRAW, FALSE, 0);
+    std::vector<int> changing;
+    if (bShown && bSelectLast)
+    {
+        const int nOnScreen = m_pList->GetCountPerPage() + 1;
+        for (int i = nTopBefore; i < nTopBefore + nOnScreen && i < nLast; ++i)
+            if (m_pList->GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED) != 0)
+                changing.push_back(i);
+    }
+    CQuietChange change(hList);
     SetListCount((int)m_rows.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-    if (!m_rows.empty())
-        m_pList->EnsureVisible((int)m_rows.size() - 1, FALSE);
-    if (!bShown)
+    if (bSelectLast && nLast >= 0)
+    {
+        // A single-selection list drops the other selected rows itself, but
+        // looks through every row to find them: the ones on screen are known.
+        if ((m_pList->GetStyle() & LVS_SINGLESEL) != 0)
+            for (int nRow : changing)
+                if (m_pList->GetItemState(nRow, LVIS_SELECTED) != 0)
+                    m_pList->SetItemState(nRow, 0, LVIS_SELECTED);
+        m_pList->SetItemState(nLast, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (nLast >= 0)
+        m_pList->EnsureVisible(nLast, FALSE);
+    if (!change.IsShown())
         return;
-    ::DefWindowProcW(hList, WM_SETREDRAW, TRUE, 0);
+    // The rows on screen move by the rows scrolled; the rows uncovered, the
+    // new one and those whose selection changed are painted.
     RECT rcRows;
     ::GetClientRect(hList, &rcRows);
     if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
     {
         RECT rcHeader;
-        if (::IsWindowVisible(hHeader) && ::GetWindowRect(hHeader, &rcHeader))
+        if ((::GetWindowLongW(hHeader, GWL_STYLE) & WS_VISIBLE) != 0 && ::GetWindowRect(hHeader, &rcHeader))
             rcRows.top += rcHeader.bottom - rcHeader.top;
     }
     const int nScrolled = m_pList->GetTopIndex() - nTopBefore;
     RECT rcItem = {LVIR_BOUNDS, 0, 0, 0};
     const int nRowHeight = m_pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.bottom - rcItem.top : 0;
-    if (nScrolled > 0 && nRowHeight > 0 && nScrolled * nRowHeight < rcRows.bottom - rcRows.top)
-        ::ScrollWindowEx(hList, 0, -nScrolled * nRowHeight, &rcRows, &rcRows, nullptr, nullptr, SW_INVALIDATE);
-    else if (nScrolled != 0)
-        ::InvalidateRect(hList, &rcRows, TRUE);
-    // The new last row (the count left it out while the window was hidden)
-    // and the scroll bars.
-    const int nLast = (int)m_rows.size() - 1;
-    m_pList->RedrawItems(nLast, nLast);
-    // The frame only: the window's rectangle less the client area, in
-    // client coordinates.
-    RECT rcWindow, rcClient;
-    ::GetWindowRect(hList, &rcWindow);
-    ::MapWindowPoints(nullptr, hList, (POINT*)&rcWindow, 2);
-    ::GetClientRect(hList, &rcClient);
-    HRGN hFrame = ::CreateRectRgnIndirect(&rcWindow);
-    HRGN hClient = ::CreateRectRgnIndirect(&rcClient);
-    ::CombineRgn(hFrame, hFrame, hClient, RGN_DIFF);
-    ::RedrawWindow(hList, nullptr, hFrame, RDW_INVALIDATE | RDW_FRAME);
-    ::DeleteObject(hClient);
-    ::DeleteObject(hFrame);
+    const BOOL bMoved = nScrolled > 0 && nRowHeight > 0 && nScrolled * nRowHeight < rcRows.bottom - rcRows.top;
+    change.Finish(nScrolled != 0 && !bMoved, rcRows, bMoved ? nScrolled * nRowHeight : 0);
+    if (bMoved)
+    {
+        // The pixels moved in the window's device context: scrolling the
+        // window itself would also repaint its frame (the scroll bars).
+        HDC hDC = ::GetDC(hList);
+        HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
+        if (hDC == nullptr || !::ScrollDC(hDC, 0, -nScrolled * nRowHeight, &rcRows, &rcRows, hUncovered, nullptr))
+            ::InvalidateRect(hList, &rcRows, TRUE);
+        else
+            ::InvalidateRgn(hList, hUncovered, TRUE);
+        if (hDC != nullptr)
+            ::ReleaseDC(hList, hDC);
+        ::DeleteObject(hUncovered);
+    }
+    changing.push_back(nLast);
+    for (int nRow : changing)
+    {
+        // The row's part of the rows' area (a row is wider than the window
+        // when its columns are).
+        RECT rcRow = {LVIR_BOUNDS, 0, 0, 0};
+        if (nRow >= 0 && m_pList->GetItemRect(nRow, &rcRow, LVIR_BOUNDS) && ::IntersectRect(&rcRow, &rcRow, &rcRows))
+            ::InvalidateRect(hList, &rcRow, TRUE);
+    }
 }
 
 void CListRows::Delete(int nRow)

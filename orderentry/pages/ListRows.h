@@ -14,6 +14,7 @@
 #include "ListCtrl.h"
 #include "String.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     const void* GetRecord(int nRow) const;
     // The kind given when the row was made (-1 when no such row).
     int GetKind(int nRow) const;
-    // The copy of the record made with the row (nullptr when no such row).
+    // The copy of the record made with the row (nullptr when no such row),
+    // good until the next Add.
     const void* GetSnapshot(int nRow) const;
     // The text the row shows in a column: the one set on it, else the
     // record's as it was when the row was made.
@@ -50,6 +52,9 @@ public:
     void RemoveAll();
     // Drops every row before they are made again (the list learns of it in Show).
     void Clear();
+    // Room for nRows rows whose records take nBytes together, before they
+    // are added (fresh memory is costly: it is taken once, not grown into).
+    void Reserve(int nRows, size_t nBytes);
     // A new last row (not shown until Show or ShowAppended): the record, its
     // kind and the nSize bytes to copy from it. The new row's index.
     int Add(const void* pRecord, int nKind, int nSize);
@@ -58,8 +63,9 @@ public:
     // and focused) and the last one is scrolled into view.
     void Show(BOOL bSelectLast);
     // After Add of one row at the end: the list shows it and scrolls it into
-    // view; the other rows keep their selection.
-    void ShowAppended();
+    // view; the other rows keep their selection, but with bSelectLast the new
+    // row is selected and focused as LVM_SETITEMSTATE would do it.
+    void ShowAppended(BOOL bSelectLast = FALSE);
     // Removes a row from the rows and the list; the rows after it keep
     // their selection.
     void Delete(int nRow);
@@ -80,14 +86,20 @@ protected:
     virtual CString SnapshotText(const void* pSnapshot, int nKind, int nColumn) const = 0;
 
 private:
+    class CQuietChange;
     struct Row
     {
+        // 24 bytes: thousands of rows take fresh memory, which is costly.
         const void* m_pRecord;
         int m_nKind;
-        std::string m_snapshot;
-        std::vector<std::pair<int, CString>> m_texts; // set on the row
+        DWORD m_dwSnapshot; // where the copy of the record begins in m_snapshots
+        std::unique_ptr<std::vector<std::pair<int, CString>>> m_pTexts; // set on the row, most have none
     };
     CListCtrl* m_pList;
     std::vector<Row> m_rows;
+    // The copies of the rows' records, one after the other: one block for
+    // thousands of rows (a removed row's bytes stay until the rows are made
+    // again).
+    std::vector<char> m_snapshots;
     void SetListCount(int nCount, DWORD dwFlags);
 };

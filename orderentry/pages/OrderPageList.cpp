@@ -121,19 +121,16 @@ void COrderPage::FillOrderList()
     if (m_orderList.m_hWnd == nullptr)
         return;
     // After an answer the list lacks only the newest order: one row more.
-    const BOOL bAppended = Gf_AppendLastOrderRow(m_orderRows, s_hSortedList != m_orderList.m_hWnd);
+    // The newest row selected, as after a refill.
+    const BOOL bAppended = Gf_AppendLastOrderRow(m_orderRows, s_hSortedList != m_orderList.m_hWnd, TRUE);
     g_pAppendedOrder = nullptr;
     if (bAppended)
-    {
-        const int nLast = m_orderList.GetItemCount() - 1;
-        if (nLast >= 0)
-            m_orderList.SetItemState(nLast, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return;
-    }
     s_hSortedList = nullptr;
     BOOL bDealt = FALSE, bCancelled = FALSE, bErrors = FALSE;
     Gf_GetOrderFilters(bDealt, bCancelled, bErrors);
     m_orderRows.Clear();
+    m_orderRows.ReserveFor(bErrors ? (int)g_FailedOrderList.GetCount() : 0, (int)g_OrderItemList.GetCount());
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();

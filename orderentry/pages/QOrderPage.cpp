@@ -109,7 +109,7 @@ void FillItemFromOrder(const TradeOrder& order, Item& item)
 }
 } // namespace
 
-BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder)
+BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder, BOOL bSelectLast)
 {
     // Only right after AppendOrder: a rebuilt list may reuse the addresses.
     if (rows.GetList() == nullptr || rows.GetList()->m_hWnd == nullptr || !bRowsInListOrder || g_OrderItemList.IsEmpty() ||
@@ -140,9 +140,14 @@ BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder)
     const TradeOrderItem& newest = g_OrderItemList.GetTail();
     if ((!bDealt && newest.m_byStatus == TRADE_STATUS_DEALT) ||
         (!bCancelled && Gf_IsCancelledStatus(newest.m_byStatus)))
+    {
+        if (bSelectLast && nRows > 0)
+            rows.GetList()->SetItemState(nRows - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return TRUE;
+    }
     rows.AddOrder(newest);
-    rows.ShowAppended();
+    // The selection changed with the count and the scroll, in one paint.
+    rows.ShowAppended(bSelectLast);
     return TRUE;
 }
 
@@ -165,6 +170,11 @@ CString Gf_FailedRowText(const FailedOrderItem& item, int nColumn)
 int COrderRows::AddOrder(const TradeOrderItem& item)
 {
     return Add(&item, ORDER_ROW, sizeof(item));
+}
+
+void COrderRows::ReserveFor(int nFailed, int nOrders)
+{
+    Reserve(nFailed + nOrders, (size_t)nFailed * sizeof(FailedOrderItem) + (size_t)nOrders * sizeof(TradeOrderItem));
 }
 
 int COrderRows::AddFailed(const FailedOrderItem& item)
@@ -299,6 +309,7 @@ void CQOrderPage::FillList()
     if (m_list.m_hWnd == nullptr)
         return;
     m_rows.Clear();
+    m_rows.ReserveFor(bErrors ? (int)g_FailedOrderList.GetCount() : 0, (int)g_OrderItemList.GetCount());
     if (bErrors)
     {
         POSITION pos = g_FailedOrderList.GetHeadPosition();

@@ -32,6 +32,8 @@ public:
     };
     int AddOrder(const TradeOrderItem& item);
     int AddFailed(const FailedOrderItem& item);
+    // Room for that many refused and other orders, before they are added.
+    void ReserveFor(int nFailed, int nOrders);
     // The row whose column 0 shows the order number, -1 when none.
     int FindOrder(DWORD dwOrderNo) const;
 
@@ -95,7 +97,8 @@ void Gf_MakeCancelOrder(const TradeOrderItem& item, TradeOrder& cancel);
 // When the rows of an order list are those a refill would show but for the
 // newest order of g_OrderItemList, shows that order (a row at the end when
 // the filter boxes let it in) and returns TRUE; FALSE: the list needs a refill.
-BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder);
+// bSelectLast: then the list's last row is selected and focused.
+BOOL Gf_AppendLastOrderRow(COrderRows& rows, BOOL bRowsInListOrder, BOOL bSelectLast = FALSE);
 // The order AppendOrder added last, until the next refill of the order query
 // page's list (the one case in which a list may grow by a single row).
 extern const TradeOrderItem* g_pAppendedOrder;

@@ -971,6 +971,13 @@ std::string Server::Execute(const Command& command)
                 ? MakePacket(static_cast<uint8_t>(command.a), static_cast<uint8_t>(command.b), command.data)
                 : command.data;
         PushTo(command.user, bytes, command.kind != Command::PushRaw, sessions);
+        if (command.kind == Command::PushRaw && command.c == 1)
+        {
+            // When the push left: for a latency measured on the client's side.
+            const auto sent = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            return "OK " + std::to_string(sessions) + " " + std::to_string(sent.count());
+        }
         return "OK " + std::to_string(sessions);
     }
     case Command::PushGoods:

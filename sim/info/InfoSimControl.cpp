@@ -172,11 +172,12 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.kind = Command::ClearRules;
         return true;
     }
-    if (verb == "push" || verb == "push-raw")
+    if (verb == "push" || verb == "push-raw" || verb == "push-raw-stamped")
     {
         if (!need(3))
             return false;
         command.kind = verb == "push" ? Command::Push : Command::PushRaw;
+        command.c = verb == "push-raw-stamped" ? 1 : 0;
         command.user = w[1];
         return hex(w[2], command.data);
     }

@@ -24,6 +24,9 @@
 //   push-body USER|* CLASS TYPE HEX  a packet made of class, type and body
 //   push-bodyfile USER|* CLASS TYPE PATH  the same with the body read from a file
 //   push-raw USER|* HEX              bytes on the push streams instead of a frame
+//   push-raw-stamped USER|* HEX      the same -> "OK SESSIONS MICROSECONDS": the
+//                                    wall clock (microseconds since 1970) when
+//                                    the bytes were handed to the sockets
 //   push-goods USER|* GOODS [N]      N moving-price packets of a goods id
 //   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the
 //                                    later of now and its last trade), pushed;

@@ -429,6 +429,50 @@ int StaleRowPixels(HWND hList)
     ::DeleteDC(hFresh);
     return nStale;
 }
+
+// The pixels of the whole list window (rows, header, frame and scroll bars)
+// that differ from what a repaint of all of it shows.
+std::vector<COLORREF> WindowPixels(HWND hList, int& nWidth, int& nHeight)
+{
+    RECT rcWindow;
+    ::GetWindowRect(hList, &rcWindow);
+    nWidth = rcWindow.right - rcWindow.left;
+    nHeight = rcWindow.bottom - rcWindow.top;
+    HDC hWindow = ::GetWindowDC(hList);
+    HDC hMemory = ::CreateCompatibleDC(hWindow);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = ::CreateDIBSection(hWindow, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hMemory, hBitmap);
+    ::BitBlt(hMemory, 0, 0, nWidth, nHeight, hWindow, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    std::vector<COLORREF> pixels((const COLORREF*)pBits, (const COLORREF*)pBits + (size_t)nWidth * (size_t)nHeight);
+    ::SelectObject(hMemory, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMemory);
+    ::ReleaseDC(hList, hWindow);
+    return pixels;
+}
+
+int StaleWindowPixels(HWND hList)
+{
+    int nWidth = 0, nHeight = 0, nFreshWidth = 0, nFreshHeight = 0;
+    const std::vector<COLORREF> shown = WindowPixels(hList, nWidth, nHeight);
+    ::RedrawWindow(hList, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::vector<COLORREF> fresh = WindowPixels(hList, nFreshWidth, nFreshHeight);
+    if (nWidth != nFreshWidth || nHeight != nFreshHeight)
+        return -1;
+    int nStale = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != fresh[i])
+            ++nStale;
+    return nStale;
+}
 } // namespace
 
 TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeepSelectionSortAndColours)
@@ -507,6 +551,80 @@ TEST_F(OrderEntryListTest, TwentyThousandOrdersShowTheNewestAnsweredOrderAndKeep
     EXPECT_EQ(-1, (int)::SendMessageW(List(), LVM_GETNEXTITEM, nSelected, LVNI_SELECTED));
     EXPECT_EQ("部成部撤", Cell(Row(100007), 3));
     EXPECT_EQ("已经报入", Cell(Row(100008), 3));
+}
+
+TEST_F(OrderEntryListTest, AnswersAndRefillsBeforeAPaintLeaveTheScreenAsAFreshPaint)
+{
+    // Changes that come faster than the list paints (answers handled back to
+    // back, a refill and an answer, a row selected out of sight): when the
+    // list paints at last, its window (rows, header, scroll bars) is what a
+    // repaint of all of it shows, and only the newest order is selected.
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    CQOrderPage& query = Sheet()->m_qOrderPage;
+    // The day's orders (after those there are, unless bAgain) refilled into both lists.
+    auto refill = [&](DWORD dwFirst, int nCount, bool bAgain)
+    {
+        if (!bAgain)
+            g_OrderItemList.RemoveAll();
+        for (int i = 0; i < nCount; ++i)
+            g_OrderItemList.AddTail(Item(dwFirst + i, 'a'));
+        query.FillList();
+        Page().FillOrderList();
+    };
+    refill(100000, 2000, false);
+    ::UpdateWindow(List());
+    DWORD dwNext = 300000;
+    auto answer = [&]()
+    {
+        TradeOrder order = NewOrder("3510", 2, TRADE_ORDER_OPEN);
+        order.m_dwOrderNo = dwNext++;
+        Sheet()->QOrderPageAppendOrder(order);
+        Sheet()->OrderPageFillOrderList();
+    };
+    auto checkNewest = [&](const char* pszWhen)
+    {
+        const int nNewest = Rows() - 1;
+        EXPECT_EQ(std::to_string(dwNext - 1), Cell(nNewest, 0)) << pszWhen;
+        EXPECT_EQ(1, (int)::SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0)) << pszWhen;
+        EXPECT_EQ(LVIS_SELECTED | LVIS_FOCUSED,
+                  (int)::SendMessageW(List(), LVM_GETITEMSTATE, nNewest, LVIS_SELECTED | LVIS_FOCUSED))
+            << pszWhen;
+        EXPECT_EQ(Rows(), query.GetList().GetItemCount()) << pszWhen;
+    };
+    answer();
+    answer();
+    answer();
+    ::UpdateWindow(List());
+    ASSERT_EQ(2003, Rows());
+    checkNewest("three answers");
+    EXPECT_EQ(0, StaleWindowPixels(List())) << "three answers";
+
+    // A refill (the scroll bars change) and an answer before the paint.
+    refill(200000, 3000, true);
+    answer();
+    ::UpdateWindow(List());
+    ASSERT_EQ(5004, Rows());
+    checkNewest("a refill and an answer");
+    EXPECT_EQ(0, StaleWindowPixels(List())) << "a refill and an answer";
+
+    // A row selected far above the rows shown: an answer selects the newest
+    // order only.
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    ::SendMessageW(List(), LVM_SETITEMSTATE, 10, (LPARAM)&state);
+    ::UpdateWindow(List());
+    answer();
+    ::UpdateWindow(List());
+    checkNewest("a row selected out of sight");
+    EXPECT_EQ(0, (int)::SendMessageW(List(), LVM_GETITEMSTATE, 10, LVIS_SELECTED));
+    EXPECT_EQ(0, StaleWindowPixels(List())) << "a row selected out of sight";
+
+    // A refill to a few rows: the scroll bars go.
+    refill(400000, 3, false);
+    ::UpdateWindow(List());
+    ASSERT_EQ(3, Rows());
+    EXPECT_EQ(0, StaleWindowPixels(List())) << "a refill to a few rows";
 }
 
 TEST_F(OrderEntryListTest, TypedNumbersFindTheirRows)

@@ -666,3 +666,27 @@ TEST_F(InfoSimTest, AmountsAndVolumesStayWithinTheirFields)
                 sim.Control("trade zhang " + std::to_string(g.m_wGoodsId) + " 200 60");
     }
 }
+
+TEST_F(InfoSimTest, StampedRawPushAnswersWhenItLeft)
+{
+    // The wall clock (microseconds since 1970) when the bytes went to the
+    // push sessions: between the command's sending and its answer.
+    auto wallMicroseconds = []
+    {
+        FILETIME ft;
+        ::GetSystemTimeAsFileTime(&ft);
+        const ULONGLONG n = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+        return (n - 116444736000000000ULL) / 10;
+    };
+    const ULONGLONG ullBefore = wallMicroseconds();
+    const std::string strAnswer = sim.Control("push-raw-stamped zhang 00");
+    const ULONGLONG ullAfter = wallMicroseconds();
+    unsigned long long nStamp = 0;
+    int nSessions = -1;
+    ASSERT_EQ(2, sscanf(strAnswer.c_str(), "OK %d %llu", &nSessions, &nStamp)) << strAnswer;
+    EXPECT_EQ(0, nSessions);
+    // The coarse clock of the test steps by up to 16 ms.
+    EXPECT_GE(nStamp + 20000, ullBefore);
+    EXPECT_LE(nStamp, ullAfter + 20000);
+    EXPECT_EQ("OK 0", sim.Control("push-raw zhang 00"));
+}
