@@ -40,7 +40,12 @@ public:
     virtual int DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused) override;
     // Bit 1: x from the item's hhmm time on the minute axis; bit 2: y.
     virtual void ValueToY(const AnalysisPoint* pSrc, POINT* pDst, int nCount, int nParts) override;
+    // A single point: the position of the minute under it (minute positions, below).
     virtual void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int nUnused) override;
+    // Positions count minute slots, whether a minute has a bar or not: the time
+    // of a position is its bar's minute, else the minute itself on the day shown.
+    virtual CTime GetCursorTime(CTime* pTime, int nIndex) override;
+    virtual int GetCursorIndex(CTime time) override;
     // The price and average lines and the dotted centre line.
     virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
     // pRecord: three ints {x, price y, average y}; nFlag 1 replaces the last segments.
@@ -70,6 +75,12 @@ public:
     // The slot of an hhmm value by the minute-slot rule (the 2400 for times
     // past midnight is applied here).
     int HhmmToMinuteIndex(int v) const;
+    // Slot k at position first + k - 1 (the newest record's slot at the last position).
+    int MinuteSlotToPosition(int nSlot) const;
+    int PositionToMinuteSlot(int nPosition) const;
+    // The minute of a slot on the day shown (past the break for slots after the
+    // first session's end).
+    CTime MinuteSlotTime(int nSlot);
 
     // ---- Members, in declaration order -------------------------------------------------------
     WORD m_wSession1Start, m_wSession1End, m_wSession2Start, m_wSession2End; // hhmm
