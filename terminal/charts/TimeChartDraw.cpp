@@ -102,8 +102,9 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
     m_wMinuteCount = (WORD)nMinutes;
     m_fBarWidth = (float)m_rectPlot.Width() / (float)m_wMinuteCount;
 
+    // The newest records, as many as the day has minutes (older days' go below).
     int nLast = -1;
-    WORD wCount = 0;
+    WORD wCount = m_wMinuteCount;
     const CPeriodRecord* pCache = (const CPeriodRecord*)GetRecords(&nLast, &wCount);
     if (pCache == NULL || wCount == 0)
         return;
