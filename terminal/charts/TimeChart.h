@@ -53,6 +53,9 @@ public:
     // 0 nothing done, 1 drawn incrementally, 2 a full repaint asked for. Record
     // type 80 (a market clear) carries the 8-byte exchange mask.
     virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId) override;
+    // The newest bar changed: nothing while the quote is cleared, a full repaint
+    // (2) once a tick has come since the clear.
+    virtual int OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId) override;
     // The newest bar merged; three ints {x, price y, average y} valid until the next call.
     virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
                                      WORD wGoodsId) override;
@@ -101,10 +104,21 @@ public:
 
     // Entries of m_pAveragePrices: every read and write stays below it.
     int m_nAverageCount;
+    // A market clear of the goods' exchange reached the chart before its live
+    // item took it: the item's tick time then. The chart stays cleared until
+    // the item shows the clear or a later tick.
+    BOOL m_bClearPending;
+    INT32 m_nClearTickTime;
 
     // The point of the last time-chart tip (screen units).
     static CPoint s_ptLastTip;
 
+    // Whether the goods' quote is cleared and no tick has come since (the live
+    // item's cleared flag, or a clear the item has not taken yet).
+    BOOL IsQuoteCleared();
+    // A live record while cleared: 0 while still cleared, else 2 with the graph
+    // invalidated for a full draw.
+    int LeaveClearedState();
     // Whether the goods shows an average line (not kind 17, exchange below 14).
     BOOL HasAverageLine();
     // The goods of the title texts: the overlaid goods of an overlay, else the pane's.

@@ -71,9 +71,7 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
 {
     if (pDC == NULL || m_pPane == NULL || abs(m_rectGraph.Height()) < 15)
         return;
-    CGoodsPriceExItem* pItem = PriceItem(GetGoodsId());
-    if (pItem != NULL)
-        m_bQuoteCleared = pItem->m_PriceItem.m_byCleared != 0;
+    m_bQuoteCleared = IsQuoteCleared();
 
     // Margins as the base lays them out.
     CRect rc = m_rectGraph;

@@ -25,6 +25,11 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         if (pInfo == NULL || pData == NULL || !Gf_IsExchangeInClearMask(pData, pInfo->m_byExchange))
             return 0;
         m_bQuoteCleared = 1;
+        // The receive path may tell the page before the live item takes the clear.
+        CGoodsPriceExItem* pItem =
+            GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(GetGoodsId()) : NULL;
+        m_bClearPending = pItem != NULL && !pItem->m_PriceItem.m_byCleared;
+        m_nClearTickTime = pItem != NULL ? pItem->m_PriceItem.m_Tick.m_time : 0;
         CDC* pDC = GetPaneDC();
         if (pDC != NULL)
         {
@@ -38,10 +43,13 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         }
         if (GpMainFrame != NULL && ::IsWindow(GpMainFrame->GetSafeHwnd()))
             GpMainFrame->UpdateWindow();
-        wGoodsId = m_pPane->m_wGoodsId;
-    }
-    else if (wGoodsId != m_pPane->m_wGoodsId)
+        // A cleared chart draws no line, not even the newest bar's.
         return 0;
+    }
+    if (wGoodsId != m_pPane->m_wGoodsId)
+        return 0;
+    if (m_bQuoteCleared)
+        return LeaveClearedState();
 
     const int nSlot0 = m_pRecords != NULL && m_nRecordCount > 0 ? TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]) : 0;
     float fMax = m_fMaxValue, fMin = m_fMinValue;
@@ -178,4 +186,44 @@ void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WOR
     s_nValues[2] = HasAverageLine() ? pts[1].y : GRAPH_NO_Y;
     m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
     return s_nValues;
+}
+
+int CTimeChart::OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId)
+{
+    if (m_pPane != NULL && wGoodsId == m_pPane->m_wGoodsId && m_bQuoteCleared)
+        return LeaveClearedState();
+    return CClosePriceChart::OnRealTimeData2(nRecordType, pData, wGoodsId);
+}
+
+BOOL CTimeChart::IsQuoteCleared()
+{
+    CGoodsPriceExItem* pItem =
+        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(GetGoodsId()) : NULL;
+    if (pItem == NULL)
+        return m_bQuoteCleared;
+    if (pItem->m_PriceItem.m_byCleared)
+    {
+        m_bClearPending = FALSE; // the item holds the clear now
+        return TRUE;
+    }
+    if (m_bClearPending && pItem->m_PriceItem.m_Tick.m_time == m_nClearTickTime)
+        return TRUE; // the item has not taken the clear yet
+    m_bClearPending = FALSE;
+    return FALSE;
+}
+
+int CTimeChart::LeaveClearedState()
+{
+    if (IsQuoteCleared())
+        return 0;
+    // A tick since the clear: the day's records come back with a full draw.
+    m_bQuoteCleared = 0;
+    CDC* pDC = GetPaneDC();
+    if (pDC != NULL)
+    {
+        m_pPane->PrepareDC(pDC);
+        InvalidateGraph(pDC);
+        ReleasePaneDC(pDC);
+    }
+    return 2;
 }
