@@ -53,8 +53,9 @@ public:
     // 0 nothing done, 1 drawn incrementally, 2 a full repaint asked for. Record
     // type 80 (a market clear) carries the 8-byte exchange mask.
     virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId) override;
-    // The newest bar changed: nothing while the quote is cleared, a full repaint
-    // (2) once a tick has come since the clear.
+    // The newest bar changed within its minute: its segments replaced (3), a
+    // repaint (4) when the range widened or the first tick after a clear came;
+    // nothing while the quote is cleared.
     virtual int OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId) override;
     // The newest bar merged; three ints {x, price y, average y} valid until the next call.
     virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
@@ -119,6 +120,9 @@ public:
     // A live record while cleared: 0 while still cleared, else 2 with the graph
     // invalidated for a full draw.
     int LeaveClearedState();
+    // The newest bar merged and drawn at its minute's slot (bReplace: over the
+    // newest segments of a minute that stays the newest); 0, 1 or 2 as OnRealTimeData.
+    int DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace);
     // Whether the goods shows an average line (not kind 17, exchange below 14).
     BOOL HasAverageLine();
     // The goods of the title texts: the overlaid goods of an overlay, else the pane's.

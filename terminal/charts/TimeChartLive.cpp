@@ -50,7 +50,11 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         return 0;
     if (m_bQuoteCleared)
         return LeaveClearedState();
+    return DrawLiveBar(nRecordType, pData, wGoodsId, FALSE);
+}
 
+int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace)
+{
     const int nSlot0 = m_pRecords != NULL && m_nRecordCount > 0 ? TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]) : 0;
     float fMax = m_fMaxValue, fMin = m_fMinValue;
     void* pValues = UpdateNewestRecord(nRecordType, pData, &fMax, &fMin, wGoodsId);
@@ -104,7 +108,9 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         pDC->IntersectClipRect(&rectClip);
         if (m_bShowValueAxis || m_bShowHGrid)
             DrawValueAxis(pDC, NULL, 1);
-        DrawRecord(pDC, (float)m_rectPlot.left + (float)nSlot1 * m_fBarWidth, pValues, FALSE);
+        // The newest minute's own segments are replaced while it stays the newest.
+        DrawRecord(pDC, (float)m_rectPlot.left + (float)nSlot1 * m_fBarWidth, pValues,
+                   bReplace && nSlot1 == nSlot0 && m_nRecordCount > 1);
         DrawTitle(pDC, 0);
         if (m_bShowPeriodTitle)
             DrawPeriodTitle(pDC, TRUE);
@@ -190,9 +196,12 @@ void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WOR
 
 int CTimeChart::OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId)
 {
-    if (m_pPane != NULL && wGoodsId == m_pPane->m_wGoodsId && m_bQuoteCleared)
-        return LeaveClearedState();
-    return CClosePriceChart::OnRealTimeData2(nRecordType, pData, wGoodsId);
+    if (m_pPane == NULL || wGoodsId != m_pPane->m_wGoodsId)
+        return 0;
+    // The newest minute changed: its segments drawn again at its slot (3), or
+    // the graph repainted (4), as the pane reads the results of a same-bar change.
+    const int nResult = m_bQuoteCleared ? LeaveClearedState() : DrawLiveBar(nRecordType, pData, wGoodsId, TRUE);
+    return nResult == 0 ? 0 : nResult + 2;
 }
 
 BOOL CTimeChart::IsQuoteCleared()

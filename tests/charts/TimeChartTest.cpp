@@ -1110,7 +1110,7 @@ TEST_F(TimeChartPane, AClearTheLiveItemHasNotTakenKeepsTheChartClearedUntilTheNe
         item.m_byCleared = 0;
         item.m_Tick.m_time = 1060;
         EXPECT_FALSE(pChart->IsQuoteCleared());
-        EXPECT_EQ(pChart->OnRealTimeData2(13, NULL, m_pPane->m_wGoodsId), 2);
+        EXPECT_EQ(pChart->OnRealTimeData2(13, NULL, m_pPane->m_wGoodsId), 4); // a same-minute change: the graph repainted
         EXPECT_FALSE(pChart->m_bQuoteCleared);
 
         // A tick that comes before the item took the clear (no draw between): not cleared either.
