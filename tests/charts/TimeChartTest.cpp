@@ -898,37 +898,20 @@ TEST(TimeChartSlots, APointOfAnOvernightSessionMapsToItsMinute)
 
 // ---- The range round the previous close --------------------------------------------------------------
 
-#include "GoodsPriceExItem.h"
-#include "GoodsPriceManager.h"
+#include "PriTableTestSupport.h"
 
 namespace
 {
-// The price manager of the test: one goods' live item, found by the title reads.
-class CPrevClosePrices : public CGoodsPriceManager
+// The price-table tests' price manager, its table marked as having had its reply (the title reads ask that).
+class CPrevClosePrices : public pritabletest::CTestPrices
 {
 public:
-    CPrevClosePrices(WORD wGoodsId, INT32 nPrevClose, BYTE byDecimals) : m_pOld(GpGoodsPriceManager)
+    CPrevClosePrices(WORD wGoodsId, INT32 nPrevClose, BYTE byDecimals) : CTestPrices(wGoodsId, 12, 1)
     {
-        GpGoodsPriceManager = this;
-        m_pIdMap = new CMapWordToPtr; // the title reads ask for a table that has had its reply
-        m_goods.m_wGoodsId = wGoodsId;
-        m_goods.m_byExchange = 12;
-        m_goods.m_byStockFlag = 1;
-        m_item.m_pGoods = &m_goods;
-        m_item.m_PriceItem.m_wGoodsId = wGoodsId;
+        m_pIdMap = new CMapWordToPtr;
         m_item.m_PriceItem.m_nPrevClose = nPrevClose;
         m_item.m_PriceItem.m_byDecimals = byDecimals;
     }
-    ~CPrevClosePrices() override { GpGoodsPriceManager = m_pOld; }
-    CGoodsPriceExItem* GetGoodsPriceExItem(WORD wGoodsId) override
-    {
-        return wGoodsId == m_goods.m_wGoodsId ? &m_item : NULL;
-    }
-    CGoodsMainInfo m_goods;
-    CGoodsPriceExItem m_item;
-
-private:
-    CGoodsPriceManager* m_pOld;
 };
 } // namespace
 
