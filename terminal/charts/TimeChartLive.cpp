@@ -71,6 +71,8 @@ int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bR
         ResizeAverages(1);
     }
     m_nFirstIndex -= nSlot1 - nSlot0;
+    // The title drawn below names the newest minute, now at its own position.
+    m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
 
     int nResult;
     if (fMax > m_fMaxValue || fMin < m_fMinValue)
