@@ -1,4 +1,5 @@
-// The intraday time chart over its volume chart in a chart pane of the main
+// The intraday time chart over its volume chart (and a tick chart over a volume
+// chart) in a chart pane of the main
 // frame's page against the information simulator, the simulator and the
 // terminal's clock both standing in the morning session: what the pane paints
 // from the day's minute bars, after deals at chosen times, after a market clear
@@ -13,6 +14,8 @@
 #include "HisDataTestSupport.h"
 #include "PeriodRecord.h"
 #include "SpecialVolumeChart.h"
+#include "TickChart.h"
+#include "TickRecord.h"
 #include "TimeChart.h"
 #include "TimeHelpers.h"
 #include "ZoneTime.h"
@@ -356,4 +359,75 @@ TEST_F(TimeChartPushSim, PaintsTheDayThenDealsAtTheirMinutesAndNoLinesAfterAMark
     EXPECT_GE(RightmostColumnWith(back, rcPrice, crPrice), SlotX(32) - 1);
     EXPECT_LE(RightmostColumnWith(back, rcPrice, crPrice), SlotX(32) + 1);
     EXPECT_GE(rightmostBar(back), SlotX(32) - nBarHalf);
+}
+
+TEST_F(TimeChartPushSim, ATickChartOverAVolumeChartTakesDealsAndAnotherExchangesCloseChangesNothing)
+{
+    // The pane made over again for ticks: a tick chart over a volume chart, as the pane's chart commands make them.
+    for (INT_PTR i = 0; i < m_pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)m_pPane->m_arGraphs[i];
+    m_pPane->m_arGraphs.RemoveAll();
+    m_pTime = nullptr;
+    m_pVolume = nullptr;
+    m_pPane->m_nPeriod = 0;
+    CTickChart* pTick = new CTickChart(CRect(0, PANE_HEIGHT, PANE_WIDTH, 150), m_pPane);
+    CVolumeChart* pVolume = new CVolumeChart(CRect(0, 149, PANE_WIDTH, 0), m_pPane);
+    m_pPane->m_arGraphs.Add(pTick);
+    m_pPane->m_arGraphs.Add(pVolume);
+    hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, 0, 400, m_pPane);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pPane->GetPendingHisRequests().empty(); }, 8000));
+    Repaint();
+    ASSERT_GE(pTick->m_nLastIndex, pTick->m_nFirstIndex);
+    const CRect rcTick = PlotOf(pTick);
+    const COLORREF crLine = pTick->m_crLine[0];
+    auto clientPoint = [&](int x, int y) {
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        CPoint pt(x, y);
+        dc.LPtoDP(&pt);
+        return pt;
+    };
+    auto priceY = [&](INT32 nPrice) {
+        AnalysisPoint value;
+        value.m_fValue = (float)nPrice / (float)Gf_PowerOfTen(pTick->GetDecimals());
+        POINT pt = {0, 0};
+        pTick->ValueToY(&value, &pt, 1, 2);
+        return clientPoint(0, pt.y).y;
+    };
+    // First paint: the line ends at the newest tick's price; the volume chart has its bars.
+    Picture first = Shot();
+    EXPECT_GT(CountIn(first, rcTick, crLine), 50);
+    const CRect rcBars = PlotOf(pVolume);
+    EXPECT_GT(rcBars.Width() * rcBars.Height() - CountIn(first, rcBars, m_pPane->m_crBackground), 50);
+    const CTickRecord* pNewest = (const CTickRecord*)GpGraphDataMgr->GetLastRecord(NULL, m_wGoodsId, 0);
+    ASSERT_NE(nullptr, pNewest);
+    CPoint ptEnd = clientPoint(pTick->m_xLastTick, pTick->m_yLastTick);
+    EXPECT_TRUE(Near(first, ptEnd.x, ptEnd.y, crLine));
+    EXPECT_LE(abs(ptEnd.y - priceY(pNewest->m_nPrice)), 1);
+    EXPECT_LE(RightmostColumnWith(first, rcTick, crLine), ptEnd.x + 1);
+
+    // A deal: the line goes on to the deal's price and ends there.
+    const long nDeal = Trade(1, 5);
+    const INT32 nDealPrice = SimQuote(m_sim, m_wGoodsId).m_Tick.m_nPrice;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            WindowTest::DrainMessages();
+            const CTickRecord* p = (const CTickRecord*)GpGraphDataMgr->GetLastRecord(NULL, m_wGoodsId, 0);
+            return p != NULL && p->m_time == nDeal;
+        },
+        8000))
+        << nDeal;
+    WindowTest::DrainMessages();
+    Picture afterDeal = Shot();
+    ptEnd = clientPoint(pTick->m_xLastTick, pTick->m_yLastTick);
+    EXPECT_TRUE(Near(afterDeal, ptEnd.x, ptEnd.y, crLine)) << ptEnd.x << " " << ptEnd.y;
+    EXPECT_LE(abs(ptEnd.y - priceY(nDealPrice)), 1) << nDealPrice;
+    // Nothing right of it (the window may have scrolled the newest tick left).
+    EXPECT_LE(RightmostColumnWith(afterDeal, rcTick, crLine), ptEnd.x + 1);
+
+    // Another exchange's close changes nothing.
+    Control("push-market-close zhang 13");
+    testsupport::PumpFor(300);
+    WindowTest::DrainMessages();
+    EXPECT_EQ(ChangedPixels(Shot(), afterDeal), 0);
 }
