@@ -33,6 +33,8 @@ void CTimeChart::InitTimeMembers()
     m_wMinuteCount = 0;
     m_pAveragePrices = NULL;
     m_nAverageCount = 0;
+    m_bClearPending = FALSE;
+    m_nClearTickTime = 0;
     m_fCumVolume = m_fCumAmount = 0.0f;
     m_fPrevCumVolume = m_fPrevCumAmount = 0.0f;
     m_yLastAverage = m_yPrevAverage = 0;

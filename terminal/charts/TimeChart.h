@@ -40,7 +40,12 @@ public:
     virtual int DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused) override;
     // Bit 1: x from the item's hhmm time on the minute axis; bit 2: y.
     virtual void ValueToY(const AnalysisPoint* pSrc, POINT* pDst, int nCount, int nParts) override;
+    // A single point: the position of the minute under it (minute positions, below).
     virtual void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int nUnused) override;
+    // Positions count minute slots, whether a minute has a bar or not: the time
+    // of a position is its bar's minute, else the minute itself on the day shown.
+    virtual CTime GetCursorTime(CTime* pTime, int nIndex) override;
+    virtual int GetCursorIndex(CTime time) override;
     // The price and average lines and the dotted centre line.
     virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
     // pRecord: three ints {x, price y, average y}; nFlag 1 replaces the last segments.
@@ -48,6 +53,10 @@ public:
     // 0 nothing done, 1 drawn incrementally, 2 a full repaint asked for. Record
     // type 80 (a market clear) carries the 8-byte exchange mask.
     virtual int OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId) override;
+    // The newest bar changed within its minute: its segments replaced (3), a
+    // repaint (4) when the range widened or the first tick after a clear came;
+    // nothing while the quote is cleared.
+    virtual int OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId) override;
     // The newest bar merged; three ints {x, price y, average y} valid until the next call.
     virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
                                      WORD wGoodsId) override;
@@ -70,6 +79,12 @@ public:
     // The slot of an hhmm value by the minute-slot rule (the 2400 for times
     // past midnight is applied here).
     int HhmmToMinuteIndex(int v) const;
+    // Slot k at position first + k - 1 (the newest record's slot at the last position).
+    int MinuteSlotToPosition(int nSlot) const;
+    int PositionToMinuteSlot(int nPosition) const;
+    // The minute of a slot on the day shown (past the break for slots after the
+    // first session's end).
+    CTime MinuteSlotTime(int nSlot);
 
     // ---- Members, in declaration order -------------------------------------------------------
     WORD m_wSession1Start, m_wSession1End, m_wSession2Start, m_wSession2End; // hhmm
@@ -90,10 +105,24 @@ public:
 
     // Entries of m_pAveragePrices: every read and write stays below it.
     int m_nAverageCount;
+    // A market clear of the goods' exchange reached the chart before its live
+    // item took it: the item's tick time then. The chart stays cleared until
+    // the item shows the clear or a later tick.
+    BOOL m_bClearPending;
+    INT32 m_nClearTickTime;
 
     // The point of the last time-chart tip (screen units).
     static CPoint s_ptLastTip;
 
+    // Whether the goods' quote is cleared and no tick has come since (the live
+    // item's cleared flag, or a clear the item has not taken yet).
+    BOOL IsQuoteCleared();
+    // A live record while cleared: 0 while still cleared, else 2 with the graph
+    // invalidated for a full draw.
+    int LeaveClearedState();
+    // The newest bar merged and drawn at its minute's slot (bReplace: over the
+    // newest segments of a minute that stays the newest); 0, 1 or 2 as OnRealTimeData.
+    int DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace);
     // Whether the goods shows an average line (not kind 17, exchange below 14).
     BOOL HasAverageLine();
     // The goods of the title texts: the overlaid goods of an overlay, else the pane's.

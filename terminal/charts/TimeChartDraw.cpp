@@ -6,6 +6,7 @@
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
 #include "GraphPane.h"
+#include "TimeHelpers.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -70,9 +71,7 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
 {
     if (pDC == NULL || m_pPane == NULL || abs(m_rectGraph.Height()) < 15)
         return;
-    CGoodsPriceExItem* pItem = PriceItem(GetGoodsId());
-    if (pItem != NULL)
-        m_bQuoteCleared = pItem->m_PriceItem.m_byCleared != 0;
+    m_bQuoteCleared = IsQuoteCleared();
 
     // Margins as the base lays them out.
     CRect rc = m_rectGraph;
@@ -101,8 +100,9 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
     m_wMinuteCount = (WORD)nMinutes;
     m_fBarWidth = (float)m_rectPlot.Width() / (float)m_wMinuteCount;
 
+    // The newest records, as many as the day has minutes (older days' go below).
     int nLast = -1;
-    WORD wCount = 0;
+    WORD wCount = m_wMinuteCount;
     const CPeriodRecord* pCache = (const CPeriodRecord*)GetRecords(&nLast, &wCount);
     if (pCache == NULL || wCount == 0)
         return;
@@ -294,22 +294,62 @@ void CTimeChart::YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, in
     CGraph::YToValue(pSrc, pDst, nCount, nUnused);
     if (nCount != 1 || pSrc == NULL || pDst == NULL || m_fBarWidth == 0.0f)
         return;
+    // The minute under the point, on the day shown, and its position: positions
+    // count minutes here, so a minute without a bar keeps its own place.
+    const int nSlot = (int)((float)(pSrc[0].x - m_rectPlot.left) / m_fBarWidth);
+    pDst[0].m_nPosition = GetCursorIndex(MinuteSlotTime(nSlot));
+}
+
+// A time chart's positions are minute slots: the newest record's slot S is the
+// last position (-1) and the first position is -S, so slot k stands at
+// first position + k - 1 and the pane's cursor bar + 1 is the slot.
+int CTimeChart::MinuteSlotToPosition(int nSlot) const
+{
+    return m_nFirstIndex + nSlot - 1;
+}
+
+int CTimeChart::PositionToMinuteSlot(int nPosition) const
+{
+    return nPosition - m_nFirstIndex + 1;
+}
+
+CTime CTimeChart::MinuteSlotTime(int nSlot)
+{
     int h0, m0, e1, gap;
     SlotFrame(&h0, &m0, &e1, &gap);
-    int nSlot = (int)((float)(pSrc[0].x - m_rectPlot.left) / m_fBarWidth);
-    if (nSlot > e1)
-        nSlot += gap;
-    const int nMinutes = h0 * 60 + m0 + nSlot;
-    CTime day = CTime::GetCurrentTime();
-    int nLast = m_nLastIndex;
-    WORD wOne = 1;
-    const CPeriodRecord* pNewest = (const CPeriodRecord*)GetPeriodData(&nLast, &wOne);
-    if (pNewest != NULL && wOne > 0)
-        day = pNewest[wOne - 1].GetTime();
-    CTime at(day.GetYear(), day.GetMonth(), day.GetDay(), (nMinutes / 60) % 24, nMinutes % 60, 0, -1);
-    const int nPosition = GetCursorIndex(at);
-    if (nPosition >= 0)
-        pDst[0].m_nPosition = nPosition;
+    // Minutes past the origin: a slot after the first session's end lies past the break.
+    const int nMinutes = nSlot + (HasSecondSession() && nSlot > e1 ? gap : 0);
+    CTime origin;
+    if (m_tSessionStart.GetTime() > 0)
+        origin = m_tSessionStart - CTimeSpan(0, 0, m_wSession1Start % 100 - m0, 0);
+    else
+    {
+        // Not drawn yet: the day of the newest record, or today.
+        CTime day = CTime::GetCurrentTime();
+        int nLast = m_nLastIndex;
+        WORD wOne = 1;
+        const CPeriodRecord* pNewest = (const CPeriodRecord*)GetPeriodData(&nLast, &wOne);
+        if (pNewest != NULL && wOne > 0)
+            day = pNewest[wOne - 1].GetTime();
+        origin = CTime(day.GetYear(), day.GetMonth(), day.GetDay(), h0 % 24, m0, 0, -1);
+    }
+    return origin + CTimeSpan(0, 0, nMinutes, 0);
+}
+
+int CTimeChart::GetCursorIndex(CTime time)
+{
+    return MinuteSlotToPosition(HhmmToMinuteIndex(time.GetHour() * 100 + time.GetMinute()));
+}
+
+CTime CTimeChart::GetCursorTime(CTime* pTime, int nIndex)
+{
+    int nSlot = PositionToMinuteSlot(nIndex);
+    const CPeriodRecord* pRecord = FindBarByMinute(nSlot);
+    CTime time = pRecord != NULL ? CTime::FromTime32((INT32)Gf_BeijingMinuteStart(pRecord->m_time))
+                                 : MinuteSlotTime(PositionToMinuteSlot(nIndex));
+    if (pTime != NULL)
+        *pTime = time;
+    return time;
 }
 
 // ---- Lines ---------------------------------------------------------------------------------------------

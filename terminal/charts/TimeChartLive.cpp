@@ -25,6 +25,11 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         if (pInfo == NULL || pData == NULL || !Gf_IsExchangeInClearMask(pData, pInfo->m_byExchange))
             return 0;
         m_bQuoteCleared = 1;
+        // The receive path may tell the page before the live item takes the clear.
+        CGoodsPriceExItem* pItem =
+            GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(GetGoodsId()) : NULL;
+        m_bClearPending = pItem != NULL && !pItem->m_PriceItem.m_byCleared;
+        m_nClearTickTime = pItem != NULL ? pItem->m_PriceItem.m_Tick.m_time : 0;
         CDC* pDC = GetPaneDC();
         if (pDC != NULL)
         {
@@ -38,11 +43,18 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         }
         if (GpMainFrame != NULL && ::IsWindow(GpMainFrame->GetSafeHwnd()))
             GpMainFrame->UpdateWindow();
-        wGoodsId = m_pPane->m_wGoodsId;
-    }
-    else if (wGoodsId != m_pPane->m_wGoodsId)
+        // A cleared chart draws no line, not even the newest bar's.
         return 0;
+    }
+    if (wGoodsId != m_pPane->m_wGoodsId)
+        return 0;
+    if (m_bQuoteCleared)
+        return LeaveClearedState();
+    return DrawLiveBar(nRecordType, pData, wGoodsId, FALSE);
+}
 
+int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace)
+{
     const int nSlot0 = m_pRecords != NULL && m_nRecordCount > 0 ? TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]) : 0;
     float fMax = m_fMaxValue, fMin = m_fMinValue;
     void* pValues = UpdateNewestRecord(nRecordType, pData, &fMax, &fMin, wGoodsId);
@@ -59,6 +71,8 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         ResizeAverages(1);
     }
     m_nFirstIndex -= nSlot1 - nSlot0;
+    // The title drawn below names the newest minute, now at its own position.
+    m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
 
     int nResult;
     if (fMax > m_fMaxValue || fMin < m_fMinValue)
@@ -96,7 +110,9 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
         pDC->IntersectClipRect(&rectClip);
         if (m_bShowValueAxis || m_bShowHGrid)
             DrawValueAxis(pDC, NULL, 1);
-        DrawRecord(pDC, (float)m_rectPlot.left + (float)nSlot1 * m_fBarWidth, pValues, FALSE);
+        // The newest minute's own segments are replaced while it stays the newest.
+        DrawRecord(pDC, (float)m_rectPlot.left + (float)nSlot1 * m_fBarWidth, pValues,
+                   bReplace && nSlot1 == nSlot0 && m_nRecordCount > 1);
         DrawTitle(pDC, 0);
         if (m_bShowPeriodTitle)
             DrawPeriodTitle(pDC, TRUE);
@@ -178,4 +194,47 @@ void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WOR
     s_nValues[2] = HasAverageLine() ? pts[1].y : GRAPH_NO_Y;
     m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
     return s_nValues;
+}
+
+int CTimeChart::OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId)
+{
+    if (m_pPane == NULL || wGoodsId != m_pPane->m_wGoodsId)
+        return 0;
+    // The newest minute changed: its segments drawn again at its slot (3), or
+    // the graph repainted (4), as the pane reads the results of a same-bar change.
+    const int nResult = m_bQuoteCleared ? LeaveClearedState() : DrawLiveBar(nRecordType, pData, wGoodsId, TRUE);
+    return nResult == 0 ? 0 : nResult + 2;
+}
+
+BOOL CTimeChart::IsQuoteCleared()
+{
+    CGoodsPriceExItem* pItem =
+        GpGoodsPriceManager != NULL ? GpGoodsPriceManager->GetGoodsPriceExItem(GetGoodsId()) : NULL;
+    if (pItem == NULL)
+        return m_bQuoteCleared;
+    if (pItem->m_PriceItem.m_byCleared)
+    {
+        m_bClearPending = FALSE; // the item holds the clear now
+        return TRUE;
+    }
+    if (m_bClearPending && pItem->m_PriceItem.m_Tick.m_time == m_nClearTickTime)
+        return TRUE; // the item has not taken the clear yet
+    m_bClearPending = FALSE;
+    return FALSE;
+}
+
+int CTimeChart::LeaveClearedState()
+{
+    if (IsQuoteCleared())
+        return 0;
+    // A tick since the clear: the day's records come back with a full draw.
+    m_bQuoteCleared = 0;
+    CDC* pDC = GetPaneDC();
+    if (pDC != NULL)
+    {
+        m_pPane->PrepareDC(pDC);
+        InvalidateGraph(pDC);
+        ReleasePaneDC(pDC);
+    }
+    return 2;
 }

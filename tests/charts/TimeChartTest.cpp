@@ -599,7 +599,7 @@ TEST_F(TimeChartPane, ALinePointSnapsToTheMinuteOfTheBarUnderIt)
     pChart->m_nRecordCount = nCount;
     pChart->m_nRecordsLastIndex = -1;
     pChart->m_nLastIndex = -1;
-    pChart->m_nFirstIndex = -nCount;
+    pChart->m_nFirstIndex = -(nCount - 1); // -S, S the newest bar's slot (59), as the draw sets it
     pChart->m_rectPlot = CRect(20, 300, 504, 20);
     pChart->m_fBarWidth = 2.0f;
     pChart->m_fMaxGraphValue = 20.0f;
@@ -780,4 +780,329 @@ TEST(TimeChartFile, APageOfVersionOneKeepsTheDefaultCentreLineColour)
     charttest::ReadPageBytes(charttest::PageWithPane("0001", "CTimeChartPagePane", stored));
     ASSERT_TRUE(CTimeChartPagePane::s_bRead);
     EXPECT_EQ(CTimeChartPagePane::s_crCenterLine, crDefault);
+}
+
+// ---- Points to minutes ---------------------------------------------------------------------------
+
+namespace
+{
+// Records at the given hhmm times of 2024-03-05, closes 1000, 1001, ...
+void SetRecords(CTimeChart& chart, const std::vector<int>& hhmm)
+{
+    free(chart.m_pRecords);
+    chart.m_pRecords = (CPeriodRecord*)malloc(hhmm.size() * sizeof(CPeriodRecord));
+    for (size_t i = 0; i < hhmm.size(); i++)
+        chart.m_pRecords[i] = At(2024, 3, 5, hhmm[i] / 100, hhmm[i] % 100, 1000 + (int)i);
+    chart.m_nRecordCount = (int)hhmm.size();
+}
+} // namespace
+
+TEST_F(TimeChartPane, APointMapsToTheMinuteUnderItAcrossTheBreakAndOverMissingMinutes)
+{
+    UserIniScope ini;
+    CDecimalsTimeChart* pChart = new CDecimalsTimeChart(CRect(0, 380, 600, 0), m_pPane);
+    std::unique_ptr<CTimeChart> owner(pChart);
+    m_pPane->m_arGraphs.Add(pChart);
+    m_pPane->m_nLineGraph = 0;
+    SetSessions(*pChart, 930, 1130, 1300, 1500);
+    pChart->m_wDecimals = 2;
+    // No deals from 09:33 to 09:39 nor from 13:02 to 13:04.
+    SetRecords(*pChart, {931, 932, 940, 1130, 1301, 1305});
+    // As the draw leaves it: the newest bar's slot (13:05 is 125) gives the first position.
+    pChart->m_nLastIndex = -1;
+    pChart->m_nFirstIndex = -125;
+    pChart->m_tSessionStart = CTime(2024, 3, 5, 9, 30, 0, -1);
+    pChart->m_rectPlot = CRect(20, 300, 504, 20);
+    pChart->m_fBarWidth = 2.0f;
+    pChart->m_fMaxGraphValue = 20.0f;
+    pChart->m_fMinGraphValue = 0.0f;
+    struct
+    {
+        int x;
+        int nHhmm;          // the minute under the point
+        const char* pszTitle; // the title of the pane's cursor there; NULL: none (no bar)
+    } cases[] = {
+        {20 + 2 * 1, 931, "时间09:31 价10.00"},
+        {20 + 2 * 1 + 1, 931, "时间09:31 价10.00"},   // anywhere inside the minute
+        {20 + 2 * 10, 940, "时间09:40 价10.02"},      // after the minutes without deals
+        {20 + 2 * 5, 935, NULL},                     // a minute without a deal
+        {20 + 2 * 120, 1130, "时间11:30 价10.03"},
+        {20 + 2 * 121 + 1, 1301, "时间13:01 价10.04"}, // past the break
+        {20 + 2 * 123, 1303, NULL},
+        {20 + 2 * 125, 1305, "时间13:05 价10.05"},
+    };
+    for (const auto& c : cases)
+    {
+        POINT pt = {c.x, 150};
+        AnalysisPoint value;
+        pChart->YToValue(&pt, &value, 1, 0);
+        CTime time = pChart->GetCursorTime(NULL, value.m_nPosition);
+        EXPECT_EQ(time.GetTime(), (long long)CZoneTime::MakeTime(2024, 3, 5, c.nHhmm / 100, c.nHhmm % 100, 0)) << c.x;
+        EXPECT_EQ(pChart->GetCursorIndex(time), value.m_nPosition) << c.x;
+        EXPECT_FLOAT_EQ(value.m_fValue, 20.0f * 130 / 280) << c.x;
+        // The pane's cursor stands at the point's position: its title names the minute's bar.
+        m_pPane->m_nCursorBar = value.m_nPosition - pChart->m_nFirstIndex;
+        CString strTitle = "<none>";
+        pChart->GetTitleValueText(0, strTitle);
+        EXPECT_EQ(strTitle, CString(c.pszTitle != NULL ? c.pszTitle : "<none>")) << c.x;
+    }
+    // The newest bar's minute is the last position.
+    POINT ptNewest = {20 + 2 * 125, 150};
+    AnalysisPoint newest;
+    pChart->YToValue(&ptNewest, &newest, 1, 0);
+    EXPECT_EQ(newest.m_nPosition, pChart->m_nLastIndex);
+
+    // A line point put down over a minute snaps to that minute's x, with or without a deal.
+    auto snap = [&](int x) {
+        CPoint pt(x, 150);
+        CDC* pDC = m_pPane->GetDC();
+        m_pPane->PrepareDC(pDC);
+        pDC->LPtoDP(&pt);
+        m_pPane->ReleaseDC(pDC);
+        m_pPane->SnapLinePoint(&pt);
+        return pt.x;
+    };
+    EXPECT_EQ(snap(20 + 2 * 10 + 1), 20 + 2 * 10);
+    EXPECT_EQ(snap(20 + 2 * 5 + 1), 20 + 2 * 5);
+    EXPECT_EQ(snap(20 + 2 * 121 + 1), 20 + 2 * 121);
+    m_pPane->m_arGraphs.RemoveAll();
+}
+
+TEST(TimeChartSlots, APointOfAnOvernightSessionMapsToItsMinute)
+{
+    UserIniScope ini;
+    CTimeChart chart;
+    SetSessions(chart, 2100, 230, 0, 0);
+    chart.m_tSessionStart = CTime(2024, 3, 4, 21, 0, 0, -1);
+    chart.m_nFirstIndex = -300;
+    chart.m_nLastIndex = -1;
+    chart.m_rectPlot = CRect(0, 100, 332, 0);
+    chart.m_fBarWidth = 1.0f;
+    chart.m_fMaxGraphValue = 10.0f;
+    struct
+    {
+        int x;
+        int nDay, nHour, nMinute;
+    } cases[] = {{0, 4, 21, 0}, {179, 4, 23, 59}, {180, 5, 0, 0}, {240, 5, 1, 0}, {330, 5, 2, 30}};
+    for (const auto& c : cases)
+    {
+        POINT pt = {c.x, 50};
+        AnalysisPoint value;
+        chart.YToValue(&pt, &value, 1, 0);
+        EXPECT_EQ(value.m_nPosition, chart.m_nFirstIndex + c.x - 1) << c.x;
+        EXPECT_EQ(chart.GetCursorTime(NULL, value.m_nPosition).GetTime(),
+                  (long long)CZoneTime::MakeTime(2024, 3, c.nDay, c.nHour, c.nMinute, 0))
+            << c.x;
+    }
+}
+
+// ---- The range round the previous close --------------------------------------------------------------
+
+#include "PriTableTestSupport.h"
+
+namespace
+{
+// The price-table tests' price manager, its table marked as having had its reply (the title reads ask that).
+class CPrevClosePrices : public pritabletest::CTestPrices
+{
+public:
+    CPrevClosePrices(WORD wGoodsId, INT32 nPrevClose, BYTE byDecimals) : CTestPrices(wGoodsId, 12, 1)
+    {
+        m_pIdMap = new CMapWordToPtr;
+        m_item.m_PriceItem.m_nPrevClose = nPrevClose;
+        m_item.m_PriceItem.m_byDecimals = byDecimals;
+    }
+};
+} // namespace
+
+TEST_F(TimeChartPane, TheRangeIsSymmetricRoundThePreviousCloseWithItsDottedCentreLine)
+{
+    UserIniScope ini;
+    struct
+    {
+        INT32 nPrevClose; // 0: not known yet
+        float fMin, fMax; // before the margins
+    } cases[] = {
+        {100, 9.8f, 10.2f},   // closes 9.8 to 10.1 (10.11 with the close chart's margin) about 10.0
+        {105, 9.8f, 11.2f},   // above every close: the range reaches as far below
+        {95, 8.89f, 10.11f},  // below every close: as far above as the highest close
+        {0, 9.8f, 10.11f},    // unknown: the closes only, no centre line
+    };
+    const COLORREF crCentre = RGB(255, 0, 255), crPrice = RGB(255, 255, 0);
+    for (const auto& c : cases)
+    {
+        CPrevClosePrices prices(m_pPane->m_wGoodsId, c.nPrevClose, 1);
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        std::unique_ptr<CTimeChart> owner(pChart);
+        m_pPane->m_arGraphs.Add(pChart);
+        m_pPane->m_crTimeCenterLine = crCentre;
+        SetSessions(*pChart, 930, 1130, 1300, 1500);
+        pChart->m_wMinuteCount = 242;
+        pChart->m_wDecimals = 1;
+        pChart->m_rectPlot = CRect(0, 100, 200, 0);
+        CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 98), At(2024, 3, 5, 9, 32, 101), At(2024, 3, 5, 9, 33, 100)};
+        pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
+        memcpy(pChart->m_pRecords, records, sizeof(records));
+        pChart->m_nRecordCount = 3;
+        pChart->m_nFirstIndex = -3;
+        pChart->m_nLastIndex = -1;
+        pChart->m_bRecalcRange = 1;
+        ASSERT_NE(pChart->CalcLayout(), nullptr);
+        EXPECT_NEAR(pChart->m_fMinValue, c.fMin, 0.0001f) << c.nPrevClose;
+        EXPECT_NEAR(pChart->m_fMaxValue, c.fMax, 0.0001f) << c.nPrevClose;
+        const float fSpan = c.fMax - c.fMin;
+        EXPECT_NEAR(pChart->m_fMaxGraphValue, c.fMax + fSpan / 30, 0.0001f) << c.nPrevClose;
+        EXPECT_NEAR(pChart->m_fMinGraphValue, c.fMin - fSpan / 30, 0.0001f) << c.nPrevClose;
+
+        // The centre line: dotted, across the plot, at its middle (the range is symmetric round it).
+        UpCanvas canvas;
+        pChart->m_crLine[0] = crPrice;
+        pChart->DrawPureGraph(&pChart->m_rectPlot, &canvas.Dc());
+        EXPECT_GT(canvas.CountNot(RGB(0, 0, 0)), 0); // the price line
+        int nCentreRow = -1, nRows = 0;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 200; x++)
+                if (canvas.Pixel(x, y) == crCentre)
+                {
+                    if (nCentreRow != y)
+                        nRows++;
+                    nCentreRow = y;
+                }
+        if (c.nPrevClose == 0)
+        {
+            EXPECT_EQ(nRows, 0);
+            continue;
+        }
+        ASSERT_EQ(nRows, 1) << c.nPrevClose;
+        EXPECT_LE(abs(nCentreRow - (99 - 50)), 1) << c.nPrevClose; // the plot's middle
+        int nOn = 0, nGaps = 0;
+        for (int x = 0; x < 200; x++)
+        {
+            const bool bOn = canvas.Pixel(x, nCentreRow) == crCentre;
+            nOn += bOn;
+            nGaps += x > 0 && !bOn && canvas.Pixel(x - 1, nCentreRow) == crCentre;
+        }
+        EXPECT_GT(nGaps, 10) << "dotted";
+        EXPECT_GT(nOn, 40);
+        EXPECT_EQ(canvas.Pixel(0, nCentreRow) == crCentre || canvas.Pixel(1, nCentreRow) == crCentre, true);
+        EXPECT_EQ(canvas.Pixel(198, nCentreRow) == crCentre || canvas.Pixel(197, nCentreRow) == crCentre ||
+                      canvas.Pixel(196, nCentreRow) == crCentre,
+                  true);
+        m_pPane->m_arGraphs.RemoveAll();
+    }
+    m_pPane->m_arGraphs.RemoveAll();
+}
+
+// ---- Pens ---------------------------------------------------------------------------------------------
+
+TEST(TimeChartDraw, PensTakeTheirWidthFromTheSettingAndAreBlackOnPaper)
+{
+    UserIniScope ini;
+    CGoodsMainInfo goods[1] = {};
+    goods[0].m_wGoodsId = 30;
+    goods[0].m_byExchange = 5; // an average line
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    const COLORREF crPrice = RGB(255, 255, 0), crAverage = RGB(0, 255, 255);
+    struct
+    {
+        const char* pszSetting;
+        int nRows; // the lines' thickness
+    } cases[] = {{"0", 1}, {"1", 1}, {"3", 3}, {"10", 10}, {"11", 1}, {"-1", 1}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(WritePrivateProfileStringA("TimeChart", "PaneWideth", c.pszSetting, g_szUserIniFile));
+        for (BOOL bPaper : {FALSE, TRUE})
+        {
+            CDibCanvas canvas(200, 100, bPaper ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            canvas.m_dc.m_bPrinting = bPaper;
+            canvas.m_dc.SetMapMode(MM_ANISOTROPIC);
+            canvas.m_dc.SetWindowExt(200, 100);
+            canvas.m_dc.SetViewportExt(200, -100);
+            canvas.m_dc.SetViewportOrg(0, 99);
+            CTimeChart chart; // reads the setting
+            chart.m_chOverlayIndex = 0;
+            chart.m_wOverlayGoodsId = 30;
+            chart.m_crBack = RGB(0, 0, 0);
+            chart.m_crLine[0] = crPrice;
+            chart.m_crLine[1] = crAverage;
+            // The price line along y 70, the average line along y 30.
+            chart.m_nLastX = 20;
+            chart.m_nLastY = 70;
+            chart.m_yLastAverage = 30;
+            int to[3] = {180, 70, 30};
+            chart.DrawRecord(&canvas.m_dc, 0.0f, to, FALSE);
+            const COLORREF crOn[2] = {bPaper ? RGB(0, 0, 0) : crPrice, bPaper ? RGB(0, 0, 0) : crAverage};
+            const int nRowOf[2] = {99 - 70, 99 - 30};
+            for (int k = 0; k < 2; k++)
+            {
+                // Rows near the line's own y (on paper both lines are black).
+                int nRows = 0, nTop = -1;
+                for (int y = nRowOf[k] - 15; y <= nRowOf[k] + 15; y++)
+                    if (canvas.Pixel(100, y) == crOn[k])
+                    {
+                        nRows++;
+                        if (nTop < 0)
+                            nTop = y;
+                    }
+                EXPECT_EQ(nRows, c.nRows) << c.pszSetting << " line " << k << (bPaper ? " paper" : " screen");
+                // Around the line's own y.
+                EXPECT_LE(abs(nTop + nRows / 2 - nRowOf[k]), 1) << c.pszSetting << " line " << k;
+            }
+        }
+    }
+    GpGoodsManager = pOld;
+}
+
+// ---- Market clear before the live item takes it ------------------------------------------------
+
+TEST_F(TimeChartPane, AClearTheLiveItemHasNotTakenKeepsTheChartClearedUntilTheNextTick)
+{
+    UserIniScope ini;
+    CGoodsMainInfo goods[1] = {};
+    goods[0].m_wGoodsId = m_pPane->m_wGoodsId;
+    goods[0].m_byExchange = 5;
+    CGoodsManager manager;
+    ASSERT_TRUE(manager.SetAllGoods(goods, 1));
+    CGoodsManager* pOld = GpGoodsManager;
+    GpGoodsManager = &manager;
+    {
+        CPrevClosePrices prices(m_pPane->m_wGoodsId, 100, 2);
+        CGoodsPriceItem& item = prices.m_item.m_PriceItem;
+        item.m_Tick.m_time = 1000;
+        CTimeChart* pChart = new CTimeChart(CRect(0, 380, 600, 0), m_pPane);
+        std::unique_ptr<CTimeChart> owner(pChart);
+        m_pPane->m_arGraphs.Add(pChart);
+        BYTE mask[8] = {};
+        mask[0] = 1 << 5;
+        // The page hears of the clear before the item: the chart is cleared all the same.
+        pChart->OnRealTimeData(80, mask, 0);
+        EXPECT_TRUE(pChart->m_bQuoteCleared);
+        EXPECT_TRUE(pChart->IsQuoteCleared());
+        // Live bars draw nothing meanwhile, and after the item took the clear.
+        EXPECT_EQ(pChart->OnRealTimeData(13, NULL, m_pPane->m_wGoodsId), 0);
+        EXPECT_EQ(pChart->OnRealTimeData2(13, NULL, m_pPane->m_wGoodsId), 0);
+        item.m_byCleared = 1;
+        item.m_Tick = CTickRecord();
+        EXPECT_TRUE(pChart->IsQuoteCleared());
+        EXPECT_EQ(pChart->OnRealTimeData2(13, NULL, m_pPane->m_wGoodsId), 0);
+        EXPECT_TRUE(pChart->m_bQuoteCleared);
+        // The next tick: the chart leaves the cleared state with a full repaint.
+        item.m_byCleared = 0;
+        item.m_Tick.m_time = 1060;
+        EXPECT_FALSE(pChart->IsQuoteCleared());
+        EXPECT_EQ(pChart->OnRealTimeData2(13, NULL, m_pPane->m_wGoodsId), 4); // a same-minute change: the graph repainted
+        EXPECT_FALSE(pChart->m_bQuoteCleared);
+
+        // A tick that comes before the item took the clear (no draw between): not cleared either.
+        item.m_Tick.m_time = 2000;
+        pChart->OnRealTimeData(80, mask, 0);
+        item.m_Tick.m_time = 2030;
+        EXPECT_FALSE(pChart->IsQuoteCleared());
+        EXPECT_EQ(pChart->OnRealTimeData(13, NULL, m_pPane->m_wGoodsId), 2);
+        m_pPane->m_arGraphs.RemoveAll();
+    }
+    GpGoodsManager = pOld;
 }
