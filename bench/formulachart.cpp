@@ -168,6 +168,12 @@ int main()
     bitmap.CreateCompatibleBitmap(pScreen, PANE_WIDTH, PANE_HEIGHT);
     CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
     pPane->PrepareDC(&memDC);
+    // One drawing first: the bitmap's memory is set up on its first use.
+    for (CSelfGraph* p : charts)
+    {
+        CRect rect = p->m_rectPlot;
+        p->DrawPureGraph(&rect, &memDC);
+    }
     fStart = bench::Now();
     for (int r = 0; r < ROUNDS; r++)
         for (CSelfGraph* p : charts)

@@ -46,6 +46,24 @@ private:
     CBrush* m_pOldBrush = NULL;
 };
 
+// Scratch arrays of the drawing, kept between drawings so that a drawing of
+// thousands of bars allocates nothing (the user-interface thread's only; a
+// drawing never runs inside another).
+struct DrawScratch
+{
+    std::vector<AnalysisPoint> source;
+    std::vector<float> values;
+    std::vector<POINT> points;
+    std::vector<POINT> poly;
+    std::vector<POINT> sticks[3];
+    std::vector<DWORD> counts;
+};
+DrawScratch& Scratch()
+{
+    static DrawScratch scratch;
+    return scratch;
+}
+
 // Vertical sticks from one zero line, drawn with one PolyPolyline per pen
 // instead of a move and a line each, leaving the pixels a stick-by-stick
 // drawing in the same order leaves: a stick covers its column from the zero
@@ -55,7 +73,11 @@ private:
 class CStickBatch
 {
 public:
-    explicit CStickBatch(int zeroY) : m_zeroY(zeroY) {}
+    explicit CStickBatch(int zeroY) : m_zeroY(zeroY), m_points(Scratch().sticks)
+    {
+        for (int k = 0; k < 3; k++)
+            m_points[k].clear();
+    }
     // A stick at x to y in pen nPen (0..2), in drawing order.
     void Add(int x, int y, int nPen)
     {
@@ -75,7 +97,8 @@ public:
             CPen* pOld = pDC->SelectObject(&pens[k]);
             if (pOldPen == NULL)
                 pOldPen = pOld;
-            std::vector<DWORD> counts(m_points[k].size() / 2, 2);
+            std::vector<DWORD>& counts = Scratch().counts;
+            counts.assign(m_points[k].size() / 2, 2);
             pDC->PolyPolyline(m_points[k].data(), counts.data(), (int)counts.size());
         }
         if (pOldPen != NULL)
@@ -89,7 +112,7 @@ private:
     };
     int m_zeroY;
     std::vector<Stick> m_column; // the sticks of the current column
-    std::vector<POINT> m_points[3];
+    std::vector<POINT>* m_points; // [3], the scratch's
 
     void Segment(int nPen, int x, int y1, int y2)
     {
@@ -217,7 +240,8 @@ BOOL CSelfGraph::ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<floa
     for (int i = 0; i < n; i++)
         for (int l = 0; l < L; l++)
             values[(size_t)i * L + l] = pValues[(size_t)i * nPer + l];
-    std::vector<AnalysisPoint> src((size_t)n * L);
+    std::vector<AnalysisPoint>& src = Scratch().source;
+    src.resize((size_t)n * L);
     for (size_t k = 0; k < src.size(); k++)
         src[k].m_fValue = values[k];
     points.assign(src.size(), POINT{0, 0});
@@ -240,8 +264,8 @@ void CSelfGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     if (m_wLineCount == 0 || pDC == NULL)
         return;
     int n = 0;
-    std::vector<float> values;
-    std::vector<POINT> points;
+    std::vector<float>& values = Scratch().values;
+    std::vector<POINT>& points = Scratch().points;
     if (!ReadVisiblePoints(TRUE, &n, values, points))
         return;
     const int L = m_wLineCount;
@@ -329,7 +353,8 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
 
     // The polyline of types 0 and 4: gaps take the y of the nearest earlier value.
     auto Polyline = [&](COLORREF cr) {
-        std::vector<POINT> poly((size_t)nCount);
+        std::vector<POINT>& poly = Scratch().poly;
+        poly.resize((size_t)nCount);
         int nLastY = Y(0);
         for (int i = 0; i < nCount; i++)
         {
