@@ -30,6 +30,24 @@ const int ROUNDS = 50;
 const int PANE_WIDTH = 1200;
 const int PANE_HEIGHT = 900;
 
+// Milliseconds per round of the quickest of five batches of nRounds rounds:
+// each figure and its reference measured alike, the shared machine's pauses
+// left out.
+template <class F> double BestMilliseconds(int nRounds, F round)
+{
+    double fBest = 1e30;
+    for (int b = 0; b < 5; b++)
+    {
+        double fStart = bench::Now();
+        for (int r = 0; r < nRounds; r++)
+            round();
+        double f = bench::MillisecondsSince(fStart) / nRounds;
+        if (f < fBest)
+            fBest = f;
+    }
+    return fBest;
+}
+
 CBaseIndexSet Formula(const char* pszName, const char* pszText, std::vector<std::pair<const char*, int>> params)
 {
     CBaseIndexSet record;
@@ -108,8 +126,7 @@ int main()
 
     // Fill: the first value range of both charts (the cache built over every
     // held bar) against the bare calls over the same bars.
-    double fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
+    double fFill = BestMilliseconds(ROUNDS, [&]() {
         for (CSelfGraph* p : charts)
         {
             int nLast = p->m_nLastIndex;
@@ -119,11 +136,10 @@ int main()
             float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
             p->ReadData(pRecords, wCount, 1440, &fMax, &fMin);
         }
-    double fFill = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     std::vector<float> out((size_t)BARS * 4);
     std::vector<float> state(200);
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
+    double fBare = BestMilliseconds(ROUNDS, [&]() {
         for (CSelfGraph* p : charts)
         {
             WORD wReach = 0;
@@ -132,23 +148,22 @@ int main()
             store.GetIndexValue(p->m_strFormulaName, pHeld, out.data(), nHeld, 1440, 100.0f, &wReach, 0,
                                 state.data(), 1, p->m_nParams);
         }
-    double fBare = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     bench::Report("formulachart_fill", fFill, "ms");
     bench::Report("formulachart_fill_bare_calls", fBare, "ms");
     bench::Report("formulachart_fill_ratio", fFill / fBare, "x");
 
     // One live update of both (the newest bar changed).
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS * 4; r++)
+    double fLive = BestMilliseconds(ROUNDS * 4, [&]() {
         for (CSelfGraph* p : charts)
         {
             float fMax = p->m_fMaxValue, fMin = p->m_fMinValue;
             p->UpdateNewestRecord(13, NULL, &fMax, &fMin, GOODS);
         }
-    bench::Report("formulachart_live_update", bench::MillisecondsSince(fStart) / (ROUNDS * 4), "ms");
+    });
+    bench::Report("formulachart_live_update", fLive, "ms");
     // The library's share: the bare calls over the same newest 2 x reach bars.
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS * 4; r++)
+    double fLiveBare = BestMilliseconds(ROUNDS * 4, [&]() {
         for (CSelfGraph* p : charts)
         {
             int n = p->m_wLookback == 0 ? 1 : 2 * p->m_wLookback;
@@ -158,7 +173,8 @@ int main()
             store.GetIndexValue(p->m_strFormulaName, &bars[BARS - n], out.data(), n, 1440, 100.0f, &wReach, 0,
                                 state.data(), 1, p->m_nParams);
         }
-    bench::Report("formulachart_live_update_bare_calls", bench::MillisecondsSince(fStart) / (ROUNDS * 4), "ms");
+    });
+    bench::Report("formulachart_live_update_bare_calls", fLiveBare, "ms");
 
     // One full drawing of both into a memory DC, and one poly-line per line through the same points.
     CDC* pScreen = pPane->GetDC();
@@ -174,14 +190,13 @@ int main()
         CRect rect = p->m_rectPlot;
         p->DrawPureGraph(&rect, &memDC);
     }
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
+    double fDraw = BestMilliseconds(ROUNDS, [&]() {
         for (CSelfGraph* p : charts)
         {
             CRect rect = p->m_rectPlot;
             p->DrawPureGraph(&rect, &memDC);
         }
-    double fDraw = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     // The reference: the same points, one Polyline per line.
     std::vector<std::vector<POINT>> lines;
     for (CSelfGraph* p : charts)
@@ -211,11 +226,10 @@ int main()
     }
     CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
     CPen* pOldPen = memDC.SelectObject(&pen);
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
+    double fReference = BestMilliseconds(ROUNDS, [&]() {
         for (const std::vector<POINT>& pts : lines)
             ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
-    double fReference = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     memDC.SelectObject(pOldPen);
     memDC.SelectObject(pOldBitmap);
     pPane->ReleaseDC(pScreen);
