@@ -1665,17 +1665,24 @@ TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
     std::vector<CPeriodRecord> bars = MakeBars(20);
     for (int i = 0; i < 20; i++)
         bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    // Without a mapping and under the pane's y-up one.
+    for (bool bMapped : {false, true})
     for (int nType : {FLT_STICK, FLT_SIGNSTICK, FLT_BAR})
         for (float fWidth : {0.3f, 0.55f, 0.9f, 1.0f, 1.7f, 2.6f, 3.9f, 7.3f})
         {
             if (nType == FLT_BAR && (int)fWidth > 3)
                 continue; // wider bars are rectangles
-            SCOPED_TRACE(testing::Message() << "type " << nType << " width " << fWidth);
+            SCOPED_TRACE(testing::Message() << "type " << nType << " width " << fWidth << " mapped " << bMapped);
             store.m_lines[1].m_byLineType = (BYTE)nType;
             CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
             pGraph->m_fBarWidth = fWidth;
             ASSERT_TRUE(nType != FLT_BAR || pGraph->m_nDirCount == 20);
             CPicture drawn(pGraph->m_crBack), expected(pGraph->m_crBack);
+            if (bMapped)
+            {
+                m_pPane->PrepareDC(&drawn.m_dc);
+                m_pPane->PrepareDC(&expected.m_dc);
+            }
             CRect rect = pGraph->m_rectPlot;
             pGraph->DrawPureGraph(&rect, &drawn.m_dc);
             // The expected picture: line 0 by the chart, line 1 bar by bar.
