@@ -1,10 +1,15 @@
-// Formula chart speed: VOLUME and MACD over 2,000 day bars (the real formula
-// store and library) in a chart pane. Figures: the first value range of both
-// charts (cache fill) against the bare library calls in the same run, one live
-// update of both (goal under 0.5 ms), and one full drawing of both into a
-// memory DC against one poly-line per line through the same points.
+// Formula chart speed: a day K-line over the formula charts VOLUME and MACD
+// (the real formula store and library) in a chart pane, 2,000 day bars in the
+// history cache of a user folder of the benchmark's own. Figures: the first
+// value range of both charts (the cache filled over every held bar) against
+// the bare library calls over the same bars in the same run (goal: within
+// 1.5 times), one live update of both (goal: under 0.5 ms), and one full
+// drawing of both into a memory DC against one poly-line per line through the
+// same points (goal: within 2 times).
+#include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "GraphPane.h"
+#include "KChart.h"
 #include "LanguageScope.h"
 #include "PeriodRecord.h"
 #include "SelfFormulaMgr.h"
@@ -20,29 +25,28 @@
 namespace
 {
 const int BARS = 2000;
+const WORD GOODS = 1234;
 const int ROUNDS = 50;
-std::vector<CPeriodRecord> g_bars;
+const int PANE_WIDTH = 1200;
+const int PANE_HEIGHT = 900;
 
-class CBenchSelfGraph : public CSelfGraph
+// Milliseconds per round of the quickest of five batches of nRounds rounds:
+// each figure and its reference measured alike, the shared machine's pauses
+// left out.
+template <class F> double BestMilliseconds(int nRounds, F round)
 {
-public:
-    CBenchSelfGraph(const CRect& rect, CGraphPane* pPane, const char* pszName) : CSelfGraph(rect, pPane, pszName) {}
-    void* GetPeriodData(int* pnLast, WORD* pwCount) override
+    double fBest = 1e30;
+    for (int b = 0; b < 5; b++)
     {
-        int n = (int)g_bars.size();
-        int nLastIndex = n + (*pnLast > -1 ? -1 : *pnLast);
-        int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
-        *pnLast = nLastIndex - n;
-        *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
-        return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
+        double fStart = bench::Now();
+        for (int r = 0; r < nRounds; r++)
+            round();
+        double f = bench::MillisecondsSince(fStart) / nRounds;
+        if (f < fBest)
+            fBest = f;
     }
-    void* GetLastRecord(int* pbComplete) override
-    {
-        *pbComplete = 0;
-        return &g_bars.back();
-    }
-    WORD GetDecimals() override { return 2; }
-};
+    return fBest;
+}
 
 CBaseIndexSet Formula(const char* pszName, const char* pszText, std::vector<std::pair<const char*, int>> params)
 {
@@ -65,24 +69,20 @@ int main()
     setvbuf(stdout, NULL, _IONBF, 0);
     CWinApp app("formulachart");
     testsupport::LanguageScope language("QuovexChinese.dll");
+    if (!language.Loaded())
+    {
+        printf("error: no language library\n");
+        return 1;
+    }
     // Boxes are answered, never shown.
     CModalRecorder recorder;
     CModalAnswerScope answers(&recorder);
-    int nPrev = 1000;
-    unsigned seed = 7;
-    for (int i = 0; i < BARS; i++)
-    {
-        seed = seed * 1103515245u + 12345u;
-        CPeriodRecord r;
-        r.m_time = 1704038400 + 86400 * i;
-        r.m_nOpen = nPrev;
-        r.m_nClose = nPrev + (int)((seed >> 16) % 61) - 30;
-        r.m_nHigh = (r.m_nOpen > r.m_nClose ? r.m_nOpen : r.m_nClose) + 5;
-        r.m_nLow = (r.m_nOpen < r.m_nClose ? r.m_nOpen : r.m_nClose) - 5;
-        r.m_nVolume = 500 + (int)((seed >> 8) % 2000);
-        nPrev = r.m_nClose;
-        g_bars.push_back(r);
-    }
+    // Day bars from 2018-01-02 00:00 Beijing time.
+    bench::ChartBenchData data(L"formulachart", GOODS, BARS, 1514822400);
+    if (!data.Ready())
+        return 1;
+    const std::vector<CPeriodRecord>& bars = data.Bars();
+
     g_strIndicatorNames = " ";
     CSelfFormulaMgr store;
     CBaseIndexSet volume = Formula("VOLUME", "VOLUME: VOL [VOLSTICK]; MAVOL1: MA(VOL,M1); MAVOL2: MA(VOL,M2)",
@@ -93,112 +93,131 @@ int main()
     store.AddFormula(&macd);
     GpFormulaStoreService = &store;
 
-    CFrameWnd* pFrame = new CFrameWnd;
-    pFrame->Create(NULL, "formulachart", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
-    CGraphPane* pPane = new CGraphPane;
-    pPane->m_wGoodsId = 7;
-    pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), pFrame, 4000, NULL);
-    pPane->m_wGoodsId = 7;
-    pPane->m_nPeriod = 1440;
-    CBenchSelfGraph* charts[2] = {new CBenchSelfGraph(CRect(0, 600, 800, 300), pPane, "VOLUME"),
-                                  new CBenchSelfGraph(CRect(0, 300, 800, 0), pPane, "MACD")};
-    for (CBenchSelfGraph* p : charts)
-    {
-        p->m_nFirstIndex = -BARS;
-        p->m_nLastIndex = -1;
-        p->m_rectPlot = CRect(0, 290, 780, 10);
-        p->m_fBarWidth = 780.0f / BARS;
-    }
-
-    // Fill: the first value range of both charts against the bare calls.
-    double fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
-        for (CBenchSelfGraph* p : charts)
+    CFrameWnd* pFrame = NULL;
+    CGraphPane* pPane = bench::MakeChartPane("formulachart bench", WS_POPUP | WS_VISIBLE,
+                                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), CRect(0, 0, PANE_WIDTH, PANE_HEIGHT),
+                                             GOODS, &pFrame);
+    if (pPane == NULL)
+        return 1;
+    // Every bar in view.
+    pPane->m_nBarCount = BARS + 100;
+    CKChart* pKLine = new CKChart(CRect(0, PANE_HEIGHT, PANE_WIDTH, 500), pPane);
+    CSelfGraph* charts[2] = {new CSelfGraph(CRect(0, 499, PANE_WIDTH, 250), pPane, "VOLUME"),
+                             new CSelfGraph(CRect(0, 249, PANE_WIDTH, 0), pPane, "MACD")};
+    pPane->m_arGraphs.Add(pKLine);
+    for (CSelfGraph* p : charts)
+        pPane->m_arGraphs.Add(p);
+    pFrame->ShowWindow(SW_SHOW);
+    pPane->Invalidate(TRUE);
+    pPane->UpdateWindow();
+    // What the history cache holds of the bars: the fill computes exactly these.
+    int nHeldPos = -1, nHeld = 0;
+    charts[0]->GetHeldRecords(&nHeldPos, &nHeld);
+    for (CSelfGraph* p : charts)
+        if (nHeld < BARS * 9 / 10 || p->GetCachedGroups() != (DWORD)nHeld ||
+            p->m_nLastIndex - p->m_nFirstIndex + 1 < BARS * 8 / 10)
         {
+            printf("error: %s holds %lu of %d bars, shows %d\n", (LPCTSTR)p->m_strFormulaName,
+                   (unsigned long)p->GetCachedGroups(), nHeld, p->m_nLastIndex - p->m_nFirstIndex + 1);
+            return 1;
+        }
+    printf("bars held: %d, shown: %d\n", nHeld, charts[0]->m_nLastIndex - charts[0]->m_nFirstIndex + 1);
+    const CPeriodRecord* pHeld = &bars[BARS - nHeld];
+
+    // Fill: the first value range of both charts (the cache built over every
+    // held bar) against the bare calls over the same bars.
+    double fFill = BestMilliseconds(ROUNDS, [&]() {
+        for (CSelfGraph* p : charts)
+        {
+            int nLast = p->m_nLastIndex;
+            WORD wCount = (WORD)(p->m_nLastIndex - p->m_nFirstIndex + 1);
+            void* pRecords = p->GetPeriodData(&nLast, &wCount);
             p->m_bRefill = 1;
             float fMax = -GRAPH_EMPTY_MIN, fMin = GRAPH_EMPTY_MIN;
-            p->ReadData(&g_bars[0], BARS, 1440, &fMax, &fMin);
+            p->ReadData(pRecords, wCount, 1440, &fMax, &fMin);
         }
-    double fFill = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     std::vector<float> out((size_t)BARS * 4);
     std::vector<float> state(200);
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
-        for (const char* pszName : {"VOLUME", "MACD"})
+    double fBare = BestMilliseconds(ROUNDS, [&]() {
+        for (CSelfGraph* p : charts)
         {
             WORD wReach = 0;
-            int nParams[4] = {0};
-            CBaseIndexSet* pRecord = store.FindFormula(pszName, 0);
-            for (int j = 0; j < 4; j++)
-                nParams[j] = pRecord->m_nValue[j];
             std::fill(state.begin(), state.end(), 0.0f);
-            store.SetGoodsContext(7);
-            store.GetIndexValue(pszName, g_bars.data(), out.data(), BARS, 1440, 100.0f, &wReach, 0, state.data(), 1,
-                                nParams);
+            store.SetGoodsContext(GOODS);
+            store.GetIndexValue(p->m_strFormulaName, pHeld, out.data(), nHeld, 1440, 100.0f, &wReach, 0,
+                                state.data(), 1, p->m_nParams);
         }
-    double fBare = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     bench::Report("formulachart_fill", fFill, "ms");
     bench::Report("formulachart_fill_bare_calls", fBare, "ms");
     bench::Report("formulachart_fill_ratio", fFill / fBare, "x");
 
-    // One live update of both.
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS * 4; r++)
-        for (CBenchSelfGraph* p : charts)
+    // One live update of both (the newest bar changed).
+    double fLive = BestMilliseconds(ROUNDS * 4, [&]() {
+        for (CSelfGraph* p : charts)
         {
             float fMax = p->m_fMaxValue, fMin = p->m_fMinValue;
-            p->UpdateNewestRecord(0, NULL, &fMax, &fMin, 7);
+            p->UpdateNewestRecord(13, NULL, &fMax, &fMin, GOODS);
         }
-    bench::Report("formulachart_live_update", bench::MillisecondsSince(fStart) / (ROUNDS * 4), "ms");
-    // The library's share: the bare calls over the same newest 2 x reach records.
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS * 4; r++)
-        for (CBenchSelfGraph* p : charts)
+    });
+    bench::Report("formulachart_live_update", fLive, "ms");
+    // The library's share: the bare calls over the same newest 2 x reach bars.
+    double fLiveBare = BestMilliseconds(ROUNDS * 4, [&]() {
+        for (CSelfGraph* p : charts)
         {
             int n = p->m_wLookback == 0 ? 1 : 2 * p->m_wLookback;
             WORD wReach = 0;
             std::fill(state.begin(), state.end(), 0.0f);
-            store.SetGoodsContext(7);
-            store.GetIndexValue(p->m_strFormulaName, &g_bars[BARS - n], out.data(), n, 1440, 100.0f, &wReach, 0,
+            store.SetGoodsContext(GOODS);
+            store.GetIndexValue(p->m_strFormulaName, &bars[BARS - n], out.data(), n, 1440, 100.0f, &wReach, 0,
                                 state.data(), 1, p->m_nParams);
         }
-    bench::Report("formulachart_live_update_bare_calls", bench::MillisecondsSince(fStart) / (ROUNDS * 4), "ms");
+    });
+    bench::Report("formulachart_live_update_bare_calls", fLiveBare, "ms");
 
     // One full drawing of both into a memory DC, and one poly-line per line through the same points.
     CDC* pScreen = pPane->GetDC();
     CDC memDC;
     memDC.CreateCompatibleDC(pScreen);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(pScreen, 800, 600);
+    bitmap.CreateCompatibleBitmap(pScreen, PANE_WIDTH, PANE_HEIGHT);
     CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
     pPane->PrepareDC(&memDC);
-    for (CBenchSelfGraph* p : charts)
+    // One drawing first: the bitmap's memory is set up on its first use.
+    for (CSelfGraph* p : charts)
     {
-        p->m_fMaxGraphValue = p->m_fMaxValue;
-        p->m_fMinGraphValue = p->m_fMinValue;
+        CRect rect = p->m_rectPlot;
+        p->DrawPureGraph(&rect, &memDC);
     }
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
-        for (CBenchSelfGraph* p : charts)
+    double fDraw = BestMilliseconds(ROUNDS, [&]() {
+        for (CSelfGraph* p : charts)
         {
             CRect rect = p->m_rectPlot;
             p->DrawPureGraph(&rect, &memDC);
         }
-    double fDraw = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     // The reference: the same points, one Polyline per line.
     std::vector<std::vector<POINT>> lines;
-    for (CBenchSelfGraph* p : charts)
+    for (CSelfGraph* p : charts)
     {
-        int nLast = -1;
-        WORD wCount = BARS;
-        const float* v = p->ReadValueWindow(7, 1440, &nLast, &wCount);
+        int nLast = p->m_nLastIndex;
+        WORD wCount = (WORD)(p->m_nLastIndex - p->m_nFirstIndex + 1);
+        const float* v = p->ReadValueWindow(GOODS, 1440, &nLast, &wCount);
+        if (v == NULL)
+        {
+            printf("error: %s has no values\n", (LPCTSTR)p->m_strFormulaName);
+            return 1;
+        }
+        std::vector<float> values((size_t)wCount * p->m_byValuesPerBar);
+        memcpy(values.data(), v, values.size() * sizeof(float));
         for (int l = 0; l < p->m_wLineCount; l++)
         {
             std::vector<AnalysisPoint> src(wCount);
             for (int i = 0; i < wCount; i++)
             {
-                src[i].m_fValue = v[(size_t)i * p->m_byValuesPerBar + l];
-                src[i].m_nPosition = -BARS + i;
+                src[i].m_fValue = values[(size_t)i * p->m_byValuesPerBar + l];
+                src[i].m_nPosition = p->m_nFirstIndex + i;
             }
             std::vector<POINT> pts(wCount);
             p->ValueToY(src.data(), pts.data(), wCount, 3);
@@ -207,11 +226,10 @@ int main()
     }
     CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
     CPen* pOldPen = memDC.SelectObject(&pen);
-    fStart = bench::Now();
-    for (int r = 0; r < ROUNDS; r++)
+    double fReference = BestMilliseconds(ROUNDS, [&]() {
         for (const std::vector<POINT>& pts : lines)
             ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
-    double fReference = bench::MillisecondsSince(fStart) / ROUNDS;
+    });
     memDC.SelectObject(pOldPen);
     memDC.SelectObject(pOldBitmap);
     pPane->ReleaseDC(pScreen);

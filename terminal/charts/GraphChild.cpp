@@ -137,6 +137,14 @@ BOOL CGraphChild::FillCache()
 {
     if (m_pPane != NULL)
         m_pPane->BeginWaitCursor();
+    BOOL bResult = FillCacheValues();
+    if (m_pPane != NULL)
+        m_pPane->EndWaitCursor();
+    return bResult;
+}
+
+BOOL CGraphChild::FillCacheValues()
+{
     const int n = m_byValuesPerBar ? m_byValuesPerBar : 1;
     const DWORD g = 4u * n;
     m_wCachedBars = 0;
@@ -167,8 +175,6 @@ BOOL CGraphChild::FillCache()
         }
     }
     m_wLastWindowCount = (WORD)(m_wCachedBars > 0xFFFF ? 0xFFFF : m_wCachedBars);
-    if (m_pPane != NULL)
-        m_pPane->EndWaitCursor();
     return nBytes > 0;
 }
 
@@ -229,16 +235,10 @@ void CGraphChild::GetValueRange(const float* pValues, int nCount, float* pfMax, 
 {
     const int n = m_byValuesPerBar ? m_byValuesPerBar : 1;
     const BOOL bTick = GetPeriod() == 0;
+    const BOOL bOX = m_wGraphType == GRAPH_OX;
     BOOL bFirst = TRUE;
-    for (int i = 0; i < nCount; i++)
-    {
-        if ((i + 1) % n == 0 || (m_wGraphType == GRAPH_OX && (i + 2) % n == 0))
-            continue;
-        float v = pValues[i];
-        if (v == GRAPH_NO_VALUE || !(v < 2147483648.0f))
-            continue;
-        if (bTick && i >= nCount - 2 * n)
-            break;
+    auto isValue = [](float v) { return v != GRAPH_NO_VALUE && v < 2147483648.0f; };
+    auto take = [&](float v) {
         if (v > *pfMax)
             *pfMax = v;
         if (v < *pfMin)
@@ -248,6 +248,34 @@ void CGraphChild::GetValueRange(const float* pValues, int nCount, float* pfMax, 
             m_fBaseValue = v;
             bFirst = FALSE;
         }
+    };
+    if (!bTick && !bOX)
+    {
+        // The common case: every value of a group but its last, group by group;
+        // a last, partial group does not hold its last value.
+        int i = 0;
+        for (; i + n <= nCount; i++)
+        {
+            for (const int nEnd = i + n - 1; i < nEnd; i++)
+                if (isValue(pValues[i]))
+                    take(pValues[i]);
+        }
+        for (; i < nCount; i++)
+            if (isValue(pValues[i]))
+                take(pValues[i]);
+        return;
+    }
+    // k: the value's place in its group (no division per value).
+    for (int i = 0, k = 0; i < nCount; i++, k = k + 1 == n ? 0 : k + 1)
+    {
+        if (k == n - 1 || (bOX && k == n - 2))
+            continue;
+        float v = pValues[i];
+        if (!isValue(v))
+            continue;
+        if (bTick && i >= nCount - 2 * n)
+            break;
+        take(v);
     }
 }
 

@@ -107,4 +107,7 @@ protected:
     int GetOverlap() const;
     // Reads nCount groups ending at nLast into the value buffer: the groups read.
     int ReadGroups(int nLast, int nCount);
+    // FillCache's work without the wait cursor (for charts whose fill is too
+    // quick for a cursor to show).
+    BOOL FillCacheValues();
 };

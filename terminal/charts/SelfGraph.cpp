@@ -311,7 +311,10 @@ BOOL CSelfGraph::FillCache()
     m_nDirCount = 0;
     m_bKeepStates = 1;
     FreeStates();
-    BOOL bResult = CGraphChild::FillCache();
+    // The library computes thousands of bars in well under a millisecond: no
+    // wait cursor (under a remote display two cursor changes cost more than
+    // the calculation).
+    BOOL bResult = FillCacheValues();
     m_bKeepStates = 0;
     return bResult;
 }

@@ -46,6 +46,116 @@ private:
     CBrush* m_pOldBrush = NULL;
 };
 
+// Scratch arrays of the drawing, kept between drawings so that a drawing of
+// thousands of bars allocates nothing (the user-interface thread's only; a
+// drawing never runs inside another).
+struct DrawScratch
+{
+    std::vector<AnalysisPoint> source;
+    std::vector<float> values;
+    std::vector<POINT> points;
+    std::vector<POINT> poly;
+    std::vector<POINT> sticks[3];
+    std::vector<DWORD> counts;
+};
+DrawScratch& Scratch()
+{
+    static DrawScratch scratch;
+    return scratch;
+}
+
+// Vertical sticks from one zero line, drawn with one PolyPolyline per pen
+// instead of a move and a line each, leaving the pixels a stick-by-stick
+// drawing in the same order leaves: a stick covers its column from the zero
+// line to its end point (that excluded), so where sticks share a column (bars
+// narrower than a unit) only the parts the later sticks leave visible are kept,
+// and the pieces never overlap.
+class CStickBatch
+{
+public:
+    explicit CStickBatch(int zeroY) : m_zeroY(zeroY), m_points(Scratch().sticks)
+    {
+        for (int k = 0; k < 3; k++)
+            m_points[k].clear();
+    }
+    // A stick at x to y in pen nPen (0..2), in drawing order.
+    void Add(int x, int y, int nPen)
+    {
+        if (!m_column.empty() && m_column.back().x != x)
+            FlushColumn();
+        m_column.push_back(Stick{x, y, nPen});
+    }
+    // Draws what was added with pens[0..2] and puts the DC's pen back.
+    void Draw(CDC* pDC, CPen* pens)
+    {
+        FlushColumn();
+        CPen* pOldPen = NULL;
+        for (int k = 0; k < 3; k++)
+        {
+            if (m_points[k].empty())
+                continue;
+            CPen* pOld = pDC->SelectObject(&pens[k]);
+            if (pOldPen == NULL)
+                pOldPen = pOld;
+            std::vector<DWORD>& counts = Scratch().counts;
+            counts.assign(m_points[k].size() / 2, 2);
+            pDC->PolyPolyline(m_points[k].data(), counts.data(), (int)counts.size());
+        }
+        if (pOldPen != NULL)
+            pDC->SelectObject(pOldPen);
+    }
+
+private:
+    struct Stick
+    {
+        int x, y, nPen;
+    };
+    int m_zeroY;
+    std::vector<Stick> m_column; // the sticks of the current column
+    std::vector<POINT>* m_points; // [3], the scratch's
+
+    void Segment(int nPen, int x, int y1, int y2)
+    {
+        m_points[nPen].push_back(POINT{x, y1});
+        m_points[nPen].push_back(POINT{x, y2});
+    }
+    void FlushColumn()
+    {
+        // Newest first: each stick shows what the later ones left uncovered.
+        bool bCovered = false;
+        int nLow = 0, nHigh = 0; // covered pixel rows
+        for (size_t j = m_column.size(); j-- > 0;)
+        {
+            const Stick& s = m_column[j];
+            if (s.y == m_zeroY)
+                continue; // a line of no length draws nothing
+            // Pixel rows of the stick: from the zero line's row to (not on) its end.
+            const int a = s.y > m_zeroY ? m_zeroY : s.y + 1;
+            const int b = s.y > m_zeroY ? s.y - 1 : m_zeroY;
+            if (!bCovered)
+            {
+                Segment(s.nPen, s.x, m_zeroY, s.y); // nothing covered: the stick as drawn
+                nLow = a;
+                nHigh = b;
+                bCovered = true;
+                continue;
+            }
+            // Both hold the zero line's row: at most a piece above and one below.
+            if (a < nLow)
+            {
+                Segment(s.nPen, s.x, nLow - 1, a - 1);
+                nLow = a;
+            }
+            if (b > nHigh)
+            {
+                Segment(s.nPen, s.x, nHigh + 1, b + 1);
+                nHigh = b;
+            }
+        }
+        m_column.clear();
+    }
+};
+
 // The remembered screen point of the last tip per hit-area kind (types 0..6, 7 the segments of type 4).
 CPoint s_ptLastTip[8] = {CPoint(-1, -1), CPoint(-1, -1), CPoint(-1, -1), CPoint(-1, -1),
                          CPoint(-1, -1), CPoint(-1, -1), CPoint(-1, -1), CPoint(-1, -1)};
@@ -130,7 +240,8 @@ BOOL CSelfGraph::ReadVisiblePoints(BOOL bDrawing, int* pnCount, std::vector<floa
     for (int i = 0; i < n; i++)
         for (int l = 0; l < L; l++)
             values[(size_t)i * L + l] = pValues[(size_t)i * nPer + l];
-    std::vector<AnalysisPoint> src((size_t)n * L);
+    std::vector<AnalysisPoint>& src = Scratch().source;
+    src.resize((size_t)n * L);
     for (size_t k = 0; k < src.size(); k++)
         src[k].m_fValue = values[k];
     points.assign(src.size(), POINT{0, 0});
@@ -153,8 +264,8 @@ void CSelfGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     if (m_wLineCount == 0 || pDC == NULL)
         return;
     int n = 0;
-    std::vector<float> values;
-    std::vector<POINT> points;
+    std::vector<float>& values = Scratch().values;
+    std::vector<POINT>& points = Scratch().points;
     if (!ReadVisiblePoints(TRUE, &n, values, points))
         return;
     const int L = m_wLineCount;
@@ -242,7 +353,8 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
 
     // The polyline of types 0 and 4: gaps take the y of the nearest earlier value.
     auto Polyline = [&](COLORREF cr) {
-        std::vector<POINT> poly((size_t)nCount);
+        std::vector<POINT>& poly = Scratch().poly;
+        poly.resize((size_t)nCount);
         int nLastY = Y(0);
         for (int i = 0; i < nCount; i++)
         {
@@ -281,6 +393,24 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
             CPen pens[3];
             for (int k = 0; k < 3; k++)
                 pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
+            if (!m_bSelected)
+            {
+                // One poly-line call per pen.
+                CStickBatch batch(zeroY);
+                for (int i = 0; i < nCount; i++)
+                {
+                    if (!HasValue(V(i)))
+                        continue;
+                    int x = X(i), y = Y(i);
+                    batch.Add(x, y, nType == FLT_SIGNSTICK ? (y > zeroY ? 0 : (y < zeroY ? 1 : 2)) : 0);
+                    m_pPrevX[nLine] = m_pLastX[nLine];
+                    m_pPrevY[nLine] = m_pLastY[nLine];
+                    m_pLastX[nLine] = x;
+                    m_pLastY[nLine] = y;
+                }
+                batch.Draw(pDC, pens);
+                break;
+            }
             CPen* pOldPen = pDC->SelectObject(&pens[0]);
             for (int i = 0; i < nCount; i++)
             {
@@ -311,6 +441,26 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
             {
                 pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
                 brushes[k].CreateSolidBrush(PaneColour(k, bMono));
+            }
+            if (!m_bSelected && (int)bw - 1 <= 2)
+            {
+                // Bars of three units or less are sticks: one poly-line call per pen.
+                CStickBatch batch(zeroY);
+                for (int i = 0; i < nCount; i++)
+                {
+                    if (!HasValue(V(i)))
+                        continue;
+                    const float fCentre = x0 + (nFirst + i) * bw;
+                    const int nLeft = (int)(fCentre - BarHalfWidth());
+                    const int nEntry = m_nDirCount + 1 + m_nLastIndex - nCount + i;
+                    batch.Add((nLeft + 1 + nLeft + (int)bw) / 2, Y(i), DirectionIndex(nEntry));
+                    m_pPrevX[nLine] = m_pLastX[nLine];
+                    m_pPrevY[nLine] = m_pLastY[nLine];
+                    m_pLastX[nLine] = X(i);
+                    m_pLastY[nLine] = Y(i);
+                }
+                batch.Draw(pDC, pens);
+                break;
             }
             CPen* pOldPen = pDC->SelectObject(&pens[2]);
             CBrush* pOldBrush = pDC->SelectObject(&brushes[2]);

@@ -1603,3 +1603,134 @@ TEST_F(SelfGraphTest, TheFirstLineHitWinsWhereLinesOverlap)
     EXPECT_LT(nLine0, nLine1);
     EXPECT_EQ(nLine0, nBoth);
 }
+
+namespace
+{
+// Two lines: L0 a line near 10, L1 of the type asked with values of both signs
+// whose heights rise and fall (a shorter bar after a taller one of the same
+// sign), none at bars 1 and 6.
+class CStickValuesStore : public CFormulaStoreService
+{
+public:
+    FormulaLineInfo m_lines[2] = {};
+    CBaseIndexSet m_record = {};
+    CStickValuesStore()
+    {
+        strcpy(m_lines[0].m_szName, "L0");
+        strcpy(m_lines[1].m_szName, "L1");
+        strcpy(m_record.m_szName, "S");
+    }
+    const FormulaLineInfo* GetFormulaLines(LPCTSTR, WORD* pwCount, WORD*) override
+    {
+        *pwCount = 2;
+        return m_lines;
+    }
+    CBaseIndexSet* FindFormula(LPCTSTR, BYTE) override { return &m_record; }
+    static float Value(int nBar)
+    {
+        if (nBar == 1 || nBar == 6)
+            return GRAPH_NO_VALUE;
+        static const float fHeights[] = {4, 9, -3, 7, 2, -8, 5, -1, -6, 0, 3, 8, 6, -4, -9, -2, 1, 7, -5, 4};
+        return fHeights[nBar % 20] * 2.0f;
+    }
+    int GetIndexValue(LPCTSTR, const void* pRecords, void* pValues, int nCount, WORD, float, WORD* pwReach, BYTE,
+                      float* pfState, int, int*) override
+    {
+        float* pOut = (float*)pValues;
+        const CPeriodRecord* R = (const CPeriodRecord*)pRecords;
+        for (int i = 0; i < nCount; i++)
+        {
+            const int nBar = (int)((R[i].m_time - (1704067200 - 8 * 3600)) / 86400);
+            pOut[i * 3] = 10.0f + nBar % 3;
+            pOut[i * 3 + 1] = Value(nBar);
+            memcpy(&pOut[i * 3 + 2], &R[i].m_time, 4);
+        }
+        *pwReach = 1;
+        if (pfState != NULL)
+            pfState[0] = 1.0f;
+        return 1;
+    }
+};
+} // namespace
+
+// Sticks and narrow bars are drawn a run at a time; the picture stays the one
+// a move and a line per bar, in bar order, draws: also where bars narrower
+// than a unit share a column (a later bar covers an earlier one, a shorter
+// later bar leaves the earlier one's end standing, other signs meet at the
+// zero line).
+TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
+{
+    CStickValuesStore store;
+    GpFormulaStoreService = &store;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    for (int i = 0; i < 20; i++)
+        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    // Without a mapping and under the pane's y-up one.
+    for (bool bMapped : {false, true})
+    for (int nType : {FLT_STICK, FLT_SIGNSTICK, FLT_BAR})
+        for (float fWidth : {0.3f, 0.55f, 0.9f, 1.0f, 1.7f, 2.6f, 3.9f, 7.3f})
+        {
+            if (nType == FLT_BAR && (int)fWidth > 3)
+                continue; // wider bars are rectangles
+            SCOPED_TRACE(testing::Message() << "type " << nType << " width " << fWidth << " mapped " << bMapped);
+            store.m_lines[1].m_byLineType = (BYTE)nType;
+            CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+            pGraph->m_fBarWidth = fWidth;
+            ASSERT_TRUE(nType != FLT_BAR || pGraph->m_nDirCount == 20);
+            CPicture drawn(pGraph->m_crBack), expected(pGraph->m_crBack);
+            if (bMapped)
+            {
+                m_pPane->PrepareDC(&drawn.m_dc);
+                m_pPane->PrepareDC(&expected.m_dc);
+            }
+            CRect rect = pGraph->m_rectPlot;
+            pGraph->DrawPureGraph(&rect, &drawn.m_dc);
+            // The expected picture: line 0 by the chart, line 1 bar by bar.
+            store.m_lines[1].m_byLineType = 7;
+            pGraph->DrawPureGraph(&rect, &expected.m_dc);
+            store.m_lines[1].m_byLineType = (BYTE)nType;
+            CDC& dc = expected.m_dc;
+            int nSaved = dc.SaveDC();
+            CRect rectClip = pGraph->m_rectPlot;
+            rectClip.NormalizeRect();
+            dc.IntersectClipRect(&rectClip);
+            const int zeroY = YOf(pGraph, 0.0f);
+            int nSticks = 0, nShared = 0, nLastX = -1;
+            for (int j = 0; j < 20; j++)
+            {
+                const float v = CStickValuesStore::Value(j);
+                if (v >= GRAPH_NO_VALUE)
+                    continue;
+                const int y = YOf(pGraph, v);
+                int x = 50 + (int)(j * fWidth);
+                COLORREF cr = pGraph->m_crUp;
+                if (nType == FLT_SIGNSTICK)
+                    cr = y > zeroY ? pGraph->m_crUp : (y < zeroY ? pGraph->m_crDown : pGraph->m_crFlat);
+                else if (nType == FLT_BAR)
+                {
+                    const int nLeft = (int)(50 + j * fWidth - (fWidth + 0.5f) / 2);
+                    x = (nLeft + 1 + nLeft + (int)fWidth) / 2;
+                    const int d = pGraph->m_pBarDirections[pGraph->m_nDirCount - 20 + j];
+                    cr = d == 1 ? pGraph->m_crUp : (d == -1 ? pGraph->m_crDown : pGraph->m_crFlat);
+                }
+                CPen pen(PS_SOLID, 0, cr);
+                CPen* pOld = dc.SelectObject(&pen);
+                dc.MoveTo(x, zeroY);
+                dc.LineTo(x, y);
+                dc.SelectObject(pOld);
+                nSticks++;
+                nShared += x == nLastX ? 1 : 0;
+                nLastX = x;
+            }
+            dc.RestoreDC(nSaved);
+            if (fWidth < 0.6f)
+                EXPECT_GT(nShared, 5);
+            EXPECT_EQ(18, nSticks);
+            std::vector<DWORD> a = drawn.Bytes(), b = expected.Bytes();
+            int nWrong = 0;
+            for (size_t k = 0; k < a.size(); k++)
+                if ((a[k] & 0xFFFFFF) != (b[k] & 0xFFFFFF) && nWrong++ < 5)
+                    ADD_FAILURE() << "pixel " << k % CPicture::W << "," << k / CPicture::W;
+            EXPECT_EQ(0, nWrong);
+        }
+}

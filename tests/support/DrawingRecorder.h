@@ -6,6 +6,9 @@
 // point and colour, and the pen and raster operation each was drawn with.
 #include <windows.h>
 
+#include <stddef.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -298,6 +301,40 @@ private:
                 if (!item.points.empty())
                     state.current = item.points.back();
                 m_items.push_back(item);
+                break;
+            }
+            case EMR_POLYPOLYLINE16:
+            case EMR_POLYPOLYLINE:
+            {
+                // Each poly-line its own item: two points a line, more a polyline.
+                const EMRPOLYPOLYLINE* p = (const EMRPOLYPOLYLINE*)pRecord;
+                const bool bShort = pRecord->iType == EMR_POLYPOLYLINE16;
+                // The counts and points follow the header (read through plain
+                // pointers: the structure declares arrays of one).
+                const DWORD* pCounts = (const DWORD*)((const BYTE*)p + offsetof(EMRPOLYPOLYLINE, aPolyCounts));
+                const BYTE* pPoints = (const BYTE*)(pCounts + p->nPolys);
+                const size_t nBytes = (size_t)p->nPolys * 4 + (size_t)p->cptl * (bShort ? sizeof(POINTS) : sizeof(POINTL));
+                if (offsetof(EMRPOLYPOLYLINE, aPolyCounts) + nBytes > pRecord->nSize)
+                    break;
+                DWORD k = 0;
+                for (DWORD j = 0; j < p->nPolys; j++)
+                {
+                    DrawnItem item = Item(pCounts[j] == 2 ? DrawnItem::line : DrawnItem::polyline, state);
+                    for (DWORD i = 0; i < pCounts[j] && k < p->cptl; i++, k++)
+                    {
+                        POINT pt;
+                        if (bShort)
+                        {
+                            POINTS ps;
+                            memcpy(&ps, pPoints + k * sizeof(POINTS), sizeof(ps));
+                            pt = POINT{ps.x, ps.y};
+                        }
+                        else
+                            memcpy(&pt, pPoints + k * sizeof(POINTL), sizeof(pt));
+                        item.points.push_back(pt);
+                    }
+                    m_items.push_back(item);
+                }
                 break;
             }
             case EMR_RECTANGLE:
