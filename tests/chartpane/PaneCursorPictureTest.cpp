@@ -36,7 +36,10 @@ public:
         newest.m_nHigh += 5000;
         newest.m_nClose += 4000;
         CClientDC dc(m_pPane);
-        dc.FillSolidRect(CRect(560, 0, 600, 400), RGB(9, 99, 9));
+        CRect rcNewest = m_rectPlot;
+        rcNewest.left = rcNewest.right - 20;
+        m_pPane->PrepareDC(&dc);
+        dc.FillSolidRect(&rcNewest, RGB(9, 99, 9));
         return 1;
     }
     void Draw(CDC* pDC, int nFlag) override
@@ -149,21 +152,39 @@ protected:
             n += pGraph->m_nDraws;
         return n;
     }
+    // The graphs' title rectangles before the last move that changed the cursor's bar: a graph's
+    // title clears its row only as wide as the title before it, so the repaint that stands for
+    // the moves starts from them (two repaints in a row can differ there).
+    std::vector<CRect> m_legendsBefore;
+    // The mouse at a logical point (the pane's paint, if any, still to come).
+    void Send(CPoint ptLogical)
+    {
+        std::vector<CRect> legends;
+        for (CTitleGraph* pGraph : m_graphs)
+            legends.push_back(pGraph->m_rectLegend);
+        const int nBar = m_pPane->m_nCursorBar;
+        m_pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptLogical.x, kClientHeight - ptLogical.y));
+        if (m_pPane->m_nCursorBar != nBar || m_legendsBefore.empty())
+            m_legendsBefore = legends;
+    }
     // The mouse at a logical point, the pane's paint (if any) done.
     void MoveTo(CPoint ptLogical)
     {
-        m_pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptLogical.x, kClientHeight - ptLogical.y));
+        Send(ptLogical);
         m_pPane->UpdateWindow();
     }
-    CPoint PlotPoint(int nGraph, int nFromLeft, int nFromBottom) const
+    // A point of a graph's plot: x in thousandths of the plot's width.
+    CPoint PlotPoint(int nGraph, int nPerMille, int nFromBottom) const
     {
         const CRect& rc = m_graphs[nGraph]->m_rectPlot;
-        return CPoint(rc.left + nFromLeft, rc.bottom + nFromBottom);
+        return CPoint(rc.left + (rc.Width() - 1) * nPerMille / 1000, rc.bottom + nFromBottom);
     }
-    // "" when the screen equals what a full repaint (with the cross-hair) puts there.
+    // "" when the screen equals what a full repaint (with the cross-hair) at the last move puts there.
     std::string AgainstFullRepaint()
     {
         const std::vector<DWORD> moved = WindowPixels();
+        for (size_t i = 0; i < m_legendsBefore.size(); i++)
+            m_graphs[i]->m_rectLegend = m_legendsBefore[i];
         FullRepaint();
         const std::vector<DWORD> full = WindowPixels();
         int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
@@ -195,7 +216,7 @@ TEST_F(PaneCursorPicture, MovesDrawNoGraphAndLeaveWhatAFullRepaintShows)
 {
     const int nDraws = Draws();
     // Across bars (titles of many widths), in every graph, and back.
-    const int kSteps[] = {5, 47, 48, 200, 333, 90, 7, 410, 411, 260};
+    const int kSteps[] = {5, 87, 88, 400, 666, 180, 13, 820, 822, 520};
     std::vector<DWORD> rowFirst;
     for (size_t i = 0; i < sizeof(kSteps) / sizeof(kSteps[0]); i++)
     {
@@ -205,36 +226,33 @@ TEST_F(PaneCursorPicture, MovesDrawNoGraphAndLeaveWhatAFullRepaintShows)
     }
     EXPECT_EQ(nDraws, Draws()) << "a cursor move drew the graphs again";
     EXPECT_NE(rowFirst, TitleRow(0)) << "the title did not follow the cursor";
-    EXPECT_EQ(PlotPoint(0, 260, 47), m_pPane->m_ptCursor);
+    EXPECT_EQ(PlotPoint(0, 520, 47), m_pPane->m_ptCursor);
     EXPECT_EQ("", AgainstFullRepaint());
 
     // Each single move too, the cross-hair's label and lines taken off where they were.
-    for (int x : {30, 31, 300, 12, 550})
+    for (int x : {60, 62, 600, 24, 990})
     {
         MoveTo(PlotPoint(1, x, 10));
         EXPECT_EQ("", AgainstFullRepaint()) << x;
     }
 }
 
-// Fails: after the mouse left the plots and came back, 205 pixels of the title rows' cleared
-// strips differ from a repaint (the pane's path without the picture fails this too, by more).
-TEST_F(PaneCursorPicture, DISABLED_OutOfThePlotsAndBackIn)
+TEST_F(PaneCursorPicture, OutOfThePlotsAndBackIn)
 {
-    MoveTo(PlotPoint(1, 300, 10));
+    MoveTo(PlotPoint(1, 600, 10));
     MoveTo(CPoint(1, 1));
     EXPECT_EQ(CPoint(-1, -1), m_pPane->m_ptCursor);
-    FullRepaint();
-    MoveTo(PlotPoint(2, 100, 5));
+    EXPECT_EQ("", AgainstFullRepaint());
+    MoveTo(PlotPoint(2, 200, 5));
     EXPECT_EQ("", AgainstFullRepaint());
     MoveTo(CPoint(1, 1));
     EXPECT_EQ("", AgainstFullRepaint());
 }
 
-// Fails: the move after the live data draws no graph (the green strip the graph drew stays).
-TEST_F(PaneCursorPicture, DISABLED_LiveDataAfterMovesLeavesNoStalePicture)
+TEST_F(PaneCursorPicture, LiveDataAfterMovesLeavesNoStalePicture)
 {
-    MoveTo(PlotPoint(0, 100, 30));
-    MoveTo(PlotPoint(0, 580, 30));
+    MoveTo(PlotPoint(0, 200, 30));
+    MoveTo(PlotPoint(0, 970, 30));
     // The newest bar changes and the main graph draws it straight onto the screen (no paint).
     BYTE mask[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(m_pPane->m_bMouseReady);
@@ -242,24 +260,24 @@ TEST_F(PaneCursorPicture, DISABLED_LiveDataAfterMovesLeavesNoStalePicture)
     m_pPane->OnReceive(80, mask);
     ASSERT_EQ(nLiveBefore + 1, m_graphs[0]->m_nLive);
     const int nDraws = Draws();
-    MoveTo(PlotPoint(0, 570, 40));
+    MoveTo(PlotPoint(0, 960, 40));
     EXPECT_GT(Draws(), nDraws) << "the picture from before the data served a move";
     EXPECT_EQ("", AgainstFullRepaint());
     // Faster moves use the new picture.
     const int nAfter = Draws();
-    MoveTo(PlotPoint(1, 20, 10));
-    MoveTo(PlotPoint(0, 590, 10));
+    MoveTo(PlotPoint(1, 40, 10));
+    MoveTo(PlotPoint(0, 900, 10));
     EXPECT_EQ(nAfter, Draws());
     EXPECT_EQ("", AgainstFullRepaint());
 }
 
 TEST_F(PaneCursorPicture, AChangeWaitingForItsPaintIsPaintedBeforeTheCursorMoves)
 {
-    MoveTo(PlotPoint(0, 100, 30));
+    MoveTo(PlotPoint(0, 200, 30));
     // The data change invalidates; the mouse move comes before the paint.
     m_bars.back().m_nHigh += 3000;
     m_pPane->InvalidateRect(NULL, FALSE);
-    m_pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(PlotPoint(0, 580, 50).x, kClientHeight - PlotPoint(0, 580, 50).y));
+    Send(PlotPoint(0, 960, 50));
     m_pPane->UpdateWindow();
     EXPECT_EQ("", AgainstFullRepaint());
 }
