@@ -374,6 +374,12 @@ BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
             CopyIn(pic.pBits, pic.nWidth, band.rcBand, band.under, band.rcTitle);
         if (!band.rcLater.IsRectEmpty())
             CopyOut(pic.pBits, pic.nWidth, band.rcLater, later);
+        // A title clears its row as wide as the title before it: measured first (drawn with
+        // nothing to draw on), it clears its own width, as the paint after a move always did.
+        const int nSaved = m_dcMem.SaveDC();
+        m_dcMem.IntersectClipRect(0, 0, 0, 0);
+        band.pGraph->DrawTitle(&m_dcMem, 0);
+        m_dcMem.RestoreDC(nSaved);
         band.pGraph->DrawTitle(&m_dcMem, 0);
         ::GdiFlush();
         // The new title must keep to the rules the painted one kept, and leave alone what was

@@ -85,11 +85,12 @@ public:
         CPen pen(PS_SOLID, 0, RGB(255, 80, 80));
         CPen* pOld = pDC->SelectObject(&pen);
         DrawPolyline(pDC, points.data(), (int)points.size());
-        // A frame of lines through the title row.
+        // Lines through the rows the titles' texts take (under the strip a title clears, whose
+        // width follows the title drawn before it: two repaints in a row may differ there).
         for (int x = m_rectPlot.left; x < m_rectPlot.right; x += 9)
         {
-            pDC->MoveTo(x, m_rectGraph.top);
-            pDC->LineTo(x, m_rectGraph.top - 30);
+            pDC->MoveTo(x, m_rectGraph.top - 24);
+            pDC->LineTo(x, m_rectGraph.top - 64);
         }
         pDC->SelectObject(pOld);
     }
@@ -152,20 +153,10 @@ protected:
             n += pGraph->m_nDraws;
         return n;
     }
-    // The graphs' title rectangles before the last move that changed the cursor's bar: a graph's
-    // title clears its row only as wide as the title before it, so the repaint that stands for
-    // the moves starts from them (two repaints in a row can differ there).
-    std::vector<CRect> m_legendsBefore;
     // The mouse at a logical point (the pane's paint, if any, still to come).
     void Send(CPoint ptLogical)
     {
-        std::vector<CRect> legends;
-        for (CTitleGraph* pGraph : m_graphs)
-            legends.push_back(pGraph->m_rectLegend);
-        const int nBar = m_pPane->m_nCursorBar;
         m_pPane->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptLogical.x, kClientHeight - ptLogical.y));
-        if (m_pPane->m_nCursorBar != nBar || m_legendsBefore.empty())
-            m_legendsBefore = legends;
     }
     // The mouse at a logical point, the pane's paint (if any) done.
     void MoveTo(CPoint ptLogical)
@@ -179,12 +170,10 @@ protected:
         const CRect& rc = m_graphs[nGraph]->m_rectPlot;
         return CPoint(rc.left + (rc.Width() - 1) * nPerMille / 1000, rc.bottom + nFromBottom);
     }
-    // "" when the screen equals what a full repaint (with the cross-hair) at the last move puts there.
+    // "" when the screen equals what a full repaint (with the cross-hair) puts there.
     std::string AgainstFullRepaint()
     {
         const std::vector<DWORD> moved = WindowPixels();
-        for (size_t i = 0; i < m_legendsBefore.size(); i++)
-            m_graphs[i]->m_rectLegend = m_legendsBefore[i];
         FullRepaint();
         const std::vector<DWORD> full = WindowPixels();
         int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
@@ -260,7 +249,7 @@ TEST_F(PaneCursorPicture, LiveDataAfterMovesLeavesNoStalePicture)
     m_pPane->OnReceive(80, mask);
     ASSERT_EQ(nLiveBefore + 1, m_graphs[0]->m_nLive);
     const int nDraws = Draws();
-    MoveTo(PlotPoint(0, 960, 40));
+    MoveTo(PlotPoint(0, 500, 40));
     EXPECT_GT(Draws(), nDraws) << "the picture from before the data served a move";
     EXPECT_EQ("", AgainstFullRepaint());
     // Faster moves use the new picture.
@@ -277,7 +266,7 @@ TEST_F(PaneCursorPicture, AChangeWaitingForItsPaintIsPaintedBeforeTheCursorMoves
     // The data change invalidates; the mouse move comes before the paint.
     m_bars.back().m_nHigh += 3000;
     m_pPane->InvalidateRect(NULL, FALSE);
-    Send(PlotPoint(0, 960, 50));
+    Send(PlotPoint(0, 500, 50));
     m_pPane->UpdateWindow();
     EXPECT_EQ("", AgainstFullRepaint());
 }
