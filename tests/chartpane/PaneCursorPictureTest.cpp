@@ -128,13 +128,7 @@ protected:
         }
         m_graphs[0]->SetShowPeriodTitle(FALSE);
         m_pPane->m_nBarCount = 120;
-        CRect rc(0, 0, kClientWidth, kClientHeight);
-        m_pPane->LayoutGraphs(&rc, FALSE);
-        m_pApp->m_pMainWnd = m_pFrame;
-        ShowOnTopWithFocus();
-        m_pPane->InvalidateRect(NULL, TRUE);
-        m_pPane->UpdateWindow();
-        testsupport::PumpFor(20);
+        ShowGraphs();
         m_pPane->m_nMouseMode = 1;
         m_pPane->m_bCursorValues = 1;
         m_pPane->m_ptCursor = CPoint(-1, -1);
