@@ -1,9 +1,11 @@
 // Speed of the chart pane's cross-hair: mouse moves in mode 1 over a
-// 1,280 x 800 pane with a K-line, a volume and a MACD graph of 2,000 bars;
-// each move invalidates the pane, repaints it and draws the cross-hair (the
-// pane's own handling of WM_MOUSEMOVE, then its paint). Reference in the same
-// run: one BitBlt of the client area. Goal: a move within 3 times the
-// reference and under 8 ms.
+// 1,280 x 800 pane with a K-line, a volume and a MACD graph of 2,000 bars,
+// whose titles show the values of the bar under the cursor; each move is the
+// pane's own handling of WM_MOUSEMOVE and whatever paint it asks for (the
+// cross-hair and the titles drawn over the painted picture). Reference in the
+// same run: one BitBlt of the client area. Goal: a move within 3 times the
+// reference and under 8 ms. For comparison, cursor_move_full_repaint: the
+// same moves with the whole pane painted again each time.
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "Graph.h"
@@ -65,6 +67,16 @@ public:
         }
     }
     CString GetGraphName() override { return m_strName; }
+    // The title: the bar under the cursor.
+    void GetValueText(CTime*, CString* pText) override
+    {
+        const int n = (int)g_bars.size();
+        const int nBar = n + m_nFirstIndex + m_pPane->m_nCursorBar;
+        if (nBar < 0 || nBar >= n)
+            return;
+        const CPeriodRecord& bar = g_bars[nBar];
+        pText->Format("%s(%d,%d,%d,%d)", (LPCSTR)m_strName, bar.m_nOpen, bar.m_nHigh, bar.m_nLow, bar.m_nClose);
+    }
     void DrawPureGraph(CRect*, CDC* pDC) override
     {
         int nLast = m_nLastIndex;
@@ -164,6 +176,16 @@ int main()
     ::GdiFlush();
     const double fMove = bench::MillisecondsSince(fStart) / MOVES;
 
+    // The same moves with the whole pane painted again each time.
+    fStart = bench::Now();
+    for (int i = 0; i < MOVES; i++)
+    {
+        pPane->InvalidateRect(NULL, FALSE);
+        move(i);
+    }
+    ::GdiFlush();
+    const double fRepaint = bench::MillisecondsSince(fStart) / MOVES;
+
     // The reference: the client area copied once from a memory bitmap.
     HDC hWindow = ::GetDC(pPane->m_hWnd);
     HDC hMem = ::CreateCompatibleDC(hWindow);
@@ -181,6 +203,7 @@ int main()
     ::ReleaseDC(pPane->m_hWnd, hWindow);
 
     bench::Report("cursor_move", fMove, "ms");
+    bench::Report("cursor_move_full_repaint", fRepaint, "ms");
     bench::Report("client_bitblt", fBlit, "ms");
     bench::Report("cursor_move_ratio", fBlit > 0 ? fMove / fBlit : 0.0, "x");
     pFrame->DestroyWindow();

@@ -128,6 +128,7 @@ CGraphPane::CGraphPane()
 
 CGraphPane::~CGraphPane()
 {
+    FreeCursorPicture();
     SaveLayoutSlot();
     ReleaseGoods();
     DeleteGraphs(m_arGraphs);

@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <utility>
+#include <vector>
 
 class CGraph;
 class CGraphPane;
@@ -33,6 +34,7 @@ class CPrintInfo;
 struct CGoodsPriceExItem;
 struct AnalysisLineRecord;
 struct AnalysisPoint;
+class CCursorPicture;
 
 // TRUE when a rectangle of the y-up mapping holds a logical point (top is the larger y).
 BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
@@ -596,6 +598,37 @@ protected:
     // Where the cross-hair's value label was last drawn (device units; empty none).
     CRect m_rcCrossLabel = CRect(0, 0, 0, 0);
 
+    // The picture a full paint left in the memory bitmap, kept for the cursor's moves
+    // (GraphPanePaintCursor.cpp): each graph's title row as it was under the title.
+    CCursorPicture* m_pCursorPicture = nullptr;
+    // The memory bitmap of the paint: one whose pixels the pane reads where the screen allows.
+    BOOL CreatePictureBitmap(CDC* pDC, int cx, int cy);
+    // TRUE when a paint of the logical rectangle draws every graph.
+    BOOL DrawsEveryGraph(const CRect& rect) const;
+    void BeginPictureCapture();
+    void EndPictureCapture();
+    void FreeCursorPicture();
+    // The picture stands for the screen: no paint waits, mode 1, the size the same.
+    BOOL CanMoveCursorOverPicture();
+    // The titles of the picture drawn again for the cursor's bar: FALSE (the picture
+    // forgotten) when a full paint would draw them otherwise.
+    BOOL RedrawPictureTitles(std::vector<CRect>& changed);
+    // The old cross-hair (at ptOld, its label at rcOldLabel) taken off the screen, the titles
+    // following the cursor and the cross-hair at m_ptCursor drawn: FALSE when the picture
+    // cannot serve (the caller repaints).
+    BOOL MoveCursorOverPicture(CPoint ptOld, const CRect& rcOldLabel);
+
+public:
+    // A graph's title about to be drawn and drawn (CGraph::DrawTitle, through CGraphTitleScope).
+    void BeginGraphTitle(CGraph* pGraph, CDC* pDC);
+    void EndGraphTitle(CGraph* pGraph, CDC* pDC);
+    // The kept picture no longer stands for the screen (data arrived, the graphs may draw).
+    void ForgetPicture();
+    // Titles were drawn straight onto the screen: the next move copies the picture's title rows.
+    void ScreenTitlesDrawn();
+
+protected:
+
     // Asynchronous history requests in the order the request library took them.
     std::deque<std::pair<WORD, int>> m_queueHisRequests;
     // The price registration of the goods was accepted (released with it).
@@ -848,4 +881,23 @@ private:
     CGraphPane* m_pPane;
     HCURSOR m_hOld;
     BOOL m_bWasReady;
+};
+
+// A graph's title row being drawn: the pane told before and after, so that a
+// paint can keep what lies under the row.
+class CGraphTitleScope
+{
+public:
+    CGraphTitleScope(CGraphPane* pPane, CGraph* pGraph, CDC* pDC) : m_pPane(pPane), m_pGraph(pGraph), m_pDC(pDC)
+    {
+        m_pPane->BeginGraphTitle(m_pGraph, m_pDC);
+    }
+    ~CGraphTitleScope() { m_pPane->EndGraphTitle(m_pGraph, m_pDC); }
+    CGraphTitleScope(const CGraphTitleScope&) = delete;
+    CGraphTitleScope& operator=(const CGraphTitleScope&) = delete;
+
+private:
+    CGraphPane* m_pPane;
+    CGraph* m_pGraph;
+    CDC* m_pDC;
 };

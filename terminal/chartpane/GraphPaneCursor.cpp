@@ -371,7 +371,17 @@ void CGraphPane::TrackCursor(CPoint point)
     CGraph* pMain = GetGraph(0);
     if (pMain == NULL)
         return;
-    if (m_ptCursor != CPoint(-1, -1))
+    // Over the kept picture of the graphs the move draws the titles and the cross-hair only;
+    // without it the pane is painted again.
+    const CPoint ptOld = m_ptCursor;
+    const CRect rcOldLabel = m_rcCrossLabel;
+    const BOOL bOverPicture = CanMoveCursorOverPicture();
+    auto overPicture = [&]()
+    {
+        if (!MoveCursorOverPicture(ptOld, rcOldLabel))
+            InvalidateRect(NULL, FALSE);
+    };
+    if (!bOverPicture && m_ptCursor != CPoint(-1, -1))
     {
         InvalidateRect(NULL, FALSE);
         DrawCrossHair(m_ptCursor.x, m_ptCursor.y, NULL);
@@ -381,6 +391,8 @@ void CGraphPane::TrackCursor(CPoint point)
     if (point.y > nTop || point.y < nBottom || point.x < pMain->m_rectPlot.left || point.x > pMain->m_rectPlot.right)
     {
         m_ptCursor = CPoint(-1, -1);
+        if (bOverPicture)
+            overPicture();
         return;
     }
     POINT pt = point;
@@ -391,6 +403,16 @@ void CGraphPane::TrackCursor(CPoint point)
     if (m_nCursorBar < 0)
     {
         m_ptCursor = CPoint(-1, -1);
+        if (bOverPicture)
+            overPicture();
+        return;
+    }
+    if (bOverPicture)
+    {
+        m_bCursorValues = 1;
+        m_ptCursor = point;
+        overPicture();
+        DrawBarValues(m_nCursorBar);
         return;
     }
     m_bCursorValues = 0;
@@ -405,6 +427,7 @@ void CGraphPane::DrawCursorTitles()
 {
     if (!::IsWindow(GetSafeHwnd()))
         return;
+    ScreenTitlesDrawn();
     CClientDC dc(this);
     PrepareDC(&dc);
     for (int i = 0; i < GetGraphCount(); i++)

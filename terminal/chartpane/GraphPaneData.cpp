@@ -65,6 +65,8 @@ void CGraphPane::OnReceive(BYTE byType, void* pRecord)
     if (m_arGraphs.GetSize() == 0 || !m_bMouseReady || byType == 7)
         return;
     m_bMouseReady = 0;
+    // The graphs may draw the data straight onto the screen: the next cursor move paints anew.
+    ForgetPicture();
 
     if (byType == 80 || byType == 81)
     {

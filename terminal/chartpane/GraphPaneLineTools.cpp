@@ -55,6 +55,15 @@ CPoint CGraphPane::DeviceToLogical(CPoint point)
 {
     if (!::IsWindow(GetSafeHwnd()))
         return point;
+    // The paint's memory DC maps as the window's does: no window DC taken on every mouse move.
+    if (m_dcMem.GetSafeHdc() != NULL)
+    {
+        const int nSaved = m_dcMem.SaveDC();
+        OnPrepareDC(&m_dcMem, NULL);
+        m_dcMem.DPtoLP(&point);
+        m_dcMem.RestoreDC(nSaved);
+        return point;
+    }
     CClientDC dc(this);
     PrepareDC(&dc);
     dc.DPtoLP(&point);

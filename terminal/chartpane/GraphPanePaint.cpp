@@ -25,6 +25,18 @@ CRect Flipped(const CRect& rect)
 }
 } // namespace
 
+BOOL CGraphPane::DrawsEveryGraph(const CRect& rect) const
+{
+    const CRect rcClip = Flipped(rect);
+    for (INT_PTR i = 0; i < m_arGraphs.GetSize(); i++)
+    {
+        CRect rcMeet;
+        if (!rcMeet.IntersectRect(&rcClip, Flipped(((CGraph*)m_arGraphs[i])->m_rectGraph)))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 void CGraphPane::DrawGraphs(const CRect* pRect, CDC* pDC)
 {
     if (pRect == NULL || pDC == NULL)
@@ -54,7 +66,7 @@ void CGraphPane::OnPaint()
         m_dcMem.DeleteDC();
         m_bmpMem.DeleteObject();
         m_dcMem.CreateCompatibleDC(&dc);
-        m_bmpMem.CreateCompatibleBitmap(&dc, rcClient.Width(), rcClient.Height());
+        CreatePictureBitmap(&dc, rcClient.Width(), rcClient.Height());
     }
     CRect rc = dc.m_ps.rcPaint;
     rc.bottom += 1;
@@ -65,13 +77,27 @@ void CGraphPane::OnPaint()
     {
         CBitmap* pOld = m_dcMem.SelectObject(&m_bmpMem);
         OnPrepareDC(&m_dcMem, NULL);
-        m_dcMem.FillSolidRect(&rc, m_crBackground);
-        DrawGraphs(&rc, &m_dcMem);
+        // A paint that draws every graph draws them over the whole picture (the screen still
+        // gets the painted part only): the cursor's moves can use that picture.
+        CRect rcDraw = rc;
+        if (DrawsEveryGraph(rc))
+        {
+            rcDraw = rcClient;
+            rcDraw.bottom += 1;
+            dc.DPtoLP(&rcDraw);
+            BeginPictureCapture();
+        }
+        else
+            ForgetPicture();
+        m_dcMem.FillSolidRect(&rcDraw, m_crBackground);
+        DrawGraphs(&rcDraw, &m_dcMem);
+        EndPictureCapture();
         dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &m_dcMem, rc.left, rc.top, SRCCOPY);
         m_dcMem.SelectObject(pOld);
     }
     else
     {
+        ForgetPicture();
         dc.FillSolidRect(&rc, m_crBackground);
         DrawGraphs(&rc, &dc);
     }

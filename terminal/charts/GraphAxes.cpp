@@ -541,7 +541,11 @@ int CGraph::DrawTitleRow(CDC* pDC, int nLeft, int nTop, int nLineHeight, const C
 
 void CGraph::DrawTitle(CDC* pDC, int nFlag)
 {
-    if (pDC == NULL || m_pPane == NULL || !m_bShowLegend)
+    if (pDC == NULL || m_pPane == NULL)
+        return;
+    // The pane keeps what lies under the row for its cursor's moves.
+    CGraphTitleScope scope(m_pPane, this, pDC);
+    if (!m_bShowLegend)
         return;
     if ((long long)m_nFirstIndex + m_pPane->m_nCursorBar > m_nLastIndex)
         return;

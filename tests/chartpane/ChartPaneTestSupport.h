@@ -31,6 +31,17 @@ protected:
         charttest::ChartFixture::TearDown();
         m_model.reset();
     }
+    // Graphs laid out and painted once on the screen (their plots measured).
+    void ShowGraphs()
+    {
+        CRect rc(0, 0, kClientWidth, kClientHeight);
+        m_pPane->LayoutGraphs(&rc, FALSE);
+        m_pApp->m_pMainWnd = m_pFrame;
+        ShowOnTopWithFocus();
+        m_pPane->InvalidateRect(NULL, TRUE);
+        m_pPane->UpdateWindow();
+        testsupport::PumpFor(20);
+    }
     std::string GraphFile(const char* pszName) const { return m_model->PathOf((std::string("Data\\Graph\\") + pszName).c_str()); }
 };
 

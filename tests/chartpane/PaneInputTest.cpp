@@ -170,17 +170,6 @@ protected:
         m_pPane->m_arGraphs.Add(pGraph);
         return pGraph;
     }
-    // Graphs laid out and painted once on the screen (their plots measured).
-    void ShowGraphs()
-    {
-        CRect rc(0, 0, kClientWidth, kClientHeight);
-        m_pPane->LayoutGraphs(&rc, FALSE);
-        m_pApp->m_pMainWnd = m_pFrame;
-        ShowOnTopWithFocus();
-        m_pPane->InvalidateRect(NULL, TRUE);
-        m_pPane->UpdateWindow();
-        testsupport::PumpFor(20);
-    }
     // A key as the message loop delivers it (the pane's and frames' pre-translation first).
     void Key(UINT nKey)
     {
