@@ -525,17 +525,24 @@ void CGraph::CollectTitleTexts(CGraph* pGraph, CDC* pDC, CStringArray& arTexts, 
 int CGraph::DrawTitleRow(CDC* pDC, int nLeft, int nTop, int nLineHeight, const CStringArray& arTexts,
                          const CDWordArray& arColours)
 {
+    // The texts stand on the row's bottom edge. They are placed by that edge
+    // itself: y grows upwards here, and a text placed at the bottom of a
+    // rectangle by the system lands a line below the row, outside the area the
+    // title clears and the legend's hit test covers (a changed title then
+    // stayed on the screen under the new one).
+    const int yBottom = nTop - nLineHeight - 1;
+    const UINT nOldAlign = pDC->SetTextAlign(TA_LEFT | TA_BOTTOM | TA_NOUPDATECP);
     int x = nLeft;
     int nRight = nLeft;
     for (INT_PTR i = 0; i < arTexts.GetSize(); i++)
     {
         int nWidth = pDC->GetTextExtent(arTexts[i]).cx;
-        CRect rect(x, nTop, x + nWidth + 4, nTop - nLineHeight - 1);
         pDC->SetTextColor(arColours[i]);
-        pDC->DrawText(arTexts[i], &rect, DT_SINGLELINE | DT_LEFT | DT_BOTTOM | DT_NOCLIP);
-        nRight = rect.right;
-        x = rect.right + 3;
+        pDC->TextOut(x, yBottom, arTexts[i]);
+        nRight = x + nWidth + 4;
+        x = nRight + 3;
     }
+    pDC->SetTextAlign(nOldAlign);
     return nRight;
 }
 

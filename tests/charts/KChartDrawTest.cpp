@@ -1053,6 +1053,46 @@ TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
     EXPECT_EQ(canvas.Pixel(ptAbove.x, ptAbove.y), RGB(0, 0, 0));
 }
 
+// ---- The title row --------------------------------------------------------------------------------
+
+// The title's texts stand inside the row the title clears before it writes (the
+// legend's rectangle): a title drawn over the title of another bar shows the new
+// text alone, as a live deal redraws it.
+TEST_F(KLineFixture, TitleTextStaysInItsRowAndReplacesTheOld)
+{
+    m_pChart->m_bShowLegend = 1;
+    DrawOnce();
+    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_NE(m_pChart->m_pRecords[89].m_nClose, m_pChart->m_pRecords[90].m_nClose);
+    const COLORREF crBack = m_pChart->m_crBack;
+    // A held cursor keeps the bar whose values the title shows.
+    m_pPane->m_nMouseMode = 1;
+    auto drawTitle = [&](CDibCanvas& canvas, int nBar) {
+        m_pPane->m_nCursorBar = nBar;
+        m_pPane->PrepareDC(&canvas.m_dc);
+        m_pChart->DrawTitle(&canvas.m_dc, 0);
+    };
+    CDibCanvas alone(kClientWidth, kClientHeight, crBack);
+    drawTitle(alone, 90);
+    CRect row(ToDevice(m_pChart->m_rectLegend.TopLeft()), ToDevice(m_pChart->m_rectLegend.BottomRight()));
+    row.NormalizeRect();
+    ASSERT_GT(row.Height(), 10);
+    int nInside = 0, nOutside = 0;
+    for (int y = 0; y < kClientHeight; y++)
+        for (int x = 0; x < kClientWidth; x++)
+            if (alone.Pixel(x, y) != crBack)
+                (row.PtInRect(CPoint(x, y)) ? nInside : nOutside)++;
+    EXPECT_GT(nInside, 20);
+    EXPECT_EQ(nOutside, 0) << "title pixels outside the row (" << row.left << ", " << row.top << ")-(" << row.right
+                           << ", " << row.bottom << ")";
+
+    CDibCanvas over(kClientWidth, kClientHeight, crBack);
+    drawTitle(over, 89);
+    drawTitle(over, 90);
+    EXPECT_TRUE(over.Snapshot() == alone.Snapshot());
+    m_pPane->m_nMouseMode = 0;
+}
+
 // ---- Live deals against a full repaint ----------------------------------------------------------
 
 namespace
