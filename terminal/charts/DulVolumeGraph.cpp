@@ -145,11 +145,15 @@ void* CDulVolumeGraph::UpdateNewestRecord(int nRecordType, void* pData, float* p
     s_nNewestVolumes[0] = (INT32)BuySell(*pRecord);
     s_nNewestVolumes[1] = pRecord->m_nInnerVolume;
     s_nNewestVolumes[2] = pRecord->m_nOuterVolume;
-    float fTotal = (float)(DWORD)pRecord->m_nVolume;
-    if (fTotal > *pfMax)
-        *pfMax = fTotal;
-    else if (fTotal < *pfMin)
-        *pfMin = fTotal;
+    // The range covers what the bar plots: buy and sell stacked. (The record's
+    // total volume is not drawn; taken into the range it repainted the chart
+    // at every deal of a bar whose total passed the highest stack in view,
+    // and the repaint's own range never keeps it.)
+    const float fStack = (float)BuySell(*pRecord);
+    if (fStack > *pfMax)
+        *pfMax = fStack;
+    else if (fStack < *pfMin)
+        *pfMin = fStack;
     return s_nNewestVolumes;
 }
 
