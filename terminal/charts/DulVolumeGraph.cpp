@@ -6,6 +6,7 @@
 #include "GraphDataMgr.h"
 #include "GraphPane.h"
 
+#include <algorithm>
 #include <math.h>
 
 IMPLEMENT_SERIAL(CDulVolumeGraph, CKChart, 0)
@@ -101,11 +102,22 @@ void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     const CPeriodRecord* pRecords = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
     if (pRecords != NULL && wCount > 0 && m_fMaxValue != m_fMinValue)
     {
+        // Bars wholly outside the clipping box are not drawn (a live deal redraws one column).
+        CRect box;
+        const BOOL bEveryBar = !ClipBoxOf(pDC, &box);
+        const float h = m_fBarWidth / 2 + 2;
         for (int i = 0; i < wCount; i++)
         {
             const float x = BarX(i);
+            if (!bEveryBar && (x + h < box.left || x - h > box.right))
+                continue;
             INT32 nVolumes[3] = {(INT32)BuySell(pRecords[i]), pRecords[i].m_nInnerVolume,
                                  pRecords[i].m_nOuterVolume};
+            // The blocks stand on the plot's bottom up to the top of the stack.
+            const int yTop = ValueY((float)nVolumes[2]) + ValueY((float)nVolumes[1]) - m_rectPlot.bottom;
+            if (!bEveryBar && (std::max(yTop, (int)m_rectPlot.bottom) + 2 < box.top ||
+                               std::min(yTop, (int)m_rectPlot.bottom) - 2 > box.bottom))
+                continue;
             DrawRecord(pDC, x, nVolumes, 0);
         }
     }
@@ -145,11 +157,15 @@ void* CDulVolumeGraph::UpdateNewestRecord(int nRecordType, void* pData, float* p
     s_nNewestVolumes[0] = (INT32)BuySell(*pRecord);
     s_nNewestVolumes[1] = pRecord->m_nInnerVolume;
     s_nNewestVolumes[2] = pRecord->m_nOuterVolume;
-    float fTotal = (float)(DWORD)pRecord->m_nVolume;
-    if (fTotal > *pfMax)
-        *pfMax = fTotal;
-    else if (fTotal < *pfMin)
-        *pfMin = fTotal;
+    // The range covers what the bar plots: buy and sell stacked. (The record's
+    // total volume is not drawn; taken into the range it repainted the chart
+    // at every deal of a bar whose total passed the highest stack in view,
+    // and the repaint's own range never keeps it.)
+    const float fStack = (float)BuySell(*pRecord);
+    if (fStack > *pfMax)
+        *pfMax = fStack;
+    else if (fStack < *pfMin)
+        *pfMin = fStack;
     return s_nNewestVolumes;
 }
 

@@ -269,6 +269,29 @@ public:
     virtual int OnRealTimeData2(int nRecordType, void* pData, WORD wGoodsId);
     virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId);
     virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag);
+    // How the hooks draw a newest bar that stays within the value range:
+    // NEWEST_OVER_PICTURE, the bar drawn over the picture (a changed one over a
+    // repaint of the graph); NEWEST_REPAINT, the graph repainted; NEWEST_COLUMN,
+    // only the newest bar's column and the title band drawn again (RedrawArea).
+    // Asked after the newest record was taken in. The base: over the picture.
+    enum
+    {
+        NEWEST_OVER_PICTURE = -1,
+        NEWEST_REPAINT = 0,
+        NEWEST_COLUMN = 1
+    };
+    virtual int NewestColumnMode(BOOL bAppended);
+    // Clears an area (logical units, within the graph rectangle) to the pane's
+    // background and draws in it what a full draw of the graph draws there.
+    // nParts: REDRAW_TITLES, the title band lies in it; REDRAW_NEW_UNDER, what
+    // lies under the bars there changed too (a new bar's grid line and time
+    // label). The base draws nothing.
+    enum
+    {
+        REDRAW_TITLES = 1,
+        REDRAW_NEW_UNDER = 2
+    };
+    virtual void RedrawArea(CDC* pDC, const CRect& rectArea, int nParts);
     virtual WORD GetGoodsId();
     virtual int GetPeriod();
 
@@ -518,6 +541,16 @@ protected:
     int TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL bAppended);
     // Invalidates the pane area of the graph rectangle (no erasing) and updates the pane at once.
     void InvalidateGraph(CDC* pDC);
+    // The newest bar drawn by column: the column of the bar at x, the title band
+    // and, for a new bar, the time axis drawn again through RedrawArea.
+    void RedrawNewestColumn(CDC* pDC, float x, BOOL bAppended);
+    // The device context's clipping box in logical units, normalised, for
+    // leaving out what it cannot show; FALSE when it has none to give (a
+    // metafile): then everything is drawn.
+    static BOOL ClipBoxOf(CDC* pDC, CRect* pBox);
+    // The area the period title's text covers (logical, normalised; written
+    // downwards from the top of m_rectPeriodTitle); empty while it is not shown.
+    CRect PeriodTitleArea() const;
     // The value label of the logarithmic axis at a y.
     float LogValueAt(int y);
 

@@ -145,24 +145,14 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         m_nPrevVolumeY = y;
         m_nPrevVolumeValue = nValue;
     }
-    BOOL bMono = IsMonochromePrint(pDC);
-    COLORREF crColour = bMono ? 0 : (nKind == 1 ? m_crTimeAxis : m_crValueAxis);
     int nLabelWidth = Style(GRAPH_STYLE_LABEL_WIDTH);
-    // The state this changes is put back one by one, and the text's only when
-    // a label is drawn: a whole SaveDC/RestoreDC and a font selection per line
-    // are most of the time of an axis on a window (the newest-bar path clips
-    // every label and tick away).
-    CPoint ptOld = pDC->GetCurrentPosition();
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    // A tick mark, with its pen, only where the clipping region lets it show.
-    auto Tick = [&](int x1, int y1, int x2, int y2) {
-        CRect rectTick(std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2);
-        if (!pDC->RectVisible(&rectTick))
-            return;
-        CScopedPen pen(pDC, PS_SOLID, crColour);
-        pDC->MoveTo(x1, y1);
-        pDC->LineTo(x2, y2);
-    };
+    // What the mark consists of: a tick, a grid line across the plot, a label.
+    // Only the parts the clipping box may show are drawn, and the state they
+    // change is put back one by one: a whole SaveDC/RestoreDC, a pen or a font
+    // for parts clipped away are most of the time of an axis drawn again in a
+    // small area (the newest bar's column).
+    BOOL bTickShown = FALSE, bGrid = FALSE;
+    int xTick1 = x, yTick1 = y, xTick2 = x, yTick2 = y, nGridPos = 0, nGridKind = 0;
     CRect rectText;
     BOOL bText = FALSE;
     if (nKind == 1)
@@ -171,11 +161,16 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         {
             if (m_bShowTimeAxis)
             {
-                Tick(x, y, x, y - 2);
+                bTickShown = TRUE;
+                yTick2 = y - 2;
                 y -= 2;
             }
             if (m_bShowVGrid)
-                DrawDotLine(pDC, 2, x, 0);
+            {
+                bGrid = TRUE;
+                nGridKind = 2;
+                nGridPos = x;
+            }
         }
         if (m_bShowTimeAxis)
         {
@@ -190,11 +185,16 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
             if (m_bShowValueAxis)
             {
                 int nEnd = IsValueAxisRight() ? x + 2 : x - 2;
-                Tick(x, y, nEnd, y);
+                bTickShown = TRUE;
+                xTick2 = nEnd;
                 x = nEnd;
             }
             if (m_bShowHGrid)
-                DrawDotLine(pDC, 1, y, 0);
+            {
+                bGrid = TRUE;
+                nGridKind = 1;
+                nGridPos = y;
+            }
         }
         if (m_bShowValueAxis)
         {
@@ -205,10 +205,41 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
             bText = m_rectGraph.top - rectText.top > Style(GRAPH_STYLE_NAME_HEIGHT);
         }
     }
-    // A label outside the clipping region (the newest-bar path clips to the plot) is not laid out.
-    CRect rectVisible = rectText;
-    rectVisible.NormalizeRect();
-    if (bText && pszText != NULL && pDC->RectVisible(&rectVisible))
+    CRect box;
+    const BOOL bBox = ClipBoxOf(pDC, &box);
+    auto Shown = [&box, bBox](int x1, int y1, int x2, int y2) {
+        CRect rect(std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2);
+        CRect meet;
+        return !bBox || meet.IntersectRect(&rect, &box) != FALSE;
+    };
+    bTickShown = bTickShown && Shown(xTick1, yTick1, xTick2, yTick2);
+    if (bGrid)
+        bGrid = nGridKind == 2 ? Shown(nGridPos, m_rectPlot.bottom, nGridPos, m_rectPlot.top)
+                               : Shown(m_rectPlot.left, nGridPos, m_rectPlot.right, nGridPos);
+    // The label's text may reach past its rectangle (wider than the column,
+    // placed by the system from a rectangle whose y grows upwards): its test
+    // takes a label width and two text heights more on each side.
+    bText = bText && pszText != NULL &&
+            Shown(std::min(rectText.left, rectText.right) - nLabelWidth,
+                  std::min(rectText.top, rectText.bottom) - 2 * nTextHeight,
+                  std::max(rectText.left, rectText.right) + nLabelWidth,
+                  std::max(rectText.top, rectText.bottom) + 2 * nTextHeight);
+    if (!bTickShown && !bGrid && !bText)
+        return;
+
+    BOOL bMono = IsMonochromePrint(pDC);
+    COLORREF crColour = bMono ? 0 : (nKind == 1 ? m_crTimeAxis : m_crValueAxis);
+    CPoint ptOld = pDC->GetCurrentPosition();
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    if (bTickShown)
+    {
+        CScopedPen pen(pDC, PS_SOLID, crColour);
+        pDC->MoveTo(xTick1, yTick1);
+        pDC->LineTo(xTick2, yTick2);
+    }
+    if (bGrid)
+        DrawDotLine(pDC, nGridKind, nGridPos, 0);
+    if (bText)
     {
         COLORREF crOldBack = bMono ? 0 : pDC->SetBkColor(m_crBack);
         COLORREF crOldText = pDC->SetTextColor(crColour);
@@ -525,17 +556,24 @@ void CGraph::CollectTitleTexts(CGraph* pGraph, CDC* pDC, CStringArray& arTexts, 
 int CGraph::DrawTitleRow(CDC* pDC, int nLeft, int nTop, int nLineHeight, const CStringArray& arTexts,
                          const CDWordArray& arColours)
 {
+    // The texts stand on the row's bottom edge. They are placed by that edge
+    // itself: y grows upwards here, and a text placed at the bottom of a
+    // rectangle by the system lands a line below the row, outside the area the
+    // title clears and the legend's hit test covers (a changed title then
+    // stayed on the screen under the new one).
+    const int yBottom = nTop - nLineHeight - 1;
+    const UINT nOldAlign = pDC->SetTextAlign(TA_LEFT | TA_BOTTOM | TA_NOUPDATECP);
     int x = nLeft;
     int nRight = nLeft;
     for (INT_PTR i = 0; i < arTexts.GetSize(); i++)
     {
         int nWidth = pDC->GetTextExtent(arTexts[i]).cx;
-        CRect rect(x, nTop, x + nWidth + 4, nTop - nLineHeight - 1);
         pDC->SetTextColor(arColours[i]);
-        pDC->DrawText(arTexts[i], &rect, DT_SINGLELINE | DT_LEFT | DT_BOTTOM | DT_NOCLIP);
-        nRight = rect.right;
-        x = rect.right + 3;
+        pDC->TextOut(x, yBottom, arTexts[i]);
+        nRight = x + nWidth + 4;
+        x = nRight + 3;
     }
+    pDC->SetTextAlign(nOldAlign);
     return nRight;
 }
 

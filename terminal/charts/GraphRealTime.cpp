@@ -1,10 +1,13 @@
 // CGraph: the real-time hooks. A record appended to (or changed at) the newest
 // end of the history cache moves the window and widens the range; the graph is
-// then repainted whole, or its newest bar is drawn over the picture.
+// then repainted whole, or its newest bar is drawn over the picture, or (the
+// charts that can) only the newest bar's column and the title band are drawn
+// again as a full draw draws them.
 #include "Graph.h"
 
 #include "GraphPane.h"
 
+#include <algorithm>
 #include <string.h>
 #include <vector>
 
@@ -109,15 +112,35 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
     }
     m_bRecalcRange = 0;
 
+    int nMode = NEWEST_OVER_PICTURE;
+    if (!bRepaint)
+    {
+        nMode = NewestColumnMode(bAppended);
+        // What others draw across the column keeps the whole repaint: the
+        // overlaid goods, the pane's held cross-hair (drawn over the graphs).
+        if (nMode == NEWEST_COLUMN &&
+            (m_arrOverlays.GetSize() != 0 ||
+             (m_pPane->m_nMouseMode == 1 && m_pPane->m_bCursorValues && m_pPane->m_nCursorBar >= 0)))
+            nMode = NEWEST_REPAINT;
+    }
+
     int nResult;
     int nSaved = pDC->SaveDC();
-    if (bRepaint)
+    if (bRepaint || nMode == NEWEST_REPAINT)
     {
         CRect rectClip = m_rectGraph;
         rectClip.NormalizeRect();
         pDC->IntersectClipRect(&rectClip);
         InvalidateGraph(pDC);
         nResult = bAppended ? 2 : 4;
+    }
+    else if (nMode == NEWEST_COLUMN)
+    {
+        // The title shows the bar a full draw would show (see below).
+        if (m_pPane->m_nMouseMode != 1)
+            m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
+        RedrawNewestColumn(pDC, BarX(n - 1), bAppended);
+        nResult = bAppended ? 1 : 3;
     }
     else
     {
@@ -168,6 +191,91 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
     pDC->RestoreDC(nSaved);
     ReleasePaneDC(pDC);
     return nResult;
+}
+
+CRect CGraph::PeriodTitleArea() const
+{
+    CRect rect(0, 0, 0, 0);
+    if (!IsShowPeriodTitle())
+        return rect;
+    const int nHeight = abs(m_rectPeriodTitle.bottom - m_rectPeriodTitle.top);
+    rect.SetRect(std::min(m_rectPeriodTitle.left, m_rectPeriodTitle.right) - 1, m_rectPeriodTitle.top - nHeight - 1,
+                 std::max(m_rectPeriodTitle.left, m_rectPeriodTitle.right) + 1, m_rectPeriodTitle.top + 1);
+    return rect;
+}
+
+BOOL CGraph::ClipBoxOf(CDC* pDC, CRect* pBox)
+{
+    if (pDC->GetClipBox(pBox) == ERROR)
+        return FALSE;
+    pBox->NormalizeRect();
+    return TRUE;
+}
+
+int CGraph::NewestColumnMode(BOOL)
+{
+    return NEWEST_OVER_PICTURE;
+}
+
+void CGraph::RedrawArea(CDC*, const CRect&, int) {}
+
+void CGraph::RedrawNewestColumn(CDC* pDC, float x, BOOL bAppended)
+{
+    // Logical y grows upwards: top is the larger y. An area covers the rows
+    // above its lower edge up to and with its upper one, so areas that share
+    // an edge meet without a gap.
+    const int yGraphTop = std::max(m_rectGraph.top, m_rectGraph.bottom);
+    const int yGraphBottom = std::min(m_rectGraph.top, m_rectGraph.bottom);
+    const int yPlotBottom = std::min(m_rectPlot.top, m_rectPlot.bottom);
+    const int xPlotLeft = std::min(m_rectPlot.left, m_rectPlot.right);
+    const int xGraphRight = std::max(m_rectGraph.left, m_rectGraph.right);
+
+    // The title row: one line of the legend font below the top, from 6 right
+    // of the plot's left edge.
+    int yRow = yGraphTop;
+    if (m_bShowLegend && m_pPane->m_fontLegend.GetSafeHandle() != NULL)
+    {
+        const int nSaved = pDC->SaveDC();
+        pDC->SelectObject(&m_pPane->m_fontLegend);
+        TEXTMETRIC tm = {};
+        pDC->GetTextMetrics(&tm);
+        pDC->RestoreDC(nSaved);
+        yRow = std::max(yGraphTop - 1 - (int)(tm.tmHeight + tm.tmExternalLeading) - 1, yPlotBottom);
+    }
+    CRect rectRow(xPlotLeft + 6, yRow, xGraphRight, yGraphTop);
+    rectRow.NormalizeRect();
+    // The period title (written downwards from its top edge) does not change:
+    // the row stops before it, and an area that meets it draws it again.
+    const BOOL bPeriod = IsShowPeriodTitle();
+    const CRect rectPeriod = PeriodTitleArea();
+    CRect rectMeet;
+    if (rectMeet.IntersectRect(&rectRow, &rectPeriod))
+        rectRow.right = std::max((int)rectRow.left, (int)rectPeriod.left);
+    auto Parts = [&](const CRect& rect, int nParts) {
+        CRect area = rect;
+        area.NormalizeRect();
+        if (rectMeet.IntersectRect(&area, &rectPeriod) || rectMeet.IntersectRect(&area, &rectRow))
+            nParts |= REDRAW_TITLES;
+        return nParts;
+    };
+
+    const float fHalf = BarHalfWidth();
+    // A new bar's column reaches through the row: a grid line may come with it.
+    CRect rectColumn((int)(x - fHalf) - 2, bAppended ? yGraphTop : yRow, (int)(x + fHalf) + 3, yPlotBottom - 1);
+    RedrawArea(pDC, rectColumn, Parts(rectColumn, bAppended ? REDRAW_NEW_UNDER : 0));
+    if (yRow < yGraphTop && !rectRow.IsRectEmpty())
+        RedrawArea(pDC, rectRow, REDRAW_TITLES);
+    // A new bar may bring a time label of its own, centred on it.
+    if (bAppended && IsShowTimeAxis())
+    {
+        const int nLabel = Style(GRAPH_STYLE_LABEL_WIDTH);
+        CRect rectStrip((int)x - 3 * nLabel, yPlotBottom, m_rectGraph.right, yGraphBottom);
+        RedrawArea(pDC, rectStrip, Parts(rectStrip, REDRAW_NEW_UNDER));
+    }
+    // A title grown into the period title joins it (or a shorter one lets it
+    // go): the row alone no longer shows what a full draw shows.
+    if (IsShowPeriodTitle() != bPeriod)
+        InvalidateGraph(pDC);
 }
 
 void CGraph::InvalidateGraph(CDC* pDC)

@@ -69,6 +69,7 @@ void CKChart::InitMembers(BOOL bImages)
     memset(m_nSignalParams2, 0, sizeof(m_nSignalParams2));
     m_pTurnoverRecords = NULL;
     m_nFlagFirst = m_nFlagEnd = 0;
+    m_rectBody.SetRectEmpty();
     m_wGraphType = GRAPH_KLINE;
     m_wDecimals = 0;
     m_nMenuId = 235;
@@ -110,6 +111,7 @@ CKChart::CKChart(signed char chOverlayIndex, WORD wOverlayGoodsId, const CRect& 
 
 CKChart::~CKChart()
 {
+    FreeLayers();
     m_arrBandVolume.RemoveAll();
     free(m_pRecords);
     m_pRecords = NULL;

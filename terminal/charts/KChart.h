@@ -47,6 +47,14 @@ public:
     virtual void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin,
                                      WORD wGoodsId) override;
     virtual void DrawRecord(CDC* pDC, float x, void* pRecord, int nFlag) override;
+    // The K-line and the two-way volume chart redraw the newest bar's column
+    // while a full draw would draw the rest as it stands: the same value range,
+    // the highest and lowest labels at the same bars, no formula marks, no
+    // ex-rights, no cost distribution, no name label at the right, and for a
+    // new bar no analysis lines (their positions move with the bars); else the
+    // graph is repainted. The other charts of the family draw over the picture.
+    virtual int NewestColumnMode(BOOL bAppended) override;
+    virtual void RedrawArea(CDC* pDC, const CRect& rectArea, int nParts) override;
     // The overlaid goods for an overlay (whatever the type), else the pane's goods.
     virtual WORD GetGoodsId() override;
 
@@ -86,6 +94,39 @@ public:
     // arrays (the formulas may deliver fewer than the bars in view).
     int m_nFlagFirst;
     int m_nFlagEnd;
+
+    // The rectangle the last full draw gave the body (inside the margins), and
+    // the value range its records gave (ReadData; valid with m_bHeldRange).
+    CRect m_rectBody;
+    BOOL m_bHeldRange = FALSE;
+    float m_fHeldMax = 0.0f, m_fHeldMin = 0.0f, m_fHeldBase = 0.0f;
+    // The highest high and lowest low among drawn bars and their bars (0 = the
+    // first visible one).
+    struct Extremes
+    {
+        float fHighest = 0.0f;
+        int nHighestBar = -1;
+        float fLowest = 0.0f;
+        int nLowestBar = -1;
+        bool operator==(const Extremes& other) const
+        {
+            return fHighest == other.fHighest && nHighestBar == other.nHighestBar && fLowest == other.fLowest &&
+                   nLowestBar == other.nLowestBar;
+        }
+    };
+    // Where the last body drawing put its highest and lowest labels (none when
+    // m_bLabelsDrawn is clear).
+    Extremes m_extremesDrawn;
+    BOOL m_bLabelsDrawn = FALSE;
+    // The layers a full draw puts under the bars (background, name label,
+    // frame, axes and grids) over the graph's device rectangle, kept while
+    // live deals redraw the newest column: copied back instead of drawn
+    // again. Made at the first deal after a full draw, which drops them.
+    HDC m_hLayersDC = NULL;
+    HBITMAP m_hLayersBitmap = NULL;
+    HGDIOBJ m_hLayersOldBitmap = NULL;
+    CRect m_rectLayers; // device units
+    BOOL m_bLayersValid = FALSE;
 
     // Shared by all K-line charts: the point of the last tip (screen units).
     static CPoint s_ptLastTip;
@@ -138,4 +179,21 @@ protected:
     // The y of open, high, low and close of a record (low and close at least 0); FALSE when
     // the record is not drawn (no data, a price not above 0).
     BOOL RecordToY(const CPeriodRecord& record, float fScale, int* pnY);
+    // The extremes of the first C records among those the body draws; FALSE when it draws none.
+    static BOOL FindExtremes(const CPeriodRecord* pRecords, int C, float fScale, Extremes* pExtremes);
+    // The value range ReadData gives over the held records (and the base value it sets); FALSE without records.
+    BOOL HeldRange(float* pfMax, float* pfMin, float* pfBase);
+    // The drawing a full draw does after the layout, in its order: the time axis
+    // (with bTimeAxis), the value axis, the highlight, the body; then the titles
+    // and the analysis lines.
+    void DrawLayers(CDC* pDC, int nFlag, void* pRecords, CRect* pBody, BOOL bTimeAxis);
+    void DrawTitles(CDC* pDC, int nFlag);
+    // The layers under the bars within the DC's clip, as a full draw draws
+    // them: the name label, the frame, the axes and grids where they may show.
+    void DrawUnderLayers(CDC* pDC, const CRect& rectArea);
+    // The kept layers for the graph as it lies now (made when missing); with
+    // pArea (logical) that area is drawn into them again first. FALSE when
+    // they cannot be had.
+    BOOL PrepareLayers(CDC* pDC, const CRect* pArea);
+    void FreeLayers();
 };

@@ -9,6 +9,7 @@
 #include "GraphPane.h"
 #include "FormatHelpers.h"
 
+#include <algorithm>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -335,6 +336,8 @@ void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
         break;
     }
     R.left += nLeftMargin;
+    m_rectBody = R;
+    m_bLayersValid = FALSE;
     if (IsShowFrame())
         DrawFrame(&R, pDC, 0);
     m_rectPlot = CRect(R.left + 1, R.top - 1, R.right - 1, R.bottom + 1);
@@ -354,6 +357,7 @@ void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
     }
 
     void* pRecords = CalcLayout();
+    m_bHeldRange = pRecords != NULL && HeldRange(&m_fHeldMax, &m_fHeldMin, &m_fHeldBase);
     if (pRecords == NULL)
         return;
 
@@ -438,13 +442,7 @@ void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
         m_fMinGraphValue -= dy * V;
     }
 
-    if (IsShowTimeAxis() || m_bShowVGrid)
-        DrawTimeAxis(pDC, pRecords, nFlag);
-    if (IsShowValueAxis() || m_bShowHGrid)
-        DrawValueAxis(pDC, pRecords, nFlag);
-    if (m_bSelected)
-        DrawHighlight(pDC);
-    DrawPureGraph(&R, pDC);
+    DrawLayers(pDC, nFlag, pRecords, &R, TRUE);
 
     if (m_pPane->m_bCursorValues && nDragBars != 0)
         m_pPane->MoveCursorBy(nDragBars);
@@ -455,18 +453,240 @@ void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
         m_pPane->m_nCursorBar = m_nRecordCount - 1;
     if (m_pPane->m_nMouseMode != 1)
         m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
+    DrawTitles(pDC, nFlag);
+}
 
+void CKChart::DrawLayers(CDC* pDC, int nFlag, void* pRecords, CRect* pBody, BOOL bTimeAxis)
+{
+    if (bTimeAxis && (IsShowTimeAxis() || m_bShowVGrid))
+        DrawTimeAxis(pDC, pRecords, nFlag);
+    if (IsShowValueAxis() || m_bShowHGrid)
+        DrawValueAxis(pDC, pRecords, nFlag);
+    if (m_bSelected)
+        DrawHighlight(pDC);
+    DrawPureGraph(pBody, pDC);
+}
+
+void CKChart::DrawTitles(CDC* pDC, int nFlag)
+{
     DrawTitle(pDC, nFlag);
     if (IsShowPeriodTitle())
         DrawPeriodTitle(pDC, TRUE, 2);
     DrawAnalysisLines(pDC);
 }
 
+// ---- The newest bar's column ------------------------------------------------------------------------
+
+BOOL CKChart::HeldRange(float* pfMax, float* pfMin, float* pfBase)
+{
+    if (m_pRecords == NULL || m_nRecordCount <= 0)
+        return FALSE;
+    const float fBase = m_fBaseValue;
+    *pfMax = 0.0f;
+    *pfMin = GRAPH_EMPTY_MIN;
+    ReadData(m_pRecords, (WORD)(m_nRecordCount & 0xFFFF), GetPeriod(), pfMax, pfMin);
+    *pfBase = m_fBaseValue;
+    m_fBaseValue = fBase;
+    return TRUE;
+}
+
+int CKChart::NewestColumnMode(BOOL bAppended)
+{
+    if (m_wGraphType != GRAPH_KLINE && m_wGraphType != GRAPH_TWO_WAY_VOLUME)
+        return NEWEST_OVER_PICTURE;
+    if (m_pPane == NULL || m_pRecords == NULL || m_rectBody.IsRectNull())
+        return NEWEST_REPAINT;
+    // The formulas colour and mark the bars in a full draw only; ex-rights
+    // may scale the newest bar there; the cost distribution and a name label
+    // at the right stand over the column; a pending drag scrolls.
+    if (m_szSignalName[0] != '\0' || m_szSignalName2[0] != '\0' || m_pPane->m_byPowerMode != 0 ||
+        (m_pPane->m_bShowCostDistribution && m_pPane->m_nHoverBar != kNoHoverBar) ||
+        (IsShowName() && IsNameRight()) || m_sizeGraphOffset.cx != 0)
+        return NEWEST_REPAINT;
+    // A new bar moves the bars' positions the analysis lines are kept by.
+    if (bAppended)
+        for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
+            if (m_arrLineRecords[k].GetSize() != 0)
+                return NEWEST_REPAINT;
+    const int C = m_nLastIndex - m_nFirstIndex + 1;
+    if (C != m_nRecordCount)
+        return NEWEST_REPAINT;
+    // The range a full draw would find in the records.
+    float fMax = 0.0f, fMin = 0.0f, fBase = 0.0f;
+    if (!m_bHeldRange || !HeldRange(&fMax, &fMin, &fBase) || fMax != m_fHeldMax || fMin != m_fHeldMin ||
+        fBase != m_fHeldBase)
+        return NEWEST_REPAINT;
+    if (m_wGraphType == GRAPH_KLINE)
+    {
+        // The highest and lowest labels stay with their bars and values.
+        Extremes now;
+        if (!m_bLabelsDrawn || !FindExtremes(m_pRecords, C, PriceScale(GetDecimals()), &now) ||
+            !(now == m_extremesDrawn))
+            return NEWEST_REPAINT;
+    }
+    return NEWEST_COLUMN;
+}
+
+void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
+{
+    if (pDC == NULL || m_pPane == NULL)
+        return;
+    CRect area = rectArea;
+    area.NormalizeRect();
+    CRect graph = m_rectGraph;
+    graph.NormalizeRect();
+    if (!area.IntersectRect(&area, &graph))
+        return;
+    const int nSaved = pDC->SaveDC();
+    pDC->IntersectClipRect(&area);
+    if (PrepareLayers(pDC, (nParts & REDRAW_NEW_UNDER) != 0 ? &area : NULL))
+    {
+        // The layers under the bars copied from those kept, device to device.
+        CRect device = area;
+        pDC->LPtoDP(&device);
+        device.NormalizeRect();
+        const int nDeviceSaved = pDC->SaveDC();
+        pDC->SetMapMode(MM_TEXT);
+        pDC->SetViewportOrg(0, 0);
+        pDC->SetWindowOrg(0, 0);
+        ::BitBlt(pDC->GetSafeHdc(), device.left, device.top, device.Width(), device.Height(), m_hLayersDC,
+                 device.left - m_rectLayers.left, device.top - m_rectLayers.top, SRCCOPY);
+        pDC->RestoreDC(nDeviceSaved);
+    }
+    else
+    {
+        pDC->FillSolidRect(&area, m_pPane->m_crBackground);
+        DrawUnderLayers(pDC, area);
+    }
+    if (m_bSelected)
+        DrawHighlight(pDC);
+    CRect R = m_rectBody;
+    DrawPureGraph(&R, pDC);
+    if ((nParts & REDRAW_TITLES) != 0)
+    {
+        DrawTitle(pDC, 0);
+        // The period title only where it may show (its text is made anew each time).
+        const CRect rectPeriod = PeriodTitleArea();
+        CRect rectMeet;
+        if (IsShowPeriodTitle() && rectMeet.IntersectRect(&area, &rectPeriod))
+            DrawPeriodTitle(pDC, TRUE, 2);
+    }
+    DrawAnalysisLines(pDC);
+    pDC->RestoreDC(nSaved);
+}
+
+void CKChart::DrawUnderLayers(CDC* pDC, const CRect& rectArea)
+{
+    CRect area = rectArea;
+    area.NormalizeRect();
+    if (IsShowName())
+    {
+        CRect G = m_rectGraph;
+        if (!IsNameRight())
+            DrawNameLabel(G.left, G.top, 0, pDC, 0);
+        else
+            DrawNameLabel(G.right, G.top, 4, pDC, 0);
+    }
+    CRect R = m_rectBody;
+    if (IsShowFrame())
+        DrawFrame(&R, pDC, 0);
+    int nLast = m_nLastIndex;
+    WORD wCount = 0;
+    void* pRecords = GetPeriodData(&nLast, &wCount);
+    // The axes where the area meets what they draw: the time axis's ticks and
+    // labels below the plot (the lowest row of the plot aside), the value
+    // axis's beside it, and their grid lines across the plot.
+    CRect plot = m_rectPlot;
+    plot.NormalizeRect();
+    CRect rectMeet;
+    const BOOL bMeetsPlot = rectMeet.IntersectRect(&area, &plot);
+    if ((IsShowTimeAxis() && area.top < plot.top - 1) || (m_bShowVGrid && bMeetsPlot))
+        DrawTimeAxis(pDC, pRecords, 0);
+    if ((IsShowValueAxis() && (IsValueAxisRight() ? area.right > plot.right : area.left < plot.left)) ||
+        (m_bShowHGrid && bMeetsPlot))
+        DrawValueAxis(pDC, pRecords, 0);
+}
+
+BOOL CKChart::PrepareLayers(CDC* pDC, const CRect* pArea)
+{
+    CRect device = m_rectGraph;
+    pDC->LPtoDP(&device);
+    device.NormalizeRect();
+    if (device.IsRectEmpty())
+        return FALSE;
+    if (m_hLayersDC == NULL || m_rectLayers.Size() != device.Size())
+    {
+        FreeLayers();
+        m_hLayersDC = ::CreateCompatibleDC(pDC->GetSafeHdc());
+        m_hLayersBitmap = ::CreateCompatibleBitmap(pDC->GetSafeHdc(), device.Width(), device.Height());
+        if (m_hLayersDC == NULL || m_hLayersBitmap == NULL)
+        {
+            FreeLayers();
+            return FALSE;
+        }
+        m_hLayersOldBitmap = ::SelectObject(m_hLayersDC, m_hLayersBitmap);
+    }
+    if (m_bLayersValid && device == m_rectLayers && pArea == NULL)
+        return TRUE;
+    // Drawn as the pane draws: its mapping, moved to the graph's corner.
+    CDC dc;
+    dc.Attach(m_hLayersDC);
+    const int nSaved = dc.SaveDC();
+    m_pPane->PrepareDC(&dc);
+    dc.OffsetViewportOrg(-device.left, -device.top);
+    CRect area = m_rectGraph;
+    area.NormalizeRect();
+    if (m_bLayersValid && device == m_rectLayers && pArea != NULL)
+    {
+        CRect part = *pArea;
+        part.NormalizeRect();
+        area.IntersectRect(&area, &part);
+    }
+    dc.IntersectClipRect(&area);
+    dc.FillSolidRect(&area, m_pPane->m_crBackground);
+    DrawUnderLayers(&dc, area);
+    dc.RestoreDC(nSaved);
+    dc.Detach();
+    m_rectLayers = device;
+    m_bLayersValid = TRUE;
+    return TRUE;
+}
+
+void CKChart::FreeLayers()
+{
+    if (m_hLayersDC != NULL && m_hLayersOldBitmap != NULL)
+        ::SelectObject(m_hLayersDC, m_hLayersOldBitmap);
+    if (m_hLayersBitmap != NULL)
+        ::DeleteObject(m_hLayersBitmap);
+    if (m_hLayersDC != NULL)
+        ::DeleteDC(m_hLayersDC);
+    m_hLayersDC = NULL;
+    m_hLayersBitmap = NULL;
+    m_hLayersOldBitmap = NULL;
+    m_bLayersValid = FALSE;
+}
+
 // ---- The body -------------------------------------------------------------------------------------
+
+namespace
+{
+// A record the body draws: data, and open, high, low and close (low and close at least 0) above 0.
+BOOL IsDrawnRecord(const CPeriodRecord& record, float fScale)
+{
+    if (record.m_byInvalid)
+        return FALSE;
+    float fLow = record.m_nLow / fScale, fClose = record.m_nClose / fScale;
+    if (fLow < 0.0f)
+        fLow = 0.0f;
+    if (fClose < 0.0f)
+        fClose = 0.0f;
+    return record.m_nOpen / fScale > 0.0f && record.m_nHigh / fScale > 0.0f && fLow > 0.0f && fClose > 0.0f;
+}
+} // namespace
 
 BOOL CKChart::RecordToY(const CPeriodRecord& record, float fScale, int* pnY)
 {
-    if (record.m_byInvalid)
+    if (!IsDrawnRecord(record, fScale))
         return FALSE;
     float fOpen = record.m_nOpen / fScale;
     float fHigh = record.m_nHigh / fScale;
@@ -476,8 +696,6 @@ BOOL CKChart::RecordToY(const CPeriodRecord& record, float fScale, int* pnY)
         fLow = 0.0f;
     if (fClose < 0.0f)
         fClose = 0.0f;
-    if (!(fOpen > 0.0f && fHigh > 0.0f && fLow > 0.0f && fClose > 0.0f))
-        return FALSE;
     AnalysisPoint values[4];
     values[0].m_fValue = fOpen;
     values[1].m_fValue = fHigh;
@@ -490,8 +708,36 @@ BOOL CKChart::RecordToY(const CPeriodRecord& record, float fScale, int* pnY)
     return TRUE;
 }
 
+BOOL CKChart::FindExtremes(const CPeriodRecord* pRecords, int C, float fScale, Extremes* pExtremes)
+{
+    BOOL bFound = FALSE;
+    for (int i = 0; i < C; i++)
+    {
+        const CPeriodRecord& record = pRecords[i];
+        if (!IsDrawnRecord(record, fScale))
+            continue;
+        const float fHigh = record.m_nHigh / fScale;
+        float fLow = record.m_nLow / fScale;
+        if (fLow < 0.0f)
+            fLow = 0.0f;
+        if (!bFound || fHigh > pExtremes->fHighest)
+        {
+            pExtremes->fHighest = fHigh;
+            pExtremes->nHighestBar = i;
+        }
+        if (!bFound || fLow < pExtremes->fLowest)
+        {
+            pExtremes->fLowest = fLow;
+            pExtremes->nLowestBar = i;
+        }
+        bFound = TRUE;
+    }
+    return bFound;
+}
+
 void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
+    m_bLabelsDrawn = FALSE;
     if (pDC == NULL || pRect == NULL)
         return;
     int C = m_nLastIndex - m_nFirstIndex + 1;
@@ -511,17 +757,34 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
     rectClip.NormalizeRect();
     pDC->IntersectClipRect(&rectClip);
 
-    BOOL bHigh = FALSE, bLow = FALSE;
-    float fHighest = 0.0f, fLowest = 0.0f, xHighest = 0.0f, xLowest = 0.0f;
-    for (int i = 0; i < C; i++)
+    // Bars wholly outside the clipping box are not drawn (a live deal redraws
+    // one column or the title band); the signal marks reach beyond their bar,
+    // so with them every bar is drawn.
+    CRect box;
+    const BOOL bEveryBar = m_szSignalName2[0] != '\0' || !ClipBoxOf(pDC, &box);
+    CRect rectPlot = m_rectPlot;
+    rectPlot.NormalizeRect();
+    rectPlot.InflateRect(3, 3);
+    CRect rectMeet;
+    const BOOL bPlotShown = bEveryBar || rectMeet.IntersectRect(&box, &rectPlot);
+    BOOL bLines = FALSE;
+    for (int k = 0; k < ANALYSIS_KIND_COUNT && !bLines; k++)
+        bLines = m_arrLineRecords[k].GetSize() != 0;
+    for (int i = 0; i < C && (bPlotShown || bLines); i++)
     {
         const float x = BarX(i);
         const CPeriodRecord& record = pRecords[i];
-        int y[4];
-        if (!RecordToY(record, S, y))
+        if (!IsDrawnRecord(record, S))
             continue;
-        int nDirection = record.m_nOpen > record.m_nClose ? -1 : (record.m_nOpen < record.m_nClose ? 1 : 0);
-        DrawBar(pDC, y[0], y[1], y[2], y[3], x, h, nDirection, i);
+        int y[4];
+        if (bPlotShown && (bEveryBar || (x + h + 2 >= box.left && x - h - 2 <= box.right)) && RecordToY(record, S, y) &&
+            (bEveryBar || (y[1] + 2 >= box.top && y[2] - 2 <= box.bottom)))
+        {
+            int nDirection = record.m_nOpen > record.m_nClose ? -1 : (record.m_nOpen < record.m_nClose ? 1 : 0);
+            DrawBar(pDC, y[0], y[1], y[2], y[3], x, h, nDirection, i);
+        }
+        if (!bLines)
+            continue;
 
         // Lines bound to this bar's time and price take its position again.
         CTime timeRecord = record.GetTime();
@@ -547,25 +810,27 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
                     point.m_nPosition = m_nLastIndex + 1 + i - C;
                 }
             }
-
-        float fHigh = record.m_nHigh / S, fLow = record.m_nLow / S;
-        if (fLow < 0.0f)
-            fLow = 0.0f;
-        if (!bHigh || fHigh > fHighest)
-        {
-            bHigh = TRUE;
-            fHighest = fHigh;
-            xHighest = x;
-        }
-        if (!bLow || fLow < fLowest)
-        {
-            bLow = TRUE;
-            fLowest = fLow;
-            xLowest = x;
-        }
     }
 
-    if (bHigh)
+    Extremes extremes;
+    m_bLabelsDrawn = FindExtremes(pRecords, C, S, &extremes);
+    m_extremesDrawn = extremes;
+    const float fHighest = extremes.fHighest, fLowest = extremes.fLowest;
+    const float xHighest = m_bLabelsDrawn ? BarX(extremes.nHighestBar) : 0.0f;
+    const float xLowest = m_bLabelsDrawn ? BarX(extremes.nLowestBar) : 0.0f;
+    // The labels (15 high, a few digits wide at most) only where the clipping
+    // box may show them: the font is not made for nothing.
+    BOOL bLabelsShown = FALSE;
+    for (int k = 0; k < 2 && m_bLabelsDrawn; k++)
+    {
+        const float fValue = k == 0 ? fHighest : fLowest;
+        const float xValue = k == 0 ? xHighest : xLowest;
+        const int yValue = ValueY(fValue);
+        const int nReach = 16 * (4 + (int)strlen(Gf_DoubleToStr(fValue, m_wDecimals)));
+        CRect rectLabel((int)xValue - nReach, yValue - 24, (int)xValue + nReach, yValue + 24);
+        bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
+    }
+    if (m_bLabelsDrawn && bLabelsShown)
     {
         CFont font;
         font.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

@@ -203,11 +203,20 @@ TEST_F(DulVolumeGraphTest, NewestRecordFromTheHistoryCache)
     EXPECT_EQ(pBlock[2], 40);
     EXPECT_FLOAT_EQ(fMax, 100.0f);
     EXPECT_FLOAT_EQ(fMin, 10.0f);
-    // A small total lowers the minimum instead.
-    newest.m_nVolume = 5;
+    // The range follows the stack the bar plots, not the total volume: a
+    // total above the range with a stack inside it leaves the range.
+    fMax = 150.0f;
+    newest.m_nVolume = 400;
     memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
     m_pGraph->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7);
-    EXPECT_FLOAT_EQ(fMax, 100.0f);
+    EXPECT_FLOAT_EQ(fMax, 150.0f);
+    EXPECT_FLOAT_EQ(fMin, 10.0f);
+    // A small stack lowers the minimum instead.
+    newest = Volumes(3, 2);
+    newest.m_nVolume = 400;
+    memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
+    m_pGraph->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7);
+    EXPECT_FLOAT_EQ(fMax, 150.0f);
     EXPECT_FLOAT_EQ(fMin, 5.0f);
     delete GpGraphDataMgr;
     GpGraphDataMgr = pOldMgr;

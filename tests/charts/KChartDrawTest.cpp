@@ -1053,6 +1053,46 @@ TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
     EXPECT_EQ(canvas.Pixel(ptAbove.x, ptAbove.y), RGB(0, 0, 0));
 }
 
+// ---- The title row --------------------------------------------------------------------------------
+
+// The title's texts stand inside the row the title clears before it writes (the
+// legend's rectangle): a title drawn over the title of another bar shows the new
+// text alone, as a live deal redraws it.
+TEST_F(KLineFixture, TitleTextStaysInItsRowAndReplacesTheOld)
+{
+    m_pChart->m_bShowLegend = 1;
+    DrawOnce();
+    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_NE(m_pChart->m_pRecords[89].m_nClose, m_pChart->m_pRecords[90].m_nClose);
+    const COLORREF crBack = m_pChart->m_crBack;
+    // A held cursor keeps the bar whose values the title shows.
+    m_pPane->m_nMouseMode = 1;
+    auto drawTitle = [&](CDibCanvas& canvas, int nBar) {
+        m_pPane->m_nCursorBar = nBar;
+        m_pPane->PrepareDC(&canvas.m_dc);
+        m_pChart->DrawTitle(&canvas.m_dc, 0);
+    };
+    CDibCanvas alone(kClientWidth, kClientHeight, crBack);
+    drawTitle(alone, 90);
+    CRect row(ToDevice(m_pChart->m_rectLegend.TopLeft()), ToDevice(m_pChart->m_rectLegend.BottomRight()));
+    row.NormalizeRect();
+    ASSERT_GT(row.Height(), 10);
+    int nInside = 0, nOutside = 0;
+    for (int y = 0; y < kClientHeight; y++)
+        for (int x = 0; x < kClientWidth; x++)
+            if (alone.Pixel(x, y) != crBack)
+                (row.PtInRect(CPoint(x, y)) ? nInside : nOutside)++;
+    EXPECT_GT(nInside, 20);
+    EXPECT_EQ(nOutside, 0) << "title pixels outside the row (" << row.left << ", " << row.top << ")-(" << row.right
+                           << ", " << row.bottom << ")";
+
+    CDibCanvas over(kClientWidth, kClientHeight, crBack);
+    drawTitle(over, 89);
+    drawTitle(over, 90);
+    EXPECT_TRUE(over.Snapshot() == alone.Snapshot());
+    m_pPane->m_nMouseMode = 0;
+}
+
 // ---- Live deals against a full repaint ----------------------------------------------------------
 
 namespace
@@ -1080,6 +1120,10 @@ protected:
     // bar's own), the pane's keyboard cross through the newest bar.
     INT32 m_nDayHigh = 0;
     bool m_bKeyboardCross = false;
+    // Set before RunDeals: whether the first deal leaves the picture outside
+    // the newest bar's column and the title row alone (its column drawn by
+    // itself) or repaints the graph; unset, not looked at.
+    int m_nColumnAlone = -1;
     // The bars shown in the window of a hundred.
     int m_nShownBars = 60;
 };
@@ -1133,6 +1177,17 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     const INT32 nDay = last.m_time + 10 * 3600;
     const INT32 nHigh = m_nDayHigh != 0 ? m_nDayHigh : last.m_nHigh;
     const int nPrices[] = {last.m_nLow + 1, nHigh - 1, last.m_nClose};
+    // A mark put on the screen in the lower left of the plot, away from the
+    // newest column and the title row: a repaint of the graph takes it away.
+    const CPoint ptMark = ToDevice(CPoint((int)m_pChart->BarX(0), m_pChart->m_rectPlot.bottom + 3));
+    COLORREF crUnder = 0;
+    const COLORREF crMark = RGB(1, 2, 3);
+    if (m_nColumnAlone >= 0)
+    {
+        CClientDC dc(m_pPane);
+        crUnder = dc.GetPixel(ptMark);
+        dc.SetPixel(ptMark, crMark);
+    }
     for (int k = 0; k < 3; k++)
     {
         prices.Trade(7, nDay + 60 * k, nPrices[k], nVolume + 10, nVolume, nAmount + 100, nAmount);
@@ -1149,6 +1204,12 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
         GpGraphDataMgr->MergeRealTimeData(10, 13, 7, -1);
         m_pPane->m_bMouseReady = 1;
         m_pPane->OnReceive(13, &wGoods);
+        if (k == 0 && m_nColumnAlone >= 0)
+        {
+            CClientDC dc(m_pPane);
+            EXPECT_EQ(dc.GetPixel(ptMark) == crMark, m_nColumnAlone == 1) << "the mark after the first deal";
+            dc.SetPixel(ptMark, crUnder);
+        }
     }
     testsupport::PumpFor(0);
     std::vector<DWORD> live = CapturePane(m_pPane, kClientWidth, kClientHeight);
@@ -1162,6 +1223,12 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     const INT32 nNextDay = nDay + 86400;
     m_clock.SetUnixTime(nNextDay);
     prices.Trade(7, nNextDay, last.m_nClose + 1, 10, 0, 100, 0);
+    if (bDayFigures)
+    {
+        // The item's day figures are the new day's (the merge gives them to the live bar).
+        CGoodsPriceItem& item = prices.Item(7).m_PriceItem;
+        item.m_nOpen = item.m_nHigh = item.m_nLow = last.m_nClose + 1;
+    }
     GpGraphDataMgr->MergeRealTimeData(10, 13, 7, -1);
     m_pPane->m_bMouseReady = 1;
     m_pPane->OnReceive(13, &wGoods);
@@ -1176,6 +1243,7 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
 
 TEST_F(KLineLiveFixture, ChangedNewestBarDrawsWhatAFullRepaintDraws)
 {
+    m_nColumnAlone = 1;
     RunDeals(false, true);
 }
 
@@ -1184,9 +1252,9 @@ TEST_F(KLineLiveFixture, ChangedNoDataBarDrawsWhatAFullRepaintDraws)
     RunDeals(false, false);
 }
 
-// Open: after a new bar the live picture still differs from a full repaint in
-// the title row and the high and low labels. Run it with --gtest_also_run_disabled_tests.
-TEST_F(KLineLiveFixture, DISABLED_NewBarDrawsWhatAFullRepaintDraws)
+// After the changes a deal of the next day opens a new bar (the price item
+// carries the new day's figures, as the quote feed gives them).
+TEST_F(KLineLiveFixture, NewBarDrawsWhatAFullRepaintDraws)
 {
     RunDeals(true, true);
 }
@@ -1204,6 +1272,7 @@ TEST_F(KLineLiveFixture, HighestLabelMovedByADealDrawsWhatAFullRepaintDraws)
 {
     m_nShownBars = 3;
     m_nDayHigh = m_days.back().m_nClose + 1;
+    m_nColumnAlone = 0; // the label moves: the graph is repainted
     RunDeals(false, true);
 }
 
