@@ -19,6 +19,7 @@
 
 namespace
 {
+using quovexrun::FindChartPane;
 using quovexrun::FindQuoteGrid;
 using quovexrun::Narrow;
 
@@ -475,28 +476,6 @@ TEST_F(QuovexEndToEnd, AServerOutageShowsAsABreakAndTheTerminalLogsInAgainWhenIt
 
 namespace
 {
-// The chart pane of the page: a pane window (a form of a pane's control id) with
-// no child window, unlike the quote list's pane; NULL when there is none.
-HWND FindChartPane(HWND hMain)
-{
-    HWND hFound = nullptr;
-    EnumChildWindows(
-        hMain,
-        [](HWND hWnd, LPARAM lParam) -> BOOL
-        {
-            const int nId = GetDlgCtrlID(hWnd);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (nId < 0xE900 || nId > 0xE9FF || GetWindow(hWnd, GW_CHILD) != nullptr || !IsWindowVisible(hWnd) ||
-                lstrcmpW(szClass, L"#32770") != 0)
-                return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&hFound));
-    return hFound;
-}
-
 // The system page of the futures list with the first copper contract's day
 // K-line beside it; the pushed prices stopped and the chart still, a trade of
 // that goods redraws the chart.

@@ -245,6 +245,28 @@ inline HWND FindQuoteGrid(HWND hMain)
     return hFound;
 }
 
+// The chart pane of the page: a pane window (a form of a pane's control id) with
+// no child window, unlike the quote list's pane; NULL when there is none.
+inline HWND FindChartPane(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            const int nId = GetDlgCtrlID(hWnd);
+            WCHAR szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (nId < 0xE900 || nId > 0xE9FF || GetWindow(hWnd, GW_CHILD) != nullptr || !IsWindowVisible(hWnd) ||
+                lstrcmpW(szClass, L"#32770") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
 // A text of a window made printable in a test's report: other than ASCII becomes '?'.
 inline std::string Narrow(const std::wstring& str)
 {

@@ -583,3 +583,68 @@ TEST_F(QuovexWalk, TheTickerOffHidesTheTickerAlone)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// The K-line page (the futures list with the first copper contract's day K-line
+// beside it): 报价 → 上海证券 turns the narrowed list to the Shanghai stocks while
+// the window keeps answering, and the chart stays. The list's scroll bars once
+// toggled each other through nested resets here and held the window 13-20 s.
+TEST_F(QuovexWalk, AListBesideAChartChangesGroupWhileTheWindowAnswers)
+{
+    const std::set<WORD> copper = Numbers(m_sim.Control("find cu2701"));
+    ASSERT_EQ(1u, copper.size());
+    const WORD wCopper = *copper.begin();
+    // A first run makes the user's folder; the next start opens the K-line page.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
+                          m_folder->File(L"ChartPage.pag").c_str(), FALSE));
+    {
+        const programdriver::Run first = Drive(60000, [](HWND hMain) { return FindQuoteGrid(hMain) == nullptr; });
+        ASSERT_TRUE(first.bEnded);
+    }
+    const std::wstring strUserIni = m_folder->Wide() + L"\\CFG\\demo\\Data\\Quovex.ini";
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ChartPage.pag", strUserIni.c_str()));
+
+    int nStep = 0; // 0 the page shown, 1 switched, 2 the stocks listed beside the chart
+    DWORD dwPosted = 0, dwLongest = 0, dwListed = 0;
+    bool bUnanswered = false, bChartStayed = true;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (nStep == 0)
+            {
+                // The page's chart is there and its goods registered: the quote menu's list.
+                if (FindQuoteGrid(hMain) == nullptr || quovexrun::FindChartPane(hMain) == nullptr ||
+                    Registered().count(wCopper) == 0)
+                    return true;
+                PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                dwPosted = GetTickCount();
+                nStep = 1;
+                return true;
+            }
+            // Whatever the window is doing, a sent message is answered between its messages.
+            DWORD_PTR dwResult = 0;
+            const DWORD dwSent = GetTickCount();
+            if (!SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult))
+                bUnanswered = true;
+            dwLongest = std::max(dwLongest, GetTickCount() - dwSent);
+            std::set<WORD> registered = Registered();
+            registered.erase(wCopper);
+            if (!AllSse(registered) || registered.count(m_sseGoods.front()) == 0)
+                return !bUnanswered && GetTickCount() - dwPosted < 30000;
+            dwListed = GetTickCount() - dwPosted;
+            bChartStayed = quovexrun::FindChartPane(hMain) != nullptr;
+            nStep = 2;
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(2, nStep) << "0: the K-line page never showed, 1: the list never showed the Shanghai stocks";
+    EXPECT_FALSE(bUnanswered) << "the window did not answer for 30 s";
+    // The switch takes about 150 ms; the fault held the window 13-20 s.
+    EXPECT_LT(dwLongest, 5000u) << "the window's longest silence";
+    EXPECT_TRUE(bChartStayed) << "the chart beside the list";
+    printf("quote_menu_switch_beside_chart_longest_silence: %lu ms (listed after %lu ms)\n", dwLongest, dwListed);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
