@@ -115,12 +115,25 @@ int main()
 
     std::vector<double> batchTimes, listTimes, referenceTimes, bareTimes, wrapTimes, routeTimes, routeBatchTimes;
     long long nHeights = 0, nBatchHeights = 0;
+    // Every title added one by one (its key as the item: the number, the important bit).
+    auto addAll = [&owner]()
+    {
+        for (int i = 0; i < TITLES; i++)
+            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+    };
+    // The same in one batch: drawing off, storage reserved.
+    auto addBatch = [&owner, &addAll]()
+    {
+        owner.m_list.SetRedraw(FALSE);
+        owner.m_list.InitStorage(TITLES, 0);
+        addAll();
+        owner.m_list.SetRedraw(TRUE);
+    };
     for (int r = 0; r < ROUNDS; r++)
     {
         owner.m_list.ResetContent();
         double fStart = bench::Now();
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        addAll();
         listTimes.push_back(bench::MillisecondsSince(fStart));
         for (int i = 0; i < TITLES; i += 97)
             nHeights += owner.m_list.GetItemHeight(i);
@@ -129,19 +142,14 @@ int main()
         owner.m_list.ResetContent();
         g_bTitleMeasureOn = FALSE;
         fStart = bench::Now();
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        addAll();
         bareTimes.push_back(bench::MillisecondsSince(fStart));
         g_bTitleMeasureOn = TRUE;
 
         // One batch, every title measured as it goes in.
         owner.m_list.ResetContent();
         fStart = bench::Now();
-        owner.m_list.SetRedraw(FALSE);
-        owner.m_list.InitStorage(TITLES, 0);
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
-        owner.m_list.SetRedraw(TRUE);
+        addBatch();
         batchTimes.push_back(bench::MillisecondsSince(fStart));
         for (int i = 0; i < TITLES; i += 97)
             nBatchHeights += owner.m_list.GetItemHeight(i);
@@ -150,16 +158,11 @@ int main()
         owner.m_bFrameworkRoute = true;
         owner.m_list.ResetContent();
         fStart = bench::Now();
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        addAll();
         routeTimes.push_back(bench::MillisecondsSince(fStart));
         owner.m_list.ResetContent();
         fStart = bench::Now();
-        owner.m_list.SetRedraw(FALSE);
-        owner.m_list.InitStorage(TITLES, 0);
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
-        owner.m_list.SetRedraw(TRUE);
+        addBatch();
         routeBatchTimes.push_back(bench::MillisecondsSince(fStart));
         owner.m_bFrameworkRoute = false;
 

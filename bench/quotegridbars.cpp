@@ -6,6 +6,7 @@
 // refill (median) and the narrow list's share of the reference. (The bars once
 // toggled each other through nested resets: 13-20 s for one switch.)
 #include "BenchClock.h"
+#include "BenchLanguage.h"
 #include "QuoteGridCtrl.h"
 
 #include "ModalAnswerer.h"
@@ -76,11 +77,7 @@ int main()
     CModalAnswerScope boxScope(&boxes);
     testsupport::UserDirScope userDir(L"quotegridbars");
     // The list's marks come from the language library.
-    wchar_t szPath[MAX_PATH] = {};
-    const DWORD nLen = ::GetModuleFileNameW(NULL, szPath, MAX_PATH);
-    std::wstring strPath(szPath, nLen);
-    strPath = strPath.substr(0, strPath.find_last_of(L"\\/") + 1) + L"QuovexChinese.dll";
-    HINSTANCE hLanguage = ::LoadLibraryW(strPath.c_str());
+    HINSTANCE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
     {
         printf("error: no language library\n");

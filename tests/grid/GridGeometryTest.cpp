@@ -1,5 +1,6 @@
 // Cell rectangles, hit tests, visibility, scrolling and EnsureVisible.
 #include "GridTestSupport.h"
+#include "ResetCountingGrid.h"
 
 #include <algorithm>
 
@@ -260,22 +261,7 @@ TEST(GridScrollBarPlan, EachBarCountsTheOthersRoomOnlyWhenItShows)
     }
 }
 
-// A grid that counts its scroll-bar resets and how deeply they nest (each bar
-// that appears or goes sends WM_SIZE, whose handler resets the bars).
-class CResetCountingGrid : public CGridCtrl
-{
-public:
-    int m_nResets = 0;
-    int m_nDepth = 0;
-    int m_nDeepest = 0;
-    void ResetScrollBars() override
-    {
-        m_nResets++;
-        m_nDeepest = std::max(m_nDeepest, ++m_nDepth);
-        CGridCtrl::ResetScrollBars();
-        m_nDepth--;
-    }
-};
+using CResetCountingGridCtrl = CResetCountingGrid<CGridCtrl>;
 
 class GridScrollBarsTest : public GridHostedTest
 {
@@ -289,7 +275,7 @@ TEST_F(GridScrollBarsTest, BothBarsSettleInOneReset)
     const int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
     for (const CSize content : {CSize(1040, 2460), CSize(330 - cxBar / 2, 2460), CSize(1040, 230 - cyBar / 2)})
     {
-        CResetCountingGrid grid;
+        CResetCountingGridCtrl grid;
         CreateGrid(grid, 380, 250);
         grid.SetRedraw(FALSE);
         ASSERT_TRUE(grid.SetRowCount(2));
@@ -326,7 +312,7 @@ TEST_F(GridScrollBarsTest, BothBarsSettleInOneReset)
 // vertical bar keeps its place.
 TEST_F(GridScrollBarsTest, ABarGoesWhenTheWindowGrows)
 {
-    CResetCountingGrid grid;
+    CResetCountingGridCtrl grid;
     CreateGrid(grid, 300, 200);
     ASSERT_TRUE(grid.SetRowCount(40));
     ASSERT_TRUE(grid.SetColumnCount(8));

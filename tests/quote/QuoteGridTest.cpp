@@ -5,6 +5,7 @@
 #include "ColumnScrollIntervalDlg.h"
 #include "QuoteIds.h"
 #include "QuoteTestSupport.h"
+#include "ResetCountingGrid.h"
 
 #include "Dialog.h"
 
@@ -376,21 +377,7 @@ TEST_F(QuoteGridTest, ADisabledBarStaysHidden)
 
 namespace
 {
-// A program grid that counts its scroll-bar resets and how deeply they nest.
-class CResetCountingQuoteGrid : public CQuoteGridCtrl
-{
-public:
-    int m_nResets = 0;
-    int m_nDepth = 0;
-    int m_nDeepest = 0;
-    void ResetScrollBars() override
-    {
-        m_nResets++;
-        m_nDeepest = std::max(m_nDeepest, ++m_nDepth);
-        CQuoteGridCtrl::ResetScrollBars();
-        m_nDepth--;
-    }
-};
+using CResetCountingQuoteGrid = CResetCountingGrid<CQuoteGridCtrl>;
 } // namespace
 
 // A list beside a chart: columns wider than the narrowed list and a group of many

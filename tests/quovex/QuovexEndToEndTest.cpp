@@ -261,10 +261,7 @@ int CountPanes(HWND hMain)
         hMain,
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
-            const int nId = GetDlgCtrlID(hWnd);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (nId >= 0xE900 && nId <= 0xE9FF && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
+            if (quovexrun::IsPaneWindow(hWnd))
                 reinterpret_cast<Count*>(lParam)->n++;
             return TRUE;
         },

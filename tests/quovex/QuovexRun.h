@@ -245,8 +245,17 @@ inline HWND FindQuoteGrid(HWND hMain)
     return hFound;
 }
 
-// The chart pane of the page: a pane window (a form of a pane's control id) with
-// no child window, unlike the quote list's pane; NULL when there is none.
+// A pane form of the page: a dialog-class window of a pane's control id, shown.
+inline bool IsPaneWindow(HWND hWnd)
+{
+    const int nId = GetDlgCtrlID(hWnd);
+    WCHAR szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    return nId >= 0xE900 && nId <= 0xE9FF && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd);
+}
+
+// The chart pane of the page: a pane form with no child window, unlike the
+// quote list's pane; NULL when there is none.
 inline HWND FindChartPane(HWND hMain)
 {
     HWND hFound = nullptr;
@@ -254,11 +263,7 @@ inline HWND FindChartPane(HWND hMain)
         hMain,
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
-            const int nId = GetDlgCtrlID(hWnd);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (nId < 0xE900 || nId > 0xE9FF || GetWindow(hWnd, GW_CHILD) != nullptr || !IsWindowVisible(hWnd) ||
-                lstrcmpW(szClass, L"#32770") != 0)
+            if (!IsPaneWindow(hWnd) || GetWindow(hWnd, GW_CHILD) != nullptr)
                 return TRUE;
             *reinterpret_cast<HWND*>(lParam) = hWnd;
             return FALSE;
