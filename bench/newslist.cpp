@@ -5,7 +5,8 @@
 // parts: the same inserts unmeasured (the list box's own cost) and the wrap's
 // measure of every title on one DC, and the whole filled in one batch (redraw
 // off, storage reserved) as a query's answer is. The owner hands the list's
-// WM_MEASUREITEM to it as the news pane does.
+// WM_MEASUREITEM to it as the news pane does; the same fills once more with the
+// requests reflected by the framework as for any owner-drawn list.
 #include "BenchClock.h"
 
 #include "NewsCache.h"
@@ -35,11 +36,13 @@ public:
     CNewsTitleList m_list;
     CNewsCache* GetNewsCache() override { return &m_cache; }
     void OpenSelectedNews() override {}
+    // The framework's own route: the request reflected to the control of its id.
+    bool m_bFrameworkRoute = false;
 
 protected:
     afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMIS)
     {
-        if (!m_list.MeasureOwnItem(lpMIS))
+        if (m_bFrameworkRoute || !m_list.MeasureOwnItem(lpMIS))
             CWnd::OnMeasureItem(nIDCtl, lpMIS);
     }
     DECLARE_MESSAGE_MAP()
@@ -110,14 +113,27 @@ int main()
     const std::string strSequence = Titles(texts);
     owner.m_cache.Load(reinterpret_cast<const BYTE*>(strSequence.data()), (int)strSequence.size());
 
-    std::vector<double> batchTimes, listTimes, referenceTimes, bareTimes, wrapTimes;
+    std::vector<double> batchTimes, listTimes, referenceTimes, bareTimes, wrapTimes, routeTimes, routeBatchTimes;
     long long nHeights = 0, nBatchHeights = 0;
+    // Every title added one by one (its key as the item: the number, the important bit).
+    auto addAll = [&owner]()
+    {
+        for (int i = 0; i < TITLES; i++)
+            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+    };
+    // The same in one batch: drawing off, storage reserved.
+    auto addBatch = [&owner, &addAll]()
+    {
+        owner.m_list.SetRedraw(FALSE);
+        owner.m_list.InitStorage(TITLES, 0);
+        addAll();
+        owner.m_list.SetRedraw(TRUE);
+    };
     for (int r = 0; r < ROUNDS; r++)
     {
         owner.m_list.ResetContent();
         double fStart = bench::Now();
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        addAll();
         listTimes.push_back(bench::MillisecondsSince(fStart));
         for (int i = 0; i < TITLES; i += 97)
             nHeights += owner.m_list.GetItemHeight(i);
@@ -126,22 +142,29 @@ int main()
         owner.m_list.ResetContent();
         g_bTitleMeasureOn = FALSE;
         fStart = bench::Now();
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
+        addAll();
         bareTimes.push_back(bench::MillisecondsSince(fStart));
         g_bTitleMeasureOn = TRUE;
 
         // One batch, every title measured as it goes in.
         owner.m_list.ResetContent();
         fStart = bench::Now();
-        owner.m_list.SetRedraw(FALSE);
-        owner.m_list.InitStorage(TITLES, 0);
-        for (int i = 0; i < TITLES; i++)
-            owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
-        owner.m_list.SetRedraw(TRUE);
+        addBatch();
         batchTimes.push_back(bench::MillisecondsSince(fStart));
         for (int i = 0; i < TITLES; i += 97)
             nBatchHeights += owner.m_list.GetItemHeight(i);
+
+        // The same two fills with each request reflected by the framework (any owner-drawn list).
+        owner.m_bFrameworkRoute = true;
+        owner.m_list.ResetContent();
+        fStart = bench::Now();
+        addAll();
+        routeTimes.push_back(bench::MillisecondsSince(fStart));
+        owner.m_list.ResetContent();
+        fStart = bench::Now();
+        addBatch();
+        routeBatchTimes.push_back(bench::MillisecondsSince(fStart));
+        owner.m_bFrameworkRoute = false;
 
         CClientDC dc(&owner.m_list);
         CFont* pOld = dc.SelectObject(&owner.m_list.m_fontTitle);
@@ -167,6 +190,8 @@ int main()
     std::sort(bareTimes.begin(), bareTimes.end());
     std::sort(wrapTimes.begin(), wrapTimes.end());
     std::sort(batchTimes.begin(), batchTimes.end());
+    std::sort(routeTimes.begin(), routeTimes.end());
+    std::sort(routeBatchTimes.begin(), routeBatchTimes.end());
     const double fBatch = batchTimes[ROUNDS / 2];
     const double fList = listTimes[ROUNDS / 2];
     const double fReference = referenceTimes[ROUNDS / 2];
@@ -178,6 +203,10 @@ int main()
     bench::Report("newslist_batch_add_and_measure_5000", fBatch, "ms");
     bench::Report("newslist_batch_ratio_to_reference", fReference > 0 ? fBatch / fReference : 0, "x");
     bench::Report("newslist_wrap_ratio_to_reference", fReference > 0 ? wrapTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_framework_route_add_and_measure_5000", routeTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_framework_route_batch_5000", routeBatchTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_framework_route_batch_ratio_to_reference",
+                  fReference > 0 ? routeBatchTimes[ROUNDS / 2] / fReference : 0, "x");
     bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     // The batch measures at the width without the scroll bar, which the list
     // shows only when its redraw is back on.

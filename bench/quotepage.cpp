@@ -7,6 +7,7 @@
 // second, a full refresh, and the decoder alone over the same packets in the
 // same run.
 #include "BenchClock.h"
+#include "BenchLanguage.h"
 #include "QuotePane.h"
 
 #include "AppMode.h"
@@ -121,11 +122,7 @@ int main()
     CModalAnswerScope boxScope(&boxes);
     testsupport::UserDirScope userDir(L"quotepage");
 
-    wchar_t szPath[MAX_PATH] = {};
-    DWORD nLen = ::GetModuleFileNameW(NULL, szPath, MAX_PATH);
-    std::wstring strPath(szPath, nLen);
-    strPath = strPath.substr(0, strPath.find_last_of(L"\\/") + 1) + L"QuovexChinese.dll";
-    HINSTANCE hLanguage = ::LoadLibraryW(strPath.c_str());
+    HINSTANCE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
     {
         printf("error: no language library\n");

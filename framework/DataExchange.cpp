@@ -1,4 +1,5 @@
 #include "DataExchange.h"
+#include "ChildLookup.h"
 #include "Exception.h"
 #include "ModalAnswerer.h"
 #include "ResourceChain.h"
@@ -342,7 +343,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
 {
     HWND hWndCtrl = NULL;
     if (m_pDlgWnd != NULL && m_pDlgWnd->m_hWnd != NULL)
-        hWndCtrl = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
+        hWndCtrl = AfxFindChildWindow(m_pDlgWnd->m_hWnd, nIDC);
     if (hWndCtrl == NULL)
         AfxThrowNotSupportedException(); // the exchange names a control the window lacks
     m_hWndLastControl = hWndCtrl;

@@ -1,4 +1,5 @@
 #include "Wnd.h"
+#include "ChildLookup.h"
 #include "CmdUI.h"
 #include "ControlHelpers.h"
 #include "DataExchange.h"
@@ -49,6 +50,14 @@ struct MessageCacheEntry
 };
 const int kMessageCacheSize = 256;
 
+struct ChildMemoEntry
+{
+    HWND hWndParent;
+    int nID;
+    HWND hWndChild;
+};
+const int kChildMemoSize = 64;
+
 struct WndThreadState
 {
     CWnd* pWndInit = nullptr;      // the window being created
@@ -59,6 +68,7 @@ struct WndThreadState
     std::unordered_map<HWND, CWnd*> tempMap;
     int nTempMapLock = 0;
     MessageCacheEntry cache[kMessageCacheSize] = {};
+    ChildMemoEntry childMemo[kChildMemoSize] = {}; // AfxFindChildWindow's children found
 
     ~WndThreadState()
     {
@@ -107,6 +117,27 @@ WndThreadState& ThreadState()
     return *pState;
 }
 
+} // namespace
+
+HWND AFXAPI AfxFindChildWindow(HWND hWndParent, int nID)
+{
+    if (hWndParent == NULL)
+        return NULL;
+    ChildMemoEntry& entry =
+        ThreadState().childMemo[(((UINT_PTR)hWndParent >> 4) ^ (UINT_PTR)(UINT)nID) % kChildMemoSize];
+    // The window's own records answer these without a search (a destroyed child is no window,
+    // a child moved or renumbered no longer matches).
+    if (entry.hWndParent == hWndParent && entry.nID == nID && entry.hWndChild != NULL && ::IsWindow(entry.hWndChild) &&
+        ::GetAncestor(entry.hWndChild, GA_PARENT) == hWndParent && ::GetDlgCtrlID(entry.hWndChild) == nID)
+        return entry.hWndChild;
+    HWND hWndChild = ::GetDlgItem(hWndParent, nID);
+    if (hWndChild != NULL)
+        entry = ChildMemoEntry{hWndParent, nID, hWndChild};
+    return hWndChild;
+}
+
+namespace
+{
 // A class or resource name: ids pass as they are, names are converted.
 struct WideName
 {
@@ -1423,7 +1454,8 @@ void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
     }
     else
     {
-        HWND hWndChild = ::GetDlgItem(m_hWnd, (int)lpMeasureItemStruct->CtlID);
+        // The request names the control by id alone.
+        HWND hWndChild = AfxFindChildWindow(m_hWnd, (int)lpMeasureItemStruct->CtlID);
         if (hWndChild != NULL && ReflectLastMsg(hWndChild))
             return;
     }

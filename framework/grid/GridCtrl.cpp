@@ -156,6 +156,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     m_nPaintDepth = 0;
     m_pfnCellDrawn = NULL;
     m_pCellDrawnContext = NULL;
+    m_bSettingScrollBars = FALSE;
 
     // Called here, the kit's own registration runs (a derived grid registers again in its constructor).
     RegisterWindowClass();
@@ -1234,31 +1235,106 @@ void CGridCtrl::ResetScrollBars()
 {
     if (!m_bAllowDraw || m_hWnd == NULL || !::IsWindow(m_hWnd))
         return;
-    CRect client = GetGridClientRect();
-    int nVisibleWidth = client.Width() - GetFixedColumnWidth();
-    int nVisibleHeight = client.Height() - GetFixedRowHeight();
-    int nContentWidth = GetVirtualWidth() - GetFixedColumnWidth();
-    int nContentHeight = GetVirtualHeight() - GetFixedRowHeight();
+    SetScrollBarsByPlan(TRUE, TRUE);
+}
 
-    SyncScrollPositions();
-    m_nVScrollMax = nVisibleHeight > 0 ? std::max(0, nContentHeight - nVisibleHeight) : 0;
-    m_nHScrollMax = nVisibleWidth > 0 ? std::max(0, nContentWidth - nVisibleWidth) : 0;
-    m_nVScrollPos = std::min(m_nVScrollPos, m_nVScrollMax);
-    m_nHScrollPos = std::min(m_nHScrollPos, m_nHScrollMax);
+CGridCtrl::ScrollBarPlan CGridCtrl::PlanScrollBars(CSize sizeArea, CSize sizeFixed, CSize sizeContent,
+                                                   BOOL bHorzAllowed, BOOL bVertAllowed, CSize sizeBars)
+{
+    ScrollBarPlan plan;
+    const int cxRoom = sizeArea.cx - sizeFixed.cx;
+    const int cyRoom = sizeArea.cy - sizeFixed.cy;
+    plan.bVert = bVertAllowed && sizeContent.cy > cyRoom;
+    plan.bHorz = bHorzAllowed && sizeContent.cx > cxRoom - (plan.bVert ? sizeBars.cx : 0);
+    // A horizontal bar can make the rows need the vertical one, which narrows the columns' room.
+    if (plan.bHorz && !plan.bVert)
+    {
+        plan.bVert = bVertAllowed && sizeContent.cy > cyRoom - sizeBars.cy;
+        plan.bHorz = bHorzAllowed && sizeContent.cx > cxRoom - (plan.bVert ? sizeBars.cx : 0);
+    }
+    plan.nVisibleWidth = cxRoom - (plan.bVert ? sizeBars.cx : 0);
+    plan.nVisibleHeight = cyRoom - (plan.bHorz ? sizeBars.cy : 0);
+    return plan;
+}
 
-    SCROLLINFO si;
-    memset(&si, 0, sizeof(si));
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = m_nVScrollMax > 0 ? nContentHeight - 1 : 0;
-    si.nPage = m_nVScrollMax > 0 ? (UINT)nVisibleHeight : 0;
-    si.nPos = m_nVScrollPos;
-    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-    si.nMax = m_nHScrollMax > 0 ? nContentWidth - 1 : 0;
-    si.nPage = m_nHScrollMax > 0 ? (UINT)nVisibleWidth : 0;
-    si.nPos = m_nHScrollPos;
-    ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+CSize CGridCtrl::GetAreaWithoutScrollBars() const
+{
+    const CRect client = GetGridClientRect();
+    CSize size(client.Width(), client.Height());
+    const DWORD dwStyle = m_hWnd != NULL ? (DWORD)::GetWindowLongPtr(m_hWnd, GWL_STYLE) : 0;
+    if (dwStyle & WS_VSCROLL)
+        size.cx += ::GetSystemMetrics(SM_CXVSCROLL);
+    if (dwStyle & WS_HSCROLL)
+        size.cy += ::GetSystemMetrics(SM_CYHSCROLL);
+    return size;
+}
+
+void CGridCtrl::SetScrollBarsByPlan(BOOL bHorzEnabled, BOOL bVertEnabled)
+{
+    // Each bar that appears or goes sends WM_SIZE, whose reset lands here again: setting the
+    // bars from inside that would work from a half-changed window, and the bars toggled each
+    // other through ever deeper nested resets. Those inner resets are left out.
+    if (m_bSettingScrollBars)
+        return;
+    m_bSettingScrollBars = TRUE;
+    const CSize sizeBars(::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL));
+    const CSize sizeFixed(GetFixedColumnWidth(), GetFixedRowHeight());
+    // The area changes only when someone else resizes the window meanwhile: then once more.
+    for (int nPass = 0; nPass < 3; nPass++)
+    {
+        const CSize sizeArea = GetAreaWithoutScrollBars();
+        const CSize sizeContent(GetVirtualWidth() - sizeFixed.cx, GetVirtualHeight() - sizeFixed.cy);
+        const ScrollBarPlan plan =
+            PlanScrollBars(sizeArea, sizeFixed, sizeContent, bHorzEnabled, bVertEnabled, sizeBars);
+        SyncScrollPositions();
+        m_nVScrollMax = plan.nVisibleHeight > 0 ? std::max(0, (int)sizeContent.cy - plan.nVisibleHeight) : 0;
+        m_nHScrollMax = plan.nVisibleWidth > 0 ? std::max(0, (int)sizeContent.cx - plan.nVisibleWidth) : 0;
+        m_nVScrollPos = std::min(m_nVScrollPos, m_nVScrollMax);
+        m_nHScrollPos = std::min(m_nHScrollPos, m_nHScrollMax);
+        for (int nBar = 0; nBar < 2; nBar++)
+        {
+            const BOOL bVert = nBar == 0;
+            const int nSysBar = bVert ? SB_VERT : SB_HORZ;
+            const BOOL bEnabled = bVert ? bVertEnabled : bHorzEnabled;
+            const int nMax = bVert ? m_nVScrollMax : m_nHScrollMax;
+            SCROLLINFO si;
+            memset(&si, 0, sizeof(si));
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            si.nMin = 0;
+            si.nMax = nMax > 0 ? (bVert ? sizeContent.cy : sizeContent.cx) - 1 : 0;
+            si.nPage = nMax > 0 ? (UINT)(bVert ? plan.nVisibleHeight : plan.nVisibleWidth) : 0;
+            si.nPos = bVert ? m_nVScrollPos : m_nHScrollPos;
+            // A bar given its range shows (and sends WM_SIZE) even when it is to stay hidden:
+            // a bar that already holds what it is given is not given it again.
+            SCROLLINFO old;
+            memset(&old, 0, sizeof(old));
+            old.cbSize = sizeof(old);
+            old.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            const BOOL bSame = ::GetScrollInfo(m_hWnd, nSysBar, &old) && old.nMin == si.nMin && old.nMax == si.nMax &&
+                               old.nPage == si.nPage && old.nPos == si.nPos;
+            if (!bSame)
+                ::SetScrollInfo(m_hWnd, nSysBar, &si, bEnabled);
+            const BOOL bShown = (GetStyle() & (bVert ? WS_VSCROLL : WS_HSCROLL)) != 0;
+            if (bEnabled)
+            {
+                // A bar enabled again shows with the range it kept.
+                if (nMax > 0 && !bShown)
+                    ::ShowScrollBar(m_hWnd, nSysBar, TRUE);
+            }
+            else
+            {
+                // A disabled bar keeps its range for the keys but stays hidden.
+                if (!bSame)
+                    ::EnableScrollBar(m_hWnd, nSysBar, ESB_DISABLE_BOTH);
+                if (bShown)
+                    ::ShowScrollBar(m_hWnd, nSysBar, FALSE);
+            }
+        }
+        if (GetAreaWithoutScrollBars() == sizeArea)
+            break;
+    }
+    m_bSettingScrollBars = FALSE;
 }
 
 int CGridCtrl::GetScrollPos32(int nBar, BOOL bGetTrackPos)

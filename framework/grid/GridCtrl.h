@@ -224,6 +224,22 @@ public:
     void EnsureVisible(int nRow, int nCol);
     void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.row, cell.col); }
     virtual void ResetScrollBars();
+    // The scroll bars a grid needs, planned together for the area the window has
+    // without them: a bar takes its room from the other side only when it shows, so
+    // showing one bar never hides the other again.
+    struct ScrollBarPlan
+    {
+        BOOL bHorz;          // the horizontal bar shows
+        BOOL bVert;          // the vertical bar shows
+        int nVisibleWidth;   // room for the scrollable columns beside the bars
+        int nVisibleHeight;  // room for the scrollable rows above the bars
+    };
+    // sizeArea: the client area without bars; sizeFixed: the fixed columns' width and
+    // rows' height; sizeContent: the scrollable columns' width and rows' height;
+    // sizeBars: a vertical bar's width and a horizontal bar's height. A bar not
+    // allowed never shows (and takes no room).
+    static ScrollBarPlan PlanScrollBars(CSize sizeArea, CSize sizeFixed, CSize sizeContent, BOOL bHorzAllowed,
+                                        BOOL bVertAllowed, CSize sizeBars);
     // The bar's 32-bit position (bGetTrackPos: the thumb's while it is dragged).
     int GetScrollPos32(int nBar, BOOL bGetTrackPos = FALSE);
     BOOL SetScrollPos32(int nBar, int nPos, BOOL bRedraw = TRUE);
@@ -336,6 +352,13 @@ protected:
     void InvalidateAll();
     CRect GetGridClientRect() const;
     void SyncScrollPositions() const;
+    // The client area the window would have without its scroll bars.
+    CSize GetAreaWithoutScrollBars() const;
+    // Sets both bars from one plan for the current area (ResetScrollBars' work). A bar
+    // not enabled keeps its range and position for the keys but stays hidden. A reset
+    // asked for while the bars change (the WM_SIZE of a bar that appears) is not run
+    // inside: the bars are set again only when the area itself changed meanwhile.
+    void SetScrollBarsByPlan(BOOL bHorzEnabled, BOOL bVertEnabled);
     void ClearFixedStates();
     void RecountSelection();
     int GetThumbPosition(int nBar, UINT nPos);
@@ -455,6 +478,7 @@ protected:
     CSize m_sizePaintBitmap;
     PFN_CELL_DRAWN m_pfnCellDrawn;
     void* m_pCellDrawnContext;
+    BOOL m_bSettingScrollBars; // inside SetScrollBarsByPlan
 
     DECLARE_MESSAGE_MAP()
 };

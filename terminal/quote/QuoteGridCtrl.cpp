@@ -284,36 +284,7 @@ void CQuoteGridCtrl::ResetScrollBars()
     CCellRange visible = GetVisibleNonFixedCellRange();
     if (!IsValid(visible))
         return;
-    int nContentWidth = GetVirtualWidth() - GetFixedColumnWidth();
-    int nContentHeight = GetVirtualHeight() - GetFixedRowHeight();
-    SyncScrollPositions();
-    m_nVScrollMax = std::max(0, nContentHeight - nVisibleHeight);
-    m_nHScrollMax = std::max(0, nContentWidth - nVisibleWidth);
-    m_nVScrollPos = std::min(m_nVScrollPos, m_nVScrollMax);
-    m_nHScrollPos = std::min(m_nHScrollPos, m_nHScrollMax);
-
-    for (int nBar = 0; nBar < 2; nBar++)
-    {
-        BOOL bEnabled = nBar == 0 ? m_bHScrollEnabled : m_bVScrollEnabled;
-        int nSysBar = nBar == 0 ? SB_HORZ : SB_VERT;
-        int nContent = nBar == 0 ? nContentWidth : nContentHeight;
-        int nVisible = nBar == 0 ? nVisibleWidth : nVisibleHeight;
-        SCROLLINFO si;
-        memset(&si, 0, sizeof(si));
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        si.nMin = 0;
-        si.nMax = nContent > nVisible ? nContent - 1 : 0;
-        si.nPage = nContent > nVisible ? (UINT)nVisible : 0;
-        si.nPos = nBar == 0 ? m_nHScrollPos : m_nVScrollPos;
-        ::SetScrollInfo(m_hWnd, nSysBar, &si, bEnabled);
-        if (!bEnabled)
-        {
-            // A disabled bar keeps its range for the keys but stays hidden.
-            ::EnableScrollBar(m_hWnd, nSysBar, ESB_DISABLE_BOTH);
-            ::ShowScrollBar(m_hWnd, nSysBar, FALSE);
-        }
-    }
+    SetScrollBarsByPlan(m_bHScrollEnabled, m_bVScrollEnabled);
 }
 
 void CQuoteGridCtrl::StartRefreshTimer(int nSeconds)

@@ -16,6 +16,7 @@
 #include "RichEditCtrl.h"
 #include "TabCtrl.h"
 #include "ImageList.h"
+#include "ChildLookup.h"
 #include "ControlHelpers.h"
 #include "ControlTestSupport.h"
 #include "ControlsTestIds.h"
@@ -590,6 +591,117 @@ TEST_F(ControlsTest, OwnerDrawnListBoxGetsItsItemDataInEveryCallback)
     EXPECT_EQ(3, list.DeleteString(0));
     ASSERT_EQ(1u, list.m_deleted.size());
     EXPECT_EQ((DWORD_PTR)RGB(0, 0, 0), list.m_deleted[0]);
+}
+
+// ---- Measure requests by control id ---------------------------------------------------------
+
+namespace
+{
+// An owner-drawn list whose items are as high as it says.
+class CHeightList : public CListBox
+{
+public:
+    explicit CHeightList(int nHeight) : m_nHeight(nHeight) {}
+    int m_nHeight;
+    int m_nMeasures = 0;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override
+    {
+        m_nMeasures++;
+        lpMeasureItemStruct->itemHeight = (UINT)m_nHeight;
+    }
+    void DrawItem(LPDRAWITEMSTRUCT) override {}
+    BOOL Make(CWnd* pParent, UINT nID, int x)
+    {
+        return Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, CRect(x, 5, x + 80, 100), pParent,
+                      nID);
+    }
+    // The height the owner measured for a new item.
+    int AddAndMeasure()
+    {
+        const int nItem = AddString("国债期货");
+        return nItem < 0 ? -1 : GetItemHeight(nItem);
+    }
+};
+
+// A measure request sent to the owner as the system sends it (the id alone names the control).
+MEASUREITEMSTRUCT SendMeasure(CWnd& owner, UINT nID)
+{
+    // A height of 7 proposed: what no control changes stays.
+    MEASUREITEMSTRUCT mis = {ODT_LISTBOX, nID, 0, 0, 7, 0};
+    owner.SendMessage(WM_MEASUREITEM, nID, (LPARAM)&mis);
+    return mis;
+}
+} // namespace
+
+// The owner hands each measure request to the control of its id, also after the
+// control of an id was made again, renumbered or moved to another parent, and
+// never to a grandchild or a control of another owner.
+TEST_F(ControlsTest, MeasureRequestsReachTheControlOfTheirId)
+{
+    const UINT kFirst = 3101, kSecond = 3102, kRenumbered = 3103;
+    CHeightList first(17), second(23);
+    ASSERT_TRUE(first.Make(&m_host, kFirst, 5));
+    ASSERT_TRUE(second.Make(&m_host, kSecond, 90));
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(17, first.AddAndMeasure()) << i;
+        EXPECT_EQ(23, second.AddAndMeasure()) << i;
+    }
+    EXPECT_EQ(3, first.m_nMeasures);
+    EXPECT_EQ(3, second.m_nMeasures);
+
+    // The first list made again under its id: the new control measures.
+    first.DestroyWindow();
+    CHeightList again(31);
+    ASSERT_TRUE(again.Make(&m_host, kFirst, 5));
+    EXPECT_EQ(31, again.AddAndMeasure());
+    EXPECT_EQ(1, again.m_nMeasures);
+    EXPECT_EQ(3, first.m_nMeasures);
+
+    // Renumbered: its old id reaches nothing, its new one reaches it.
+    second.SetDlgCtrlID((int)kRenumbered);
+    MEASUREITEMSTRUCT mis = SendMeasure(m_host, kSecond);
+    EXPECT_EQ(7u, mis.itemHeight);
+    EXPECT_EQ(3, second.m_nMeasures);
+    mis = SendMeasure(m_host, kRenumbered);
+    EXPECT_EQ(23u, mis.itemHeight);
+    EXPECT_EQ(4, second.m_nMeasures);
+
+    // Moved under another window of the host: a grandchild is not the host's control,
+    // and the window it moved to hands it its requests.
+    ControlTest::CHostWnd inner;
+    ASSERT_TRUE(inner.Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 120, 200, 220), &m_host, 3110));
+    second.SetParent(&inner);
+    mis = SendMeasure(m_host, kRenumbered);
+    EXPECT_EQ(7u, mis.itemHeight);
+    EXPECT_EQ(4, second.m_nMeasures);
+    mis = SendMeasure(inner, kRenumbered);
+    EXPECT_EQ(23u, mis.itemHeight);
+    EXPECT_EQ(5, second.m_nMeasures);
+    second.DestroyWindow();
+    inner.DestroyWindow();
+    again.DestroyWindow();
+}
+
+// The child found by id is the one ::GetDlgItem finds, whatever was looked up before.
+TEST_F(ControlsTest, ChildrenFoundByIdAreTheDialogItems)
+{
+    CStatic a, b, nested;
+    ASSERT_TRUE(a.Create("甲", WS_CHILD | WS_VISIBLE, Place(5, 5, 50, 20), &m_host, 3201));
+    ASSERT_TRUE(b.Create("乙", WS_CHILD | WS_VISIBLE, Place(5, 30, 50, 20), &m_host, 3202));
+    ASSERT_TRUE(nested.Create("丙", WS_CHILD | WS_VISIBLE, Place(1, 1, 20, 10), &a, 3203));
+    for (int nRound = 0; nRound < 2; nRound++)
+        for (int nID : {3201, 3202, 3203, 3204, 0})
+            EXPECT_EQ(::GetDlgItem(m_host.m_hWnd, nID), AfxFindChildWindow(m_host.m_hWnd, nID)) << nID;
+    EXPECT_EQ(nested.m_hWnd, AfxFindChildWindow(a.m_hWnd, 3203));
+    EXPECT_EQ(NULL, AfxFindChildWindow(NULL, 3201));
+    b.DestroyWindow();
+    EXPECT_EQ(NULL, AfxFindChildWindow(m_host.m_hWnd, 3202));
+    ASSERT_TRUE(b.Create("丁", WS_CHILD | WS_VISIBLE, Place(5, 30, 50, 20), &m_host, 3202));
+    EXPECT_EQ(b.m_hWnd, AfxFindChildWindow(m_host.m_hWnd, 3202));
+    nested.DestroyWindow();
+    a.DestroyWindow();
+    b.DestroyWindow();
 }
 
 // ---- Check list box -------------------------------------------------------------------------

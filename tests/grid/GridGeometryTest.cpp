@@ -1,5 +1,8 @@
 // Cell rectangles, hit tests, visibility, scrolling and EnsureVisible.
 #include "GridTestSupport.h"
+#include "ResetCountingGrid.h"
+
+#include <algorithm>
 
 using namespace GridTest;
 
@@ -215,5 +218,114 @@ TEST_F(GridGeometryTest, ABarMovedDirectlyScrollsTheCells)
     EXPECT_EQ(CRect(50, 20, 100, 40), rect);
     m_grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
     EXPECT_EQ(CCellID(5, 1), m_grid.GetTopleftNonFixedCell());
+}
+} // namespace
+
+namespace
+{
+struct PlanCase
+{
+    const char* pszName;
+    int cxContent, cyContent; // scrollable columns' width and rows' height
+    BOOL bHorzAllowed, bVertAllowed;
+    BOOL bHorz, bVert;
+    int nVisibleWidth, nVisibleHeight;
+};
+
+// A 300 x 200 area, fixed columns 50 wide and fixed rows 20 high, bars 17 thick:
+// room for 250 x 180 without bars, 233 x 163 beside both.
+TEST(GridScrollBarPlan, EachBarCountsTheOthersRoomOnlyWhenItShows)
+{
+    const PlanCase cases[] = {
+        {"fits", 250, 180, TRUE, TRUE, FALSE, FALSE, 250, 180},
+        {"rows only, columns fit beside the bar", 233, 500, TRUE, TRUE, FALSE, TRUE, 233, 180},
+        {"rows, columns fit only without the bar", 240, 500, TRUE, TRUE, TRUE, TRUE, 233, 163},
+        {"columns only, rows fit above the bar", 400, 163, TRUE, TRUE, TRUE, FALSE, 250, 163},
+        {"columns, rows fit only without the bar", 400, 170, TRUE, TRUE, TRUE, TRUE, 233, 163},
+        {"both overflow", 1040, 2460, TRUE, TRUE, TRUE, TRUE, 233, 163},
+        {"just inside both without bars", 240, 170, TRUE, TRUE, FALSE, FALSE, 250, 180},
+        {"vertical bar not allowed", 240, 500, TRUE, FALSE, FALSE, FALSE, 250, 180},
+        {"vertical not allowed, columns overflow", 400, 500, TRUE, FALSE, TRUE, FALSE, 250, 163},
+        {"horizontal bar not allowed", 400, 170, FALSE, TRUE, FALSE, FALSE, 250, 180},
+        {"neither allowed", 1040, 2460, FALSE, FALSE, FALSE, FALSE, 250, 180},
+    };
+    for (const PlanCase& c : cases)
+    {
+        const CGridCtrl::ScrollBarPlan plan =
+            CGridCtrl::PlanScrollBars(CSize(300, 200), CSize(50, 20), CSize(c.cxContent, c.cyContent),
+                                      c.bHorzAllowed, c.bVertAllowed, CSize(17, 17));
+        EXPECT_EQ(c.bHorz, plan.bHorz) << c.pszName;
+        EXPECT_EQ(c.bVert, plan.bVert) << c.pszName;
+        EXPECT_EQ(c.nVisibleWidth, plan.nVisibleWidth) << c.pszName;
+        EXPECT_EQ(c.nVisibleHeight, plan.nVisibleHeight) << c.pszName;
+    }
+}
+
+using CResetCountingGridCtrl = CResetCountingGrid<CGridCtrl>;
+
+class GridScrollBarsTest : public GridHostedTest
+{
+};
+
+// Columns wider than the area and many rows, set on a grid that shows no bar yet:
+// both bars appear in one reset, and the resets their WM_SIZE asks for do not
+// toggle them again (they did, nested ever deeper, for seconds).
+TEST_F(GridScrollBarsTest, BothBarsSettleInOneReset)
+{
+    const int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    for (const CSize content : {CSize(1040, 2460), CSize(330 - cxBar / 2, 2460), CSize(1040, 230 - cyBar / 2)})
+    {
+        CResetCountingGridCtrl grid;
+        CreateGrid(grid, 380, 250);
+        grid.SetRedraw(FALSE);
+        ASSERT_TRUE(grid.SetRowCount(2));
+        ASSERT_TRUE(grid.SetColumnCount(2));
+        ASSERT_TRUE(grid.SetFixedRowCount(1));
+        ASSERT_TRUE(grid.SetFixedColumnCount(1));
+        grid.SetRowHeight(0, 20);
+        grid.SetColumnWidth(0, 50);
+        grid.SetRowHeight(1, content.cy);
+        grid.SetColumnWidth(1, content.cx);
+        grid.SetRedraw(TRUE, FALSE);
+        ASSERT_EQ(0u, grid.GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << "no bar before the reset";
+        grid.m_nResets = grid.m_nDeepest = 0;
+        grid.ResetScrollBars();
+        EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, grid.GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << content.cx;
+        CRect client;
+        grid.GetClientRect(&client);
+        EXPECT_EQ(CRect(0, 0, 380 - cxBar, 250 - cyBar), client) << content.cx;
+        EXPECT_EQ(content.cy - (250 - cyBar - 20), grid.GetVScrollMax()) << content.cx;
+        EXPECT_EQ(content.cx - (380 - cxBar - 50), grid.GetHScrollMax()) << content.cx;
+        // The reset asked for plus one for each bar's WM_SIZE, none of them inside another's work.
+        EXPECT_LE(grid.m_nResets, 3) << content.cx;
+        EXPECT_LE(grid.m_nDeepest, 2) << content.cx;
+        // A second reset changes nothing.
+        grid.m_nResets = 0;
+        grid.ResetScrollBars();
+        EXPECT_EQ(1, grid.m_nResets) << content.cx;
+        EXPECT_EQ(WS_HSCROLL | WS_VSCROLL, grid.GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << content.cx;
+        grid.DestroyWindow();
+    }
+}
+
+// The window made wide enough for every column drops the horizontal bar, and the
+// vertical bar keeps its place.
+TEST_F(GridScrollBarsTest, ABarGoesWhenTheWindowGrows)
+{
+    CResetCountingGridCtrl grid;
+    CreateGrid(grid, 300, 200);
+    ASSERT_TRUE(grid.SetRowCount(40));
+    ASSERT_TRUE(grid.SetColumnCount(8));
+    grid.ResetScrollBars();
+    const int cxContent = grid.GetVirtualWidth();
+    ASSERT_GT(cxContent, 300);
+    ASSERT_EQ(WS_HSCROLL | WS_VSCROLL, grid.GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    grid.m_nResets = grid.m_nDeepest = 0;
+    grid.MoveWindow(0, 0, cxContent + ::GetSystemMetrics(SM_CXVSCROLL), 200);
+    EXPECT_EQ((DWORD)WS_VSCROLL, grid.GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    EXPECT_EQ(0, grid.GetHScrollMax());
+    EXPECT_LE(grid.m_nDeepest, 2);
+    EXPECT_LE(grid.m_nResets, 3);
+    grid.DestroyWindow();
 }
 } // namespace

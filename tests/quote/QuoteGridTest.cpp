@@ -5,8 +5,11 @@
 #include "ColumnScrollIntervalDlg.h"
 #include "QuoteIds.h"
 #include "QuoteTestSupport.h"
+#include "ResetCountingGrid.h"
 
 #include "Dialog.h"
+
+#include <algorithm>
 
 using namespace quotetest;
 
@@ -370,6 +373,76 @@ TEST_F(QuoteGridTest, ADisabledBarStaysHidden)
     // Keys still scroll.
     Key(VK_NEXT);
     EXPECT_GT(m_pGrid->GetFirstVisibleRow(), 1);
+}
+
+namespace
+{
+using CResetCountingQuoteGrid = CResetCountingGrid<CQuoteGridCtrl>;
+} // namespace
+
+// A list beside a chart: columns wider than the narrowed list and a group of many
+// rows, filled while drawing is suspended. The bars settle in one reset, enabled or
+// not (a disabled bar keeps its range for the keys but stays hidden). The bars' own
+// WM_SIZE no longer sets them again from inside: a disabled bar shown by its range
+// and hidden again made each reset run two more inside it, which held the program
+// for seconds (the lists' format disables both bars).
+TEST_F(QuoteGridTest, BarsOfANarrowListSettleInOneReset)
+{
+    const int cxBar = ::GetSystemMetrics(SM_CXVSCROLL), cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    struct BarCase
+    {
+        BOOL bHorz, bVert;
+    };
+    for (const BarCase c : {BarCase{FALSE, FALSE}, BarCase{TRUE, TRUE}, BarCase{FALSE, TRUE}, BarCase{TRUE, FALSE}})
+    {
+        const std::string strCase = std::to_string(c.bHorz) + std::to_string(c.bVert);
+        // As the first copper contract's K-line page shows it: 697 x 870 and 1040 x 2460 of cells.
+        CResetCountingQuoteGrid* pGrid = new CResetCountingQuoteGrid;
+        m_pGrid = pGrid;
+        pGrid->SetOwnerPane(&m_owner);
+        ASSERT_TRUE(pGrid->Create(CRect(0, 0, 697, 870), m_pFrame, 1070, WS_CHILD | WS_VISIBLE));
+        pGrid->SetRedraw(FALSE);
+        pGrid->EnableScrollBars(0, c.bHorz);
+        pGrid->EnableScrollBars(1, c.bVert);
+        pGrid->SetRowCount(124);
+        pGrid->SetColumnCount(17);
+        pGrid->SetFixedRowCount(1);
+        pGrid->SetFixedColumnCount(1);
+        for (int r = 0; r < 124; r++)
+            pGrid->SetRowHeight(r, ROW_HEIGHT);
+        for (int col = 0; col < 17; col++)
+            pGrid->SetColumnWidth(col, 65);
+        ASSERT_EQ(0u, pGrid->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+        // Drawing resumed: the reset held back while the list was filled runs now.
+        pGrid->m_nResets = pGrid->m_nDeepest = 0;
+        pGrid->SetRedraw(TRUE, FALSE);
+        Pump();
+        // The reset itself and one for each WM_SIZE of a bar that shows or hides (a
+        // disabled bar given a new range: both), none of them inside another's work.
+        EXPECT_GE(pGrid->m_nResets, 1) << strCase;
+        EXPECT_LE(pGrid->m_nResets, 5) << strCase;
+        EXPECT_LE(pGrid->m_nDeepest, 2) << strCase;
+        const DWORD dwBars = (c.bHorz ? WS_HSCROLL : 0) | (c.bVert ? WS_VSCROLL : 0);
+        EXPECT_EQ(dwBars, pGrid->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << strCase;
+        const int cxClient = 697 - (c.bVert ? cxBar : 0), cyClient = 870 - (c.bHorz ? cyBar : 0);
+        CRect client;
+        pGrid->GetClientRect(&client);
+        EXPECT_EQ(CRect(0, 0, cxClient, cyClient), client) << strCase;
+        EXPECT_EQ(123 * ROW_HEIGHT - (cyClient - ROW_HEIGHT), pGrid->GetVScrollMax()) << strCase;
+        EXPECT_EQ(16 * 65 - (cxClient - 65), pGrid->GetHScrollMax()) << strCase;
+        // Another reset changes nothing and asks for no other.
+        pGrid->m_nResets = 0;
+        pGrid->ResetScrollBars();
+        EXPECT_EQ(1, pGrid->m_nResets) << strCase;
+        EXPECT_EQ(dwBars, pGrid->GetStyle() & (WS_HSCROLL | WS_VSCROLL)) << strCase;
+        // Keys scroll within the range.
+        pGrid->SetFocusCell(1, 1);
+        Key(VK_NEXT);
+        EXPECT_GT(pGrid->GetFirstVisibleRow(), 1) << strCase;
+        pGrid->DestroyWindow();
+        delete pGrid;
+        m_pGrid = nullptr;
+    }
 }
 
 namespace

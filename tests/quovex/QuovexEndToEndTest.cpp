@@ -19,6 +19,7 @@
 
 namespace
 {
+using quovexrun::FindChartPane;
 using quovexrun::FindQuoteGrid;
 using quovexrun::Narrow;
 
@@ -260,10 +261,7 @@ int CountPanes(HWND hMain)
         hMain,
         [](HWND hWnd, LPARAM lParam) -> BOOL
         {
-            const int nId = GetDlgCtrlID(hWnd);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (nId >= 0xE900 && nId <= 0xE9FF && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd))
+            if (quovexrun::IsPaneWindow(hWnd))
                 reinterpret_cast<Count*>(lParam)->n++;
             return TRUE;
         },
@@ -323,17 +321,17 @@ int RunUntilPanes(const std::wstring& strFolder, int nPanes, programdriver::Run&
 
 TEST_F(QuovexEndToEnd, ANormalEndLetsTheNextStartShowTheLastPage)
 {
-    // A page of two panes: the futures list and a chart beside it.
-    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
-                          m_folder->File(L"TwoPanes.pag").c_str(), FALSE));
-    // A first run ends normally and makes the user's folder.
+    // A page of one pane: the futures list alone.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_QUOTE.pag").c_str(),
+                          m_folder->File(L"OnePane.pag").c_str(), FALSE));
+    // A first run on the start page (the list and a chart) ends normally and makes the user's folder.
     programdriver::Run run;
-    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
+    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
     ASSERT_TRUE(run.bEnded);
     ASSERT_EQ(L"1", IniText(UserIni(), L"Exit", L"ExitOK"));
     // The next start reopens the page named in the settings (a file of the program folder).
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"TwoPanes.pag", UserIni().c_str()));
-    EXPECT_EQ(2, RunUntilPanes(m_folder->Wide(), 2, run));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"OnePane.pag", UserIni().c_str()));
+    EXPECT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, run));
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode);
 }
@@ -475,43 +473,12 @@ TEST_F(QuovexEndToEnd, AServerOutageShowsAsABreakAndTheTerminalLogsInAgainWhenIt
 
 namespace
 {
-// The chart pane of the page: a pane window (a form of a pane's control id) with
-// no child window, unlike the quote list's pane; NULL when there is none.
-HWND FindChartPane(HWND hMain)
-{
-    HWND hFound = nullptr;
-    EnumChildWindows(
-        hMain,
-        [](HWND hWnd, LPARAM lParam) -> BOOL
-        {
-            const int nId = GetDlgCtrlID(hWnd);
-            WCHAR szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (nId < 0xE900 || nId > 0xE9FF || GetWindow(hWnd, GW_CHILD) != nullptr || !IsWindowVisible(hWnd) ||
-                lstrcmpW(szClass, L"#32770") != 0)
-                return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&hFound));
-    return hFound;
-}
-
-// The system page of the futures list with the first copper contract's day
-// K-line beside it; the pushed prices stopped and the chart still, a trade of
-// that goods redraws the chart.
-TEST_F(QuovexEndToEnd, TheChartPagesKLineFollowsTrades)
+// The start page: the Shanghai futures list with the first copper contract's
+// day K-line beside it; the pushed prices stopped and the chart still, a trade
+// of that goods redraws the chart.
+TEST_F(QuovexEndToEnd, TheStartPagesKLineFollowsTrades)
 {
     const std::string strCopper = m_sim.Control("find cu2701");
-    // A first run makes the user's folder; the next start opens the page of the
-    // futures list with the copper chart.
-    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
-                          m_folder->File(L"ChartPage.pag").c_str(), FALSE));
-    {
-        programdriver::Run first;
-        ASSERT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, first));
-        ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ChartPage.pag", UserIni().c_str()));
-    }
     HWND hChart = nullptr;
     int nStep = 0; // 0 chart painted, 1 still, 2 traded, 3 changed, 4 closed
     std::vector<DWORD> first, last;

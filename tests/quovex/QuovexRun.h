@@ -245,6 +245,33 @@ inline HWND FindQuoteGrid(HWND hMain)
     return hFound;
 }
 
+// A pane form of the page: a dialog-class window of a pane's control id, shown.
+inline bool IsPaneWindow(HWND hWnd)
+{
+    const int nId = GetDlgCtrlID(hWnd);
+    WCHAR szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    return nId >= 0xE900 && nId <= 0xE9FF && lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd);
+}
+
+// The chart pane of the page: a pane form with no child window, unlike the
+// quote list's pane; NULL when there is none.
+inline HWND FindChartPane(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            if (!IsPaneWindow(hWnd) || GetWindow(hWnd, GW_CHILD) != nullptr)
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
 // A text of a window made printable in a test's report: other than ASCII becomes '?'.
 inline std::string Narrow(const std::wstring& str)
 {

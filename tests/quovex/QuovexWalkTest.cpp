@@ -47,6 +47,7 @@ protected:
     outsidetest::InfoSimulator m_sim;
     std::unique_ptr<tempfolder::TempFolder> m_folder;
     std::set<WORD> m_indexGoods;
+    WORD m_wChartGoods = 0; // the start page's K-line: the first copper contract
     std::vector<WORD> m_sseGoods; // by goods id
 
     void SetUp() override
@@ -61,6 +62,9 @@ protected:
         quovexrun::ClearProgramRegistryKey();
         for (const char* pszCode : {"1A0001", "399001", "399106"})
             m_indexGoods.insert(*Numbers(m_sim.Control(std::string("find ") + pszCode)).begin());
+        const std::set<WORD> chart = Numbers(m_sim.Control("find cu2701"));
+        ASSERT_EQ(1u, chart.size());
+        m_wChartGoods = *chart.begin();
         const std::string strTable = m_sim.Control("table goods");
         ASSERT_EQ("OK ", strTable.substr(0, 3));
         const std::vector<BYTE> bytes = outsidetest::FromHex(strTable.substr(3));
@@ -73,12 +77,14 @@ protected:
         ASSERT_GT(m_sseGoods.size(), 60u);
     }
 
-    // The goods the server pushes to the user, less the index ticker's.
+    // The goods the server pushes to the user for the list: less the index ticker's
+    // and the start page chart's.
     std::set<WORD> Registered()
     {
         std::set<WORD> ids = Numbers(m_sim.Control("registered demo"));
         for (WORD w : m_indexGoods)
             ids.erase(w);
+        ids.erase(m_wChartGoods);
         return ids;
     }
     bool AllSse(const std::set<WORD>& ids)
@@ -98,11 +104,16 @@ protected:
             n++;
         return n;
     }
-    // The goods the last registration request said the page shows, and the goods the server then pushed.
+    // The goods the last registration request of the page said the page shows, and the goods
+    // the server then pushed. A chart pane's own request for its goods (no page list: "verify=" empty)
+    // is not the page's.
     void LastRegisterCounts(long& nPage, long& nRegistered)
     {
         const std::string strLog = m_sim.Log();
-        const size_t p = strLog.rfind("REGISTER user=demo");
+        size_t p = strLog.rfind("REGISTER user=demo");
+        for (size_t v; p != std::string::npos && p > 0 && (v = strLog.find(" verify=", p)) != std::string::npos &&
+                       strLog.compare(v, 9, " verify= ") == 0;)
+            p = strLog.rfind("REGISTER user=demo", p - 1);
         nPage = nRegistered = -1;
         if (p == std::string::npos)
             return;
@@ -293,8 +304,16 @@ TEST_F(QuovexWalk, RegistrationsFollowTheGoodsShown)
                 long nPage = 0, nRegistered = 0;
                 LastRegisterCounts(nPage, nRegistered);
                 if (nPage != nRegistered)
+                {
+                    // The last registration requests the server logged.
+                    const std::string strLog = m_sim.Log();
+                    std::string strLast;
+                    size_t p = strLog.size();
+                    for (int i = 0; i < 4 && (p = strLog.rfind("REGISTER user=demo", p)) != std::string::npos; i++)
+                        strLast = strLog.substr(p, strLog.find('\n', p) - p) + "\n" + strLast, p = p == 0 ? 0 : p - 1;
                     failures.push_back(std::string(steps[nStep].pszName) + ": page " + std::to_string(nPage) +
-                                       ", registered " + std::to_string(nRegistered));
+                                       ", registered " + std::to_string(nRegistered) + "\n" + strLast);
+                }
                 bActed = false;
                 if (++nStep == steps.size())
                     return false;
@@ -580,6 +599,57 @@ TEST_F(QuovexWalk, TheTickerOffHidesTheTickerAlone)
     const int nTickerHeight = rcMainBefore.top - rcMainOff.top;
     EXPECT_GT(nTickerHeight, 0) << "the main toolbar moves up into the ticker's band";
     EXPECT_EQ(nTickerHeight, rcPageBefore.top - rcPageOff.top) << "the page grows by the ticker's band, no blank band";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// The start page (the futures list with the first copper contract's day K-line
+// beside it): 报价 → 上海证券 turns the narrowed list to the Shanghai stocks while
+// the window keeps answering, and the chart stays. The list's scroll bars once
+// toggled each other through nested resets here and held the window 13-20 s.
+TEST_F(QuovexWalk, AListBesideAChartChangesGroupWhileTheWindowAnswers)
+{
+    int nStep = 0; // 0 the page shown, 1 switched, 2 the stocks listed beside the chart
+    DWORD dwPosted = 0, dwLongest = 0, dwListed = 0;
+    bool bUnanswered = false, bChartStayed = true;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (nStep == 0)
+            {
+                // The page's chart is there and its goods registered: the quote menu's list.
+                if (FindQuoteGrid(hMain) == nullptr || quovexrun::FindChartPane(hMain) == nullptr ||
+                    Numbers(m_sim.Control("registered demo")).count(m_wChartGoods) == 0)
+                    return true;
+                PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                dwPosted = GetTickCount();
+                nStep = 1;
+                return true;
+            }
+            // Whatever the window is doing, a sent message is answered between its messages.
+            DWORD_PTR dwResult = 0;
+            const DWORD dwSent = GetTickCount();
+            if (!SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &dwResult))
+                bUnanswered = true;
+            dwLongest = std::max(dwLongest, GetTickCount() - dwSent);
+            const std::set<WORD> registered = Registered();
+            if (!AllSse(registered) || registered.count(m_sseGoods.front()) == 0)
+                return !bUnanswered && GetTickCount() - dwPosted < 30000;
+            dwListed = GetTickCount() - dwPosted;
+            bChartStayed = quovexrun::FindChartPane(hMain) != nullptr;
+            nStep = 2;
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(2, nStep) << "0: the K-line page never showed, 1: the list never showed the Shanghai stocks";
+    EXPECT_FALSE(bUnanswered) << "the window did not answer for 30 s";
+    // The switch takes about 150 ms; the fault held the window 13-20 s.
+    EXPECT_LT(dwLongest, 5000u) << "the window's longest silence";
+    EXPECT_TRUE(bChartStayed) << "the chart beside the list";
+    printf("quote_menu_switch_beside_chart_longest_silence: %lu ms (listed after %lu ms)\n", dwLongest, dwListed);
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
