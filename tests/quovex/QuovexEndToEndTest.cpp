@@ -747,23 +747,16 @@ TEST_F(QuovexEndToEnd, EnterOnAQuoteRowOpensAChartPane)
 
 namespace
 {
-// The K-line page's five-minute command: the chart asks the server for the
-// one-minute base its bars are made of; the program's close stores the K-line
-// layout (Display_5.gra, five-minute period), and a K-line pane made later, by
-// Enter on a row of the start list, reads it and asks for the one-minute base too.
+// The start page's K-line and its five-minute command: the chart asks the
+// server for the one-minute base its bars are made of; the program's close
+// stores the K-line layout (Display_5.gra, five-minute period), and a K-line
+// pane made later, by Enter on a row of a list alone, reads it and asks for the
+// one-minute base too.
 TEST_F(QuovexEndToEnd, TheFiveMinuteCommandAsksTheMinuteBaseAndItsLayoutOutlivesThePane)
 {
     const std::wstring strLayout = m_folder->Wide() + L"\\CFG\\demo\\Data\\Graph\\Display_5.gra";
-    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_KLINE.pag").c_str(),
-                          m_folder->File(L"ChartPage.pag").c_str(), FALSE));
-    {
-        programdriver::Run first;
-        ASSERT_EQ(1, RunUntilPanes(m_folder->Wide(), 1, first));
-        ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ChartPage.pag", UserIni().c_str()));
-    }
-    DeleteFileW(strLayout.c_str());
 
-    // The chart page: the command once the chart is painted and registered.
+    // The start page: the command once the chart is painted and registered.
     int nStep = 0; // 0 waiting for the chart, 1 command sent, 2 base asked, 3 gave up
     size_t nLogAtCommand = 0;
     DWORD dwSent = 0;
@@ -799,9 +792,12 @@ TEST_F(QuovexEndToEnd, TheFiveMinuteCommandAsksTheMinuteBaseAndItsLayoutOutlives
     EXPECT_TRUE(run.bEnded);
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(strLayout.c_str())) << "no stored K-line layout";
 
-    // The start list alone; Enter on its second row makes a K-line pane, which
-    // reads the stored layout and asks for the one-minute base of that goods.
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", nullptr, UserIni().c_str()));
+    // The Shanghai futures list alone; Enter on its second row makes a K-line
+    // pane, which reads the stored layout and asks for the one-minute base of
+    // that goods.
+    ASSERT_TRUE(CopyFileW(m_folder->File(L"Data\\SysPage\\SHFE_QUOTE.pag").c_str(),
+                          m_folder->File(L"ListPage.pag").c_str(), FALSE));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Login", L"PageFile", L"ListPage.pag", UserIni().c_str()));
     nStep = 0;
     size_t nLogAtEnter = 0;
     DWORD dwEntered = 0;
