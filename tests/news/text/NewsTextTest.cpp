@@ -457,6 +457,36 @@ TEST_F(NewsTextTest, ContextMenuStates)
     EXPECT_EQ(ptCorner.y, rec.m_calls.back().m_y);
 }
 
+namespace
+{
+// Runs the program's messages until the pointer's move to its new place has
+// reached a window of this thread (the display sends it when it gets to it),
+// or a second has passed (a pointer already there sends none).
+void PumpUntilThePointerMoveArrived()
+{
+    const DWORD dwStart = ::GetTickCount();
+    while (::GetTickCount() - dwStart < 1000)
+    {
+        MSG msg;
+        bool bMoved = false;
+        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                continue;
+            bMoved = bMoved || msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+            if (AfxGetApp() == NULL || !AfxGetApp()->PreTranslateMessage(&msg))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        if (bMoved)
+            return;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+    }
+}
+} // namespace
+
 TEST_F(NewsTextTest, APressInFullViewGoesToTheFrameAndTheWindowFollowsTheDrop)
 {
     OpenWithText("text", TRUE);
@@ -468,6 +498,8 @@ TEST_F(NewsTextTest, APressInFullViewGoesToTheFrameAndTheWindowFollowsTheDrop)
     CPoint ptNow;
     ::GetCursorPos(&ptNow);
     ASSERT_EQ(ptCursor, ptNow);
+    // The pointer's own move comes before the press, as it does for a user.
+    PumpUntilThePointerMoveArrived();
     m_host.m_presses.clear();
     ::PostMessageW(Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(37, 87));
     PumpProgram();
