@@ -49,6 +49,10 @@ CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane);
 // The colour styles' chart presets: style 2..5 copies Data\Graph\GraphSysStyle1..4.dis
 // over graph.lst of the user directory (a work file moved over it); other styles nothing.
 void Gf_CopyGraphSysStyle(int nStyle);
+// Copies of a finished analysis line for the store of (goods, period): added
+// (nIndex < 0) or put in place of line nIndex; the store takes them, or they are freed.
+void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
+                     int nCount, int nKind, int nIndex);
 
 // Entries of the style table.
 const int GRAPH_STYLE_COUNT = 19;
@@ -815,6 +819,10 @@ public:
     afx_msg void OnViewIntervalData();
     // Command 34062: the active graph's current trend line as a price alarm.
     afx_msg void OnTrendLineAlarm();
+    // The price field (0 open .. 3 close) of each point placed by the keyboard.
+    BYTE m_byKeyPointPrices[3] = {};
+    // The keyboard's line of k points into the first graph and the store.
+    void FinishKeyboardLine(int nPoints);
     // The two interval tips' last end point (device units), for the move test of the end tip.
     CPoint m_ptLastTipEnd = CPoint(-1, -1);
 

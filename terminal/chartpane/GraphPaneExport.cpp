@@ -89,7 +89,7 @@ BOOL PutOnClipboard(UINT nFormat, HGLOBAL hBlock)
 CString CGraphPane::FormatExportText(const ExportRequest& request)
 {
     CGoodsMainInfo goods;
-    memcpy(&goods, request.goods, sizeof(request.goods));
+    memcpy((void*)&goods, request.goods, sizeof(request.goods));
     CString strName, strCode;
     GoodsTexts(goods, &strName, &strCode);
     const int nDecimals = ClampDecimals(request.nDecimals);

@@ -15,10 +15,8 @@ PaneDialogHooks& Gf_GetPaneDialogHooks()
     return hooks;
 }
 
-namespace
-{
 // Copies of a line for the store: the store takes them, or they are freed here.
-void GiveStoreCopies(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
+void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
                      int nCount, int nKind, int nIndex)
 {
     if (g_NeighbourServices.pfnAddAnalysisLine == NULL && nIndex < 0)
@@ -49,7 +47,6 @@ void GiveStoreCopies(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pReco
         Gf_FreeAnalysisBlock(pPointsCopy);
     }
 }
-} // namespace
 
 CPoint CGraphPane::DeviceToLogical(CPoint point)
 {
@@ -265,7 +262,7 @@ void CGraphPane::FinishLine()
         pts[i] = screen[i];
     pGraph->AddAnalysisRecord(pRecord, nKind);
     pGraph->AddAnalysisLine(pValues, nKind);
-    GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
+    Gf_GiveLineToStore(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
     EndLineDrawing();
 }
 
@@ -333,7 +330,7 @@ void CGraphPane::ReplaceGrabbedLine(CGraph* pGraph, int nKind)
         return;
     }
     FillLineRecord(pGraph, m_ptGrabbed, nPoints, pRecord, pValues);
-    GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, nIndex);
+    Gf_GiveLineToStore(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, nIndex);
     pGraph->SetAnalysisRecord(pRecord, nKind, nIndex);
     pGraph->SetAnalysisLine(pValues, nKind, nIndex);
 }

@@ -12,6 +12,7 @@
 #include "FormulaRecord.h"
 #include "GoodsMainInfo.h"
 #include "GraphDataMgr.h"
+#include "GraphDataRequestPath.h"
 #include "GraphOptionDlg.h"
 #include "IndicatorDlgs.h"
 #include "Launcher.h"
@@ -832,14 +833,84 @@ TEST_F(PaneExportSettings, NewPriceLineCountOfZeroChangesNothing)
 
 // ---- The interval ------------------------------------------------------------------------------------------
 
+// The cache's answers from the fixture's bars: positions count back from the newest (-1).
+class CBarsPath : public IHisDataRequestPath
+{
+public:
+    explicit CBarsPath(const std::vector<CPeriodRecord>* pBars) : m_pBars(pBars), m_pOld(Gf_SetHisDataRequestPath(this))
+    {
+    }
+    ~CBarsPath() override { Gf_SetHisDataRequestPath(m_pOld); }
+    void* GetData(CGraphData*, int* pnPos, int* pnCount, WORD, int, CWnd*) override
+    {
+        const int n = (int)m_pBars->size();
+        const int nLast = n + std::min(*pnPos, -1);
+        int nCount = std::min(*pnCount, nLast + 1);
+        if (nLast < 0 || nCount <= 0)
+        {
+            *pnCount = 0;
+            return NULL;
+        }
+        *pnCount = nCount;
+        return (void*)&(*m_pBars)[nLast - nCount + 1];
+    }
+    void* GetTimeRangeData(CGraphData*, WORD, int, CTime timeFrom, CTime timeTo, int* pnCount) override
+    {
+        m_ranges.push_back({timeFrom, timeTo});
+        size_t nFirst = 0;
+        while (nFirst < m_pBars->size() && (*m_pBars)[nFirst].m_time < timeFrom.GetTime32())
+            nFirst++;
+        size_t nEnd = nFirst;
+        while (nEnd < m_pBars->size() && (*m_pBars)[nEnd].m_time <= timeTo.GetTime32())
+            nEnd++;
+        *pnCount = (int)(nEnd - nFirst);
+        return *pnCount > 0 ? (void*)&(*m_pBars)[nFirst] : NULL;
+    }
+    void* GetTimeRangeDataEx(CGraphData* p, WORD w, int n, CTime a, CTime b, int* pnCount, CWnd*) override
+    {
+        return GetTimeRangeData(p, w, n, a, b, pnCount);
+    }
+    int OnHisDataReply(CGraphData*, const BYTE*, int) override { return 0; }
+    void OnRealTimeData(CGraphData*, int, int) override {}
+    std::vector<std::pair<CTime, CTime>> m_ranges;
+
+private:
+    const std::vector<CPeriodRecord>* m_pBars;
+    IHisDataRequestPath* m_pOld;
+};
+
+// A chart whose x maps to bar positions: 5 pixels a bar from x = 50 at the first visible bar.
+class CRangeGraph : public CTestGraph
+{
+public:
+    CRangeGraph(const CRect& rect, CGraphPane* pPane) : CTestGraph(rect, pPane) {}
+    void YToValue(const POINT* pSrc, AnalysisPoint* pDst, int nCount, int) override
+    {
+        for (int i = 0; i < nCount; i++)
+        {
+            pDst[i].m_nPosition = m_nFirstIndex + (pSrc[i].x - 50) / 5;
+            pDst[i].m_fValue = (float)pSrc[i].y;
+        }
+    }
+};
+
 class PaneIntervalCommands : public PaneExportSettings
 {
 protected:
-    CTestGraph* m_pGraph = nullptr;
+    CGraphDataMgr m_cache;
+    CGraphDataMgr* m_pOldCache = nullptr;
+    std::unique_ptr<CBarsPath> m_path;
+    CRangeGraph* m_pGraph = nullptr;
     void SetUp() override
     {
         PaneExportSettings::SetUp();
-        m_pGraph = KLine();
+        m_pOldCache = GpGraphDataMgr;
+        GpGraphDataMgr = &m_cache;
+        m_path.reset(new CBarsPath(&m_bars));
+        m_pGraph = new CRangeGraph(CRect(0, kClientHeight, kClientWidth, 0), m_pPane);
+        m_pGraph->m_pBars = &m_bars;
+        m_pGraph->m_rectPlot = CRect(50, kClientHeight - 10, kClientWidth, 20);
+        m_pPane->m_arGraphs.Add(m_pGraph);
         m_pGraph->m_nFirstIndex = -100;
         m_pGraph->m_nLastIndex = -1;
         m_pPane->m_nActiveGraph = 0;
@@ -849,8 +920,165 @@ protected:
     {
         g_NeighbourServices.pfnRunTrendAlarm = nullptr;
         PaneExportSettings::TearDown();
+        m_path.reset();
+        GpGraphDataMgr = m_pOldCache;
+    }
+    // The selection between two visible bars (offsets from the first visible one).
+    void Select(int nFromBar, int nToBar)
+    {
+        m_pPane->m_ptRangeAnchor = CPoint(52 + 5 * nFromBar, 100);
+        m_pPane->m_ptRangeEnd = CPoint(52 + 5 * nToBar, 100);
     }
 };
+
+TEST_F(PaneIntervalCommands, StatisticsNeedTwoBarsAPeriodAndAChart)
+{
+    Select(90, 99); // the last ten bars, up to the newest
+    struct
+    {
+        int nPeriod;
+        WORD wType;
+        int nFrom, nTo;
+        bool bDialog;
+    } cases[] = {{0, GRAPH_KLINE, 90, 99, false},
+                 {1440, GRAPH_FORM_PRICE_TABLE, 90, 99, false},
+                 {1440, GRAPH_KLINE, 99, 99, false},
+                 {1440, GRAPH_KLINE, 90, 99, true}};
+    for (auto& c : cases)
+    {
+        m_templates.clear();
+        m_pPane->m_nPeriod = c.nPeriod;
+        m_pGraph->m_wGraphType = c.wType;
+        Select(c.nFrom, c.nTo);
+        int nCount = -1;
+        CPeriodRecord first = {}, last = {};
+        m_answer = [&](CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult) -> BOOL {
+            CRangeStatDlg* pDlg = static_cast<CRangeStatDlg*>(pDialog);
+            nCount = pDlg->m_nCount;
+            // The dialog frees the records once it has its figures: their time range is kept.
+            first.m_time = pDlg->m_timeStart.GetTime32();
+            last.m_time = pDlg->m_timeEnd.GetTime32();
+            *pnResult = IDOK;
+            return TRUE;
+        };
+        Command(ID_GRAPH_INTERVAL_STATS);
+        EXPECT_EQ(!m_templates.empty(), c.bDialog) << c.nPeriod << " " << c.wType;
+        if (c.bDialog)
+        {
+            EXPECT_EQ(m_templates[0], 285u);
+            EXPECT_EQ(nCount, 10);
+            EXPECT_EQ(first.m_time, m_bars[m_bars.size() - 10].m_time);
+            EXPECT_EQ(last.m_time, m_bars.back().m_time);
+        }
+    }
+}
+
+TEST_F(PaneIntervalCommands, StatisticsWithExRightsAtTheNewestBarStayInTheCache)
+{
+    // Ex-rights on: the adjustment ends just after the newest bar (nothing read beyond it).
+    m_pPane->m_byPowerMode = 1;
+    Select(95, 99);
+    int nCount = -1;
+    m_answer = [&](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+        nCount = static_cast<CRangeStatDlg*>(pDialog)->m_nCount;
+        *pnResult = IDOK;
+        return TRUE;
+    };
+    Command(ID_GRAPH_INTERVAL_STATS);
+    EXPECT_EQ(nCount, 5);
+    // Inside the history the bar after the interval is read.
+    nCount = -1;
+    Select(10, 19);
+    Command(ID_GRAPH_INTERVAL_STATS);
+    EXPECT_EQ(nCount, 10);
+}
+
+TEST_F(PaneIntervalCommands, IntervalDataShowsTheClampedBars)
+{
+    // Dragged past the last visible bar: clamped to it.
+    m_pGraph->m_nLastIndex = -11;
+    m_pGraph->m_nFirstIndex = -110;
+    Select(95, 130);
+    int nCount = -1;
+    CPeriodRecord last = {};
+    m_answer = [&](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult) -> BOOL {
+        CViewDataDlg* pDlg = static_cast<CViewDataDlg*>(pDialog);
+        nCount = pDlg->m_nCount;
+        last = pDlg->m_pRecords[pDlg->m_nCount - 1];
+        *pnResult = IDCANCEL;
+        return TRUE;
+    };
+    Command(ID_GRAPH_INTERVAL_DATA);
+    ASSERT_EQ(m_templates.size(), 1u);
+    EXPECT_EQ(m_templates[0], 128u);
+    EXPECT_EQ(nCount, 5);
+    EXPECT_EQ(last.m_time, m_bars[m_bars.size() - 11].m_time);
+}
+
+TEST_F(PaneIntervalCommands, TipsOfALeftwardDragSitSideBySide)
+{
+    ShowOnTopWithFocus();
+    Select(60, 58); // from right to left, two bars apart: closer than the tips' width
+    m_pPane->ShowIntervalTips(TRUE);
+    CChartTip* pStart = m_pPane->m_pRangeTip[0];
+    CChartTip* pEnd = m_pPane->m_pRangeTip[1];
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_NE(pEnd, nullptr);
+    ASSERT_TRUE(pStart->IsWindowVisible());
+    ASSERT_TRUE(pEnd->IsWindowVisible());
+    CRect rcStart, rcEnd;
+    pStart->GetWindowRect(&rcStart);
+    pEnd->GetWindowRect(&rcEnd);
+    CPoint ptAnchor = m_pPane->m_ptRangeAnchor;
+    m_pPane->ClientToScreen(&ptAnchor);
+    EXPECT_EQ(rcStart.left, ptAnchor.x);
+    // The end lies left of the start: its tip goes to the start tip's left.
+    EXPECT_EQ(rcEnd.left, rcStart.left - rcStart.Width() - 2);
+    EXPECT_EQ(rcEnd.top, rcStart.top);
+
+    // Hidden again; far apart the end tip sits at its own point.
+    m_pPane->ShowIntervalTips(FALSE);
+    EXPECT_FALSE(pStart->IsWindowVisible());
+    EXPECT_FALSE(pEnd->IsWindowVisible());
+    Select(10, 40);
+    m_pPane->ShowIntervalTips(TRUE);
+    pEnd->GetWindowRect(&rcEnd);
+    CPoint ptEnd = m_pPane->m_ptRangeEnd;
+    m_pPane->ClientToScreen(&ptEnd);
+    EXPECT_EQ(rcEnd.left, ptEnd.x);
+}
+
+TEST_F(PaneIntervalCommands, TimeRangeExportWritesTheRangeThroughTempTxt)
+{
+    CLaunchRecorder launcher;
+    CLauncherScope launch(&launcher);
+    CCurrentDirScope dir(m_model->PathOf(""));
+    const CTime from = CTime::FromTime32(m_bars[10].m_time), to = CTime::FromTime32(m_bars[12].m_time);
+    m_answer = [&](CWnd* pDialog, LPCTSTR lpszTemplate, INT_PTR* pnResult) -> BOOL {
+        EXPECT_EQ((UINT)(UINT_PTR)lpszTemplate, 368u);
+        CTimeRangeDlg* pDlg = static_cast<CTimeRangeDlg*>(pDialog);
+        pDlg->m_timeStart = from;
+        pDlg->m_timeEnd = to;
+        pDlg->EndDialog(IDOK);
+        *pnResult = IDOK;
+        return TRUE;
+    };
+    m_pPane->m_nActiveGraph = 5; // out of range: the first graph
+    Command(ID_GRAPH_EXPORT_RANGE);
+    EXPECT_EQ(m_pPane->m_nActiveGraph, 0);
+    ASSERT_EQ(launcher.m_calls.size(), 1u);
+    const std::string strText = Text(ReadFileBytes(m_model->PathOf("temp.txt")));
+    // Goods 7 (futures) at days: the title lines and three rows.
+    EXPECT_EQ(strText.substr(0, strText.find("\r\n")), "G\tCU0501");
+    EXPECT_EQ(std::count(strText.begin(), strText.end(), '\n'), 5);
+    EXPECT_NE(strText.find(std::string(CTime::FromTime32(m_bars[12].m_time).Format("%Y-%m-%d"))), std::string::npos);
+
+    // Cancelled: nothing written or started.
+    m_answer = nullptr;
+    launcher.m_calls.clear();
+    Command(ID_GRAPH_EXPORT_RANGE);
+    EXPECT_TRUE(launcher.m_calls.empty());
+}
 
 TEST_F(PaneIntervalCommands, TrendAlarmHandsTheLineToTheHook)
 {
@@ -880,6 +1108,106 @@ TEST_F(PaneIntervalCommands, TrendAlarmHandsTheLineToTheHook)
     EXPECT_EQ(call.nPeriod, m_pGraph->GetPeriod());
     EXPECT_EQ(call.nToNewest, 9);
     EXPECT_EQ(m_pPane->m_nActiveGraph, 0);
+}
+
+// ---- Keyboard line drawing ---------------------------------------------------------------------------------
+
+std::vector<std::vector<AnalysisPoint>> g_storedLines;
+BOOL RecordStoredLine(WORD, int, AnalysisLineRecord* pRecord, AnalysisPoint*, int nKind)
+{
+    g_storedLines.push_back(std::vector<AnalysisPoint>(pRecord->m_points, pRecord->m_points + 2));
+    return FALSE; // refused: the blocks stay the pane's to free
+}
+
+class PaneKeyboardLines : public PaneExportSettings
+{
+protected:
+    CGraphDataMgr m_cache;
+    CGraphDataMgr* m_pOldCache = nullptr;
+    std::unique_ptr<CBarsPath> m_path;
+    CTestGraph* m_pGraph = nullptr;
+    void SetUp() override
+    {
+        PaneExportSettings::SetUp();
+        m_pOldCache = GpGraphDataMgr;
+        GpGraphDataMgr = &m_cache;
+        m_path.reset(new CBarsPath(&m_bars));
+        // Bars of distinct prices: open 100 + i, high 300 + i, low 50 + i, close 200 + i.
+        for (size_t i = 0; i < m_bars.size(); i++)
+        {
+            m_bars[i].m_nOpen = 1000 + (INT32)i;
+            m_bars[i].m_nHigh = 1300 + (INT32)i;
+            m_bars[i].m_nLow = 900 + (INT32)i;
+            m_bars[i].m_nClose = 1200 + (INT32)i;
+        }
+        m_pGraph = KLine();
+        m_pGraph->m_wDecimals = 1;
+        g_storedLines.clear();
+        g_NeighbourServices.pfnAddAnalysisLine = &RecordStoredLine;
+        ShowOnTopWithFocus();
+        m_pPane->m_bKeyboardDrawing = 1;
+        Command(ID_GRAPH_LINE_TOOL_FIRST); // the trend line
+        testsupport::PumpFor(0);
+    }
+    void TearDown() override
+    {
+        g_NeighbourServices.pfnAddAnalysisLine = nullptr;
+        PaneExportSettings::TearDown();
+        m_path.reset();
+        GpGraphDataMgr = m_pOldCache;
+    }
+    void Key(UINT nKey, int nTimes = 1)
+    {
+        for (int i = 0; i < nTimes; i++)
+            ::PostMessageW(m_pPane->m_hWnd, WM_KEYDOWN, nKey, 1);
+        testsupport::PumpFor(0);
+    }
+    const CPeriodRecord& BarAt(int nPosition) { return m_bars[m_bars.size() + nPosition]; }
+};
+
+TEST_F(PaneKeyboardLines, EnterRightFiveEnterAddsATrendLineAtTheBarsPrices)
+{
+    ASSERT_EQ(m_pPane->m_nMouseMode, 2);
+    const int nFirst = m_pGraph->m_nFirstIndex;
+    Key(VK_RETURN);
+    Key(VK_RIGHT, 5);
+    Key(VK_UP); // the high of the second bar
+    Key(VK_RETURN);
+    ASSERT_EQ(m_pGraph->m_arrLineRecords[0].GetSize(), 1);
+    const AnalysisLineRecord* pRecord = (const AnalysisLineRecord*)m_pGraph->m_arrLineRecords[0][0];
+    EXPECT_EQ(pRecord->m_points[0].m_nPosition, nFirst);
+    EXPECT_EQ(pRecord->m_points[1].m_nPosition, nFirst + 5);
+    EXPECT_FLOAT_EQ(pRecord->m_points[0].m_fValue, BarAt(nFirst).m_nOpen / 10.0f);
+    EXPECT_FLOAT_EQ(pRecord->m_points[1].m_fValue, BarAt(nFirst + 5).m_nHigh / 10.0f);
+    EXPECT_TRUE(m_pGraph->m_dwLineKinds & 1);
+    ASSERT_EQ(g_storedLines.size(), 1u);
+    EXPECT_FLOAT_EQ(g_storedLines[0][1].m_fValue, BarAt(nFirst + 5).m_nHigh / 10.0f);
+    EXPECT_EQ(m_pPane->m_nKeyPointCount, 0);
+}
+
+TEST_F(PaneKeyboardLines, LeftAtTheFirstBarGoesToTheLastVisibleOne)
+{
+    ASSERT_EQ(m_pPane->m_nCrossBar, 0);
+    Key(VK_LEFT);
+    EXPECT_EQ(m_pPane->m_nCrossBar, m_pGraph->m_nLastIndex - m_pGraph->m_nFirstIndex);
+    Key(VK_RIGHT);
+    EXPECT_EQ(m_pPane->m_nCrossBar, 0);
+    Key(VK_DOWN);
+    EXPECT_EQ(m_pPane->m_byCrossPrice, 3);
+}
+
+TEST_F(PaneKeyboardLines, EscapeTakesThePreviewOff)
+{
+    Key(VK_RIGHT, 3);
+    const std::vector<DWORD> crossOnly = WindowPixels();
+    Key(VK_LEFT, 3);
+    Key(VK_RETURN);
+    Key(VK_RIGHT, 3);
+    EXPECT_NE(WindowPixels(), crossOnly); // the preview line shows
+    Key(VK_ESCAPE);
+    EXPECT_EQ(m_pPane->m_nKeyPointCount, 0);
+    EXPECT_EQ(WindowPixels(), crossOnly);
+    EXPECT_EQ(m_pGraph->m_arrLineRecords[0].GetSize(), 0);
 }
 
 } // namespace
