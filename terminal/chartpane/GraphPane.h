@@ -49,6 +49,9 @@ CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane);
 // The colour styles' chart presets: style 2..5 copies Data\Graph\GraphSysStyle1..4.dis
 // over graph.lst of the user directory (a work file moved over it); other styles nothing.
 void Gf_CopyGraphSysStyle(int nStyle);
+// The point block and the line record of a new analysis line (the analysis-line
+// allocation pair); FALSE, nothing kept, without memory.
+BOOL Gf_AllocLineBlocks(int nPoints, AnalysisPoint** ppValues, AnalysisLineRecord** ppRecord);
 // Copies of a finished analysis line for the store of (goods, period): added
 // (nIndex < 0) or put in place of line nIndex; the store takes them, or they are freed.
 void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
@@ -791,6 +794,9 @@ public:
     void StepGroupGoods(int nKey);
     // Left (37) / Right (39) with the cursor shown: one bar, an eighth of the view with Ctrl.
     void MoveCursorByKey(int nKey);
+    // The price-cross marks of the K-lines of a day or more and of the time charts at the
+    // marked bar: nFlag 0 off, 1 on (nothing while the price cross is off).
+    void DrawCursorKeyMarks(int nFlag);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 
     // ---- Line-tool commands (GraphPaneLineCmds.cpp) -----------------------------------------------
@@ -814,6 +820,10 @@ public:
     void EndRangeSelection();
     // Command 10092: every graph shows the interval.
     afx_msg void OnZoomToInterval();
+    // The texts of the interval's two tips for its records (nCount from the earliest):
+    // "起:" with the first bar's date and "止:" with the last, exchanged for a leftward drag.
+    static void FormatIntervalTips(const void* pRecords, int nCount, int nPeriod, BOOL bForward, CString* pStart,
+                                   CString* pEnd);
     // Commands 10090 (statistics of the interval) and 10083 (its bars in a table).
     afx_msg void OnIntervalStatistics();
     afx_msg void OnViewIntervalData();

@@ -219,15 +219,8 @@ void CGraphPane::FinishKeyboardLine(int nPoints)
     const int nKind = m_nLineTool;
     AnalysisPoint* pValues = NULL;
     AnalysisLineRecord* pRecord = NULL;
-    try
+    if (!Gf_AllocLineBlocks(nPoints, &pValues, &pRecord))
     {
-        pValues = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * nPoints);
-        pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
-    }
-    catch (CMemoryException* e)
-    {
-        e->Delete();
-        Gf_FreeAnalysisBlock(pValues);
         m_nKeyPointCount = 0;
         return;
     }

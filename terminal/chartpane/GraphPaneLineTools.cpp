@@ -15,6 +15,25 @@ PaneDialogHooks& Gf_GetPaneDialogHooks()
     return hooks;
 }
 
+BOOL Gf_AllocLineBlocks(int nPoints, AnalysisPoint** ppValues, AnalysisLineRecord** ppRecord)
+{
+    *ppValues = NULL;
+    *ppRecord = NULL;
+    try
+    {
+        *ppValues = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * nPoints);
+        *ppRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+    }
+    catch (CMemoryException* e)
+    {
+        e->Delete();
+        Gf_FreeAnalysisBlock(*ppValues);
+        *ppValues = NULL;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Copies of a line for the store: the store takes them, or they are freed here.
 void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
                      int nCount, int nKind, int nIndex)
@@ -220,16 +239,9 @@ void CGraphPane::FinishLine()
     pGraph->m_dwLineKinds |= (DWORD)nKind;
     AnalysisPoint* pValues = NULL;
     AnalysisLineRecord* pRecord = NULL;
-    try
-    {
-        pValues = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * nPoints);
-        pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
-    }
-    catch (CMemoryException* e)
+    if (!Gf_AllocLineBlocks(nPoints, &pValues, &pRecord))
     {
         // Dropped like a start that found no memory: the preview stays until the next paint.
-        e->Delete();
-        Gf_FreeAnalysisBlock(pValues);
         if (pGraph->m_arrLineRecords[Gf_BitFlagToIndex(nKind)].GetSize() == 0)
             pGraph->m_dwLineKinds &= ~(DWORD)nKind;
         delete[] m_pLinePoints;

@@ -164,6 +164,19 @@ const void* IntervalRecords(CGraphPane* pPane, CGraph* pGraph, int nLast, int* p
 }
 } // namespace
 
+void CGraphPane::FormatIntervalTips(const void* pRecords, int nCount, int nPeriod, BOOL bForward, CString* pStart,
+                                    CString* pEnd)
+{
+    // A selection dragged leftwards starts at the later bar.
+    CTime tA = CGraph::GetRecordTimeAt(pRecords, 0, nPeriod);
+    CTime tB = CGraph::GetRecordTimeAt(pRecords, nCount - 1, nPeriod);
+    if (!bForward)
+        std::swap(tA, tB);
+    const BOOL bDays = nPeriod >= 1440;
+    *pStart = tA.Format(bDays ? "起:%Y年%m月%d日" : "起:%m月%d日%H点%M分");
+    *pEnd = tB.Format(bDays ? "止:%Y年%m月%d日" : "止:%m月%d日%H点%M分");
+}
+
 void CGraphPane::ShowIntervalTips(BOOL bShow)
 {
     // 6 first: hiding needs no records (tips left up without them would stay on the screen).
@@ -191,12 +204,10 @@ void CGraphPane::ShowIntervalTips(BOOL bShow)
     const void* pRecords = IntervalRecords(this, pActive, nLast, &nCount);
     if (pRecords == NULL)
         return;
-    // 4: a selection dragged leftwards starts at the later bar.
+    // 4, 7
     const int nPeriod = pActive->GetPeriod();
-    CTime tA = CGraph::GetRecordTimeAt(pRecords, 0, nPeriod);
-    CTime tB = CGraph::GetRecordTimeAt(pRecords, nCount - 1, nPeriod);
-    if (!bForward)
-        std::swap(tA, tB);
+    CString strStart, strEnd;
+    FormatIntervalTips(pRecords, nCount, nPeriod, bForward, &strStart, &strEnd);
     // 5
     for (CChartTip*& pTip : m_pRangeTip)
         if (pTip == NULL)
@@ -210,10 +221,6 @@ void CGraphPane::ShowIntervalTips(BOOL bShow)
         }
     if (m_pRangeTip[0] == NULL || m_pRangeTip[1] == NULL)
         return;
-    // 7
-    const BOOL bDays = nPeriod >= 1440;
-    const CString strStart = tA.Format(bDays ? "起:%Y年%m月%d日" : "起:%m月%d日%H点%M分");
-    const CString strEnd = tB.Format(bDays ? "止:%Y年%m月%d日" : "止:%m月%d日%H点%M分");
     // 8: both tips 6 pixels above the active graph.
     CPoint ptTop = CPoint(0, pActive->m_rectGraph.top);
     if (::IsWindow(GetSafeHwnd()))

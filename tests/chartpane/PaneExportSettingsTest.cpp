@@ -894,19 +894,35 @@ public:
     }
 };
 
-class PaneIntervalCommands : public PaneExportSettings
+// The fixture with a history cache that answers from the fixture's bars.
+class PaneCachedBars : public PaneExportSettings
 {
 protected:
     CGraphDataMgr m_cache;
     CGraphDataMgr* m_pOldCache = nullptr;
     std::unique_ptr<CBarsPath> m_path;
-    CRangeGraph* m_pGraph = nullptr;
     void SetUp() override
     {
         PaneExportSettings::SetUp();
         m_pOldCache = GpGraphDataMgr;
         GpGraphDataMgr = &m_cache;
         m_path.reset(new CBarsPath(&m_bars));
+    }
+    void TearDown() override
+    {
+        PaneExportSettings::TearDown();
+        m_path.reset();
+        GpGraphDataMgr = m_pOldCache;
+    }
+};
+
+class PaneIntervalCommands : public PaneCachedBars
+{
+protected:
+    CRangeGraph* m_pGraph = nullptr;
+    void SetUp() override
+    {
+        PaneCachedBars::SetUp();
         m_pGraph = new CRangeGraph(CRect(0, kClientHeight, kClientWidth, 0), m_pPane);
         m_pGraph->m_pBars = &m_bars;
         m_pGraph->m_rectPlot = CRect(50, kClientHeight - 10, kClientWidth, 20);
@@ -919,9 +935,7 @@ protected:
     void TearDown() override
     {
         g_NeighbourServices.pfnRunTrendAlarm = nullptr;
-        PaneExportSettings::TearDown();
-        m_path.reset();
-        GpGraphDataMgr = m_pOldCache;
+        PaneCachedBars::TearDown();
     }
     // The selection between two visible bars (offsets from the first visible one).
     void Select(int nFromBar, int nToBar)
@@ -1040,12 +1054,35 @@ TEST_F(PaneIntervalCommands, TipsOfALeftwardDragSitSideBySide)
     m_pPane->ShowIntervalTips(FALSE);
     EXPECT_FALSE(pStart->IsWindowVisible());
     EXPECT_FALSE(pEnd->IsWindowVisible());
-    Select(10, 40);
+    Select(0, 80);
     m_pPane->ShowIntervalTips(TRUE);
     pEnd->GetWindowRect(&rcEnd);
     CPoint ptEnd = m_pPane->m_ptRangeEnd;
     m_pPane->ClientToScreen(&ptEnd);
     EXPECT_EQ(rcEnd.left, ptEnd.x);
+}
+
+TEST(IntervalTips, TextsAndTheLaterDateFirstForALeftwardDrag)
+{
+    const CPeriodRecord bars[2] = {Bar(CTime(2003, 5, 6, 9, 35, 0), 1, 1, 1, 1, 0, 0),
+                                   Bar(CTime(2003, 6, 9, 14, 5, 0), 1, 1, 1, 1, 0, 0)};
+    struct
+    {
+        int nPeriod;
+        BOOL bForward;
+        const char* pszStart;
+        const char* pszEnd;
+    } cases[] = {{1440, TRUE, "起:2003年05月06日", "止:2003年06月09日"},
+                 {1440, FALSE, "起:2003年06月09日", "止:2003年05月06日"},
+                 {5, TRUE, "起:05月06日09点35分", "止:06月09日14点05分"},
+                 {28800, FALSE, "起:2003年06月09日", "止:2003年05月06日"}};
+    for (auto& c : cases)
+    {
+        CString strStart, strEnd;
+        CGraphPane::FormatIntervalTips(bars, 2, c.nPeriod, c.bForward, &strStart, &strEnd);
+        EXPECT_STREQ((LPCTSTR)strStart, c.pszStart) << c.nPeriod << c.bForward;
+        EXPECT_STREQ((LPCTSTR)strEnd, c.pszEnd) << c.nPeriod << c.bForward;
+    }
 }
 
 TEST_F(PaneIntervalCommands, TimeRangeExportWritesTheRangeThroughTempTxt)
@@ -1119,19 +1156,13 @@ BOOL RecordStoredLine(WORD, int, AnalysisLineRecord* pRecord, AnalysisPoint*, in
     return FALSE; // refused: the blocks stay the pane's to free
 }
 
-class PaneKeyboardLines : public PaneExportSettings
+class PaneKeyboardLines : public PaneCachedBars
 {
 protected:
-    CGraphDataMgr m_cache;
-    CGraphDataMgr* m_pOldCache = nullptr;
-    std::unique_ptr<CBarsPath> m_path;
     CTestGraph* m_pGraph = nullptr;
     void SetUp() override
     {
-        PaneExportSettings::SetUp();
-        m_pOldCache = GpGraphDataMgr;
-        GpGraphDataMgr = &m_cache;
-        m_path.reset(new CBarsPath(&m_bars));
+        PaneCachedBars::SetUp();
         // Bars of distinct prices: open 100 + i, high 300 + i, low 50 + i, close 200 + i.
         for (size_t i = 0; i < m_bars.size(); i++)
         {
@@ -1152,9 +1183,7 @@ protected:
     void TearDown() override
     {
         g_NeighbourServices.pfnAddAnalysisLine = nullptr;
-        PaneExportSettings::TearDown();
-        m_path.reset();
-        GpGraphDataMgr = m_pOldCache;
+        PaneCachedBars::TearDown();
     }
     void Key(UINT nKey, int nTimes = 1)
     {
@@ -1208,6 +1237,57 @@ TEST_F(PaneKeyboardLines, EscapeTakesThePreviewOff)
     EXPECT_EQ(m_pPane->m_nKeyPointCount, 0);
     EXPECT_EQ(WindowPixels(), crossOnly);
     EXPECT_EQ(m_pGraph->m_arrLineRecords[0].GetSize(), 0);
+}
+
+// ---- Cursor keys ----------------------------------------------------------------------------------------------
+
+class CMarkGraph : public CTestGraph
+{
+public:
+    CMarkGraph(const CRect& rect, CGraphPane* pPane, WORD wType) : CTestGraph(rect, pPane, wType) {}
+    std::vector<std::pair<int, int>> m_marks; // bar and flag of each price-cross mark
+    void DrawExtra(CDC*, int nPos, int nFlag) override { m_marks.push_back({nPos, nFlag}); }
+};
+
+TEST_F(PaneKeyboardLines, CursorKeysMoveThePriceCrossMarksOfDayKLines)
+{
+    // The fixture's line mode left; a cursor over a day K-line and a formula chart below it.
+    Command(ID_GRAPH_LEAVE_LINE_MODES);
+    m_pPane->m_bKeyboardDrawing = 0;
+    for (INT_PTR i = 0; i < m_pPane->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)m_pPane->m_arGraphs[i];
+    m_pPane->m_arGraphs.RemoveAll();
+    CMarkGraph* pKLine = new CMarkGraph(CRect(0, kClientHeight, kClientWidth, kClientHeight / 2), m_pPane, GRAPH_KLINE);
+    CMarkGraph* pOther = new CMarkGraph(CRect(0, kClientHeight / 2, kClientWidth, 0), m_pPane, GRAPH_FORMULA);
+    for (CMarkGraph* p : {pKLine, pOther})
+    {
+        p->m_pBars = &m_bars;
+        p->m_nFirstIndex = -50;
+        p->m_nLastIndex = -1;
+        m_pPane->m_arGraphs.Add(p);
+    }
+    m_pPane->m_nMouseMode = 1;
+    m_pPane->m_bCursorValues = TRUE;
+    m_pPane->m_nCursorBar = 10;
+    m_pPane->m_bShowCostDistribution = 1;
+    m_pPane->m_nHoverBar = -40;
+    for (int nPeriod : {1440, 5})
+    {
+        pKLine->m_marks.clear();
+        pOther->m_marks.clear();
+        m_pPane->m_nPeriod = nPeriod;
+        const int nHover = m_pPane->m_nHoverBar;
+        Key(VK_LEFT);
+        EXPECT_EQ(m_pPane->m_nHoverBar, nHover - 1) << nPeriod;
+        if (nPeriod == 1440)
+        {
+            const std::vector<std::pair<int, int>> expected = {{nHover, 0}, {nHover - 1, 1}};
+            EXPECT_EQ(pKLine->m_marks, expected);
+        }
+        else
+            EXPECT_TRUE(pKLine->m_marks.empty());
+        EXPECT_TRUE(pOther->m_marks.empty()) << nPeriod;
+    }
 }
 
 } // namespace
