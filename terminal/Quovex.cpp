@@ -13,6 +13,7 @@
 #include "NewsServices.h"
 #include "ToolsServices.h"
 #include "NeighbourServices.h"
+#include "PaneServices.h"
 #include "StkInfoDlg.h"
 #include "AboutDlg.h"
 #include "GlobalHooks.h"
@@ -72,6 +73,8 @@ struct ProgramServices
         Gf_InstallToolsServices();
         // The chart pane's line-kind and value dialogs, the frame's period length.
         Gf_InstallPaneDialogs();
+        // The chart presets of the colour styles.
+        Gf_SetGraphSysStyle = Gf_CopyGraphSysStyle;
         g_NeighbourServices.pfnDeleteCompanyDialogs = DeleteCompanyDialogs;
         // The formula store: made at the start, deleted at the exit; the
         // frame's formula lookup and the version list's library object.

@@ -35,6 +35,7 @@ struct CGoodsPriceExItem;
 struct AnalysisLineRecord;
 struct AnalysisPoint;
 class CCursorPicture;
+struct CGoodsMainInfo;
 
 // TRUE when a rectangle of the y-up mapping holds a logical point (top is the larger y).
 BOOL Gf_LogicalRectHolds(const CRect& rect, CPoint point);
@@ -47,6 +48,16 @@ BOOL IsClassOrBase(CObject* pObject, const char* pszClass);
 // chart of the time chart); NULL for other types and for a class the program
 // does not hold.
 CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane);
+// The colour styles' chart presets: style 2..5 copies Data\Graph\GraphSysStyle1..4.dis
+// over graph.lst of the user directory (a work file moved over it); other styles nothing.
+void Gf_CopyGraphSysStyle(int nStyle);
+// The point block and the line record of a new analysis line (the analysis-line
+// allocation pair); FALSE, nothing kept, without memory.
+BOOL Gf_AllocLineBlocks(int nPoints, AnalysisPoint** ppValues, AnalysisLineRecord** ppRecord);
+// Copies of a finished analysis line for the store of (goods, period): added
+// (nIndex < 0) or put in place of line nIndex; the store takes them, or they are freed.
+void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
+                     int nCount, int nKind, int nIndex);
 
 // Entries of the style table.
 const int GRAPH_STYLE_COUNT = 19;
@@ -816,6 +827,9 @@ public:
     void StepGroupGoods(int nKey);
     // Left (37) / Right (39) with the cursor shown: one bar, an eighth of the view with Ctrl.
     void MoveCursorByKey(int nKey);
+    // The price-cross marks of the K-lines of a day or more and of the time charts at the
+    // marked bar: nFlag 0 off, 1 on (nothing while the price cross is off).
+    void DrawCursorKeyMarks(int nFlag);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 
     // ---- Line-tool commands (GraphPaneLineCmds.cpp) -----------------------------------------------
@@ -839,6 +853,70 @@ public:
     void EndRangeSelection();
     // Command 10092: every graph shows the interval.
     afx_msg void OnZoomToInterval();
+    // The texts of the interval's two tips for its records (nCount from the earliest):
+    // "起:" with the first bar's date and "止:" with the last, exchanged for a leftward drag.
+    static void FormatIntervalTips(const void* pRecords, int nCount, int nPeriod, BOOL bForward, CString* pStart,
+                                   CString* pEnd);
+    // Commands 10090 (statistics of the interval) and 10083 (its bars in a table).
+    afx_msg void OnIntervalStatistics();
+    afx_msg void OnViewIntervalData();
+    // Command 34062: the active graph's current trend line as a price alarm.
+    afx_msg void OnTrendLineAlarm();
+    // The price field (0 open .. 3 close) of each point placed by the keyboard.
+    BYTE m_byKeyPointPrices[3] = {};
+    // The keyboard's line of k points into the first graph and the store.
+    void FinishKeyboardLine(int nPoints);
+    // The two interval tips' last end point (device units), for the move test of the end tip.
+    CPoint m_ptLastTipEnd = CPoint(-1, -1);
+
+    // ---- Colour styles and the formatted table's layout (GraphPaneStyles.cpp) -----------------------
+    // Colour styles 2..5 load the presets GraphSysStyle1..4.dis into this pane.
+    virtual void SetColorStyle(int nStyle) override;
+    // Parts of FormPriInfo.dat: a NULL font or a zero count leaves its part as it was.
+    void SaveFormPriInfo(HFONT hFont1, HFONT hFont2, int nRows, int nColumns);
+    afx_msg void OnFormTableLayout();
+    afx_msg void OnFormTableSysLayout();
+    // Set by SetColorStyle for the first graph's period title.
+    BOOL m_bShowPeriodTitle = FALSE;
+
+    // ---- Tick table columns and the large-trade threshold (GraphPaneTickColumns.cpp) ------------
+    afx_msg void OnTickTableOptions();
+    afx_msg void OnBigTradeVolume();
+
+    // ---- Text export, bitmap and bar copy (GraphPaneExport.cpp) ---------------------------------------
+    // What ExportText writes: records of a goods (bars, or ticks at period 0).
+    struct ExportRequest
+    {
+        int nCount;
+        const void* pRecords; // CPeriodRecord, or CTickRecord at period 0
+        int nPeriod;
+        int nDecimals;
+        BYTE goods[36];       // the first 36 bytes of the goods record
+        short nGoodsValue;    // the goods record's 16-bit field at byte 36
+    };
+    // temp.txt in the current directory (a work file moved over it), then Notepad on it: 1;
+    // 0 when the file cannot be written (nothing started).
+    int ExportText(ExportRequest request);
+    // The text of ExportText (GBK, CR LF).
+    static CString FormatExportText(const ExportRequest& request);
+    // The text of command 10082 for bars of a goods; empty when nothing is to be copied.
+    static CString FormatBarCopyText(const CGoodsMainInfo& goods, const void* pRecords, int nCount, int nPeriod,
+                                     int nDecimals);
+    afx_msg void OnCopyIntervalBitmap();
+    afx_msg void OnCopyBars();
+    afx_msg void OnExportTimeRange();
+
+    // ---- One graph's settings (GraphPaneGraphSettings.cpp) --------------------------------------------
+    // The selected graph when it carries the selected flag, else its selected overlay when that does; NULL.
+    CGraph* GetSettingsTarget() const;
+    afx_msg void OnGraphColor(UINT nID);
+    afx_msg void OnGraphFlag(UINT nID);
+    afx_msg void OnFormulaParams();
+    afx_msg void OnFormulaLineColors();
+    afx_msg void OnFormulaLineStyles();
+    afx_msg void OnPointFigureParams();
+    afx_msg void OnPointFigureColors();
+    afx_msg void OnNewPriceLineCount();
 };
 
 // The screen device context of the main window (the desktop's without one),

@@ -52,16 +52,7 @@ void CGraphPane::LayoutInClient(BOOL bRedraw)
 BOOL CGraphPane::ShowsTimeChart() const
 {
     CGraph* pMain = GetGraph(0);
-    if (pMain == NULL)
-        return FALSE;
-    switch (pMain->m_wGraphType)
-    {
-    case 105: case 106: case 107: case 108: case 110: case 111: case 134: case 135: case 136: case 139:
-    case 146: case 147: case 148: case 149: case 167:
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return pMain != NULL && IsChartType(pMain->m_wGraphType);
 }
 
 void CGraphPane::DeleteGraphReleasingGoods(CGraph* pGraph)

@@ -41,20 +41,6 @@ int ActivePaneArea()
 }
 } // namespace
 
-// Every overlay of a graph given up (goods overlays released once) and deleted.
-static void RemoveOverlaysOf(CGraphPane* pPane, CGraph* pGraph)
-{
-    if (pGraph == NULL)
-        return;
-    for (int i = 0; i < pGraph->GetOverlayCount(); i++)
-        if (CGraph* pChild = pGraph->GetOverlay(i))
-        {
-            pPane->ReleaseOverlay(pChild);
-            delete pChild;
-        }
-    pGraph->m_arrOverlays.RemoveAll();
-}
-
 void CGraphPane::AddIndicatorOverlay(const char* pszName)
 {
     // 1
@@ -71,7 +57,7 @@ void CGraphPane::AddIndicatorOverlay(const char* pszName)
         m_bShowCostDistribution = 0;
     }
     // 3
-    RemoveOverlaysOf(this, pActive);
+    RemoveGraphOverlays(m_nActiveGraph);
     // 4: the formula under the name the store gives it.
     CString strName = pszName;
     CString strStored;
@@ -112,7 +98,7 @@ static BOOL ResetMainKLine(CGraphPane* pPane)
     pPane->m_nActiveGraph = 0;
     ClearSignals(pMain);
     pPane->m_bShowCostDistribution = 0;
-    RemoveOverlaysOf(pPane, pMain);
+    pPane->RemoveGraphOverlays(0);
     return TRUE;
 }
 

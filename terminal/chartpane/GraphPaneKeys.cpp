@@ -51,8 +51,6 @@ private:
 
 // ---- The command work of the pane's commands (their issues fill these) -----------------------------
 
-void CGraphPane::ShowIntervalTips(BOOL) {}
-void CGraphPane::OnKeyboardLineStep(int) {}
 void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------

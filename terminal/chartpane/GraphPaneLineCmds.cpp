@@ -7,8 +7,13 @@
 #include "ChartIds.h"
 #include "CmdUI.h"
 #include "Coordinator.h"
+#include "Graph.h"
+#include "GraphDataMgr.h"
+#include "PeriodRecord.h"
 #include "ModalAnswerer.h"
 #include "Wnd.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -133,4 +138,119 @@ void CGraphPane::OnUpdateLineEditMode(CCmdUI* pCmdUI)
     const BOOL bLines = pGraph != NULL && pGraph->m_dwLineKinds != 0;
     pCmdUI->Enable(bLines);
     pCmdUI->SetCheck(bLines && m_nMouseMode == 3);
+}
+
+// ---- Keyboard line drawing ---------------------------------------------------------------------------------
+
+void CGraphPane::OnKeyboardLineStep(int nKey)
+{
+    CGraph* pMain = GetGraph(0);
+    const int nPoints = Gf_GetAnalysisPointCount(m_nLineTool);
+    if (pMain == NULL || nPoints == 0 || !::IsWindow(GetSafeHwnd()))
+        return;
+    const BOOL bCtrl = ::GetKeyState(VK_CONTROL) < 0;
+    CClientDC dc(this);
+    PrepareDC(&dc);
+    switch (nKey)
+    {
+    case VK_RETURN:
+        // The cross and the preview of what was placed so far come off (exclusive-or).
+        DrawKeyboardCross(&dc);
+        m_ptKeyPoints[m_nKeyPointCount] = m_ptCross;
+        m_byKeyPointPrices[m_nKeyPointCount] = m_byCrossPrice;
+        m_nKeyPointCount++;
+        if (m_nKeyPointCount >= nPoints)
+            FinishKeyboardLine(nPoints);
+        // The cross (and a preview with the new point) go on again.
+        DrawKeyboardCross(&dc);
+        return;
+    case VK_ESCAPE:
+        if (m_nKeyPointCount > 0 && m_nKeyPointCount < nPoints)
+        {
+            DrawKeyboardCross(&dc); // cross and preview off
+            m_nKeyPointCount = 0;
+            DrawKeyboardCross(&dc); // the cross alone on
+        }
+        m_nKeyPointCount = 0;
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+    {
+        const int nStep = bCtrl ? std::max(1, pMain->GetVisibleBarCount() / 5) : 1;
+        DrawKeyboardCross(&dc);
+        m_nCrossBar += nKey == VK_LEFT ? -nStep : nStep;
+        break;
+    }
+    case VK_UP:
+        DrawKeyboardCross(&dc);
+        m_byCrossPrice = (BYTE)((m_byCrossPrice + 1) & 3);
+        break;
+    case VK_DOWN:
+        DrawKeyboardCross(&dc);
+        m_byCrossPrice = (BYTE)((m_byCrossPrice + 3) & 3);
+        break;
+    default:
+        return;
+    }
+    // Past either end of the visible bars the cursor comes in at the other end.
+    const int nLastOffset = pMain->m_nLastIndex - pMain->m_nFirstIndex;
+    if (m_nCrossBar < 0)
+        m_nCrossBar = nLastOffset;
+    else if (m_nCrossBar > nLastOffset)
+        m_nCrossBar = 0;
+    // The new current point: the price of the bar (its cross lines drawn); a bar the
+    // cache cannot give keeps the point where it was.
+    const CPoint ptNew = DrawPriceCross(pMain->m_nFirstIndex + m_nCrossBar, m_byCrossPrice, TRUE);
+    if (ptNew == CPoint(-1, -1))
+        DrawPriceLines(&dc, m_ptCross);
+    else
+        m_ptCross = ptNew;
+    // The preview through the points and the current point.
+    if (m_nKeyPointCount >= 1)
+    {
+        CPoint pts[2] = {m_ptKeyPoints[0], m_nKeyPointCount == 1 ? m_ptCross : m_ptKeyPoints[1]};
+        DrawToolLine(pts, 2, m_nLineTool);
+    }
+}
+
+void CGraphPane::FinishKeyboardLine(int nPoints)
+{
+    CGraph* pMain = GetGraph(0);
+    const int nKind = m_nLineTool;
+    AnalysisPoint* pValues = NULL;
+    AnalysisLineRecord* pRecord = NULL;
+    if (!Gf_AllocLineBlocks(nPoints, &pValues, &pRecord))
+    {
+        m_nKeyPointCount = 0;
+        return;
+    }
+    // 1-2
+    pMain->m_dwLineKinds |= (DWORD)nKind;
+    FillLineRecord(pMain, m_ptKeyPoints, nPoints, pRecord, pValues);
+    // 3: each point takes the price of its bar; a bar the cache cannot give keeps the value of the point.
+    const float fPower = (float)Gf_PowerOfTen(pMain->GetDecimals());
+    for (int i = 0; i < nPoints; i++)
+    {
+        int nPos = pValues[i].m_nPosition, nCount = 1;
+        const CPeriodRecord* pBar =
+            GpGraphDataMgr != NULL
+                ? (const CPeriodRecord*)GpGraphDataMgr->GetData(&nPos, &nCount, pMain->GetGoodsId(), pMain->GetPeriod(),
+                                                                this)
+                : NULL;
+        const BYTE byPrice = (BYTE)(m_byKeyPointPrices[i] & 3);
+        if (pBar != NULL && nCount >= 1)
+        {
+            const INT32 nPrices[4] = {pBar[nCount - 1].m_nOpen, pBar[nCount - 1].m_nHigh, pBar[nCount - 1].m_nLow,
+                                      pBar[nCount - 1].m_nClose};
+            pValues[i].m_fValue = (float)nPrices[byPrice] / fPower;
+        }
+        pValues[i].m_nReserved = byPrice;
+        pRecord->m_points[i] = pValues[i];
+    }
+    // 4
+    pMain->AddAnalysisRecord(pRecord, nKind);
+    pMain->AddAnalysisLine(pValues, nKind);
+    Gf_GiveLineToStore(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
+    // 5
+    m_nKeyPointCount = 0;
 }

@@ -15,10 +15,27 @@ PaneDialogHooks& Gf_GetPaneDialogHooks()
     return hooks;
 }
 
-namespace
+BOOL Gf_AllocLineBlocks(int nPoints, AnalysisPoint** ppValues, AnalysisLineRecord** ppRecord)
 {
+    *ppValues = NULL;
+    *ppRecord = NULL;
+    try
+    {
+        *ppValues = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * nPoints);
+        *ppRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
+    }
+    catch (CMemoryException* e)
+    {
+        e->Delete();
+        Gf_FreeAnalysisBlock(*ppValues);
+        *ppValues = NULL;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Copies of a line for the store: the store takes them, or they are freed here.
-void GiveStoreCopies(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
+void Gf_GiveLineToStore(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pRecord, const AnalysisPoint* pPoints,
                      int nCount, int nKind, int nIndex)
 {
     if (g_NeighbourServices.pfnAddAnalysisLine == NULL && nIndex < 0)
@@ -49,7 +66,6 @@ void GiveStoreCopies(WORD wGoodsId, int nPeriod, const AnalysisLineRecord* pReco
         Gf_FreeAnalysisBlock(pPointsCopy);
     }
 }
-} // namespace
 
 CPoint CGraphPane::DeviceToLogical(CPoint point)
 {
@@ -232,16 +248,9 @@ void CGraphPane::FinishLine()
     pGraph->m_dwLineKinds |= (DWORD)nKind;
     AnalysisPoint* pValues = NULL;
     AnalysisLineRecord* pRecord = NULL;
-    try
-    {
-        pValues = (AnalysisPoint*)Gf_AllocAnalysisBlock(sizeof(AnalysisPoint) * nPoints);
-        pRecord = (AnalysisLineRecord*)Gf_AllocAnalysisBlock(sizeof(AnalysisLineRecord));
-    }
-    catch (CMemoryException* e)
+    if (!Gf_AllocLineBlocks(nPoints, &pValues, &pRecord))
     {
         // Dropped like a start that found no memory: the preview stays until the next paint.
-        e->Delete();
-        Gf_FreeAnalysisBlock(pValues);
         if (pGraph->m_arrLineRecords[Gf_BitFlagToIndex(nKind)].GetSize() == 0)
             pGraph->m_dwLineKinds &= ~(DWORD)nKind;
         delete[] m_pLinePoints;
@@ -274,7 +283,7 @@ void CGraphPane::FinishLine()
         pts[i] = screen[i];
     pGraph->AddAnalysisRecord(pRecord, nKind);
     pGraph->AddAnalysisLine(pValues, nKind);
-    GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
+    Gf_GiveLineToStore(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, -1);
     EndLineDrawing();
 }
 
@@ -342,7 +351,7 @@ void CGraphPane::ReplaceGrabbedLine(CGraph* pGraph, int nKind)
         return;
     }
     FillLineRecord(pGraph, m_ptGrabbed, nPoints, pRecord, pValues);
-    GiveStoreCopies(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, nIndex);
+    Gf_GiveLineToStore(m_wGoodsId, m_nPeriod, pRecord, pValues, nPoints, nKind, nIndex);
     pGraph->SetAnalysisRecord(pRecord, nKind, nIndex);
     pGraph->SetAnalysisLine(pValues, nKind, nIndex);
 }

@@ -98,12 +98,18 @@ void CGraphPane::MoveCursorByKey(int nKey)
     CGraph* pMain = GetGraph(0);
     if (pMain == NULL)
         return;
+    // 1: the price-cross marks of the day-or-longer K-lines and the time charts off at the old bar.
+    DrawCursorKeyMarks(0);
+    // 2
     int nStep = 1;
     if (::GetKeyState(VK_CONTROL) < 0)
         nStep = std::max(1, pMain->GetVisibleBarCount() / 8);
     if (m_ptCursor.x >= 0)
         DrawCrossHair(m_ptCursor.x, m_ptCursor.y, NULL); // off at the old bar
     MoveCursorBy(nKey == VK_LEFT ? -nStep : nStep);
+    // 3: the marks at the new bar (the move keeps the mark's bar with the cursor), the cross-hair,
+    // the titles, the price cross and the bar-value window; only what changed is drawn.
+    DrawCursorKeyMarks(1);
     MoveCrossToBar(m_nCursorBar);
     if (m_ptCursor.x >= 0)
         DrawCrossHair(m_ptCursor.x, m_ptCursor.y, NULL);
@@ -181,4 +187,18 @@ void CGraphPane::OnLButtonDblClk(UINT nFlags, CPoint point)
         break;
     }
     (void)nFlags;
+}
+
+void CGraphPane::DrawCursorKeyMarks(int nFlag)
+{
+    if (!m_bShowCostDistribution || m_nHoverBar == GRAPH_NO_HOVER_BAR || !::IsWindow(GetSafeHwnd()))
+        return;
+    CClientDC dc(this);
+    PrepareDC(&dc);
+    for (int i = 0; i < GetGraphCount(); i++)
+    {
+        CGraph* pGraph = GetGraph(i);
+        if ((pGraph->m_wGraphType == GRAPH_KLINE && m_nPeriod >= 1440) || pGraph->m_wGraphType == GRAPH_TIME)
+            pGraph->DrawExtra(&dc, m_nHoverBar, nFlag);
+    }
 }
