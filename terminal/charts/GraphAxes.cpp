@@ -20,13 +20,62 @@ namespace
 {
 const char kVolumeName[] = "成交量"; // 6 bytes
 const char kRsiName[] = "RSI";
-const UINT kLabelFormat = DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOCLIP;
+const UINT kLabelFormat = DT_CENTER | DT_VCENTER;
 
 // The unit texts of the value axis by the power of ten that divides its labels.
 const char* UnitText(int u)
 {
     static const char* const kUnits[] = {"", "×10", "×100", "×千", "×万", "×十万", "×百万", "×千万", "×亿"};
     return u >= 1 && u <= 8 ? kUnits[u] : "over";
+}
+
+// Writes a one-line text into a rectangle of the chart's mapping, placed as
+// nFormat asks (DT_LEFT, DT_CENTER or DT_RIGHT; DT_TOP, DT_VCENTER or
+// DT_BOTTOM). The chart's y grows upwards: the system's placement from a
+// rectangle assumes it grows downwards and writes a text placed at the top, the
+// middle or the bottom of such a rectangle about a line below it (the time
+// axis's labels fell under the pane, the name label onto the value axis). The
+// text is placed here by its own alignment point instead, in either mapping.
+void DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat)
+{
+    if (nLength < 0)
+        nLength = (int)strlen(pszText);
+    const CSize sizeWindow = pDC->GetWindowExt(), sizeViewport = pDC->GetViewportExt();
+    const BOOL bUp = (sizeWindow.cy < 0) != (sizeViewport.cy < 0);
+    const int yTop = bUp ? std::max(rect.top, rect.bottom) : std::min(rect.top, rect.bottom);
+    const int yBottom = bUp ? std::min(rect.top, rect.bottom) : std::max(rect.top, rect.bottom);
+    UINT nAlign = TA_NOUPDATECP;
+    int x = rect.left;
+    if (nFormat & DT_CENTER)
+    {
+        nAlign |= TA_CENTER;
+        x = (rect.left + rect.right) / 2;
+    }
+    else if (nFormat & DT_RIGHT)
+    {
+        nAlign |= TA_RIGHT;
+        x = rect.right;
+    }
+    else
+        nAlign |= TA_LEFT;
+    int y = yTop;
+    if (nFormat & DT_BOTTOM)
+    {
+        nAlign |= TA_BOTTOM;
+        y = yBottom;
+    }
+    else
+    {
+        nAlign |= TA_TOP;
+        if (nFormat & DT_VCENTER)
+        {
+            const int cy = abs(pDC->GetTextExtent(pszText, nLength).cy);
+            y = (yTop + yBottom) / 2 + (bUp ? (cy + 1) / 2 : -(cy / 2));
+        }
+    }
+    const UINT nOldAlign = pDC->SetTextAlign(nAlign);
+    pDC->TextOut(x, y, pszText, nLength);
+    pDC->SetTextAlign(nOldAlign);
 }
 
 BOOL BeginsWith(const CString& str, const char* pszPrefix)
@@ -216,9 +265,9 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
     if (bGrid)
         bGrid = nGridKind == 2 ? Shown(nGridPos, m_rectPlot.bottom, nGridPos, m_rectPlot.top)
                                : Shown(m_rectPlot.left, nGridPos, m_rectPlot.right, nGridPos);
-    // The label's text may reach past its rectangle (wider than the column,
-    // placed by the system from a rectangle whose y grows upwards): its test
-    // takes a label width and two text heights more on each side.
+    // The label's text may reach past its rectangle (wider than the column, a
+    // font taller than the label height): its test takes a label width and two
+    // text heights more on each side.
     bText = bText && pszText != NULL &&
             Shown(std::min(rectText.left, rectText.right) - nLabelWidth,
                   std::min(rectText.top, rectText.bottom) - 2 * nTextHeight,
@@ -245,7 +294,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         COLORREF crOldText = pDC->SetTextColor(crColour);
         CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
         CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
-        pDC->DrawText(pszText, -1, &rectText, kLabelFormat);
+        DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
         pDC->SetTextColor(crOldText);
@@ -465,7 +514,7 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
                 pDC->SelectObject(pFont);
             pDC->SetBkMode(TRANSPARENT);
             CRect rectUnit(m_rectGraph.left, m_rectPlot.bottom + h + 4, m_rectPlot.left - 2, m_rectPlot.bottom);
-            pDC->DrawText(UnitText(u), -1, &rectUnit, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM | DT_NOCLIP);
+            DrawTextInRect(pDC, UnitText(u), -1, rectUnit, DT_RIGHT | DT_BOTTOM);
         }
     }
     pDC->RestoreDC(nSaved);
@@ -494,7 +543,7 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     int nLength = strName.GetLength() > 31 ? Gf_GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
     if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nWidth)
         nLength = Gf_GbkCut(strName, nLength, 6);
-    pDC->DrawText(strName, nLength, &rect, DT_SINGLELINE | DT_CENTER | DT_NOCLIP);
+    DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
     pDC->RestoreDC(nSaved);
     return nWidth;
 }

@@ -1093,6 +1093,52 @@ TEST_F(KLineFixture, TitleTextStaysInItsRowAndReplacesTheOld)
     m_pPane->m_nMouseMode = 0;
 }
 
+// ---- The time axis ---------------------------------------------------------------------------------
+
+// The date labels are painted in the band the chart keeps free between its
+// plot's bottom edge (under the ticks) and its own bottom edge, in the pane's
+// upward mapping; nothing of the axis reaches below the chart's rectangle (the
+// pane's lowest 100 units here).
+TEST_F(KLineFixture, TimeAxisLabelsStandInTheBandUnderThePlot)
+{
+    const CRect rectChart(0, 380, 600, 100);
+    m_pChart->SetGraphRect(rectChart, FALSE);
+    m_pChart->m_bShowTimeAxis = 1;
+    const COLORREF crBack = RGB(0, 0, 0);
+    m_pChart->m_crBack = crBack;
+    m_pChart->m_crTimeAxis = RGB(200, 200, 200);
+    CDibCanvas canvas(kClientWidth, kClientHeight, crBack);
+    m_pPane->PrepareDC(&canvas.m_dc);
+    m_pChart->Draw(&canvas.m_dc, 0);
+    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+
+    const int h = m_pPane->GetStyleValue(GRAPH_STYLE_LABEL_HEIGHT);
+    ASSERT_GT(h, 8);
+    const int yPlotBottom = ToDevice(CPoint(0, m_pChart->m_rectPlot.bottom)).y;
+    const int yChartBottom = ToDevice(CPoint(0, rectChart.bottom)).y;
+    ASSERT_GE(yChartBottom - yPlotBottom, h) << "no room for the labels under the plot";
+    // Under the ticks (the first rows under the plot) and above the chart's
+    // bottom edge: the label band.
+    int nLabelRows = 0, nLabelPixels = 0, nBelowChart = 0;
+    for (int y = yPlotBottom + 5; y < yChartBottom; y++)
+    {
+        int nRow = 0;
+        for (int x = 0; x < kClientWidth; x++)
+            if (canvas.Pixel(x, y) != crBack)
+                nRow++;
+        nLabelPixels += nRow;
+        nLabelRows += nRow > 0 ? 1 : 0;
+    }
+    for (int y = yChartBottom; y < kClientHeight; y++)
+        for (int x = 0; x < kClientWidth; x++)
+            if (canvas.Pixel(x, y) != crBack)
+                nBelowChart++;
+    // Several labels ("24/5", "6", ...) of glyphs several rows high.
+    EXPECT_GT(nLabelPixels, 60);
+    EXPECT_GE(nLabelRows, h / 2);
+    EXPECT_EQ(nBelowChart, 0) << "axis pixels below the chart's rectangle";
+}
+
 // ---- Live deals against a full repaint ----------------------------------------------------------
 
 namespace
