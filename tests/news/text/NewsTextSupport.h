@@ -66,19 +66,23 @@ public:
 
 // Runs the queued messages the way the program's loop does: the
 // application's pre-translation first (the text window's keys), then dispatch.
-inline void PumpProgram()
+// TRUE when a pointer move was among them.
+inline bool PumpProgram()
 {
+    bool bMoved = false;
     MSG msg;
     while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
     {
         if (msg.message == WM_QUIT)
             continue;
+        bMoved = bMoved || msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
         if (AfxGetApp() == NULL || !AfxGetApp()->PreTranslateMessage(&msg))
         {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
     }
+    return bMoved;
 }
 
 class NewsTextFixture : public NewsSimFixture

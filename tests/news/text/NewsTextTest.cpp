@@ -465,25 +465,8 @@ namespace
 void PumpUntilThePointerMoveArrived()
 {
     const DWORD dwStart = ::GetTickCount();
-    while (::GetTickCount() - dwStart < 1000)
-    {
-        MSG msg;
-        bool bMoved = false;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-                continue;
-            bMoved = bMoved || msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
-            if (AfxGetApp() == NULL || !AfxGetApp()->PreTranslateMessage(&msg))
-            {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (bMoved)
-            return;
+    while (!PumpProgram() && ::GetTickCount() - dwStart < 1000)
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
-    }
 }
 } // namespace
 
