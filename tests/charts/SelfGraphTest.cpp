@@ -1685,10 +1685,11 @@ TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
             }
             CRect rect = pGraph->m_rectPlot;
             pGraph->DrawPureGraph(&rect, &drawn.m_dc);
-            // The expected picture: line 0 by the chart, line 1 bar by bar.
-            store.m_lines[1].m_byLineType = 7;
+            // The expected picture: line 0 by the chart, line 1 bar by bar (the
+            // chart keeps its own copy of the lines: code 7 draws nothing).
+            pGraph->m_pLines[1].m_byLineType = 7;
             pGraph->DrawPureGraph(&rect, &expected.m_dc);
-            store.m_lines[1].m_byLineType = (BYTE)nType;
+            pGraph->m_pLines[1].m_byLineType = (BYTE)nType;
             CDC& dc = expected.m_dc;
             int nSaved = dc.SaveDC();
             CRect rectClip = pGraph->m_rectPlot;
