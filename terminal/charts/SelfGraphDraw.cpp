@@ -4,6 +4,7 @@
 #include "SelfGraph.h"
 
 #include "ChartTip.h"
+#include "DibColumns.h"
 #include "GraphPane.h"
 
 #include <ctype.h>
@@ -85,10 +86,15 @@ public:
             FlushColumn();
         m_column.push_back(Stick{x, y, nPen});
     }
-    // Draws what was added with pens[0..2] and puts the DC's pen back.
-    void Draw(CDC* pDC, CPen* pens)
+    // Draws what was added in colours[0..2]: into a memory DC's 32-bit pixels
+    // straight where it can, else with pens[0..2] (solid cosmetic pens of
+    // those colours), putting the DC's pen back.
+    void Draw(CDC* pDC, CPen* pens, const COLORREF* colours)
     {
         FlushColumn();
+        CDibColumns dib;
+        if (dib.Open(pDC) && dib.DrawVerticalLines(3, m_points, colours))
+            return;
         CPen* pOldPen = NULL;
         for (int k = 0; k < 3; k++)
         {
@@ -391,8 +397,12 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
         {
             // The three pens made once for the run.
             CPen pens[3];
+            COLORREF colours[3];
             for (int k = 0; k < 3; k++)
-                pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
+            {
+                colours[k] = PaneColour(k, bMono);
+                pens[k].CreatePen(PS_SOLID, 0, colours[k]);
+            }
             if (!m_bSelected)
             {
                 // One poly-line call per pen.
@@ -408,7 +418,7 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
                     m_pLastX[nLine] = x;
                     m_pLastY[nLine] = y;
                 }
-                batch.Draw(pDC, pens);
+                batch.Draw(pDC, pens, colours);
                 break;
             }
             CPen* pOldPen = pDC->SelectObject(&pens[0]);
@@ -437,9 +447,11 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
             // Pens and brushes of the three directions made once for the run.
             CPen pens[3];
             CBrush brushes[3];
+            COLORREF colours[3];
             for (int k = 0; k < 3; k++)
             {
-                pens[k].CreatePen(PS_SOLID, 0, PaneColour(k, bMono));
+                colours[k] = PaneColour(k, bMono);
+                pens[k].CreatePen(PS_SOLID, 0, colours[k]);
                 brushes[k].CreateSolidBrush(PaneColour(k, bMono));
             }
             if (!m_bSelected && (int)bw - 1 <= 2)
@@ -459,7 +471,7 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
                     m_pLastX[nLine] = X(i);
                     m_pLastY[nLine] = Y(i);
                 }
-                batch.Draw(pDC, pens);
+                batch.Draw(pDC, pens, colours);
                 break;
             }
             CPen* pOldPen = pDC->SelectObject(&pens[2]);

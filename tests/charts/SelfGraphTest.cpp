@@ -3,6 +3,7 @@
 // live newest bar, the page-file form, titles, tips and the drawing of the
 // line types.
 #include "ChartTestSupport.h"
+#include "DibColumns.h"
 #include "FormulaRecordTestSupport.h"
 #include "SelfFormulaMgr.h"
 #include "SelfGraph.h"
@@ -1734,4 +1735,89 @@ TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
                     ADD_FAILURE() << "pixel " << k % CPicture::W << "," << k / CPicture::W;
             EXPECT_EQ(0, nWrong);
         }
+}
+
+// Drawn into a memory picture's 32-bit pixels straight, the sticks and narrow
+// bars are the pixels GDI draws: the same chart drawn into a compatible
+// bitmap (which only GDI draws into), under both mappings, clipped to several
+// rectangles as a partial paint clips, into pictures stored top-down and
+// bottom-up.
+TEST_F(SelfGraphTest, SticksWrittenIntoAPicturesPixelsAreThePixelsGdiDraws)
+{
+    CStickValuesStore store;
+    GpFormulaStoreService = &store;
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    for (int i = 0; i < 20; i++)
+        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    const int W = 300, H = 400;
+    HDC hScreen = ::GetDC(NULL);
+    ASSERT_EQ(32, ::GetDeviceCaps(hScreen, BITSPIXEL) * ::GetDeviceCaps(hScreen, PLANES));
+    for (bool bTopDown : {true, false})
+        for (bool bMapped : {false, true})
+            for (int nType : {FLT_STICK, FLT_SIGNSTICK, FLT_BAR})
+                for (float fWidth : {0.3f, 0.55f, 1.0f, 2.6f})
+                {
+                    SCOPED_TRACE(testing::Message() << "type " << nType << " width " << fWidth << " mapped " << bMapped
+                                                    << " top-down " << bTopDown);
+                    store.m_lines[1].m_byLineType = (BYTE)nType;
+                    CTestSelfGraph* pGraph = MakeLaidOutGraph(bars);
+                    pGraph->m_fBarWidth = fWidth;
+                    BITMAPINFO bmi = {};
+                    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+                    bmi.bmiHeader.biWidth = W;
+                    bmi.bmiHeader.biHeight = bTopDown ? -H : H;
+                    bmi.bmiHeader.biPlanes = 1;
+                    bmi.bmiHeader.biBitCount = 32;
+                    bmi.bmiHeader.biCompression = BI_RGB;
+                    DWORD* pBits = nullptr;
+                    HBITMAP hDib = ::CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
+                    HBITMAP hCompatible = ::CreateCompatibleBitmap(hScreen, W, H);
+                    ASSERT_TRUE(hDib != NULL && hCompatible != NULL);
+                    for (HBITMAP hBitmap : {hDib, hCompatible})
+                    {
+                        CDC dc;
+                        dc.Attach(::CreateCompatibleDC(hScreen));
+                        HGDIOBJ hOld = ::SelectObject(dc.GetSafeHdc(), hBitmap);
+                        dc.FillSolidRect(0, 0, W, H, pGraph->m_crBack);
+                        // A partial paint's clip: the picture less two bands across the sticks.
+                        HRGN hRgn = ::CreateRectRgn(0, 0, W, H);
+                        HRGN hBand = ::CreateRectRgn(40, 150, 260, 190);
+                        ::CombineRgn(hRgn, hRgn, hBand, RGN_DIFF);
+                        ::SetRectRgn(hBand, 55, 0, 58, H);
+                        ::CombineRgn(hRgn, hRgn, hBand, RGN_DIFF);
+                        ::SelectClipRgn(dc.GetSafeHdc(), hRgn);
+                        ::DeleteObject(hBand);
+                        ::DeleteObject(hRgn);
+                        if (bMapped)
+                            m_pPane->PrepareDC(&dc);
+                        // The picture is written straight, the compatible bitmap drawn by GDI.
+                        EXPECT_EQ(hBitmap == hDib, CDibColumns().Open(&dc) != FALSE);
+                        CRect rect = pGraph->m_rectPlot;
+                        pGraph->DrawPureGraph(&rect, &dc);
+                        ::SelectObject(dc.GetSafeHdc(), hOld);
+                        ::DeleteDC(dc.Detach());
+                    }
+                    // Both read top-down.
+                    std::vector<DWORD> written(W * H), drawn(W * H);
+                    BITMAPINFO read = bmi;
+                    read.bmiHeader.biHeight = -H;
+                    ASSERT_EQ(H, ::GetDIBits(hScreen, hDib, 0, H, written.data(), &read, DIB_RGB_COLORS));
+                    ASSERT_EQ(H, ::GetDIBits(hScreen, hCompatible, 0, H, drawn.data(), &read, DIB_RGB_COLORS));
+                    ::DeleteObject(hDib);
+                    ::DeleteObject(hCompatible);
+                    int nWrong = 0, nStick = 0;
+                    for (int k = 0; k < W * H; k++)
+                    {
+                        if ((written[k] & 0xFFFFFF) != (drawn[k] & 0xFFFFFF) && nWrong++ < 5)
+                            ADD_FAILURE() << "pixel " << k % W << "," << k / W;
+                        const DWORD c = drawn[k] & 0xFFFFFF;
+                        nStick += c == DibColour(pGraph->m_crUp) || c == DibColour(pGraph->m_crDown) ||
+                                          c == DibColour(pGraph->m_crFlat)
+                                      ? 1
+                                      : 0;
+                    }
+                    EXPECT_EQ(0, nWrong);
+                    EXPECT_GT(nStick, 100);
+                }
+    ::ReleaseDC(NULL, hScreen);
 }
