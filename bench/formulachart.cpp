@@ -5,7 +5,8 @@
 // the bare library calls over the same bars in the same run (goal: within
 // 1.5 times), one live update of both (goal: under 0.5 ms), and one full
 // drawing of both into a memory DC against one poly-line per line through the
-// same points (goal: within 2 times).
+// same points (goal: within 2 times): into the pane's own kind of picture, and
+// also into a compatible bitmap.
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "GraphPane.h"
@@ -176,28 +177,7 @@ int main()
     });
     bench::Report("formulachart_live_update_bare_calls", fLiveBare, "ms");
 
-    // One full drawing of both into a memory DC, and one poly-line per line through the same points.
-    CDC* pScreen = pPane->GetDC();
-    CDC memDC;
-    memDC.CreateCompatibleDC(pScreen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(pScreen, PANE_WIDTH, PANE_HEIGHT);
-    CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
-    pPane->PrepareDC(&memDC);
-    // One drawing first: the bitmap's memory is set up on its first use.
-    for (CSelfGraph* p : charts)
-    {
-        CRect rect = p->m_rectPlot;
-        p->DrawPureGraph(&rect, &memDC);
-    }
-    double fDraw = BestMilliseconds(ROUNDS, [&]() {
-        for (CSelfGraph* p : charts)
-        {
-            CRect rect = p->m_rectPlot;
-            p->DrawPureGraph(&rect, &memDC);
-        }
-    });
-    // The reference: the same points, one Polyline per line.
+    // The reference's points: the same values, one Polyline per line.
     std::vector<std::vector<POINT>> lines;
     for (CSelfGraph* p : charts)
     {
@@ -224,18 +204,75 @@ int main()
             lines.push_back(pts);
         }
     }
-    CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
-    CPen* pOldPen = memDC.SelectObject(&pen);
-    double fReference = BestMilliseconds(ROUNDS, [&]() {
-        for (const std::vector<POINT>& pts : lines)
-            ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
-    });
-    memDC.SelectObject(pOldPen);
-    memDC.SelectObject(pOldBitmap);
+    // One full drawing of both into a memory DC holding hBitmap, and the
+    // reference in the same DC.
+    CDC* pScreen = pPane->GetDC();
+    auto MeasureDraw = [&](HBITMAP hBitmap, double* pfReference) {
+        CDC memDC;
+        memDC.CreateCompatibleDC(pScreen);
+        HGDIOBJ hOldBitmap = ::SelectObject(memDC.GetSafeHdc(), hBitmap);
+        pPane->PrepareDC(&memDC);
+        // One drawing first: the bitmap's memory is set up on its first use.
+        for (CSelfGraph* p : charts)
+        {
+            CRect rect = p->m_rectPlot;
+            p->DrawPureGraph(&rect, &memDC);
+        }
+        double fDraw = BestMilliseconds(ROUNDS, [&]() {
+            for (CSelfGraph* p : charts)
+            {
+                CRect rect = p->m_rectPlot;
+                p->DrawPureGraph(&rect, &memDC);
+            }
+        });
+        CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
+        CPen* pOldPen = memDC.SelectObject(&pen);
+        *pfReference = BestMilliseconds(ROUNDS, [&]() {
+            for (const std::vector<POINT>& pts : lines)
+                ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
+        });
+        memDC.SelectObject(pOldPen);
+        ::SelectObject(memDC.GetSafeHdc(), hOldBitmap);
+        return fDraw;
+    };
+    // The pane paints into a 32-bit top-down DIB section on a 32-bit screen
+    // (its picture, which cursor moves reuse), into a compatible bitmap on any
+    // other: the drawing is measured into the pane's kind, and also into a
+    // compatible bitmap, which the formula chart draws with GDI alone.
+    HBITMAP hPaneKind = NULL;
+    if (pScreen->GetDeviceCaps(BITSPIXEL) * pScreen->GetDeviceCaps(PLANES) == 32)
+    {
+        BITMAPINFO bmi;
+        memset(&bmi, 0, sizeof(bmi));
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = PANE_WIDTH;
+        bmi.bmiHeader.biHeight = -PANE_HEIGHT;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        void* pBits = NULL;
+        hPaneKind = ::CreateDIBSection(pScreen->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    }
+    else
+        hPaneKind = ::CreateCompatibleBitmap(pScreen->GetSafeHdc(), PANE_WIDTH, PANE_HEIGHT);
+    HBITMAP hCompatible = ::CreateCompatibleBitmap(pScreen->GetSafeHdc(), PANE_WIDTH, PANE_HEIGHT);
+    if (hPaneKind == NULL || hCompatible == NULL)
+    {
+        printf("error: no bitmap\n");
+        return 1;
+    }
+    double fReference = 0, fReferenceCompatible = 0;
+    double fDraw = MeasureDraw(hPaneKind, &fReference);
+    double fDrawCompatible = MeasureDraw(hCompatible, &fReferenceCompatible);
+    ::DeleteObject(hPaneKind);
+    ::DeleteObject(hCompatible);
     pPane->ReleaseDC(pScreen);
     bench::Report("formulachart_draw", fDraw, "ms");
     bench::Report("formulachart_draw_polylines", fReference, "ms");
     bench::Report("formulachart_draw_ratio", fDraw / fReference, "x");
+    bench::Report("formulachart_draw_compatible_bitmap", fDrawCompatible, "ms");
+    bench::Report("formulachart_draw_compatible_bitmap_polylines", fReferenceCompatible, "ms");
+    bench::Report("formulachart_draw_compatible_bitmap_ratio", fDrawCompatible / fReferenceCompatible, "x");
 
     pFrame->DestroyWindow();
     GpFormulaStoreService = NULL;
