@@ -179,6 +179,8 @@ BOOL CDibColumns::DrawVerticalLines(int nSets, const std::vector<POINT>* pSets, 
                 if (x < rect.left || x >= rect.right)
                     continue;
                 const int y1 = std::max(nTop, (int)rect.top), y2 = std::min(nBottom, (int)rect.bottom);
+                if (y1 >= y2)
+                    continue;
                 BYTE* p = m_pRow0 + (ptrdiff_t)y1 * m_nStride + (ptrdiff_t)x * 4;
                 for (int y = y1; y < y2; y++, p += m_nStride)
                     *(DWORD*)p = dwPixel;
