@@ -1031,6 +1031,15 @@ public:
 namespace
 {
 // Twenty bars 10 units apart from x = 50, values -20 .. 20 over the plot's 300 units.
+// Twenty bars that fall, rise and stay flat by turns (the bar directions of type 3).
+std::vector<CPeriodRecord> FallingRisingFlatBars()
+{
+    std::vector<CPeriodRecord> bars = MakeBars(20);
+    for (int i = 0; i < 20; i++)
+        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    return bars;
+}
+
 void LayOutTwentyBars(CSelfGraph* pGraph, std::vector<CPeriodRecord>& bars)
 {
     pGraph->m_nFirstIndex = -20;
@@ -1059,9 +1068,7 @@ TEST_F(SelfGraphTest, LineTypesDrawTheirFiguresInTheirColours)
 {
     CFakeValuesStore fake;
     GpFormulaStoreService = &fake;
-    std::vector<CPeriodRecord> bars = MakeBars(20);
-    for (int i = 0; i < 20; i++)
-        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    std::vector<CPeriodRecord> bars = FallingRisingFlatBars();
     const COLORREF crLines[6] = {0x000011, 0x000022, 0x000033, 0x000044, 0x000055, 0x000066};
     const COLORREF crUp = 0x110000, crDown = 0x220000, crFlat = 0x330000, crBack = 0x0000F0;
     for (int nType = 0; nType <= 7; nType++)
@@ -1663,9 +1670,7 @@ TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
 {
     CStickValuesStore store;
     GpFormulaStoreService = &store;
-    std::vector<CPeriodRecord> bars = MakeBars(20);
-    for (int i = 0; i < 20; i++)
-        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    std::vector<CPeriodRecord> bars = FallingRisingFlatBars();
     // Without a mapping and under the pane's y-up one.
     for (bool bMapped : {false, true})
     for (int nType : {FLT_STICK, FLT_SIGNSTICK, FLT_BAR})
@@ -1746,9 +1751,7 @@ TEST_F(SelfGraphTest, SticksWrittenIntoAPicturesPixelsAreThePixelsGdiDraws)
 {
     CStickValuesStore store;
     GpFormulaStoreService = &store;
-    std::vector<CPeriodRecord> bars = MakeBars(20);
-    for (int i = 0; i < 20; i++)
-        bars[i].m_nOpen = bars[i].m_nClose + (i % 3 == 0 ? 1 : (i % 3 == 1 ? -1 : 0));
+    std::vector<CPeriodRecord> bars = FallingRisingFlatBars();
     const int W = 300, H = 400;
     HDC hScreen = ::GetDC(NULL);
     ASSERT_EQ(32, ::GetDeviceCaps(hScreen, BITSPIXEL) * ::GetDeviceCaps(hScreen, PLANES));
