@@ -5,8 +5,8 @@
 // the bare library calls over the same bars in the same run (goal: within
 // 1.5 times), one live update of both (goal: under 0.5 ms), and one full
 // drawing of both into a memory DC against one poly-line per line through the
-// same points (goal: within 2 times): into the pane's own kind of picture, and
-// also into a compatible bitmap.
+// same points (goal: within 2 times): into the pane's own picture, and also
+// into a compatible bitmap.
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "GraphPane.h"
@@ -235,36 +235,23 @@ int main()
         ::SelectObject(memDC.GetSafeHdc(), hOldBitmap);
         return fDraw;
     };
-    // The pane paints into a 32-bit top-down DIB section on a 32-bit screen
-    // (its picture, which cursor moves reuse), into a compatible bitmap on any
-    // other: the drawing is measured into the pane's kind, and also into a
-    // compatible bitmap, which the formula chart draws with GDI alone.
-    HBITMAP hPaneKind = NULL;
-    if (pScreen->GetDeviceCaps(BITSPIXEL) * pScreen->GetDeviceCaps(PLANES) == 32)
-    {
-        BITMAPINFO bmi;
-        memset(&bmi, 0, sizeof(bmi));
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = PANE_WIDTH;
-        bmi.bmiHeader.biHeight = -PANE_HEIGHT;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        void* pBits = NULL;
-        hPaneKind = ::CreateDIBSection(pScreen->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-    }
-    else
-        hPaneKind = ::CreateCompatibleBitmap(pScreen->GetSafeHdc(), PANE_WIDTH, PANE_HEIGHT);
+    // The pane paints into a picture of its own (a 32-bit DIB section on a
+    // 32-bit screen, which cursor moves reuse; a compatible bitmap on any
+    // other): the drawing is measured into that picture, and also into a
+    // compatible bitmap, where the formula chart draws with GDI alone.
+    HBITMAP hPaneKind = (HBITMAP)pPane->m_bmpMem.GetSafeHandle();
     HBITMAP hCompatible = ::CreateCompatibleBitmap(pScreen->GetSafeHdc(), PANE_WIDTH, PANE_HEIGHT);
     if (hPaneKind == NULL || hCompatible == NULL)
     {
         printf("error: no bitmap\n");
         return 1;
     }
+    BITMAP bm;
+    ::GetObject(hPaneKind, sizeof(bm), &bm);
+    printf("pane picture: %d bits, %s\n", bm.bmBitsPixel, bm.bmBits != NULL ? "DIB section" : "compatible bitmap");
     double fReference = 0, fReferenceCompatible = 0;
     double fDraw = MeasureDraw(hPaneKind, &fReference);
     double fDrawCompatible = MeasureDraw(hCompatible, &fReferenceCompatible);
-    ::DeleteObject(hPaneKind);
     ::DeleteObject(hCompatible);
     pPane->ReleaseDC(pScreen);
     bench::Report("formulachart_draw", fDraw, "ms");
