@@ -30,10 +30,10 @@ public:
 
 private:
     HDC m_hDC = NULL;
-    BYTE* m_pRow0 = NULL; // device row 0
+    BYTE* m_pRow0 = NULL;    // device row 0
     ptrdiff_t m_nStride = 0; // bytes from a device row to the next (negative for a bottom-up bitmap)
     int m_cx = 0, m_cy = 0;
-    std::vector<RECT> m_clip; // device rectangles, within the bitmap
+    std::vector<RECT> m_clip;    // device rectangles, within the bitmap
     std::vector<POINT> m_device; // a set's points on the device
 
     BOOL ReadOrientation(BYTE* pBits, int nWidthBytes);

@@ -172,8 +172,8 @@ TEST(DibColumnsTest, LinesSetExactlyThePixelsGdiSets)
         for (int nMapping = 0; nMapping < 3; nMapping++)
             for (int nClip = 0; nClip < 4; nClip++)
             {
-                SCOPED_TRACE(testing::Message() << "top-down " << bTopDown << " mapping " << nMapping << " clip "
-                                                << nClip);
+                SCOPED_TRACE(testing::Message()
+                             << "top-down " << bTopDown << " mapping " << nMapping << " clip " << nClip);
                 std::vector<POINT> sets[3];
                 for (std::vector<POINT>& set : sets)
                     set = MakeLines(random, nMapping);
@@ -260,12 +260,9 @@ TEST(DibColumnsTest, OnlyAPlainMemoryDcOverA32BitRgbDibSectionIsTaken)
         {"printing", false, [](CDC& dc) { return dc.m_bPrinting = TRUE, true; }},
         {"XOR", false, [](CDC& dc) { return dc.SetROP2(R2_XORPEN) != 0; }},
         {"NOT copy", false, [](CDC& dc) { return dc.SetROP2(R2_NOTCOPYPEN) != 0; }},
-        {"advanced graphics mode", false,
-         [](CDC& dc) { return ::SetGraphicsMode(dc.GetSafeHdc(), GM_ADVANCED) != 0; }},
-        {"right-to-left layout", false,
-         [](CDC& dc) { return ::SetLayout(dc.GetSafeHdc(), LAYOUT_RTL) != GDI_ERROR; }},
-        {"bounds accumulation", false,
-         [](CDC& dc) { return ::SetBoundsRect(dc.GetSafeHdc(), NULL, DCB_ENABLE) != 0; }},
+        {"advanced graphics mode", false, [](CDC& dc) { return ::SetGraphicsMode(dc.GetSafeHdc(), GM_ADVANCED) != 0; }},
+        {"right-to-left layout", false, [](CDC& dc) { return ::SetLayout(dc.GetSafeHdc(), LAYOUT_RTL) != GDI_ERROR; }},
+        {"bounds accumulation", false, [](CDC& dc) { return ::SetBoundsRect(dc.GetSafeHdc(), NULL, DCB_ENABLE) != 0; }},
     };
     for (const Case& c : cases)
     {
