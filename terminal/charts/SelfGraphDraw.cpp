@@ -70,7 +70,9 @@ DrawScratch& Scratch()
 // drawing in the same order leaves: a stick covers its column from the zero
 // line to its end point (that excluded), so where sticks share a column (bars
 // narrower than a unit) only the parts the later sticks leave visible are kept,
-// and the pieces never overlap.
+// and the pieces never overlap. Into a memory picture's 32-bit pixels the
+// pieces are written straight (CDibColumns), the same pixels at a fraction of
+// GDI's cost per pixel.
 class CStickBatch
 {
 public:
