@@ -234,7 +234,7 @@ int CNewsTitleList::MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap)
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
             return 0;
         CTitleFontScope font(m_dcMeasure, m_fontTitle);
-        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, nGap);
+        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, nGap, &m_widths);
     }
     return rc.bottom > 0 ? rc.bottom : 0;
 }

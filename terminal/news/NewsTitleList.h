@@ -5,6 +5,7 @@
 // their day, rows are shaded even and odd, and the scrolling keys and the
 // wheel become scroll requests to the pane, which scrolls.
 #include "Dc.h"
+#include "FontWidthTable.h"
 #include "FrameworkDefs.h"
 #include "GdiObject.h"
 #include "ListBox.h"
@@ -99,6 +100,9 @@ private:
     // title font selected while it measures (a window DC per item costs more
     // than the wrap).
     CDC m_dcMeasure;
+    // The title font's character widths, which measure the titles on that DC
+    // (taken again whenever the title font is another).
+    CFontWidthTable m_widths;
 
     CNewsCache* Cache() const;
     void ScrollOwner(UINT nCode);

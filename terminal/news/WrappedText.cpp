@@ -1,5 +1,7 @@
 #include "WrappedText.h"
 
+#include "FontWidthTable.h"
+
 #include "Dc.h"
 #include "String.h"
 
@@ -25,14 +27,15 @@ int Gf_NewsWordEnd(const char* pText, int n, int nPos)
 
 namespace
 {
-// Widths of byte runs of one text. On the screen one partial-extents call
-// measures every prefix of the prefix and text together, so a run's width is
-// a difference of two of them: the same figure as measuring the run itself,
+// Widths of byte runs of one text. On the screen the partial extents of the
+// prefix and text together (from the font's width table when one is given and
+// takes the DC, else one call on the DC) give every run's width as a
+// difference of two of them: the same figure as measuring the run itself,
 // without a call per word. A printer measures every run with tabs expanded.
 class CRunMeasure
 {
 public:
-    CRunMeasure(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, int* pnTabStop)
+    CRunMeasure(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, int* pnTabStop, CFontWidthTable* pWidths)
         : m_pDC(pDC), m_pnTabStop(pnTabStop), m_bPrinter(pDC->IsPrinting()), m_nHeight(0)
     {
         m_nPrefix = lpszPrefix != NULL ? (int)strlen(lpszPrefix) : 0;
@@ -42,7 +45,10 @@ public:
         {
             m_extents.assign(m_strAll.size() + 1, 0);
             SIZE size = {0, 0};
-            m_pDC->GetTextExtentExPoint(m_strAll.data(), (int)m_strAll.size(), 0, NULL, m_extents.data() + 1, &size);
+            const int nAll = (int)m_strAll.size();
+            if (pWidths == NULL || !pWidths->Prepare(m_pDC) ||
+                !pWidths->GetPartialExtents(m_pDC, m_strAll.data(), nAll, m_extents.data() + 1, &size))
+                m_pDC->GetTextExtentExPoint(m_strAll.data(), nAll, 0, NULL, m_extents.data() + 1, &size);
             m_nHeight = size.cy;
         }
     }
@@ -80,7 +86,8 @@ private:
 };
 }
 
-void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT pRect, BOOL bDraw, int nGap)
+void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT pRect, BOOL bDraw, int nGap,
+                        CFontWidthTable* pWidths)
 {
     const int nLeft = pRect->left;
     if (lpszText == NULL || lpszText[0] == '\0')
@@ -107,7 +114,7 @@ void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT p
             nTabStop = tm.tmAveCharWidth * 4;
     }
 
-    CRunMeasure measure(pDC, lpszPrefix, lpszText, &nTabStop);
+    CRunMeasure measure(pDC, lpszPrefix, lpszText, &nTabStop, pWidths);
     const int nPrefixWidth = measure.PrefixWidth();
     if (bDraw && lpszPrefix != NULL && lpszPrefix[0] != '\0')
     {
