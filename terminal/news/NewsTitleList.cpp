@@ -92,7 +92,8 @@ END_MESSAGE_MAP()
 
 CNewsTitleList::CNewsTitleList()
     : m_bPageDownAllowed(1), m_bShowDate(0), m_bShowTime(0), m_crText(0), m_crImportantToday(0), m_crImportantOlder(0),
-      m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL)
+      m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL), m_bFilling(FALSE),
+      m_nFillWidth(0), m_nFillHeight(0)
 {
 }
 
@@ -191,11 +192,29 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
     CRect rcClient;
     GetClientRect(&rcClient);
     lpMIS->itemWidth = rcClient.Width();
-    if (!g_bTitleMeasureOn)
+    if (!m_bFilling && !g_bTitleMeasureOn)
         return;
-    const int nHeight = MeasureTitle((DWORD)lpMIS->itemData, rcClient.Width() - Gf_GetNewsTitleRightMargin());
+    const int nWidth = m_bFilling ? m_nFillWidth : rcClient.Width() - Gf_GetNewsTitleRightMargin();
+    const int nHeight = MeasureTitle((DWORD)lpMIS->itemData, nWidth);
     if (nHeight > 0)
+    {
         lpMIS->itemHeight = (UINT)nHeight;
+        if (m_bFilling)
+            m_nFillHeight += nHeight;
+    }
+}
+
+void CNewsTitleList::BeginFill(int nWidth)
+{
+    m_bFilling = TRUE;
+    m_nFillWidth = nWidth;
+    m_nFillHeight = 0;
+}
+
+int CNewsTitleList::EndFill()
+{
+    m_bFilling = FALSE;
+    return m_nFillHeight;
 }
 
 BOOL CNewsTitleList::MeasureOwnItem(LPMEASUREITEMSTRUCT lpMIS)
