@@ -20,6 +20,23 @@ BOOL SelectedFont(HDC hDC, LOGFONTW* pLogFont)
     return hFont != NULL && ::GetObjectW(hFont, sizeof(LOGFONTW), pLogFont) == (int)sizeof(LOGFONTW);
 }
 
+// The code page's lead bytes, asked of the system once.
+struct LeadBytes
+{
+    bool lead[256];
+    LeadBytes()
+    {
+        for (int i = 0; i < 256; i++)
+            lead[i] = ::IsDBCSLeadByteEx(CP_GBK, (BYTE)i) != FALSE;
+    }
+};
+
+bool IsLeadByte(char ch)
+{
+    static const LeadBytes s_lead;
+    return s_lead.lead[(BYTE)ch];
+}
+
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
 {
     // The face name compared up to its end: what follows may be anything.
@@ -27,7 +44,7 @@ bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
 }
 } // namespace
 
-CFontWidthTable::CFontWidthTable() : m_bHasFont(FALSE), m_bUsable(FALSE), m_nHeight(0), m_nAsked(0)
+CFontWidthTable::CFontWidthTable() : m_bHasFont(FALSE), m_bUsable(FALSE), m_nHeight(0), m_nFontHeight(0), m_nAsked(0)
 {
     memset(&m_lf, 0, sizeof(m_lf));
 }
@@ -42,7 +59,14 @@ void CFontWidthTable::Forget()
     m_bHasFont = FALSE;
     m_bUsable = FALSE;
     m_nHeight = 0;
+    m_nFontHeight = 0;
     m_nAsked = 0;
+}
+
+BOOL CFontWidthTable::HoldsFont(HFONT hFont) const
+{
+    LOGFONTW lf;
+    return m_bUsable && hFont != NULL && ::GetObjectW(hFont, sizeof(lf), &lf) == (int)sizeof(lf) && SameFont(lf, m_lf);
 }
 
 BOOL CFontWidthTable::Prepare(CDC* pDC)
@@ -84,7 +108,11 @@ BOOL CFontWidthTable::TakeFont(CDC* pDC, const LOGFONTW& lf)
     }
     if (nSum != size.cx || size.cy <= 0)
         return FALSE;
+    TEXTMETRICW tm;
+    if (!::GetTextMetricsW(hDC, &tm))
+        return FALSE;
     m_nHeight = size.cy;
+    m_nFontHeight = tm.tmHeight;
     m_bUsable = TRUE;
     return TRUE;
 }
@@ -92,6 +120,8 @@ BOOL CFontWidthTable::TakeFont(CDC* pDC, const LOGFONTW& lf)
 BOOL CFontWidthTable::WidthOf(HDC hDC, WCHAR ch, int* pnWidth)
 {
     std::unique_ptr<int[]>& block = m_blocks[ch / BLOCK];
+    if (hDC == NULL && (!block || block[ch % BLOCK] < 0))
+        return FALSE;
     if (!block)
     {
         block.reset(new int[BLOCK]);
@@ -113,9 +143,9 @@ BOOL CFontWidthTable::WidthOf(HDC hDC, WCHAR ch, int* pnWidth)
 
 BOOL CFontWidthTable::GetPartialExtents(CDC* pDC, const char* pText, int n, int* alpDx, SIZE* pSize)
 {
-    if (!m_bUsable || pDC == NULL || n < 0 || (n > 0 && pText == NULL))
+    if (!m_bUsable || n < 0 || (n > 0 && pText == NULL))
         return FALSE;
-    HDC hDC = pDC->m_hAttribDC;
+    HDC hDC = pDC != NULL ? pDC->m_hAttribDC : NULL;
     // The wide text at once; measured here only when every GBK character
     // became one wide character (a broken sequence goes to the DC).
     std::vector<WCHAR> wide(n > 0 ? n : 1);
@@ -124,7 +154,7 @@ BOOL CFontWidthTable::GetPartialExtents(CDC* pDC, const char* pText, int n, int*
         return FALSE;
     int nCharacters = 0;
     for (int i = 0; i < n; nCharacters++)
-        i += (i + 1 < n && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)pText[i])) ? 2 : 1;
+        i += (i + 1 < n && IsLeadByte(pText[i])) ? 2 : 1;
     if (nCharacters != nWide)
         return FALSE;
     int nByte = 0;
@@ -138,7 +168,7 @@ BOOL CFontWidthTable::GetPartialExtents(CDC* pDC, const char* pText, int n, int*
         if (!WidthOf(hDC, ch, &nWidth))
             return FALSE;
         nSum += nWidth;
-        const int nChar = (nByte + 1 < n && ::IsDBCSLeadByteEx(CP_GBK, (BYTE)pText[nByte])) ? 2 : 1;
+        const int nChar = (nByte + 1 < n && IsLeadByte(pText[nByte])) ? 2 : 1;
         if (alpDx != NULL)
             for (int k = 0; k < nChar; k++)
                 alpDx[nByte + k] = nSum;

@@ -31,7 +31,15 @@ public:
     // FALSE for a text the table cannot measure (a byte sequence that is not
     // whole GBK characters; what was written then means nothing), which the
     // DC then measures.
+    // pDC may be NULL when the font is known to be the table's (HoldsFont):
+    // then a character not asked yet makes it FALSE too.
     BOOL GetPartialExtents(CDC* pDC, const char* pText, int n, int* alpDx, SIZE* pSize);
+    // TRUE when the table took hFont's description and its proof held: texts
+    // in that font can be measured without a DC (as far as their characters
+    // were asked already).
+    BOOL HoldsFont(HFONT hFont) const;
+    // The font's height (its text metrics' tmHeight), once a font was taken.
+    int GetFontHeight() const { return m_nFontHeight; }
     // Forgets the font and its widths.
     void Forget();
 
@@ -52,6 +60,7 @@ private:
     BOOL m_bHasFont;
     BOOL m_bUsable; // the proof held for this font
     int m_nHeight;  // the extents' height for this font
+    int m_nFontHeight;
     int m_nAsked;
     std::unique_ptr<int[]> m_blocks[BLOCKS]; // -1: not asked yet
 };

@@ -250,6 +250,10 @@ int CNewsTitleList::MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap)
     }
     else
     {
+        // The title font's widths known for every character: summed, no DC.
+        int nHeight = 0;
+        if (m_widths.HoldsFont(hFont) && Gf_MeasureWrappedText(m_widths, szPrefix, szTitle, nWidth, nGap, &nHeight))
+            return nHeight;
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
             return 0;
         CTitleFontScope font(m_dcMeasure, m_fontTitle);

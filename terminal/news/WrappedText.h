@@ -20,6 +20,13 @@ class CFontWidthTable;
 void Gf_DrawWrappedText(CDC* pDC, LPCTSTR lpszPrefix, LPCTSTR lpszText, LPRECT pRect, BOOL bDraw, int nGap,
                         CFontWidthTable* pWidths = NULL);
 
+// The measure of Gf_DrawWrappedText on a screen DC in the font of the width
+// table (widths.HoldsFont), in rect (0, 0, nWidth, 0), from the table alone:
+// no DC is asked. FALSE when the table cannot measure the text (a character it
+// was never given, or not whole GBK characters): measure on the DC then.
+BOOL Gf_MeasureWrappedText(CFontWidthTable& widths, LPCTSTR lpszPrefix, LPCTSTR lpszText, int nWidth, int nGap,
+                           int* pnHeight);
+
 // The bytes of the word that starts at nPos of the n bytes at pText: a run up
 // to a blank, a single-byte punctuation character or a GBK double-byte
 // character, with that delimiter taken in.
