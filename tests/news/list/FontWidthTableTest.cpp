@@ -76,6 +76,18 @@ HFONT MakeFont(const FontCase& f)
     return ::CreateFontIndirectA(&lf);
 }
 
+// The width and prefix title t is wrapped with.
+int TitleWidth(size_t t)
+{
+    static const int widths[] = {90, 173, 290, 411};
+    return widths[t % 4];
+}
+
+const char* TitlePrefix(size_t t)
+{
+    return t % 3 == 0 ? nullptr : "12/17  09:30  ";
+}
+
 // A memory DC of the screen with a font selected, as the title list measures.
 class CScreenDC
 {
@@ -213,10 +225,13 @@ TEST(FontWidthTableTest, TakesOnlyDCsWhoseExtentsAreSumsAndStartsAgainForAnother
 
 namespace
 {
-// The lines of a title drawn by the wrap into a recorder whose measuring DC
-// is a memory DC of the screen (as the list's), with or without the table.
-std::vector<std::string> DrawnLines(HFONT hFont, CFontWidthTable* pWidths, const char* pszPrefix,
-                                    const std::string& strText, int nWidth, int nGap, int* pnMeasured)
+const int TITLE_ROOM = 4096; // each title drawn this far below the one before
+
+// The lines of every title drawn by the wrap into one recorder whose
+// measuring DC is a memory DC of the screen (as the list's), with or without
+// the table: lines[t] the texts of title t's lines, measured[t] its measure.
+void DrawnLines(HFONT hFont, CFontWidthTable* pWidths, const std::vector<std::string>& titles, int nGap,
+                std::vector<std::vector<std::string>>& lines, std::vector<int>& measured)
 {
     testsupport::CDrawingRecorder recorder;
     HDC hRecord = recorder.Begin();
@@ -225,43 +240,55 @@ std::vector<std::string> DrawnLines(HFONT hFont, CFontWidthTable* pWidths, const
     CDC dc;
     dc.Attach(hRecord);
     dc.SetAttribDC(screen.DC().GetSafeHdc());
-    CRect rcMeasure(0, 0, nWidth, 0);
-    Gf_DrawWrappedText(&dc, pszPrefix, strText.c_str(), &rcMeasure, FALSE, nGap, pWidths);
-    *pnMeasured = rcMeasure.bottom;
-    CRect rc(0, 0, nWidth, 100000);
-    Gf_DrawWrappedText(&dc, pszPrefix, strText.c_str(), &rc, TRUE, nGap, pWidths);
+    measured.assign(titles.size(), -1);
+    for (size_t t = 0; t < titles.size(); t++)
+    {
+        CRect rcMeasure(0, 0, TitleWidth(t), 0);
+        Gf_DrawWrappedText(&dc, TitlePrefix(t), titles[t].c_str(), &rcMeasure, FALSE, nGap, pWidths);
+        measured[t] = rcMeasure.bottom;
+        CRect rc(0, (int)t * TITLE_ROOM, TitleWidth(t), (int)(t + 1) * TITLE_ROOM);
+        Gf_DrawWrappedText(&dc, TitlePrefix(t), titles[t].c_str(), &rc, TRUE, nGap, pWidths);
+    }
     dc.ReleaseAttribDC();
     dc.Detach();
-    std::vector<std::string> lines;
+    lines.assign(titles.size(), {});
     for (const testsupport::DrawnItem& item : recorder.End())
         if (item.kind == testsupport::DrawnItem::text && !item.strText.empty())
-            lines.push_back(item.strText);
-    return lines;
+        {
+            const size_t t = (size_t)(item.points[0].y / TITLE_ROOM);
+            if (t < lines.size())
+                lines[t].push_back(item.strText);
+        }
 }
 } // namespace
 
 TEST(FontWidthTableTest, WrapBreaksEveryTitleAsTheDeviceContextDoes)
 {
     const std::vector<std::string> titles = ManyTitles();
-    const int widths[] = {90, 173, 290, 411};
     for (const FontCase& f : {FONTS[0], FONTS[1], FONTS[4]})
     {
         HFONT hFont = MakeFont(f);
         CFontWidthTable table;
+        std::vector<std::vector<std::string>> onDC, throughTable;
+        std::vector<int> measuredOnDC, measuredThroughTable;
+        DrawnLines(hFont, nullptr, titles, 2, onDC, measuredOnDC);
+        DrawnLines(hFont, &table, titles, 2, throughTable, measuredThroughTable);
         int nMultiLine = 0;
         for (size_t t = 0; t < titles.size(); t++)
         {
-            const int nWidth = widths[t % 4];
-            const char* pszPrefix = t % 3 == 0 ? nullptr : "12/17  09:30  ";
-            int nOnDC = -1, nThroughTable = -2;
-            const std::vector<std::string> onDC = DrawnLines(hFont, nullptr, pszPrefix, titles[t], nWidth, 2, &nOnDC);
-            const std::vector<std::string> throughTable =
-                DrawnLines(hFont, &table, pszPrefix, titles[t], nWidth, 2, &nThroughTable);
-            ASSERT_EQ(onDC, throughTable) << f.pszName << " width " << nWidth << " \"" << titles[t] << "\"";
-            EXPECT_EQ(nOnDC, nThroughTable) << f.pszName << " \"" << titles[t] << "\"";
-            nMultiLine += onDC.size() > (pszPrefix != nullptr ? 2u : 1u);
+            const char* pszPrefix = TitlePrefix(t);
+            const int nWidth = TitleWidth(t);
+            ASSERT_EQ(onDC[t], throughTable[t]) << f.pszName << " width " << nWidth << " \"" << titles[t] << "\"";
+            EXPECT_EQ(measuredOnDC[t], measuredThroughTable[t]) << f.pszName << " \"" << titles[t] << "\"";
+            // Its characters now known, the table alone measures the same.
+            int nTableAlone = -3;
+            ASSERT_TRUE(Gf_MeasureWrappedText(table, pszPrefix, titles[t].c_str(), nWidth, 2, &nTableAlone))
+                << f.pszName << " \"" << titles[t] << "\"";
+            EXPECT_EQ(measuredOnDC[t], nTableAlone) << f.pszName << " width " << nWidth << " \"" << titles[t] << "\"";
+            nMultiLine += onDC[t].size() > (pszPrefix != nullptr ? 2u : 1u);
         }
-        // The table did the measuring, and the titles did wrap.
+        // The table took the font and did the measuring, and the titles did wrap.
+        EXPECT_TRUE(table.HoldsFont(hFont)) << f.pszName;
         EXPECT_GT(table.GetCharactersAsked(), 20) << f.pszName;
         EXPECT_GT(nMultiLine, (int)titles.size() / 3) << f.pszName;
         ::DeleteObject(hFont);
@@ -313,4 +340,39 @@ TEST(FontWidthTableTest, TheListsHeightsFollowANewTitleFont)
     }
     EXPECT_GT(expected(FONTS[2], 120), expected(FONTS[0], 120));
     owner.DestroyWindow();
+}
+
+// Without a DC the table measures only what it knows: its font, and
+// characters it was given before.
+TEST(FontWidthTableTest, WithoutADCOnlyKnownCharactersAreMeasured)
+{
+    HFONT hSong = MakeFont(FONTS[0]);
+    HFONT hBold = MakeFont(FONTS[1]);
+    {
+        CScreenDC screen(hSong);
+        CFontWidthTable table;
+        EXPECT_FALSE(table.HoldsFont(hSong));
+        int nHeight = -1;
+        EXPECT_FALSE(Gf_MeasureWrappedText(table, "09:30  ", "abc", 100, 0, &nHeight));
+        ASSERT_TRUE(table.Prepare(&screen.DC()));
+        EXPECT_TRUE(table.HoldsFont(hSong));
+        EXPECT_FALSE(table.HoldsFont(hBold));
+        const std::string strKnown = "Shares rose 3.2%";
+        SIZE size = {};
+        ASSERT_TRUE(table.GetPartialExtents(&screen.DC(), strKnown.data(), (int)strKnown.size(), NULL, &size));
+        CRect rc(0, 0, 60, 0);
+        Gf_DrawWrappedText(&screen.DC(), "09:30  ", strKnown.c_str(), &rc, FALSE, 1);
+        ASSERT_TRUE(Gf_MeasureWrappedText(table, "09:30  ", strKnown.c_str(), 60, 1, &nHeight));
+        EXPECT_EQ(rc.bottom, nHeight);
+        EXPECT_GT(nHeight, 0);
+        // A character never given (and not in the proof text): left to the DC.
+        const int nAsked = table.GetCharactersAsked();
+        EXPECT_FALSE(Gf_MeasureWrappedText(table, "09:30  ", "Shares 龘 rose", 60, 1, &nHeight));
+        EXPECT_EQ(nAsked, table.GetCharactersAsked());
+        // An empty text measures nothing, known or not.
+        ASSERT_TRUE(Gf_MeasureWrappedText(table, "09:30  ", "", 60, 1, &nHeight));
+        EXPECT_EQ(0, nHeight);
+    }
+    ::DeleteObject(hSong);
+    ::DeleteObject(hBold);
 }
