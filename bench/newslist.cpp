@@ -152,12 +152,17 @@ int main()
         for (int i = 0; i < TITLES; i++)
             owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
     };
-    // The same in one batch: drawing off, storage reserved.
+    // The same in one batch as the pane fills: drawing off, storage reserved,
+    // measured as inserted at the width without the scroll bar.
     auto addBatch = [&owner, &addAll]()
     {
         owner.m_list.SetRedraw(FALSE);
         owner.m_list.InitStorage(TITLES, 0);
+        CRect rcClient;
+        owner.m_list.GetClientRect(&rcClient);
+        owner.m_list.BeginFill(rcClient.Width() - Gf_GetNewsTitleRightMargin());
         addAll();
+        owner.m_list.EndFill();
         owner.m_list.SetRedraw(TRUE);
     };
     for (int r = 0; r < ROUNDS; r++)

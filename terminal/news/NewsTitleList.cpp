@@ -93,7 +93,7 @@ END_MESSAGE_MAP()
 CNewsTitleList::CNewsTitleList()
     : m_bPageDownAllowed(1), m_bShowDate(0), m_bShowTime(0), m_crText(0), m_crImportantToday(0), m_crImportantOlder(0),
       m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL), m_bFilling(FALSE),
-      m_nFillWidth(0), m_nFillHeight(0)
+      m_nFillWidth(0), m_nFillHeight(0), m_hFillFont(NULL)
 {
 }
 
@@ -209,11 +209,13 @@ void CNewsTitleList::BeginFill(int nWidth)
     m_bFilling = TRUE;
     m_nFillWidth = nWidth;
     m_nFillHeight = 0;
+    m_hFillFont = NULL;
 }
 
 int CNewsTitleList::EndFill()
 {
     m_bFilling = FALSE;
+    m_hFillFont = NULL;
     return m_nFillHeight;
 }
 
@@ -252,7 +254,12 @@ int CNewsTitleList::MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap)
     {
         // The title font's widths known for every character: summed, no DC.
         int nHeight = 0;
-        if (m_widths.HoldsFont(hFont) && Gf_MeasureWrappedText(m_widths, szPrefix, szTitle, nWidth, nGap, &nHeight))
+        // (Within a fill the font cannot change: once found the table's, it is
+        // not asked again.)
+        const BOOL bHeld = (m_bFilling && hFont == m_hFillFont) || m_widths.HoldsFont(hFont);
+        if (bHeld && m_bFilling)
+            m_hFillFont = hFont;
+        if (bHeld && Gf_MeasureWrappedText(m_widths, szPrefix, szTitle, nWidth, nGap, &nHeight))
             return nHeight;
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
             return 0;

@@ -105,6 +105,7 @@ private:
     BOOL m_bFilling;
     int m_nFillWidth;
     int m_nFillHeight;
+    HFONT m_hFillFont; // the title font, found to be the width table's in this fill
     // Measuring takes a memory DC of the screen kept for the list's life, the
     // title font selected while it measures (a window DC per item costs more
     // than the wrap).
