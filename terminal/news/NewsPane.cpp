@@ -424,8 +424,15 @@ void CNewsPane::AppendTitles(int n)
         return;
     std::vector<DWORD> keys;
     CollectKeys(m_pCache->GetBase() + nStart, n, keys);
+    // Inserted unmeasured with drawing off: whoever appends measures the new
+    // items at the column's width right after (UpdateItemHeights, RemeasureItems).
+    const BOOL bMeasure = g_bTitleMeasureOn;
+    g_bTitleMeasureOn = FALSE;
+    m_TitleList.SetRedraw(FALSE);
     for (DWORD dwKey : keys)
         m_TitleList.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)dwKey));
+    m_TitleList.SetRedraw(TRUE);
+    g_bTitleMeasureOn = bMeasure;
 }
 
 int CNewsPane::OnRequestResult(int nStatus, int nLength)
