@@ -131,10 +131,13 @@ BOOL CFontWidthTable::WidthOf(HDC hDC, WCHAR ch, int* pnWidth)
     int& nWidth = block[ch % BLOCK];
     if (nWidth < 0)
     {
-        INT nAsked = 0;
-        if (!::GetCharWidth32W(hDC, ch, ch, &nAsked) || nAsked < 0)
+        // The extent of the character alone rather than its advance width from
+        // the font: a character the font lacks is measured in the font the
+        // system takes for it, as in a text.
+        SIZE size = {0, 0};
+        if (!::GetTextExtentPoint32W(hDC, &ch, 1, &size) || size.cx < 0)
             return FALSE;
-        nWidth = nAsked;
+        nWidth = size.cx;
         m_nAsked++;
     }
     *pnWidth = nWidth;

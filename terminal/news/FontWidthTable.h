@@ -1,11 +1,11 @@
 #pragma once
-// The advance widths of one font's characters, asked of the system once per
-// character and kept, so that a text's extents are summed here instead of
-// asked of the device context text by text. On a screen DC in MM_TEXT with no
-// extra character spacing or justification the sums are the figures
-// GetTextExtentExPoint gives (it does not kern); the table proves that for its
-// font when it takes it, and refuses any other DC, which then measures
-// itself. The title list keeps one for its title font.
+// The widths of one font's characters (each character's own extent), asked
+// of the system once per character and kept, so that a text's extents are
+// summed here instead of asked of the device context text by text. On a
+// screen DC in MM_TEXT with no extra character spacing or justification the
+// sums are the figures GetTextExtentExPoint gives (it does not kern); the
+// table proves that for its font when it takes it, and refuses any other DC,
+// which then measures itself. The title list keeps one for its title font.
 #include "FrameworkDefs.h"
 
 #include <memory>
