@@ -6,9 +6,17 @@
 // measure of every title on one DC, and the whole filled in one batch (redraw
 // off, storage reserved) as a query's answer is. The owner hands the list's
 // WM_MEASUREITEM to it as the news pane does; the same fills once more with the
-// requests reflected by the framework as for any owner-drawn list.
+// requests reflected by the framework as for any owner-drawn list. The wrap's
+// measure once more summing the title font's width table (as the list
+// measures). The news pane fills a query's answer as the batch here does
+// (measured as inserted, at the column's width); beside it the way it filled
+// before: the batch inserted unmeasured, then every item measured and given
+// its height in a second pass. And the floor under every fill: the system's
+// owner-drawn list box alone, filled in a batch under a plain parent window
+// that gives every item a fixed height.
 #include "BenchClock.h"
 
+#include "FontWidthTable.h"
 #include "NewsCache.h"
 #include "NewsRecords.h"
 #include "NewsTitleList.h"
@@ -51,6 +59,16 @@ protected:
 BEGIN_MESSAGE_MAP(CBenchOwner, CWnd)
     ON_WM_MEASUREITEM()
 END_MESSAGE_MAP()
+
+LRESULT CALLBACK PlainParentProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_MEASUREITEM)
+    {
+        reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->itemHeight = 40;
+        return TRUE;
+    }
+    return ::DefWindowProcW(hWnd, nMsg, wParam, lParam);
+}
 
 // Titles like the server's: Chinese text with a few Latin words and figures.
 std::string Titles(std::vector<std::string>& texts)
@@ -114,6 +132,19 @@ int main()
     owner.m_cache.Load(reinterpret_cast<const BYTE*>(strSequence.data()), (int)strSequence.size());
 
     std::vector<double> batchTimes, listTimes, referenceTimes, bareTimes, wrapTimes, routeTimes, routeBatchTimes;
+    std::vector<double> tableWrapTimes, twoPassTimes, systemTimes;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PlainParentProc;
+    wc.lpszClassName = L"NewsListBenchPlainParent";
+    ::RegisterClassW(&wc);
+    HWND hPlain = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 360, 500, NULL, NULL, NULL, NULL);
+    HWND hSystemList = ::CreateWindowW(L"LISTBOX", L"",
+                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE, 0,
+                                       0, 300, 460, hPlain, (HMENU)1, NULL, NULL);
+    if (hSystemList == NULL)
+        return 1;
+    CFontWidthTable widths;
+    double fFirstTableWrap = -1;
     long long nHeights = 0, nBatchHeights = 0;
     // Every title added one by one (its key as the item: the number, the important bit).
     auto addAll = [&owner]()
@@ -121,12 +152,17 @@ int main()
         for (int i = 0; i < TITLES; i++)
             owner.m_list.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0))));
     };
-    // The same in one batch: drawing off, storage reserved.
+    // The same in one batch as the pane fills: drawing off, storage reserved,
+    // measured as inserted at the width without the scroll bar.
     auto addBatch = [&owner, &addAll]()
     {
         owner.m_list.SetRedraw(FALSE);
         owner.m_list.InitStorage(TITLES, 0);
+        CRect rcClient;
+        owner.m_list.GetClientRect(&rcClient);
+        owner.m_list.BeginFill(rcClient.Width() - Gf_GetNewsTitleRightMargin());
         addAll();
+        owner.m_list.EndFill();
         owner.m_list.SetRedraw(TRUE);
     };
     for (int r = 0; r < ROUNDS; r++)
@@ -166,6 +202,38 @@ int main()
         routeBatchTimes.push_back(bench::MillisecondsSince(fStart));
         owner.m_bFrameworkRoute = false;
 
+        // The system's list box alone, in a batch.
+        ::SendMessageW(hSystemList, LB_RESETCONTENT, 0, 0);
+        fStart = bench::Now();
+        ::SendMessageW(hSystemList, WM_SETREDRAW, FALSE, 0);
+        ::SendMessageW(hSystemList, LB_INITSTORAGE, TITLES, 0);
+        for (int i = 0; i < TITLES; i++)
+            ::SendMessageW(hSystemList, LB_ADDSTRING, 0, (LPARAM)(((i + 1) << 1) | (i % 9 == 0 ? 1 : 0)));
+        ::SendMessageW(hSystemList, WM_SETREDRAW, TRUE, 0);
+        systemTimes.push_back(bench::MillisecondsSince(fStart));
+
+        // The batch unmeasured, then one measure pass (the pane's earlier fill).
+        owner.m_list.ResetContent();
+        fStart = bench::Now();
+        owner.m_list.SetRedraw(FALSE);
+        g_bTitleMeasureOn = FALSE;
+        owner.m_list.InitStorage(TITLES, 0);
+        addAll();
+        g_bTitleMeasureOn = TRUE;
+        owner.m_list.SetRedraw(TRUE);
+        owner.m_list.SetRedraw(FALSE);
+        CRect rcList;
+        owner.m_list.GetClientRect(&rcList);
+        for (int i = 0; i < TITLES; i++)
+        {
+            const int nHeight = owner.m_list.MeasureTitle((DWORD)owner.m_list.GetItemData(i),
+                                                          rcList.Width() - Gf_GetNewsTitleRightMargin());
+            if (nHeight > 0)
+                owner.m_list.SetItemHeight(i, (UINT)nHeight);
+        }
+        owner.m_list.SetRedraw(TRUE);
+        twoPassTimes.push_back(bench::MillisecondsSince(fStart));
+
         CClientDC dc(&owner.m_list);
         CFont* pOld = dc.SelectObject(&owner.m_list.m_fontTitle);
         // The wrap alone: every title measured on one DC.
@@ -176,6 +244,16 @@ int main()
             Gf_DrawWrappedText(&dc, "12/17  09:30  ", str.c_str(), &rc, FALSE, 0);
         }
         wrapTimes.push_back(bench::MillisecondsSince(fStart));
+        // The same summing the font's width table (filled in the first round).
+        fStart = bench::Now();
+        for (const std::string& str : texts)
+        {
+            CRect rc(0, 0, 290, 0);
+            Gf_DrawWrappedText(&dc, "12/17  09:30  ", str.c_str(), &rc, FALSE, 0, &widths);
+        }
+        tableWrapTimes.push_back(bench::MillisecondsSince(fStart));
+        if (fFirstTableWrap < 0)
+            fFirstTableWrap = tableWrapTimes.back();
         long long nWidths = 0;
         fStart = bench::Now();
         for (const std::string& str : texts)
@@ -192,6 +270,9 @@ int main()
     std::sort(batchTimes.begin(), batchTimes.end());
     std::sort(routeTimes.begin(), routeTimes.end());
     std::sort(routeBatchTimes.begin(), routeBatchTimes.end());
+    std::sort(tableWrapTimes.begin(), tableWrapTimes.end());
+    std::sort(twoPassTimes.begin(), twoPassTimes.end());
+    std::sort(systemTimes.begin(), systemTimes.end());
     const double fBatch = batchTimes[ROUNDS / 2];
     const double fList = listTimes[ROUNDS / 2];
     const double fReference = referenceTimes[ROUNDS / 2];
@@ -207,10 +288,22 @@ int main()
     bench::Report("newslist_framework_route_batch_5000", routeBatchTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_framework_route_batch_ratio_to_reference",
                   fReference > 0 ? routeBatchTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_wrap_measure_table_5000", tableWrapTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_wrap_table_ratio_to_reference", fReference > 0 ? tableWrapTimes[ROUNDS / 2] / fReference : 0,
+                  "x");
+    // The first pass asks the system for every character's width once.
+    bench::Report("newslist_wrap_measure_table_first_5000", fFirstTableWrap, "ms");
+    bench::Report("newslist_batch_then_measure_pass_5000", twoPassTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_batch_then_measure_pass_ratio_to_reference",
+                  fReference > 0 ? twoPassTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_system_listbox_batch_5000", systemTimes[ROUNDS / 2], "ms");
+    bench::Report("newslist_system_listbox_batch_ratio_to_reference",
+                  fReference > 0 ? systemTimes[ROUNDS / 2] / fReference : 0, "x");
     bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     // The batch measures at the width without the scroll bar, which the list
     // shows only when its redraw is back on.
     bench::Report("newslist_batch_mean_item_height", double(nBatchHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     owner.DestroyWindow();
+    ::DestroyWindow(hPlain);
     return 0;
 }

@@ -361,21 +361,22 @@ void CNewsPane::ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPC
     m_nTotalHeight = 0;
     // The cache's records in reverse order: the last of the answer on top. The
     // keys are gathered in the records' order first and the list filled from
-    // its end, so that each insertion is an append.
+    // its end, so that each insertion is an append. Each title is measured at
+    // the column's width as it goes in (the heights summed on the way), so
+    // the heights need no second pass over the list.
     std::vector<DWORD> keys;
     CollectKeys(m_pCache->GetBase(), m_pCache->GetUsedSize(), keys);
-    const BOOL bMeasure = g_bTitleMeasureOn;
-    g_bTitleMeasureOn = FALSE;
     if (!keys.empty())
         m_TitleList.InitStorage((int)keys.size(), 0);
+    m_TitleList.BeginFill(m_nColumnWidth - Gf_GetNewsTitleRightMargin());
     for (size_t i = keys.size(); i-- > 0;)
         m_TitleList.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)keys[i]));
-    g_bTitleMeasureOn = bMeasure;
+    m_nTotalHeight = m_TitleList.EndFill();
     m_TitleList.SetRedraw(TRUE);
 
     if (m_TitleList.GetCount() > 0)
     {
-        UpdateItemHeights(0);
+        UpdateItemHeights(m_TitleList.GetCount());
         m_TitleList.ShowScrollBar(SB_VERT, FALSE);
         m_bHeightsStale = 0;
     }
@@ -423,8 +424,15 @@ void CNewsPane::AppendTitles(int n)
         return;
     std::vector<DWORD> keys;
     CollectKeys(m_pCache->GetBase() + nStart, n, keys);
+    // Inserted unmeasured with drawing off: whoever appends measures the new
+    // items at the column's width right after (UpdateItemHeights, RemeasureItems).
+    const BOOL bMeasure = g_bTitleMeasureOn;
+    g_bTitleMeasureOn = FALSE;
+    m_TitleList.SetRedraw(FALSE);
     for (DWORD dwKey : keys)
         m_TitleList.AddString(reinterpret_cast<LPCTSTR>((UINT_PTR)dwKey));
+    m_TitleList.SetRedraw(TRUE);
+    g_bTitleMeasureOn = bMeasure;
 }
 
 int CNewsPane::OnRequestResult(int nStatus, int nLength)

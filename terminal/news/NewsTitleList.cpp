@@ -92,7 +92,8 @@ END_MESSAGE_MAP()
 
 CNewsTitleList::CNewsTitleList()
     : m_bPageDownAllowed(1), m_bShowDate(0), m_bShowTime(0), m_crText(0), m_crImportantToday(0), m_crImportantOlder(0),
-      m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL)
+      m_crBack(0), m_nLineSpace(0), m_crEvenRow(0), m_crOddRow(0), m_pListOwner(NULL), m_bFilling(FALSE),
+      m_nFillWidth(0), m_nFillHeight(0), m_hFillFont(NULL)
 {
 }
 
@@ -191,11 +192,31 @@ void CNewsTitleList::MeasureItem(LPMEASUREITEMSTRUCT lpMIS)
     CRect rcClient;
     GetClientRect(&rcClient);
     lpMIS->itemWidth = rcClient.Width();
-    if (!g_bTitleMeasureOn)
+    if (!m_bFilling && !g_bTitleMeasureOn)
         return;
-    const int nHeight = MeasureTitle((DWORD)lpMIS->itemData, rcClient.Width() - Gf_GetNewsTitleRightMargin());
+    const int nWidth = m_bFilling ? m_nFillWidth : rcClient.Width() - Gf_GetNewsTitleRightMargin();
+    const int nHeight = MeasureTitle((DWORD)lpMIS->itemData, nWidth);
     if (nHeight > 0)
+    {
         lpMIS->itemHeight = (UINT)nHeight;
+        if (m_bFilling)
+            m_nFillHeight += nHeight;
+    }
+}
+
+void CNewsTitleList::BeginFill(int nWidth)
+{
+    m_bFilling = TRUE;
+    m_nFillWidth = nWidth;
+    m_nFillHeight = 0;
+    m_hFillFont = NULL;
+}
+
+int CNewsTitleList::EndFill()
+{
+    m_bFilling = FALSE;
+    m_hFillFont = NULL;
+    return m_nFillHeight;
 }
 
 BOOL CNewsTitleList::MeasureOwnItem(LPMEASUREITEMSTRUCT lpMIS)
@@ -231,10 +252,19 @@ int CNewsTitleList::MeasureTitleHeight(DWORD dwKey, int nWidth, int nGap)
     }
     else
     {
+        // The title font's widths known for every character: summed, no DC.
+        int nHeight = 0;
+        // (Within a fill the font cannot change: once found the table's, it is
+        // not asked again.)
+        const BOOL bHeld = (m_bFilling && hFont == m_hFillFont) || m_widths.HoldsFont(hFont);
+        if (bHeld && m_bFilling)
+            m_hFillFont = hFont;
+        if (bHeld && Gf_MeasureWrappedText(m_widths, szPrefix, szTitle, nWidth, nGap, &nHeight))
+            return nHeight;
         if (m_dcMeasure.GetSafeHdc() == NULL && !m_dcMeasure.CreateCompatibleDC(NULL))
             return 0;
         CTitleFontScope font(m_dcMeasure, m_fontTitle);
-        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, nGap);
+        Gf_DrawWrappedText(&m_dcMeasure, szPrefix, szTitle, &rc, FALSE, nGap, &m_widths);
     }
     return rc.bottom > 0 ? rc.bottom : 0;
 }

@@ -5,6 +5,7 @@
 // their day, rows are shaded even and odd, and the scrolling keys and the
 // wheel become scroll requests to the pane, which scrolls.
 #include "Dc.h"
+#include "FontWidthTable.h"
 #include "FrameworkDefs.h"
 #include "GdiObject.h"
 #include "ListBox.h"
@@ -60,6 +61,12 @@ public:
     // title, once per inserted item): TRUE when the struct is this list's and
     // it was measured, FALSE to leave it to the owner's usual handling.
     BOOL MeasureOwnItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    // A fill by the owner: from BeginFill to EndFill every inserted title is
+    // measured at nWidth (its text's width), whatever g_bTitleMeasureOn says,
+    // and the measured heights are summed; EndFill returns the sum. The owner
+    // needs no second pass over the items to give them their heights.
+    void BeginFill(int nWidth);
+    int EndFill();
     // The height of the title of the key wrapped in nWidth pixels (at most
     // NEWS_TITLE_MAX_ITEM_HEIGHT); 0 when the cache has no such title or it is empty.
     int MeasureTitle(DWORD dwKey, int nWidth);
@@ -95,10 +102,17 @@ protected:
 
 private:
     INewsTitleListOwner* m_pListOwner;
+    BOOL m_bFilling;
+    int m_nFillWidth;
+    int m_nFillHeight;
+    HFONT m_hFillFont; // the title font, found to be the width table's in this fill
     // Measuring takes a memory DC of the screen kept for the list's life, the
     // title font selected while it measures (a window DC per item costs more
     // than the wrap).
     CDC m_dcMeasure;
+    // The title font's character widths, which measure the titles on that DC
+    // (taken again whenever the title font is another).
+    CFontWidthTable m_widths;
 
     CNewsCache* Cache() const;
     void ScrollOwner(UINT nCode);

@@ -192,6 +192,23 @@ protected:
         }
     }
 
+    // Every item has its title's height at the column's width (the items
+    // appended later too); the number of items whose height is not the
+    // list's first proposal (so not left unmeasured by chance).
+    static int ExpectMeasuredAtTheColumn(CNewsPane* pPane)
+    {
+        CNewsTitleList& list = pPane->GetTitleList();
+        const int nWidth = pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin();
+        int nOwn = 0;
+        for (int i = 0; i < list.GetCount(); i++)
+        {
+            const int nHeight = list.MeasureTitle((DWORD)list.GetItemData(i), nWidth);
+            EXPECT_EQ(nHeight, list.GetItemHeight(i)) << i;
+            nOwn += nHeight != (int)list.SendMessage(LB_GETITEMHEIGHT, (WPARAM)-1) ? 1 : 0;
+        }
+        return nOwn;
+    }
+
     // A key pressed on the title list, through the message loop.
     void PressOnList(CNewsPane* pPane, UINT nKey)
     {
@@ -255,6 +272,7 @@ TEST_F(NewsPaneSimTest, SynchronousFreshQueryListsTheNewestDayAtOnce)
     // Listed in full: the pane's scroll range is the item count.
     EXPECT_EQ(pPane->GetVMax(), list.GetCount());
     EXPECT_FALSE(pPane->AreHeightsStale());
+    EXPECT_EQ(list.GetCount(), ExpectMeasuredAtTheColumn(pPane));
 }
 
 TEST_F(NewsPaneSimTest, AsynchronousFreshQueryListsTheTitlesWhenTheAnswerComes)
@@ -338,6 +356,7 @@ TEST_F(NewsPaneSimTest, AsynchronousPageDownWaitsForItsAnswerBeforeTheNext)
     EXPECT_EQ(list.m_bPageDownAllowed, 1);
     EXPECT_EQ(pPane->GetVMax(), list.GetCount());
     ExpectNewestFirst(pPane);
+    EXPECT_EQ(list.GetCount(), ExpectMeasuredAtTheColumn(pPane));
 }
 
 TEST_F(NewsPaneSimTest, AShortSynchronousAnswerIsContinuedToFillTheScreen)
@@ -357,6 +376,7 @@ TEST_F(NewsPaneSimTest, AShortSynchronousAnswerIsContinuedToFillTheScreen)
     EXPECT_EQ(pPane->GetDayCursor(), D2);
     EXPECT_EQ(pPane->GetVMax(), list.GetCount());
     EXPECT_EQ(s_nBeeps, 0);
+    EXPECT_EQ(list.GetCount(), ExpectMeasuredAtTheColumn(pPane));
 }
 
 TEST_F(NewsPaneSimTest, AnEmptyResultBeepsOnceAndSaysSo)

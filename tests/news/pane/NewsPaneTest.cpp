@@ -19,6 +19,8 @@
 #include "WinApp.h"
 #include "Wnd.h"
 
+#include <set>
+
 using namespace newstest;
 
 namespace
@@ -658,5 +660,80 @@ TEST_F(NewsPaneTest, ARequeryWithoutAnAnswerFreesTheNextRestoredPane)
     pPane->SendMessage(WM_NEWS_REQUERY);
     EXPECT_TRUE(g_bAsyncRequeryFree);
     EXPECT_FALSE(pPane->IsRequeryPending());
+}
+} // namespace
+
+namespace
+{
+// The pane with a query's answer handed to it directly.
+class CAnswerPane : public CNewsPane
+{
+public:
+    void TakeAnswer(const std::string& strSequence)
+    {
+        m_pCache->Load(reinterpret_cast<const BYTE*>(strSequence.data()), (int)strSequence.size());
+        ShowQueryResult("ALL", "", "");
+    }
+    int GetTotalHeight() const { return m_nTotalHeight; }
+    void MeasureAllAgain()
+    {
+        m_nTotalHeight = 0;
+        UpdateItemHeights(0);
+    }
+};
+
+// A query's answer is measured as it goes into the list: every item has the
+// height of its title at the column's width, and the page and range are those
+// a full measuring pass over the list gives.
+TEST_F(NewsPaneTest, AnAnswerIsMeasuredAsItIsListed)
+{
+    CAnswerPane* pPane = new CAnswerPane;
+    ASSERT_TRUE(pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 260), &m_host, 7100, NULL));
+    m_panes.push_back(pPane);
+    const char* const texts[] = {"短讯", kLongTitle, "Shares of the steel makers rose sharply in early trading today",
+                                 "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨，央行公开市场操作净投放五百亿元",
+                                 "Q3"};
+    std::vector<Title> titles;
+    for (int i = 1; i <= 120; i++)
+        titles.push_back(MakeTitle(i, "GN", "", texts[i % 5], i % 7 == 0 ? 1 : 0));
+    pPane->TakeAnswer(Sequence(titles));
+    CNewsTitleList& list = pPane->GetTitleList();
+    ASSERT_EQ(120, list.GetCount());
+    const int nWidth = pPane->GetColumnWidth() - Gf_GetNewsTitleRightMargin();
+    std::vector<int> heights;
+    int nSum = 0;
+    std::set<int> distinct;
+    for (int i = 0; i < 120; i++)
+    {
+        const int nExpected = list.MeasureTitle((DWORD)list.GetItemData(i), nWidth);
+        ASSERT_GT(nExpected, 0) << i;
+        EXPECT_EQ(nExpected, list.GetItemHeight(i)) << i;
+        // The last of the answer on top.
+        EXPECT_EQ((DWORD)((120 - i) << 1 | ((120 - i) % 7 == 0 ? 1 : 0)), (DWORD)list.GetItemData(i)) << i;
+        heights.push_back(list.GetItemHeight(i));
+        nSum += nExpected;
+        distinct.insert(nExpected);
+    }
+    EXPECT_GE(distinct.size(), 3u); // one, two and more lines
+    EXPECT_EQ(nSum, pPane->GetTotalHeight());
+    const int nPage = pPane->GetPageItems();
+    const int nMax = pPane->GetVMax();
+    EXPECT_EQ(120, nMax);
+    // A measuring pass over the whole list changes nothing.
+    for (int i = 0; i < 120; i++)
+        list.SetItemHeight(i, 5);
+    pPane->MeasureAllAgain();
+    EXPECT_EQ(nSum, pPane->GetTotalHeight());
+    EXPECT_EQ(nPage, pPane->GetPageItems());
+    EXPECT_EQ(nMax, pPane->GetVMax());
+    for (int i = 0; i < 120; i++)
+        EXPECT_EQ(heights[i], list.GetItemHeight(i)) << i;
+    // Titles inserted later are measured by the list's own rule again.
+    const int nBefore = list.GetCount();
+    g_bTitleMeasureOn = FALSE;
+    Push(pPane, Packet(1, MakeTitle(500, "GN", "", kLongTitle)));
+    g_bTitleMeasureOn = TRUE;
+    ASSERT_EQ(nBefore + 1, list.GetCount());
+    EXPECT_NE(list.MeasureTitle((DWORD)list.GetItemData(0), nWidth), list.GetItemHeight(0));
 }
 } // namespace
