@@ -28,6 +28,7 @@ const char* UnitText(int u)
     static const char* const kUnits[] = {"", "×10", "×100", "×千", "×万", "×十万", "×百万", "×千万", "×亿"};
     return u >= 1 && u <= 8 ? kUnits[u] : "over";
 }
+} // namespace
 
 // Writes a one-line text into a rectangle of the chart's mapping, placed as
 // nFormat asks (DT_LEFT, DT_CENTER or DT_RIGHT; DT_TOP, DT_VCENTER or
@@ -36,7 +37,7 @@ const char* UnitText(int u)
 // middle or the bottom of such a rectangle about a line below it (the time
 // axis's labels fell under the pane, the name label onto the value axis). The
 // text is placed here by its own alignment point instead, in either mapping.
-void DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat)
+void Gf_DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat)
 {
     if (nLength < 0)
         nLength = (int)strlen(pszText);
@@ -78,6 +79,8 @@ void DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rec
     pDC->SetTextAlign(nOldAlign);
 }
 
+namespace
+{
 BOOL BeginsWith(const CString& str, const char* pszPrefix)
 {
     size_t n = strlen(pszPrefix);
@@ -294,7 +297,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         COLORREF crOldText = pDC->SetTextColor(crColour);
         CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
         CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
-        DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
+        Gf_DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
         pDC->SetTextColor(crOldText);
@@ -514,7 +517,7 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
                 pDC->SelectObject(pFont);
             pDC->SetBkMode(TRANSPARENT);
             CRect rectUnit(m_rectGraph.left, m_rectPlot.bottom + h + 4, m_rectPlot.left - 2, m_rectPlot.bottom);
-            DrawTextInRect(pDC, UnitText(u), -1, rectUnit, DT_RIGHT | DT_BOTTOM);
+            Gf_DrawTextInRect(pDC, UnitText(u), -1, rectUnit, DT_RIGHT | DT_BOTTOM);
         }
     }
     pDC->RestoreDC(nSaved);
@@ -543,7 +546,7 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     int nLength = strName.GetLength() > 31 ? Gf_GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
     if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nWidth)
         nLength = Gf_GbkCut(strName, nLength, 6);
-    DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
+    Gf_DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
     pDC->RestoreDC(nSaved);
     return nWidth;
 }
