@@ -532,8 +532,13 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     if (pDC == NULL || m_pPane == NULL)
         return nWidth;
     x -= 1;
+    // The label stands at the top of the side column, which is as wide as the
+    // value axis's labels when they stand on the same side.
+    int nRoom = nWidth;
+    if (IsShowValueAxis() && (IsValueAxisRight() != FALSE) == (nSide == 4))
+        nRoom = std::max(nRoom, Style(GRAPH_STYLE_LABEL_WIDTH) + 4);
     int nBottom = y - Style(GRAPH_STYLE_NAME_HEIGHT) - 2;
-    CRect rect = nSide == 4 ? CRect(x - nWidth, y, x, nBottom) : CRect(x, y, x + nWidth, nBottom);
+    CRect rect = nSide == 4 ? CRect(x - nRoom, y, x, nBottom) : CRect(x, y, x + nRoom, nBottom);
     int nSaved = pDC->SaveDC();
     if (CFont* pFont = StyleFont(GRAPH_STYLE_NAME_FONT))
         pDC->SelectObject(pFont);
@@ -544,8 +549,21 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     pDC->SetBkMode(TRANSPARENT);
     CString strName = GetGraphName();
     int nLength = strName.GetLength() > 31 ? Gf_GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
-    if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nWidth)
-        nLength = Gf_GbkCut(strName, nLength, 6);
+    if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nRoom)
+    {
+        // Cut after the last whole character that fits the column; the first six
+        // bytes always show. (A cut at six bytes left a double-byte name three
+        // letters of a column four letters wide: "双向成交量" showed as "双向成".)
+        int nCut = 0;
+        while (nCut < nLength)
+        {
+            const int nNext = nCut + (((unsigned char)strName[nCut] >= 0x81 && nCut + 1 < nLength) ? 2 : 1);
+            if (nNext > 6 && pDC->GetTextExtent(strName, nNext).cx > nRoom)
+                break;
+            nCut = nNext;
+        }
+        nLength = nCut;
+    }
     Gf_DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
     pDC->RestoreDC(nSaved);
     return nWidth;
