@@ -191,6 +191,11 @@ void Gf_ReadAnalysisLine(CArchive& ar, AnalysisPoint* pAnchor, WORD& wFlag, Anal
 int Gf_RoundStepValue(float x);
 // Bytes of a GBK text of nLength bytes, at most nMax, that end at a character boundary.
 int Gf_GbkCut(const char* psz, int nLength, int nMax);
+// Writes a one-line text (nLength bytes; -1: up to its end) placed in a rectangle
+// of the device context's mapping as nFormat asks (DT_LEFT, DT_CENTER or
+// DT_RIGHT; DT_TOP, DT_VCENTER or DT_BOTTOM), by the text's own alignment point:
+// right whether y grows upwards, as in the charts, or downwards.
+void Gf_DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat);
 // The sixteen chart colours (0x00BBGGRR): the overlays' colours, the formula
 // charts' line colours and the pane dialogs' colour choices.
 extern const COLORREF g_crChartColors[16];

@@ -28,6 +28,7 @@ const char* UnitText(int u)
     static const char* const kUnits[] = {"", "×10", "×100", "×千", "×万", "×十万", "×百万", "×千万", "×亿"};
     return u >= 1 && u <= 8 ? kUnits[u] : "over";
 }
+} // namespace
 
 // Writes a one-line text into a rectangle of the chart's mapping, placed as
 // nFormat asks (DT_LEFT, DT_CENTER or DT_RIGHT; DT_TOP, DT_VCENTER or
@@ -36,7 +37,7 @@ const char* UnitText(int u)
 // middle or the bottom of such a rectangle about a line below it (the time
 // axis's labels fell under the pane, the name label onto the value axis). The
 // text is placed here by its own alignment point instead, in either mapping.
-void DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat)
+void Gf_DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rect, UINT nFormat)
 {
     if (nLength < 0)
         nLength = (int)strlen(pszText);
@@ -78,6 +79,8 @@ void DrawTextInRect(CDC* pDC, const char* pszText, int nLength, const CRect& rec
     pDC->SetTextAlign(nOldAlign);
 }
 
+namespace
+{
 BOOL BeginsWith(const CString& str, const char* pszPrefix)
 {
     size_t n = strlen(pszPrefix);
@@ -294,7 +297,7 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
         COLORREF crOldText = pDC->SetTextColor(crColour);
         CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
         CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
-        DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
+        Gf_DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
         pDC->SetTextColor(crOldText);
@@ -514,7 +517,7 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
                 pDC->SelectObject(pFont);
             pDC->SetBkMode(TRANSPARENT);
             CRect rectUnit(m_rectGraph.left, m_rectPlot.bottom + h + 4, m_rectPlot.left - 2, m_rectPlot.bottom);
-            DrawTextInRect(pDC, UnitText(u), -1, rectUnit, DT_RIGHT | DT_BOTTOM);
+            Gf_DrawTextInRect(pDC, UnitText(u), -1, rectUnit, DT_RIGHT | DT_BOTTOM);
         }
     }
     pDC->RestoreDC(nSaved);
@@ -529,8 +532,13 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     if (pDC == NULL || m_pPane == NULL)
         return nWidth;
     x -= 1;
+    // The label stands at the top of the side column, which is as wide as the
+    // value axis's labels when they stand on the same side.
+    int nRoom = nWidth;
+    if (IsShowValueAxis() && (IsValueAxisRight() != FALSE) == (nSide == 4))
+        nRoom = std::max(nRoom, Style(GRAPH_STYLE_LABEL_WIDTH) + 4);
     int nBottom = y - Style(GRAPH_STYLE_NAME_HEIGHT) - 2;
-    CRect rect = nSide == 4 ? CRect(x - nWidth, y, x, nBottom) : CRect(x, y, x + nWidth, nBottom);
+    CRect rect = nSide == 4 ? CRect(x - nRoom, y, x, nBottom) : CRect(x, y, x + nRoom, nBottom);
     int nSaved = pDC->SaveDC();
     if (CFont* pFont = StyleFont(GRAPH_STYLE_NAME_FONT))
         pDC->SelectObject(pFont);
@@ -541,9 +549,22 @@ int CGraph::DrawNameLabel(int x, int y, int nSide, CDC* pDC, int nUnused)
     pDC->SetBkMode(TRANSPARENT);
     CString strName = GetGraphName();
     int nLength = strName.GetLength() > 31 ? Gf_GbkCut(strName, strName.GetLength(), 31) : strName.GetLength();
-    if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nWidth)
-        nLength = Gf_GbkCut(strName, nLength, 6);
-    DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
+    if (nLength > 6 && pDC->GetTextExtent(strName, nLength).cx > nRoom)
+    {
+        // Cut after the last whole character that fits the column; the first six
+        // bytes always show. (A cut at six bytes left a double-byte name three
+        // letters of a column four letters wide: "双向成交量" showed as "双向成".)
+        int nCut = 0;
+        while (nCut < nLength)
+        {
+            const int nNext = nCut + (((unsigned char)strName[nCut] >= 0x81 && nCut + 1 < nLength) ? 2 : 1);
+            if (nNext > 6 && pDC->GetTextExtent(strName, nNext).cx > nRoom)
+                break;
+            nCut = nNext;
+        }
+        nLength = nCut;
+    }
+    Gf_DrawTextInRect(pDC, strName, nLength, rect, DT_CENTER | DT_TOP);
     pDC->RestoreDC(nSaved);
     return nWidth;
 }

@@ -333,8 +333,8 @@ int CGraph::DrawGoldenSection(CDC* pDC, const POINT* pPoints, const CRect& rcStr
             m_nGoldenLabelWidth = size.cx;
         // A text line whose bottom is the level (logical y upwards).
         CRect rcText(m_rectPlot.left + 5, a.y + size.cy, m_rectPlot.right, a.y);
-        pDC->DrawText(szPercent, -1, &rcText, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
-        pDC->DrawText(szValue, -1, &rcText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP);
+        Gf_DrawTextInRect(pDC, szPercent, -1, rcText, DT_LEFT | DT_BOTTOM);
+        Gf_DrawTextInRect(pDC, szValue, -1, rcText, DT_RIGHT | DT_BOTTOM);
     }
     nResult = FinishFigure(pDC, bDraw, nHighlight, pPoints, 3, nSaved, pOldPen, nResult);
     pDC->SetBkMode(nOldMode);

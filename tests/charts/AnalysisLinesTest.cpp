@@ -521,6 +521,46 @@ TEST_F(AnalysisFigureTest, GoldenSectionLabels)
     EXPECT_EQ(pText->crText, (kBack ^ 0xFF00FF) & 0xFFFFFF);
 }
 
+// Each level's labels stand on the level's line: the percentage at the left,
+// the price at the right, on the text line that ends at the level.
+TEST_F(AnalysisFigureTest, GoldenSectionLabelsStandOnTheirLevels)
+{
+    const COLORREF crBack = RGB(0, 0, 0);
+    const COLORREF crLabel = RGB(255, 0, 255); // the background combined with the mask
+    m_pGraph->m_crBack = crBack;
+    m_pGraph->m_wDecimals = 2;
+    m_pPane->m_wGoodsId = 0xFFFF;
+    // From near the plot's bottom to near its top: the levels lie far apart.
+    POINT pts[3] = {{50, 20}, {300, 380}, {60, 200}};
+    CDibCanvas canvas(kClientWidth, kClientHeight, crBack);
+    m_pPane->PrepareDC(&canvas.m_dc);
+    m_pGraph->DrawGoldenSection(&canvas.m_dc, pts, m_pGraph->m_rectPlot, TRUE, 0, CPoint(0, 0), TRUE);
+    CFont* pOldFont = canvas.m_dc.SelectObject(m_pPane->GetStyleFont(2));
+    const CSize size = canvas.m_dc.GetTextExtent("100.00", 6);
+    canvas.m_dc.SelectObject(pOldFont);
+    CRect plot = m_pGraph->m_rectPlot;
+    canvas.m_dc.LPtoDP(&plot);
+    plot.NormalizeRect();
+    // The level lines: rows drawn across the whole plot.
+    std::vector<int> lines;
+    for (int y = plot.top; y < plot.bottom; y++)
+        if (canvas.CountColor(crLabel, CRect(plot.left, y, plot.right, y + 1)) >= plot.Width() - 2)
+            lines.push_back(y);
+    ASSERT_EQ(lines.size(), 7u);
+    for (int y : lines)
+    {
+        SCOPED_TRACE(y);
+        const CRect left(plot.left + 5, 0, plot.left + 5 + size.cx, 0), right(plot.right - size.cx, 0, plot.right, 0);
+        for (const CRect& column : {left, right})
+        {
+            const int nAbove = canvas.CountColor(crLabel, CRect(column.left, y - size.cy, column.right, y));
+            const int nBelow = canvas.CountColor(crLabel, CRect(column.left, y + 1, column.right, y + 1 + size.cy));
+            EXPECT_GT(nAbove, 10) << "no label on the line ending at the level, column " << column.left;
+            EXPECT_EQ(nBelow, 0) << "label pixels under the level, column " << column.left;
+        }
+    }
+}
+
 // ---- Lists --------------------------------------------------------------------------------------
 
 class AnalysisListTest : public AnalysisFigureTest

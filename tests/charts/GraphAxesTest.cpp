@@ -350,6 +350,9 @@ TEST_F(GraphAxes, TitleRowNarrowAndBackAndTheLegend)
     EXPECT_TRUE(recorder.Texts().empty());
 }
 
+// A name wider than its column is cut after the last whole character that fits
+// the column (its first six bytes always show); the column is four letters of the
+// name font wide, or as wide as the value axis's labels on the same side.
 TEST_F(GraphAxes, NameLabelIsCutAtACharacterBoundary)
 {
     CTestGraph* pGraph = AxisGraph();
@@ -357,24 +360,54 @@ TEST_F(GraphAxes, NameLabelIsCutAtACharacterBoundary)
     pGraph->m_bShowName = 1;
     pGraph->m_fFixedMax = 20.0f;
     pGraph->m_fFixedMin = 10.0f;
+    const int nLetter = m_pPane->GetStyleValue(GRAPH_STYLE_NAME_WIDTH);
+    ASSERT_GT(nLetter, 4);
+    // Widths in the name font.
+    CDibCanvas canvas(kClientWidth, kClientHeight);
+    CFont* pOldFont = canvas.m_dc.SelectObject(m_pPane->GetStyleFont(GRAPH_STYLE_NAME_FONT));
+    auto WidthOf = [&](const std::string& str) { return (int)canvas.m_dc.GetTextExtent(str.c_str(), (int)str.size()).cx; };
+    ASSERT_EQ(WidthOf("双向成交量"), 5 * nLetter);
+    // The Latin name: as many letters as fit four full-width letters, at least six.
+    std::string strLatin = "ABCDEF";
+    while (WidthOf(strLatin + (char)('A' + strLatin.size())) <= 4 * nLetter)
+        strLatin += (char)('A' + strLatin.size());
+    canvas.m_dc.SelectObject(pOldFont);
     struct Case
     {
         const char* pszName;
-        const char* pszShown;
+        int nAxisWidth; // 0: no value axis
+        std::string strShown;
     } cases[] = {
-        {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEF"},
-        {"A中文指标名称", "A中文"},     // byte 6 would split a character
-        {"中文指标名称", "中文指"},
-        {"KDJ", "KDJ"},
+        {"ABCDEFGHIJKLMNOPQRSTUV", 0, strLatin},
+        {"A中文指标名称", 0, "A中文指"}, // a half letter and three letters fit
+        {"中文指标名称", 0, "中文指标"},
+        {"双向成交量", 0, "双向成交"},
+        {"KDJ", 0, "KDJ"},
+        {"KDJ", 8 * nLetter, "KDJ"},
+        // Labels five letters wide: the whole name stands over them.
+        {"双向成交量", 5 * nLetter, "双向成交量"},
+        {"中文指标名称", 5 * nLetter, "中文指标名"},
+        // Labels narrower than the name column leave the column as it is.
+        {"双向成交量", 2 * nLetter, "双向成交"},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(std::string(c.pszName) + " " + std::to_string(c.nAxisWidth));
         pGraph->m_strName = c.pszName;
+        pGraph->m_bShowValueAxis = c.nAxisWidth > 0;
+        m_pPane->m_nStyle[GRAPH_STYLE_LABEL_WIDTH] = c.nAxisWidth > 0 ? c.nAxisWidth - 4 : 60;
         CDrawingRecorder recorder;
         Record(pGraph, recorder);
-        std::vector<std::string> texts = recorder.Texts();
-        ASSERT_EQ(texts.size(), 1u) << c.pszName;
-        EXPECT_EQ(texts[0], c.pszShown);
+        const DrawnItem* pName = nullptr;
+        for (const DrawnItem& item : recorder.Items())
+            if (item.kind == DrawnItem::text && strncmp(item.strText.c_str(), c.pszName, 3) == 0)
+                pName = &item;
+        ASSERT_NE(pName, nullptr);
+        EXPECT_EQ(pName->strText, c.strShown);
+        // Centred over the column on the left of the plot.
+        const int nColumn = std::max(4 * nLetter, c.nAxisWidth);
+        EXPECT_EQ(pName->points[0].x, pGraph->m_rectGraph.left + nColumn / 2);
+        EXPECT_EQ(pGraph->m_rectPlot.left, pGraph->m_rectGraph.left + nColumn + 1);
     }
 }
 

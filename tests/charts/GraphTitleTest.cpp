@@ -277,3 +277,42 @@ TEST_F(GraphTitleTest, ChartDrawingShowsTheTitleAndTheFormulaChartsCloseMark)
         delete pGraph;
     }
 }
+
+// The title's text is written at the top of its title rectangle, inside it, and
+// the rectangle the title records covers that text: a double-click on the text
+// finds the title.
+TEST_F(GraphTitleTest, TitleTextStandsInTheRectangleItRecords)
+{
+    const COLORREF crBack = RGB(0, 0, 64);
+    m_pPane->m_crGoodsName = RGB(255, 255, 0);
+    CTestGraph* pGraph = AddGraph(CRect(0, 380, 560, 40), GRAPH_KLINE);
+    pGraph->m_rectPlot = CRect(50, 360, 560, 40);
+    pGraph->m_bShowLegend = FALSE;
+    pGraph->SetShowPeriodTitle(TRUE);
+    for (UINT nFormat : {0u, (UINT)DT_RIGHT})
+    {
+        SCOPED_TRACE(nFormat);
+        CDibCanvas canvas(kClientWidth, kClientHeight, crBack);
+        m_pPane->PrepareDC(&canvas.m_dc);
+        canvas.m_dc.SetBkColor(crBack);
+        pGraph->DrawPeriodTitle(&canvas.m_dc, TRUE, nFormat);
+        CRect text;
+        ASSERT_GT(canvas.CountNot(crBack, &text), 20);
+        // Device rows grow downwards; the plot's top (logical 360) is device row 40.
+        CPoint ptTop(0, 360);
+        canvas.m_dc.LPtoDP(&ptTop);
+        EXPECT_GE(text.top, ptTop.y) << "the text stands above its rectangle";
+        EXPECT_LT(text.top, ptTop.y + 6) << "the text does not start at the rectangle's top";
+        CRect recorded = pGraph->m_rectPeriodTitle;
+        canvas.m_dc.LPtoDP(&recorded);
+        recorded.NormalizeRect();
+        EXPECT_LE(recorded.top, text.top);
+        EXPECT_GE(recorded.bottom, text.bottom);
+        EXPECT_LE(recorded.left, text.left);
+        EXPECT_GE(recorded.right, text.right - 1);
+        // A point in the middle of the text is the title's region.
+        CPoint ptMiddle = text.CenterPoint();
+        canvas.m_dc.DPtoLP(&ptMiddle);
+        EXPECT_EQ(pGraph->HitTestRegion(nullptr, ptMiddle.x, ptMiddle.y), 0);
+    }
+}

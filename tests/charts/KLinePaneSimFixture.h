@@ -1,7 +1,8 @@
 #pragma once
 // A chart pane in the main frame's page against the information simulator,
-// its first graph a K-line of 600042 at one-minute bars; a fixture adds its
-// other graphs below it before the pane is placed.
+// its first graph a K-line of 600042 at one-minute bars (a fixture may choose
+// other goods and period); a fixture adds its other graphs below it before the
+// pane is placed.
 #include "FrameLinkSimFixture.h"
 
 #include "ChartTestSupport.h"
@@ -25,6 +26,8 @@ protected:
 
     // The graphs under the K-line, and the K-line's rectangle.
     virtual void AddGraphs() {}
+    virtual const char* GoodsCode() const { return "600042"; }
+    virtual int Period() const { return PERIOD; }
     virtual CRect KLineRect() const { return CRect(0, 300, 600, 0); }
 
     void SetUp() override
@@ -32,10 +35,10 @@ protected:
         FrameLinkSimTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_wGoodsId = GoodsOf("600042");
+        m_wGoodsId = GoodsOf(GoodsCode());
         ASSERT_NE(0, m_wGoodsId);
         m_pPane = new CGraphPane;
-        m_pPane->m_nPeriod = PERIOD;
+        m_pPane->m_nPeriod = Period();
         m_pPane->m_wGoodsId = m_wGoodsId;
         m_pKLine = new CKChart(KLineRect(), m_pPane);
         m_pPane->m_arGraphs.Add(m_pKLine);
@@ -64,7 +67,7 @@ protected:
     // The server's history of the goods in the cache, the pane painted over it.
     void LoadHistory()
     {
-        hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, PERIOD, 50, m_pPane);
+        hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, Period(), 50, m_pPane);
         ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pPane->GetPendingHisRequests().empty(); }, 8000));
         m_pPane->Invalidate(FALSE);
         m_pPane->UpdateWindow();
