@@ -13,6 +13,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=zh_CN.GBK
 export TZ=Asia/Shanghai
 _wine_started_xvfb=""
+# A resource file of its own: without any X resources, Xlib reads the user's
+# (missing) ~/.Xdefaults again at every lookup, which Wine makes per font selection.
+export XENVIRONMENT
+XENVIRONMENT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xresources"
 
 if [ "${2:-}" = "fresh" ] && [ -d "$WINEPREFIX" ]; then
   wineserver -k 2>/dev/null || true
