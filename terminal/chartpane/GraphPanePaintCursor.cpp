@@ -138,6 +138,7 @@ public:
     // The screen's title rows may differ from the picture's (a paint of part of the pane,
     // titles drawn straight onto the screen): the next move copies the whole bands.
     BOOL bScreenBandsStale = TRUE;
+    int nLabelHeight = 20; // the cross-hair's value label's text height, as the paint measured it
     std::vector<CursorTitleBand> bands;
 
     CursorTitleBand* Find(CGraph* pGraph)
@@ -216,6 +217,15 @@ void CGraphPane::BeginPictureCapture()
     pic.bValid = FALSE;
     pic.bScreenBandsStale = TRUE;
     pic.bCapturing = pic.pBits != NULL && pic.hBitmap == (HBITMAP)m_bmpMem.GetSafeHandle();
+    // The label's height (in the paint's mapping), so that a move selects no font to find it.
+    pic.nLabelHeight = 20;
+    if (CFont* pFont = GetStyleFont(GRAPH_STYLE_AXIS_FONT))
+        if (pFont->GetSafeHandle() != NULL && m_dcMem.GetSafeHdc() != NULL)
+        {
+            CFont* pOldFont = m_dcMem.SelectObject(pFont);
+            pic.nLabelHeight = m_dcMem.GetTextExtent("5", 1).cy;
+            m_dcMem.SelectObject(pOldFont);
+        }
 }
 
 void CGraphPane::BeginGraphTitle(CGraph* pGraph, CDC* pDC)
@@ -374,14 +384,20 @@ BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
             CopyIn(pic.pBits, pic.nWidth, band.rcBand, band.under, band.rcTitle);
         if (!band.rcLater.IsRectEmpty())
             CopyOut(pic.pBits, pic.nWidth, band.rcLater, later);
-        // A title clears its row as wide as the title before it: measured first (drawn with
-        // nothing to draw on), it clears its own width, as the paint after a move always did.
-        const int nSaved = m_dcMem.SaveDC();
-        m_dcMem.IntersectClipRect(0, 0, 0, 0);
-        band.pGraph->DrawTitle(&m_dcMem, 0);
-        m_dcMem.RestoreDC(nSaved);
+        // A title clears its row as wide as the title before it; the paint after a move always
+        // cleared the new title's own width. Drawn once: when its extent came out other than
+        // the last one's, what it drew is put back and it is drawn again over its own width.
+        const CRect rcLegendBefore = band.pGraph->m_rectLegend;
         band.pGraph->DrawTitle(&m_dcMem, 0);
         ::GdiFlush();
+        if (band.pGraph->m_rectLegend != rcLegendBefore)
+        {
+            const CRect rcFirst = Differences(pic.pBits, pic.nWidth, band.rcBand, band.under, band.rcLater);
+            if (!rcFirst.IsRectEmpty())
+                CopyIn(pic.pBits, pic.nWidth, band.rcBand, band.under, rcFirst);
+            band.pGraph->DrawTitle(&m_dcMem, 0);
+            ::GdiFlush();
+        }
         // The new title must keep to the rules the painted one kept, and leave alone what was
         // drawn after the titles.
         const CRect rcTitle = Differences(pic.pBits, pic.nWidth, band.rcBand, band.under, band.rcLater);
@@ -406,7 +422,9 @@ BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
 
 BOOL CGraphPane::MoveCursorOverPicture(CPoint ptOld, const CRect& rcOldLabel)
 {
-    if (!CanMoveCursorOverPicture())
+    // The caller has found the picture usable in this same move (CanMoveCursorOverPicture):
+    // asking again would cost another round trip for the window's update region.
+    if (m_pCursorPicture == NULL || !m_pCursorPicture->bValid)
         return FALSE;
     std::vector<CRect> rects;
     if (!RedrawPictureTitles(rects))
@@ -416,14 +434,7 @@ BOOL CGraphPane::MoveCursorOverPicture(CPoint ptOld, const CRect& rcOldLabel)
     // The cross-hair's strips (its lines, its value label above the line) in device units.
     CBitmap* pOld = m_dcMem.SelectObject(&m_bmpMem);
     OnPrepareDC(&m_dcMem, NULL);
-    int nLabel = 20;
-    if (CFont* pFont = GetStyleFont(GRAPH_STYLE_AXIS_FONT))
-        if (pFont->GetSafeHandle() != NULL)
-        {
-            CFont* pOldFont = m_dcMem.SelectObject(pFont);
-            nLabel = m_dcMem.GetTextExtent("5", 1).cy;
-            m_dcMem.SelectObject(pOldFont);
-        }
+    const int nLabel = pic.nLabelHeight;
     const CRect rcClient(0, 0, pic.nWidth, pic.nHeight);
     for (int k = 0; k < 2; k++)
     {
@@ -450,6 +461,15 @@ BOOL CGraphPane::MoveCursorOverPicture(CPoint ptOld, const CRect& rcOldLabel)
     {
         CRect r;
         if (!r.IntersectRect(&rects[i], &rcClient))
+            continue;
+        // The old and the new horizontal strip are one when the mouse moved sideways.
+        BOOL bCopied = FALSE;
+        for (size_t j = 0; j < i && !bCopied; j++)
+        {
+            CRect rcBoth;
+            bCopied = rcBoth.IntersectRect(&rects[j], &rcClient) && rcBoth.IntersectRect(&rcBoth, &r) && rcBoth == r;
+        }
+        if (bCopied)
             continue;
         ::BitBlt(dc.GetSafeHdc(), r.left, r.top, r.Width(), r.Height(), m_dcMem.GetSafeHdc(), r.left, r.top,
                  SRCCOPY);

@@ -25,7 +25,8 @@ public:
     CTitleGraph(const CRect& rect, CGraphPane* pPane, WORD wType) : CTestGraph(rect, pPane, wType) {}
     int m_nDraws = 0;
     int m_nLive = 0;
-    BOOL m_bCoverTitleRow = FALSE; // a line over the title row after the title
+    BOOL m_bCoverTitleRow = FALSE;  // a line over the title row after the title
+    BOOL m_bBodyInTitleRow = FALSE; // the body drawn into the row the title clears, before the title
     // Live data: the newest bar changed and drawn straight onto the pane (no paint).
     int OnRealTimeData(int, void*, WORD) override
     {
@@ -92,6 +93,13 @@ public:
             pDC->MoveTo(x, m_rectGraph.top - 24);
             pDC->LineTo(x, m_rectGraph.top - 64);
         }
+        // Short lines in the row a title clears: a title clearing the wrong width shows there.
+        if (m_bBodyInTitleRow)
+            for (int x = m_rectPlot.left; x < m_rectPlot.right; x += 4)
+            {
+                pDC->MoveTo(x, m_rectGraph.top - 2);
+                pDC->LineTo(x, m_rectGraph.top - 9);
+            }
         pDC->SelectObject(pOld);
     }
 };
@@ -319,5 +327,57 @@ TEST_F(PaneCursorPicture, ACursorAFullPaintWouldMoveIsPaintedInFull)
     FullRepaint();
     MoveTo(PlotPoint(0, 30, 30));
     MoveTo(PlotPoint(0, 560, 30));
+    EXPECT_EQ("", AgainstFullRepaint());
+}
+
+TEST_F(PaneCursorPicture, TitlesOfTheSameWidthAndOfNewWidthsLeaveWhatAFullRepaintShows)
+{
+    // Four bars of the main graph: two whose titles hold the same characters in another
+    // order (the same width in any font), a wider one and a narrower one.
+    const int kAt[4] = {150, 450, 700, 880};
+    int nBar[4];
+    const int n = (int)m_bars.size();
+    for (int i = 0; i < 4; i++)
+    {
+        MoveTo(PlotPoint(0, kAt[i], 30));
+        nBar[i] = n + m_graphs[0]->m_nFirstIndex + m_pPane->m_nCursorBar;
+        ASSERT_TRUE(nBar[i] >= 0 && nBar[i] < n) << i;
+    }
+    const int kValues[4][4] = {
+        {1234, 5678, 1111, 2345}, {4321, 8765, 1111, 5432}, {123456, 987654, 100001, 555555}, {7, 8, 6, 7}};
+    for (int i = 0; i < 4; i++)
+    {
+        CPeriodRecord& bar = m_bars[nBar[i]];
+        bar.m_nOpen = kValues[i][0], bar.m_nHigh = kValues[i][1], bar.m_nLow = kValues[i][2];
+        bar.m_nClose = kValues[i][3];
+    }
+    for (CTitleGraph* pGraph : m_graphs)
+        pGraph->m_bBodyInTitleRow = TRUE;
+    FullRepaint();
+    const int nDraws = Draws();
+
+    // The same width: the title's extent stays as it was.
+    MoveTo(PlotPoint(0, kAt[0], 30));
+    const CRect rcFirst = m_graphs[0]->m_rectLegend;
+    MoveTo(PlotPoint(0, kAt[1], 30));
+    EXPECT_EQ(rcFirst, m_graphs[0]->m_rectLegend) << "the two titles were meant to be as wide";
+    EXPECT_EQ(nDraws, Draws());
+    EXPECT_EQ("", AgainstFullRepaint());
+
+    // Wider, narrower, and back to the first width, one after the other.
+    const int nAfter = Draws();
+    MoveTo(PlotPoint(0, kAt[1], 30));
+    const CRect rcSecond = m_graphs[0]->m_rectLegend;
+    MoveTo(PlotPoint(0, kAt[2], 30));
+    const CRect rcWide = m_graphs[0]->m_rectLegend;
+    EXPECT_GT(rcWide.right, rcSecond.right);
+    MoveTo(PlotPoint(0, kAt[3], 30));
+    EXPECT_LT(m_graphs[0]->m_rectLegend.right, rcSecond.right);
+    MoveTo(PlotPoint(0, kAt[0], 30));
+    EXPECT_EQ(nAfter, Draws());
+    EXPECT_EQ("", AgainstFullRepaint());
+    // A narrower title after a wider one, looked at right away.
+    MoveTo(PlotPoint(0, kAt[2], 30));
+    MoveTo(PlotPoint(0, kAt[3], 30));
     EXPECT_EQ("", AgainstFullRepaint());
 }
