@@ -292,8 +292,12 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
     {
         COLORREF crOldBack = bMono ? 0 : pDC->SetBkColor(m_crBack);
         COLORREF crOldText = pDC->SetTextColor(crColour);
+        // Selecting a font costs more than the label itself: an axis that
+        // selects its font once (DrawValueAxis) has it selected already.
         CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
-        CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
+        CFont* pOldFont = pFont != NULL && pFont->GetSafeHandle() != ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT)
+                              ? pDC->SelectObject(pFont)
+                              : NULL;
         DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
@@ -425,6 +429,10 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
     float fRange = fMax - fMin;
     int nAxisX = IsValueAxisRight() ? m_rectPlot.right + 2 : m_rectPlot.left - 2;
     int nSaved = pDC->SaveDC();
+    // The labels' font, selected once for all of them (put back by RestoreDC).
+    if (CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT))
+        if (pFont->GetSafeHandle() != NULL && m_bShowValueAxis)
+            pDC->SelectObject(pFont);
     int nDecimals = m_wDecimals > 8 ? 8 : m_wDecimals;
     // Asked only by the scales that need it: under some systems the screen's
     // size takes longer than the rest of the axis.
