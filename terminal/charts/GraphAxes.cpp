@@ -338,6 +338,10 @@ int CGraph::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
     int y = m_rectPlot.bottom - 2;
     float x = (float)m_rectPlot.left;
     char szText[32];
+    // The labels' font, selected once for all of them (see DrawGridLine).
+    CFont* pAxisFont = m_bShowTimeAxis ? StyleFont(GRAPH_STYLE_AXIS_FONT) : NULL;
+    CFont* pOldFont =
+        pAxisFont != NULL && pAxisFont->GetSafeHandle() != NULL ? pDC->SelectObject(pAxisFont) : NULL;
     for (int i = nStart; i <= nLast; i++, x += m_fBarWidth)
     {
         INT32 nTime = *(const INT32*)((const BYTE*)pRecords + (size_t)i * nRecordSize);
@@ -376,6 +380,8 @@ int CGraph::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
             fPrevX = x;
         }
     }
+    if (pOldFont != NULL)
+        pDC->SelectObject(pOldFont);
     return nResult;
 }
 
