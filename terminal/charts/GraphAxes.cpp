@@ -659,6 +659,7 @@ void CGraph::DrawTitle(CDC* pDC, int nFlag)
     memset(&tm, 0, sizeof(tm));
     pDC->GetTextMetrics(&tm);
     int nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+    KeepLegendLineHeight(pDC, nLineHeight);
     int nLeft = m_rectPlot.left + 6;
     int nTop = m_rectGraph.top - 1;
     BOOL bMono = IsMonochromePrint(pDC);
@@ -721,6 +722,47 @@ void CGraph::DrawTitle(CDC* pDC, int nFlag)
     }
     m_rectLegend.SetRect(nLeft, nTop, nWidest, nRowTop - nLineHeight - 1);
     pDC->RestoreDC(nSaved);
+}
+
+BOOL CGraph::LegendLineKey(CDC* pDC, LegendLineHeight* pKey)
+{
+    memset(pKey, 0, sizeof(*pKey));
+    if (m_pPane == NULL || m_pPane->m_fontLegend.GetSafeHandle() == NULL ||
+        !m_pPane->m_fontLegend.GetLogFont(&pKey->lf))
+        return FALSE;
+    pKey->sizeWindow = pDC->GetWindowExt();
+    pKey->sizeViewport = pDC->GetViewportExt();
+    return TRUE;
+}
+
+void CGraph::KeepLegendLineHeight(CDC* pDC, int nHeight)
+{
+    LegendLineHeight key;
+    m_bLegendLineKnown = LegendLineKey(pDC, &key);
+    key.nLineHeight = nHeight;
+    m_legendLine = key;
+}
+
+BOOL CGraph::LegendLineHeightIn(CDC* pDC, int* pnHeight)
+{
+    LegendLineHeight key;
+    if (pDC == NULL || !LegendLineKey(pDC, &key))
+        return FALSE;
+    if (m_bLegendLineKnown && memcmp(&key.lf, &m_legendLine.lf, sizeof(key.lf)) == 0 &&
+        key.sizeWindow == m_legendLine.sizeWindow && key.sizeViewport == m_legendLine.sizeViewport)
+    {
+        *pnHeight = m_legendLine.nLineHeight;
+        return TRUE;
+    }
+    // Selecting a font costs about as much as drawing a small column: measured once here.
+    CFont* pOldFont = pDC->SelectObject(&m_pPane->m_fontLegend);
+    TEXTMETRIC tm = {};
+    pDC->GetTextMetrics(&tm);
+    if (pOldFont != NULL)
+        pDC->SelectObject(pOldFont);
+    *pnHeight = tm.tmHeight + tm.tmExternalLeading;
+    KeepLegendLineHeight(pDC, *pnHeight);
+    return TRUE;
 }
 
 int CGraph::HitTestLegend(int x, int y)
