@@ -537,21 +537,20 @@ void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
     graph.NormalizeRect();
     if (!area.IntersectRect(&area, &graph))
         return;
-    const int nSaved = pDC->SaveDC();
+    // Only the clipping changes here (what is drawn puts its own state back):
+    // it is kept and put back by itself, which costs far less than a saved
+    // state (restoring one selects the font again).
+    CRgn rgnOld;
+    rgnOld.CreateRectRgn(0, 0, 0, 0);
+    const BOOL bOldClip = ::GetClipRgn(pDC->GetSafeHdc(), (HRGN)rgnOld.GetSafeHandle()) == 1;
     pDC->IntersectClipRect(&area);
     if (PrepareLayers(pDC, (nParts & REDRAW_NEW_UNDER) != 0 ? &area : NULL))
     {
-        // The layers under the bars copied from those kept, device to device.
-        CRect device = area;
-        pDC->LPtoDP(&device);
-        device.NormalizeRect();
-        const int nDeviceSaved = pDC->SaveDC();
-        pDC->SetMapMode(MM_TEXT);
-        pDC->SetViewportOrg(0, 0);
-        pDC->SetWindowOrg(0, 0);
-        ::BitBlt(pDC->GetSafeHdc(), device.left, device.top, device.Width(), device.Height(), m_hLayersDC,
-                 device.left - m_rectLayers.left, device.top - m_rectLayers.top, SRCCOPY);
-        pDC->RestoreDC(nDeviceSaved);
+        // The layers under the bars copied from those kept. The kept layers'
+        // context has the pane's mapping too: the copy goes in logical units,
+        // without changing the mapping of either (each change selects the font again).
+        ::BitBlt(pDC->GetSafeHdc(), area.left, area.top, area.Width(), area.Height(), m_hLayersDC, area.left,
+                 area.top, SRCCOPY);
     }
     else
     {
@@ -572,7 +571,7 @@ void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
             DrawPeriodTitle(pDC, TRUE, 2);
     }
     DrawAnalysisLines(pDC);
-    pDC->RestoreDC(nSaved);
+    ::SelectClipRgn(pDC->GetSafeHdc(), bOldClip ? (HRGN)rgnOld.GetSafeHandle() : NULL);
 }
 
 void CKChart::DrawUnderLayers(CDC* pDC, const CRect& rectArea)
@@ -626,14 +625,28 @@ BOOL CKChart::PrepareLayers(CDC* pDC, const CRect* pArea)
         }
         m_hLayersOldBitmap = ::SelectObject(m_hLayersDC, m_hLayersBitmap);
     }
-    if (m_bLayersValid && device == m_rectLayers && pArea == NULL)
-        return TRUE;
-    // Drawn as the pane draws: its mapping, moved to the graph's corner.
+    // The layers' context keeps the pane's mapping, moved to the graph's
+    // corner: drawn as the pane draws, copied in logical units.
     CDC dc;
     dc.Attach(m_hLayersDC);
+    const CSize sizeWindow = pDC->GetWindowExt(), sizeViewport = pDC->GetViewportExt();
+    const CPoint ptWindow = pDC->GetWindowOrg(), ptViewport = pDC->GetViewportOrg() - device.TopLeft();
+    if (dc.GetMapMode() != MM_ANISOTROPIC || dc.GetWindowExt() != sizeWindow || dc.GetViewportExt() != sizeViewport ||
+        dc.GetWindowOrg() != ptWindow || dc.GetViewportOrg() != ptViewport)
+    {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(sizeWindow);
+        dc.SetViewportExt(sizeViewport);
+        dc.SetWindowOrg(ptWindow);
+        dc.SetViewportOrg(ptViewport);
+        m_bLayersValid = FALSE; // drawn in another mapping
+    }
+    if (m_bLayersValid && device == m_rectLayers && pArea == NULL)
+    {
+        dc.Detach();
+        return TRUE;
+    }
     const int nSaved = dc.SaveDC();
-    m_pPane->PrepareDC(&dc);
-    dc.OffsetViewportOrg(-device.left, -device.top);
     CRect area = m_rectGraph;
     area.NormalizeRect();
     if (m_bLayersValid && device == m_rectLayers && pArea != NULL)
