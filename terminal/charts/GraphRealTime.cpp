@@ -188,7 +188,8 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
             DrawPeriodTitle(pDC, TRUE, m_nPeriodTitleFormat);
         nResult = bAppended ? 1 : 3;
     }
-    pDC->RestoreDC(nSaved);
+    // The pane's common context is released at once and comes back reset: no
+    // RestoreDC first (it would select the font again for nothing).
     ReleasePaneDC(pDC);
     return nResult;
 }
