@@ -1172,6 +1172,9 @@ protected:
     int m_nColumnAlone = -1;
     // The bars shown in the window of a hundred.
     int m_nShownBars = 60;
+    // Set before RunDeals: the pane's new client height after the changes
+    // (before the new bar), 0 for none.
+    int m_nResizedHeight = 0;
 };
 
 void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
@@ -1265,6 +1268,14 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     if (!bNewBar)
         return;
 
+    if (m_nResizedHeight != 0)
+    {
+        // Another size: other device units for the same logical ones; the kept
+        // layers drawn in the old size are no use.
+        m_pPane->SetWindowPos(NULL, 0, 0, kClientWidth, m_nResizedHeight, SWP_NOMOVE | SWP_NOZORDER);
+        repaint();
+    }
+
     // A deal of the next day: a new bar.
     const INT32 nNextDay = nDay + 86400;
     m_clock.SetUnixTime(nNextDay);
@@ -1327,6 +1338,14 @@ TEST_F(KLineLiveFixture, KeyboardCrossStaysOverLiveDeals)
 {
     m_bKeyboardCross = true;
     RunDeals(false, true);
+}
+
+// The pane made lower between the changes and the new bar: the new bar's column
+// comes from layers drawn again for the new size and mapping.
+TEST_F(KLineLiveFixture, NewBarAfterAResizeDrawsWhatAFullRepaintDraws)
+{
+    m_nResizedHeight = kClientHeight - 70;
+    RunDeals(true, true);
 }
 
 // Narrow bars (the neighbours reach into the newest column), the value grid and the frame.
