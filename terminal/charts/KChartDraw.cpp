@@ -581,7 +581,16 @@ void CKChart::DrawUnderLayers(CDC* pDC, const CRect& rectArea)
     if (IsShowName())
     {
         CRect G = m_rectGraph;
-        if (!IsNameRight())
+        // Only where the area may show it (its font costs more than a column):
+        // the label's rectangle with a label's width and height around it.
+        const int nWidth = 4 * Style(GRAPH_STYLE_NAME_WIDTH), nHeight = Style(GRAPH_STYLE_NAME_HEIGHT) + 2;
+        const int x = !IsNameRight() ? G.left : G.right - nWidth;
+        CRect rectName(x - nWidth, G.top - 2 * nHeight, x + 2 * nWidth, G.top + nHeight);
+        rectName.NormalizeRect();
+        CRect rectMeet;
+        if (!rectMeet.IntersectRect(&area, &rectName))
+            ;
+        else if (!IsNameRight())
             DrawNameLabel(G.left, G.top, 0, pDC, 0);
         else
             DrawNameLabel(G.right, G.top, 4, pDC, 0);
@@ -765,16 +774,17 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 
     const float S = PriceScale(GetDecimals());
     const float h = BarHalfWidth();
-    int nSaved = pDC->SaveDC();
     CRect rectClip = *pRect;
     rectClip.NormalizeRect();
-    pDC->IntersectClipRect(&rectClip);
 
     // Bars wholly outside the clipping box are not drawn (a live deal redraws
     // one column or the title band); the signal marks reach beyond their bar,
-    // so with them every bar is drawn.
+    // so with them every bar is drawn. The box is the clipping the body's
+    // rectangle will leave.
     CRect box;
     const BOOL bEveryBar = m_szSignalName2[0] != '\0' || !ClipBoxOf(pDC, &box);
+    if (!bEveryBar && !box.IntersectRect(&box, &rectClip))
+        box.SetRect(rectClip.left, rectClip.top, rectClip.left, rectClip.top);
     CRect rectPlot = m_rectPlot;
     rectPlot.NormalizeRect();
     rectPlot.InflateRect(3, 3);
@@ -783,6 +793,30 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
     BOOL bLines = FALSE;
     for (int k = 0; k < ANALYSIS_KIND_COUNT && !bLines; k++)
         bLines = m_arrLineRecords[k].GetSize() != 0;
+
+    Extremes extremes;
+    const BOOL bExtremes = FindExtremes(pRecords, C, S, &extremes);
+    const float fHighest = extremes.fHighest, fLowest = extremes.fLowest;
+    const float xHighest = bExtremes ? BarX(extremes.nHighestBar) : 0.0f;
+    const float xLowest = bExtremes ? BarX(extremes.nLowestBar) : 0.0f;
+    // The labels (15 high, a few digits wide at most) only where the clipping
+    // box may show them: the font is not made for nothing.
+    BOOL bLabelsShown = FALSE;
+    for (int k = 0; k < 2 && bExtremes; k++)
+    {
+        const float fValue = k == 0 ? fHighest : fLowest;
+        const float xValue = k == 0 ? xHighest : xLowest;
+        const int yValue = ValueY(fValue);
+        const int nReach = 16 * (4 + (int)strlen(Gf_DoubleToStr(fValue, m_wDecimals)));
+        CRect rectLabel((int)xValue - nReach, yValue - 24, (int)xValue + nReach, yValue + 24);
+        bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
+    }
+    // Nothing to show in the clipping (the title band of a live deal): no
+    // saved state either (restoring one selects the font again).
+    const BOOL bDraw = bPlotShown || (bExtremes && bLabelsShown);
+    const int nSaved = bDraw ? pDC->SaveDC() : 0;
+    if (bDraw)
+        pDC->IntersectClipRect(&rectClip);
     for (int i = 0; i < C && (bPlotShown || bLines); i++)
     {
         const float x = BarX(i);
@@ -825,24 +859,8 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
             }
     }
 
-    Extremes extremes;
-    m_bLabelsDrawn = FindExtremes(pRecords, C, S, &extremes);
+    m_bLabelsDrawn = bExtremes;
     m_extremesDrawn = extremes;
-    const float fHighest = extremes.fHighest, fLowest = extremes.fLowest;
-    const float xHighest = m_bLabelsDrawn ? BarX(extremes.nHighestBar) : 0.0f;
-    const float xLowest = m_bLabelsDrawn ? BarX(extremes.nLowestBar) : 0.0f;
-    // The labels (15 high, a few digits wide at most) only where the clipping
-    // box may show them: the font is not made for nothing.
-    BOOL bLabelsShown = FALSE;
-    for (int k = 0; k < 2 && m_bLabelsDrawn; k++)
-    {
-        const float fValue = k == 0 ? fHighest : fLowest;
-        const float xValue = k == 0 ? xHighest : xLowest;
-        const int yValue = ValueY(fValue);
-        const int nReach = 16 * (4 + (int)strlen(Gf_DoubleToStr(fValue, m_wDecimals)));
-        CRect rectLabel((int)xValue - nReach, yValue - 24, (int)xValue + nReach, yValue + 24);
-        bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
-    }
     if (m_bLabelsDrawn && bLabelsShown)
     {
         CFont font;
@@ -878,7 +896,8 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         }
         pDC->SelectObject(pOldFont);
     }
-    pDC->RestoreDC(nSaved);
+    if (bDraw)
+        pDC->RestoreDC(nSaved);
 }
 
 void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,
