@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <math.h>
+#include <memory>
 #include <stdlib.h>
 #include <string.h>
 
@@ -757,6 +758,41 @@ BOOL CKChart::FindExtremes(const CPeriodRecord* pRecords, int C, float fScale, E
     return bFound;
 }
 
+namespace
+{
+// The clipping, the current position and the text colours and mode of a
+// device context, put back when it goes.
+class CKeptDrawingState
+{
+public:
+    explicit CKeptDrawingState(CDC* pDC)
+        : m_pDC(pDC), m_ptPosition(pDC->GetCurrentPosition()), m_crText(pDC->GetTextColor()),
+          m_crBack(pDC->GetBkColor()), m_nBkMode(pDC->GetBkMode())
+    {
+        m_rgnClip.CreateRectRgn(0, 0, 0, 0);
+        m_bClip = ::GetClipRgn(pDC->GetSafeHdc(), (HRGN)m_rgnClip.GetSafeHandle()) == 1;
+    }
+    ~CKeptDrawingState()
+    {
+        ::SelectClipRgn(m_pDC->GetSafeHdc(), m_bClip ? (HRGN)m_rgnClip.GetSafeHandle() : NULL);
+        m_pDC->MoveTo(m_ptPosition);
+        m_pDC->SetTextColor(m_crText);
+        m_pDC->SetBkColor(m_crBack);
+        m_pDC->SetBkMode(m_nBkMode);
+    }
+    CKeptDrawingState(const CKeptDrawingState&) = delete;
+    CKeptDrawingState& operator=(const CKeptDrawingState&) = delete;
+
+private:
+    CDC* m_pDC;
+    CRgn m_rgnClip;
+    BOOL m_bClip = FALSE;
+    CPoint m_ptPosition;
+    COLORREF m_crText, m_crBack;
+    int m_nBkMode;
+};
+} // namespace
+
 void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     m_bLabelsDrawn = FALSE;
@@ -812,9 +848,11 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
     }
     // Nothing to show in the clipping (the title band of a live deal): no
-    // saved state either (restoring one selects the font again).
+    // state to keep. Else what the bars and labels change is kept and put back
+    // by itself (the bars put back their pens and brushes, the labels their
+    // font): a restored saved state would select the font again.
     const BOOL bDraw = bPlotShown || (bExtremes && bLabelsShown);
-    const int nSaved = bDraw ? pDC->SaveDC() : 0;
+    std::unique_ptr<CKeptDrawingState> pKept(bDraw ? new CKeptDrawingState(pDC) : nullptr);
     if (bDraw)
         pDC->IntersectClipRect(&rectClip);
     for (int i = 0; i < C && (bPlotShown || bLines); i++)
@@ -896,8 +934,6 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         }
         pDC->SelectObject(pOldFont);
     }
-    if (bDraw)
-        pDC->RestoreDC(nSaved);
 }
 
 void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,
