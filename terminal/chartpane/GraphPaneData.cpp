@@ -133,11 +133,17 @@ void CGraphPane::OnReceive(BYTE byType, void* pRecord)
     }
 
     const BOOL bWindow = ::IsWindow(GetSafeHwnd());
+    // A device context only when there is a keyboard cross to take off and draw
+    // again: getting one costs about as much as a graph's live update.
+    const BOOL bKeyboardCross = m_nMouseMode == 2 && m_bKeyboardDrawing;
     if (bWindow)
     {
-        CClientDC dc(this);
-        PrepareDC(&dc);
-        DrawKeyboardCross(&dc);
+        if (bKeyboardCross)
+        {
+            CClientDC dc(this);
+            PrepareDC(&dc);
+            DrawKeyboardCross(&dc);
+        }
         m_bKeyboardCrossOff = TRUE;
     }
     const BYTE bKeptCostMark = m_bShowCostDistribution;
@@ -196,10 +202,13 @@ void CGraphPane::OnReceive(BYTE byType, void* pRecord)
     {
         if (m_bShowCostDistribution && m_nHoverBar != GRAPH_NO_HOVER_BAR)
             DrawCostMark(1);
-        CClientDC dc(this);
-        PrepareDC(&dc);
         m_bKeyboardCrossOff = FALSE;
-        DrawKeyboardCross(&dc);
+        if (m_nMouseMode == 2 && m_bKeyboardDrawing)
+        {
+            CClientDC dc(this);
+            PrepareDC(&dc);
+            DrawKeyboardCross(&dc);
+        }
     }
     m_bMouseReady = 1;
 }

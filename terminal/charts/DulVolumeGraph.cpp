@@ -93,9 +93,14 @@ void CDulVolumeGraph::DrawPureGraph(CRect* pRect, CDC* pDC)
     if (m_nLastIndex < m_nFirstIndex || pDC == NULL)
         return;
     m_nMarkIndex = m_nLastIndex;
-    int nSaved = pDC->SaveDC();
     CRect rectClip = m_rectPlot;
     rectClip.NormalizeRect();
+    // Nothing of the plot in the clipping (a live deal's title band): nothing
+    // to draw, and no state to save (restoring one selects the font again).
+    CRect rectShown, rectMeet;
+    if (ClipBoxOf(pDC, &rectShown) && !rectMeet.IntersectRect(&rectShown, &rectClip))
+        return;
+    int nSaved = pDC->SaveDC();
     pDC->IntersectClipRect(&rectClip);
     int nLast = m_nLastIndex;
     WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);

@@ -566,4 +566,21 @@ protected:
     BOOL m_bDrawFailureShown;
     // An ex-rights request is under way (paints during it neither ask again nor show the message).
     BOOL m_bPowerRequesting;
+
+    // The legend font's line height as the last title measured it, with what it
+    // depends on (the font and the mapping), so that a live redraw of the title
+    // row knows the row without selecting the font again.
+    struct LegendLineHeight
+    {
+        LOGFONT lf;
+        CSize sizeWindow, sizeViewport;
+        int nLineHeight;
+    };
+    LegendLineHeight m_legendLine = {};
+    BOOL m_bLegendLineKnown = FALSE;
+    // The title row's line height in this device context, from the kept one
+    // when it was measured alike, else measured (FALSE without a legend font).
+    BOOL LegendLineHeightIn(CDC* pDC, int* pnHeight);
+    void KeepLegendLineHeight(CDC* pDC, int nHeight);
+    BOOL LegendLineKey(CDC* pDC, LegendLineHeight* pKey);
 };

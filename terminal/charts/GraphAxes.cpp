@@ -111,6 +111,44 @@ private:
     CPen* m_pOld;
 };
 
+// Selecting a font costs more than drawing a label. While an axis draws its
+// labels, the first label shown selects the axis font and leaves it selected
+// for the others; the axis puts the earlier font back at its end (bRestore), or
+// its own RestoreDC does. An axis whose labels all lie outside the clipping
+// selects nothing.
+class CAxisFontScope
+{
+public:
+    CAxisFontScope(CDC* pDC, BOOL bRestore) : m_pDC(pDC), m_bRestore(bRestore), m_pOuter(s_pActive)
+    {
+        s_pActive = this;
+    }
+    ~CAxisFontScope()
+    {
+        s_pActive = m_pOuter;
+        if (m_bRestore && m_hOldFont != NULL)
+            ::SelectObject(m_pDC->GetSafeHdc(), m_hOldFont);
+    }
+    // The scope drawing on pDC, or NULL.
+    static CAxisFontScope* For(CDC* pDC) { return s_pActive != NULL && s_pActive->m_pDC == pDC ? s_pActive : NULL; }
+    void Selected(HGDIOBJ hOldFont)
+    {
+        if (m_hOldFont == NULL)
+            m_hOldFont = hOldFont;
+    }
+    CAxisFontScope(const CAxisFontScope&) = delete;
+    CAxisFontScope& operator=(const CAxisFontScope&) = delete;
+
+private:
+    CDC* m_pDC;
+    BOOL m_bRestore;
+    CAxisFontScope* m_pOuter;
+    HGDIOBJ m_hOldFont = NULL;
+    static CAxisFontScope* s_pActive;
+};
+
+CAxisFontScope* CAxisFontScope::s_pActive = NULL;
+
 // The kinds of the later chart classes whose title texts differ, by run-time class.
 enum TitleKind
 {
@@ -295,8 +333,18 @@ void CGraph::DrawGridLine(CDC* pDC, int nKind, int x, int y, const char* pszText
     {
         COLORREF crOldBack = bMono ? 0 : pDC->SetBkColor(m_crBack);
         COLORREF crOldText = pDC->SetTextColor(crColour);
+        // Selecting a font costs more than the label itself: within an axis
+        // the font stays selected for the next label (CAxisFontScope).
         CFont* pFont = StyleFont(GRAPH_STYLE_AXIS_FONT);
-        CFont* pOldFont = pFont != NULL ? pDC->SelectObject(pFont) : NULL;
+        CAxisFontScope* pScope = CAxisFontScope::For(pDC);
+        CFont* pOldFont = pFont != NULL && pFont->GetSafeHandle() != ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT)
+                              ? pDC->SelectObject(pFont)
+                              : NULL;
+        if (pScope != NULL && pOldFont != NULL)
+        {
+            pScope->Selected(pOldFont->GetSafeHandle());
+            pOldFont = NULL;
+        }
         Gf_DrawTextInRect(pDC, pszText, -1, rectText, kLabelFormat);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
@@ -337,6 +385,8 @@ int CGraph::DrawTimeAxis(CDC* pDC, void* pRecords, int nUnused)
     int y = m_rectPlot.bottom - 2;
     float x = (float)m_rectPlot.left;
     char szText[32];
+    // The labels' font selected once for all of them, and put back.
+    CAxisFontScope fontScope(pDC, TRUE);
     for (int i = nStart; i <= nLast; i++, x += m_fBarWidth)
     {
         INT32 nTime = *(const INT32*)((const BYTE*)pRecords + (size_t)i * nRecordSize);
@@ -428,6 +478,8 @@ int CGraph::DrawValueAxis(CDC* pDC, void* pRecords, int nUnused)
     float fRange = fMax - fMin;
     int nAxisX = IsValueAxisRight() ? m_rectPlot.right + 2 : m_rectPlot.left - 2;
     int nSaved = pDC->SaveDC();
+    // The labels' font selected once for all of them (put back by RestoreDC).
+    CAxisFontScope fontScope(pDC, FALSE);
     int nDecimals = m_wDecimals > 8 ? 8 : m_wDecimals;
     // Asked only by the scales that need it: under some systems the screen's
     // size takes longer than the rest of the axis.
@@ -666,6 +718,7 @@ void CGraph::DrawTitle(CDC* pDC, int nFlag)
     memset(&tm, 0, sizeof(tm));
     pDC->GetTextMetrics(&tm);
     int nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+    KeepLegendLineHeight(pDC, nLineHeight);
     int nLeft = m_rectPlot.left + 6;
     int nTop = m_rectGraph.top - 1;
     BOOL bMono = IsMonochromePrint(pDC);
@@ -728,6 +781,47 @@ void CGraph::DrawTitle(CDC* pDC, int nFlag)
     }
     m_rectLegend.SetRect(nLeft, nTop, nWidest, nRowTop - nLineHeight - 1);
     pDC->RestoreDC(nSaved);
+}
+
+BOOL CGraph::LegendLineKey(CDC* pDC, LegendLineHeight* pKey)
+{
+    memset(pKey, 0, sizeof(*pKey));
+    if (m_pPane == NULL || m_pPane->m_fontLegend.GetSafeHandle() == NULL ||
+        !m_pPane->m_fontLegend.GetLogFont(&pKey->lf))
+        return FALSE;
+    pKey->sizeWindow = pDC->GetWindowExt();
+    pKey->sizeViewport = pDC->GetViewportExt();
+    return TRUE;
+}
+
+void CGraph::KeepLegendLineHeight(CDC* pDC, int nHeight)
+{
+    LegendLineHeight key;
+    m_bLegendLineKnown = LegendLineKey(pDC, &key);
+    key.nLineHeight = nHeight;
+    m_legendLine = key;
+}
+
+BOOL CGraph::LegendLineHeightIn(CDC* pDC, int* pnHeight)
+{
+    LegendLineHeight key;
+    if (pDC == NULL || !LegendLineKey(pDC, &key))
+        return FALSE;
+    if (m_bLegendLineKnown && memcmp(&key.lf, &m_legendLine.lf, sizeof(key.lf)) == 0 &&
+        key.sizeWindow == m_legendLine.sizeWindow && key.sizeViewport == m_legendLine.sizeViewport)
+    {
+        *pnHeight = m_legendLine.nLineHeight;
+        return TRUE;
+    }
+    // Selecting a font costs about as much as drawing a small column: measured once here.
+    CFont* pOldFont = pDC->SelectObject(&m_pPane->m_fontLegend);
+    TEXTMETRIC tm = {};
+    pDC->GetTextMetrics(&tm);
+    if (pOldFont != NULL)
+        pDC->SelectObject(pOldFont);
+    *pnHeight = tm.tmHeight + tm.tmExternalLeading;
+    KeepLegendLineHeight(pDC, *pnHeight);
+    return TRUE;
 }
 
 int CGraph::HitTestLegend(int x, int y)

@@ -188,7 +188,8 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
             DrawPeriodTitle(pDC, TRUE, m_nPeriodTitleFormat);
         nResult = bAppended ? 1 : 3;
     }
-    pDC->RestoreDC(nSaved);
+    // The pane's common context is released at once and comes back reset: no
+    // RestoreDC first (it would select the font again for nothing).
     ReleasePaneDC(pDC);
     return nResult;
 }
@@ -233,15 +234,9 @@ void CGraph::RedrawNewestColumn(CDC* pDC, float x, BOOL bAppended)
     // The title row: one line of the legend font below the top, from 6 right
     // of the plot's left edge.
     int yRow = yGraphTop;
-    if (m_bShowLegend && m_pPane->m_fontLegend.GetSafeHandle() != NULL)
-    {
-        const int nSaved = pDC->SaveDC();
-        pDC->SelectObject(&m_pPane->m_fontLegend);
-        TEXTMETRIC tm = {};
-        pDC->GetTextMetrics(&tm);
-        pDC->RestoreDC(nSaved);
-        yRow = std::max(yGraphTop - 1 - (int)(tm.tmHeight + tm.tmExternalLeading) - 1, yPlotBottom);
-    }
+    int nLineHeight = 0;
+    if (m_bShowLegend && LegendLineHeightIn(pDC, &nLineHeight))
+        yRow = std::max(yGraphTop - 1 - nLineHeight - 1, yPlotBottom);
     CRect rectRow(xPlotLeft + 6, yRow, xGraphRight, yGraphTop);
     rectRow.NormalizeRect();
     // The period title (written downwards from its top edge) does not change:

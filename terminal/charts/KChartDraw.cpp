@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <math.h>
+#include <memory>
 #include <stdlib.h>
 #include <string.h>
 
@@ -537,21 +538,20 @@ void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
     graph.NormalizeRect();
     if (!area.IntersectRect(&area, &graph))
         return;
-    const int nSaved = pDC->SaveDC();
+    // Only the clipping changes here (what is drawn puts its own state back):
+    // it is kept and put back by itself, which costs far less than a saved
+    // state (restoring one selects the font again).
+    CRgn rgnOld;
+    rgnOld.CreateRectRgn(0, 0, 0, 0);
+    const BOOL bOldClip = ::GetClipRgn(pDC->GetSafeHdc(), (HRGN)rgnOld.GetSafeHandle()) == 1;
     pDC->IntersectClipRect(&area);
     if (PrepareLayers(pDC, (nParts & REDRAW_NEW_UNDER) != 0 ? &area : NULL))
     {
-        // The layers under the bars copied from those kept, device to device.
-        CRect device = area;
-        pDC->LPtoDP(&device);
-        device.NormalizeRect();
-        const int nDeviceSaved = pDC->SaveDC();
-        pDC->SetMapMode(MM_TEXT);
-        pDC->SetViewportOrg(0, 0);
-        pDC->SetWindowOrg(0, 0);
-        ::BitBlt(pDC->GetSafeHdc(), device.left, device.top, device.Width(), device.Height(), m_hLayersDC,
-                 device.left - m_rectLayers.left, device.top - m_rectLayers.top, SRCCOPY);
-        pDC->RestoreDC(nDeviceSaved);
+        // The layers under the bars copied from those kept. The kept layers'
+        // context has the pane's mapping too: the copy goes in logical units,
+        // without changing the mapping of either (each change selects the font again).
+        ::BitBlt(pDC->GetSafeHdc(), area.left, area.top, area.Width(), area.Height(), m_hLayersDC, area.left,
+                 area.top, SRCCOPY);
     }
     else
     {
@@ -572,7 +572,7 @@ void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
             DrawPeriodTitle(pDC, TRUE, 2);
     }
     DrawAnalysisLines(pDC);
-    pDC->RestoreDC(nSaved);
+    ::SelectClipRgn(pDC->GetSafeHdc(), bOldClip ? (HRGN)rgnOld.GetSafeHandle() : NULL);
 }
 
 void CKChart::DrawUnderLayers(CDC* pDC, const CRect& rectArea)
@@ -582,7 +582,16 @@ void CKChart::DrawUnderLayers(CDC* pDC, const CRect& rectArea)
     if (IsShowName())
     {
         CRect G = m_rectGraph;
-        if (!IsNameRight())
+        // Only where the area may show it (its font costs more than a column):
+        // the label's rectangle with a label's width and height around it.
+        const int nWidth = 4 * Style(GRAPH_STYLE_NAME_WIDTH), nHeight = Style(GRAPH_STYLE_NAME_HEIGHT) + 2;
+        const int x = !IsNameRight() ? G.left : G.right - nWidth;
+        CRect rectName(x - nWidth, G.top - 2 * nHeight, x + 2 * nWidth, G.top + nHeight);
+        rectName.NormalizeRect();
+        CRect rectMeet;
+        if (!rectMeet.IntersectRect(&area, &rectName))
+            ;
+        else if (!IsNameRight())
             DrawNameLabel(G.left, G.top, 0, pDC, 0);
         else
             DrawNameLabel(G.right, G.top, 4, pDC, 0);
@@ -626,14 +635,28 @@ BOOL CKChart::PrepareLayers(CDC* pDC, const CRect* pArea)
         }
         m_hLayersOldBitmap = ::SelectObject(m_hLayersDC, m_hLayersBitmap);
     }
-    if (m_bLayersValid && device == m_rectLayers && pArea == NULL)
-        return TRUE;
-    // Drawn as the pane draws: its mapping, moved to the graph's corner.
+    // The layers' context keeps the pane's mapping, moved to the graph's
+    // corner: drawn as the pane draws, copied in logical units.
     CDC dc;
     dc.Attach(m_hLayersDC);
+    const CSize sizeWindow = pDC->GetWindowExt(), sizeViewport = pDC->GetViewportExt();
+    const CPoint ptWindow = pDC->GetWindowOrg(), ptViewport = pDC->GetViewportOrg() - device.TopLeft();
+    if (dc.GetMapMode() != MM_ANISOTROPIC || dc.GetWindowExt() != sizeWindow || dc.GetViewportExt() != sizeViewport ||
+        dc.GetWindowOrg() != ptWindow || dc.GetViewportOrg() != ptViewport)
+    {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(sizeWindow);
+        dc.SetViewportExt(sizeViewport);
+        dc.SetWindowOrg(ptWindow);
+        dc.SetViewportOrg(ptViewport);
+        m_bLayersValid = FALSE; // drawn in another mapping
+    }
+    if (m_bLayersValid && device == m_rectLayers && pArea == NULL)
+    {
+        dc.Detach();
+        return TRUE;
+    }
     const int nSaved = dc.SaveDC();
-    m_pPane->PrepareDC(&dc);
-    dc.OffsetViewportOrg(-device.left, -device.top);
     CRect area = m_rectGraph;
     area.NormalizeRect();
     if (m_bLayersValid && device == m_rectLayers && pArea != NULL)
@@ -735,6 +758,41 @@ BOOL CKChart::FindExtremes(const CPeriodRecord* pRecords, int C, float fScale, E
     return bFound;
 }
 
+namespace
+{
+// The clipping, the current position and the text colours and mode of a
+// device context, put back when it goes.
+class CKeptDrawingState
+{
+public:
+    explicit CKeptDrawingState(CDC* pDC)
+        : m_pDC(pDC), m_ptPosition(pDC->GetCurrentPosition()), m_crText(pDC->GetTextColor()),
+          m_crBack(pDC->GetBkColor()), m_nBkMode(pDC->GetBkMode())
+    {
+        m_rgnClip.CreateRectRgn(0, 0, 0, 0);
+        m_bClip = ::GetClipRgn(pDC->GetSafeHdc(), (HRGN)m_rgnClip.GetSafeHandle()) == 1;
+    }
+    ~CKeptDrawingState()
+    {
+        ::SelectClipRgn(m_pDC->GetSafeHdc(), m_bClip ? (HRGN)m_rgnClip.GetSafeHandle() : NULL);
+        m_pDC->MoveTo(m_ptPosition);
+        m_pDC->SetTextColor(m_crText);
+        m_pDC->SetBkColor(m_crBack);
+        m_pDC->SetBkMode(m_nBkMode);
+    }
+    CKeptDrawingState(const CKeptDrawingState&) = delete;
+    CKeptDrawingState& operator=(const CKeptDrawingState&) = delete;
+
+private:
+    CDC* m_pDC;
+    CRgn m_rgnClip;
+    BOOL m_bClip = FALSE;
+    CPoint m_ptPosition;
+    COLORREF m_crText, m_crBack;
+    int m_nBkMode;
+};
+} // namespace
+
 void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 {
     m_bLabelsDrawn = FALSE;
@@ -752,16 +810,17 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
 
     const float S = PriceScale(GetDecimals());
     const float h = BarHalfWidth();
-    int nSaved = pDC->SaveDC();
     CRect rectClip = *pRect;
     rectClip.NormalizeRect();
-    pDC->IntersectClipRect(&rectClip);
 
     // Bars wholly outside the clipping box are not drawn (a live deal redraws
     // one column or the title band); the signal marks reach beyond their bar,
-    // so with them every bar is drawn.
+    // so with them every bar is drawn. The box is the clipping the body's
+    // rectangle will leave.
     CRect box;
     const BOOL bEveryBar = m_szSignalName2[0] != '\0' || !ClipBoxOf(pDC, &box);
+    if (!bEveryBar && !box.IntersectRect(&box, &rectClip))
+        box.SetRect(rectClip.left, rectClip.top, rectClip.left, rectClip.top);
     CRect rectPlot = m_rectPlot;
     rectPlot.NormalizeRect();
     rectPlot.InflateRect(3, 3);
@@ -770,6 +829,32 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
     BOOL bLines = FALSE;
     for (int k = 0; k < ANALYSIS_KIND_COUNT && !bLines; k++)
         bLines = m_arrLineRecords[k].GetSize() != 0;
+
+    Extremes extremes;
+    const BOOL bExtremes = FindExtremes(pRecords, C, S, &extremes);
+    const float fHighest = extremes.fHighest, fLowest = extremes.fLowest;
+    const float xHighest = bExtremes ? BarX(extremes.nHighestBar) : 0.0f;
+    const float xLowest = bExtremes ? BarX(extremes.nLowestBar) : 0.0f;
+    // The labels (15 high, a few digits wide at most) only where the clipping
+    // box may show them: the font is not made for nothing.
+    BOOL bLabelsShown = FALSE;
+    for (int k = 0; k < 2 && bExtremes; k++)
+    {
+        const float fValue = k == 0 ? fHighest : fLowest;
+        const float xValue = k == 0 ? xHighest : xLowest;
+        const int yValue = ValueY(fValue);
+        const int nReach = 16 * (4 + (int)strlen(Gf_DoubleToStr(fValue, m_wDecimals)));
+        CRect rectLabel((int)xValue - nReach, yValue - 24, (int)xValue + nReach, yValue + 24);
+        bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
+    }
+    // Nothing to show in the clipping (the title band of a live deal): no
+    // state to keep. Else what the bars and labels change is kept and put back
+    // by itself (the bars put back their pens and brushes, the labels their
+    // font): a restored saved state would select the font again.
+    const BOOL bDraw = bPlotShown || (bExtremes && bLabelsShown);
+    std::unique_ptr<CKeptDrawingState> pKept(bDraw ? new CKeptDrawingState(pDC) : nullptr);
+    if (bDraw)
+        pDC->IntersectClipRect(&rectClip);
     for (int i = 0; i < C && (bPlotShown || bLines); i++)
     {
         const float x = BarX(i);
@@ -812,24 +897,8 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
             }
     }
 
-    Extremes extremes;
-    m_bLabelsDrawn = FindExtremes(pRecords, C, S, &extremes);
+    m_bLabelsDrawn = bExtremes;
     m_extremesDrawn = extremes;
-    const float fHighest = extremes.fHighest, fLowest = extremes.fLowest;
-    const float xHighest = m_bLabelsDrawn ? BarX(extremes.nHighestBar) : 0.0f;
-    const float xLowest = m_bLabelsDrawn ? BarX(extremes.nLowestBar) : 0.0f;
-    // The labels (15 high, a few digits wide at most) only where the clipping
-    // box may show them: the font is not made for nothing.
-    BOOL bLabelsShown = FALSE;
-    for (int k = 0; k < 2 && m_bLabelsDrawn; k++)
-    {
-        const float fValue = k == 0 ? fHighest : fLowest;
-        const float xValue = k == 0 ? xHighest : xLowest;
-        const int yValue = ValueY(fValue);
-        const int nReach = 16 * (4 + (int)strlen(Gf_DoubleToStr(fValue, m_wDecimals)));
-        CRect rectLabel((int)xValue - nReach, yValue - 24, (int)xValue + nReach, yValue + 24);
-        bLabelsShown = bLabelsShown || bEveryBar || rectMeet.IntersectRect(&box, &rectLabel);
-    }
     if (m_bLabelsDrawn && bLabelsShown)
     {
         CFont font;
@@ -865,7 +934,6 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
         }
         pDC->SelectObject(pOldFont);
     }
-    pDC->RestoreDC(nSaved);
 }
 
 void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, float x, float fHalfWidth,

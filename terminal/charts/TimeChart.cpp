@@ -2,6 +2,7 @@
 // minute slots and the records of the shown trading day.
 #include "TimeChart.h"
 #include "ShellSettings.h"
+#include "Clock.h"
 #include "Page.h"
 
 #include <stdlib.h>
@@ -142,10 +143,30 @@ int CTimeChart::HhmmToMinuteIndex(int v) const
     return (v / 100 - h0) * 60 + v % 100 - m0;
 }
 
+CTimeChart::CLocalZone::CLocalZone() : m_pZone(nullptr)
+{
+    memset(&m_tzi, 0, sizeof(m_tzi));
+    // The zone CTime's fields use: the program's own, else the system's.
+    if (AfxGetProgramTimeZone(&m_tzi) || ::GetTimeZoneInformation(&m_tzi) != TIME_ZONE_ID_INVALID)
+        m_pZone = &m_tzi;
+}
+
+int CTimeChart::CLocalZone::Hhmm(INT32 nTime) const
+{
+    SYSTEMTIME stUtc, st;
+    if (!CTime::FromTime32(nTime).GetAsUtcSystemTime(stUtc) || !::SystemTimeToTzSpecificLocalTime(m_pZone, &stUtc, &st))
+        return 0;
+    return st.wHour * 100 + st.wMinute;
+}
+
 int CTimeChart::TimeToMinuteIndex(CPeriodRecord record)
 {
-    CTime time = record.GetTime();
-    return HhmmToMinuteIndex(time.GetHour() * 100 + time.GetMinute());
+    return TimeToMinuteIndex(record, CLocalZone());
+}
+
+int CTimeChart::TimeToMinuteIndex(const CPeriodRecord& record, const CLocalZone& zone) const
+{
+    return HhmmToMinuteIndex(zone.Hhmm(record.m_time));
 }
 
 int CTimeChart::CalcMinuteCount() const
@@ -206,13 +227,15 @@ CPeriodRecord* CTimeChart::FindBarByMinute(int& nSlot)
 {
     if (m_pRecords == NULL || m_nRecordCount <= 0 || nSlot < 0)
         return NULL;
-    if (nSlot > TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]))
+    // Every title asks this (a live deal twice per chart): the zone once for the scan.
+    const CLocalZone zone;
+    if (nSlot > TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1], zone))
         return NULL;
     const int nMiddle = m_nRecordCount / 2;
-    if (TimeToMinuteIndex(m_pRecords[nMiddle]) < nSlot)
+    if (TimeToMinuteIndex(m_pRecords[nMiddle], zone) < nSlot)
     {
         for (int i = nMiddle + 1; i < m_nRecordCount; i++)
-            if (TimeToMinuteIndex(m_pRecords[i]) == nSlot)
+            if (TimeToMinuteIndex(m_pRecords[i], zone) == nSlot)
             {
                 nSlot = i;
                 return &m_pRecords[i];
@@ -220,7 +243,7 @@ CPeriodRecord* CTimeChart::FindBarByMinute(int& nSlot)
         return NULL;
     }
     for (int i = 0; i <= nMiddle && i < m_nRecordCount; i++)
-        if (TimeToMinuteIndex(m_pRecords[i]) == nSlot)
+        if (TimeToMinuteIndex(m_pRecords[i], zone) == nSlot)
         {
             nSlot = i;
             return &m_pRecords[i];

@@ -67,6 +67,21 @@ public:
 
     // The minute slot of a record's time (seconds ignored).
     int TimeToMinuteIndex(CPeriodRecord record);
+    // The local time zone asked once for many times: asking it costs more
+    // than a conversion with it. Hhmm gives hour * 100 + minute of a time as
+    // CTime's fields give them (0 when it cannot be converted).
+    class CLocalZone
+    {
+    public:
+        CLocalZone();
+        int Hhmm(INT32 nTime) const;
+
+    private:
+        TIME_ZONE_INFORMATION m_tzi;
+        const TIME_ZONE_INFORMATION* m_pZone;
+    };
+    // TimeToMinuteIndex with a zone asked before.
+    int TimeToMinuteIndex(const CPeriodRecord& record, const CLocalZone& zone) const;
     // Removes the records of days before the shown trading day from a block.
     void KeepSessionDayRecords(CPeriodRecord* pRecords, WORD& wCount);
     // The record at a minute slot (slot becomes its position), NULL when none.

@@ -104,7 +104,8 @@ int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bR
             return 0;
         }
         m_pPane->PrepareDC(pDC);
-        int nSaved = pDC->SaveDC();
+        // The pane's common context comes back reset after its release: nothing
+        // to save and put back (a restored state selects the font again).
         CRect rectClip = m_rectPlot;
         rectClip.NormalizeRect();
         pDC->IntersectClipRect(&rectClip);
@@ -116,7 +117,6 @@ int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bR
         DrawTitle(pDC, 0);
         if (m_bShowPeriodTitle)
             DrawPeriodTitle(pDC, TRUE);
-        pDC->RestoreDC(nSaved);
         ReleasePaneDC(pDC);
         nResult = 1;
     }

@@ -316,3 +316,71 @@ TEST_F(GraphTitleTest, TitleTextStandsInTheRectangleItRecords)
         EXPECT_EQ(pGraph->HitTestRegion(nullptr, ptMiddle.x, ptMiddle.y), 0);
     }
 }
+
+namespace
+{
+// The kept legend line height, reachable by the test.
+class CLegendLineGraph : public CTestGraph
+{
+public:
+    CLegendLineGraph(const CRect& rect, CGraphPane* pPane) : CTestGraph(rect, pPane) {}
+    using CGraph::LegendLineHeightIn;
+};
+
+int MeasuredLineHeight(CDC* pDC, CFont* pFont)
+{
+    CFont* pOld = pDC->SelectObject(pFont);
+    TEXTMETRIC tm = {};
+    pDC->GetTextMetrics(&tm);
+    pDC->SelectObject(pOld);
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+void MakeLegendFont(CFont& font, int nHeight)
+{
+    font.DeleteObject();
+    LOGFONT lf = {};
+    lf.lfHeight = nHeight;
+    lf.lfCharSet = GB2312_CHARSET;
+    strcpy(lf.lfFaceName, "宋体");
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+}
+} // namespace
+
+// The title row's line height a live redraw uses is the one a title drawn in
+// the same font and mapping measured; a new legend font or another mapping is
+// measured again (the row would stand at the old height otherwise).
+TEST_F(GraphTitleTest, LegendLineHeightFollowsTheFontAndTheMapping)
+{
+    CLegendLineGraph graph(CRect(0, 380, 560, 40), m_pPane);
+    graph.m_rectPlot = CRect(50, 360, 560, 40);
+    graph.m_bShowLegend = 1;
+    CDibCanvas canvas(kClientWidth, kClientHeight);
+    m_pPane->PrepareDC(&canvas.m_dc);
+    MakeLegendFont(m_pPane->m_fontLegend, 12);
+    graph.DrawTitle(&canvas.m_dc, 0);
+    int nHeight = 0;
+    ASSERT_TRUE(graph.LegendLineHeightIn(&canvas.m_dc, &nHeight));
+    const int nSmall = MeasuredLineHeight(&canvas.m_dc, &m_pPane->m_fontLegend);
+    EXPECT_EQ(nHeight, nSmall);
+
+    // A taller legend font, with no title drawn since.
+    MakeLegendFont(m_pPane->m_fontLegend, 30);
+    const int nTall = MeasuredLineHeight(&canvas.m_dc, &m_pPane->m_fontLegend);
+    ASSERT_GT(nTall, nSmall);
+    ASSERT_TRUE(graph.LegendLineHeightIn(&canvas.m_dc, &nHeight));
+    EXPECT_EQ(nHeight, nTall);
+
+    // The same font in a mapping of twice the logical units.
+    CDibCanvas other(kClientWidth, kClientHeight);
+    m_pPane->PrepareDC(&other.m_dc);
+    const CSize sizeWindow = other.m_dc.GetWindowExt();
+    other.m_dc.SetWindowExt(sizeWindow.cx * 2, sizeWindow.cy * 2);
+    const int nMapped = MeasuredLineHeight(&other.m_dc, &m_pPane->m_fontLegend);
+    ASSERT_NE(nMapped, nTall);
+    ASSERT_TRUE(graph.LegendLineHeightIn(&other.m_dc, &nHeight));
+    EXPECT_EQ(nHeight, nMapped);
+    // And back in the first mapping.
+    ASSERT_TRUE(graph.LegendLineHeightIn(&canvas.m_dc, &nHeight));
+    EXPECT_EQ(nHeight, nTall);
+}

@@ -532,6 +532,48 @@ TEST_F(KLineFixture, HighestAndLowestLabels)
     EXPECT_EQ(pLow->points[0].x, (int)xFirst);
 }
 
+// The body puts back what its bars and labels change (it keeps them by
+// itself, not by a saved state): the clipping, the current position, the
+// text colours and mode, the pen, brush and font.
+TEST_F(KLineFixture, BodyLeavesTheDrawingStateAsItFoundIt)
+{
+    m_days[299].m_nHigh = 5000;
+    WriteBars(9, 1440, m_days);
+    m_pPane->m_wGoodsId = 9;
+    m_pChart->m_wDecimals = 0;
+    DrawOnce();
+    CDibCanvas canvas(kClientWidth, kClientHeight);
+    CDC& dc = canvas.m_dc;
+    m_pPane->PrepareDC(&dc);
+    CRect rectClip(10, 390, 590, 10); // logical, y upwards
+    dc.IntersectClipRect(&rectClip);
+    CRect boxBefore;
+    dc.GetClipBox(&boxBefore);
+    dc.MoveTo(7, 11);
+    dc.SetTextColor(RGB(1, 2, 3));
+    dc.SetBkColor(RGB(4, 5, 6));
+    dc.SetBkMode(OPAQUE);
+    const HGDIOBJ hPen = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_PEN);
+    const HGDIOBJ hBrush = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_BRUSH);
+    const HGDIOBJ hFont = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_FONT);
+
+    CRect rectBody = m_pChart->m_rectBody;
+    m_pChart->DrawPureGraph(&rectBody, &dc);
+    ASSERT_TRUE(m_pChart->m_bLabelsDrawn); // the labels changed the text colours
+    EXPECT_GT(canvas.CountColor(m_pPane->m_crIndicatorName), 0);
+
+    CRect boxAfter;
+    dc.GetClipBox(&boxAfter);
+    EXPECT_EQ(boxAfter, boxBefore);
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(7, 11));
+    EXPECT_EQ(dc.GetTextColor(), RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetBkColor(), RGB(4, 5, 6));
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(::GetCurrentObject(dc.GetSafeHdc(), OBJ_PEN), hPen);
+    EXPECT_EQ(::GetCurrentObject(dc.GetSafeHdc(), OBJ_BRUSH), hBrush);
+    EXPECT_EQ(::GetCurrentObject(dc.GetSafeHdc(), OBJ_FONT), hFont);
+}
+
 // ---- Highlight ------------------------------------------------------------------------------------
 
 TEST_F(KLineFixture, HighlightDrawnTwiceLeavesThePixels)
@@ -1172,6 +1214,9 @@ protected:
     int m_nColumnAlone = -1;
     // The bars shown in the window of a hundred.
     int m_nShownBars = 60;
+    // Set before RunDeals: the pane's new client height after the changes
+    // (before the new bar), 0 for none.
+    int m_nResizedHeight = 0;
 };
 
 void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
@@ -1265,6 +1310,14 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     if (!bNewBar)
         return;
 
+    if (m_nResizedHeight != 0)
+    {
+        // Another size: other device units for the same logical ones; the kept
+        // layers drawn in the old size are no use.
+        m_pPane->SetWindowPos(NULL, 0, 0, kClientWidth, m_nResizedHeight, SWP_NOMOVE | SWP_NOZORDER);
+        repaint();
+    }
+
     // A deal of the next day: a new bar.
     const INT32 nNextDay = nDay + 86400;
     m_clock.SetUnixTime(nNextDay);
@@ -1327,6 +1380,14 @@ TEST_F(KLineLiveFixture, KeyboardCrossStaysOverLiveDeals)
 {
     m_bKeyboardCross = true;
     RunDeals(false, true);
+}
+
+// The pane made lower between the changes and the new bar: the new bar's column
+// comes from layers drawn again for the new size and mapping.
+TEST_F(KLineLiveFixture, NewBarAfterAResizeDrawsWhatAFullRepaintDraws)
+{
+    m_nResizedHeight = kClientHeight - 70;
+    RunDeals(true, true);
 }
 
 // Narrow bars (the neighbours reach into the newest column), the value grid and the frame.
