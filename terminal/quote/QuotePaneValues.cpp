@@ -17,6 +17,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -24,23 +26,73 @@ BOOL g_bQuoteDeferCellPaint = FALSE;
 
 namespace
 {
-// Cells written while painting is deferred, in order, with their grid; a cell
-// noted twice is painted once.
+// Cells written while painting is deferred, per grid in the order they were
+// first written; a cell noted twice is painted once. A mark per cell (rows x a
+// column stride) tells at once whether a cell is noted already: a run of
+// packets can note thousands of cells before they are painted.
 struct NotedCell
 {
-    CGridCtrl* pGrid;
     int nRow;
     int nColumn;
 };
-std::vector<NotedCell> s_notedCells;
+struct NotedGrid
+{
+    CGridCtrl* pGrid = nullptr;
+    std::vector<NotedCell> cells;
+    std::vector<unsigned char> marks; // row * nStride + column
+    int nStride = 0;
+    int nRows = 0;
+
+    bool Mark(int nRow, int nColumn)
+    {
+        if (nColumn >= nStride || nRow >= nRows)
+        {
+            // Room for the cell: the marks are laid out again from the cells.
+            nStride = std::max({nStride, nColumn + 1, 64});
+            nRows = std::max({nRows, nRow + 1 + nRow / 2, 256});
+            marks.assign(size_t(nRows) * size_t(nStride), 0);
+            for (const NotedCell& cell : cells)
+                marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 1;
+        }
+        unsigned char& mark = marks[size_t(nRow) * size_t(nStride) + size_t(nColumn)];
+        if (mark != 0)
+            return false;
+        mark = 1;
+        return true;
+    }
+    std::vector<NotedCell> Take()
+    {
+        for (const NotedCell& cell : cells)
+            marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 0;
+        std::vector<NotedCell> taken;
+        taken.swap(cells);
+        return taken;
+    }
+};
+std::vector<NotedGrid> s_notedGrids;
+
+NotedGrid* FindNotedGrid(const CGridCtrl& grid)
+{
+    for (NotedGrid& noted : s_notedGrids)
+        if (noted.pGrid == &grid)
+            return &noted;
+    return nullptr;
+}
 }
 
 void Gf_NoteCellToPaint(CGridCtrl& grid, int nRow, int nColumn)
 {
-    for (const NotedCell& cell : s_notedCells)
-        if (cell.pGrid == &grid && cell.nRow == nRow && cell.nColumn == nColumn)
-            return;
-    s_notedCells.push_back(NotedCell{&grid, nRow, nColumn});
+    if (nRow < 0 || nColumn < 0)
+        return;
+    NotedGrid* pNoted = FindNotedGrid(grid);
+    if (pNoted == nullptr)
+    {
+        s_notedGrids.emplace_back();
+        pNoted = &s_notedGrids.back();
+        pNoted->pGrid = &grid;
+    }
+    if (pNoted->Mark(nRow, nColumn))
+        pNoted->cells.push_back(NotedCell{nRow, nColumn});
 }
 
 namespace
@@ -48,18 +100,20 @@ namespace
 // Takes the grid's cells out of the noted ones.
 std::vector<NotedCell> TakeNotedCells(CGridCtrl& grid)
 {
-    std::vector<NotedCell> cells;
-    std::vector<NotedCell> others;
-    for (const NotedCell& cell : s_notedCells)
-        (cell.pGrid == &grid ? cells : others).push_back(cell);
-    s_notedCells.swap(others);
-    return cells;
+    NotedGrid* pNoted = FindNotedGrid(grid);
+    return pNoted != nullptr ? pNoted->Take() : std::vector<NotedCell>();
 }
 }
 
 void Gf_DropNotedCells(CGridCtrl& grid)
 {
-    TakeNotedCells(grid);
+    // The grid goes away: its marks too.
+    for (size_t i = 0; i < s_notedGrids.size(); ++i)
+        if (s_notedGrids[i].pGrid == &grid)
+        {
+            s_notedGrids.erase(s_notedGrids.begin() + std::ptrdiff_t(i));
+            return;
+        }
 }
 
 void Gf_PaintNotedCells(CGridCtrl& grid)
