@@ -291,7 +291,7 @@ public:
     BYTE m_nSortDir;
     int m_bRefreshing;
     int m_nQuotePackets;  // pushed packets begun and not ended: their cells are painted later
-    BOOL m_bPaintPosted;  // WM_QUOTE_PAINTPUSHED is on its way
+    BOOL m_bPaintPosted;  // a WM_QUOTE_PAINTPUSHED posted to the pane waits: packets leave the paint to it
     int m_bBusy;
     int m_bFilterGroup;
     CByteArray m_arGroupExchanges;

@@ -418,13 +418,11 @@ void CQuotePane::OnQuotePacket(BOOL bEnd)
         m_nQuotePackets--;
     if (m_nQuotePackets != 0 || m_bPaintPosted)
         return;
-    // The changed cells are painted once the messages waiting now are handled:
-    // at once when the packet came alone, once for a run of packets that came
-    // together (a cell that several of them changed is painted once).
-    if (GetSafeHwnd() != NULL && PostMessage(WM_QUOTE_PAINTPUSHED, 0, 0))
-        m_bPaintPosted = TRUE;
-    else
-        Gf_PaintNotedCells(m_grid);
+    // The changed cells are painted at the end of the outermost packet: the
+    // frame holds one around a run of packets handed over together, so a cell
+    // that several of them changed is painted once, without a message through
+    // the queue first.
+    Gf_PaintNotedCells(m_grid);
 }
 
 LRESULT CQuotePane::OnPaintPushed(WPARAM, LPARAM)
