@@ -133,6 +133,7 @@ public:
     std::vector<std::vector<BYTE>> m_packets; // whole packets, header and body
     std::vector<Push>* m_pPushes = nullptr;   // the run's pushes, in sending order
     size_t m_nNext = 0;                       // the push the next packet carries
+    size_t m_nPainted = 0;                    // pushes of the run whose row was painted
     long m_nMismatched = 0;
     std::vector<int> m_rowOfGoods;            // goods id -> row of the pane
     std::vector<std::vector<int>> m_pending;  // row -> pushes handled, not yet painted
@@ -179,6 +180,7 @@ public:
         const double fWall = WallNow();
         for (int nPush : pFrame->m_pending[size_t(nRow)])
         {
+            pFrame->m_nPainted++;
             (*pFrame->m_pPushes)[size_t(nPush)].fPainted = fNow;
             (*pFrame->m_pPushes)[size_t(nPush)].fPaintedWall = fWall;
         }
@@ -287,6 +289,7 @@ RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::
     MakeCommands(batches, pushes, packets);
     pFrame->m_pPushes = &pushes;
     pFrame->m_nNext = 0;
+    pFrame->m_nPainted = 0;
     pFrame->m_nMismatched = 0;
     for (std::vector<int>& pending : pFrame->m_pending)
         pending.clear();
@@ -298,12 +301,9 @@ RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::
     HANDLE hThread = ::CreateThread(NULL, 0, SendBatches, &sender, 0, NULL);
     const double fLength = batches.empty() ? 0 : batches.back().fAt;
     const DWORD dwTimeout = DWORD((fLength + 30.0) * 1000.0);
+    // Asked after every message: a count, not a walk over the run's pushes.
     result.bComplete = testsupport::PumpUntil(
-        [&] {
-            return pFrame->m_nNext >= pushes.size() &&
-                   std::all_of(pushes.begin(), pushes.end(), [](const Push& push) { return push.fPainted > 0; });
-        },
-        dwTimeout);
+        [&] { return pFrame->m_nNext >= pushes.size() && pFrame->m_nPainted >= pushes.size(); }, dwTimeout);
     ::WaitForSingleObject(hThread, INFINITE);
     ::CloseHandle(hThread);
     result.bComplete = result.bComplete && !sender.bFailed && pFrame->m_nMismatched == 0;
@@ -646,6 +646,10 @@ int main()
             for (int nSteps = 0; nSteps <= 5; ++nSteps)
             {
                 CStepSink sink(pFrame, std::max(1, std::min(nSteps, 4)));
+                // The pane paints its changed cells at the end of each packet:
+                // up to the page's step with its grid's drawing off (the cells
+                // are noted and dropped), drawn in the last.
+                pPane->m_grid.SetRedraw(nSteps == 5, FALSE);
                 nRecords = 0;
                 const double t0 = bench::Now();
                 for (const std::vector<BYTE>& packet : pFrame->m_packets)
@@ -657,9 +661,6 @@ int main()
                                                    packet.size() - PACKET_HEADER_SIZE, sink);
                     if (nSteps > 0)
                         pFrame->GetPage()->NotifyQuotePacket(TRUE);
-                    // 5: and the pane's paint of the packet's cells, as when it came alone.
-                    if (nSteps == 5)
-                        pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
                 }
                 fSteps[nSteps + 1] = std::min(fSteps[nSteps + 1], bench::Now() - t0);
                 testsupport::PumpUntil([] { return false; }, 0);
