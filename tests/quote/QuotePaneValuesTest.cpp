@@ -314,6 +314,66 @@ TEST_F(QuotePaneValuesTest, PacketOfOneGoodsPaintsItsRowOnce)
     m_pPane->RestoreAllFlashes();
 }
 
+// The flashes of a packet's many records go back at the tick: each flashed cell
+// gets the colour of the last record that flashed it and is painted once; a
+// flash of a goods no longer shown is dropped.
+TEST_F(QuotePaneValuesTest, FlashesOfManyRecordsGoBackWithOnePaintPerCell)
+{
+    ShowTitles({6, 13, 38});
+    std::vector<CGoodsPriceItem> items;
+    for (WORD w = 1; w <= 4; w++)
+    {
+        CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
+        item.m_nPrevClose = 1000;
+        items.push_back(item);
+    }
+    m_world->Load(items);
+    ShowGoods({1, 2, 3, 4});
+    m_pPane->RefreshQuotes();
+    m_pPane->RestoreAllFlashes();
+    m_pPane->m_grid.UpdateWindow();
+    testsupport::PumpFor(50);
+
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(3);
+    ASSERT_NE(nullptr, pItem);
+    m_pPane->OnQuotePacket(FALSE);
+    const int prices[] = {1010, 990, 1020, 980, 995};
+    for (int nPrice : prices)
+    {
+        pItem->m_PriceItem.m_Tick.m_nPrice = nPrice;
+        pItem->m_byChangeCode = 6;
+        m_pPane->OnReceive(13, pItem);
+    }
+    m_pPane->OnQuotePacket(TRUE);
+    testsupport::PumpFor(20);
+    const int nLast = m_pPane->GetTitleColumn(6);
+    ASSERT_EQ(5, (int)m_pPane->m_lstFlashes.GetCount());
+    EXPECT_EQ(m_pPane->m_pFormat->m_crFlash, Colour(3, 6));
+    // A record of a goods whose row went out of view meanwhile.
+    FlashRecord* pGone = new FlashRecord{};
+    pGone->m_wGoodsId = 77;
+    pGone->m_byTitles[0] = 6;
+    m_pPane->m_lstFlashes.AddTail(pGone);
+
+    std::map<std::pair<int, int>, int> drawn;
+    struct Hook
+    {
+        static void OnDrawn(void* pContext, int nRow, int nCol)
+        {
+            (*static_cast<std::map<std::pair<int, int>, int>*>(pContext))[std::make_pair(nRow, nCol)]++;
+        }
+    };
+    m_pPane->m_grid.SetCellDrawnHook(&Hook::OnDrawn, &drawn);
+    EXPECT_TRUE(m_pPane->RestoreFlashes());
+    m_pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+
+    EXPECT_EQ(0, (int)m_pPane->m_lstFlashes.GetCount());
+    EXPECT_EQ(Gf_GetSignColor(-1), Colour(3, 6)) << "the last record's sign: 9.95 below 10.00";
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(1, drawn[std::make_pair(3, nLast)]);
+    EXPECT_FALSE(m_pPane->RestoreFlashes());
+}
+
 // A goods-removed record keeps the view inside the rows and the entries on the
 // row list's current items.
 TEST_F(QuotePaneValuesTest, RemovedGoodsKeepTheViewConsistent)
