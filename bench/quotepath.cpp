@@ -22,6 +22,7 @@
 #include "Dravenko.h"
 #include "EmptyPane.h"
 #include "ExchangeManager.h"
+#include "FormatHelpers.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
@@ -568,6 +569,7 @@ int main()
         bench::Report("quotepath_p99_from_command_ms", Percentile(result.latenciesFromCommand, 0.99), "ms");
     }
 
+    double fDecoderNsPerRecord = 0; // the decoder alone, from the 2,000/s run's packets
     // 2. A fixed offered rate of 2,000 pushes a second for 10 s, 10 pushes every
     // 5 ms; the backlog is the worst push-to-paint time of the last second.
     {
@@ -612,7 +614,9 @@ int main()
             fDecode = std::min(fDecode, bench::Now() - t0);
         }
         bench::Report("quotepath_frame_ns_per_record", fFrame * 1e9 / double(nRecords), "ns");
-        bench::Report("quotepath_decoder_ns_per_record", fDecode * 1e9 / double(nRecords), "ns");
+        fDecoderNsPerRecord = fDecode * 1e9 / double(nRecords);
+        bench::Report("quotepath_records_per_packet", double(nRecords) / double(pushes.size()), "records");
+        bench::Report("quotepath_decoder_ns_per_record", fDecoderNsPerRecord, "ns");
         bench::Report("frame_to_decoder_ratio", fFrame / fDecode, "x");
     }
 
@@ -695,6 +699,30 @@ int main()
         for (int n = 0; n < ROUNDS; ++n)
             pPane->m_grid.SetItemText(1 + n % GOODS, 1 + n % COLUMNS, n % 2 ? "1234.5" : "1234.6");
         bench::Report("quotepath_grid_text_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        // The least a record that changes a shown cell costs the page: its row
+        // found among the rows shown, its value made a text, the text set in the
+        // cell (no colour, no flash, no paint). Over the decoder alone: the
+        // floor of frame_to_decoder_ratio for a page that must find its rows.
+        {
+            const int FLOOR_ROUNDS = 200000;
+            long long nFound = 0;
+            t0 = bench::Now();
+            for (int n = 0; n < FLOOR_ROUNDS; ++n)
+            {
+                const int nRow = pPane->VisibleRowOf(WORD(FIRST_GOODS + (n * 7) % GOODS));
+                nFound += nRow;
+                if (nRow != 0)
+                    pPane->m_grid.SetItemText(nRow, 1 + n % COLUMNS,
+                                              Gf_ScaledIntToString(100000 + n % 5000, 2, 10, TRUE));
+            }
+            const double fFloorNs = (bench::Now() - t0) * 1e9 / FLOOR_ROUNDS;
+            if (nFound == 0)
+                printf("note: no row found\n");
+            bench::Report("quotepath_cell_floor_ns_per_record", fFloorNs, "ns");
+            if (fDecoderNsPerRecord > 0)
+                bench::Report("quotepath_cell_floor_to_decoder_ratio", fFloorNs / fDecoderNsPerRecord, "x");
+            pPane->RefreshQuotes();
+        }
         // A latest price pushed alone for each goods in turn, painted as when it came alone.
         auto pushLastPrices = [&]() {
             const double fStart = bench::Now();

@@ -162,6 +162,8 @@ public:
     void FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign);
     BOOL RestoreFlashes();
     void RestoreAllFlashes();
+    // The grid row of the first shown row holding the goods, 0 when none shows it.
+    int VisibleRowOf(WORD wGoodsId) const;
     void AddGoods(int nCount, const WORD* pwGoodsIds);
     void RemoveGoods(const CWordArray& arGoodsIds);
     void ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId);

@@ -314,6 +314,14 @@ BOOL CQuotePane::RestoreFlashes()
     return TRUE;
 }
 
+int CQuotePane::VisibleRowOf(WORD wGoodsId) const
+{
+    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
+        if (((const CommodityItem*)m_arVisible[i])->m_wGoodsId == wGoodsId)
+            return m_nTopRow + (int)i;
+    return 0;
+}
+
 void CQuotePane::RestoreAllFlashes()
 {
     while (RestoreFlashes())
@@ -405,14 +413,7 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
         GpAmbrosel->AddToOffLineQtList(&pItem->m_PriceItem, pItem->m_pGoods);
     if (m_bRefreshing || m_pItems == NULL)
         return;
-    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
-    int nRow = 0;
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-        if (((const CommodityItem*)m_arVisible[i])->m_wGoodsId == wGoodsId)
-        {
-            nRow = m_nTopRow + (int)i;
-            break;
-        }
+    const int nRow = VisibleRowOf(pItem->m_PriceItem.m_wGoodsId);
     if (nRow == 0 || nRow >= m_grid.GetRowCount())
         return;
     m_grid.SetLastCellRow(nRow);
