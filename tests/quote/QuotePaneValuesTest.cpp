@@ -83,6 +83,24 @@ protected:
         m_pPane->CountVisibleRows();
     }
 
+    // Goods 1 to 4 priced 10.01 to 10.04 over a previous close of 10.00, in rows
+    // 1 to 4, filled and painted.
+    void ShowFourPricedGoods()
+    {
+        std::vector<CGoodsPriceItem> items;
+        for (WORD w = 1; w <= 4; w++)
+        {
+            CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
+            item.m_nPrevClose = 1000;
+            items.push_back(item);
+        }
+        m_world->Load(items);
+        ShowGoods({1, 2, 3, 4});
+        m_pPane->RefreshQuotes();
+        m_pPane->RestoreAllFlashes();
+        m_pPane->m_grid.UpdateWindow();
+        testsupport::PumpFor(50);
+    }
     CString Cell(int nRow, BYTE byTitle) { return m_pPane->m_grid.GetItemText(nRow, m_pPane->GetTitleColumn(byTitle)); }
     COLORREF Colour(int nRow, BYTE byTitle)
     {
@@ -336,18 +354,7 @@ private:
 TEST_F(QuotePaneValuesTest, RunOfPacketsPaintsEachChangedCellOnceAtItsEnd)
 {
     ShowTitles({6, 13});
-    std::vector<CGoodsPriceItem> items;
-    for (WORD w = 1; w <= 3; w++)
-    {
-        CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
-        item.m_nPrevClose = 1000;
-        items.push_back(item);
-    }
-    m_world->Load(items);
-    ShowGoods({1, 2, 3});
-    m_pPane->RefreshQuotes();
-    m_pPane->m_grid.UpdateWindow();
-    testsupport::PumpFor(50);
+    ShowFourPricedGoods();
 
     const int nLast = m_pPane->GetTitleColumn(6);
     {
@@ -383,19 +390,7 @@ TEST_F(QuotePaneValuesTest, RunOfPacketsPaintsEachChangedCellOnceAtItsEnd)
 TEST_F(QuotePaneValuesTest, FlashesOfManyRecordsGoBackWithOnePaintPerCell)
 {
     ShowTitles({6, 13, 38});
-    std::vector<CGoodsPriceItem> items;
-    for (WORD w = 1; w <= 4; w++)
-    {
-        CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
-        item.m_nPrevClose = 1000;
-        items.push_back(item);
-    }
-    m_world->Load(items);
-    ShowGoods({1, 2, 3, 4});
-    m_pPane->RefreshQuotes();
-    m_pPane->RestoreAllFlashes();
-    m_pPane->m_grid.UpdateWindow();
-    testsupport::PumpFor(50);
+    ShowFourPricedGoods();
 
     CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(3);
     ASSERT_NE(nullptr, pItem);
