@@ -22,6 +22,7 @@
 #include "Dravenko.h"
 #include "EmptyPane.h"
 #include "ExchangeManager.h"
+#include "FormatHelpers.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
@@ -133,6 +134,7 @@ public:
     std::vector<std::vector<BYTE>> m_packets; // whole packets, header and body
     std::vector<Push>* m_pPushes = nullptr;   // the run's pushes, in sending order
     size_t m_nNext = 0;                       // the push the next packet carries
+    size_t m_nPainted = 0;                    // pushes of the run whose row was painted
     long m_nMismatched = 0;
     std::vector<int> m_rowOfGoods;            // goods id -> row of the pane
     std::vector<std::vector<int>> m_pending;  // row -> pushes handled, not yet painted
@@ -179,6 +181,7 @@ public:
         const double fWall = WallNow();
         for (int nPush : pFrame->m_pending[size_t(nRow)])
         {
+            pFrame->m_nPainted++;
             (*pFrame->m_pPushes)[size_t(nPush)].fPainted = fNow;
             (*pFrame->m_pPushes)[size_t(nPush)].fPaintedWall = fWall;
         }
@@ -287,6 +290,7 @@ RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::
     MakeCommands(batches, pushes, packets);
     pFrame->m_pPushes = &pushes;
     pFrame->m_nNext = 0;
+    pFrame->m_nPainted = 0;
     pFrame->m_nMismatched = 0;
     for (std::vector<int>& pending : pFrame->m_pending)
         pending.clear();
@@ -298,12 +302,9 @@ RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::
     HANDLE hThread = ::CreateThread(NULL, 0, SendBatches, &sender, 0, NULL);
     const double fLength = batches.empty() ? 0 : batches.back().fAt;
     const DWORD dwTimeout = DWORD((fLength + 30.0) * 1000.0);
+    // Asked after every message: a count, not a walk over the run's pushes.
     result.bComplete = testsupport::PumpUntil(
-        [&] {
-            return pFrame->m_nNext >= pushes.size() &&
-                   std::all_of(pushes.begin(), pushes.end(), [](const Push& push) { return push.fPainted > 0; });
-        },
-        dwTimeout);
+        [&] { return pFrame->m_nNext >= pushes.size() && pFrame->m_nPainted >= pushes.size(); }, dwTimeout);
     ::WaitForSingleObject(hThread, INFINITE);
     ::CloseHandle(hThread);
     result.bComplete = result.bComplete && !sender.bFailed && pFrame->m_nMismatched == 0;
@@ -568,6 +569,7 @@ int main()
         bench::Report("quotepath_p99_from_command_ms", Percentile(result.latenciesFromCommand, 0.99), "ms");
     }
 
+    double fDecoderNsPerRecord = 0; // the decoder alone, from the 2,000/s run's packets
     // 2. A fixed offered rate of 2,000 pushes a second for 10 s, 10 pushes every
     // 5 ms; the backlog is the worst push-to-paint time of the last second.
     {
@@ -612,7 +614,9 @@ int main()
             fDecode = std::min(fDecode, bench::Now() - t0);
         }
         bench::Report("quotepath_frame_ns_per_record", fFrame * 1e9 / double(nRecords), "ns");
-        bench::Report("quotepath_decoder_ns_per_record", fDecode * 1e9 / double(nRecords), "ns");
+        fDecoderNsPerRecord = fDecode * 1e9 / double(nRecords);
+        bench::Report("quotepath_records_per_packet", double(nRecords) / double(pushes.size()), "records");
+        bench::Report("quotepath_decoder_ns_per_record", fDecoderNsPerRecord, "ns");
         bench::Report("frame_to_decoder_ratio", fFrame / fDecode, "x");
     }
 
@@ -646,6 +650,10 @@ int main()
             for (int nSteps = 0; nSteps <= 5; ++nSteps)
             {
                 CStepSink sink(pFrame, std::max(1, std::min(nSteps, 4)));
+                // The pane paints its changed cells at the end of each packet:
+                // up to the page's step with its grid's drawing off (the cells
+                // are noted and dropped), drawn in the last.
+                pPane->m_grid.SetRedraw(nSteps == 5, FALSE);
                 nRecords = 0;
                 const double t0 = bench::Now();
                 for (const std::vector<BYTE>& packet : pFrame->m_packets)
@@ -657,9 +665,6 @@ int main()
                                                    packet.size() - PACKET_HEADER_SIZE, sink);
                     if (nSteps > 0)
                         pFrame->GetPage()->NotifyQuotePacket(TRUE);
-                    // 5: and the pane's paint of the packet's cells, as when it came alone.
-                    if (nSteps == 5)
-                        pPane->SendMessage(WM_QUOTE_PAINTPUSHED);
                 }
                 fSteps[nSteps + 1] = std::min(fSteps[nSteps + 1], bench::Now() - t0);
                 testsupport::PumpUntil([] { return false; }, 0);
@@ -694,6 +699,30 @@ int main()
         for (int n = 0; n < ROUNDS; ++n)
             pPane->m_grid.SetItemText(1 + n % GOODS, 1 + n % COLUMNS, n % 2 ? "1234.5" : "1234.6");
         bench::Report("quotepath_grid_text_us", (bench::Now() - t0) * 1e6 / ROUNDS, "us");
+        // The least a record that changes a shown cell costs the page: its row
+        // found among the rows shown, its value made a text, the text set in the
+        // cell (no colour, no flash, no paint). Over the decoder alone: the
+        // floor of frame_to_decoder_ratio for a page that must find its rows.
+        {
+            const int FLOOR_ROUNDS = 200000;
+            long long nFound = 0;
+            t0 = bench::Now();
+            for (int n = 0; n < FLOOR_ROUNDS; ++n)
+            {
+                const int nRow = pPane->VisibleRowOf(WORD(FIRST_GOODS + (n * 7) % GOODS));
+                nFound += nRow;
+                if (nRow != 0)
+                    pPane->m_grid.SetItemText(nRow, 1 + n % COLUMNS,
+                                              Gf_ScaledIntToString(100000 + n % 5000, 2, 10, TRUE));
+            }
+            const double fFloorNs = (bench::Now() - t0) * 1e9 / FLOOR_ROUNDS;
+            if (nFound == 0)
+                printf("note: no row found\n");
+            bench::Report("quotepath_cell_floor_ns_per_record", fFloorNs, "ns");
+            if (fDecoderNsPerRecord > 0)
+                bench::Report("quotepath_cell_floor_to_decoder_ratio", fFloorNs / fDecoderNsPerRecord, "x");
+            pPane->RefreshQuotes();
+        }
         // A latest price pushed alone for each goods in turn, painted as when it came alone.
         auto pushLastPrices = [&]() {
             const double fStart = bench::Now();

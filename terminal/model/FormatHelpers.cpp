@@ -116,6 +116,32 @@ LPCTSTR Gf_DoubleToStr(double fValue, int nPlaces)
         return s_szText;
     }
 
+    // Most values shown (ratios, percentages) lie well away from a rounding
+    // boundary: below 2^31 once scaled, the product's error is under 2^-22, so
+    // a scaled value more than 1e-6 from a half rounds as its exact decimal
+    // digits do, and its digits are written from an integer. The quote lists
+    // write such a value with many pushed records, and the exact digits below
+    // cost microseconds each.
+    if (nPlaces <= 8)
+    {
+        static const double kScale[9] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const double fScaled = fabs(fValue) * kScale[nPlaces];
+        if (fScaled < 2147483647.0)
+        {
+            const double fFloor = floor(fScaled);
+            const double fFraction = fScaled - fFloor;
+            if (fabs(fFraction - 0.5) > 1e-6)
+            {
+                const int nScaled = int(fFloor) + (fFraction > 0.5 ? 1 : 0);
+                char* p = s_szText;
+                if (fValue < 0 && nScaled != 0)
+                    *p++ = '-';
+                Gf_ScaledIntToStr(nScaled, p, nPlaces, 10, TRUE);
+                return s_szText;
+            }
+        }
+    }
+
     // The exact decimal digits of the magnitude, rounded here half away from zero
     // (so 0.125 gives 0.13, as a reader of the number expects).
     char szExact[512];

@@ -896,16 +896,14 @@ void CQuotePane::ShowTypedGoods(int nFlags, LPCTSTR lpszText)
     }
     if (pCurrent->m_wGoodsId == wGoodsId)
         return;
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
+    const int nShownRow = VisibleRowOf(wGoodsId);
+    if (nShownRow != 0)
     {
-        if (((CommodityItem*)m_arVisible[i])->m_wGoodsId == wGoodsId)
-        {
-            int nColumn = m_grid.GetFocusColumn();
-            if (nColumn < 1)
-                nColumn = 1;
-            m_grid.SetFocusCell(m_nTopRow + (int)i, nColumn);
-            return;
-        }
+        int nColumn = m_grid.GetFocusColumn();
+        if (nColumn < 1)
+            nColumn = 1;
+        m_grid.SetFocusCell(nShownRow, nColumn);
+        return;
     }
     WORD nRow = m_pSortOrder != NULL ? pCurrent->m_wRow : m_nCurRow;
     ShowTemporaryGoods(nRow, wGoodsId, pCurrent->m_wGoodsId);

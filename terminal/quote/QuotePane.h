@@ -162,6 +162,8 @@ public:
     void FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign);
     BOOL RestoreFlashes();
     void RestoreAllFlashes();
+    // The grid row of the first shown row holding the goods, 0 when none shows it.
+    int VisibleRowOf(WORD wGoodsId) const;
     void AddGoods(int nCount, const WORD* pwGoodsIds);
     void RemoveGoods(const CWordArray& arGoodsIds);
     void ShowTemporaryGoods(WORD nRow, WORD wGoodsId, WORD wOldGoodsId);
@@ -291,7 +293,7 @@ public:
     BYTE m_nSortDir;
     int m_bRefreshing;
     int m_nQuotePackets;  // pushed packets begun and not ended: their cells are painted later
-    BOOL m_bPaintPosted;  // WM_QUOTE_PAINTPUSHED is on its way
+    BOOL m_bPaintPosted;  // a WM_QUOTE_PAINTPUSHED posted to the pane waits: packets leave the paint to it
     int m_bBusy;
     int m_bFilterGroup;
     CByteArray m_arGroupExchanges;

@@ -18,6 +18,9 @@
 
 #include <string.h>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -260,16 +263,20 @@ BOOL CQuotePane::RestoreFlashes()
 {
     if (m_lstFlashes.IsEmpty())
         return FALSE;
+    // The row of each goods shown (its first), found once for all the records.
+    std::unordered_map<WORD, int> rowOfGoods;
+    rowOfGoods.reserve(size_t(m_arVisible.GetSize()));
+    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
+        rowOfGoods.emplace(((const CommodityItem*)m_arVisible[i])->m_wGoodsId, m_nTopRow + (int)i);
+    // The colours go back record by record, in order; a cell that several
+    // records flashed is painted once, with its last colour, after them all.
+    std::vector<std::pair<int, int>> cells;
+    std::unordered_set<long long> painted;
     while (!m_lstFlashes.IsEmpty())
     {
         FlashRecord* pRecord = (FlashRecord*)m_lstFlashes.RemoveHead();
-        int nRow = 0;
-        for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-            if (((const CommodityItem*)m_arVisible[i])->m_wGoodsId == pRecord->m_wGoodsId)
-            {
-                nRow = m_nTopRow + (int)i;
-                break;
-            }
+        const auto found = rowOfGoods.find(pRecord->m_wGoodsId);
+        const int nRow = found != rowOfGoods.end() ? found->second : 0;
         if (nRow == 0 || nRow >= m_grid.GetRowCount())
         {
             delete pRecord;
@@ -289,11 +296,30 @@ BOOL CQuotePane::RestoreFlashes()
             m_grid.SetItemFgColour(nRow, nColumn, crColor);
             if (HasCompareRule(*this, byTitle))
                 ApplyCompareColor(pRecord->m_wGoodsId, byTitle, nRow);
-            m_grid.RedrawCell(nRow, nColumn);
+            if (painted.insert((long long)nRow << 32 | (unsigned)nColumn).second)
+                cells.emplace_back(nRow, nColumn);
         }
         delete pRecord;
     }
+    if (!cells.empty() && m_grid.GetSafeHwnd() != NULL && m_grid.GetRedraw())
+    {
+        CDC* pDC = m_grid.GetDC();
+        if (pDC != NULL)
+        {
+            for (const std::pair<int, int>& cell : cells)
+                m_grid.RedrawCell(cell.first, cell.second, pDC);
+            m_grid.ReleaseDC(pDC);
+        }
+    }
     return TRUE;
+}
+
+int CQuotePane::VisibleRowOf(WORD wGoodsId) const
+{
+    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
+        if (((const CommodityItem*)m_arVisible[i])->m_wGoodsId == wGoodsId)
+            return m_nTopRow + (int)i;
+    return 0;
 }
 
 void CQuotePane::RestoreAllFlashes()
@@ -387,14 +413,7 @@ void CQuotePane::OnReceive(BYTE byType, void* pRecord)
         GpAmbrosel->AddToOffLineQtList(&pItem->m_PriceItem, pItem->m_pGoods);
     if (m_bRefreshing || m_pItems == NULL)
         return;
-    WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
-    int nRow = 0;
-    for (INT_PTR i = 0; i < m_arVisible.GetSize(); i++)
-        if (((const CommodityItem*)m_arVisible[i])->m_wGoodsId == wGoodsId)
-        {
-            nRow = m_nTopRow + (int)i;
-            break;
-        }
+    const int nRow = VisibleRowOf(pItem->m_PriceItem.m_wGoodsId);
     if (nRow == 0 || nRow >= m_grid.GetRowCount())
         return;
     m_grid.SetLastCellRow(nRow);
@@ -418,13 +437,11 @@ void CQuotePane::OnQuotePacket(BOOL bEnd)
         m_nQuotePackets--;
     if (m_nQuotePackets != 0 || m_bPaintPosted)
         return;
-    // The changed cells are painted once the messages waiting now are handled:
-    // at once when the packet came alone, once for a run of packets that came
-    // together (a cell that several of them changed is painted once).
-    if (GetSafeHwnd() != NULL && PostMessage(WM_QUOTE_PAINTPUSHED, 0, 0))
-        m_bPaintPosted = TRUE;
-    else
-        Gf_PaintNotedCells(m_grid);
+    // The changed cells are painted at the end of the outermost packet: the
+    // frame holds one around a run of packets handed over together, so a cell
+    // that several of them changed is painted once, without a message through
+    // the queue first.
+    Gf_PaintNotedCells(m_grid);
 }
 
 LRESULT CQuotePane::OnPaintPushed(WPARAM, LPARAM)

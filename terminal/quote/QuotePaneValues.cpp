@@ -17,6 +17,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -24,23 +26,73 @@ BOOL g_bQuoteDeferCellPaint = FALSE;
 
 namespace
 {
-// Cells written while painting is deferred, in order, with their grid; a cell
-// noted twice is painted once.
+// Cells written while painting is deferred, per grid in the order they were
+// first written; a cell noted twice is painted once. A mark per cell (rows x a
+// column stride) tells at once whether a cell is noted already: a run of
+// packets can note thousands of cells before they are painted.
 struct NotedCell
 {
-    CGridCtrl* pGrid;
     int nRow;
     int nColumn;
 };
-std::vector<NotedCell> s_notedCells;
+struct NotedGrid
+{
+    CGridCtrl* pGrid = nullptr;
+    std::vector<NotedCell> cells;
+    std::vector<unsigned char> marks; // row * nStride + column
+    int nStride = 0;
+    int nRows = 0;
+
+    bool Mark(int nRow, int nColumn)
+    {
+        if (nColumn >= nStride || nRow >= nRows)
+        {
+            // Room for the cell: the marks are laid out again from the cells.
+            nStride = std::max({nStride, nColumn + 1, 64});
+            nRows = std::max({nRows, nRow + 1 + nRow / 2, 256});
+            marks.assign(size_t(nRows) * size_t(nStride), 0);
+            for (const NotedCell& cell : cells)
+                marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 1;
+        }
+        unsigned char& mark = marks[size_t(nRow) * size_t(nStride) + size_t(nColumn)];
+        if (mark != 0)
+            return false;
+        mark = 1;
+        return true;
+    }
+    std::vector<NotedCell> Take()
+    {
+        for (const NotedCell& cell : cells)
+            marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 0;
+        std::vector<NotedCell> taken;
+        taken.swap(cells);
+        return taken;
+    }
+};
+std::vector<NotedGrid> s_notedGrids;
+
+NotedGrid* FindNotedGrid(const CGridCtrl& grid)
+{
+    for (NotedGrid& noted : s_notedGrids)
+        if (noted.pGrid == &grid)
+            return &noted;
+    return nullptr;
+}
 }
 
 void Gf_NoteCellToPaint(CGridCtrl& grid, int nRow, int nColumn)
 {
-    for (const NotedCell& cell : s_notedCells)
-        if (cell.pGrid == &grid && cell.nRow == nRow && cell.nColumn == nColumn)
-            return;
-    s_notedCells.push_back(NotedCell{&grid, nRow, nColumn});
+    if (nRow < 0 || nColumn < 0)
+        return;
+    NotedGrid* pNoted = FindNotedGrid(grid);
+    if (pNoted == nullptr)
+    {
+        s_notedGrids.emplace_back();
+        pNoted = &s_notedGrids.back();
+        pNoted->pGrid = &grid;
+    }
+    if (pNoted->Mark(nRow, nColumn))
+        pNoted->cells.push_back(NotedCell{nRow, nColumn});
 }
 
 namespace
@@ -48,18 +100,20 @@ namespace
 // Takes the grid's cells out of the noted ones.
 std::vector<NotedCell> TakeNotedCells(CGridCtrl& grid)
 {
-    std::vector<NotedCell> cells;
-    std::vector<NotedCell> others;
-    for (const NotedCell& cell : s_notedCells)
-        (cell.pGrid == &grid ? cells : others).push_back(cell);
-    s_notedCells.swap(others);
-    return cells;
+    NotedGrid* pNoted = FindNotedGrid(grid);
+    return pNoted != nullptr ? pNoted->Take() : std::vector<NotedCell>();
 }
 }
 
 void Gf_DropNotedCells(CGridCtrl& grid)
 {
-    TakeNotedCells(grid);
+    // The grid goes away: its marks too.
+    for (size_t i = 0; i < s_notedGrids.size(); ++i)
+        if (s_notedGrids[i].pGrid == &grid)
+        {
+            s_notedGrids.erase(s_notedGrids.begin() + std::ptrdiff_t(i));
+            return;
+        }
 }
 
 void Gf_PaintNotedCells(CGridCtrl& grid)
@@ -179,13 +233,22 @@ long long StockAverage(const CGoodsPriceExItem* pItem, long long nAmount, long l
 
 // ---- Cells -------------------------------------------------------------------------------------
 
-// Writes the text into the title's column of the row; FALSE when the title is not shown.
-static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, const CString& strText)
+// The title's column where the row has a cell for it, else 0.
+static int CellColumn(CQuotePane& pane, int nRow, BYTE byTitleId)
 {
     int nColumn = pane.GetTitleColumn(byTitleId);
     if (nColumn == 0 || nRow < 1 || nRow >= pane.m_grid.GetRowCount() || nColumn >= pane.m_grid.GetColumnCount())
+        return 0;
+    return nColumn;
+}
+
+// Writes the text into the title's column of the row; FALSE when the title is not shown.
+static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, LPCTSTR lpszText)
+{
+    int nColumn = CellColumn(pane, nRow, byTitleId);
+    if (nColumn == 0)
         return FALSE;
-    pane.m_grid.SetItemText(nRow, nColumn, strText);
+    pane.m_grid.SetItemText(nRow, nColumn, lpszText);
     pane.m_grid.SetLastCellRow(nRow);
     pane.m_grid.SetLastCellCol(nColumn);
     if (g_bQuoteDeferCellPaint)
@@ -193,6 +256,22 @@ static BOOL PutCell(CQuotePane& pane, int nRow, BYTE byTitleId, const CString& s
     else if (pane.m_grid.GetRedraw() && pane.m_grid.GetSafeHwnd() != NULL)
         pane.m_grid.RedrawCell(nRow, nColumn);
     return TRUE;
+}
+
+// Writes a number as Number() gives it; its text is made in a buffer of the
+// call, not on the heap (the cells of every pushed record are written so), and
+// not at all for a title the row does not show.
+static BOOL PutNumber(CQuotePane& pane, int nRow, BYTE byTitleId, long long nValue, int nDecimals, BYTE byUnit)
+{
+    if (CellColumn(pane, nRow, byTitleId) == 0)
+        return FALSE;
+    if (nValue > INT_MAX)
+        nValue = INT_MAX;
+    if (nValue < INT_MIN)
+        nValue = INT_MIN;
+    char szText[MAX_SCALED_DECIMALS + 32];
+    Gf_ScaledIntToStr((int)nValue, szText, nDecimals, byUnit == 0 ? 10 : byUnit, TRUE);
+    return PutCell(pane, nRow, byTitleId, szText);
 }
 
 static void MarkCell(CQuotePane& pane, WORD wGoodsId, BYTE byTitleId, short nSign)
@@ -240,7 +319,7 @@ BOOL CQuotePane::SetTitleValueCell(int nRow, CGoodsPriceExItem* pItem, int nLate
         if (nPrices[i] > 0 && GetTitleColumn(byTitles[i]) != 0)
         {
             int nValue = bFraction ? Gf_PriceToFraction(nPrices[i], byUnit, nDecimals) : nPrices[i];
-            PutCell(*this, nRow, byTitles[i], Number(nValue, nDecimals, byUnit));
+            PutNumber(*this, nRow, byTitles[i], nValue, nDecimals, byUnit);
         }
     short nSign = 0;
     PutCell(*this, nRow, T_LAST, LatestPriceText(*this, pItem, nLatest, nReference, &nSign));
@@ -323,8 +402,8 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
         long long n14 = TitleValue(wGoodsId, T_CURAMOUNT);
         if (n12 == 0 || n14 == 0)
             return;
-        PutCell(pane, nRow, T_AVGVOL, Number((n12 + n14) / 2, 0, 10));
-        PutCell(pane, nRow, T_VOLDIFF, Number((n12 - n14) >> 1, 0, 10));
+        PutNumber(pane, nRow, T_AVGVOL, (n12 + n14) / 2, 0, 10);
+        PutNumber(pane, nRow, T_VOLDIFF, (n12 - n14) >> 1, 0, 10);
         return;
     }
     case T_BIDASK:
@@ -371,21 +450,21 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
         }
         PutCell(pane, nRow, byTitle, "");
         long long nAverage = StockAverage(pItem, TitleValue(wGoodsId, T_AMOUNT), TitleValue(wGoodsId, T_VOLUME));
-        if (nAverage <= 0 || !PutCell(pane, nRow, byTitle, Number(nAverage, nDecimals, byUnit)))
+        if (nAverage <= 0 || !PutNumber(pane, nRow, byTitle, nAverage, nDecimals, byUnit))
             return;
         break;
     }
     case T_PERTRADE:
     {
         long long nTrades = TitleValue(wGoodsId, T_TRADES);
-        if (nTrades < 1 || !PutCell(pane, nRow, byTitle, Number(TitleValue(wGoodsId, T_VOLUME) / nTrades, 0, 10)))
+        if (nTrades < 1 || !PutNumber(pane, nRow, byTitle, TitleValue(wGoodsId, T_VOLUME) / nTrades, 0, 10))
             return;
         break;
     }
     case 31:
     case 32:
     case 33:
-        if ((byTitle == 31 && nValue <= 0) || nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, 2, 10)))
+        if ((byTitle == 31 && nValue <= 0) || nValue == 0 || !PutNumber(pane, nRow, byTitle, nValue, 2, 10))
             return;
         break;
     case T_POSITION:
@@ -406,23 +485,23 @@ static void WriteNumberTitle(CQuotePane& pane, WORD wGoodsId, int nRow, BYTE byT
         if (nValue == 0)
             return;
         long long n = IsStock(pItem) ? (long long)nValue * 10 : nValue;
-        if (!PutCell(pane, nRow, byTitle, Number(n, DecimalsOf(pItem, byTitle), byUnit)))
+        if (!PutNumber(pane, nRow, byTitle, n, DecimalsOf(pItem, byTitle), byUnit))
             return;
         break;
     }
     case 18:
     case 19:
-        if (nValue <= 0 || !PutCell(pane, nRow, byTitle, Number(nValue, nDecimals, byUnit)))
+        if (nValue <= 0 || !PutNumber(pane, nRow, byTitle, nValue, nDecimals, byUnit))
             return;
         break;
     case T_CURVOL:
     case T_VOLUME:
-        if (nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, DecimalsOf(pItem, byTitle), byUnit)))
+        if (nValue == 0 || !PutNumber(pane, nRow, byTitle, nValue, DecimalsOf(pItem, byTitle), byUnit))
             return;
         MarkCell(pane, wGoodsId, byTitle, nRowSign);
         break;
     default:
-        if (nValue == 0 || !PutCell(pane, nRow, byTitle, Number(nValue, DecimalsOf(pItem, byTitle), byUnit)))
+        if (nValue == 0 || !PutNumber(pane, nRow, byTitle, nValue, DecimalsOf(pItem, byTitle), byUnit))
             return;
         break;
     }
@@ -541,7 +620,7 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
         {
             int nValue = TitleValue(wGoodsId, byTitle);
             if (nValue != 0)
-                PutCell(*this, nRow, byTitle, Number(nValue, nDecimals, byUnit));
+                PutNumber(*this, nRow, byTitle, nValue, nDecimals, byUnit);
         }
         SetTitleValueCell(nRow, pItem, nLatest, nReference);
     }
@@ -550,8 +629,8 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
     int nCurrentVolume = TitleValue(wGoodsId, T_CURVOL);
     if (nVolume != 0)
     {
-        PutCell(*this, nRow, T_VOLUME, Number(nVolume, 0, 10));
-        if (nCurrentVolume != 0 && PutCell(*this, nRow, T_CURVOL, Number(nCurrentVolume, 0, 10)) &&
+        PutNumber(*this, nRow, T_VOLUME, nVolume, 0, 10);
+        if (nCurrentVolume != 0 && PutNumber(*this, nRow, T_CURVOL, nCurrentVolume, 0, 10) &&
             pItem->m_pGoods != NULL && pItem->m_pGoods->m_byExchange < 11)
         {
             BOOL bSell = (price.m_Tick.m_byFlags & TICK_FLAG_SELL) != 0;
@@ -580,21 +659,21 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
         long long n14 = TitleValue(wGoodsId, T_CURAMOUNT);
         if (n14 != 0)
         {
-            PutCell(*this, nRow, T_AVGVOL, Number((n12 + n14) / 2, 0, 10));
-            PutCell(*this, nRow, T_VOLDIFF, Number((n12 - n14) >> 1, 0, 10));
+            PutNumber(*this, nRow, T_AVGVOL, (n12 + n14) / 2, 0, 10);
+            PutNumber(*this, nRow, T_VOLDIFF, (n12 - n14) >> 1, 0, 10);
         }
     }
     // 5. Outer and inner volume.
     int nOuter = TitleValue(wGoodsId, T_OUTER), nInner = TitleValue(wGoodsId, T_INNER);
     int nBid = TitleValue(wGoodsId, T_BID1), nAsk = TitleValue(wGoodsId, T_ASK1);
     if (nAsk <= nLatest && nOuter > 0)
-        PutCell(*this, nRow, T_OUTER, Number(nOuter, 0, 10));
+        PutNumber(*this, nRow, T_OUTER, nOuter, 0, 10);
     if (nBid >= nLatest && nAsk > 0 && nInner > 0)
-        PutCell(*this, nRow, T_INNER, Number(nInner, 0, 10));
+        PutNumber(*this, nRow, T_INNER, nInner, 0, 10);
     // 6. Settlement, volume ratio, average price, and the per-trade and ratio titles.
     int nSettle = TitleValue(wGoodsId, 19);
     if (nSettle > 0)
-        PutCell(*this, nRow, 19, Number(nSettle, nDecimals, byUnit));
+        PutNumber(*this, nRow, 19, nSettle, nDecimals, byUnit);
     float fRatio = 0;
     if (GpGoodsPriceManager != NULL && GpGoodsPriceManager->GetVolumeRatio(wGoodsId, &fRatio))
         PutCell(*this, nRow, T_VOLRATIO, Gf_DoubleToStr(fRatio, 2));
@@ -609,16 +688,16 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
                  (byExchange == 0 || byExchange == 1 || byExchange == 2 || byExchange == 5 || byExchange == 6))
             nAverage = FuturesAverage(pItem);
         if (nAverage > 0)
-            PutCell(*this, nRow, T_AVERAGE, Number(nAverage, nDecimals, byUnit));
+            PutNumber(*this, nRow, T_AVERAGE, nAverage, nDecimals, byUnit);
     }
     long long nTrades = TitleValue(wGoodsId, T_TRADES);
     if (nTrades >= 1)
-        PutCell(*this, nRow, T_PERTRADE, Number(nVolume / nTrades, 0, 10));
+        PutNumber(*this, nRow, T_PERTRADE, nVolume / nTrades, 0, 10);
     for (BYTE byTitle = 31; byTitle <= 33; byTitle++)
     {
         int nValue = TitleValue(wGoodsId, byTitle);
         if ((byTitle == 31 && nValue > 0) || (byTitle != 31 && nValue != 0))
-            PutCell(*this, nRow, byTitle, Number(nValue, 2, 10));
+            PutNumber(*this, nRow, byTitle, nValue, 2, 10);
     }
     // 7. Every shown title with a flash rule, in rule order, marked in one record.
     BYTE byFlash[11] = {0};

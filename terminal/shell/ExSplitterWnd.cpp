@@ -1,4 +1,5 @@
 #include "ExSplitterWnd.h"
+#include "ChildLookup.h"
 #include "SplitShellService.h"
 #include "Dc.h"
 #include "Document.h"
@@ -419,7 +420,9 @@ CWnd* CExSplitterWnd::GetPane(int row, int col) const
     int nID = IdFromRowCol(row, col);
     if (nID == 0 || m_hWnd == NULL)
         return NULL;
-    return GetDlgItem(nID);
+    // The pane found before is taken again while it is still this window's child
+    // with the id: a search of the children goes through the window server.
+    return CWnd::FromHandle(AfxFindChildWindow(m_hWnd, nID));
 }
 
 int CExSplitterWnd::GetScrollBarId(int nKind, int nIndex) const

@@ -93,6 +93,20 @@ private:
     CCoordinator* m_pFrame;
     int* m_pbServerExited;
 };
+
+// The panes paint what the records of the packets inside the scope changed
+// once, at its end (scopes nest: the outermost end paints).
+class CQuotePacketScope
+{
+public:
+    explicit CQuotePacketScope(CPage& page) : m_page(page) { m_page.NotifyQuotePacket(FALSE); }
+    ~CQuotePacketScope() { m_page.NotifyQuotePacket(TRUE); }
+
+private:
+    CQuotePacketScope(const CQuotePacketScope&) = delete;
+    CQuotePacketScope& operator=(const CQuotePacketScope&) = delete;
+    CPage& m_page;
+};
 }
 
 LRESULT CCoordinator::OnRecvData(WPARAM wParam, LPARAM)
@@ -149,7 +163,16 @@ LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
     if (!CJxHollivar::IsValidReceiver(GpHollivar))
         return 0;
     CJxHollivar* pReceiver = GpHollivar;
-    LRESULT lResult = pReceiver->NetRecvData(unsigned(wParam), long(lParam));
+    LRESULT lResult;
+    if (int(wParam & 0xFF) == HOLLIVAR_EVENT_DATA)
+    {
+        // The packets waiting are handed over now, one WM_RECV_DATA each: the
+        // cells they change are painted once, when the last is handled.
+        CQuotePacketScope scope(m_Page);
+        lResult = pReceiver->NetRecvData(unsigned(wParam), long(lParam));
+    }
+    else
+        lResult = pReceiver->NetRecvData(unsigned(wParam), long(lParam));
     // The library's connection events shown in the status area.
     if (lResult != 0 && CJxHollivar::IsValidReceiver(pReceiver))
     {
@@ -178,13 +201,7 @@ LRESULT CCoordinator::OnRecvSocket(WPARAM wParam, LPARAM lParam)
 int CCoordinator::ReceiveRealTime(BYTE* pBody, DWORD dwLength)
 {
     CFrameReceiveSink sink(this, &m_bServerExited);
-    // The panes paint what the packet's records changed once, at its end.
-    struct CPacketScope
-    {
-        CPage& page;
-        explicit CPacketScope(CPage& p) : page(p) { page.NotifyQuotePacket(FALSE); }
-        ~CPacketScope() { page.NotifyQuotePacket(TRUE); }
-    } scope(m_Page);
+    CQuotePacketScope scope(m_Page);
     Gf_WalkQuotePacket(pBody, dwLength, sink);
     return 0;
 }

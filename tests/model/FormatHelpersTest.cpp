@@ -4,6 +4,8 @@
 #include "FormatHelpers.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
 
 #include <string.h>
 #include <string>
@@ -122,6 +124,43 @@ TEST(FormatHelpers, DoubleToStrTable)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.pszExpected, Gf_DoubleToStr(c.fValue, c.nPlaces)) << c.fValue << " with " << c.nPlaces;
+}
+
+// Values written from their scaled integer and values near a rounding boundary
+// (written from their exact digits) give the C library's correctly rounded
+// digits wherever the exact value is no tie.
+TEST(FormatHelpers, DoubleToStrAgreesWithExactDigits)
+{
+    unsigned long long nSeed = 12345;
+    auto next = [&nSeed]() {
+        nSeed = nSeed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return nSeed >> 11;
+    };
+    for (int n = 0; n < 20000; ++n)
+    {
+        const int nPlaces = int(next() % 9);
+        // Magnitudes from 1e-6 to 1e9, and values a hair off a half of the last place.
+        double fValue = double(next()) / double(1ULL << 53) * pow(10.0, double(int(next() % 16)) - 6.0);
+        if (n % 4 == 0)
+            fValue = (floor(fValue * pow(10.0, nPlaces)) + 0.5) / pow(10.0, nPlaces) *
+                     (1.0 + double(int(next() % 7) - 3) * 1e-15);
+        if (n % 2 == 1)
+            fValue = -fValue;
+        char szExpected[600];
+        snprintf(szExpected, sizeof(szExpected), "%.*f", nPlaces, fValue);
+        // A tie of the exact value rounds away from zero here, to even in the library.
+        char szExact[600];
+        snprintf(szExact, sizeof(szExact), "%.60f", fabs(fValue));
+        std::string strExpected = szExpected;
+        if (strExpected == "-0" || strExpected.find_first_not_of("-0.") == std::string::npos)
+            strExpected = strExpected[0] == '-' ? strExpected.substr(1) : strExpected;
+        const std::string strExact(szExact);
+        const size_t nAfter = strExact.find('.') + 1 + size_t(nPlaces);
+        const bool bTie = strExact[nAfter] == '5' && strExact.find_first_not_of('0', nAfter + 1) == std::string::npos;
+        if (bTie)
+            continue;
+        EXPECT_EQ(strExpected, std::string(Gf_DoubleToStr(fValue, nPlaces))) << szExact << " with " << nPlaces;
+    }
 }
 
 TEST(FormatHelpers, StrToScaledIntTable)

@@ -83,6 +83,24 @@ protected:
         m_pPane->CountVisibleRows();
     }
 
+    // Goods 1 to 4 priced 10.01 to 10.04 over a previous close of 10.00, in rows
+    // 1 to 4, filled and painted.
+    void ShowFourPricedGoods()
+    {
+        std::vector<CGoodsPriceItem> items;
+        for (WORD w = 1; w <= 4; w++)
+        {
+            CGoodsPriceItem item = pricetest::MakePrice(w, 1000 + w, 100);
+            item.m_nPrevClose = 1000;
+            items.push_back(item);
+        }
+        m_world->Load(items);
+        ShowGoods({1, 2, 3, 4});
+        m_pPane->RefreshQuotes();
+        m_pPane->RestoreAllFlashes();
+        m_pPane->m_grid.UpdateWindow();
+        testsupport::PumpFor(50);
+    }
     CString Cell(int nRow, BYTE byTitle) { return m_pPane->m_grid.GetItemText(nRow, m_pPane->GetTitleColumn(byTitle)); }
     COLORREF Colour(int nRow, BYTE byTitle)
     {
@@ -312,6 +330,101 @@ TEST_F(QuotePaneValuesTest, PacketOfOneGoodsPaintsItsRowOnce)
         EXPECT_EQ(1, cell.second) << "column " << cell.first.second;
     }
     m_pPane->RestoreAllFlashes();
+}
+
+// Counts the cells the pane's grid draws while it lives.
+class CDrawnCells
+{
+public:
+    explicit CDrawnCells(CGridCtrl& grid) : m_grid(grid) { m_grid.SetCellDrawnHook(&CDrawnCells::OnDrawn, this); }
+    ~CDrawnCells() { m_grid.SetCellDrawnHook(NULL, NULL); }
+    std::map<std::pair<int, int>, int> cells; // (row, column) -> times drawn
+
+private:
+    static void OnDrawn(void* pContext, int nRow, int nCol)
+    {
+        static_cast<CDrawnCells*>(pContext)->cells[std::make_pair(nRow, nCol)]++;
+    }
+    CGridCtrl& m_grid;
+};
+
+// A run of packets handed over together (the frame holds a packet around the
+// run): the packets inside paint nothing; the run's end paints each cell they
+// changed once, with the last value, at once (no message waits for it).
+TEST_F(QuotePaneValuesTest, RunOfPacketsPaintsEachChangedCellOnceAtItsEnd)
+{
+    ShowTitles({6, 13});
+    ShowFourPricedGoods();
+
+    const int nLast = m_pPane->GetTitleColumn(6);
+    {
+        CDrawnCells drawn(m_pPane->m_grid);
+        m_pPane->OnQuotePacket(FALSE); // the run
+        for (int nPacket = 0; nPacket < 4; nPacket++)
+        {
+            m_pPane->OnQuotePacket(FALSE);
+            for (WORD w : {1, 3})
+            {
+                CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(w);
+                ASSERT_NE(nullptr, pItem);
+                pItem->m_PriceItem.m_Tick.m_nPrice = 1100 + nPacket * 10 + w;
+                pItem->m_byChangeCode = 6;
+                m_pPane->OnReceive(13, pItem);
+            }
+            m_pPane->OnQuotePacket(TRUE);
+            EXPECT_TRUE(drawn.cells.empty()) << "packet " << nPacket << " inside the run";
+        }
+        m_pPane->OnQuotePacket(TRUE);
+        EXPECT_FALSE(m_pPane->m_bPaintPosted);
+        std::map<std::pair<int, int>, int> expected = {{{1, nLast}, 1}, {{3, nLast}, 1}};
+        EXPECT_EQ(expected, drawn.cells) << "painted at the run's end, before any message";
+    }
+    EXPECT_EQ(CString("11.31"), Cell(1, 6));
+    EXPECT_EQ(CString("11.33"), Cell(3, 6));
+    m_pPane->RestoreAllFlashes();
+}
+
+// The flashes of a packet's many records go back at the tick: each flashed cell
+// gets the colour of the last record that flashed it and is painted once; a
+// flash of a goods no longer shown is dropped.
+TEST_F(QuotePaneValuesTest, FlashesOfManyRecordsGoBackWithOnePaintPerCell)
+{
+    ShowTitles({6, 13, 38});
+    ShowFourPricedGoods();
+
+    CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(3);
+    ASSERT_NE(nullptr, pItem);
+    m_pPane->OnQuotePacket(FALSE);
+    const int prices[] = {1010, 990, 1020, 980, 995};
+    for (int nPrice : prices)
+    {
+        pItem->m_PriceItem.m_Tick.m_nPrice = nPrice;
+        pItem->m_byChangeCode = 6;
+        m_pPane->OnReceive(13, pItem);
+    }
+    m_pPane->OnQuotePacket(TRUE);
+    testsupport::PumpFor(20);
+    const int nLast = m_pPane->GetTitleColumn(6);
+    ASSERT_EQ(5, (int)m_pPane->m_lstFlashes.GetCount());
+    EXPECT_EQ(m_pPane->m_pFormat->m_crFlash, Colour(3, 6));
+    // A record of a goods whose row went out of view meanwhile.
+    FlashRecord* pGone = new FlashRecord{};
+    pGone->m_wGoodsId = 77;
+    pGone->m_byTitles[0] = 6;
+    m_pPane->m_lstFlashes.AddTail(pGone);
+
+    std::map<std::pair<int, int>, int> drawn;
+    {
+        CDrawnCells counter(m_pPane->m_grid);
+        EXPECT_TRUE(m_pPane->RestoreFlashes());
+        drawn = counter.cells;
+    }
+
+    EXPECT_EQ(0, (int)m_pPane->m_lstFlashes.GetCount());
+    EXPECT_EQ(Gf_GetSignColor(-1), Colour(3, 6)) << "the last record's sign: 9.95 below 10.00";
+    ASSERT_EQ(1u, drawn.size());
+    EXPECT_EQ(1, drawn[std::make_pair(3, nLast)]);
+    EXPECT_FALSE(m_pPane->RestoreFlashes());
 }
 
 // A goods-removed record keeps the view inside the rows and the entries on the
