@@ -345,7 +345,10 @@ struct PacketPool
 class CStepSink : public CQuoteWalkSink
 {
 public:
-    CStepSink(CCoordinator* pFrame, int nSteps) : m_pFrame(pFrame), m_nSteps(nSteps) {}
+    CStepSink(CCoordinator* pFrame, int nSteps, CPage* pPage = NULL)
+        : m_pFrame(pFrame), m_pPage(pPage != NULL ? pPage : pFrame->GetPage()), m_nSteps(nSteps)
+    {
+    }
 
     void InvalidateGoods(WORD wGoodsId, int nPeriod) override
     {
@@ -369,11 +372,12 @@ public:
     }
     int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
     {
-        return m_nSteps >= 4 ? m_pFrame->GetPage()->ReceiveData(byClass, byType, pRecord) : 0;
+        return m_nSteps >= 4 ? m_pPage->ReceiveData(byClass, byType, pRecord) : 0;
     }
 
 private:
     CCoordinator* m_pFrame;
+    CPage* m_pPage;
     int m_nSteps;
 };
 } // namespace
@@ -676,6 +680,31 @@ int main()
         bench::Report("quotepath_step_ticker_ns_per_record", (fSteps[4] - fSteps[3]) * fPer, "ns");
         bench::Report("quotepath_step_page_ns_per_record", (fSteps[5] - fSteps[4]) * fPer, "ns");
         bench::Report("quotepath_step_paint_ns_per_record", (fSteps[6] - fSteps[5]) * fPer, "ns");
+
+        // The same walk with every step into a page that holds no pane (the
+        // frame's own cost, as before any pane is open), over the decoder alone
+        // on the same packets.
+        CPage emptyPage;
+        double fEmpty = 1e30, fDecoder = 1e30;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            CStepSink sink(pFrame, 4, &emptyPage);
+            double t0 = bench::Now();
+            for (const std::vector<BYTE>& packet : pFrame->m_packets)
+            {
+                emptyPage.NotifyQuotePacket(FALSE);
+                Gf_WalkQuotePacket(packet.data() + PACKET_HEADER_SIZE, packet.size() - PACKET_HEADER_SIZE, sink);
+                emptyPage.NotifyQuotePacket(TRUE);
+            }
+            fEmpty = std::min(fEmpty, bench::Now() - t0);
+            t0 = bench::Now();
+            for (const std::vector<BYTE>& packet : pFrame->m_packets)
+                GpGoodsPriceManager->ReceiveQuotePacket(packet.data() + PACKET_HEADER_SIZE,
+                                                        int(packet.size() - PACKET_HEADER_SIZE));
+            fDecoder = std::min(fDecoder, bench::Now() - t0);
+        }
+        bench::Report("quotepath_frame_empty_page_ns_per_record", fEmpty * fPer, "ns");
+        bench::Report("frame_to_decoder_ratio_empty_page", fEmpty / fDecoder, "x");
     }
 
     // 5. What the pane's painting costs: a device context of the grid's
