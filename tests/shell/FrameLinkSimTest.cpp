@@ -561,6 +561,9 @@ TEST_F(FrameLinkSimTest, HugePushesAreAppliedAndTheLinkStays)
 {
     CNoticeFrame* pFrame = static_cast<CNoticeFrame*>(m_pFrame);
     m_pFrame->SendMessage(WM_FRAME_AFTERLOGIN, 0, 0);
+    // The push link is made by its own thread: counted once it stands.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return GpHollivar->m_nConnectState == 1; }));
+    ASSERT_TRUE(WaitForSim("pushers zhang", "OK 1"));
     const DWORD dwConnects = GpHollivar->m_dwConnects;
     const std::wstring strFile = m_program.Wide() + L"\\bigpush.bin";
     struct Case
