@@ -61,9 +61,8 @@ void RecordLiveTrade(Market& market, Goods& g)
     const int32_t third = std::max(0, g.third - g.prevThird);
     Extend(g.minute1, BarStart(t, 1), g, volume, amount, third);
     Extend(g.minute15, BarStart(t, 15), g, volume, amount, third);
-    // The day bar of the trading day carries the day's figures of the quote.
-    const int64_t tradingDay = market.NewestTradingDay(*e, t);
-    const int32_t dayStart = static_cast<int32_t>(tradingDay * 86400 - kBeijing);
+    // The day bar of the deal's calendar day carries the day's figures of the quote.
+    const int32_t dayStart = static_cast<int32_t>(Market::DealDay(t) * 86400 - kBeijing);
     if (g.day.empty() || g.day.back().time < dayStart)
     {
         Bar b;

@@ -811,35 +811,34 @@ std::vector<int64_t> Market::SessionMinutes(const Exchange& e, int64_t day) cons
         for (int64_t t = from; t < to; t += 60)
             minutes.push_back(t);
     };
-    if (e.hasNight)
-    {
-        const int64_t nightDay = PrevWeekday(day);
-        const int64_t from = At(nightDay, e.night.open);
-        const int64_t to = e.night.close > e.night.open ? At(nightDay, e.night.close) : At(nightDay + 1, e.night.close);
-        add(from, to);
-    }
+    // A day bar holds the deals of one calendar day, as the terminal dates a deal:
+    // the part after midnight of the night session that began the evening before,
+    // the day sessions, and the evening's night session up to midnight.
+    const bool overMidnight = e.hasNight && e.night.close < e.night.open;
+    if (overMidnight && IsWeekday(day - 1))
+        add(At(day, 0), At(day, e.night.close));
     add(At(day, e.day1.open), At(day, e.day1.close));
     add(At(day, e.day2.open), At(day, e.day2.close));
+    if (e.hasNight)
+        add(At(day, e.night.open), overMidnight ? At(day + 1, 0) : At(day, e.night.close));
     return minutes;
 }
 
 int64_t Market::NewestTradingDay(const Exchange& e, int64_t now) const
 {
-    const int64_t day = BeijingDay(now);
-    const int hhmm = BeijingHhmm(now);
-    int64_t trading = day;
-    if (e.hasNight)
-    {
-        if (hhmm >= e.night.open)
-            trading = NextWeekday(day);
-        else if (e.night.close < e.night.open && hhmm < e.night.close)
-            trading = NextWeekday(day - 1);
-    }
-    if (!IsWeekday(trading))
-        trading = NextWeekday(trading);
-    while (SessionMinutes(e, trading).front() > now)
-        trading = PrevWeekday(trading);
-    return trading;
+    // Never a day after the calendar day of `now`: a night session's deals
+    // before midnight belong to the day on which the session began.
+    int64_t day = BeijingDay(now);
+    if (!IsWeekday(day))
+        day = PrevWeekday(day);
+    while (SessionMinutes(e, day).front() > now)
+        day = PrevWeekday(day);
+    return day;
+}
+
+int64_t Market::DealDay(int64_t t)
+{
+    return BeijingDay(t);
 }
 
 void Market::MakeHistory(Goods& g, int64_t now)

@@ -29,7 +29,7 @@ struct Exchange
     Session day1;
     Session day2;
     bool hasNight = false;
-    Session night; // starts on the weekday before the trading day
+    Session night; // starts on each weekday evening
 };
 
 struct Bar
@@ -187,10 +187,17 @@ public:
     Bytes StatsBlock(uint8_t code) const;
     static Bytes StatsPacket(uint8_t code, const Bytes& block);
 
-    // Session minutes (their start times) of a trading day, in order.
-    std::vector<int64_t> SessionMinutes(const Exchange& exchange, int64_t tradingDay) const;
-    // The newest trading day (Beijing day number) that has begun at `now`.
+    // Session minutes (their start times) of the day bar of a weekday (Beijing
+    // day number), in order. A day bar is a calendar day: a night session that
+    // runs past midnight gives its minutes before midnight to the day it began
+    // on and those after midnight to the next weekday.
+    std::vector<int64_t> SessionMinutes(const Exchange& exchange, int64_t day) const;
+    // The newest weekday whose first session minute has begun at `now` (never
+    // after the calendar day of `now`).
     int64_t NewestTradingDay(const Exchange& exchange, int64_t now) const;
+    // The day (Beijing day number) whose day bar holds a deal made at `t`: its
+    // calendar day, the terminal's dating of a live deal.
+    static int64_t DealDay(int64_t t);
 
 private:
     void AddExchanges();

@@ -216,6 +216,9 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
     CPeriodRecord last;
     memcpy(&last, pLastRecord, sizeof(last));
 
+    // The trade's time as the entry dates it.
+    const INT32 nTradeOwnTime = m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime;
+
     // Does the trade open a new bar of the entry's period?
     bool bSameBar = false;
     if (last.m_time > 0)
@@ -223,8 +226,7 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
         const CTime timeLast = last.GetTime();
         // Day-based bars compare the trade's trading day: a night session's
         // trades after midnight stay in the day the session began.
-        const CTime timeTrade =
-            CTime::FromTime32(m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime);
+        const CTime timeTrade = CTime::FromTime32(nTradeOwnTime);
         switch (m_nPeriod)
         {
         case 1:
@@ -283,6 +285,13 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
     if (last.m_time == 0)
         return MERGE_NOTHING;
 
+    // A deal dated before the newest bar (a server's bar dated later than the
+    // deals that follow it, a late deal) never opens a bar behind it: the series
+    // would run back in time. It joins the newest bar, whose time stays.
+    const bool bBeforeNewest = !bSameBar && last.m_time > 0 && nTradeOwnTime < last.m_time;
+    if (bBeforeNewest)
+        bSameBar = true;
+
     const int nRecordSize = HIS_PERIOD_RECORD_SIZE;
     if (!bSameBar)
     {
@@ -296,13 +305,13 @@ WORD CGraphData::MergeRealTimeData(BYTE* pLastRecord, int nPacketClass, int nRec
             memcpy(m_pRecords + size_t(m_wCount - 1) * nRecordSize, &last, sizeof(last));
             last.m_time = nOwnTime;
         }
-        last = OpenedBar(trade, m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime);
+        last = OpenedBar(trade, nTradeOwnTime);
         if (AppendRecord(&last, BAR_GROWTH))
             m_bValid = 1;
     }
     else
     {
-        const INT32 nOwnTime = m_nPeriod >= 1440 ? TradingDayTime(m_wGoodsId, nTradeTime) : nTradeTime;
+        const INT32 nOwnTime = bBeforeNewest ? last.m_time : nTradeOwnTime;
         INT32 nLabel = nOwnTime;
         if (m_nPeriod >= 2 && m_nPeriod <= 1439)
             nLabel = RoundDownToPeriod(nOwnTime, m_nPeriod);

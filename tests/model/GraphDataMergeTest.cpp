@@ -303,8 +303,8 @@ TEST_F(GraphDataMergeTest, TickBufferGrows)
 }
 
 // When a day bar opens: a new calendar day, the tick flag, the exchanges
-// from code 17 on only by the flag, and a night session that runs over
-// midnight staying in the day it began.
+// from code 17 on only by the flag, a night session that runs over
+// midnight staying in the day it began, and never behind the newest bar.
 TEST_F(GraphDataMergeTest, DayBarsOpenByDayFlagAndNightSession)
 {
     const struct
@@ -329,6 +329,14 @@ TEST_F(GraphDataMergeTest, DayBarsOpenByDayFlagAndNightSession)
         {"next night session", NIGHT, T(2026, 12, 9, 21, 30), T(2026, 12, 10, 21, 5), 0, 1, T(2026, 12, 10, 21, 5)},
         {"a new night session opened after midnight", NIGHT, T(2026, 12, 8, 22, 0), T(2026, 12, 10, 1, 15), 0, 1,
          T(2026, 12, 9, 0, 0)},
+        // A deal dated before the newest bar joins it and leaves its time: a bar
+        // behind the newest one would put the series out of time order.
+        {"a deal before a newest bar dated the next day", GOODS, T(2026, 12, 10, 0, 0), T(2026, 12, 9, 21, 30), 0, 0,
+         T(2026, 12, 10, 0, 0)},
+        {"a flagged deal before the newest bar", GOODS, T(2026, 12, 10, 0, 0), T(2026, 12, 9, 21, 30),
+         TICK_FLAG_MERGE, 0, T(2026, 12, 10, 0, 0)},
+        {"night session: a deal after 1:00 following one before", NIGHT, T(2026, 12, 10, 0, 30),
+         T(2026, 12, 10, 1, 15), 0, 0, T(2026, 12, 10, 0, 30)},
     };
     for (const auto& c : cases)
     {

@@ -690,3 +690,78 @@ TEST_F(InfoSimTest, StampedRawPushAnswersWhenItLeft)
     EXPECT_LE(nStamp, ullAfter + 20000);
     EXPECT_EQ("OK 0", sim.Control("push-raw zhang 00"));
 }
+
+namespace
+{
+// The simulator's clock at night: the day bars are calendar days, as the terminal
+// dates a live deal. A night session's minutes before midnight belong to the day
+// it began on, those after midnight to the next weekday; the part of a Friday
+// night after midnight has no day bar of its own in the history.
+struct NightCase
+{
+    const char* pszName;
+    INT32 nNow;
+    BYTE byExchange;
+    int nNewestWeekday;      // weekday of the newest day bar (1 Monday .. 5 Friday)
+    INT32 nNewestDayBefore;  // the newest day bar lies this many seconds before now at most
+    int nNewestMinute;       // hhmm of the newest 1-minute bar
+};
+
+class InfoSimNightTest : public InfoSimTest, public ::testing::WithParamInterface<NightCase>
+{
+protected:
+    void SetUp() override { StartSim(GetParam().nNow); }
+};
+} // namespace
+
+TEST_P(InfoSimNightTest, DayBarsAreTheCalendarDaysOfTheirMinutes)
+{
+    const NightCase& c = GetParam();
+    const WORD wGoods = FirstOfExchange(c.byExchange);
+    ASSERT_NE(0, wGoods);
+    const HistoryAnswer days = History(wGoods, 1440, -1, 30);
+    ASSERT_EQ(30, days.wCount);
+    const CWebPeriodRecord& newestDay = days.records.back();
+    EXPECT_EQ(0, Hhmm(newestDay.m_time));
+    EXPECT_EQ(c.nNewestWeekday, Weekday(newestDay.m_time));
+    EXPECT_LE(newestDay.m_time, c.nNow);
+    EXPECT_GE(newestDay.m_time, c.nNow - c.nNewestDayBefore);
+    for (size_t i = 1; i < days.records.size(); i++)
+    {
+        EXPECT_LT(days.records[i - 1].m_time, days.records[i].m_time) << i;
+    }
+
+    // The newest day's minutes: all on its calendar day, ending at the newest minute.
+    const HistoryAnswer minutes = History(wGoods, 1, -1, 2000);
+    ASSERT_GT(minutes.wCount, 0);
+    EXPECT_EQ(c.nNewestMinute, Hhmm(minutes.records.back().m_time));
+    std::set<int> hours;
+    for (const CWebPeriodRecord& r : minutes.records)
+    {
+        if (r.m_time >= newestDay.m_time)
+        {
+            EXPECT_LT(r.m_time, newestDay.m_time + 86400) << Hhmm(r.m_time);
+            hours.insert(Hhmm(r.m_time) / 100);
+        }
+    }
+    EXPECT_FALSE(hours.empty()) << "minutes of the newest day";
+
+    // A deal now lies on the newest day bar's calendar day or after it: a day
+    // bar of the history is never dated after the deals that follow it.
+    EXPECT_EQ(0u, sim.Control("trade zhang " + std::to_string(wGoods) + " 1 1").find("OK "));
+    const HistoryAnswer after = History(wGoods, 1440, -1, 2);
+    ASSERT_EQ(2, after.wCount);
+    const INT32 nDealDay = c.nNow - (c.nNow + BEIJING) % 86400;
+    EXPECT_EQ(nDealDay, after.records.back().m_time) << "the deal's day bar";
+    EXPECT_LT(after.records[0].m_time, after.records[1].m_time);
+}
+
+// Tuesday 2026-12-15 23:57:30 and Wednesday 00:19:30, Saturday 2026-12-19 0:30, Monday 2026-12-21 0:30 (Beijing).
+INSTANTIATE_TEST_SUITE_P(
+    Night, InfoSimNightTest,
+    ::testing::Values(NightCase{"BeforeMidnight", 1797350250, 1, 2, 86400, 2357},
+                      NightCase{"AfterMidnight", 1797351570, 1, 3, 86400, 19},
+                      NightCase{"AfterMidnightOfAFriday", 1797611400, 1, 5, 2 * 86400, 2359},
+                      NightCase{"AfterMidnightOfASunday", 1797784200, 1, 5, 4 * 86400, 2359},
+                      NightCase{"StocksAtNight", 1797350250, 12, 2, 86400, 1459}),
+    [](const ::testing::TestParamInfo<NightCase>& info) { return std::string(info.param.pszName); });
