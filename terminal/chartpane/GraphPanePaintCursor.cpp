@@ -372,15 +372,38 @@ static BOOL CursorStandsForEveryGraph(const CObArray& arGraphs, int nBar)
     return TRUE;
 }
 
+// TRUE when nBar is the last bar of one of the graphs or their overlays: its last visible
+// bar or, for a K-line, its last record.
+static BOOL IsLastBarOfAGraph(const CObArray& arGraphs, int nBar)
+{
+    for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
+    {
+        CGraph* pGraph = (CGraph*)arGraphs[i];
+        for (int k = -1; k < pGraph->GetOverlayCount(); k++)
+        {
+            CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
+            if (p == NULL)
+                continue;
+            if (nBar == p->m_nLastIndex - p->m_nFirstIndex)
+                return TRUE;
+            if (p->IsKindOf(RUNTIME_CLASS(CKChart)) && nBar == ((CKChart*)p)->m_nRecordCount - 1)
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 // What a step of the paint (the graphs drawn between two titles) made of the cursor bar x,
 // learnt from what it made of the bar it had then (nBefore -> nAfter). A graph moves a bar it
-// has no record for to its last one: a step that lowered the bar lowers any bar above the
-// new one to it; a step that left the bar alone leaves any bar up to it alone. Anything
-// else is not known.
-static BOOL PaintStep(int nBefore, int nAfter, int* px)
+// has no record for to its last one: a step that lowered the bar to a graph's last bar lowers
+// any bar above it to it; a step that left the bar alone leaves any bar up to it alone.
+// Anything else (a view dragged by some bars moves the bar by as many) is not known.
+static BOOL PaintStep(const CObArray& arGraphs, int nBefore, int nAfter, int* px)
 {
     if (nAfter < nBefore)
     {
+        if (!IsLastBarOfAGraph(arGraphs, nAfter))
+            return FALSE;
         if (*px > nAfter)
             *px = nAfter;
         return TRUE;
@@ -419,11 +442,11 @@ static BOOL PaintedCursorBars(const CCursorPicture& pic, const CObArray& arGraph
     int x = nBar;
     for (size_t i = 0; i < pic.bands.size(); i++)
     {
-        if (!PaintStep(pic.bands[i].nPaintedBefore, pic.bands[i].nPaintedTitle, &x))
+        if (!PaintStep(arGraphs, pic.bands[i].nPaintedBefore, pic.bands[i].nPaintedTitle, &x))
             return FALSE;
         bars[i] = x;
     }
-    if (!PaintStep(pic.nPaintedLast, pic.nPaintedEnd, &x))
+    if (!PaintStep(arGraphs, pic.nPaintedLast, pic.nPaintedEnd, &x))
         return FALSE;
     *pnEnd = x;
     return TRUE;
