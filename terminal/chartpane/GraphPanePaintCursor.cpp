@@ -347,50 +347,50 @@ BOOL CGraphPane::CanMoveCursorOverPicture()
     return rcClient.Width() == m_pCursorPicture->nWidth && rcClient.Height() == m_pCursorPicture->nHeight;
 }
 
+// TRUE when the test holds for one of the graphs or one of their overlays.
+template <class Test>
+static BOOL AnyGraphOrOverlay(const CObArray& arGraphs, Test test)
+{
+    for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
+    {
+        CGraph* pGraph = (CGraph*)arGraphs[i];
+        for (int k = -1; k < pGraph->GetOverlayCount(); k++)
+        {
+            CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
+            if (p != NULL && test(p))
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 // TRUE when every graph would draw its title for the pane's cursor bar as it stands (the
 // graphs' paint moves a cursor that lies outside their records).
 static BOOL CursorStandsForEveryGraph(const CObArray& arGraphs, int nBar)
 {
     if (nBar < 0)
         return FALSE;
-    for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
-    {
-        CGraph* pGraph = (CGraph*)arGraphs[i];
-        for (int k = -1; k < pGraph->GetOverlayCount(); k++)
-        {
-            CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
-            if (p == NULL)
-                continue;
-            if (nBar > p->m_nLastIndex - p->m_nFirstIndex)
-                return FALSE;
-            if (p->IsKindOf(RUNTIME_CLASS(CKChart)) && nBar >= ((CKChart*)p)->m_nRecordCount)
-                return FALSE;
-            if (p->IsKindOf(RUNTIME_CLASS(CTimeChart)) && nBar == 0)
-                return FALSE;
-        }
-    }
-    return TRUE;
+    return !AnyGraphOrOverlay(arGraphs,
+                              [nBar](CGraph* p)
+                              {
+                                  return nBar > p->m_nLastIndex - p->m_nFirstIndex ||
+                                         (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
+                                          nBar >= ((CKChart*)p)->m_nRecordCount) ||
+                                         (p->IsKindOf(RUNTIME_CLASS(CTimeChart)) && nBar == 0);
+                              });
 }
 
 // TRUE when nBar is the last bar of one of the graphs or their overlays: its last visible
 // bar or, for a K-line, its last record.
 static BOOL IsLastBarOfAGraph(const CObArray& arGraphs, int nBar)
 {
-    for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
-    {
-        CGraph* pGraph = (CGraph*)arGraphs[i];
-        for (int k = -1; k < pGraph->GetOverlayCount(); k++)
-        {
-            CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
-            if (p == NULL)
-                continue;
-            if (nBar == p->m_nLastIndex - p->m_nFirstIndex)
-                return TRUE;
-            if (p->IsKindOf(RUNTIME_CLASS(CKChart)) && nBar == ((CKChart*)p)->m_nRecordCount - 1)
-                return TRUE;
-        }
-    }
-    return FALSE;
+    return AnyGraphOrOverlay(arGraphs,
+                             [nBar](CGraph* p)
+                             {
+                                 return nBar == p->m_nLastIndex - p->m_nFirstIndex ||
+                                        (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
+                                         nBar == ((CKChart*)p)->m_nRecordCount - 1);
+                             });
 }
 
 // What a step of the paint (the graphs drawn between two titles) made of the cursor bar x,
@@ -428,17 +428,9 @@ static BOOL PaintedCursorBars(const CCursorPicture& pic, const CObArray& arGraph
     if (!pic.bPaintedInCursorMode || nBar < 0)
         return FALSE;
     // A time chart's paint moves bar 0 to its last bar: not a step of the kind above.
-    if (nBar == 0)
-        for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
-        {
-            CGraph* pGraph = (CGraph*)arGraphs[i];
-            for (int k = -1; k < pGraph->GetOverlayCount(); k++)
-            {
-                CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
-                if (p != NULL && p->IsKindOf(RUNTIME_CLASS(CTimeChart)))
-                    return FALSE;
-            }
-        }
+    if (nBar == 0 &&
+        AnyGraphOrOverlay(arGraphs, [](CGraph* p) { return p->IsKindOf(RUNTIME_CLASS(CTimeChart)) != FALSE; }))
+        return FALSE;
     int x = nBar;
     for (size_t i = 0; i < pic.bands.size(); i++)
     {
