@@ -5,7 +5,9 @@
 // cross-hair and the titles drawn over the painted picture), followed by
 // UpdateWindow, which runs a paint the move asked for. Goal: a move within 3
 // times the reference and under 8 ms. For comparison, cursor_move_full_repaint:
-// the same moves with the whole pane painted again each time.
+// the same moves with the whole pane painted again each time;
+// cursor_move_graph_draws: the graph bodies drawn per measured move (a move
+// painted in full draws three; one over the kept picture none).
 //
 // The reference, in the same run, in three forms:
 // - client_bitblt: one BitBlt of the client area onto a window DC held for
@@ -47,6 +49,7 @@ const int BARS = 2000;
 const int MOVES = 200;
 
 std::vector<CPeriodRecord> g_bars;
+int g_nGraphDraws = 0; // the graphs' bodies drawn (a move over the kept picture draws none)
 
 // One graph over the bench's bars: candles for the main graph, a line of a
 // field for the others.
@@ -100,6 +103,7 @@ public:
     }
     void DrawPureGraph(CRect*, CDC* pDC) override
     {
+        g_nGraphDraws++;
         int nLast = m_nLastIndex;
         WORD wCount = (WORD)(m_nLastIndex - m_nFirstIndex + 1);
         const CPeriodRecord* p = (const CPeriodRecord*)GetPeriodData(&nLast, &wCount);
@@ -191,11 +195,13 @@ int main()
     };
     for (int i = 0; i < 10; i++)
         move(i); // warm-up
+    const int nDrawsBefore = g_nGraphDraws;
     double fStart = bench::Now();
     for (int i = 0; i < MOVES; i++)
         move(i);
     ::GdiFlush();
     const double fMove = bench::MillisecondsSince(fStart) / MOVES;
+    const double fMoveDraws = (double)(g_nGraphDraws - nDrawsBefore) / MOVES;
 
     // The same moves with the whole pane painted again each time.
     fStart = bench::Now();
@@ -245,6 +251,7 @@ int main()
 
     bench::Report("cursor_move", fMove, "ms");
     bench::Report("cursor_move_full_repaint", fRepaint, "ms");
+    bench::Report("cursor_move_graph_draws", fMoveDraws, "per move");
     bench::Report("client_bitblt", fBlit, "ms");
     bench::Report("client_bitblt_update", fBlitUpdate, "ms");
     bench::Report("client_bitblt_handler", fBlitHandler, "ms");

@@ -411,8 +411,11 @@ void CGraphPane::TrackCursor(CPoint point)
     {
         m_bCursorValues = 1;
         m_ptCursor = point;
+        // The bar under the mouse, as the bar-data window gets it before a paint (which may
+        // take the pane's cursor bar back to a graph's last record).
+        const int nBar = m_nCursorBar;
         overPicture();
-        DrawBarValues(m_nCursorBar);
+        DrawBarValues(nBar);
         return;
     }
     m_bCursorValues = 0;

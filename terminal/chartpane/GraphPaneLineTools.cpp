@@ -8,6 +8,7 @@
 #include "NeighbourServices.h"
 
 #include <new>
+#include <stdlib.h>
 
 PaneDialogHooks& Gf_GetPaneDialogHooks()
 {
@@ -71,6 +72,22 @@ CPoint CGraphPane::DeviceToLogical(CPoint point)
 {
     if (!::IsWindow(GetSafeHwnd()))
         return point;
+    // The screen's mapping (as OnPrepareDC sets it) worked out by hand: a mouse move neither
+    // takes a window DC nor changes and restores the state of the paint's memory DC.
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CDC screen; // not printing
+    CSize sizeWindow, sizeViewport;
+    GetMapping(&screen, rcClient.Width(), rcClient.Height(), &sizeWindow, &sizeViewport);
+    if (sizeWindow.cx == 0 || sizeWindow.cy == 0 || sizeViewport.cx == 0 || sizeViewport.cy == 0)
+    {
+        sizeWindow = CSize(1, -1);
+        sizeViewport = CSize(1, 1);
+    }
+    // Exact in whole units when the viewport's extents are single units; the DC rounds otherwise.
+    if (abs(sizeViewport.cx) == 1 && abs(sizeViewport.cy) == 1)
+        return CPoint(point.x * sizeWindow.cx / sizeViewport.cx,
+                      (point.y - rcClient.Height()) * sizeWindow.cy / sizeViewport.cy);
     // The paint's memory DC maps as the window's does: no window DC taken on every mouse move.
     if (m_dcMem.GetSafeHdc() != NULL)
     {

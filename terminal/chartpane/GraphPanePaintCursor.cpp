@@ -125,6 +125,9 @@ struct CursorTitleBand
     CRect rcLater;                // what was drawn over the band after the title (empty nothing)
     BOOL bPeriodTitle = FALSE;    // the graph's period-title switch after the title
     int nCursorBar = 0;           // the cursor bar the title shows
+    // The paint's cursor bar before the graph was drawn (after the graphs before it) and the
+    // one its title showed: the graph's draw moves a cursor it has no bar for.
+    int nPaintedBefore = 0, nPaintedTitle = 0;
 };
 
 class CCursorPicture
@@ -140,6 +143,10 @@ public:
     BOOL bScreenBandsStale = TRUE;
     int nLabelHeight = 20; // the cross-hair's value label's text height, as the paint measured it
     std::vector<CursorTitleBand> bands;
+    // The paint's cursor bar: whether the cursor was shown, the bar after the last title and
+    // the bar the paint left (what the graphs drawn after the last title made of it).
+    BOOL bPaintedInCursorMode = FALSE;
+    int nPaintedLast = 0, nPaintedEnd = 0;
 
     CursorTitleBand* Find(CGraph* pGraph)
     {
@@ -217,6 +224,8 @@ void CGraphPane::BeginPictureCapture()
     pic.bValid = FALSE;
     pic.bScreenBandsStale = TRUE;
     pic.bCapturing = pic.pBits != NULL && pic.hBitmap == (HBITMAP)m_bmpMem.GetSafeHandle();
+    pic.bPaintedInCursorMode = m_nMouseMode == 1;
+    pic.nPaintedLast = m_nCursorBar;
     // The label's height (in the paint's mapping), so that a move selects no font to find it.
     pic.nLabelHeight = 20;
     if (CFont* pFont = GetStyleFont(GRAPH_STYLE_AXIS_FONT))
@@ -241,6 +250,7 @@ void CGraphPane::BeginGraphTitle(CGraph* pGraph, CDC* pDC)
     CursorTitleBand band;
     band.pGraph = pGraph;
     band.nCalls = 1;
+    band.nPaintedBefore = pic.nPaintedLast;
     // The title's rows: one for the graph and one for each overlay, three more and some margin.
     const int nSaved = pDC->SaveDC();
     pDC->SelectObject(&m_fontLegend);
@@ -271,6 +281,8 @@ void CGraphPane::EndGraphTitle(CGraph* pGraph, CDC* pDC)
     CopyOut(pic.pBits, pic.nWidth, pBand->rcBand, pBand->withTitle);
     pBand->bPeriodTitle = pGraph->IsShowPeriodTitle();
     pBand->nCursorBar = m_nCursorBar;
+    pBand->nPaintedTitle = m_nCursorBar;
+    pic.nPaintedLast = m_nCursorBar;
 }
 
 void CGraphPane::EndPictureCapture()
@@ -279,6 +291,7 @@ void CGraphPane::EndPictureCapture()
         return;
     CCursorPicture& pic = *m_pCursorPicture;
     pic.bCapturing = FALSE;
+    pic.nPaintedEnd = m_nCursorBar;
     ::GdiFlush();
     BOOL bUsable = TRUE;
     for (size_t i = 0; i < pic.bands.size() && bUsable; i++)
@@ -334,42 +347,121 @@ BOOL CGraphPane::CanMoveCursorOverPicture()
     return rcClient.Width() == m_pCursorPicture->nWidth && rcClient.Height() == m_pCursorPicture->nHeight;
 }
 
-// TRUE when every graph would draw its title for the pane's cursor bar as it stands (the
-// graphs' paint moves a cursor that lies outside their records).
-static BOOL CursorStandsForEveryGraph(const CObArray& arGraphs, int nBar)
+// TRUE when the test holds for one of the graphs or one of their overlays.
+template <class Test>
+static BOOL AnyGraphOrOverlay(const CObArray& arGraphs, Test test)
 {
-    if (nBar < 0)
-        return FALSE;
     for (INT_PTR i = 0; i < arGraphs.GetSize(); i++)
     {
         CGraph* pGraph = (CGraph*)arGraphs[i];
         for (int k = -1; k < pGraph->GetOverlayCount(); k++)
         {
             CGraph* p = k < 0 ? pGraph : (CGraph*)pGraph->m_arrOverlays[k];
-            if (p == NULL)
-                continue;
-            if (nBar > p->m_nLastIndex - p->m_nFirstIndex)
-                return FALSE;
-            if (p->IsKindOf(RUNTIME_CLASS(CKChart)) && nBar >= ((CKChart*)p)->m_nRecordCount)
-                return FALSE;
-            if (p->IsKindOf(RUNTIME_CLASS(CTimeChart)) && nBar == 0)
-                return FALSE;
+            if (p != NULL && test(p))
+                return TRUE;
         }
     }
+    return FALSE;
+}
+
+// TRUE when every graph would draw its title for the pane's cursor bar as it stands (the
+// graphs' paint moves a cursor that lies outside their records).
+static BOOL CursorStandsForEveryGraph(const CObArray& arGraphs, int nBar)
+{
+    if (nBar < 0)
+        return FALSE;
+    return !AnyGraphOrOverlay(arGraphs,
+                              [nBar](CGraph* p)
+                              {
+                                  return nBar > p->m_nLastIndex - p->m_nFirstIndex ||
+                                         (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
+                                          nBar >= ((CKChart*)p)->m_nRecordCount) ||
+                                         (p->IsKindOf(RUNTIME_CLASS(CTimeChart)) && nBar == 0);
+                              });
+}
+
+// TRUE when nBar is the last bar of one of the graphs or their overlays: its last visible
+// bar or, for a K-line, its last record.
+static BOOL IsLastBarOfAGraph(const CObArray& arGraphs, int nBar)
+{
+    return AnyGraphOrOverlay(arGraphs,
+                             [nBar](CGraph* p)
+                             {
+                                 return nBar == p->m_nLastIndex - p->m_nFirstIndex ||
+                                        (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
+                                         nBar == ((CKChart*)p)->m_nRecordCount - 1);
+                             });
+}
+
+// What a step of the paint (the graphs drawn between two titles) made of the cursor bar x,
+// learnt from what it made of the bar it had then (nBefore -> nAfter). A graph moves a bar it
+// has no record for to its last one: a step that lowered the bar to a graph's last bar lowers
+// any bar above it to it; a step that left the bar alone leaves any bar up to it alone.
+// Anything else (a view dragged by some bars moves the bar by as many) is not known.
+static BOOL PaintStep(const CObArray& arGraphs, int nBefore, int nAfter, int* px)
+{
+    if (nAfter < nBefore)
+    {
+        if (!IsLastBarOfAGraph(arGraphs, nAfter))
+            return FALSE;
+        if (*px > nAfter)
+            *px = nAfter;
+        return TRUE;
+    }
+    if (nAfter == nBefore)
+        return *px <= nBefore;
+    if (*px != nBefore)
+        return FALSE;
+    *px = nAfter;
+    return TRUE;
+}
+
+// The bar each title shows and the bar the pane's cursor ends on when a full paint draws
+// the graphs for the cursor bar nBar; FALSE when that is not known.
+static BOOL PaintedCursorBars(const CCursorPicture& pic, const CObArray& arGraphs, int nBar, std::vector<int>& bars,
+                              int* pnEnd)
+{
+    bars.assign(pic.bands.size(), nBar);
+    *pnEnd = nBar;
+    if (CursorStandsForEveryGraph(arGraphs, nBar))
+        return TRUE;
+    if (!pic.bPaintedInCursorMode || nBar < 0)
+        return FALSE;
+    // A time chart's paint moves bar 0 to its last bar: not a step of the kind above.
+    if (nBar == 0 &&
+        AnyGraphOrOverlay(arGraphs, [](CGraph* p) { return p->IsKindOf(RUNTIME_CLASS(CTimeChart)) != FALSE; }))
+        return FALSE;
+    int x = nBar;
+    for (size_t i = 0; i < pic.bands.size(); i++)
+    {
+        if (!PaintStep(arGraphs, pic.bands[i].nPaintedBefore, pic.bands[i].nPaintedTitle, &x))
+            return FALSE;
+        bars[i] = x;
+    }
+    if (!PaintStep(arGraphs, pic.nPaintedLast, pic.nPaintedEnd, &x))
+        return FALSE;
+    *pnEnd = x;
     return TRUE;
 }
 
 BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
 {
     CCursorPicture& pic = *m_pCursorPicture;
+    // A cursor past a graph's records: the titles show the bars a full paint moves it to.
+    const int nAsked = m_nCursorBar;
+    std::vector<int> bars;
+    int nEnd = nAsked;
+    if (!PaintedCursorBars(pic, m_arGraphs, nAsked, bars, &nEnd))
+        return FALSE;
     BOOL bChanged = FALSE;
     for (size_t i = 0; i < pic.bands.size(); i++)
-        if (pic.bands[i].nCursorBar != m_nCursorBar)
+        if (pic.bands[i].nCursorBar != bars[i])
             bChanged = TRUE;
     if (!bChanged)
+    {
+        m_nCursorBar = nEnd;
         return TRUE;
-    if (!CursorStandsForEveryGraph(m_arGraphs, m_nCursorBar))
-        return FALSE;
+    }
 
     CBitmap* pOld = m_dcMem.SelectObject(&m_bmpMem);
     OnPrepareDC(&m_dcMem, NULL);
@@ -388,6 +480,7 @@ BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
         // cleared the new title's own width. Drawn once: when its extent came out other than
         // the last one's, what it drew is put back and it is drawn again over its own width.
         const CRect rcLegendBefore = band.pGraph->m_rectLegend;
+        m_nCursorBar = bars[i];
         band.pGraph->DrawTitle(&m_dcMem, 0);
         ::GdiFlush();
         if (band.pGraph->m_rectLegend != rcLegendBefore)
@@ -412,9 +505,11 @@ BOOL CGraphPane::RedrawPictureTitles(std::vector<CRect>& changed)
         }
         changed.push_back(Bounds(band.rcTitle, rcTitle));
         band.rcTitle = rcTitle;
-        band.nCursorBar = m_nCursorBar;
+        band.nCursorBar = bars[i];
     }
     m_dcMem.SelectObject(pOld);
+    // The bar the paint would leave; the paint that replaces a failed move starts from the mouse's.
+    m_nCursorBar = bGood ? nEnd : nAsked;
     if (!bGood)
         ForgetPicture();
     return bGood;

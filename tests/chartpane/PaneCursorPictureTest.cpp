@@ -330,6 +330,51 @@ TEST_F(PaneCursorPicture, ACursorAFullPaintWouldMoveIsPaintedInFull)
     EXPECT_EQ("", AgainstFullRepaint());
 }
 
+TEST_F(PaneCursorPicture, MovesPastTheNewestBarsShowWhatAFullPaintShowsWithoutDrawingTheGraphs)
+{
+    // Fewer records than the view, the second graph fewer still: past a graph's newest bar a
+    // full paint takes the cursor bar back to it, for that graph's title and those after it.
+    // (A later paint starts from the bar the last one left, so it is the same move painted in
+    // full that a move is held against.)
+    for (CTitleGraph* pGraph : m_graphs)
+        pGraph->m_nDeliverAtMost = 40;
+    m_graphs[1]->m_nDeliverAtMost = 25;
+    FullRepaint();
+    auto againstTheMovePaintedInFull = [&](CPoint pt) -> std::string
+    {
+        const std::vector<DWORD> moved = WindowPixels();
+        const int nBar = m_pPane->m_nCursorBar;
+        m_pPane->InvalidateRect(NULL, FALSE); // waiting: the move takes the full paint's way
+        MoveTo(pt);
+        if (m_pPane->m_nCursorBar != nBar)
+            return "the paint left the cursor on bar " + std::to_string(m_pPane->m_nCursorBar) + ", the move on " +
+                   std::to_string(nBar);
+        const std::vector<DWORD> full = WindowPixels();
+        int n = 0;
+        for (size_t i = 0; i < full.size(); i++)
+            n += moved[i] != full[i];
+        return n == 0 ? "" : std::to_string(n) + " pixels differ";
+    };
+    // Past every graph's records, past the second's only, within all, far past, and inside again.
+    for (int x : {600, 300, 150, 990, 450, 20})
+    {
+        // The first move past the newest bars after a paint that had the cursor within them is
+        // painted in full: that paint shows where the graphs take such a bar.
+        MoveTo(PlotPoint(0, 560, 30));
+        const int nDraws = Draws();
+        MoveTo(PlotPoint(1, x, 10));
+        EXPECT_EQ(nDraws, Draws()) << x << ": the move drew the graphs again";
+        EXPECT_EQ("", againstTheMovePaintedInFull(PlotPoint(1, x, 10))) << x;
+    }
+    // A series of such moves.
+    MoveTo(PlotPoint(0, 560, 30));
+    const int nDraws = Draws();
+    for (int x : {700, 310, 640, 120, 950})
+        MoveTo(PlotPoint(2, x, 12));
+    EXPECT_EQ(nDraws, Draws());
+    EXPECT_EQ("", againstTheMovePaintedInFull(PlotPoint(2, 950, 12)));
+}
+
 TEST_F(PaneCursorPicture, TitlesOfTheSameWidthAndOfNewWidthsLeaveWhatAFullRepaintShows)
 {
     // Four bars of the main graph: two whose titles hold the same characters in another

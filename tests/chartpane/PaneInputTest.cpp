@@ -219,6 +219,35 @@ TEST(LineKinds, BitFlagsAndMirror)
 
 // ---- Cursor ----------------------------------------------------------------------------------------
 
+TEST_F(PaneInput, DeviceToLogicalMapsAsThePreparedWindowDC)
+{
+    AddInputGraph();
+    ShowGraphs();
+    // Before any paint (no memory DC), after one, and after a new size.
+    for (int nCase = 0; nCase < 3; nCase++)
+    {
+        if (nCase == 1)
+        {
+            m_pPane->InvalidateRect(NULL, FALSE);
+            m_pPane->UpdateWindow();
+        }
+        if (nCase == 2)
+        {
+            m_pPane->SetWindowPos(NULL, 0, 0, kClientWidth - 37, kClientHeight - 53, SWP_NOMOVE | SWP_NOZORDER);
+            m_pPane->UpdateWindow();
+        }
+        CClientDC dc(m_pPane);
+        m_pPane->PrepareDC(&dc);
+        for (CPoint pt : {CPoint(0, 0), CPoint(5, 7), CPoint(kClientWidth - 1, kClientHeight - 1), CPoint(300, 20),
+                          CPoint(-4, -9), CPoint(kClientWidth + 10, kClientHeight + 3)})
+        {
+            CPoint ptExpected = pt;
+            dc.DPtoLP(&ptExpected);
+            EXPECT_EQ(ptExpected, m_pPane->DeviceToLogical(pt)) << nCase << ": " << pt.x << "," << pt.y;
+        }
+    }
+}
+
 TEST_F(PaneInput, CrossHairDrawnTwiceRestoresTheBytesAndSetsTheCrossBar)
 {
     CInputGraph* pMain = AddInputGraph();
