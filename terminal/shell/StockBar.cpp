@@ -443,6 +443,14 @@ BOOL CStockBar::IsGoodsAbsent(WORD wGoodsId) const
     return TRUE;
 }
 
+BOOL CStockBar::ShowsGoods(WORD wGoodsId) const
+{
+    if (wGoodsId == STOCK_BAR_NO_GOODS)
+        return FALSE;
+    return wGoodsId == m_wFirstIndexId || wGoodsId == m_wSecondIndexId || wGoodsId == m_wThirdIndexId ||
+           !IsGoodsAbsent(wGoodsId);
+}
+
 WORD CStockBar::GetGoodsId(int nIndex) const
 {
     return nIndex >= 0 && nIndex < STOCK_BAR_ENTRIES ? m_wGoodsIds[nIndex] : STOCK_BAR_NO_GOODS;
