@@ -447,8 +447,9 @@ BOOL CStockBar::ShowsGoods(WORD wGoodsId) const
 {
     if (wGoodsId == STOCK_BAR_NO_GOODS)
         return FALSE;
-    return wGoodsId == m_wFirstIndexId || wGoodsId == m_wSecondIndexId || wGoodsId == m_wThirdIndexId ||
-           !IsGoodsAbsent(wGoodsId);
+    if (m_nStyle != STOCK_BAR_INDEX_STYLE)
+        return !IsGoodsAbsent(wGoodsId);
+    return wGoodsId == m_wFirstIndexId || wGoodsId == m_wSecondIndexId || wGoodsId == m_wThirdIndexId;
 }
 
 WORD CStockBar::GetGoodsId(int nIndex) const
