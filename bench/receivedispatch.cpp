@@ -60,6 +60,7 @@ public:
     long long m_nRecords = 0;
     long long m_nPackets = 0;
     LONGLONG m_nTicks = 0;
+    LONGLONG m_nFetchTicks = 0; // the receive library's GetData alone, as the frame calls it
     std::vector<std::vector<BYTE>> m_bodies; // for the reference run
 
     afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
@@ -78,6 +79,15 @@ public:
             m_bodies.emplace_back(pBody, pBody + dwBody);
         }
         LARGE_INTEGER t0, t1;
+        // The frame fetches the packet from the receive library first: the same
+        // call (its lock shared with the receive thread) timed on its own.
+        if (CJxHollivar::IsValidReceiver(GpHollivar))
+        {
+            QueryPerformanceCounter(&t0);
+            GpHollivar->GetData(BYTE(wParam >> 16));
+            QueryPerformanceCounter(&t1);
+            m_nFetchTicks += t1.QuadPart - t0.QuadPart;
+        }
         QueryPerformanceCounter(&t0);
         LRESULT lResult = OnRecvData(wParam, lParam);
         QueryPerformanceCounter(&t1);
@@ -176,9 +186,14 @@ int main()
     printf("receivedispatch_records: %lld records\n", pFrame->m_nRecords);
     printf("receivedispatch_frame_records_per_second: %.0f records/s\n", double(pFrame->m_nRecords) / fFrame);
     printf("receivedispatch_frame_ns_per_record: %.1f ns\n", fFrame * 1e9 / double(pFrame->m_nRecords));
+    const double fFetch = double(pFrame->m_nFetchTicks) / double(frequency.QuadPart);
+    printf("receivedispatch_fetch_ns_per_record: %.1f ns\n", fFetch * 1e9 / double(pFrame->m_nRecords));
     printf("receivedispatch_decoder_records_per_second: %.0f records/s\n", double(nDecoded) / fDecode);
     printf("receivedispatch_frame_to_decoder_ratio: %.2f x\n",
            (fFrame / double(pFrame->m_nRecords)) / (fDecode / double(nDecoded)));
+    // The frame's own part: its time less one fetch from the receive library.
+    printf("receivedispatch_frame_without_fetch_to_decoder_ratio: %.2f x\n",
+           ((fFrame - fFetch) / double(pFrame->m_nRecords)) / (fDecode / double(nDecoded)));
 
     GpHollivar->StopNetReceive();
     GpHollivar->FreeReceive();

@@ -37,18 +37,26 @@ public:
             return NULL;
         return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize);
     }
+    // The three below skip, record by record, what would change nothing: no
+    // open history of any goods, a goods not on the ticker, a page without panes.
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
-        if (GpGraphDataMgr != NULL)
+        if (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0)
             GpGraphDataMgr->MergeRealTimeData(nClass, nType, wGoodsId, nPeriod);
     }
     void SetStockBarQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange) override
     {
-        m_pFrame->GetStockBar()->SetQuote(nType, pItem, nFlag, byExchange);
+        CStockBar* pBar = m_pFrame->GetStockBar();
+        if (pItem != NULL && nType != STOCK_BAR_MARKET_CLEAR && !pBar->ShowsGoods(pItem->m_PriceItem.m_wGoodsId))
+            return;
+        pBar->SetQuote(nType, pItem, nFlag, byExchange);
     }
     int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
     {
-        return m_pFrame->GetPage()->ReceiveData(byClass, byType, pRecord);
+        CPage* pPage = m_pFrame->GetPage();
+        if (byClass == PACKET_CLASS_QUOTES && !pPage->HasLivePanes())
+            return 1;
+        return pPage->ReceiveData(byClass, byType, pRecord);
     }
 
     // ---- CServiceMessageSink ----

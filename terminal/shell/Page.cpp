@@ -146,6 +146,16 @@ int CPage::GetLivePanes(CPane** apPanes, int nMax)
     return nCount;
 }
 
+BOOL CPage::HasLivePanes()
+{
+    if (m_nLivePanesGeneration != CPane::GetGeneration())
+    {
+        CPane* apPanes[PAGE_LIVE_PANES_MAX];
+        GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
+    }
+    return m_arLivePanes.GetSize() != 0;
+}
+
 BOOL CPage::IsStillLive(const CPane* pPane)
 {
     if (m_nLivePanesGeneration == CPane::GetGeneration())

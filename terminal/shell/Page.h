@@ -61,6 +61,9 @@ public:
     {
         return OnReceive(byClass, byType, pRecord, nLength);
     }
+    // FALSE when no pane of the page takes pushed records now (a pushed quote
+    // record then reaches nothing).
+    BOOL HasLivePanes();
     // Tells every pane that a pushed quote packet begins (FALSE) or ends (TRUE).
     void NotifyQuotePacket(BOOL bEnd);
     // Style 2 to 5 to every pane; the number of child split windows.

@@ -443,6 +443,15 @@ BOOL CStockBar::IsGoodsAbsent(WORD wGoodsId) const
     return TRUE;
 }
 
+BOOL CStockBar::ShowsGoods(WORD wGoodsId) const
+{
+    if (wGoodsId == STOCK_BAR_NO_GOODS)
+        return FALSE;
+    if (m_nStyle != STOCK_BAR_INDEX_STYLE)
+        return !IsGoodsAbsent(wGoodsId);
+    return wGoodsId == m_wFirstIndexId || wGoodsId == m_wSecondIndexId || wGoodsId == m_wThirdIndexId;
+}
+
 WORD CStockBar::GetGoodsId(int nIndex) const
 {
     return nIndex >= 0 && nIndex < STOCK_BAR_ENTRIES ? m_wGoodsIds[nIndex] : STOCK_BAR_NO_GOODS;

@@ -48,6 +48,9 @@ public:
     // Appends the goods ids of the goods list (not 0xFFFF); TRUE when one was appended.
     BOOL GetGoodsIds(CWordArray& arIds) const;
     BOOL IsGoodsAbsent(WORD wGoodsId) const;
+    // FALSE when SetQuote with a record of the goods changes nothing: it is not
+    // on the bar (an entry of the goods list, or one of the three indexes).
+    BOOL ShowsGoods(WORD wGoodsId) const;
     WORD GetGoodsId(int nIndex) const;
     const CStringArray& GetPermittedCodes() const { return m_arrCodes; }
     BOOL IsEntryPermitted(int nEntry) const;

@@ -546,3 +546,29 @@ TEST_F(PageTest, NullObjectKeepsTheEmptyPaneAndANewPageClearsThePartialMark)
     EXPECT_TRUE(m_pPage->SavePageFile(strPath));
     EXPECT_TRUE(m_recorder.m_boxes.empty());
 }
+
+// The frame skips the page for pushed quotes while no pane takes them: the
+// answer follows panes made and destroyed between packets at once.
+TEST_F(PageTest, LivePanesFollowPanesMadeAndDestroyed)
+{
+    CPage bare;
+    EXPECT_FALSE(bare.HasLivePanes()) << "a page without a window";
+    ASSERT_NE(MakePage(1), nullptr);
+    EXPECT_TRUE(m_pPage->HasLivePanes());
+    ASSERT_TRUE(m_pPage->SplitActivePane(0));
+    CQuotePane* pQuote = Put<CQuotePane>(0, 1);
+    ASSERT_NE(pQuote, nullptr);
+    EXPECT_TRUE(m_pPage->HasLivePanes());
+    CWnd* pOldMain = AfxGetApp()->m_pMainWnd;
+    AfxGetApp()->m_pMainWnd = m_pFrame;
+    char record[16] = {3};
+    pQuote->m_received.clear();
+    EXPECT_EQ(m_pPage->OnReceive(10, 30, record), 1);
+    EXPECT_EQ(pQuote->m_received.size(), 1u) << "the pane made after the last answer";
+    AfxGetApp()->m_pMainWnd = pOldMain;
+    for (int i = 0; i < m_pPage->GetSplitterCount(); i++)
+        for (int j = 0; j < m_pPage->GetPaneCount(i); j++)
+            if (CWnd* pPane = m_pPage->GetPane(i, j))
+                pPane->DestroyWindow();
+    EXPECT_FALSE(m_pPage->HasLivePanes()) << "every pane destroyed";
+}

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -366,4 +367,39 @@ TEST(StockBarTurnoverTest, TurnoverTexts)
         {0, ""}, {1, "0.00亿"}, {1000000, "1.00亿"}, {42949673, "42.95亿"}, {0xFFFFFFFFu, "4294.97亿"}};
     for (const Case& c : cases)
         EXPECT_STREQ(c.pszText, Gf_FormatTurnover(c.dwAmount)) << c.dwAmount;
+}
+
+// The frame hands the bar only the records of goods it shows: for each style,
+// a goods it says it does not show is one whose full tick changes no field,
+// and each goods it shows changes one.
+TEST_F(StockBarTest, OnlyTheGoodsItShowsChangeItsFields)
+{
+    struct Case
+    {
+        const char* pszStyle;
+        std::set<int> exchanges;
+    };
+    const Case cases[] = {{"s", {12, 13}}, {"f", {36}}};
+    const WORD ids[] = {ID_SH_INDEX, ID_SZ_INDEX, ID_SZ_THIRD, ID_FUTURES, ID_CURRENCY};
+    for (const Case& c : cases)
+    {
+        Write("Style", c.pszStyle);
+        Build(c.exchanges);
+        int nShown = 0;
+        for (WORD wId : ids)
+        {
+            std::vector<CString> before;
+            for (int nField = 0; nField < 12; ++nField)
+                before.push_back(Field(nField));
+            CGoodsPriceExItem item = Tick(wId, 123400 + wId, 120000, 5000000);
+            m_bar.SetQuote(1, &item, 1, 0);
+            bool bChanged = false;
+            for (int nField = 0; nField < 12; ++nField)
+                bChanged = bChanged || before[size_t(nField)] != Field(nField);
+            EXPECT_EQ(bChanged, m_bar.ShowsGoods(wId) != FALSE) << c.pszStyle << " goods " << wId;
+            nShown += bChanged ? 1 : 0;
+        }
+        EXPECT_GT(nShown, 0) << c.pszStyle;
+        EXPECT_FALSE(m_bar.ShowsGoods(STOCK_BAR_NO_GOODS));
+    }
 }
