@@ -207,7 +207,8 @@ int main()
     // One full drawing of both into a memory DC holding hBitmap, and the
     // reference in the same DC.
     CDC* pScreen = pPane->GetDC();
-    auto MeasureDraw = [&](HBITMAP hBitmap, double* pfReference) {
+    auto MeasureDraw = [&](HBITMAP hBitmap, double* pfReference)
+    {
         CDC memDC;
         memDC.CreateCompatibleDC(pScreen);
         HGDIOBJ hOldBitmap = ::SelectObject(memDC.GetSafeHdc(), hBitmap);
@@ -218,19 +219,23 @@ int main()
             CRect rect = p->m_rectPlot;
             p->DrawPureGraph(&rect, &memDC);
         }
-        double fDraw = BestMilliseconds(ROUNDS, [&]() {
-            for (CSelfGraph* p : charts)
-            {
-                CRect rect = p->m_rectPlot;
-                p->DrawPureGraph(&rect, &memDC);
-            }
-        });
+        double fDraw = BestMilliseconds(ROUNDS,
+                                        [&]()
+                                        {
+                                            for (CSelfGraph* p : charts)
+                                            {
+                                                CRect rect = p->m_rectPlot;
+                                                p->DrawPureGraph(&rect, &memDC);
+                                            }
+                                        });
         CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
         CPen* pOldPen = memDC.SelectObject(&pen);
-        *pfReference = BestMilliseconds(ROUNDS, [&]() {
-            for (const std::vector<POINT>& pts : lines)
-                ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
-        });
+        *pfReference = BestMilliseconds(ROUNDS,
+                                        [&]()
+                                        {
+                                            for (const std::vector<POINT>& pts : lines)
+                                                ::Polyline(memDC.GetSafeHdc(), pts.data(), (int)pts.size());
+                                        });
         memDC.SelectObject(pOldPen);
         ::SelectObject(memDC.GetSafeHdc(), hOldBitmap);
         return fDraw;

@@ -138,9 +138,9 @@ int main()
     wc.lpszClassName = L"NewsListBenchPlainParent";
     ::RegisterClassW(&wc);
     HWND hPlain = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 360, 500, NULL, NULL, NULL, NULL);
-    HWND hSystemList = ::CreateWindowW(L"LISTBOX", L"",
-                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE, 0,
-                                       0, 300, 460, hPlain, (HMENU)1, NULL, NULL);
+    HWND hSystemList = ::CreateWindowW(
+        L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE, 0, 0, 300,
+        460, hPlain, (HMENU)1, NULL, NULL);
     if (hSystemList == NULL)
         return 1;
     CFontWidthTable widths;
@@ -289,8 +289,8 @@ int main()
     bench::Report("newslist_framework_route_batch_ratio_to_reference",
                   fReference > 0 ? routeBatchTimes[ROUNDS / 2] / fReference : 0, "x");
     bench::Report("newslist_wrap_measure_table_5000", tableWrapTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_wrap_table_ratio_to_reference", fReference > 0 ? tableWrapTimes[ROUNDS / 2] / fReference : 0,
-                  "x");
+    bench::Report("newslist_wrap_table_ratio_to_reference",
+                  fReference > 0 ? tableWrapTimes[ROUNDS / 2] / fReference : 0, "x");
     // The first pass asks the system for every character's width once.
     bench::Report("newslist_wrap_measure_table_first_5000", fFirstTableWrap, "ms");
     bench::Report("newslist_batch_then_measure_pass_5000", twoPassTimes[ROUNDS / 2], "ms");

@@ -60,7 +60,7 @@ public:
     long long m_nRecords = 0;
     long long m_nPackets = 0;
     LONGLONG m_nTicks = 0;
-    LONGLONG m_nFetchTicks = 0; // the receive library's GetData alone, as the frame calls it
+    LONGLONG m_nFetchTicks = 0;              // the receive library's GetData alone, as the frame calls it
     std::vector<std::vector<BYTE>> m_bodies; // for the reference run
 
     afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)

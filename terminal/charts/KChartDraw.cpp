@@ -550,8 +550,8 @@ void CKChart::RedrawArea(CDC* pDC, const CRect& rectArea, int nParts)
         // The layers under the bars copied from those kept. The kept layers'
         // context has the pane's mapping too: the copy goes in logical units,
         // without changing the mapping of either (each change selects the font again).
-        ::BitBlt(pDC->GetSafeHdc(), area.left, area.top, area.Width(), area.Height(), m_hLayersDC, area.left,
-                 area.top, SRCCOPY);
+        ::BitBlt(pDC->GetSafeHdc(), area.left, area.top, area.Width(), area.Height(), m_hLayersDC, area.left, area.top,
+                 SRCCOPY);
     }
     else
     {

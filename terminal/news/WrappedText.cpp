@@ -59,7 +59,8 @@ public:
         Join(lpszPrefix, lpszText);
         m_extents.assign(m_strAll.size() + 1, 0);
         SIZE size = {0, 0};
-        m_bMeasured = widths.GetPartialExtents(NULL, m_strAll.data(), (int)m_strAll.size(), m_extents.data() + 1, &size);
+        m_bMeasured =
+            widths.GetPartialExtents(NULL, m_strAll.data(), (int)m_strAll.size(), m_extents.data() + 1, &size);
         m_nHeight = size.cy;
     }
 

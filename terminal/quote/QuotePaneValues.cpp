@@ -630,8 +630,8 @@ void CQuotePane::WriteFullItem(int nRow, CGoodsPriceExItem* pItem)
     if (nVolume != 0)
     {
         PutNumber(*this, nRow, T_VOLUME, nVolume, 0, 10);
-        if (nCurrentVolume != 0 && PutNumber(*this, nRow, T_CURVOL, nCurrentVolume, 0, 10) &&
-            pItem->m_pGoods != NULL && pItem->m_pGoods->m_byExchange < 11)
+        if (nCurrentVolume != 0 && PutNumber(*this, nRow, T_CURVOL, nCurrentVolume, 0, 10) && pItem->m_pGoods != NULL &&
+            pItem->m_pGoods->m_byExchange < 11)
         {
             BOOL bSell = (price.m_Tick.m_byFlags & TICK_FLAG_SELL) != 0;
             m_grid.SetItemFgColour(nRow, GetTitleColumn(T_CURVOL), Gf_GetSignColor(bSell ? 1 : -1));

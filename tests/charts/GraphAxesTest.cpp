@@ -365,7 +365,8 @@ TEST_F(GraphAxes, NameLabelIsCutAtACharacterBoundary)
     // Widths in the name font.
     CDibCanvas canvas(kClientWidth, kClientHeight);
     CFont* pOldFont = canvas.m_dc.SelectObject(m_pPane->GetStyleFont(GRAPH_STYLE_NAME_FONT));
-    auto WidthOf = [&](const std::string& str) { return (int)canvas.m_dc.GetTextExtent(str.c_str(), (int)str.size()).cx; };
+    auto WidthOf = [&](const std::string& str)
+    { return (int)canvas.m_dc.GetTextExtent(str.c_str(), (int)str.size()).cx; };
     ASSERT_EQ(WidthOf("双向成交量"), 5 * nLetter);
     // The Latin name: as many letters as fit four full-width letters, at least six.
     std::string strLatin = "ABCDEF";

@@ -43,9 +43,8 @@ protected:
     // one (the item's day volume) and gives the simulator's quote after it.
     CGoodsPriceItem Deals(int n, int nSeconds)
     {
-        const std::string strAnswer =
-            Control("trade zhang " + std::to_string(m_wGoodsId) + " " + std::to_string(n) + " " +
-                    std::to_string(nSeconds));
+        const std::string strAnswer = Control("trade zhang " + std::to_string(m_wGoodsId) + " " + std::to_string(n) +
+                                              " " + std::to_string(nSeconds));
         EXPECT_EQ(0u, strAnswer.rfind("OK ", 0)) << strAnswer;
         const CGoodsPriceItem quote = framelinksim::SimQuote(m_sim, m_wGoodsId);
         CGoodsPriceExItem* pItem = GpGoodsPriceManager->FindItem(m_wGoodsId);
@@ -53,8 +52,7 @@ protected:
         if (pItem == nullptr)
             return quote;
         EXPECT_TRUE(testsupport::PumpUntil(
-            [&]
-            {
+            [&] {
                 return pItem->m_PriceItem.m_Tick.m_time == quote.m_Tick.m_time &&
                        NewestBar().m_nVolume == quote.m_Tick.m_nVolume;
             },

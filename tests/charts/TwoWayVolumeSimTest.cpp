@@ -15,10 +15,7 @@ class TwoWayVolumeSim : public charttest::KLinePaneSim
 protected:
     CDulVolumeGraph* m_pVolume = nullptr;
     // A still market at a fixed time of a day session: prices move only by the test's trades.
-    std::string SimOptions() const override
-    {
-        return KLinePaneSim::SimOptions() + " --rate 0 --now 1797386430";
-    }
+    std::string SimOptions() const override { return KLinePaneSim::SimOptions() + " --rate 0 --now 1797386430"; }
     const char* GoodsCode() const override { return "cu2701"; }
     int Period() const override { return 1440; }
     CRect KLineRect() const override { return CRect(0, 300, 600, 120); }
@@ -46,7 +43,8 @@ protected:
         const CRect& plot = m_pVolume->m_rectPlot;
         const float fHalf = m_pVolume->m_fBarWidth / 2;
         const float xNewest = m_pVolume->BarX(m_pVolume->m_nRecordCount - 1);
-        CPoint ptLow(plot.left + 1, plot.bottom + 1), ptHigh(plot.right, plot.bottom + (plot.top - plot.bottom) * 2 / 3);
+        CPoint ptLow(plot.left + 1, plot.bottom + 1),
+            ptHigh(plot.right, plot.bottom + (plot.top - plot.bottom) * 2 / 3);
         CPoint ptNewestLeft((int)(xNewest - fHalf), 0), ptNewestRight((int)(xNewest + fHalf) + 1, 0);
         canvas.m_dc.LPtoDP(&ptLow);
         canvas.m_dc.LPtoDP(&ptHigh);

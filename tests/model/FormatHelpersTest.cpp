@@ -132,7 +132,8 @@ TEST(FormatHelpers, DoubleToStrTable)
 TEST(FormatHelpers, DoubleToStrAgreesWithExactDigits)
 {
     unsigned long long nSeed = 12345;
-    auto next = [&nSeed]() {
+    auto next = [&nSeed]()
+    {
         nSeed = nSeed * 6364136223846793005ULL + 1442695040888963407ULL;
         return nSeed >> 11;
     };

@@ -333,10 +333,10 @@ TEST_F(GraphDataMergeTest, DayBarsOpenByDayFlagAndNightSession)
         // behind the newest one would put the series out of time order.
         {"a deal before a newest bar dated the next day", GOODS, T(2026, 12, 10, 0, 0), T(2026, 12, 9, 21, 30), 0, 0,
          T(2026, 12, 10, 0, 0)},
-        {"a flagged deal before the newest bar", GOODS, T(2026, 12, 10, 0, 0), T(2026, 12, 9, 21, 30),
-         TICK_FLAG_MERGE, 0, T(2026, 12, 10, 0, 0)},
-        {"night session: a deal after 1:00 following one before", NIGHT, T(2026, 12, 10, 0, 30),
-         T(2026, 12, 10, 1, 15), 0, 0, T(2026, 12, 10, 0, 30)},
+        {"a flagged deal before the newest bar", GOODS, T(2026, 12, 10, 0, 0), T(2026, 12, 9, 21, 30), TICK_FLAG_MERGE,
+         0, T(2026, 12, 10, 0, 0)},
+        {"night session: a deal after 1:00 following one before", NIGHT, T(2026, 12, 10, 0, 30), T(2026, 12, 10, 1, 15),
+         0, 0, T(2026, 12, 10, 0, 30)},
     };
     for (const auto& c : cases)
     {

@@ -702,9 +702,9 @@ struct NightCase
     const char* pszName;
     INT32 nNow;
     BYTE byExchange;
-    int nNewestWeekday;      // weekday of the newest day bar (1 Monday .. 5 Friday)
-    INT32 nNewestDayBefore;  // the newest day bar lies this many seconds before now at most
-    int nNewestMinute;       // hhmm of the newest 1-minute bar
+    int nNewestWeekday;     // weekday of the newest day bar (1 Monday .. 5 Friday)
+    INT32 nNewestDayBefore; // the newest day bar lies this many seconds before now at most
+    int nNewestMinute;      // hhmm of the newest 1-minute bar
 };
 
 class InfoSimNightTest : public InfoSimTest, public ::testing::WithParamInterface<NightCase>
@@ -757,11 +757,11 @@ TEST_P(InfoSimNightTest, DayBarsAreTheCalendarDaysOfTheirMinutes)
 }
 
 // Tuesday 2026-12-15 23:57:30 and Wednesday 00:19:30, Saturday 2026-12-19 0:30, Monday 2026-12-21 0:30 (Beijing).
-INSTANTIATE_TEST_SUITE_P(
-    Night, InfoSimNightTest,
-    ::testing::Values(NightCase{"BeforeMidnight", 1797350250, 1, 2, 86400, 2357},
-                      NightCase{"AfterMidnight", 1797351570, 1, 3, 86400, 19},
-                      NightCase{"AfterMidnightOfAFriday", 1797611400, 1, 5, 2 * 86400, 2359},
-                      NightCase{"AfterMidnightOfASunday", 1797784200, 1, 5, 4 * 86400, 2359},
-                      NightCase{"StocksAtNight", 1797350250, 12, 2, 86400, 1459}),
-    [](const ::testing::TestParamInfo<NightCase>& info) { return std::string(info.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(Night, InfoSimNightTest,
+                         ::testing::Values(NightCase{"BeforeMidnight", 1797350250, 1, 2, 86400, 2357},
+                                           NightCase{"AfterMidnight", 1797351570, 1, 3, 86400, 19},
+                                           NightCase{"AfterMidnightOfAFriday", 1797611400, 1, 5, 2 * 86400, 2359},
+                                           NightCase{"AfterMidnightOfASunday", 1797784200, 1, 5, 4 * 86400, 2359},
+                                           NightCase{"StocksAtNight", 1797350250, 12, 2, 86400, 1459}),
+                         [](const ::testing::TestParamInfo<NightCase>& info)
+                         { return std::string(info.param.pszName); });

@@ -26,12 +26,38 @@ namespace
 // characters), full-width punctuation and letters, figures, blanks, mixed.
 std::vector<std::string> ManyTitles()
 {
-    static const char* const parts[] = {
-        "沪深两市",  "成交金额", "放大",       "钢铁板块", "午后大幅拉升", "，",    "Shanghai Composite ",
-        "3.2%",      "央行",     "公开市场操作", "净投放",   "500亿元",      " IPO ", "创业板",
-        "指数",      "。",       "（修正）",   "“期货”",   "《通知》",     "：",    "；",
-        "ＡＢＣ１２３", "　",       "Q3 results: beat!", "\x81\x40\x81\x41", "\x95\x43\x95\x44", "、", "？！",
-        "(update)",  "-/+",      "  ",         "Wg"};
+    static const char* const parts[] = {"沪深两市",
+                                        "成交金额",
+                                        "放大",
+                                        "钢铁板块",
+                                        "午后大幅拉升",
+                                        "，",
+                                        "Shanghai Composite ",
+                                        "3.2%",
+                                        "央行",
+                                        "公开市场操作",
+                                        "净投放",
+                                        "500亿元",
+                                        " IPO ",
+                                        "创业板",
+                                        "指数",
+                                        "。",
+                                        "（修正）",
+                                        "“期货”",
+                                        "《通知》",
+                                        "：",
+                                        "；",
+                                        "ＡＢＣ１２３",
+                                        "　",
+                                        "Q3 results: beat!",
+                                        "\x81\x40\x81\x41",
+                                        "\x95\x43\x95\x44",
+                                        "、",
+                                        "？！",
+                                        "(update)",
+                                        "-/+",
+                                        "  ",
+                                        "Wg"};
     const int nParts = (int)(sizeof(parts) / sizeof(parts[0]));
     std::vector<std::string> titles;
     for (int i = 0; i < 400; i++)
@@ -309,7 +335,8 @@ TEST(FontWidthTableTest, TheListsHeightsFollowANewTitleFont)
     } owner;
     ASSERT_TRUE(owner.CreateEx(0, NULL, "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, NULL, NULL));
     owner.m_list.SetListOwner(&owner);
-    ASSERT_TRUE(owner.m_list.Create(WS_CHILD | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 250, 250), &owner, IDC_NEWS_TITLE_LIST));
+    ASSERT_TRUE(
+        owner.m_list.Create(WS_CHILD | LBS_NOINTEGRALHEIGHT, CRect(0, 0, 250, 250), &owner, IDC_NEWS_TITLE_LIST));
     NewsTitleRecord head = {};
     head.daydate = 20261217;
     head.daytime = 93000;

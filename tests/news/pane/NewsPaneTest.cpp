@@ -690,9 +690,9 @@ TEST_F(NewsPaneTest, AnAnswerIsMeasuredAsItIsListed)
     CAnswerPane* pPane = new CAnswerPane;
     ASSERT_TRUE(pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 260), &m_host, 7100, NULL));
     m_panes.push_back(pPane);
-    const char* const texts[] = {"短讯", kLongTitle, "Shares of the steel makers rose sharply in early trading today",
-                                 "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨，央行公开市场操作净投放五百亿元",
-                                 "Q3"};
+    const char* const texts[] = {
+        "短讯", kLongTitle, "Shares of the steel makers rose sharply in early trading today",
+        "沪深两市成交量明显放大，钢铁板块集体走强，期货主力合约上涨，央行公开市场操作净投放五百亿元", "Q3"};
     std::vector<Title> titles;
     for (int i = 1; i <= 120; i++)
         titles.push_back(MakeTitle(i, "GN", "", texts[i % 5], i % 7 == 0 ? 1 : 0));
