@@ -72,11 +72,26 @@ struct CHollivarSlot
     State state = Free;
 };
 
+// The slots' lock, shared by the receive thread and the window's thread. A slim
+// reader/writer lock waits without a round trip to the system when the other
+// thread holds it for a moment (the receive thread placing the next packets while
+// the window takes this one), where the runtime's mutex waits on an event.
+class CSlotLock
+{
+public:
+    void lock() { AcquireSRWLockExclusive(&m_lock); }
+    void unlock() { ReleaseSRWLockExclusive(&m_lock); }
+    bool try_lock() { return TryAcquireSRWLockExclusive(&m_lock) != 0; }
+
+private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+};
+
 struct CJxHollivarState
 {
     CJxHollivar* pOwner = nullptr;
-    std::mutex mutex;
-    std::condition_variable freed;
+    CSlotLock mutex;
+    std::condition_variable_any freed;
 
     bool bParameters = false;
     DWORD dwAddress = 0;
@@ -188,7 +203,7 @@ bool CJxHollivarState::Place(const BYTE* pPacket, DWORD dwLength)
         CountRefused();
         return true;
     }
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<CSlotLock> lock(mutex);
     if (freeSlots.empty() && !bStop)
     {
         // Woken in bulk when slots come free; the time limit only guards a wake lost.
@@ -282,7 +297,7 @@ void CJxHollivarState::Run(DWORD dwThisRun)
         unsigned int nAttemptPort;
         BYTE attemptBlock[LINK_LOGIN_BLOCK_SIZE];
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard<CSlotLock> lock(mutex);
             dwAttemptAddress = dwAddress;
             nAttemptPort = nPort;
             memcpy(attemptBlock, loginBlock, sizeof(attemptBlock));
@@ -398,7 +413,7 @@ int CJxHollivar::SetNetPara(sockaddr_in address, unsigned int nPort, char* pLogi
 {
     if (address.sin_family != AF_INET || nPort == 0 || nPort > 65535 || pLoginInfo == nullptr)
         return 0;
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     m_pState->dwAddress = address.sin_addr.s_addr;
     m_pState->nPort = nPort;
     memcpy(m_pState->loginBlock, pLoginInfo, LINK_LOGIN_BLOCK_SIZE);
@@ -413,7 +428,7 @@ int CJxHollivar::InitReceive(HWND hWnd)
 {
     if (!IsWindow(hWnd))
         return 0;
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     m_pState->hWnd = hWnd;
     return 1;
 }
@@ -430,7 +445,7 @@ int CJxHollivar::StartNetReceive()
     }
     DWORD dwRun;
     {
-        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        std::lock_guard<CSlotLock> lock(m_pState->mutex);
         if (!m_pState->bParameters || m_pState->hWnd == NULL)
             return 0;
         // Runs are numbered so that events of an earlier run are told apart.
@@ -450,7 +465,7 @@ int CJxHollivar::StartNetReceive()
 int CJxHollivar::StopNetReceive()
 {
     {
-        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        std::lock_guard<CSlotLock> lock(m_pState->mutex);
         m_pState->bStop = true;
     }
     m_pState->freed.notify_all();
@@ -459,7 +474,7 @@ int CJxHollivar::StopNetReceive()
     if (m_pState->worker.joinable())
         m_pState->worker.join();
     m_nConnectState = 0;
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     for (int nSlot : m_pState->held)
         m_pState->Release(nSlot);
     for (int nSlot : m_pState->ready)
@@ -475,7 +490,7 @@ int CJxHollivar::FreeReceive()
     StopNetReceive();
     HWND hWnd;
     {
-        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        std::lock_guard<CSlotLock> lock(m_pState->mutex);
         m_pState->ResetSlots();
         m_pState->nPause = 0;
         hWnd = m_pState->hWnd;
@@ -495,14 +510,14 @@ int CJxHollivar::FreeReceive()
 
 int CJxHollivar::PauseNetReceive()
 {
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     m_pState->nPause++;
     return 1;
 }
 
 int CJxHollivar::ResumeNetReceive()
 {
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     if (m_pState->nPause > 0)
         m_pState->nPause--;
     if (m_pState->nPause == 0)
@@ -523,7 +538,7 @@ long CJxHollivar::NetRecvData(unsigned int wParam, long lParam)
     const DWORD dwRun = wParam >> 8;
     HWND hWnd;
     {
-        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        std::lock_guard<CSlotLock> lock(m_pState->mutex);
         if (dwRun != m_pState->dwRun || m_pState->hWnd == NULL)
             return 0;
         hWnd = m_pState->hWnd;
@@ -555,7 +570,7 @@ void CJxHollivar::DeliverWaiting(HWND hWnd)
         int nSlot;
         WPARAM wData;
         {
-            std::lock_guard<std::mutex> lock(m_pState->mutex);
+            std::lock_guard<CSlotLock> lock(m_pState->mutex);
             if (m_pState->ready.empty() || m_pState->hWnd != hWnd)
                 break;
             nSlot = m_pState->ready.front();
@@ -566,7 +581,7 @@ void CJxHollivar::DeliverWaiting(HWND hWnd)
         }
         SendMessage(hWnd, WM_RECV_DATA, wData, 0);
         {
-            std::lock_guard<std::mutex> lock(m_pState->mutex);
+            std::lock_guard<CSlotLock> lock(m_pState->mutex);
             const CHollivarSlot::State state = m_pState->slots[nSlot].state;
             if (state == CHollivarSlot::Posted || state == CHollivarSlot::Fetched)
                 m_pState->Release(nSlot);
@@ -577,21 +592,21 @@ void CJxHollivar::DeliverWaiting(HWND hWnd)
             QueryPerformanceCounter(&now);
             if (now.QuadPart - start.QuadPart > llBudget)
             {
-                std::lock_guard<std::mutex> lock(m_pState->mutex);
+                std::lock_guard<CSlotLock> lock(m_pState->mutex);
                 if (!m_pState->ready.empty() && m_pState->hWnd == hWnd)
                     m_pState->RingDoorbell();
                 break;
             }
         }
     }
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     if (m_pState->bWorkerWaiting)
         m_pState->freed.notify_one();
 }
 
 char* CJxHollivar::GetData(unsigned char bySlot)
 {
-    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    std::lock_guard<CSlotLock> lock(m_pState->mutex);
     // Posting one by one: the packet handed out before is done with once the next
     // one is asked for. (Batches end a packet's life when its message returns.)
     const int nLast = m_pState->nLastFetched;
