@@ -221,6 +221,9 @@ void CGraphDataMgr::MergeRealTimeData(int nPacketClass, int nRecordType, WORD wG
             pData->OnRealTimeData(nPacketClass, nRecordType);
         return;
     }
+    // No history open: nothing to merge (the walk of every pushed record comes here).
+    if (m_List.GetCount() == 0)
+        return;
     // Entries of the goods that share a base period store a finished base bar
     // once for this record.
     CBaseBarStoreRound round;

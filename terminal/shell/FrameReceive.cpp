@@ -37,22 +37,18 @@ public:
             return NULL;
         return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize);
     }
-    // The three below skip, record by record, what would change nothing: no
-    // open history of any goods, a goods not on the ticker, a page without panes.
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
-        if (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0)
+        if (GpGraphDataMgr != NULL)
             GpGraphDataMgr->MergeRealTimeData(nClass, nType, wGoodsId, nPeriod);
     }
     void SetStockBarQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange) override
     {
-        CStockBar* pBar = m_pFrame->GetStockBar();
-        if (pItem != NULL && nType != STOCK_BAR_MARKET_CLEAR && !pBar->ShowsGoods(pItem->m_PriceItem.m_wGoodsId))
-            return;
-        pBar->SetQuote(nType, pItem, nFlag, byExchange);
+        m_pFrame->GetStockBar()->SetQuote(nType, pItem, nFlag, byExchange);
     }
     int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
     {
+        // A page without panes has nothing to do with a quote record.
         CPage* pPage = m_pFrame->GetPage();
         if (byClass == PACKET_CLASS_QUOTES && !pPage->HasLivePanes())
             return 1;

@@ -148,12 +148,8 @@ int CPage::GetLivePanes(CPane** apPanes, int nMax)
 
 BOOL CPage::HasLivePanes()
 {
-    if (m_nLivePanesGeneration != CPane::GetGeneration())
-    {
-        CPane* apPanes[PAGE_LIVE_PANES_MAX];
-        GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
-    }
-    return m_arLivePanes.GetSize() != 0;
+    CPane* pFirst = NULL;
+    return GetLivePanes(&pFirst, 1) != 0;
 }
 
 BOOL CPage::IsStillLive(const CPane* pPane)

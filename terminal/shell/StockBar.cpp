@@ -328,8 +328,7 @@ int CStockBar::PreviousClose(const CGoodsPriceExItem* pItem, BOOL bOnline) const
 void CStockBar::ShowIndexQuote(CGoodsPriceExItem* pItem, int nFlag, BOOL bOnline)
 {
     const WORD wGoodsId = pItem->m_PriceItem.m_wGoodsId;
-    if (wGoodsId == STOCK_BAR_NO_GOODS ||
-        (wGoodsId != m_wFirstIndexId && wGoodsId != m_wSecondIndexId && wGoodsId != m_wThirdIndexId))
+    if (!ShowsGoods(wGoodsId))
         return;
     const int nLast = pItem->m_PriceItem.m_Tick.m_nPrice;
     const int nClose = PreviousClose(pItem, bOnline);
@@ -374,6 +373,10 @@ void CStockBar::ShowGoodsQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, B
 
 void CStockBar::SetQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange)
 {
+    // A record of a goods the bar does not show changes nothing (every pushed
+    // record comes here): the test before the bar's own look-ups.
+    if (pItem != NULL && nType != STOCK_BAR_MARKET_CLEAR && !ShowsGoods(pItem->m_PriceItem.m_wGoodsId))
+        return;
     if (Toolbar() == NULL)
         return;
     const BOOL bOnline = Gf_GetAppMode() == APPMODE_ONLINE;
