@@ -125,7 +125,7 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
     }
 
     int nResult;
-    int nSaved = pDC->SaveDC();
+    const int nSaved = pDC->SaveDC();
     if (bRepaint || nMode == NEWEST_REPAINT)
     {
         CRect rectClip = m_rectGraph;
@@ -182,7 +182,6 @@ int CGraph::TakeNewestRecord(int nRecordType, void* pData, WORD wGoodsId, BOOL b
             m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
         // The titles stand above the plot: drawn with the clip a full draw gives them.
         pDC->RestoreDC(nSaved);
-        nSaved = pDC->SaveDC();
         DrawTitle(pDC, 0);
         if (IsShowPeriodTitle())
             DrawPeriodTitle(pDC, TRUE, m_nPeriodTitleFormat);
