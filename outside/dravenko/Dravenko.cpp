@@ -17,12 +17,13 @@ ULONGLONG Now()
 
 CDravenko::CDravenko()
     : m_socket(INVALID_SOCKET), m_pBuffer(nullptr), m_dwCapacity(0), m_dwStart(0), m_dwEnd(0), m_dwConsumed(0),
-      m_nLastError(0), m_bShutdown(FALSE)
+      m_nLastError(0), m_bShutdown(FALSE), m_hReceiveEvent(WSA_INVALID_EVENT)
 {
     // Winsock counts its users; every link holds one reference.
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     InitializeCriticalSection(&m_csSend);
+    m_hReceiveEvent = WSACreateEvent();
 }
 
 CDravenko::~CDravenko()
@@ -30,6 +31,8 @@ CDravenko::~CDravenko()
     Close();
     free(m_pBuffer);
     DeleteCriticalSection(&m_csSend);
+    if (m_hReceiveEvent != WSA_INVALID_EVENT)
+        WSACloseEvent(m_hReceiveEvent);
     WSACleanup();
 }
 
@@ -280,35 +283,79 @@ int CDravenko::ReceiveFrame(LINK_FRAME& frame, int nTimeoutMs)
         if (!MakeRoom(dwNeeded))
             return -2;
 
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_socket, &readable);
-        timeval tv = {0, 0};
+        DWORD dwWait = INFINITE;
         if (nTimeoutMs >= 0)
         {
             const ULONGLONG ullNow = Now();
-            const ULONGLONG ullLeft = ullNow < ullDeadline ? ullDeadline - ullNow : 0;
-            tv.tv_sec = static_cast<long>(ullLeft / 1000);
-            tv.tv_usec = static_cast<long>((ullLeft % 1000) * 1000);
+            dwWait = static_cast<DWORD>(ullNow < ullDeadline ? ullDeadline - ullNow : 0);
         }
-        const int nReady = select(0, &readable, nullptr, nullptr, nTimeoutMs < 0 ? nullptr : &tv);
-        if (nReady == 0)
+        const int n = ReceiveSome(dwWait);
+        if (n == RECEIVE_TIMED_OUT)
             return 0;
-        if (nReady < 0)
-        {
-            m_nLastError = WSAGetLastError();
-            return -1;
-        }
-        const int n =
-            recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd), static_cast<int>(m_dwCapacity - m_dwEnd), 0);
         if (n <= 0)
         {
-            m_nLastError = n == 0 ? 0 : WSAGetLastError();
+            if (n == 0)
+                m_nLastError = 0;
             // Bytes of an unfinished frame left over: the stream was cut short.
             return m_dwEnd > m_dwStart ? -2 : -1;
         }
         m_dwEnd += static_cast<DWORD>(n);
     }
+}
+
+int CDravenko::ReceiveSome(DWORD dwWaitMs)
+{
+    // An overlapped receive waited for on its event: the system hands the bytes
+    // over as they come, where a select first and a receive after it would wake
+    // this thread twice (and, on some systems, late). It never stays pending
+    // past this call, so the buffer may move between calls.
+    if (m_hReceiveEvent == WSA_INVALID_EVENT)
+        return ReceiveAfterSelect(dwWaitMs);
+    WSABUF buffer;
+    buffer.len = static_cast<ULONG>(m_dwCapacity - m_dwEnd);
+    buffer.buf = reinterpret_cast<char*>(m_pBuffer + m_dwEnd);
+    WSAOVERLAPPED overlapped = {};
+    overlapped.hEvent = m_hReceiveEvent;
+    WSAResetEvent(m_hReceiveEvent);
+    DWORD dwReceived = 0;
+    DWORD dwFlags = 0;
+    if (WSARecv(m_socket, &buffer, 1, &dwReceived, &dwFlags, &overlapped, nullptr) == 0)
+        return static_cast<int>(dwReceived);
+    int nError = WSAGetLastError();
+    if (nError != WSA_IO_PENDING)
+    {
+        m_nLastError = nError;
+        return -1;
+    }
+    const bool bTimedOut = WaitForSingleObject(m_hReceiveEvent, dwWaitMs) == WAIT_TIMEOUT;
+    if (bTimedOut)
+        CancelIoEx(reinterpret_cast<HANDLE>(m_socket), &overlapped);
+    // Waits for the cancel to finish: the bytes of a receive that completed
+    // meanwhile are kept.
+    if (WSAGetOverlappedResult(m_socket, &overlapped, &dwReceived, TRUE, &dwFlags))
+        return static_cast<int>(dwReceived);
+    nError = WSAGetLastError();
+    if (bTimedOut && nError == WSA_OPERATION_ABORTED && !m_bShutdown)
+        return RECEIVE_TIMED_OUT;
+    m_nLastError = nError;
+    return -1;
+}
+
+int CDravenko::ReceiveAfterSelect(DWORD dwWaitMs)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(m_socket, &readable);
+    timeval tv = {static_cast<long>(dwWaitMs / 1000), static_cast<long>((dwWaitMs % 1000) * 1000)};
+    const int nReady = select(0, &readable, nullptr, nullptr, dwWaitMs == INFINITE ? nullptr : &tv);
+    if (nReady == 0)
+        return RECEIVE_TIMED_OUT;
+    const int n = nReady < 0 ? -1
+                             : recv(m_socket, reinterpret_cast<char*>(m_pBuffer + m_dwEnd),
+                                    static_cast<int>(m_dwCapacity - m_dwEnd), 0);
+    if (n < 0)
+        m_nLastError = WSAGetLastError();
+    return n;
 }
 
 int CDravenko::ReceiveChunk(LINK_FRAME& frame, int nFrameLimitMs)

@@ -60,6 +60,16 @@ private:
     // Takes a whole frame off the buffer: 1, or 0 when more bytes are needed
     // (dwNeeded: how many the frame takes), -2 for a broken stream.
     int TakeBufferedFrame(LINK_FRAME& frame, DWORD& dwNeeded);
+    // One receive into the free end of the buffer, waiting up to dwWaitMs
+    // (INFINITE: no limit): the bytes received, 0 when the peer closed, -1
+    // failed (m_nLastError), RECEIVE_TIMED_OUT when nothing came in time.
+    enum
+    {
+        RECEIVE_TIMED_OUT = -3
+    };
+    int ReceiveSome(DWORD dwWaitMs);
+    // The same without the event (none could be made): a select, then a receive.
+    int ReceiveAfterSelect(DWORD dwWaitMs);
 
     SOCKET m_socket;
     CRITICAL_SECTION m_csSend;
@@ -72,4 +82,6 @@ private:
     // Shutdown was called for the current connection (a wait inside a frame
     // looks at it between its slices).
     volatile LONG m_bShutdown;
+    // Signalled when the receive under way completes.
+    WSAEVENT m_hReceiveEvent;
 };

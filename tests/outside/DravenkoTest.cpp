@@ -2,6 +2,7 @@
 #include "Dravenko.h"
 #include "OutsideTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,16 +170,84 @@ TEST(DravenkoTest, ABrokenStreamIsReported)
 
 TEST(DravenkoTest, ShutdownWakesABlockedReceive)
 {
+    const struct
+    {
+        const char* pszName;
+        int nTimeoutMs; // ReceiveFrame's limit; -2: ReceiveChunk
+    } cases[] = {{"chunk", -2}, {"frame without a limit", -1}, {"frame with a long limit", 60000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        LinkPair pair;
+        LINK_FRAME frame;
+        int nResult = 99;
+        std::thread reader(
+            [&] {
+                nResult =
+                    c.nTimeoutMs == -2 ? pair.link.ReceiveChunk(frame) : pair.link.ReceiveFrame(frame, c.nTimeoutMs);
+            });
+        Sleep(200);
+        const ULONGLONG ullStart = GetTickCount64();
+        pair.link.Shutdown();
+        reader.join();
+        EXPECT_LT(GetTickCount64() - ullStart, 2000u);
+        EXPECT_EQ(-1, nResult);
+    }
+}
+
+// A receive that times out gives up its wait without losing what came in the
+// meantime: frames sent in pieces while the reader keeps timing out all arrive
+// whole and in order.
+TEST(DravenkoTest, NoByteIsLostWhenAWaitTimesOut)
+{
     LinkPair pair;
+    const int FRAMES = 300;
+    std::vector<BYTE> stream;
+    for (int i = 0; i < FRAMES; i++)
+    {
+        const BYTE by = static_cast<BYTE>(i);
+        const std::vector<BYTE> frame = {
+            'Q', 'L', LINK_FRAME_PUSH, 0, by, static_cast<BYTE>(i >> 8), 0, 0, 4, 0, 0, 0, by, 1, 2, by};
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    std::thread writer(
+        [&]
+        {
+            // Pieces of 1 to 23 bytes, now and then a pause across the reader's limit.
+            size_t nAt = 0;
+            for (int nPiece = 0; nAt < stream.size(); nPiece++)
+            {
+                const size_t n = std::min<size_t>(stream.size() - nAt, 1 + (nPiece * 7) % 23);
+                pair.PeerSend(std::vector<BYTE>(stream.begin() + nAt, stream.begin() + nAt + n));
+                nAt += n;
+                if (nPiece % 5 == 0)
+                    Sleep(nPiece % 3);
+            }
+        });
+    int nNext = 0;
+    int nTimeouts = 0;
+    const ULONGLONG ullEnd = GetTickCount64() + 20000;
+    while (nNext < FRAMES && GetTickCount64() < ullEnd)
+    {
+        LINK_FRAME frame;
+        const int r = pair.link.ReceiveFrame(frame, 1);
+        if (r == 0)
+        {
+            nTimeouts++;
+            continue;
+        }
+        ASSERT_EQ(1, r) << "frame " << nNext;
+        ASSERT_EQ(static_cast<DWORD>(nNext), frame.dwSequence);
+        ASSERT_EQ(4u, frame.dwLength);
+        EXPECT_EQ(static_cast<BYTE>(nNext), frame.pPayload[0]);
+        EXPECT_EQ(static_cast<BYTE>(nNext), frame.pPayload[3]);
+        nNext++;
+    }
+    writer.join();
+    EXPECT_EQ(FRAMES, nNext);
+    EXPECT_GT(nTimeouts, 0) << "the reader never timed out: the case was not made";
     LINK_FRAME frame;
-    int nResult = 99;
-    std::thread reader([&] { nResult = pair.link.ReceiveChunk(frame); });
-    Sleep(200);
-    const ULONGLONG ullStart = GetTickCount64();
-    pair.link.Shutdown();
-    reader.join();
-    EXPECT_LT(GetTickCount64() - ullStart, 2000u);
-    EXPECT_EQ(-1, nResult);
+    EXPECT_EQ(0, pair.link.ReceiveFrame(frame, 20));
 }
 
 TEST(DravenkoTest, ConnectFailsCleanly)
