@@ -2,7 +2,10 @@
 // the index ticker on), beside the price manager's ReceiveQuotePacket alone on
 // the same packets in the same run. The packets come from the information
 // simulator through the receive library; only the time inside the frame's
-// handler counts.
+// handler counts. The stopwatch is the processor's cycle counter (a read costs
+// a few nanoseconds, where the performance counter costs ~90 under Wine, as
+// much as the handler's own work on a packet of a few records), converted to
+// seconds by the performance counter over the whole run.
 #include "AppMode.h"
 #include "Coordinator.h"
 #include "CreateContext.h"
@@ -21,6 +24,7 @@
 #include "SimLaunch.h"
 #include "UserDirScope.h"
 
+#include <intrin.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -59,8 +63,8 @@ class CBenchFrame : public CCoordinator
 public:
     long long m_nRecords = 0;
     long long m_nPackets = 0;
-    LONGLONG m_nTicks = 0;
-    LONGLONG m_nFetchTicks = 0;              // the receive library's GetData alone, as the frame calls it
+    unsigned long long m_nCycles = 0;
+    unsigned long long m_nFetchCycles = 0;   // the receive library's GetData alone, as the frame calls it
     std::vector<std::vector<BYTE>> m_bodies; // for the reference run
 
     afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
@@ -78,20 +82,17 @@ public:
             m_nPackets++;
             m_bodies.emplace_back(pBody, pBody + dwBody);
         }
-        LARGE_INTEGER t0, t1;
         // The frame fetches the packet from the receive library first: the same
         // call (its lock shared with the receive thread) timed on its own.
         if (CJxHollivar::IsValidReceiver(GpHollivar))
         {
-            QueryPerformanceCounter(&t0);
+            const unsigned long long t0 = __rdtsc();
             GpHollivar->GetData(BYTE(wParam >> 16));
-            QueryPerformanceCounter(&t1);
-            m_nFetchTicks += t1.QuadPart - t0.QuadPart;
+            m_nFetchCycles += __rdtsc() - t0;
         }
-        QueryPerformanceCounter(&t0);
+        const unsigned long long t0 = __rdtsc();
         LRESULT lResult = OnRecvData(wParam, lParam);
-        QueryPerformanceCounter(&t1);
-        m_nTicks += t1.QuadPart - t0.QuadPart;
+        m_nCycles += __rdtsc() - t0;
         return lResult;
     }
     DECLARE_MESSAGE_MAP()
@@ -158,15 +159,19 @@ int main()
         return Fail("no push link");
 
     const long long nExpected = (long long)GOODS_COUNT * PACKETS_PER_GOODS;
+    LARGE_INTEGER frequency, qpcStart, qpcEnd;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&qpcStart);
+    const unsigned long long nCycleStart = __rdtsc();
     for (int i = 0; i < GOODS_COUNT; ++i)
         control.Command("push-goods bench " + std::to_string(GOODS_FIRST + i) + " " +
                         std::to_string(PACKETS_PER_GOODS));
     if (!testsupport::PumpUntil([&] { return pFrame->m_nPackets >= nExpected; }, 60000))
         return Fail("not every packet arrived");
-
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    const double fFrame = double(pFrame->m_nTicks) / double(frequency.QuadPart);
+    QueryPerformanceCounter(&qpcEnd);
+    const double fCyclesPerSecond =
+        double(__rdtsc() - nCycleStart) * double(frequency.QuadPart) / double(qpcEnd.QuadPart - qpcStart.QuadPart);
+    const double fFrame = double(pFrame->m_nCycles) / fCyclesPerSecond;
 
     // The same packets through the decoder alone, best of three.
     double fDecode = 1e30;
@@ -186,7 +191,7 @@ int main()
     printf("receivedispatch_records: %lld records\n", pFrame->m_nRecords);
     printf("receivedispatch_frame_records_per_second: %.0f records/s\n", double(pFrame->m_nRecords) / fFrame);
     printf("receivedispatch_frame_ns_per_record: %.1f ns\n", fFrame * 1e9 / double(pFrame->m_nRecords));
-    const double fFetch = double(pFrame->m_nFetchTicks) / double(frequency.QuadPart);
+    const double fFetch = double(pFrame->m_nFetchCycles) / fCyclesPerSecond;
     printf("receivedispatch_fetch_ns_per_record: %.1f ns\n", fFetch * 1e9 / double(pFrame->m_nRecords));
     printf("receivedispatch_decoder_records_per_second: %.0f records/s\n", double(nDecoded) / fDecode);
     printf("receivedispatch_frame_to_decoder_ratio: %.2f x\n",
