@@ -356,9 +356,9 @@ public:
             GpGraphDataMgr->InvalidateGoods(wGoodsId, nPeriod);
     }
     CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nLength,
-                                          int* pnSize) override
+                                          int* pnSize, CGoodsPriceExItem** ppKnown) override
     {
-        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nLength, pnSize);
+        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nLength, pnSize, ppKnown);
     }
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
@@ -373,6 +373,14 @@ public:
     int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
     {
         return m_nSteps >= 4 ? m_pPage->ReceiveData(byClass, byType, pRecord) : 0;
+    }
+    // With every step the frame's own question; fewer steps time each call.
+    BOOL WantsRecordsOf(WORD wGoodsId) override
+    {
+        if (m_nSteps < 4)
+            return TRUE;
+        return (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0) ||
+               m_pFrame->GetStockBar()->ShowsGoods(wGoodsId) || m_pPage->TakesQuoteRecords();
     }
 
 private:

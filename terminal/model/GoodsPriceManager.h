@@ -200,6 +200,12 @@ public:
                                           int* pnSize);
     // The same without a bound (the body is trusted to hold the record).
     CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int* pnSize);
+    // The same for a walk over one goods' records: *ppKnown is the goods' item
+    // from the record before (NULL: looked up, and kept there). The caller sets
+    // it back to NULL after anything that may change the table (a registration
+    // that grows it) ran.
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
+                                          int* pnSize, CGoodsPriceExItem** ppKnown);
     // Walks a whole class-10 packet (u16 length, class 10, u16 goods id,
     // records), bounded by nLength and the packet's own length; calls pfnOnItem
     // for each returned item. The number of records applied.

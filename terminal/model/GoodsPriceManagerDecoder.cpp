@@ -196,15 +196,29 @@ CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byT
 CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
                                                           int nBodyLength, int* pnSize)
 {
+    CGoodsPriceExItem* pKnown = NULL;
+    return ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize, &pKnown);
+}
+
+CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
+                                                          int nBodyLength, int* pnSize, CGoodsPriceExItem** ppKnown)
+{
     if (byClass != QUOTE_PACKET_CLASS)
         return NULL;
     if (nBodyLength < 0)
         nBodyLength = 0;
     const RecordRule& rule = s_table.m_rules[byType];
+    CGoodsPriceExItem* pItem = *ppKnown;
+    if (pItem != NULL && IsPlainRule(rule))
+        return ApplyPlainRecord(pItem, rule, pBody, size_t(nBodyLength), pnSize);
     // Records that need no live item come first: a goods new to the table has none.
     if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, pnSize))
+    {
+        *ppKnown = NULL;
         return NULL;
-    CGoodsPriceExItem* pItem = GetGoodsPriceExItem(wGoodsId);
+    }
+    if (pItem == NULL)
+        pItem = *ppKnown = GetGoodsPriceExItem(wGoodsId);
     if (pItem == NULL)
     {
         *pnSize = 0;

@@ -31,11 +31,11 @@ public:
             GpGraphDataMgr->InvalidateGoods(wGoodsId, nPeriod);
     }
     CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
-                                          int* pnSize) override
+                                          int* pnSize, CGoodsPriceExItem** ppKnown) override
     {
         if (GpGoodsPriceManager == NULL)
             return NULL;
-        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize);
+        return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize, ppKnown);
     }
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
@@ -53,6 +53,15 @@ public:
         if (byClass == PACKET_CLASS_QUOTES && !pPage->HasLivePanes())
             return 1;
         return pPage->ReceiveData(byClass, byType, pRecord);
+    }
+    BOOL WantsRecordsOf(WORD wGoodsId) override
+    {
+        // The same questions the three calls ask first.
+        if (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0)
+            return TRUE;
+        if (m_pFrame->GetStockBar()->ShowsGoods(wGoodsId))
+            return TRUE;
+        return m_pFrame->GetPage()->TakesQuoteRecords();
     }
 
     // ---- CServiceMessageSink ----

@@ -152,6 +152,19 @@ BOOL CPage::HasLivePanes()
     return GetLivePanes(&pFirst, 1) != 0;
 }
 
+BOOL CPage::TakesQuoteRecords()
+{
+    CPane* apPanes[PAGE_LIVE_PANES_MAX];
+    const int nCount = GetLivePanes(apPanes, PAGE_LIVE_PANES_MAX);
+    for (int n = 0; n < nCount; n++)
+    {
+        const PaneType nType = apPanes[n]->GetPaneType();
+        if (nType == PANE_TYPE_QUOTE || nType == PANE_TYPE_MARKETSTAT || nType == PANE_TYPE_CHART)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CPage::IsStillLive(const CPane* pPane)
 {
     if (m_nLivePanesGeneration == CPane::GetGeneration())

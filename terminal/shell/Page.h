@@ -64,6 +64,9 @@ public:
     // FALSE when no pane of the page takes pushed records now (a pushed quote
     // record then reaches nothing).
     BOOL HasLivePanes();
+    // FALSE when no pane of the page takes pushed quote records now (no quote,
+    // market statistics or chart pane): OnReceive then passes them to none.
+    BOOL TakesQuoteRecords();
     // Tells every pane that a pushed quote packet begins (FALSE) or ends (TRUE).
     void NotifyQuotePacket(BOOL bEnd);
     // Style 2 to 5 to every pane; the number of child split windows.

@@ -56,6 +56,11 @@ int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink)
     }
     const BYTE byClass = pBody[2];
     const WORD wGoodsId = ReadU16(pBody + 3);
+    // Records nothing would follow are only decoded; the answer can change only
+    // by a call out of the walk.
+    BOOL bWanted = sink.WantsRecordsOf(wGoodsId);
+    // The goods' item from the record before: any call out may grow the table.
+    CGoodsPriceExItem* pKnown = NULL;
     int nPassed = 0;
     size_t p = 5;
     while (p < nEnd)
@@ -67,11 +72,13 @@ int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink)
             if (nEnd < QUOTE_BODY_FIRST_VALUE)
                 break;
             sink.InvalidateGoods(wGoodsId, short(ReadU16(pBody + QUOTE_BODY_FIRST_TYPE)));
+            bWanted = sink.WantsRecordsOf(wGoodsId);
+            pKnown = NULL;
         }
         const size_t nData = nEnd - p - 1;
         int nSize = 0;
         CGoodsPriceExItem* pItem =
-            sink.ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody + p + 1, int(nData), &nSize);
+            sink.ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody + p + 1, int(nData), &nSize, &pKnown);
         if (pItem == NULL)
         {
             // The goods list changed: the page follows it, the record read from the goods id on.
@@ -82,9 +89,14 @@ int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink)
                 sink.PageReceive(PACKET_CLASS_QUOTES, byType, const_cast<BYTE*>(pBody + 3));
             break;
         }
-        sink.MergeRealTimeData(byClass, byType, wGoodsId, -1);
-        sink.SetStockBarQuote(byType, pItem, 1, 0);
-        sink.PageReceive(PACKET_CLASS_QUOTES, byType, pItem);
+        if (bWanted)
+        {
+            sink.MergeRealTimeData(byClass, byType, wGoodsId, -1);
+            sink.SetStockBarQuote(byType, pItem, 1, 0);
+            sink.PageReceive(PACKET_CLASS_QUOTES, byType, pItem);
+            bWanted = sink.WantsRecordsOf(wGoodsId);
+            pKnown = NULL;
+        }
         ++nPassed;
         if (nSize < 0 || size_t(nSize) > nData)
             break;

@@ -56,12 +56,19 @@ class CQuoteWalkSink
 public:
     virtual ~CQuoteWalkSink() {}
     virtual void InvalidateGoods(WORD wGoodsId, int nPeriod) = 0;
-    // The price manager's record decoder, bounded by nBodyLength.
+    // The price manager's record decoder, bounded by nBodyLength. *ppKnown: the
+    // goods' item the decoder found for the packet's record before, or NULL;
+    // the walk sets it back to NULL after any other call of the sink.
     virtual CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody,
-                                                  int nBodyLength, int* pnSize) = 0;
+                                                  int nBodyLength, int* pnSize, CGoodsPriceExItem** ppKnown) = 0;
     virtual void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) = 0;
     virtual void SetStockBarQuote(int nType, CGoodsPriceExItem* pItem, int nFlag, BYTE byExchange) = 0;
     virtual int PageReceive(BYTE byClass, BYTE byType, void* pRecord) = 0;
+    // Whether a decoded record of the goods would change anything through the
+    // three calls above (a merge, the ticker, the page) as things stand. The
+    // walk asks once per packet and again after any of them ran; while the
+    // answer is FALSE it only decodes.
+    virtual BOOL WantsRecordsOf(WORD wGoodsId) { return TRUE; }
 };
 
 // Walks a class-10 body of nLength readable bytes. A market-wide first record

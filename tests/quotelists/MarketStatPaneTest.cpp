@@ -82,7 +82,10 @@ class PageWalk : public CQuoteWalkSink
 public:
     explicit PageWalk(CPage* pPage) : m_pPage(pPage) {}
     void InvalidateGoods(WORD, int) override {}
-    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE, BYTE, WORD, const BYTE*, int, int*) override { return NULL; }
+    CGoodsPriceExItem* ReceiveQuoteRecord(BYTE, BYTE, WORD, const BYTE*, int, int*, CGoodsPriceExItem**) override
+    {
+        return NULL;
+    }
     void MergeRealTimeData(int, int, WORD, int) override {}
     void SetStockBarQuote(int, CGoodsPriceExItem*, int, BYTE) override {}
     int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override

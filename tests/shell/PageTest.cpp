@@ -553,12 +553,15 @@ TEST_F(PageTest, LivePanesFollowPanesMadeAndDestroyed)
 {
     CPage bare;
     EXPECT_FALSE(bare.HasLivePanes()) << "a page without a window";
+    EXPECT_FALSE(bare.TakesQuoteRecords());
     ASSERT_NE(MakePage(1), nullptr);
     EXPECT_TRUE(m_pPage->HasLivePanes());
+    EXPECT_FALSE(m_pPage->TakesQuoteRecords()) << "an empty pane takes no quote record";
     ASSERT_TRUE(m_pPage->SplitActivePane(0));
     CQuotePane* pQuote = Put<CQuotePane>(0, 1);
     ASSERT_NE(pQuote, nullptr);
     EXPECT_TRUE(m_pPage->HasLivePanes());
+    EXPECT_TRUE(m_pPage->TakesQuoteRecords()) << "the quote pane put in after the last answer";
     CWnd* pOldMain = AfxGetApp()->m_pMainWnd;
     AfxGetApp()->m_pMainWnd = m_pFrame;
     char record[16] = {3};
@@ -571,4 +574,23 @@ TEST_F(PageTest, LivePanesFollowPanesMadeAndDestroyed)
             if (CWnd* pPane = m_pPage->GetPane(i, j))
                 pPane->DestroyWindow();
     EXPECT_FALSE(m_pPage->HasLivePanes()) << "every pane destroyed";
+    EXPECT_FALSE(m_pPage->TakesQuoteRecords());
+}
+
+// The panes that take quote records are the ones OnReceive passes them to.
+TEST_F(PageTest, QuoteRecordsAreTakenByQuoteStatisticsAndChartPanes)
+{
+    ASSERT_NE(MakePage(1), nullptr);
+    const char* const names[] = {"quote", "market statistics", "chart", "news"};
+    for (int n = 0; n < 4; n++)
+    {
+        SCOPED_TRACE(names[n]);
+        // Each in place of the one before.
+        CWnd* pPane = n == 0   ? static_cast<CWnd*>(Put<CQuotePane>(0, 0))
+                      : n == 1 ? static_cast<CWnd*>(Put<CTestMarketStatPane>(0, 0))
+                      : n == 2 ? static_cast<CWnd*>(Put<CGraphPane>(0, 0))
+                               : static_cast<CWnd*>(Put<CNewsPane>(0, 0));
+        ASSERT_NE(pPane, nullptr);
+        EXPECT_EQ(n < 3, m_pPage->TakesQuoteRecords() != FALSE);
+    }
 }

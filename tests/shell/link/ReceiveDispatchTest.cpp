@@ -82,10 +82,10 @@ public:
         Add("invalidate " + std::to_string(wGoodsId) + " " + std::to_string(nPeriod));
     }
     CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
-                                          int* pnSize) override
+                                          int* pnSize, CGoodsPriceExItem** ppKnown) override
     {
         Add("decode " + std::to_string(byType));
-        return m_pPrices->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize);
+        return m_pPrices->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize, ppKnown);
     }
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
@@ -298,6 +298,126 @@ TEST_F(ReceiveWalkTest, TheWalkStaysWithinTheEndOffsetAndTheBody)
     RecordingWalk walkTiny(&m_prices);
     EXPECT_EQ(0, Gf_WalkQuotePacket(tiny.data(), tiny.size(), walkTiny));
     EXPECT_TRUE(walkTiny.m_calls.empty());
+}
+
+// A handler may grow the price table (a registration reply handled inside it):
+// the records after it reach the goods' item where it is now. The table's
+// blocks always move here, and the old ones stay readable, so a record written
+// through a forgotten pointer is lost rather than crashing.
+namespace
+{
+std::vector<std::pair<void*, size_t>> s_blocks;
+
+void* MovingReAlloc(void* pBlock, size_t nBytes)
+{
+    void* pNew = malloc(nBytes);
+    if (pNew == NULL)
+        return NULL;
+    for (const auto& block : s_blocks)
+        if (block.first == pBlock)
+            memcpy(pNew, pBlock, block.second < nBytes ? block.second : nBytes);
+    s_blocks.push_back({pNew, nBytes});
+    return pNew;
+}
+
+class GrowingWalk : public RecordingWalk
+{
+public:
+    GrowingWalk(CGoodsPriceManager* pPrices, int nGrowAt)
+        : RecordingWalk(pPrices), m_pPrices(pPrices), m_nGrowAt(nGrowAt)
+    {
+    }
+    int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
+    {
+        if (++m_nPages == m_nGrowAt)
+        {
+            // A reply with 20 goods new to the table.
+            std::vector<char> reply(10 + 20 * sizeof(CGoodsPriceItem), 0);
+            reply[0] = 'e';
+            reply[1] = 2;
+            const DWORD dwLength = DWORD(reply.size());
+            memcpy(&reply[4], &dwLength, 4);
+            for (int i = 0; i < 20; ++i)
+            {
+                CGoodsPriceItem record;
+                record.m_wGoodsId = WORD(100 + i);
+                memcpy(&reply[10 + size_t(i) * sizeof(CGoodsPriceItem)], &record, sizeof(record));
+            }
+            EXPECT_EQ(1, m_pPrices->ProcessPriceReply(reply.data(), dwLength));
+        }
+        return RecordingWalk::PageReceive(byClass, byType, pRecord);
+    }
+    BOOL WantsRecordsOf(WORD) override { return m_bWanted; }
+
+    BOOL m_bWanted = TRUE;
+
+private:
+    CGoodsPriceManager* m_pPrices;
+    int m_nGrowAt;
+    int m_nPages = 0;
+};
+} // namespace
+
+TEST_F(ReceiveWalkTest, RecordsAfterAHandlerThatGrewTheTableReachTheMovedItem)
+{
+    CGoodsPriceManager::PFN_TABLE_REALLOC pfnOld = CGoodsPriceManager::SetTableReAlloc(&MovingReAlloc);
+    // The fixture's table, in a block of ours.
+    CGoodsPriceItem records[2];
+    records[0].m_wGoodsId = GOODS;
+    records[1].m_wGoodsId = GOODS + 1;
+    m_prices.SetPriceItems(records, 2);
+    const CGoodsPriceExItem* pBefore = m_prices.FindItem(GOODS);
+    Bytes body = QuoteBody(Join({Field(1, 11), Field(2, 22), Field(3, 33), Field(4, 44)}));
+    GrowingWalk walk(&m_prices, 1);
+    EXPECT_EQ(4, Gf_WalkQuotePacket(body.data(), body.size(), walk));
+    ASSERT_NE(pBefore, m_prices.FindItem(GOODS)) << "the table did not move: the case was not made";
+    EXPECT_NE(nullptr, m_prices.FindItem(100));
+    EXPECT_EQ(11, Price().m_nOpen);
+    EXPECT_EQ(22, Price().m_nHigh);
+    EXPECT_EQ(33, Price().m_nLow);
+    EXPECT_EQ(44, Price().m_nPrevClose);
+    ASSERT_EQ(4u, walk.m_pageRecords.size());
+    EXPECT_EQ(static_cast<void*>(m_prices.FindItem(GOODS)), walk.m_pageRecords[3]);
+    m_prices.SetPriceItems(records, 2);
+    CGoodsPriceManager::SetTableReAlloc(pfnOld);
+    // Every block but the table's own now.
+    const void* pLive = m_prices.FindItem(GOODS);
+    for (const auto& block : s_blocks)
+        if (static_cast<const BYTE*>(pLive) < static_cast<const BYTE*>(block.first) ||
+            static_cast<const BYTE*>(pLive) >= static_cast<const BYTE*>(block.first) + block.second)
+            free(block.first);
+    s_blocks.clear();
+}
+
+// Records that nothing but the decoder wants are only decoded; once a handler
+// has run the walk asks again.
+TEST_F(ReceiveWalkTest, RecordsNothingWantsAreOnlyDecoded)
+{
+    Bytes body = QuoteBody(Join({Field(1, 11), Field(2, 22), Field(3, 33)}));
+    GrowingWalk quiet(&m_prices, 0);
+    quiet.m_bWanted = FALSE;
+    EXPECT_EQ(3, Gf_WalkQuotePacket(body.data(), body.size(), quiet));
+    EXPECT_EQ((std::vector<std::string>{"decode 1", "decode 2", "decode 3"}), quiet.m_calls);
+    EXPECT_EQ(11, Price().m_nOpen);
+    EXPECT_EQ(22, Price().m_nHigh);
+    EXPECT_EQ(33, Price().m_nLow);
+
+    // Wanted for the first record; its handlers change the answer.
+    class TurningWalk : public GrowingWalk
+    {
+    public:
+        using GrowingWalk::GrowingWalk;
+        int PageReceive(BYTE byClass, BYTE byType, void* pRecord) override
+        {
+            m_bWanted = FALSE;
+            return GrowingWalk::PageReceive(byClass, byType, pRecord);
+        }
+    } turning(&m_prices, 0);
+    Bytes body2 = QuoteBody(Join({Field(1, 5), Field(2, 6)}));
+    EXPECT_EQ(2, Gf_WalkQuotePacket(body2.data(), body2.size(), turning));
+    EXPECT_EQ((std::vector<std::string>{"decode 1", "merge 10 1 7 -1", "ticker 1 7 1 0", "page 10 1", "decode 2"}),
+              turning.m_calls);
+    EXPECT_EQ(6, Price().m_nHigh);
 }
 
 TEST_F(ReceiveWalkTest, MalformedPacketsAreReadWithinTheirBytes)
