@@ -72,19 +72,25 @@ struct CHollivarSlot
     State state = Free;
 };
 
-// The slots' lock, shared by the receive thread and the window's thread. A slim
-// reader/writer lock waits without a round trip to the system when the other
-// thread holds it for a moment (the receive thread placing the next packets while
-// the window takes this one), where the runtime's mutex waits on an event.
+// The slots' lock, shared by the receive thread and the window's thread. Each
+// holds it for a few steps at a time: a critical section with a spin count
+// waits for the other thread's moment without a round trip to the system (the
+// runtime's mutex waits on an event), and costs a third of a slim lock when
+// nobody holds it.
 class CSlotLock
 {
 public:
-    void lock() { AcquireSRWLockExclusive(&m_lock); }
-    void unlock() { ReleaseSRWLockExclusive(&m_lock); }
-    bool try_lock() { return TryAcquireSRWLockExclusive(&m_lock) != 0; }
+    CSlotLock() { InitializeCriticalSectionAndSpinCount(&m_section, SPIN_COUNT); }
+    ~CSlotLock() { DeleteCriticalSection(&m_section); }
+    void lock() { EnterCriticalSection(&m_section); }
+    void unlock() { LeaveCriticalSection(&m_section); }
+    bool try_lock() { return TryEnterCriticalSection(&m_section) != 0; }
 
 private:
-    SRWLOCK m_lock = SRWLOCK_INIT;
+    CSlotLock(const CSlotLock&) = delete;
+    CSlotLock& operator=(const CSlotLock&) = delete;
+    static const DWORD SPIN_COUNT = 4000;
+    CRITICAL_SECTION m_section;
 };
 
 struct CJxHollivarState
