@@ -6,6 +6,8 @@
 // and text, so a run never hangs on a box.
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +23,8 @@ struct Box
 struct Run
 {
     bool bStarted = false;
-    bool bEnded = false; // ended within the time
+    DWORD dwStartError = 0; // the system's error when the program could not be started
+    bool bEnded = false;    // ended within the time
     DWORD dwExitCode = 0;
     std::vector<Box> boxes; // every box the program showed, in order
 };
@@ -101,9 +104,23 @@ inline Run RunProgram(const std::wstring& strProgram, const std::wstring& strArg
     buffer.push_back(0);
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(strProgram.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, strFolder.c_str(), &si,
-                        &pi))
-        return run;
+    // Under load a start now and then fails at once (the program's folder just
+    // copied, the previous run's process just gone): a few more tries.
+    for (int nTry = 0;; nTry++)
+    {
+        if (CreateProcessW(strProgram.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, strFolder.c_str(),
+                           &si, &pi))
+            break;
+        run.dwStartError = GetLastError();
+        if (nTry == 4)
+        {
+            fprintf(stderr, "the program did not start: error %lu\n", run.dwStartError);
+            return run;
+        }
+        Sleep(200);
+    }
+    if (run.dwStartError != 0)
+        fprintf(stderr, "note: the program started at a later try (error %lu before)\n", run.dwStartError);
     run.bStarted = true;
     if (pdwProcessId != nullptr)
         *pdwProcessId = pi.dwProcessId;
