@@ -206,6 +206,11 @@ public:
     // that grows it) ran.
     CGoodsPriceExItem* ReceiveQuoteRecord(BYTE byClass, BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
                                           int* pnSize, CGoodsPriceExItem** ppKnown);
+    // Applies the records of one value or three from pRecords on (type, data,
+    // type, ...; nLength bytes) to pItem, the goods' item, as ReceiveQuoteRecord
+    // would one by one, and stops before the first record of another kind or
+    // one that does not fit. The number applied; *pnUsed gets the bytes they took.
+    int ApplyPlainRecords(CGoodsPriceExItem* pItem, const BYTE* pRecords, size_t nLength, size_t* pnUsed);
     // Walks a whole class-10 packet (u16 length, class 10, u16 goods id,
     // records), bounded by nLength and the packet's own length; calls pfnOnItem
     // for each returned item. The number of records applied.

@@ -229,6 +229,26 @@ CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byT
     return ApplyItemRecord(pItem, byType, pBody, nBodyLength, pnSize);
 }
 
+int CGoodsPriceManager::ApplyPlainRecords(CGoodsPriceExItem* pItem, const BYTE* pRecords, size_t nLength,
+                                          size_t* pnUsed)
+{
+    size_t nAt = 0;
+    int nApplied = 0;
+    while (nAt < nLength)
+    {
+        const RecordRule& rule = s_table.m_rules[pRecords[nAt]];
+        const size_t nLeft = nLength - nAt - 1;
+        if (!IsPlainRule(rule) || nLeft < (rule.m_action == ACTION_FIELD ? 4u : 12u))
+            break;
+        int nSize = 0;
+        ApplyPlainRecord(pItem, rule, pRecords + nAt + 1, nLeft, &nSize);
+        nAt += 1 + size_t(nSize);
+        ++nApplied;
+    }
+    *pnUsed = nAt;
+    return nApplied;
+}
+
 BOOL CGoodsPriceManager::ApplyItemlessRecord(BYTE byType, WORD wGoodsId, const BYTE* pBody, int nBodyLength,
                                              int* pnSize)
 {

@@ -37,6 +37,11 @@ public:
             return NULL;
         return GpGoodsPriceManager->ReceiveQuoteRecord(byClass, byType, wGoodsId, pBody, nBodyLength, pnSize, ppKnown);
     }
+    int ReceivePlainRecords(CGoodsPriceExItem* pItem, const BYTE* pRecords, size_t nLength, size_t* pnUsed) override
+    {
+        return GpGoodsPriceManager != NULL ? GpGoodsPriceManager->ApplyPlainRecords(pItem, pRecords, nLength, pnUsed)
+                                           : 0;
+    }
     void MergeRealTimeData(int nClass, int nType, WORD wGoodsId, int nPeriod) override
     {
         if (GpGraphDataMgr != NULL)

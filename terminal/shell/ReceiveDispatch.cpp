@@ -63,8 +63,24 @@ int Gf_WalkQuotePacket(const BYTE* pBody, size_t nLength, CQuoteWalkSink& sink)
     CGoodsPriceExItem* pKnown = NULL;
     int nPassed = 0;
     size_t p = 5;
+    bool bAfterRun = false;
     while (p < nEnd)
     {
+        if (!bWanted && pKnown != NULL && !bAfterRun)
+        {
+            // The plain records that follow, in one go; the record a run stops
+            // at is decoded on its own.
+            size_t nUsed = 0;
+            const int nRun = sink.ReceivePlainRecords(pKnown, pBody + p, nEnd - p, &nUsed);
+            if (nRun > 0)
+            {
+                nPassed += nRun;
+                p += nUsed;
+                bAfterRun = true;
+                continue;
+            }
+        }
+        bAfterRun = false;
         const BYTE byType = pBody[p];
         if (byType == QUOTE_RECORD_INVALIDATE)
         {

@@ -69,6 +69,15 @@ public:
     // walk asks once per packet and again after any of them ran; while the
     // answer is FALSE it only decodes.
     virtual BOOL WantsRecordsOf(WORD wGoodsId) { return TRUE; }
+    // While nothing else wants the records: the run of one- and three-value
+    // records from pRecords on (nLength bytes) applied to the goods' item the
+    // decoder found before, as ReceiveQuoteRecord would one by one, stopping
+    // before a record of another kind. The number applied (*pnUsed: their
+    // bytes); 0 leaves every record to ReceiveQuoteRecord.
+    virtual int ReceivePlainRecords(CGoodsPriceExItem* pItem, const BYTE* pRecords, size_t nLength, size_t* pnUsed)
+    {
+        return 0;
+    }
 };
 
 // Walks a class-10 body of nLength readable bytes. A market-wide first record

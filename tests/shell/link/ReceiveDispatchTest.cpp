@@ -104,6 +104,18 @@ public:
         m_pageRecords.push_back(pRecord);
         return 1;
     }
+    BOOL WantsRecordsOf(WORD) override { return m_bQuiet ? FALSE : TRUE; }
+    int ReceivePlainRecords(CGoodsPriceExItem* pItem, const BYTE* pRecords, size_t nLength, size_t* pnUsed) override
+    {
+        if (!m_bRuns)
+            return 0;
+        const int n = m_pPrices->ApplyPlainRecords(pItem, pRecords, nLength, pnUsed);
+        Add("run " + std::to_string(n));
+        return n;
+    }
+
+    bool m_bQuiet = false; // nothing but the decoder wants the records
+    bool m_bRuns = false;  // the plain records in one go
 
 private:
     void Add(const std::string& str) { m_calls.push_back(str); }
@@ -418,6 +430,96 @@ TEST_F(ReceiveWalkTest, RecordsNothingWantsAreOnlyDecoded)
     EXPECT_EQ((std::vector<std::string>{"decode 1", "merge 10 1 7 -1", "ticker 1 7 1 0", "page 10 1", "decode 2"}),
               turning.m_calls);
     EXPECT_EQ(6, Price().m_nHigh);
+}
+
+// The plain records nothing else wants go in one run after the first decoded
+// record, up to the next record of another kind; the walk goes on from there.
+TEST_F(ReceiveWalkTest, PlainRecordsNothingElseWantsGoInOneRun)
+{
+    CTickRecord tick;
+    tick.m_nPrice = 1000;
+    Bytes tickRecord = {13};
+    const BYTE* pTick = reinterpret_cast<const BYTE*>(&tick);
+    tickRecord.insert(tickRecord.end(), pTick, pTick + sizeof(tick));
+    tickRecord.push_back(0);
+    tickRecord.push_back(0);
+    Bytes body = QuoteBody(Join({Field(1, 11), Field(2, 22), Bytes{39, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, tickRecord,
+                                 Field(3, 33), Field(4, 44), Field(99, 1)}));
+    RecordingWalk walk(&m_prices);
+    walk.m_bQuiet = true;
+    walk.m_bRuns = true;
+    EXPECT_EQ(6, Gf_WalkQuotePacket(body.data(), body.size(), walk));
+    EXPECT_EQ((std::vector<std::string>{"decode 1", "run 2", "decode 13", "run 2", "decode 99"}), walk.m_calls);
+    EXPECT_EQ(11, Price().m_nOpen);
+    EXPECT_EQ(22, Price().m_nHigh);
+    EXPECT_EQ(33, Price().m_nLow);
+    EXPECT_EQ(44, Price().m_nPrevClose);
+    EXPECT_EQ(1000, Price().m_Tick.m_nPrice);
+    EXPECT_EQ(3, Price().m_nAskPrice[2]);
+    // A record cut short ends the run before it; the decoder then ends the walk.
+    Bytes cut = QuoteBody(Join({Field(1, 5), Field(2, 6), Bytes{3, 7, 0}}));
+    RecordingWalk cutWalk(&m_prices);
+    cutWalk.m_bQuiet = true;
+    cutWalk.m_bRuns = true;
+    EXPECT_EQ(2, Gf_WalkQuotePacket(cut.data(), cut.size(), cutWalk));
+    EXPECT_EQ((std::vector<std::string>{"decode 1", "run 1", "decode 3"}), cutWalk.m_calls);
+    EXPECT_EQ(6, Price().m_nHigh);
+    EXPECT_EQ(33, Price().m_nLow);
+}
+
+// Mutated packets give the same items, counts and calls with the runs as
+// record by record.
+TEST_F(ReceiveWalkTest, RunsChangeNothingButTheNumberOfCalls)
+{
+    CGoodsPriceManager twin;
+    CGoodsPriceItem records[2];
+    records[0].m_wGoodsId = GOODS;
+    records[0].m_nOpen = 100;
+    records[0].m_nHigh = 110;
+    records[1].m_wGoodsId = GOODS + 1;
+    twin.SetPriceItems(records, 2);
+    mutation::Random random(20261217u);
+    mutation::Layout layout;
+    layout.nTypeOffset = 5;
+    // Not the goods-list records: they change the goods both tables share.
+    layout.types = {1, 2, 3, 8, 13, 39, 40, 41, 45, 51, 52, 80, 81, 99};
+    layout.lengths.push_back(mutation::LengthField{0, 2, false});
+    const Bytes seeds[] = {
+        QuoteBody(Join({Field(1, 1), Field(2, 2), Field(8, 3), Field(9, 4), Field(10, 5)})),
+        QuoteBody(Join({Field(1, 1), Bytes{39, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, Field(3, 3), Field(4, 4)})),
+        QuoteBody(Join({Field(6, 9), Bytes{51, 1, 0}, Field(3, 9)})),
+        QuoteBody(Join({Field(1, 1), Field(2, 2)}), -1, GOODS + 1),
+    };
+    for (int i = 0; i < 3000; ++i)
+    {
+        Bytes packet = seeds[random.Below(sizeof(seeds) / sizeof(seeds[0]))];
+        std::string strWhat;
+        mutation::Mutate(random, packet, layout, strWhat);
+        RecordingWalk one(&m_prices), runs(&twin);
+        one.m_bQuiet = runs.m_bQuiet = true;
+        runs.m_bRuns = true;
+        ASSERT_EQ(Gf_WalkQuotePacket(packet.data(), packet.size(), one),
+                  Gf_WalkQuotePacket(packet.data(), packet.size(), runs))
+            << strWhat;
+        // The calls other than decoding, in order.
+        auto others = [](const std::vector<std::string>& calls)
+        {
+            std::vector<std::string> kept;
+            for (const std::string& call : calls)
+                if (call.compare(0, 7, "decode ") != 0 && call.compare(0, 4, "run ") != 0)
+                    kept.push_back(call);
+            return kept;
+        };
+        ASSERT_EQ(others(one.m_calls), others(runs.m_calls)) << strWhat;
+        for (WORD wGoods : {GOODS, WORD(GOODS + 1)})
+        {
+            const CGoodsPriceExItem* pOne = m_prices.FindItem(wGoods);
+            const CGoodsPriceExItem* pRuns = twin.FindItem(wGoods);
+            ASSERT_EQ(0, memcmp(&pOne->m_PriceItem, &pRuns->m_PriceItem, sizeof(CGoodsPriceItem))) << strWhat;
+            ASSERT_EQ(pOne->m_byChangeCode, pRuns->m_byChangeCode) << strWhat;
+            ASSERT_EQ(pOne->m_byLevel, pRuns->m_byLevel) << strWhat;
+        }
+    }
 }
 
 TEST_F(ReceiveWalkTest, MalformedPacketsAreReadWithinTheirBytes)
