@@ -60,6 +60,19 @@ Bytes Field(BYTE byType, INT32 nValue)
     return v;
 }
 
+// A full tick record (type 13): the tick of that price and a u16.
+Bytes FullTick(INT32 nPrice)
+{
+    CTickRecord tick;
+    tick.m_nPrice = nPrice;
+    Bytes v = {13};
+    const BYTE* pTick = reinterpret_cast<const BYTE*>(&tick);
+    v.insert(v.end(), pTick, pTick + sizeof(tick));
+    v.push_back(0);
+    v.push_back(0);
+    return v;
+}
+
 Bytes Join(std::initializer_list<Bytes> parts)
 {
     Bytes v;
@@ -138,12 +151,17 @@ protected:
         goods[1].m_wGoodsId = GOODS + 1;
         strcpy(goods[1].m_szCode, "A0002");
         GpGoodsManager->SetAllGoods(goods, 2);
+        FillTable(m_prices);
+    }
+    // The two goods' items: GOODS opened at 100, high 110.
+    static void FillTable(CGoodsPriceManager& prices)
+    {
         CGoodsPriceItem records[2];
         records[0].m_wGoodsId = GOODS;
         records[0].m_nOpen = 100;
         records[0].m_nHigh = 110;
         records[1].m_wGoodsId = GOODS + 1;
-        m_prices.SetPriceItems(records, 2);
+        prices.SetPriceItems(records, 2);
     }
     void TearDown() override
     {
@@ -436,13 +454,7 @@ TEST_F(ReceiveWalkTest, RecordsNothingWantsAreOnlyDecoded)
 // record, up to the next record of another kind; the walk goes on from there.
 TEST_F(ReceiveWalkTest, PlainRecordsNothingElseWantsGoInOneRun)
 {
-    CTickRecord tick;
-    tick.m_nPrice = 1000;
-    Bytes tickRecord = {13};
-    const BYTE* pTick = reinterpret_cast<const BYTE*>(&tick);
-    tickRecord.insert(tickRecord.end(), pTick, pTick + sizeof(tick));
-    tickRecord.push_back(0);
-    tickRecord.push_back(0);
+    const Bytes tickRecord = FullTick(1000);
     Bytes body = QuoteBody(Join({Field(1, 11), Field(2, 22), Bytes{39, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, tickRecord,
                                  Field(3, 33), Field(4, 44), Field(99, 1)}));
     RecordingWalk walk(&m_prices);
@@ -472,12 +484,7 @@ TEST_F(ReceiveWalkTest, PlainRecordsNothingElseWantsGoInOneRun)
 TEST_F(ReceiveWalkTest, RunsChangeNothingButTheNumberOfCalls)
 {
     CGoodsPriceManager twin;
-    CGoodsPriceItem records[2];
-    records[0].m_wGoodsId = GOODS;
-    records[0].m_nOpen = 100;
-    records[0].m_nHigh = 110;
-    records[1].m_wGoodsId = GOODS + 1;
-    twin.SetPriceItems(records, 2);
+    FillTable(twin);
     mutation::Random random(20261217u);
     mutation::Layout layout;
     layout.nTypeOffset = 5;
@@ -531,13 +538,7 @@ TEST_F(ReceiveWalkTest, MalformedPacketsAreReadWithinTheirBytes)
     layout.nTypeOffset = 5;
     layout.types = {1, 2, 13, 39, 40, 41, 45, 51, 52, 80, 81, 99, 37, 38};
     layout.lengths.push_back(mutation::LengthField{0, 2, false});
-    CTickRecord tick;
-    tick.m_nPrice = 1000;
-    Bytes tickRecord = {13};
-    const BYTE* pTick = reinterpret_cast<const BYTE*>(&tick);
-    tickRecord.insert(tickRecord.end(), pTick, pTick + sizeof(tick));
-    tickRecord.push_back(0);
-    tickRecord.push_back(0);
+    const Bytes tickRecord = FullTick(1000);
     const Bytes seeds[] = {
         QuoteBody(Join({Field(1, 1), Field(2, 2), Field(8, 3)})),
         QuoteBody(Join({tickRecord, Bytes{39, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}})),
