@@ -211,8 +211,11 @@ TEST_F(PaneHistorySim, ALostReplyFreesTheEntryThatAsked)
     // A asks again: a new request goes out.
     const long nBefore = Count("e 3");
     PaneAsks(m_wGoodsA, 20);
-    EXPECT_EQ(nBefore + 1, Count("e 3"));
+    // The request reaches the server over its own connection, the count over
+    // the control one: it is waited for there.
+    EXPECT_TRUE(outsidetest::PumpUntil([&] { return Count("e 3") >= nBefore + 1; }, 5000));
     ASSERT_TRUE(WaitForResults());
+    EXPECT_EQ(nBefore + 1, Count("e 3")) << "one request, not more";
     EXPECT_EQ(0, pB->m_bRequestOut);
     EXPECT_EQ(60u, FileBars(m_wGoodsB).size());
     EXPECT_EQ(60u, FileBars(m_wGoodsA).size());
