@@ -208,17 +208,15 @@ CGoodsPriceExItem* CGoodsPriceManager::ReceiveQuoteRecord(BYTE byClass, BYTE byT
     if (nBodyLength < 0)
         nBodyLength = 0;
     const RecordRule& rule = s_table.m_rules[byType];
-    CGoodsPriceExItem* pItem = *ppKnown;
-    if (pItem != NULL && IsPlainRule(rule))
-        return ApplyPlainRecord(pItem, rule, pBody, size_t(nBodyLength), pnSize);
     // Records that need no live item come first: a goods new to the table has none.
     if (IsItemlessRecord(byType) && ApplyItemlessRecord(byType, wGoodsId, pBody, nBodyLength, pnSize))
     {
         *ppKnown = NULL;
         return NULL;
     }
-    if (pItem == NULL)
-        pItem = *ppKnown = GetGoodsPriceExItem(wGoodsId);
+    if (*ppKnown == NULL)
+        *ppKnown = GetGoodsPriceExItem(wGoodsId);
+    CGoodsPriceExItem* pItem = *ppKnown;
     if (pItem == NULL)
     {
         *pnSize = 0;
@@ -237,11 +235,10 @@ int CGoodsPriceManager::ApplyPlainRecords(CGoodsPriceExItem* pItem, const BYTE* 
     while (nAt < nLength)
     {
         const RecordRule& rule = s_table.m_rules[pRecords[nAt]];
-        const size_t nLeft = nLength - nAt - 1;
-        if (!IsPlainRule(rule) || nLeft < (rule.m_action == ACTION_FIELD ? 4u : 12u))
-            break;
         int nSize = 0;
-        ApplyPlainRecord(pItem, rule, pRecords + nAt + 1, nLeft, &nSize);
+        // A record that does not fit is not applied.
+        if (!IsPlainRule(rule) || ApplyPlainRecord(pItem, rule, pRecords + nAt + 1, nLength - nAt - 1, &nSize) == NULL)
+            break;
         nAt += 1 + size_t(nSize);
         ++nApplied;
     }
