@@ -377,10 +377,7 @@ public:
     // With every step the frame's own question; fewer steps time each call.
     BOOL WantsRecordsOf(WORD wGoodsId) override
     {
-        if (m_nSteps < 4)
-            return TRUE;
-        return (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0) ||
-               m_pFrame->GetStockBar()->ShowsGoods(wGoodsId) || m_pPage->TakesQuoteRecords();
+        return m_nSteps < 4 || m_pFrame->WantsQuoteRecordsOf(wGoodsId, *m_pPage);
     }
 
 private:

@@ -201,6 +201,10 @@ public:
     // The class-10 walk over a body in place; the service message handler.
     int ReceiveRealTime(BYTE* pBody, DWORD dwLength);
     int HandleServiceMessage(BYTE byType, const BYTE* pData, DWORD dwLength);
+    // Whether a pushed record of the goods reaches anything but the decoder now:
+    // an open history (its merge), the ticker showing the goods, or a pane of
+    // the page that takes quote records.
+    BOOL WantsQuoteRecordsOf(WORD wGoodsId, CPage& page);
     BOOL IsServerExited() const { return m_bServerExited; }
 
     // ---- Connection upkeep and close --------------------------------------------------------

@@ -61,12 +61,7 @@ public:
     }
     BOOL WantsRecordsOf(WORD wGoodsId) override
     {
-        // The same questions the three calls ask first.
-        if (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0)
-            return TRUE;
-        if (m_pFrame->GetStockBar()->ShowsGoods(wGoodsId))
-            return TRUE;
-        return m_pFrame->GetPage()->TakesQuoteRecords();
+        return m_pFrame->WantsQuoteRecordsOf(wGoodsId, *m_pFrame->GetPage());
     }
 
     // ---- CServiceMessageSink ----
@@ -222,6 +217,16 @@ int CCoordinator::ReceiveRealTime(BYTE* pBody, DWORD dwLength)
     CQuotePacketScope scope(m_Page);
     Gf_WalkQuotePacket(pBody, dwLength, sink);
     return 0;
+}
+
+BOOL CCoordinator::WantsQuoteRecordsOf(WORD wGoodsId, CPage& page)
+{
+    // The same questions the merge, the ticker and the page ask first.
+    if (GpGraphDataMgr != NULL && GpGraphDataMgr->GetList().GetCount() != 0)
+        return TRUE;
+    if (m_StockBar.ShowsGoods(wGoodsId))
+        return TRUE;
+    return page.TakesQuoteRecords();
 }
 
 int CCoordinator::HandleServiceMessage(BYTE byType, const BYTE* pData, DWORD dwLength)
