@@ -277,28 +277,26 @@ int main()
     const double fList = listTimes[ROUNDS / 2];
     const double fReference = referenceTimes[ROUNDS / 2];
     bench::Report("newslist_add_and_measure_5000", fList, "ms");
+    // A figure over the reference's (0 without a reference).
+    auto ToReference = [fReference](double f) { return fReference > 0 ? f / fReference : 0; };
     bench::Report("newslist_reference_extent_5000", fReference, "ms");
     bench::Report("newslist_add_unmeasured_5000", bareTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_wrap_measure_5000", wrapTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_ratio_to_reference", fReference > 0 ? fList / fReference : 0, "x");
+    bench::Report("newslist_ratio_to_reference", ToReference(fList), "x");
     bench::Report("newslist_batch_add_and_measure_5000", fBatch, "ms");
-    bench::Report("newslist_batch_ratio_to_reference", fReference > 0 ? fBatch / fReference : 0, "x");
-    bench::Report("newslist_wrap_ratio_to_reference", fReference > 0 ? wrapTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_batch_ratio_to_reference", ToReference(fBatch), "x");
+    bench::Report("newslist_wrap_ratio_to_reference", ToReference(wrapTimes[ROUNDS / 2]), "x");
     bench::Report("newslist_framework_route_add_and_measure_5000", routeTimes[ROUNDS / 2], "ms");
     bench::Report("newslist_framework_route_batch_5000", routeBatchTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_framework_route_batch_ratio_to_reference",
-                  fReference > 0 ? routeBatchTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_framework_route_batch_ratio_to_reference", ToReference(routeBatchTimes[ROUNDS / 2]), "x");
     bench::Report("newslist_wrap_measure_table_5000", tableWrapTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_wrap_table_ratio_to_reference",
-                  fReference > 0 ? tableWrapTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_wrap_table_ratio_to_reference", ToReference(tableWrapTimes[ROUNDS / 2]), "x");
     // The first pass asks the system for every character's width once.
     bench::Report("newslist_wrap_measure_table_first_5000", fFirstTableWrap, "ms");
     bench::Report("newslist_batch_then_measure_pass_5000", twoPassTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_batch_then_measure_pass_ratio_to_reference",
-                  fReference > 0 ? twoPassTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_batch_then_measure_pass_ratio_to_reference", ToReference(twoPassTimes[ROUNDS / 2]), "x");
     bench::Report("newslist_system_listbox_batch_5000", systemTimes[ROUNDS / 2], "ms");
-    bench::Report("newslist_system_listbox_batch_ratio_to_reference",
-                  fReference > 0 ? systemTimes[ROUNDS / 2] / fReference : 0, "x");
+    bench::Report("newslist_system_listbox_batch_ratio_to_reference", ToReference(systemTimes[ROUNDS / 2]), "x");
     bench::Report("newslist_mean_item_height", double(nHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     // The batch measures at the width without the scroll bar, which the list
     // shows only when its redraw is back on.
