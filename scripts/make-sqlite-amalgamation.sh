@@ -34,6 +34,23 @@ if ! command -v tclsh >/dev/null 2>&1; then
   echo "make-sqlite-amalgamation: tclsh is missing (Debian package tcl; scripts/setup.sh installs it)" >&2
   exit 1
 fi
+# The amalgamation is made by programs built and run on this machine, so the
+# step uses the machine's own compiler whatever the caller's environment holds:
+# CMake hands the cross compiler to its child processes as CC, and a Windows
+# program cannot be run here (no binfmt registration of Wine is assumed).
+host_cc=${QUOVEX_HOST_CC:-}
+if [ -z "$host_cc" ]; then
+  for candidate in /usr/bin/gcc /usr/bin/cc gcc cc; do
+    if command -v "$candidate" >/dev/null 2>&1; then
+      host_cc=$(command -v "$candidate")
+      break
+    fi
+  done
+fi
+if [ -z "$host_cc" ]; then
+  echo "make-sqlite-amalgamation: the machine's own C compiler is missing (Debian package gcc; scripts/setup.sh installs it)" >&2
+  exit 1
+fi
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work="$cache/work"
@@ -48,8 +65,11 @@ build="$work/build"
 mkdir -p "$build"
 (
   cd "$build"
-  "$source_tree/configure" --disable-tcl >&2
-  make -j"$(nproc)" sqlite3.c >&2
+  unset CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS LIBS CPP
+  export CC="$host_cc"
+  "$source_tree/configure" --build="$("$host_cc" -dumpmachine)" --host="$("$host_cc" -dumpmachine)" \
+      --disable-tcl CC="$host_cc" >&2
+  make -j"$(nproc)" CC="$host_cc" sqlite3.c >&2
 )
 
 target="$cache/sqlite3-$version"
