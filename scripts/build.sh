@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Configures and builds the programs (cross build) and, as a step of the same
 # build, the simulators (native build, into <build-folder>/sim).
-#   scripts/build.sh [build-folder] [Release|Debug]
+#   scripts/build.sh [build-folder] [Release|Debug] [target...]
+# With targets, only those (and what they need) are built; without, everything:
+# the programs, the simulators, every test program and benchmark.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 type=${2:-Release}
+shift $(( $# < 2 ? $# : 2 ))
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE="$type" >/dev/null
-cmake --build "$build" -j"$jobs"
+if [ $# -gt 0 ]; then
+  cmake --build "$build" -j"$jobs" --target "$@"
+else
+  cmake --build "$build" -j"$jobs"
+fi

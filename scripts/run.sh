@@ -11,7 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
+# Only what the run starts: the two programs with their libraries and language
+# files, the simulators and the drivers of a run without a display (the test
+# command builds the test programs and benchmarks).
+bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}" \
+  QuovexProgram Cantrel Simulators QuovexDemoDriver CantrelDemoDriver WineDesktopKeeper
 
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh" "$build"
