@@ -2,6 +2,7 @@
 // The chart benchmarks' pane: a chart pane made for a goods inside a popup
 // frame of its own, its default charts removed so that the benchmark puts its
 // own graphs in.
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchClock.h"
 #include "Clock.h"
@@ -42,7 +43,7 @@ public:
         m_bars = historybench::WriteDayBars(wGoodsId, nBars, nFirstDay);
         if (m_bars.empty())
         {
-            printf("error: no history file\n");
+            bench::Error("no history file\n");
             return;
         }
         m_clock.SetUnixTime(m_bars.back().m_time);
@@ -79,7 +80,7 @@ inline CGraphPane* MakeChartPane(LPCTSTR lpszTitle, DWORD dwFrameStyle, const CR
     *ppFrame = pFrame;
     if (!pFrame->Create(NULL, lpszTitle, dwFrameStyle, rcFrame))
     {
-        printf("error: no window\n");
+        bench::Error("no window\n");
         return NULL;
     }
     CGraphPane* pPane = new CGraphPane;
@@ -88,7 +89,7 @@ inline CGraphPane* MakeChartPane(LPCTSTR lpszTitle, DWORD dwFrameStyle, const CR
     pPane->m_wGoodsId = wGoodsId;
     if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, rcPane, pFrame, 4000, NULL))
     {
-        printf("error: no pane\n");
+        bench::Error("no pane\n");
         return NULL;
     }
     for (INT_PTR i = 0; i < pPane->m_arGraphs.GetSize(); i++)

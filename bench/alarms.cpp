@@ -3,6 +3,7 @@
 // buy/sell-point formula) and a trend-line alarm, the cost a goods without
 // alarms adds to the decoder, and the decoder's own cost per record measured
 // in the same run.
+#include "BenchResult.h"
 #include "AlarmManager.h"
 
 #include "AppMode.h"
@@ -223,5 +224,5 @@ int main()
     // Freed without a save: the file belongs to the temporary user directory.
     GpAlarmManager = NULL;
     delete pManager;
-    return 0;
+    return bench::ExitCode();
 }

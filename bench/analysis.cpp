@@ -5,6 +5,7 @@
 // the library's. Then the alarms' continued step: after a full run with a
 // kept state, GetIndexTick over the reach + 1 newest bars in mode 0, averaged
 // per call.
+#include "BenchResult.h"
 #include "Analysis.h"
 #include "BenchClock.h"
 #include "FormulaRecord.h"
@@ -184,5 +185,7 @@ int main()
         bench::Report(alarm.pszReport, bench::MillisecondsSince(fStart) * 1000 / STEPS, "us");
     }
     bench::Report("analysis_alarm_steps_continued", bContinued ? 1 : 0, "bool");
-    return bSame && bContinued ? 0 : 1;
+    if (!bSame || !bContinued)
+        bench::FailureCount()++;
+    return bench::ExitCode();
 }

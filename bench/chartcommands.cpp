@@ -7,6 +7,7 @@
 // K-line made by its graph type, the K-line slot's layout read from its file by
 // the layout walk; beside them the repaint alone in the same run. Goal: each
 // within 3 x the repaint and under 100 ms.
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
@@ -52,7 +53,7 @@ int main()
     testsupport::LanguageScope language("QuovexChinese.dll");
     if (!language.Loaded())
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     bench::ChartBenchData data(L"chartcommands", GOODS, BARS, 1704124800 - 3 * 365 * 86400);
@@ -77,7 +78,7 @@ int main()
     CKChart* pKLine = (CKChart*)pPane->GetGraph(0);
     if (pKLine->m_nRecordCount < 100)
     {
-        printf("error: the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        bench::Error("the K-line holds %d bars\n", pKLine->m_nRecordCount);
         return 1;
     }
 
@@ -131,7 +132,7 @@ int main()
     pPane->SaveLayoutSlot(FALSE);
     if (!Gf_FileExists(Gf_GetUserFilePath("Data\\Graph\\Display_5.gra")))
     {
-        printf("error: no stored K-line layout\n");
+        bench::Error("no stored K-line layout\n");
         return 1;
     }
     fStart = bench::Now();
@@ -145,7 +146,7 @@ int main()
     const double fSwitch = bench::MillisecondsSince(fStart) / ROUNDS;
     if (pPane->m_byLayoutSlot != 5 || pPane->GetGraphType() != GRAPH_KLINE)
     {
-        printf("error: the walk did not reach the K-line layout\n");
+        bench::Error("the walk did not reach the K-line layout\n");
         return 1;
     }
 
@@ -161,5 +162,5 @@ int main()
     bench::Report("switch_layout_from_file", fSwitch, "ms");
     bench::Report("switch_layout_from_file_ratio", fRepaint > 0 ? fSwitch / fRepaint : 0.0, "x");
     pFrame->DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }

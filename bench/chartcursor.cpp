@@ -29,6 +29,7 @@
 // began, at the end of a paint, or when the thread waits for messages, so both
 // pay that copy about once every 50 ms. The other forms are printed so that
 // each step's share shows.
+#include "BenchResult.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "Graph.h"
@@ -150,7 +151,7 @@ int main()
     testsupport::LanguageScope language("QuovexChinese.dll");
     if (!language.Loaded())
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     g_bars.resize(BARS + 100);
@@ -259,5 +260,5 @@ int main()
     bench::Report("cursor_move_ratio_update", fBlitUpdate > 0 ? fMove / fBlitUpdate : 0.0, "x");
     bench::Report("cursor_move_ratio_handler", fBlitHandler > 0 ? fMove / fBlitHandler : 0.0, "x");
     pFrame->DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }

@@ -5,6 +5,7 @@
 // full redraw through the graphs' outer drawing, against the same primitives
 // (recorded once from that drawing) replayed as plain GDI calls on the same
 // DC in the same run, and their ratio (goal: at most 2).
+#include "BenchResult.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "DrawingRecorder.h"
@@ -99,6 +100,9 @@ public:
         s_fValues[1] = (float)newest.m_nHigh;
         s_fValues[2] = (float)newest.m_nLow;
         s_fValues[3] = (float)newest.m_nClose;
+        // A bar within the range shown, as the newest-bar path measures it.
+        for (float& fValue : s_fValues)
+            fValue = fValue > m_fMaxValue ? m_fMaxValue : (fValue < m_fMinValue ? m_fMinValue : fValue);
         if (s_fValues[1] > *pfMax)
             *pfMax = s_fValues[1];
         if (s_fValues[2] < *pfMin)
@@ -222,7 +226,7 @@ int main()
     testsupport::LanguageScope language("QuovexChinese.dll");
     if (!language.Loaded())
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     g_bars.resize(BARS);
@@ -313,14 +317,17 @@ int main()
     ::GdiFlush();
     double fNewest = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
     if (nNewestResult != 1)
-        printf("error: the newest-bar path answered %d\n", nNewestResult);
+        bench::Error("the newest-bar path answered %d\n", nNewestResult);
 
     bench::Report("chartdraw_primitives", (double)recorder.Items().size(), "items");
     bench::Report("chartdraw_full_redraw", fChart, "ms");
     bench::Report("chartdraw_gdi_reference", fReference, "ms");
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
-    bench::Report("chartdraw_newest_bar", fNewest, "ms");
-    bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
+    if (nNewestResult == 1)
+    {
+        bench::Report("chartdraw_newest_bar", fNewest, "ms");
+        bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
+    }
 
     // A point-and-figure chart over 20,000 day records turning on every record
     // (a rising market with swings of five boxes), 2,000 columns shown: a redraw from its current cache against a full rebuild.
@@ -332,7 +339,8 @@ int main()
         for (int i = 0; i < OX_RECORDS; i++)
         {
             CPeriodRecord& r = ox.m_records[i];
-            r.m_time = 946684800 + i * 86400;
+            // Days from 1972: 20,000 of them stay within the 32-bit time.
+            r.m_time = 82684800 + i * 86400;
             // A steady rise (5 cents a record) with swings of 25 cents: a turn on every record.
             int nBase = 1000 + 5 * i;
             r.m_nLow = nBase;
@@ -367,7 +375,7 @@ int main()
         ::GdiFlush();
         double fRebuild = bench::MillisecondsSince(fStart) / OX_ROUNDS;
         if (ox.GetCachedGroups() < (DWORD)OX_VISIBLE)
-            printf("error: the point-and-figure chart built %lu columns\n", (unsigned long)ox.GetCachedGroups());
+            bench::Error("the point-and-figure chart built %lu columns\n", (unsigned long)ox.GetCachedGroups());
         bench::Report("chartdraw_ox_columns", (double)ox.GetCachedGroups(), "columns");
         bench::Report("chartdraw_ox_redraw", fRedraw, "ms");
         bench::Report("chartdraw_ox_rebuild", fRebuild, "ms");
@@ -376,5 +384,5 @@ int main()
 
     dc.SelectObject(pOldBitmap);
     pFrame->DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }

@@ -5,6 +5,7 @@
 // within the range, and every tenth deal a new bar. Figures: microseconds per
 // deal, a full repaint of the same pane in the same run, and their ratio
 // (goal: at most 0.1).
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
@@ -45,7 +46,7 @@ int main()
     testsupport::LanguageScope language("QuovexChinese.dll");
     if (!language.Loaded())
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     // Day bars from 2024-01-02 00:00 Beijing time.
@@ -71,7 +72,7 @@ int main()
     pPane->UpdateWindow();
     if (pKLine->m_nRecordCount < BARS * 9 / 10)
     {
-        printf("error: the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        bench::Error("the K-line holds %d bars\n", pKLine->m_nRecordCount);
         return 1;
     }
 
@@ -89,7 +90,7 @@ int main()
     CGraphData* pData = data.Cache().FindData(GOODS, 1440);
     if (pData == NULL || pData->m_pLastRecord == NULL)
     {
-        printf("error: no newest record block\n");
+        bench::Error("no newest record block\n");
         return 1;
     }
     CPeriodRecord newest = bars.back();
@@ -126,7 +127,7 @@ int main()
         return 1;
 
     pFrame->DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }
 
 // ---- The intraday time chart ----------------------------------------------------------------------
@@ -223,7 +224,7 @@ int TimeChartFigures()
     CGraphData writer(TIME_GOODS, 1);
     if (writer.AppendToFile(bars.data(), TIME_GOODS, 1, (int)bars.size()) != 1)
     {
-        printf("error: no minute history file\n");
+        bench::Error("no minute history file\n");
         restore();
         return 1;
     }
@@ -250,10 +251,10 @@ int TimeChartFigures()
         pPane->UpdateWindow();
         CGraphData* pData = GpGraphDataMgr != NULL ? GpGraphDataMgr->FindData(TIME_GOODS, 1) : NULL;
         if (pTime->m_nRecordCount != (int)bars.size() || pVolume->m_nRecordCount != (int)bars.size())
-            printf("error: the time chart holds %d minutes, its volume chart %d, of %d\n", pTime->m_nRecordCount,
+            bench::Error("the time chart holds %d minutes, its volume chart %d, of %d\n", pTime->m_nRecordCount,
                    pVolume->m_nRecordCount, (int)bars.size());
         else if (pData == NULL || pData->m_pLastRecord == NULL)
-            printf("error: no newest minute record block\n");
+            bench::Error("no newest minute record block\n");
         else
         {
             double fStart = bench::Now();
@@ -309,7 +310,7 @@ int TimeChartFigures()
             const double fDeal = bench::MillisecondsSince(fStart) * 1000.0 / TIME_DEALS;
             const int nNewestSlot = pTime->TimeToMinuteIndex(pTime->m_pRecords[pTime->m_nRecordCount - 1]);
             if (nNewestSlot != 240 || pTime->m_nRecordCount != (int)bars.size() + TIME_DEALS / 10)
-                printf("error: after the deals the time chart holds %d minutes up to slot %d\n",
+                bench::Error("after the deals the time chart holds %d minutes up to slot %d\n",
                        pTime->m_nRecordCount, nNewestSlot);
             else
             {

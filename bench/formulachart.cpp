@@ -7,6 +7,7 @@
 // drawing of both into a memory DC against one poly-line per line through the
 // same points (goal: within 2 times): into the pane's own picture, and also
 // into a compatible bitmap.
+#include "BenchResult.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "GraphPane.h"
@@ -72,7 +73,7 @@ int main()
     testsupport::LanguageScope language("QuovexChinese.dll");
     if (!language.Loaded())
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     // Boxes are answered, never shown.
@@ -118,7 +119,7 @@ int main()
         if (nHeld < BARS * 9 / 10 || p->GetCachedGroups() != (DWORD)nHeld ||
             p->m_nLastIndex - p->m_nFirstIndex + 1 < BARS * 8 / 10)
         {
-            printf("error: %s holds %lu of %d bars, shows %d\n", (LPCTSTR)p->m_strFormulaName,
+            bench::Error("%s holds %lu of %d bars, shows %d\n", (LPCTSTR)p->m_strFormulaName,
                    (unsigned long)p->GetCachedGroups(), nHeld, p->m_nLastIndex - p->m_nFirstIndex + 1);
             return 1;
         }
@@ -186,7 +187,7 @@ int main()
         const float* v = p->ReadValueWindow(GOODS, 1440, &nLast, &wCount);
         if (v == NULL)
         {
-            printf("error: %s has no values\n", (LPCTSTR)p->m_strFormulaName);
+            bench::Error("%s has no values\n", (LPCTSTR)p->m_strFormulaName);
             return 1;
         }
         std::vector<float> values((size_t)wCount * p->m_byValuesPerBar);
@@ -248,7 +249,7 @@ int main()
     HBITMAP hCompatible = ::CreateCompatibleBitmap(pScreen->GetSafeHdc(), PANE_WIDTH, PANE_HEIGHT);
     if (hPaneKind == NULL || hCompatible == NULL)
     {
-        printf("error: no bitmap\n");
+        bench::Error("no bitmap\n");
         return 1;
     }
     BITMAP bm;
@@ -268,5 +269,5 @@ int main()
 
     pFrame->DestroyWindow();
     GpFormulaStoreService = NULL;
-    return 0;
+    return bench::ExitCode();
 }

@@ -6,6 +6,7 @@
 // and the failed rounds (each with its seed, so it can be run again). With
 // QUOVEX_SIM_DIR set, the request library's rounds against the information
 // simulator follow (a tenth of the rounds: each takes a connection).
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "FuzzSupport.h"
 #include "GoodsManager.h"
@@ -137,5 +138,5 @@ int main(int argc, char** argv)
     delete GpGoodsManager;
     GpGoodsManager = nullptr;
     WSACleanup();
-    return 0;
+    return bench::ExitCode();
 }

@@ -4,6 +4,7 @@
 // of damaged packets through the session's reader and dispatcher, each
 // followed by a sound answer on a new connection. Prints rounds per second
 // and the failed rounds (each with its seed, so it can be run again).
+#include "BenchResult.h"
 #include "FuzzSupport.h"
 #include "TempFolder.h"
 #include "TradeLinkFuzz.h"
@@ -61,5 +62,5 @@ int main(int argc, char** argv)
     printf("fuzz_tradelink_failures: %d rounds\n", nFailures);
     printf("fuzz_tradelink_dispatched: %lld packets\n", nDispatched);
     WSACleanup();
-    return nFailures == 0 ? 0 : 2;
+    return nFailures == 0 ? bench::ExitCode() : 2;
 }

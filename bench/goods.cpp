@@ -3,6 +3,7 @@
 // and by code are hash lookups: their warm figures (the same goods again and
 // again) are the same at both sizes; the random figures differ only by the
 // processor's cache misses of the larger table.
+#include "BenchResult.h"
 #include "GoodsManager.h"
 #include "PinyinInitials.h"
 
@@ -169,5 +170,5 @@ int main()
     Measure(20000, nCheck);
     Measure(2000, nCheck);
     fprintf(stderr, "check: %lu\n", nCheck);
-    return 0;
+    return bench::ExitCode();
 }

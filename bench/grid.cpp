@@ -4,6 +4,7 @@
 // (SetItemText, RedrawCell into the DC), against a plain FillRect +
 // ExtTextOut loop over the same cells, fonts and colours measured in the
 // same run (its full time and its cost per cell).
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "Dc.h"
 #include "GdiObject.h"
@@ -38,13 +39,13 @@ int main()
     CWnd host;
     if (!host.CreateEx(0, NULL, "grid bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0, cx, cy, NULL, NULL))
     {
-        printf("error: no window\n");
+        bench::Error("no window\n");
         return 1;
     }
     CGridCtrl grid(ROWS, COLS, 1, 1);
     if (!grid.Create(CRect(0, 0, cx, cy), &host, 1, WS_CHILD | WS_VISIBLE))
     {
-        printf("error: no grid\n");
+        bench::Error("no grid\n");
         return 1;
     }
     grid.SetGridLines(GVL_BOTH);
@@ -65,7 +66,7 @@ int main()
     CCellRange visible = grid.GetVisibleNonFixedCellRange();
     if (visible.GetMaxRow() != ROWS - 1 || visible.GetMaxCol() != COLS - 1)
     {
-        printf("error: not every cell is shown\n");
+        bench::Error("not every cell is shown\n");
         return 1;
     }
 
@@ -158,5 +159,5 @@ int main()
     memDC.SelectObject(pOldBitmap);
     grid.DestroyWindow();
     host.DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }

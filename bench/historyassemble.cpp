@@ -3,6 +3,7 @@
 // merging one live trade into ten open entries of a goods (ns per record and
 // per entry): at ten trades a second, where every finished minute is stored
 // in the minute file, and, for reference, inside one minute (no store).
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "ExchangeManager.h"
 #include "GoodsManager.h"
@@ -205,5 +206,5 @@ int main()
             printf("merge_live_record_per_entry_without_store: %.1f ns/entry\n", fMergeNs / MERGE_RECORDS / nEntries);
     }
     GpGraphDataMgr = NULL;
-    return 0;
+    return bench::ExitCode();
 }

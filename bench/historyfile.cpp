@@ -1,6 +1,7 @@
 // Reading the newest 500 bars of a history file: a file of 500,000 bars beside
 // one of 500 bars in the same run. Reading seeks to the window, so the cost
 // must not grow with the file.
+#include "BenchResult.h"
 #include "GraphData.h"
 #include "GoodsManager.h"
 #include "HistoryBenchSupport.h"
@@ -95,5 +96,5 @@ int main()
         }
     }
     GpGoodsManager = NULL;
-    return nResult;
+    return nResult != 0 ? nResult : bench::ExitCode();
 }

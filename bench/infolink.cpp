@@ -4,6 +4,7 @@
 // records), and the round trip of a small synchronous request (median and 99th
 // percentile). The simulator's own output rate is printed beside the first, and
 // the push figures once more for posting every packet by itself.
+#include "BenchResult.h"
 #include "BenchSimControl.h"
 #include "Dravenko.h"
 #include "JxHollivar.h"
@@ -96,13 +97,13 @@ int main()
     const int nPort = StartSimulator(strPortFile);
     if (nPort == 0)
     {
-        printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
+        bench::Error("the simulator did not start (QUOVEX_SIM_DIR)\n");
         return 1;
     }
     bench::CSimControl control;
     if (!control.Open(nPort))
     {
-        printf("error: no control connection\n");
+        bench::Error("no control connection\n");
         return 1;
     }
 
@@ -132,7 +133,7 @@ int main()
         QueryPerformanceCounter(&t1);
         if (r != KELVORA_OK)
         {
-            printf("error: request failed (%d)\n", r);
+            bench::Error("request failed (%d)\n", r);
             return 1;
         }
         if (i >= 200)
@@ -153,7 +154,7 @@ int main()
     if (manager.SendReq(nullptr, registration.data(), static_cast<unsigned long>(registration.size()), pReply, nLength,
                         20, 1) != KELVORA_OK)
     {
-        printf("error: registration failed\n");
+        bench::Error("registration failed\n");
         return 1;
     }
     sockaddr_in address = {};
@@ -180,7 +181,7 @@ int main()
             testsupport::PumpFor(25);
         if (!g_bConnected)
         {
-            printf("error: no push connection\n");
+            bench::Error("no push connection\n");
             return 1;
         }
         control.Command("rate 100000000");
@@ -210,5 +211,5 @@ int main()
     DestroyWindow(hWnd);
     DeleteFileW(strPortFile.c_str());
     WSACleanup();
-    return 0;
+    return bench::ExitCode();
 }

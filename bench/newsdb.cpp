@@ -2,6 +2,7 @@
 // read into a 1 MB buffer, and a keyword query over 30 days of 5,000 titles;
 // the two reads also through bare engine statements in the same run (the
 // reference of the wrapper's cost).
+#include "BenchResult.h"
 #include "BenchClock.h"
 
 #include "NewsManager.h"
@@ -200,5 +201,5 @@ int main()
         return 1;
     sqlite3_close(pBareDb);
     delete pManager;
-    return 0;
+    return bench::ExitCode();
 }

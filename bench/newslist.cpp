@@ -14,6 +14,7 @@
 // its height in a second pass. And the floor under every fill: the system's
 // owner-drawn list box alone, filled in a batch under a plain parent window
 // that gives every item a fixed height.
+#include "BenchResult.h"
 #include "BenchClock.h"
 
 #include "FontWidthTable.h"
@@ -303,5 +304,5 @@ int main()
     bench::Report("newslist_batch_mean_item_height", double(nBatchHeights) / (ROUNDS * ((TITLES + 96) / 97)), "px");
     owner.DestroyWindow();
     ::DestroyWindow(hPlain);
-    return 0;
+    return bench::ExitCode();
 }

@@ -2,6 +2,7 @@
 // cache loaded, the list filled unmeasured, every title measured once), a
 // pushed title put on top of a pane of 5,000, and beside them one text-extent
 // call per title on the list's DC in the same run (the reference).
+#include "BenchResult.h"
 #include "BenchClock.h"
 
 #include "NewsCache.h"
@@ -146,5 +147,5 @@ int main()
     host.DestroyWindow();
     AfxSetResourceHandle(NULL);
     ::FreeLibrary(hLanguage);
-    return 0;
+    return bench::ExitCode();
 }

@@ -4,6 +4,7 @@
 // fair references in the same run over the same orders and texts: a report
 // list filled with its redraw off, and a virtual (owner-data) list fed from
 // the order list. Also the memory the two lists take per order shown.
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "ListCtrl.h"
 #include "ModalAnswerer.h"
@@ -344,5 +345,5 @@ int main()
         fprintf(stderr, "box: %s\n", (LPCTSTR)box.m_strText);
     ::DestroyWindow(hHost);
     sheet.DestroyWindow();
-    return 0;
+    return bench::ExitCode();
 }

@@ -2,6 +2,7 @@
 // ticks at 400 prices), against a plain copy of the same tick bytes; and one
 // fill of the formatted price table over a full layout of 50 rows by 8
 // columns, against the same texts written straight into its grid.
+#include "BenchResult.h"
 #include "BenchClock.h"
 
 #include "PriceVolumeList.h"
@@ -271,5 +272,5 @@ int main()
         fprintf(stderr, "the formatted table could not be set up\n");
         return 1;
     }
-    return 0;
+    return bench::ExitCode();
 }

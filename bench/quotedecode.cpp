@@ -3,6 +3,7 @@
 // the kind the server pushes: a full tick, three ask and three bid prices,
 // the ten level volumes, levels 4 and 5 of both sides, now and then a new
 // high or low.
+#include "BenchResult.h"
 #include "GoodsPriceManager.h"
 #include "AppMode.h"
 #include "GoodsManager.h"
@@ -172,5 +173,5 @@ int main()
     printf("quotedecode_check: %u\n", nCheck + unsigned(prices.GetGoodsPriceExItem(1)->m_PriceItem.m_Tick.m_nPrice));
     delete GpGoodsManager;
     GpGoodsManager = NULL;
-    return 0;
+    return bench::ExitCode();
 }

@@ -5,6 +5,7 @@
 // hidden, as the lists' format has them, and shown. Figures: milliseconds per
 // refill (median) and the narrow list's share of the reference. (The bars once
 // toggled each other through nested resets: 13-20 s for one switch.)
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "BenchLanguage.h"
 #include "QuoteGridCtrl.h"
@@ -80,7 +81,7 @@ int main()
     HINSTANCE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     AfxSetResourceHandle(hLanguage);
@@ -88,7 +89,7 @@ int main()
     if (!host.CreateEx(0, NULL, "quote grid bars bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1300, 900, NULL,
                        NULL))
     {
-        printf("error: no window\n");
+        bench::Error("no window\n");
         return 1;
     }
     const double fWide = RefillMilliseconds(host, COLUMNS * COLUMN_WIDTH + 40, 870, FALSE);
@@ -96,7 +97,7 @@ int main()
     const double fShown = RefillMilliseconds(host, 697, 870, TRUE);
     if (fWide <= 0 || fHidden < 0 || fShown < 0)
     {
-        printf("error: no grid\n");
+        bench::Error("no grid\n");
         return 1;
     }
     bench::Report("quotegrid_refill_wide_reference", fWide, "ms");
@@ -107,10 +108,10 @@ int main()
     host.DestroyWindow();
     if (!boxes.m_boxes.empty())
     {
-        printf("error: a message box was shown\n");
+        bench::Error("a message box was shown\n");
         return 1;
     }
     AfxSetResourceHandle(NULL);
     ::FreeLibrary(hLanguage);
-    return 0;
+    return bench::ExitCode();
 }

@@ -6,6 +6,7 @@
 // the backlog after 10 s at fixed offered rates of 1,000 and 2,000 packets a
 // second, a full refresh, and the decoder alone over the same packets in the
 // same run.
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "BenchLanguage.h"
 #include "QuotePane.h"
@@ -125,7 +126,7 @@ int main()
     HINSTANCE hLanguage = bench::LoadLanguageLibrary();
     if (hLanguage == NULL)
     {
-        printf("error: no language library\n");
+        bench::Error("no language library\n");
         return 1;
     }
     AfxSetResourceHandle(hLanguage);
@@ -195,7 +196,7 @@ int main()
     CQuotePane* pPane = new CQuotePane;
     if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), pFrame, 7000, NULL))
     {
-        printf("error: no pane\n");
+        bench::Error("no pane\n");
         return 1;
     }
     pPane->OnInitialUpdate();
@@ -324,5 +325,5 @@ int main()
     Gf_DestroyDataManagers();
     AfxSetResourceHandle(NULL);
     ::FreeLibrary(hLanguage);
-    return 0;
+    return bench::ExitCode();
 }

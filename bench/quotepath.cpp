@@ -12,6 +12,7 @@
 // market-open bursts (every goods of the page within 100 ms, each second for
 // 10 s), the frame's time per record over the decoder alone on the same bodies,
 // and where the frame's time goes (the same walk with a stopwatch per step).
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchClock.h"
 #include "BenchSimControl.h"
@@ -76,7 +77,7 @@ void AppendHex(std::string& out, const BYTE* p, size_t n)
 
 int Fail(const char* pszWhat)
 {
-    printf("error: %s\n", pszWhat);
+    bench::Error("%s\n", pszWhat);
     return 1;
 }
 
@@ -813,5 +814,5 @@ int main()
     ::FreeLibrary(hLanguage);
     g_szUserIniFile[0] = '\0';
     g_szSysIniFile[0] = '\0';
-    return 0;
+    return bench::ExitCode();
 }

@@ -6,6 +6,7 @@
 // a few nanoseconds, where the performance counter costs ~90 under Wine, as
 // much as the handler's own work on a packet of a few records), converted to
 // seconds by the performance counter over the whole run.
+#include "BenchResult.h"
 #include "AppMode.h"
 #include "Coordinator.h"
 #include "CreateContext.h"
@@ -106,7 +107,7 @@ END_MESSAGE_MAP()
 
 int Fail(const char* pszWhat)
 {
-    printf("error: %s\n", pszWhat);
+    bench::Error("%s\n", pszWhat);
     return 1;
 }
 }
@@ -216,5 +217,5 @@ int main()
     ::FreeLibrary(hLanguage);
     g_szUserIniFile[0] = '\0';
     g_szSysIniFile[0] = '\0';
-    return 0;
+    return bench::ExitCode();
 }

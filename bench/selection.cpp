@@ -3,6 +3,7 @@
 // built, sent, answered by the simulator's evaluation, result taken), and
 // beside it the terminal's own side alone: the request's build, and the
 // taking of a reply that selects all 5,000 goods. Medians of several runs.
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "NetRequestManager.h"
 #include "SimLaunch.h"
@@ -35,7 +36,7 @@ int main()
                                                 "--quiet --rate 0 --idle-timeout 20 --log /dev/null", false, strError);
     if (nPort == 0)
     {
-        printf("error: the simulator did not start (%s)\n", strError.c_str());
+        bench::Error("the simulator did not start (%s)\n", strError.c_str());
         return 1;
     }
     CNetRequestManager manager;
@@ -95,7 +96,7 @@ int main()
         CWordArray* pResult = requester.GetSelectResult();
         if (pResult == NULL)
         {
-            printf("error: the select failed\n");
+            bench::Error("the select failed\n");
             return 1;
         }
         nSelected = pResult->GetSize();
@@ -107,5 +108,5 @@ int main()
     printf("selection_goods_selected: %d goods\n", nSelected);
     GpKelvora = NULL;
     WSACleanup();
-    return 0;
+    return bench::ExitCode();
 }

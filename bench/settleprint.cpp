@@ -1,6 +1,7 @@
 // The settlement statement's print layout on a memory DC: counting the pages
 // of a 300-page statement, and rendering its last page, beside drawing the
 // same page's lines with plain text calls in the same run.
+#include "BenchResult.h"
 #include "BenchClock.h"
 #include "ViewPrintPreview.h"
 
@@ -146,5 +147,5 @@ int main()
     delete pView;
     dc.Detach();
     ::DeleteDC(hDC);
-    return 0;
+    return bench::ExitCode();
 }

@@ -3,6 +3,7 @@
 // (history request, chunks, signal collection, statistics; without the pause
 // after each combination), beside bare calculations of the same formula, bars
 // and parameters in the same run.
+#include "BenchResult.h"
 #include "SysTestDlg.h"
 
 #include "BenchClock.h"
@@ -173,5 +174,5 @@ int main()
     GpGraphDataMgr = NULL;
     delete GpSelfFormulaMgr;
     GpSelfFormulaMgr = NULL;
-    return 0;
+    return bench::ExitCode();
 }

@@ -1,6 +1,7 @@
 // Throughput of the trade link's seal and open steps on full 5,120-byte
 // bodies (DES under a fresh session key per packet, CRC-16, key rotation),
 // and of the CRC-16 alone.
+#include "BenchResult.h"
 #include "TradeCipher.h"
 #include "TradeKeyChain.h"
 #include "TradePacket.h"
@@ -35,7 +36,7 @@ int main()
 {
     if (Gf_DesInit(0) != 0)
     {
-        printf("error: cipher tables\n");
+        bench::Error("cipher tables\n");
         return 1;
     }
     std::vector<BYTE> plain(BODY);
@@ -77,7 +78,7 @@ int main()
     }
     if (nFailures != 0)
     {
-        printf("error: %d packets did not open to their plain body\n", nFailures);
+        bench::Error("%d packets did not open to their plain body\n", nFailures);
         return 1;
     }
     const double fBytes = double(PACKETS) * BODY;
@@ -112,5 +113,5 @@ int main()
         Gf_DrawSessionKey(szKey);
     QueryPerformanceCounter(&li1);
     Report("session_key", Seconds(li0, li1) / 20000 * 1e6, "us");
-    return 0;
+    return bench::ExitCode();
 }

@@ -6,6 +6,7 @@
 // afterwards; and the same orders over a bare socket that logs in and sends
 // them without the session (the reference of the ratios). The three links
 // are timed in turns, so that the machine's load weighs on all alike.
+#include "BenchResult.h"
 #include "AsyncSocket.h"
 #include "TradeCipher.h"
 #include "TradeKeyChain.h"
@@ -219,7 +220,7 @@ BOOL TimeOrders(std::vector<TimedLink*>& links)
             QueryPerformanceCounter(&liStart);
             if (!pLink->m_send() || !pLink->m_read())
             {
-                printf("error: %s order %d was not answered\n", pLink->m_pszMode, i);
+                bench::Error("%s order %d was not answered\n", pLink->m_pszMode, i);
                 return FALSE;
             }
             HandleWaitingMessages();
@@ -235,13 +236,13 @@ BOOL TimeOrders(std::vector<TimedLink*>& links)
             for (int i = 0; i < BATCH; i++)
                 if (!pLink->m_send())
                 {
-                    printf("error: %s order %d of batch %d was not sent\n", pLink->m_pszMode, i, b);
+                    bench::Error("%s order %d of batch %d was not sent\n", pLink->m_pszMode, i, b);
                     return FALSE;
                 }
             for (int i = 0; i < BATCH; i++)
                 if (!pLink->m_read())
                 {
-                    printf("error: %s answer %d of batch %d did not come\n", pLink->m_pszMode, i, b);
+                    bench::Error("%s answer %d of batch %d did not come\n", pLink->m_pszMode, i, b);
                     return FALSE;
                 }
             HandleWaitingMessages();
@@ -276,7 +277,7 @@ std::unique_ptr<CTradeSession> OpenSession(const char* pszOptions, const std::ws
     const int nPort = StartSimulator(pszOptions, strPortFile);
     if (nPort == 0)
     {
-        printf("error: the simulator did not start (QUOVEX_SIM_DIR)\n");
+        bench::Error("the simulator did not start (QUOVEX_SIM_DIR)\n");
         return nullptr;
     }
     std::unique_ptr<CTradeSession> pSession(new CTradeSession);
@@ -285,7 +286,7 @@ std::unique_ptr<CTradeSession> OpenSession(const char* pszOptions, const std::ws
     if (!pSession->Create() || !pSession->Connect("127.0.0.1", nPort, nullptr, nullptr) ||
         !pSession->Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
     {
-        printf("error: no session with the simulator\n");
+        bench::Error("no session with the simulator\n");
         return nullptr;
     }
     return pSession;
@@ -315,7 +316,7 @@ BOOL RunBurst(const char* pszMode, CTradeSession& session)
         TradeOrder order = MakeOrder();
         if (!session.SendOrder(order, 'G'))
         {
-            printf("error: order %d of the burst was not sent\n", i);
+            bench::Error("order %d of the burst was not sent\n", i);
             return FALSE;
         }
     }
@@ -325,7 +326,7 @@ BOOL RunBurst(const char* pszMode, CTradeSession& session)
     {
         if (!session.WaitForReply(TRADE_ORDER_ANS, FALSE))
         {
-            printf("error: answer %d of the burst did not come\n", i);
+            bench::Error("answer %d of the burst did not come\n", i);
             return FALSE;
         }
     }
@@ -354,7 +355,7 @@ BOOL RunAll(const std::wstring& strPortFile)
     CBareTradeLink bareLink;
     if (nPort == 0 || !bareLink.Connect(nPort))
     {
-        printf("error: the bare link did not log in\n");
+        bench::Error("the bare link did not log in\n");
         return FALSE;
     }
     TimedLink plain = SessionLink("plain", *pPlain);
@@ -386,7 +387,7 @@ int main()
 {
     if (!AfxSocketInit() || Gf_DesInit(0) != 0)
     {
-        printf("error: sockets or cipher tables\n");
+        bench::Error("sockets or cipher tables\n");
         return 1;
     }
     WCHAR szTemp[MAX_PATH];
@@ -396,5 +397,5 @@ int main()
     const BOOL bDone = RunAll(strPortFile);
     DeleteFileW(strPortFile.c_str());
     AfxSocketTerm();
-    return bDone ? 0 : 1;
+    return bDone ? bench::ExitCode() : 1;
 }
