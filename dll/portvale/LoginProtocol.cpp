@@ -305,6 +305,15 @@ int CPortvale::ConnectServer(char*& pReply)
     const WORD* pOffered = info.m_wVersion;
     if (byAction == QUOVEX_ACTION_OTHER_SERVER)
     {
+        // The login and its password go only to a server the user chose: one of the
+        // server list, or one the user accepts with its address shown.
+        if (!IsChosenServer(info.m_dwAddress) && !AskToFollowServer(info.m_dwAddress))
+        {
+            HideProgress();
+            m_strLoginError = LOGIN_FAILED_TEXT;
+            m_bAutoLogin = 0;
+            return 3;
+        }
         m_strServer = DottedText(info.m_dwAddress);
         m_ServerAddr.sin_addr.s_addr = info.m_dwAddress;
         if (GpKelvora != NULL)
@@ -389,6 +398,33 @@ int CPortvale::ConnectServer(char*& pReply)
     }
     m_bAutoLogin = 0;
     return 3;
+}
+
+BOOL CPortvale::IsChosenServer(DWORD dwNetworkAddress)
+{
+    // The server of this login as the user named it, then the saved list.
+    static const char* const SERVER_KEYS[] = {NULL, "Server20", "Serversys1", "Serversys2", "Server1", "Server2", "Server3"};
+    for (const char* pszKey : SERVER_KEYS)
+    {
+        const CString strName =
+            pszKey == NULL ? m_strServerName : AfxGetProfileStringFromFile(g_szSysIniPath, "login", pszKey, "");
+        in_addr address;
+        if (!strName.IsEmpty() && Gf_ResolveIpv4(strName, address) && address.s_addr == dwNetworkAddress)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CPortvale::AskToFollowServer(DWORD dwNetworkAddress)
+{
+    // Nobody to ask on a command-line login.
+    if (m_bComLine)
+        return FALSE;
+    CString strQuestion;
+    strQuestion.Format("服务器要求转到另一服务器 %s 登录，该地址不在您的服务器列表中。\n"
+                       "是否把用户名和密码发送到该服务器?",
+                       (LPCTSTR)DottedText(dwNetworkAddress));
+    return AfxMessageBox(strQuestion, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 int CPortvale::GetServerInfo(QUOVEX_UPDATE_INFO& info)

@@ -234,6 +234,8 @@ int CPortvale::LoginServer(int& nMode, char* pszUserDir, char* pszUserIniFile, i
     }
     if (bSuccess)
     {
+        // A stored password still in the older reversible form gets the protected form now.
+        Gf_ProtectOlderStoredPassword();
         memcpy(pszUserDir, m_szUserDir, sizeof(m_szUserDir));
         memcpy(pszUserIniFile, m_szUserIniFile, sizeof(m_szUserIniFile));
         nMode = 1;

@@ -450,8 +450,13 @@ int CNetFileMgr::Save()
             file.Write(m_pTitle, m_TitleHead.m_wCount * TITLE_SIZE);
         if (m_ExchangeHead.m_wCount > 0)
             file.Write(m_pExchange, m_ExchangeHead.m_wCount * EXCHANGE_SIZE);
-        const CClientInfo empty;
-        file.Write(m_pClntInfo != NULL ? m_pClntInfo : &empty, CLIENT_INFO_SIZE_BYTES);
+        // The cached record never carries the login password: nothing reads it back.
+        CClientInfo record;
+        if (m_pClntInfo != NULL)
+            memcpy(static_cast<void*>(&record), m_pClntInfo, CLIENT_INFO_SIZE_BYTES);
+        ::SecureZeroMemory(record.m_szPassword, sizeof(record.m_szPassword));
+        file.Write(&record, CLIENT_INFO_SIZE_BYTES);
+        ::SecureZeroMemory(&record, CLIENT_INFO_SIZE_BYTES);
         file.Close();
     }
     catch (CException* e)

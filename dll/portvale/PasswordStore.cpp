@@ -3,6 +3,7 @@
 #include "Portvale.h"
 #include "File.h"
 #include "Profile.h"
+#include "ProgramDirectory.h"
 #include "SafeFile.h"
 
 #include <wincrypt.h>
@@ -28,6 +29,12 @@ CString TextOf(const char* pData, size_t nLength)
     if (pZero != NULL)
         nLength = static_cast<const char*>(pZero) - pData;
     return CString(pData, (int)nLength);
+}
+
+// Always the program directory's file, never one of the current directory.
+CString StoredPasswordPath()
+{
+    return AfxGetProgramDirectory() + "\\" + PORTVALE_PASSWORD_FILE;
 }
 
 BOOL ReadWholeFile(LPCTSTR lpszPath, std::vector<char>& data)
@@ -66,7 +73,8 @@ BOOL WriteProtected(const CString& strPassword)
     if (!::CryptProtectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
         return FALSE;
 
-    const CString strWork = Gf_WorkFilePath(PORTVALE_PASSWORD_FILE);
+    const CString strPath = StoredPasswordPath();
+    const CString strWork = Gf_WorkFilePath(strPath);
     BOOL bWritten = FALSE;
     CFile file;
     if (file.Open(strWork, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
@@ -89,7 +97,42 @@ BOOL WriteProtected(const CString& strPassword)
         Gf_RemoveFile(strWork);
         return FALSE;
     }
-    return Gf_ReplaceWithWorkFile(strWork, PORTVALE_PASSWORD_FILE);
+    return Gf_ReplaceWithWorkFile(strWork, strPath);
+}
+
+// 1 with the password of either form; bOlderForm says which form the file holds.
+int ReadStored(CString& strPassword, BOOL& bOlderForm)
+{
+    bOlderForm = FALSE;
+    std::vector<char> data;
+    if (!ReadWholeFile(StoredPasswordPath(), data))
+        return 0;
+
+    DATA_BLOB input;
+    input.pbData = reinterpret_cast<BYTE*>(data.data());
+    input.cbData = (DWORD)data.size();
+    DATA_BLOB output = {0, NULL};
+    if (!data.empty() && ::CryptUnprotectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
+    {
+        const BOOL bFits = output.cbData <= (DWORD)PORTVALE_MAX_STORED_PASSWORD;
+        if (bFits)
+            strPassword = TextOf(reinterpret_cast<const char*>(output.pbData), output.cbData);
+        ::SecureZeroMemory(output.pbData, output.cbData);
+        ::LocalFree(output.pbData);
+        if (bFits)
+            return 1;
+    }
+
+    // The older form: the password's bytes in store form.
+    if (data.size() > (size_t)PORTVALE_MAX_STORED_PASSWORD)
+        return 0;
+    char szPlain[PORTVALE_MAX_STORED_PASSWORD + 1] = {};
+    ComplementBytes(szPlain, data.data(), (unsigned int)data.size());
+    ::SecureZeroMemory(data.data(), data.size());
+    strPassword = TextOf(szPlain, data.size());
+    ::SecureZeroMemory(szPlain, sizeof(szPlain));
+    bOlderForm = TRUE;
+    return 1;
 }
 } // namespace
 
@@ -116,31 +159,18 @@ int Gf_WriteStoredPassword(const CString& strPassword)
 
 int Gf_ReadStoredPassword(CString& strPassword)
 {
-    std::vector<char> data;
-    if (!ReadWholeFile(PORTVALE_PASSWORD_FILE, data))
-        return 0;
+    BOOL bOlderForm = FALSE;
+    return ReadStored(strPassword, bOlderForm);
+}
 
-    DATA_BLOB input;
-    input.pbData = reinterpret_cast<BYTE*>(data.data());
-    input.cbData = (DWORD)data.size();
-    DATA_BLOB output = {0, NULL};
-    if (!data.empty() && ::CryptUnprotectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output))
-    {
-        const BOOL bFits = output.cbData <= (DWORD)PORTVALE_MAX_STORED_PASSWORD;
-        if (bFits)
-            strPassword = TextOf(reinterpret_cast<const char*>(output.pbData), output.cbData);
-        ::SecureZeroMemory(output.pbData, output.cbData);
-        ::LocalFree(output.pbData);
-        if (bFits)
-            return 1;
-    }
-
-    // The older form: the password's bytes in store form.
-    if (data.size() > (size_t)PORTVALE_MAX_STORED_PASSWORD)
+int Gf_ProtectOlderStoredPassword()
+{
+    CString strPassword;
+    BOOL bOlderForm = FALSE;
+    if (!ReadStored(strPassword, bOlderForm) || !bOlderForm)
         return 0;
-    char szPlain[PORTVALE_MAX_STORED_PASSWORD + 1] = {};
-    ComplementBytes(szPlain, data.data(), (unsigned int)data.size());
-    strPassword = TextOf(szPlain, data.size());
-    ::SecureZeroMemory(szPlain, sizeof(szPlain));
-    return 1;
+    // A failure leaves the older file as it was: it is tried again at the next login.
+    const BOOL bWritten = WriteProtected(strPassword);
+    strPassword.Empty();
+    return bWritten ? 1 : 0;
 }

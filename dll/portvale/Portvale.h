@@ -116,6 +116,9 @@ private:
     // The login protocol and sequence.
     int ConnectServer(char*& pReply);
     int GetServerInfo(QUOVEX_UPDATE_INFO& info);
+    // A redirecting server's target: in the user's server list, or accepted by the user.
+    BOOL IsChosenServer(DWORD dwNetworkAddress);
+    BOOL AskToFollowServer(DWORD dwNetworkAddress);
     int Renvola();
     int LoginFast(char*& pReply);
     int GetServData();

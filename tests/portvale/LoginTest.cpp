@@ -4,6 +4,9 @@
 // an unresolvable server and the logout.
 #include "LoginTestSupport.h"
 
+#include <wincrypt.h>
+
+#include <algorithm>
 #include <string.h>
 
 using namespace portvaletest;
@@ -61,7 +64,17 @@ TEST_F(LoginSimTest, AutomaticLoginFillsAnEmptyCacheFromTheServer)
     EXPECT_EQ(SimTable("goods"), TableHex(cache.GetAllGoods(), cache.GetAllGoodsNum() * 38u));
     EXPECT_EQ(SimTable("titles"), TableHex(cache.GetTitle(), cache.GetTitleNum() * 28u));
     EXPECT_EQ(SimTable("exchanges"), TableHex(cache.GetExchange(), cache.GetExchangeNum() * 22u));
-    EXPECT_EQ(m_sim.Control("login client zhang"), TableHex(cache.GetClntInfo(), 1108));
+    // The server's record, with the password field (bytes 31-51) saved as zeros.
+    const std::string strClient = m_sim.Control("login client zhang");
+    ASSERT_EQ(3u + 2 * 1108, strClient.size()) << strClient;
+    std::vector<BYTE> client = outsidetest::FromHex(strClient.substr(3));
+    EXPECT_EQ(Bytes("secret"), std::vector<BYTE>(client.begin() + 31, client.begin() + 37));
+    std::fill(client.begin() + 31, client.begin() + 52, BYTE(0));
+    EXPECT_EQ(HexOf(client.data(), client.size()), TableHex(cache.GetClntInfo(), 1108));
+    const std::vector<BYTE> file = NetFileBytes();
+    const std::string strPassword = "secret";
+    EXPECT_EQ(file.end(), std::search(file.begin(), file.end(), strPassword.begin(), strPassword.end()))
+        << "the password is nowhere in netfile.dat";
     EXPECT_STREQ("zhang", ReadUser("login", "UsrName"));
     EXPECT_STREQ("我的研究", ReadUser("SelfDefInfo", "SelfDefStudyName"));
     EXPECT_NE(std::string::npos, m_sim.Log().find("LOGIN-REQUEST user=zhang check=password-ok version=219 edition=0 "
@@ -356,11 +369,14 @@ TEST_F(LoginSimTest, ActionsWithoutQuestion)
 
 TEST_F(LoginSimTest, AnotherServerTakesTheRequestsOnTheStandardPorts)
 {
+    // The target in the user's server list: followed without a question.
+    WriteSys("login", "Server2", "127.0.0.3");
     Control("login info action=3 update-address=127.0.0.3");
     AnswerDialog(LOGIN_DIALOG_OK);
     int nMode = -1;
     // Nothing listens there: the login request fails.
     EXPECT_EQ(0, Login(nMode));
+    EXPECT_TRUE(m_modal.m_boxes.empty());
     ASSERT_NE(nullptr, GpKelvora);
     EXPECT_STREQ("127.0.0.3", GpKelvora->GetServer());
     EXPECT_EQ(2118u, GpKelvora->GetServerPort());
@@ -368,6 +384,92 @@ TEST_F(LoginSimTest, AnotherServerTakesTheRequestsOnTheStandardPorts)
     EXPECT_EQ(htonl(0x7F000003), m_pSession->m_ServerAddr.sin_addr.s_addr);
     EXPECT_EQ(unsigned(m_sim.Port()), m_pSession->m_nPort);
     EXPECT_EQ(unsigned(m_sim.Port() + 1), m_pSession->m_nPort2);
+}
+
+TEST_F(LoginSimTest, RedirectOutsideTheServerListIsFollowedOnlyWhenTheUserAgrees)
+{
+    const struct
+    {
+        bool bAutomatic;
+        int nAnswer;
+    } cases[] = {{true, IDNO}, {false, IDNO}, {false, IDYES}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.bAutomatic ? "automatic" : "dialog") + (c.nAnswer == IDYES ? " yes" : " no"));
+        WriteSys("login", "Server20", "127.0.0.1");
+        WriteSys("login", "Serversys1", "127.0.0.9");
+        Control("login info action=3 update-address=127.0.0.7");
+        if (c.bAutomatic)
+        {
+            EnableAutoLogin();
+            m_pSession->SetAutoLoginSuccess(1);
+        }
+        else
+        {
+            WriteSys("login", "AutoLogin", "0");
+            AnswerDialog(LOGIN_DIALOG_OK);
+        }
+        m_modal.m_boxes.clear();
+        m_modal.m_boxAnswers = {c.nAnswer};
+        const long nLogins = Count("i 5");
+        int nMode = -1;
+        EXPECT_EQ(0, Login(nMode));
+        m_windows.m_answers.clear();
+        ASSERT_EQ(1u, m_modal.m_boxes.size());
+        EXPECT_NE(nullptr, strstr(m_modal.m_boxes[0].m_strText, "127.0.0.7")) << m_modal.m_boxes[0].m_strText;
+        EXPECT_EQ(UINT(MB_YESNO), m_modal.m_boxes[0].m_nType & 0xF);
+        EXPECT_EQ(nLogins, Count("i 5")) << "the simulator got no login request";
+        ASSERT_NE(nullptr, GpKelvora);
+        if (c.nAnswer == IDYES)
+        {
+            EXPECT_STREQ("127.0.0.7", GpKelvora->GetServer());
+        }
+        else
+        {
+            // Refused: the password went nowhere, and the requests stay with the user's server.
+            EXPECT_STREQ("127.0.0.1", GpKelvora->GetServer());
+            EXPECT_EQ(0, m_pSession->GetConnectStatus());
+            EXPECT_EQ(htonl(0x7F000001), m_pSession->m_ServerAddr.sin_addr.s_addr);
+        }
+    }
+}
+
+TEST_F(LoginSimTest, SuccessfulLoginProtectsAnOlderStoredPassword)
+{
+    // quovex.bin in the older reversible form: each byte complemented.
+    EnableAutoLogin();
+    std::vector<BYTE> older;
+    for (char ch : std::string("secret"))
+        older.push_back(BYTE(~BYTE(ch)));
+    const std::wstring strStored = m_program / L"quovex.bin";
+    ASSERT_TRUE(WriteWholeFile(strStored, older));
+
+    // A refused login leaves it as it was.
+    Control("login result 3");
+    int nMode = -1;
+    EXPECT_EQ(0, Login(nMode));
+    EXPECT_EQ(older, ReadWholeFile(strStored));
+
+    // The next automatic login that succeeds writes the protected form of the same password.
+    Control("login result 8");
+    AfxWriteProfileStringToFile(m_szUserIni, "login", "AutoLogin", "1");
+    m_pSession->SetAutoLoginSuccess(1);
+    const int nDialogs = m_windows.Count("dialog-run");
+    ASSERT_EQ(1, Login(nMode)) << m_sim.Log();
+    EXPECT_EQ(nDialogs, m_windows.Count("dialog-run")) << "an automatic login";
+    const std::vector<BYTE> stored = ReadWholeFile(strStored);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_NE(older, stored);
+    DATA_BLOB input = {DWORD(stored.size()), const_cast<BYTE*>(stored.data())};
+    DATA_BLOB output = {0, NULL};
+    ASSERT_TRUE(CryptUnprotectData(&input, NULL, NULL, NULL, NULL, CRYPTPROTECT_UI_FORBIDDEN, &output));
+    EXPECT_EQ(std::string("secret"), std::string(reinterpret_cast<const char*>(output.pbData), output.cbData));
+    LocalFree(output.pbData);
+
+    // The protected form stays as it is at later logins.
+    m_pSession->SetAutoLoginSuccess(1);
+    ASSERT_EQ(1, Login(nMode));
+    EXPECT_EQ(stored, ReadWholeFile(strStored));
 }
 
 TEST_F(LoginSimTest, AnonymousLogin)

@@ -166,3 +166,25 @@ TEST_F(PasswordStoreTest, MissingOrForeignFileLeavesTheTextAlone)
     EXPECT_EQ(0, Gf_ReadStoredPassword(strRead));
     EXPECT_STREQ("as given", strRead);
 }
+
+TEST_F(PasswordStoreTest, TheFileIsThatOfTheProgramDirectoryWhateverTheCurrentDirectory)
+{
+    ASSERT_EQ(1, Gf_WriteStoredPassword("own"));
+    const std::vector<BYTE> own = StoredFile();
+
+    // Started from another folder that holds a quovex.bin of its own.
+    tempfolder::TempFolder start(L"pwstart");
+    ASSERT_TRUE(start.IsValid());
+    ASSERT_TRUE(WriteWholeFile(start.File(L"quovex.bin"), Complemented("planted")));
+    CurrentDirectoryScope current(start.Wide());
+    ASSERT_TRUE(current.IsSet());
+
+    CString strRead;
+    EXPECT_EQ(1, Gf_ReadStoredPassword(strRead));
+    EXPECT_STREQ("own", strRead);
+    ASSERT_EQ(1, Gf_WriteStoredPassword("changed"));
+    EXPECT_EQ(Complemented("planted"), ReadWholeFile(start.File(L"quovex.bin")));
+    EXPECT_NE(own, StoredFile());
+    EXPECT_EQ(1, Gf_ReadStoredPassword(strRead));
+    EXPECT_STREQ("changed", strRead);
+}
