@@ -2,11 +2,13 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -149,6 +151,59 @@ void Relay(SOCKET local, unsigned int nPort, Names names)
     ::closesocket(local);
 }
 
+// The IPv4 addresses given to this computer's network interfaces (loopback's
+// 127.0.0.1 among them), and the address the relay listens on.
+std::vector<ULONG> OwnAddresses()
+{
+    std::vector<ULONG> addresses;
+    in_addr loopback = {};
+    ::inet_pton(AF_INET, "127.0.0.1", &loopback);
+    addresses.push_back(loopback.s_addr);
+    char szListen[INET_ADDRSTRLEN] = "";
+    in_addr listen = {};
+    if (GetProxyLocalAddress(szListen, sizeof(szListen)) && ::inet_pton(AF_INET, szListen, &listen) == 1)
+        addresses.push_back(listen.s_addr);
+
+    const ULONG nFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    ULONG nSize = 16 * 1024;
+    std::vector<BYTE> buffer;
+    ULONG nResult = ERROR_BUFFER_OVERFLOW;
+    for (int nTry = 0; nTry < 3 && nResult == ERROR_BUFFER_OVERFLOW; ++nTry)
+    {
+        buffer.resize(nSize);
+        nResult = ::GetAdaptersAddresses(AF_INET, nFlags, nullptr,
+                                         reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &nSize);
+    }
+    if (nResult != NO_ERROR)
+        return addresses;
+    for (const IP_ADAPTER_ADDRESSES* pAdapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data());
+         pAdapter != nullptr; pAdapter = pAdapter->Next)
+    {
+        for (const IP_ADAPTER_UNICAST_ADDRESS* p = pAdapter->FirstUnicastAddress; p != nullptr; p = p->Next)
+        {
+            const SOCKET_ADDRESS& address = p->Address;
+            if (address.lpSockaddr != nullptr && address.lpSockaddr->sa_family == AF_INET &&
+                address.iSockaddrLength >= (INT)sizeof(sockaddr_in))
+                addresses.push_back(reinterpret_cast<const sockaddr_in*>(address.lpSockaddr)->sin_addr.s_addr);
+        }
+    }
+    return addresses;
+}
+
+// Only programs of this computer may use the relay: a connection whose peer is
+// not one of its own addresses is closed before anything is carried.
+bool IsFromThisComputer(SOCKET s)
+{
+    sockaddr_in peer = {};
+    int nLength = sizeof(peer);
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &nLength) != 0 || peer.sin_family != AF_INET)
+        return false;
+    for (ULONG address : OwnAddresses())
+        if (address == peer.sin_addr.s_addr)
+            return true;
+    return false;
+}
+
 void AcceptLoop()
 {
     for (;;)
@@ -179,8 +234,12 @@ void AcceptLoop()
             if (!FD_ISSET(entry.second.m_socket, &read))
                 continue;
             const SOCKET s = ::accept(entry.second.m_socket, nullptr, nullptr);
-            if (s != INVALID_SOCKET)
+            if (s == INVALID_SOCKET)
+                continue;
+            if (IsFromThisComputer(s))
                 std::thread(Relay, s, entry.first, g_names).detach();
+            else
+                ::closesocket(s);
         }
     }
 }

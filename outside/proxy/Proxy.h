@@ -9,7 +9,9 @@
 // The local ports listen only on the address GetLocalIpText gives (this
 // computer's first IPv4 address; the environment variable QUOVEX_LOCAL_IP, a
 // dotted address, takes its place for tests and the demo run), never on all
-// interfaces.
+// interfaces. A connection is relayed only when it comes from one of this
+// computer's own addresses (those of its network interfaces, 127.0.0.1, and
+// the listening address); any other is closed at once.
 #include "FrameworkDefs.h"
 
 #ifdef PROXY_BUILD

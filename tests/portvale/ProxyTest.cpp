@@ -309,6 +309,7 @@ public:
                     SOCKET s = accept(m_listener, nullptr, nullptr);
                     if (s == INVALID_SOCKET)
                         return;
+                    ++m_nAccepted;
                     char buffer[256];
                     int n = 0;
                     while ((n = recv(s, buffer, sizeof(buffer), 0)) > 0)
@@ -324,16 +325,31 @@ public:
         WSACleanup();
     }
     unsigned int Port() const { return PortOf(m_listener); }
+    int Accepted() const { return m_nAccepted; }
 
 private:
     SOCKET m_listener;
     std::thread m_thread;
+    std::atomic<int> m_nAccepted{0};
 };
 
-// Sends a text through the relay's local port and gives back what returns.
-std::string RoundTrip(const char* pszAddress, unsigned int nPort, const std::string& strText)
+// Sends a text through the relay's local port and gives back what returns;
+// from the given source address when one is named.
+std::string RoundTrip(const char* pszAddress, unsigned int nPort, const std::string& strText,
+                      const char* pszFrom = nullptr)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (pszFrom != nullptr)
+    {
+        sockaddr_in source = {};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, pszFrom, &source.sin_addr);
+        if (bind(s, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0)
+        {
+            closesocket(s);
+            return "<no source " + std::string(pszFrom) + ">";
+        }
+    }
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(u_short(nPort));
@@ -379,4 +395,24 @@ TEST(Proxy, RelaysStraightAndThroughTheProxyNamedLast)
     StopProxy();
     // Stopped: the local port is closed.
     EXPECT_EQ("", RoundTrip("127.0.0.5", echo.Port(), "closed"));
+}
+
+TEST(Proxy, ConnectionsFromAnotherHostAreRefused)
+{
+    // 127.0.0.2 belongs to no interface of this computer (loopback's own address
+    // is 127.0.0.1): it stands for a neighbour on the network.
+    LocalAddressScope local("127.0.0.6");
+    EchoServer echo;
+    ASSERT_EQ(1, AddLocalPort(echo.Port(), 0));
+    ASSERT_EQ(0, SetSecondeProxyByName("", 0, 0));
+    ASSERT_EQ(0, SetProxyServerByName("127.0.0.1", 9));
+    StartProxy();
+    EXPECT_EQ("", RoundTrip("127.0.0.6", echo.Port(), "neighbour", "127.0.0.2"));
+    EXPECT_EQ(0, echo.Accepted()) << "nothing of a foreign connection reaches the relay's server";
+
+    // This computer's programs still get through, from loopback and from the listening address.
+    EXPECT_EQ("own", RoundTrip("127.0.0.6", echo.Port(), "own", "127.0.0.1"));
+    EXPECT_EQ("listen", RoundTrip("127.0.0.6", echo.Port(), "listen", "127.0.0.6"));
+    EXPECT_EQ(2, echo.Accepted());
+    StopProxy();
 }
