@@ -50,3 +50,19 @@ CString AFXAPI AfxSetProgramDirectory(LPCTSTR lpszDirectory)
     *g_pOverride = lpszDirectory != NULL ? StripClosingBackslash(CString(lpszDirectory)) : CString();
     return strPrevious;
 }
+
+BOOL AFXAPI AfxSetSafeLibrarySearch()
+{
+    // The application folder, System32 and folders added with AddDllDirectory.
+    const DWORD LIBRARY_SEARCH_DEFAULT_DIRS = 0x00001000;
+    typedef BOOL(WINAPI * PFN_SET_DEFAULT_DLL_DIRECTORIES)(DWORD);
+    HMODULE hKernel = ::GetModuleHandleW(L"kernel32.dll");
+    PFN_SET_DEFAULT_DLL_DIRECTORIES pfnSetDefault =
+        hKernel != NULL ? reinterpret_cast<PFN_SET_DEFAULT_DLL_DIRECTORIES>(
+                              reinterpret_cast<void*>(::GetProcAddress(hKernel, "SetDefaultDllDirectories")))
+                        : NULL;
+    const BOOL bDefault = pfnSetDefault != NULL && pfnSetDefault(LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Where that is missing, the standard order without the current directory.
+    const BOOL bNoCurrent = ::SetDllDirectoryW(L"");
+    return bDefault || bNoCurrent;
+}

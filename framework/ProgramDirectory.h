@@ -28,3 +28,9 @@ public:
 private:
     CString m_strPrevious;
 };
+
+// The safe library search order for the whole process: libraries named
+// without a path come from the program's folder and the system folders, never
+// from the current directory. TRUE when the system took it. The programs'
+// entry point sets it before anything else.
+FWAPI BOOL AFXAPI AfxSetSafeLibrarySearch();

@@ -1,4 +1,6 @@
 #include "WinApp.h"
+
+#include "ProgramDirectory.h"
 #include "CommandLineInfo.h"
 #include "DocManager.h"
 #include "Launcher.h"
@@ -544,6 +546,8 @@ HCURSOR CWinApp::LoadOEMCursor(UINT nIDCursor) const
 
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow)
 {
+    // Before any library is loaded by name: none may come from the folder the program was started in.
+    AfxSetSafeLibrarySearch();
     CWinApp* pApp = AfxGetApp();
     if (pApp == NULL)
         return -1;

@@ -129,17 +129,35 @@ void CQuovexApp::SaveLanguageIndex(int nIndex)
     Gf_WriteIniString(lpszFile, "login", "QuovexLang", strValue);
 }
 
+CString CQuovexApp::LanguageLibraryPath(int nIndex) const
+{
+    // Always the program's own copy: a library of that name in the folder the
+    // program was started from is never taken.
+    return AfxGetProgramDirectory() + "\\" + m_aszLangLibrary[nIndex];
+}
+
+HINSTANCE CQuovexApp::LoadProgramLibrary(const CString& strPath)
+{
+    // By full path; its own dependencies from its folder and the system's, not the current directory.
+    const std::wstring strWide = AfxGbkToWide(strPath);
+    const DWORD LIBRARY_SEARCH_DLL_LOAD_DIR = 0x00000100, LIBRARY_SEARCH_DEFAULT_DIRS = 0x00001000;
+    HINSTANCE hLib =
+        ::LoadLibraryExW(strWide.c_str(), NULL, LIBRARY_SEARCH_DLL_LOAD_DIR | LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Systems without the search flags refuse them; the full path alone is still safe there.
+    if (hLib == NULL && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        hLib = ::LoadLibraryExW(strWide.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return hLib;
+}
+
 BOOL CQuovexApp::SwitchLanguage(int nIndex)
 {
     if (nIndex < 0 || nIndex >= QUOVEX_LANGUAGE_SLOTS || m_aszLangLibrary[nIndex] == NULL || m_hLangLibrary == NULL)
         return FALSE;
-    char szDir[MAX_PATH] = "";
-    ::GetCurrentDirectoryA(MAX_PATH, szDir);
-    CString strPath = CString(szDir) + "\\" + m_aszLangLibrary[nIndex];
+    const CString strPath = LanguageLibraryPath(nIndex);
     if (::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES)
         return FALSE;
     // The new library first: when it does not load, the old one stays in force.
-    HINSTANCE hNew = ::LoadLibraryA(strPath);
+    HINSTANCE hNew = LoadProgramLibrary(strPath);
     if (hNew == NULL)
         return FALSE;
     HINSTANCE hOld = m_hLangLibrary;
@@ -190,8 +208,6 @@ BOOL CQuovexApp::BringUpOtherLogin()
 
 HINSTANCE CQuovexApp::LoadLanguageLibrary()
 {
-    char szDir[MAX_PATH] = "";
-    ::GetCurrentDirectoryA(MAX_PATH, szDir);
     CString strUserIni;
     GetUserIniPath(strUserIni);
     LPCTSTR lpszFile =
@@ -199,8 +215,7 @@ HINSTANCE CQuovexApp::LoadLanguageLibrary()
     m_nLangIndex = Gf_ReadIniInt(lpszFile, "login", "QuovexLang", 0);
     if (m_nLangIndex < 0 || m_nLangIndex > 2)
         m_nLangIndex = 0;
-    CString strPath = CString(szDir) + "\\" + m_aszLangLibrary[m_nLangIndex];
-    HINSTANCE hLib = ::LoadLibraryA(strPath);
+    HINSTANCE hLib = LoadProgramLibrary(LanguageLibraryPath(m_nLangIndex));
     if (hLib != NULL)
     {
         m_hLangLibrary = hLib;

@@ -58,6 +58,10 @@ public:
     static BOOL BringUpOtherLogin();
     // Step 9: the language from the settings; the library that was loaded, or NULL.
     HINSTANCE LoadLanguageLibrary();
+    // The program folder's copy of language library n, and a library of the
+    // program loaded by its full path.
+    CString LanguageLibraryPath(int nIndex) const;
+    static HINSTANCE LoadProgramLibrary(const CString& strPath);
     // Steps 18 and 19: the last page of the previous run and the page map.
     void OpenLastPage(CCoordinator* pFrame);
     // Step 20 and every log-in-again: the receive manager, made when none exists (FALSE

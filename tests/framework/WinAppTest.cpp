@@ -537,3 +537,42 @@ TEST(WinMainTest, ProgramDefiningOnlyItsApplicationObjectRuns)
     ::DeleteFileW(strOutput.c_str());
     EXPECT_EQ(std::string(szText, dwRead), "迷你程序\n参数一 second\n");
 }
+
+TEST(WinMainTest, LibraryPlantedInTheStartFolderIsNotLoadedByName)
+{
+    // A start folder holding a real library under a name the program asks for.
+    wchar_t szTemp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring strStart = std::wstring(szTemp) + L"planted" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(strStart.c_str(), NULL) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    wchar_t szExe[MAX_PATH];
+    DWORD nLen = ::GetModuleFileNameW(NULL, szExe, MAX_PATH);
+    const std::wstring strDir = std::wstring(szExe, nLen).substr(0, std::wstring(szExe, nLen).find_last_of(L'\\') + 1);
+    const std::wstring strPlanted = strStart + L"\\PlantedLib.dll";
+    ASSERT_TRUE(::CopyFileW((strDir + L"FrameworkTestLang.dll").c_str(), strPlanted.c_str(), FALSE));
+    // It is a library that loads: by its full path it does.
+    HMODULE hCheck = ::LoadLibraryExW(strPlanted.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, hCheck);
+    ::FreeLibrary(hCheck);
+
+    const std::wstring strOutput = strStart + L"\\out.txt";
+    std::wstring strCmdLine = L"\"" + strDir + L"FrameworkMiniApp.exe\" \"" + strOutput + L"\" load=PlantedLib.dll";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessW(NULL, &strCmdLine[0], NULL, NULL, FALSE, 0, NULL, strStart.c_str(), &si, &pi));
+    ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+
+    HANDLE hFile = ::CreateFileW(strOutput.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    char szText[256] = {};
+    DWORD dwRead = 0;
+    ::ReadFile(hFile, szText, sizeof(szText) - 1, &dwRead, NULL);
+    ::CloseHandle(hFile);
+    ::DeleteFileW(strOutput.c_str());
+    ::DeleteFileW(strPlanted.c_str());
+    ::RemoveDirectoryW(strStart.c_str());
+    EXPECT_EQ(std::string(szText, dwRead), "迷你程序\nload=PlantedLib.dll\nnot loaded\n");
+}

@@ -17,6 +17,7 @@
 #include "MessagePump.h"
 #include "Pane.h"
 #include "PaneOperations.h"
+#include "ProgramDirectory.h"
 #include "ModalAnswerer.h"
 #include "QuovexApp.h"
 #include "QuovexDoc.h"
@@ -408,9 +409,7 @@ TEST_F(FrameFixture, AChangedPageAsksBeforeItGivesWay)
 
 TEST_F(FrameFixture, LanguageIndexOutsideTheSlotsLoadsChinese)
 {
-    WCHAR szOld[MAX_PATH];
-    ::GetCurrentDirectoryW(MAX_PATH, szOld);
-    ASSERT_TRUE(::SetCurrentDirectoryA(ModuleDir().c_str()));
+    CProgramDirectoryScope program(ModuleDir().c_str());
     for (const char* pszIndex : {"7", "-1"})
     {
         Gf_WriteIniString(g_szSysIniFile, "login", "QuovexLang", pszIndex);
@@ -426,17 +425,14 @@ TEST_F(FrameFixture, LanguageIndexOutsideTheSlotsLoadsChinese)
         m_pApp->m_hLangLibrary = NULL;
     }
     // No per-user file: the system settings file was read (above); with one, that file counts.
-    ::SetCurrentDirectoryW(szOld);
 }
 
 TEST_F(FrameFixture, FailedLanguageSwitchKeepsTheOldLibrary)
 {
-    // Run from a folder whose "QuovexEnglish.dll" is no library.
+    // A program folder whose "QuovexEnglish.dll" is no library.
     testsupport::UserDirScope folder(L"LangSwitch", {});
     ASSERT_TRUE(testsupport::WriteWholeFile(folder.Wide() + L"\\QuovexEnglish.dll", std::string("not a library")));
-    WCHAR szOld[MAX_PATH];
-    ::GetCurrentDirectoryW(MAX_PATH, szOld);
-    ASSERT_TRUE(::SetCurrentDirectoryW(folder.Wide().c_str()));
+    CProgramDirectoryScope program(AfxWideToGbk(folder.Wide().c_str()).c_str());
     m_pApp->m_hLangLibrary = m_hLanguage;
     m_pApp->m_nLangIndex = 0;
     EXPECT_FALSE(m_pApp->SwitchLanguage(2));
@@ -444,8 +440,47 @@ TEST_F(FrameFixture, FailedLanguageSwitchKeepsTheOldLibrary)
     EXPECT_EQ(m_hLanguage, AfxGetResourceHandle());
     EXPECT_EQ(0, m_pApp->m_nLangIndex);
     EXPECT_STREQ("<none>", Gf_ReadIniString(g_szSysIniFile, "login", "QuovexLang", "<none>")) << "nothing recorded";
-    ::SetCurrentDirectoryW(szOld);
     m_pApp->m_hLangLibrary = NULL;
+}
+
+TEST_F(FrameFixture, LanguageLibraryPlantedInTheStartFolderIsNotLoaded)
+{
+    // Started from a folder that holds libraries named as the program's language
+    // libraries (real libraries, copies of another language).
+    testsupport::UserDirScope start(L"LangPlanted", {});
+    const std::wstring strOwn = AfxGbkToWide((ModuleDir() + "QuovexChinese.dll").c_str());
+    const std::wstring strOther = AfxGbkToWide((ModuleDir() + "QuovexEnglish.dll").c_str());
+    ASSERT_TRUE(::CopyFileW(strOther.c_str(), (start.Wide() + L"\\QuovexChinese.dll").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(strOwn.c_str(), (start.Wide() + L"\\QuovexTaiWan.dll").c_str(), FALSE));
+    WCHAR szOld[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, szOld);
+    ASSERT_TRUE(::SetCurrentDirectoryW(start.Wide().c_str()));
+    CProgramDirectoryScope program(ModuleDir().c_str());
+
+    auto folderOf = [](HMODULE hModule)
+    {
+        WCHAR szPath[MAX_PATH] = L"";
+        const DWORD n = ::GetModuleFileNameW(hModule, szPath, MAX_PATH);
+        std::wstring strPath(szPath, n);
+        const size_t nSlash = strPath.find_last_of(L"\\/");
+        return nSlash == std::wstring::npos ? std::wstring() : strPath.substr(0, nSlash);
+    };
+    std::wstring strProgram = AfxGbkToWide(ModuleDir().c_str());
+    strProgram.pop_back(); // the closing backslash
+    Gf_WriteIniString(g_szSysIniFile, "login", "QuovexLang", "0");
+    HINSTANCE hLib = m_pApp->LoadLanguageLibrary();
+    ASSERT_NE(nullptr, hLib);
+    EXPECT_EQ(0, _wcsicmp(strProgram.c_str(), folderOf(hLib).c_str())) << AfxWideToGbk(folderOf(hLib).c_str());
+
+    // The language switch takes the program's copy too.
+    EXPECT_TRUE(m_pApp->SwitchLanguage(1));
+    HINSTANCE hSwitched = m_pApp->m_hLangLibrary;
+    EXPECT_EQ(0, _wcsicmp(strProgram.c_str(), folderOf(hSwitched).c_str())) << AfxWideToGbk(folderOf(hSwitched).c_str());
+
+    AfxSetResourceHandle(m_hLanguage);
+    ::FreeLibrary(hSwitched);
+    m_pApp->m_hLangLibrary = NULL;
+    ::SetCurrentDirectoryW(szOld);
 }
 
 TEST_F(FrameFixture, SecondInstanceShowsTheMessageOnce)

@@ -1,7 +1,8 @@
 // A whole program on the framework's entry point: it only defines its
 // application object. Started by WinAppTest with an output file and some
 // arguments; it writes its name and arguments there and exits with 3 once
-// its message loop has gone idle and its main window is closed.
+// its message loop has gone idle and its main window is closed. With the
+// argument "load=<name>" it also writes whether a library of that bare name loaded.
 #include "WinApp.h"
 #include "TextConvert.h"
 #include "Wnd.h"
@@ -33,6 +34,14 @@ public:
         m_strArguments = strLine.substr(nEnd + 1);
         while (!m_strArguments.empty() && m_strArguments[0] == ' ')
             m_strArguments.erase(0, 1);
+        // "load=<name>": try a library by its bare name, as a program's code would.
+        if (m_strArguments.compare(0, 5, "load=") == 0)
+        {
+            HMODULE hLib = ::LoadLibraryA(m_strArguments.substr(5).c_str());
+            m_strLoad = hLib != NULL ? "loaded\n" : "not loaded\n";
+            if (hLib != NULL)
+                ::FreeLibrary(hLib);
+        }
 
         CMiniWnd* pWnd = new CMiniWnd;
         if (!pWnd->CreateEx(0, NULL, "迷你窗口", WS_POPUP, 0, 0, 50, 50, NULL, NULL))
@@ -53,7 +62,7 @@ public:
 
     int ExitInstance() override
     {
-        std::string strText = std::string(m_pszAppName) + "\n" + m_strArguments + "\n";
+        std::string strText = std::string(m_pszAppName) + "\n" + m_strArguments + "\n" + m_strLoad;
         HANDLE hFile = ::CreateFileW(AfxGbkToWide(m_strOutput.c_str()).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
@@ -69,6 +78,7 @@ public:
 private:
     std::string m_strOutput;
     std::string m_strArguments;
+    std::string m_strLoad;
     bool m_bClosing = false;
 };
 
