@@ -9,7 +9,7 @@ packages=(
   libz-mingw-w64-dev libminizip-dev
   wine wine64 xvfb xauth x11-utils fonts-wqy-zenhei
   fonts-wine
-  googletest locales opencc libssl-dev
+  googletest locales opencc libssl-dev libgnutls30
   dpkg-dev clang-format tcl libsqlite3-dev
 )
 

@@ -1,11 +1,16 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#define SECURITY_WIN32
+#include <security.h>
+#include <schannel.h>
+#include <wincrypt.h>
 
 #include "SendMail.h"
 
 #include "Profile.h"
 #include "ProtectedText.h"
 
+#include <algorithm>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -16,6 +21,8 @@ const char* const INFO = "Info";
 const char* const PASSWORD_KEY = "PassData";
 const int DEFAULT_PORT = 25;
 const int DEFAULT_TIMEOUT = 30;
+// The port of SMTP over TLS from the first byte.
+const int IMPLICIT_TLS_PORT = 465;
 // Texts are read up to 99 characters, as the terminal reads them.
 const int TEXT_LIMIT = 99;
 
@@ -142,13 +149,78 @@ std::string ClientName()
     return sz;
 }
 
-// One SMTP connection with blocking steps, each limited in time.
+// The SHA-1 thumbprint of a certificate as upper-case hex.
+std::string Thumbprint(PCCERT_CONTEXT pCert)
+{
+    BYTE hash[20] = {};
+    DWORD dwSize = sizeof(hash);
+    if (!CertGetCertificateContextProperty(pCert, CERT_SHA1_HASH_PROP_ID, hash, &dwSize))
+        return std::string();
+    static const char s_szDigits[] = "0123456789ABCDEF";
+    std::string strHex;
+    for (DWORD i = 0; i < dwSize; i++)
+    {
+        strHex += s_szDigits[hash[i] >> 4];
+        strHex += s_szDigits[hash[i] & 15];
+    }
+    return strHex;
+}
+
+// The server's certificate: a chain to a trusted root for server use, naming
+// the host. A certificate pinned by its thumbprint in the environment
+// (MAIL_TLS_PIN_VARIABLE, for test servers with a certificate of their own)
+// is taken as it is.
+bool IsTrustedServerCertificate(PCCERT_CONTEXT pCert, const char* pszHost)
+{
+    char szPin[128] = "";
+    const DWORD dwPin = GetEnvironmentVariableA(MAIL_TLS_PIN_VARIABLE, szPin, sizeof(szPin));
+    if (dwPin > 0 && dwPin < sizeof(szPin))
+    {
+        std::string strPin = szPin;
+        for (char& c : strPin)
+            c = (char)toupper((unsigned char)c);
+        if (strPin == Thumbprint(pCert))
+            return true;
+    }
+
+    LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH)};
+    CERT_CHAIN_PARA chainPara = {};
+    chainPara.cbSize = sizeof(chainPara);
+    chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
+    chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    PCCERT_CHAIN_CONTEXT pChain = nullptr;
+    if (!CertGetCertificateChain(nullptr, pCert, nullptr, pCert->hCertStore, &chainPara, 0, nullptr, &pChain))
+        return false;
+    wchar_t szHost[256] = L"";
+    MultiByteToWideChar(CP_ACP, 0, pszHost, -1, szHost, 255);
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
+    ssl.cbSize = sizeof(ssl);
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = szHost;
+    CERT_CHAIN_POLICY_PARA policyPara = {};
+    policyPara.cbSize = sizeof(policyPara);
+    policyPara.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status = {};
+    status.cbSize = sizeof(status);
+    const bool bTrusted =
+        CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, pChain, &policyPara, &status) && status.dwError == 0;
+    CertFreeCertificateChain(pChain);
+    return bTrusted;
+}
+
+// One SMTP connection with blocking steps, each limited in time; after
+// StartTls everything goes through the system's TLS (Schannel).
 class CSmtpLink
 {
 public:
     explicit CSmtpLink(int nTimeoutSeconds) : m_dwTimeout((DWORD)nTimeoutSeconds * 1000) {}
     ~CSmtpLink()
     {
+        if (m_bContext)
+            DeleteSecurityContext(&m_hContext);
+        if (m_bCredentials)
+            FreeCredentialsHandle(&m_hCredentials);
         if (m_socket != INVALID_SOCKET)
             closesocket(m_socket);
     }
@@ -198,20 +270,114 @@ public:
         return bConnected;
     }
 
+    // The TLS handshake over the connection, with the server's certificate
+    // checked for the host; true when everything from now on is enciphered.
+    bool StartTls(const char* pszHost)
+    {
+        // Nothing the server sent before the handshake may count as sent under it.
+        m_strBuffer.clear();
+        SCHANNEL_CRED credentials = {};
+        credentials.dwVersion = SCHANNEL_CRED_VERSION;
+        credentials.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+        TimeStamp expiry;
+        if (AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
+                                      &credentials, nullptr, nullptr, &m_hCredentials, &expiry) != SEC_E_OK)
+            return false;
+        m_bCredentials = true;
+        const ULONGLONG ullDeadline = GetTickCount64() + m_dwTimeout;
+        const ULONG nRequest = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                               ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
+        wchar_t szHost[256] = L"";
+        MultiByteToWideChar(CP_ACP, 0, pszHost, -1, szHost, 255);
+        std::string strIn;
+        bool bFirst = true;
+        for (;;)
+        {
+            SecBuffer inBuffers[2] = {};
+            inBuffers[0].BufferType = SECBUFFER_TOKEN;
+            inBuffers[0].pvBuffer = strIn.empty() ? nullptr : &strIn[0];
+            inBuffers[0].cbBuffer = (ULONG)strIn.size();
+            inBuffers[1].BufferType = SECBUFFER_EMPTY;
+            SecBufferDesc inDesc = {SECBUFFER_VERSION, 2, inBuffers};
+            SecBuffer outBuffer = {0, SECBUFFER_TOKEN, nullptr};
+            SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, &outBuffer};
+            ULONG nAttributes = 0;
+            const SECURITY_STATUS status = InitializeSecurityContextW(
+                &m_hCredentials, bFirst ? nullptr : &m_hContext, szHost, nRequest, 0, 0,
+                bFirst ? nullptr : &inDesc, 0, &m_hContext, &outDesc, &nAttributes, &expiry);
+            if (bFirst && (status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK || status == SEC_E_INCOMPLETE_MESSAGE))
+                m_bContext = true;
+            bFirst = false;
+            if (outBuffer.pvBuffer != nullptr)
+            {
+                const bool bSent =
+                    outBuffer.cbBuffer == 0 ||
+                    SendRaw(static_cast<const char*>(outBuffer.pvBuffer), outBuffer.cbBuffer, ullDeadline);
+                FreeContextBuffer(outBuffer.pvBuffer);
+                if (!bSent)
+                    return false;
+            }
+            if (status == SEC_E_INCOMPLETE_MESSAGE)
+            {
+                if (!ReceiveRaw(strIn, ullDeadline))
+                    return false;
+                continue;
+            }
+            if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED)
+                return false;
+            // What the handshake left unread belongs to the next step.
+            if (inBuffers[1].BufferType == SECBUFFER_EXTRA && inBuffers[1].cbBuffer > 0 &&
+                inBuffers[1].cbBuffer <= strIn.size())
+                strIn.erase(0, strIn.size() - inBuffers[1].cbBuffer);
+            else
+                strIn.clear();
+            if (status == SEC_E_OK)
+                break;
+            if (strIn.empty() && !ReceiveRaw(strIn, ullDeadline))
+                return false;
+        }
+        PCCERT_CONTEXT pCert = nullptr;
+        if (QueryContextAttributesW(&m_hContext, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &pCert) != SEC_E_OK ||
+            pCert == nullptr)
+            return false;
+        const bool bTrusted = IsTrustedServerCertificate(pCert, pszHost);
+        CertFreeCertificateContext(pCert);
+        if (!bTrusted ||
+            QueryContextAttributesW(&m_hContext, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK ||
+            m_sizes.cbMaximumMessage == 0)
+            return false;
+        m_strRaw = strIn;
+        m_bTls = true;
+        return true;
+    }
+
+    bool IsTls() const { return m_bTls; }
+
     // Sends the text whole within the step's time.
     bool Send(const std::string& strText)
     {
         const ULONGLONG ullDeadline = GetTickCount64() + m_dwTimeout;
-        size_t nSent = 0;
-        while (nSent < strText.size())
+        if (!m_bTls)
+            return SendRaw(strText.data(), strText.size(), ullDeadline);
+        for (size_t nDone = 0; nDone < strText.size();)
         {
-            if (!Wait(false, ullDeadline))
+            const size_t nPart = std::min<size_t>(strText.size() - nDone, m_sizes.cbMaximumMessage);
+            std::vector<char> record(m_sizes.cbHeader + nPart + m_sizes.cbTrailer);
+            memcpy(record.data() + m_sizes.cbHeader, strText.data() + nDone, nPart);
+            SecBuffer buffers[4] = {};
+            buffers[0] = {m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record.data()};
+            buffers[1] = {(ULONG)nPart, SECBUFFER_DATA, record.data() + m_sizes.cbHeader};
+            buffers[2] = {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + m_sizes.cbHeader + nPart};
+            buffers[3] = {0, SECBUFFER_EMPTY, nullptr};
+            SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
+            const bool bSealed = EncryptMessage(&m_hContext, 0, &desc, 0) == SEC_E_OK;
+            const bool bSent = bSealed && SendRaw(record.data(),
+                                                  buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer,
+                                                  ullDeadline);
+            SecureZeroMemory(record.data(), record.size());
+            if (!bSent)
                 return false;
-            const int n = send(m_socket, strText.data() + nSent, (int)(strText.size() - nSent), 0);
-            if (n > 0)
-                nSent += (size_t)n;
-            else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
-                return false;
+            nDone += nPart;
         }
         return true;
     }
@@ -260,7 +426,14 @@ public:
 private:
     SOCKET m_socket = INVALID_SOCKET;
     DWORD m_dwTimeout;
-    std::string m_strBuffer;
+    std::string m_strBuffer; // received text not yet taken as lines
+    bool m_bTls = false;
+    CredHandle m_hCredentials = {};
+    CtxtHandle m_hContext = {};
+    bool m_bCredentials = false;
+    bool m_bContext = false;
+    SecPkgContext_StreamSizes m_sizes = {};
+    std::string m_strRaw; // received TLS records not yet deciphered
 
     bool Wait(bool bRead, ULONGLONG ullDeadline)
     {
@@ -273,6 +446,80 @@ private:
         FD_SET(m_socket, &set);
         timeval tv = {(long)(ullLeft / 1000), (long)(ullLeft % 1000) * 1000};
         return select(0, bRead ? &set : nullptr, bRead ? nullptr : &set, nullptr, &tv) == 1;
+    }
+
+    bool SendRaw(const char* p, size_t nLength, ULONGLONG ullDeadline)
+    {
+        size_t nSent = 0;
+        while (nSent < nLength)
+        {
+            if (!Wait(false, ullDeadline))
+                return false;
+            const int n = send(m_socket, p + nSent, (int)(nLength - nSent), 0);
+            if (n > 0)
+                nSent += (size_t)n;
+            else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+                return false;
+        }
+        return true;
+    }
+
+    // Appends what the connection has (waiting for at least one byte).
+    bool ReceiveRaw(std::string& strInto, ULONGLONG ullDeadline)
+    {
+        for (;;)
+        {
+            // A handshake or a reply is short; a server sending on without an end is not one.
+            if (strInto.size() > 65536 || !Wait(true, ullDeadline))
+                return false;
+            char buf[4096];
+            const int n = recv(m_socket, buf, sizeof(buf), 0);
+            if (n > 0)
+            {
+                strInto.append(buf, (size_t)n);
+                return true;
+            }
+            if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+                return false;
+        }
+    }
+
+    // Deciphers the next record(s) into m_strBuffer.
+    bool ReceiveDeciphered(ULONGLONG ullDeadline)
+    {
+        for (;;)
+        {
+            if (m_strRaw.empty() && !ReceiveRaw(m_strRaw, ullDeadline))
+                return false;
+            SecBuffer buffers[4] = {};
+            buffers[0] = {(ULONG)m_strRaw.size(), SECBUFFER_DATA, &m_strRaw[0]};
+            buffers[1].BufferType = buffers[2].BufferType = buffers[3].BufferType = SECBUFFER_EMPTY;
+            SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
+            const SECURITY_STATUS status = DecryptMessage(&m_hContext, &desc, 0, nullptr);
+            if (status == SEC_E_INCOMPLETE_MESSAGE)
+            {
+                if (!ReceiveRaw(m_strRaw, ullDeadline))
+                    return false;
+                continue;
+            }
+            if (status != SEC_E_OK)
+                return false; // closed, renegotiation asked or damaged: the exchange ends
+            std::string strExtra;
+            bool bData = false;
+            for (const SecBuffer& buffer : buffers)
+            {
+                if (buffer.BufferType == SECBUFFER_DATA && buffer.pvBuffer != nullptr)
+                {
+                    m_strBuffer.append(static_cast<const char*>(buffer.pvBuffer), buffer.cbBuffer);
+                    bData = bData || buffer.cbBuffer > 0;
+                }
+                else if (buffer.BufferType == SECBUFFER_EXTRA && buffer.pvBuffer != nullptr)
+                    strExtra.assign(static_cast<const char*>(buffer.pvBuffer), buffer.cbBuffer);
+            }
+            m_strRaw = strExtra;
+            if (bData)
+                return true;
+        }
     }
 
     bool ReadLine(std::string& strLine, ULONGLONG ullDeadline)
@@ -289,17 +536,35 @@ private:
                 return true;
             }
             // A reply line is short; a server sending on without an end is not one.
-            if (m_strBuffer.size() > 8192 || !Wait(true, ullDeadline))
+            if (m_strBuffer.size() > 8192)
                 return false;
-            char buf[1024];
-            const int n = recv(m_socket, buf, sizeof(buf), 0);
-            if (n > 0)
-                m_strBuffer.append(buf, (size_t)n);
-            else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+            if (m_bTls)
+            {
+                if (!ReceiveDeciphered(ullDeadline))
+                    return false;
+                continue;
+            }
+            if (!ReceiveRaw(m_strBuffer, ullDeadline))
                 return false;
         }
     }
 };
+
+// Whether an EHLO reply offers STARTTLS.
+bool StartTlsOffered(const std::vector<std::string>& lines)
+{
+    for (const std::string& strLine : lines)
+    {
+        std::string strUpper = strLine;
+        for (char& c : strUpper)
+            c = (char)toupper((unsigned char)c);
+        while (!strUpper.empty() && strUpper.back() == ' ')
+            strUpper.pop_back();
+        if (strUpper == "STARTTLS")
+            return true;
+    }
+    return false;
+}
 
 // The mechanisms an EHLO reply announces ("AUTH LOGIN PLAIN" or "AUTH=LOGIN").
 void AuthOffered(const std::vector<std::string>& lines, bool& bLogin, bool& bPlain)
@@ -331,6 +596,9 @@ int Exchange(const MailSettings& settings, const std::string& strSubject, const 
     CSmtpLink link(settings.nTimeout);
     if (!link.Connect(settings.strHost, settings.nPort))
         return SENDMAIL_ERR_CONNECT;
+    // Port 465 speaks TLS from the first byte.
+    if (settings.nPort == IMPLICIT_TLS_PORT && !link.StartTls(settings.strHost))
+        return SENDMAIL_ERR_TLS;
     if (link.ReadReply() != 220)
         return SENDMAIL_ERR_GREETING;
 
@@ -355,6 +623,29 @@ int Exchange(const MailSettings& settings, const std::string& strSubject, const 
     {
         link.Quit(true);
         return SENDMAIL_ERR_HELLO;
+    }
+
+    // A server that offers TLS gets everything after the hello enciphered, the
+    // login above all; the plain form stays for servers that offer none. Once
+    // offered, a failing TLS ends the sending: it never goes on in the clear.
+    if (!link.IsTls() && StartTlsOffered(extensions))
+    {
+        nCode = link.Command("STARTTLS");
+        if (nCode != 220)
+        {
+            link.Quit(nCode != 0);
+            return SENDMAIL_ERR_TLS;
+        }
+        if (!link.StartTls(settings.strHost))
+            return SENDMAIL_ERR_TLS;
+        // What the server offers is asked again under TLS.
+        extensions.clear();
+        nCode = link.Command("EHLO " + strName, &extensions);
+        if (nCode != 250)
+        {
+            link.Quit(nCode != 0);
+            return SENDMAIL_ERR_HELLO;
+        }
     }
 
     if (settings.bUseAuth)

@@ -9,8 +9,11 @@
 //   User         the login name (default: EMail)
 //   UseAuth      1: the server wants a login (AUTH LOGIN or PLAIN)
 //   PassData     the password, enciphered for the current user (hex text)
-// There is no TLS: with UseAuth set the password reaches the server only
-// base64-coded, that is readable on the way.
+// TLS through the system (Schannel): on port 465 from the first byte; on any
+// other port with STARTTLS whenever the server's EHLO offers it (then the
+// login and the mail go enciphered). The server's certificate must chain to a
+// trusted root and name the host. Only a server that offers no TLS gets the
+// plain form, where a login's password is merely base64-coded.
 #include "FenwarraDefs.h"
 #include "String.h"
 
@@ -28,6 +31,11 @@ class CWnd;
 #define SENDMAIL_ERR_RCPT_TO   (-7)
 #define SENDMAIL_ERR_DATA      (-8)
 #define SENDMAIL_ERR_MESSAGE   (-9) // the message itself was refused or unanswered
+#define SENDMAIL_ERR_TLS       (-10) // TLS offered or wanted, but refused, failed or with an untrusted certificate
+
+// A certificate's SHA-1 thumbprint (hex) in this environment variable is
+// trusted as the mail server's without a chain: for test servers only.
+#define MAIL_TLS_PIN_VARIABLE "QUOVEX_MAIL_TLS_PIN"
 
 class FENWARRA_API CSendMail
 {

@@ -2,8 +2,17 @@
 // chosen by options (see Usage); it logs every command line and reply (an
 // AUTH exchange as one line: mechanism, user name, whether the password
 // matched; never the password) and writes each accepted message,
-// dot-unstuffed, to the mailbox folder as one file.
+// dot-unstuffed, to the mailbox folder as one file. With --starttls it offers
+// STARTTLS, with --tls it speaks TLS from the first byte, both with a key and
+// a self-signed certificate for 127.0.0.1 made at its start (OpenSSL); every
+// AUTH line of the log says whether it came under TLS.
 #include "SimCommon.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,9 @@ struct Options : simcommon::CommonOptions
     int replyCode = 0;
     std::string gateFile;  // the greeting waits until this file exists
     std::string mailbox;   // folder of the accepted messages
+    bool startTls = false;    // STARTTLS offered in EHLO
+    bool implicitTls = false; // TLS from the first byte
+    std::string thumbprintFile; // gets the certificate's SHA-1 thumbprint (hex)
 };
 
 void Usage()
@@ -43,13 +56,14 @@ void Usage()
             "               [--auth none|login|plain|both] [--auth-optional] [--user U] [--password P]\n"
             "               [--refuse-ehlo]\n"
             "               [--multiline] [--silent-at STAGE] [--reply STAGE CODE] [--gate FILE]\n"
-            "               [--mailbox DIR]\n"
-            "stages: greeting ehlo helo auth mail rcpt data message quit\n");
+            "               [--mailbox DIR] [--starttls] [--tls] [--thumbprint-file FILE]\n"
+            "stages: greeting ehlo helo starttls auth mail rcpt data message quit\n");
 }
 
 bool IsStage(const std::string& s)
 {
-    static const char* const stages[] = {"greeting", "ehlo", "helo", "auth", "mail", "rcpt", "data", "message", "quit"};
+    static const char* const stages[] = {"greeting", "ehlo", "helo", "starttls", "auth",
+                                         "mail",     "rcpt", "data", "message",  "quit"};
     for (const char* stage : stages)
         if (s == stage)
             return true;
@@ -74,6 +88,16 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (arg == "--multiline")
         {
             options.multiline = true;
+            continue;
+        }
+        if (arg == "--starttls")
+        {
+            options.startTls = true;
+            continue;
+        }
+        if (arg == "--tls")
+        {
+            options.implicitTls = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -110,10 +134,66 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.gateFile = value;
         else if (arg == "--mailbox")
             options.mailbox = value;
+        else if (arg == "--thumbprint-file")
+            options.thumbprintFile = value;
         else
             return false;
     }
     return simcommon::CheckCommonOptions("MailSim", options, 65535);
+}
+
+// A server context with a new RSA key and a certificate for 127.0.0.1 signed
+// by itself, valid from a day ago for a year; its SHA-1 thumbprint in hex.
+SSL_CTX* MakeTlsContext(std::string& thumbprint)
+{
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* cert = X509_new();
+    SSL_CTX* ctx = nullptr;
+    if (key != nullptr && cert != nullptr)
+    {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), (long)time(nullptr));
+        X509_gmtime_adj(X509_getm_notBefore(cert), -86400L);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 365L * 86400L);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, (const unsigned char*)"127.0.0.1", -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, (const unsigned char*)"MailSim test", -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, "IP:127.0.0.1");
+        if (san != nullptr)
+        {
+            X509_add_ext(cert, san, -1);
+            X509_EXTENSION_free(san);
+        }
+        if (X509_sign(cert, key, EVP_sha256()) > 0)
+        {
+            ctx = SSL_CTX_new(TLS_server_method());
+            if (ctx != nullptr &&
+                (SSL_CTX_use_certificate(ctx, cert) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1))
+            {
+                SSL_CTX_free(ctx);
+                ctx = nullptr;
+            }
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (ctx != nullptr && X509_digest(cert, EVP_sha1(), digest, &length) == 1)
+        {
+            static const char digits[] = "0123456789ABCDEF";
+            for (unsigned int i = 0; i < length; i++)
+            {
+                thumbprint += digits[digest[i] >> 4];
+                thumbprint += digits[digest[i] & 15];
+            }
+        }
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ctx;
 }
 
 bool NoScript(const std::string&, std::vector<int>&, std::string&)
@@ -166,11 +246,24 @@ bool Base64Decode(const std::string& text, std::string& out)
 class Session
 {
 public:
-    Session(int fd, const Options& options, int number) : m_fd(fd), m_options(options), m_number(number) {}
+    Session(int fd, const Options& options, int number, SSL_CTX* tls)
+        : m_fd(fd), m_options(options), m_number(number), m_tlsContext(tls)
+    {
+    }
+    ~Session()
+    {
+        if (m_ssl != nullptr)
+        {
+            SSL_shutdown(m_ssl);
+            SSL_free(m_ssl);
+        }
+    }
 
     void Run()
     {
         simcommon::LogLine("CONNECT " + std::to_string(m_number));
+        if (m_options.implicitTls && !StartTls())
+            return;
         if (!m_options.gateFile.empty())
         {
             struct stat st;
@@ -196,6 +289,22 @@ public:
         {
             const std::string upper = Upper(line);
             const std::string verb = upper.substr(0, upper.find(' '));
+            if (verb == "STARTTLS" && m_options.startTls && m_ssl == nullptr)
+            {
+                simcommon::LogLine("C: " + line);
+                bool positive = false;
+                if (!Answer("starttls", 220, {"ready to start TLS"}, &positive))
+                    return Drain();
+                if (!positive)
+                    continue;
+                // Anything the client sent after the command in the clear is not taken.
+                m_buffer.clear();
+                if (!StartTls())
+                    return;
+                m_greeted = false;
+                m_authenticated = false;
+                continue;
+            }
             if (verb == "AUTH")
             {
                 if (!Auth(line))
@@ -218,6 +327,8 @@ public:
                         auth += " LOGIN";
                     if (m_options.authPlain)
                         auth += " PLAIN";
+                    if (m_options.startTls && m_ssl == nullptr)
+                        lines.push_back("STARTTLS");
                     if (!auth.empty())
                         lines.push_back("AUTH" + auth);
                     if (m_options.multiline)
@@ -284,6 +395,45 @@ private:
     bool m_authenticated = false;
     bool m_dataOk = false;
     std::string m_from, m_to;
+    SSL_CTX* m_tlsContext;
+    SSL* m_ssl = nullptr;
+
+    bool StartTls()
+    {
+        if (m_tlsContext == nullptr)
+        {
+            simcommon::LogLine("TLS unavailable");
+            return false;
+        }
+        m_ssl = SSL_new(m_tlsContext);
+        SSL_set_fd(m_ssl, m_fd);
+        if (SSL_accept(m_ssl) != 1)
+        {
+            simcommon::LogLine("TLS failed");
+            SSL_free(m_ssl);
+            m_ssl = nullptr;
+            return false;
+        }
+        simcommon::LogLine(std::string("TLS started ") + SSL_get_version(m_ssl) + " " +
+                           SSL_CIPHER_get_name(SSL_get_current_cipher(m_ssl)));
+        return true;
+    }
+
+    ssize_t Receive(char* data, size_t size)
+    {
+        if (m_ssl == nullptr)
+            return recv(m_fd, data, size, 0);
+        const int n = SSL_read(m_ssl, data, (int)size);
+        return n > 0 ? n : -1;
+    }
+
+    ssize_t Transmit(const char* data, size_t size)
+    {
+        if (m_ssl == nullptr)
+            return send(m_fd, data, size, MSG_NOSIGNAL);
+        const int n = SSL_write(m_ssl, data, (int)size);
+        return n > 0 ? n : -1;
+    }
 
     bool ReadLine(std::string& line)
     {
@@ -301,7 +451,7 @@ private:
             if (m_buffer.size() > 100000)
                 return false;
             char chunk[4096];
-            const ssize_t n = recv(m_fd, chunk, sizeof(chunk), 0);
+            const ssize_t n = Receive(chunk, sizeof(chunk));
             if (n <= 0)
                 return false;
             m_buffer.append(chunk, (size_t)n);
@@ -313,7 +463,7 @@ private:
         size_t sent = 0;
         while (sent < text.size())
         {
-            const ssize_t n = send(m_fd, text.data() + sent, text.size() - sent, 0);
+            const ssize_t n = Transmit(text.data() + sent, text.size() - sent);
             if (n <= 0)
                 return;
             sent += (size_t)n;
@@ -366,7 +516,7 @@ private:
         bool known = (mechanism == "LOGIN" && m_options.authLogin) || (mechanism == "PLAIN" && m_options.authPlain);
         if (!known)
         {
-            simcommon::LogLine("C: AUTH " + mechanism);
+            simcommon::LogLine("C: AUTH " + mechanism + " tls=" + (m_ssl != nullptr ? "yes" : "no"));
             return Answer("auth", 504, {"mechanism not offered"});
         }
         std::string answer;
@@ -404,7 +554,8 @@ private:
             }
         }
         const bool matched = user == m_options.user && password == m_options.password;
-        simcommon::LogLine("C: AUTH " + mechanism + " user=" + user + " password=" + (matched ? "match" : "mismatch"));
+        simcommon::LogLine("C: AUTH " + mechanism + " user=" + user + " password=" + (matched ? "match" : "mismatch") +
+                           " tls=" + (m_ssl != nullptr ? "yes" : "no"));
         if (!matched)
             return Answer("auth", 535, {"authentication failed"});
         m_authenticated = true;
@@ -464,6 +615,30 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
 
+    SSL_CTX* tls = nullptr;
+    if (options.startTls || options.implicitTls)
+    {
+        std::string thumbprint;
+        tls = MakeTlsContext(thumbprint);
+        if (tls == nullptr)
+        {
+            simcommon::LogLine("ERROR no TLS context");
+            return simcommon::Finish(70);
+        }
+        simcommon::LogLine("CERT sha1=" + thumbprint);
+        if (!options.thumbprintFile.empty())
+        {
+            const std::string temp = options.thumbprintFile + ".tmp";
+            FILE* file = fopen(temp.c_str(), "wb");
+            if (file == nullptr || fwrite(thumbprint.data(), 1, thumbprint.size(), file) != thumbprint.size() ||
+                fclose(file) != 0 || rename(temp.c_str(), options.thumbprintFile.c_str()) != 0)
+            {
+                simcommon::LogLine("ERROR cannot write " + options.thumbprintFile);
+                return simcommon::Finish(73);
+            }
+        }
+    }
+
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -494,11 +669,12 @@ int main(int argc, char** argv)
         const int fd = accept(listener, nullptr, nullptr);
         if (fd < 0)
             continue;
-        Session session(fd, options, ++number);
+        Session session(fd, options, ++number, tls);
         session.Run();
         close(fd);
     }
     simcommon::LogLine("IDLE exit");
     close(listener);
+    SSL_CTX_free(tls);
     return simcommon::Finish(0);
 }

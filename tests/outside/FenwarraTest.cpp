@@ -449,3 +449,122 @@ TEST_F(FenwarraTest, SettingsFileKeepsThePasswordProtected)
     EXPECT_EQ("smtp.example.com", std::string(AfxGetProfileStringFromFile(m_strIni.c_str(), "Info", "SmtpHost")));
 }
 }
+
+namespace
+{
+// Trusts the simulator's certificate by its thumbprint for a scope.
+class TlsPinScope
+{
+public:
+    explicit TlsPinScope(const std::string& strThumbprint)
+    {
+        SetEnvironmentVariableA(MAIL_TLS_PIN_VARIABLE, strThumbprint.c_str());
+    }
+    ~TlsPinScope() { SetEnvironmentVariableA(MAIL_TLS_PIN_VARIABLE, NULL); }
+};
+
+// Lines of the log that carry a login in the clear.
+std::vector<std::string> ClearAuthLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(log))
+        if (line.compare(0, 8, "C: AUTH ") == 0 && line.find(" tls=yes") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+TEST_F(FenwarraTest, StartTlsOfferedCarriesLoginAndMailEnciphered)
+{
+    const struct
+    {
+        const char* auth;
+        const char* line;
+    } cases[] = {
+        {"login", "C: AUTH LOGIN user=mailer password=match tls=yes"},
+        {"plain", "C: AUTH PLAIN user=mailer password=match tls=yes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.auth);
+        DeleteFileA(m_strIni.c_str());
+        DeleteFileW(m_folder.File(L"mail.log").c_str());
+        DeleteFileW(m_folder.File(L"mailbox\\mail1.eml").c_str());
+        StartSim(std::string("--starttls --auth ") + c.auth + " --user mailer --password \"pa ss\" --thumbprint-file \"" +
+                 simlaunch::UnixPath(m_folder.File(L"thumbprint.txt")) + "\"");
+        TlsPinScope pin(testsupport::ReadWholeFile(m_folder.File(L"thumbprint.txt")));
+        Settings(1, "pa ss", "mailer");
+        EXPECT_EQ(SENDMAIL_SENT, m_mail.SendEamil("Pelmar财讯预警", "加密的正文"));
+        const std::string log = Log();
+        // EHLO, STARTTLS and the handshake in the clear; everything after it under TLS.
+        EXPECT_TRUE(HasLine(log, "C: STARTTLS")) << log;
+        EXPECT_TRUE(HasLine(log, "TLS started ")) << log;
+        EXPECT_TRUE(HasLine(log, c.line)) << log;
+        EXPECT_TRUE(ClearAuthLines(log).empty()) << log;
+        EXPECT_TRUE(log.find("pa ss") == std::string::npos) << log;
+        const StoredMail mail = ParseMail(StoredText());
+        std::string body;
+        for (const std::string& line : mail.bodyLines)
+            body += line;
+        EXPECT_EQ("加密的正文", Decode64(body));
+    }
+}
+
+TEST_F(FenwarraTest, TlsThatFailsNeverFallsBackToTheClear)
+{
+    const std::string strThumbprintOption =
+        " --thumbprint-file \"" + simlaunch::UnixPath(m_folder.File(L"thumbprint.txt")) + "\"";
+    const struct
+    {
+        const char* options;
+        bool pinned;
+    } cases[] = {
+        {"--starttls --auth login", false},                     // a certificate no root vouches for
+        {"--starttls --auth login --reply starttls 454", true}, // TLS offered, then refused
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        DeleteFileW(m_folder.File(L"mail.log").c_str());
+        StartSim(c.options + strThumbprintOption);
+        TlsPinScope pin(c.pinned ? testsupport::ReadWholeFile(m_folder.File(L"thumbprint.txt")) : std::string());
+        Settings(1);
+        EXPECT_EQ(SENDMAIL_ERR_TLS, m_mail.SendEamil("s", "b"));
+        const std::string log = Log();
+        EXPECT_TRUE(HasLine(log, "C: STARTTLS")) << log;
+        EXPECT_FALSE(HasLine(log, "C: AUTH")) << log;
+        EXPECT_FALSE(HasLine(log, "C: MAIL")) << log;
+        EXPECT_TRUE(StoredText().empty());
+    }
+}
+
+TEST_F(FenwarraTest, Port465SpeaksTlsFromTheFirstByte)
+{
+    // A loopback address of this process's own, so that parallel runs do not meet on port 465.
+    const DWORD dwId = GetCurrentProcessId();
+    const std::string strHost =
+        "127." + std::to_string(100 + dwId % 100) + "." + std::to_string((dwId / 100) % 250 + 1) + ".7";
+    StartSim("--tls --auth login --bind " + strHost + " --port 465 --thumbprint-file \"" +
+             simlaunch::UnixPath(m_folder.File(L"thumbprint.txt")) + "\"");
+    TlsPinScope pin(testsupport::ReadWholeFile(m_folder.File(L"thumbprint.txt")));
+    ASSERT_EQ(1, m_mail.SetMailInfo(strHost.c_str(), "user", "alarm@example.com", "secret", 1));
+    AfxWriteProfileIntToFile(m_strIni.c_str(), "Info", "SmtpPort", 465);
+    EXPECT_EQ(SENDMAIL_SENT, m_mail.SendEamil("s", "b"));
+    const std::string log = Log();
+    const std::vector<std::string> lines = Lines(log);
+    // The handshake comes before the greeting; STARTTLS is not asked for.
+    ASSERT_GE(lines.size(), 4u) << log;
+    size_t nTls = 0, nGreeting = 0;
+    for (size_t i = 0; i < lines.size(); i++)
+    {
+        if (nTls == 0 && lines[i].compare(0, 12, "TLS started ") == 0)
+            nTls = i;
+        if (nGreeting == 0 && lines[i].compare(0, 7, "S: 220 ") == 0)
+            nGreeting = i;
+    }
+    EXPECT_NE(0u, nTls) << log;
+    EXPECT_LT(nTls, nGreeting) << log;
+    EXPECT_FALSE(HasLine(log, "C: STARTTLS")) << log;
+    EXPECT_TRUE(HasLine(log, "C: AUTH LOGIN user=user password=match tls=yes")) << log;
+    EXPECT_FALSE(StoredText().empty());
+}
