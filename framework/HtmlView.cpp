@@ -112,8 +112,16 @@ public:
     }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* pParams, VARIANT*, EXCEPINFO*, UINT*) override
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD wFlags, DISPPARAMS* pParams, VARIANT* pResult, EXCEPINFO*,
+                        UINT*) override
     {
+        // Ambient properties of the site (the page's download control among them).
+        if (id < 0 && (wFlags & DISPATCH_PROPERTYGET) != 0)
+        {
+            if (pResult == NULL)
+                return E_INVALIDARG;
+            return m_pView->GetAmbientProperty(id, pResult) ? S_OK : DISP_E_MEMBERNOTFOUND;
+        }
         if (id != DISPID_BEFORENAVIGATE2 || pParams == NULL || pParams->cArgs < 7)
             return S_OK;
         // Arguments come last first: cancel, headers, post data, target, flags, address, the frame.
@@ -407,6 +415,26 @@ BOOL CHtmlView::OnEraseBkgnd(CDC* pDC)
 }
 
 void CHtmlView::OnDraw(CDC*) {}
+
+DWORD CHtmlView::GetDownloadControlFlags() const
+{
+    return 0;
+}
+
+BOOL CHtmlView::GetAmbientProperty(DISPID dispid, VARIANT* pValue) const
+{
+    // The ambient download control (the control's DISPID_AMBIENT_DLCONTROL).
+    const DISPID DISPID_DOWNLOAD_CONTROL = -5512;
+    if (pValue == NULL || dispid != DISPID_DOWNLOAD_CONTROL)
+        return FALSE;
+    const DWORD dwFlags = GetDownloadControlFlags();
+    if (dwFlags == 0)
+        return FALSE;
+    ::VariantInit(pValue);
+    pValue->vt = VT_I4;
+    pValue->lVal = (LONG)dwFlags;
+    return TRUE;
+}
 
 void CHtmlView::Navigate2(LPCTSTR lpszUrl, DWORD dwFlags, LPCTSTR lpszTargetFrameName, LPCTSTR lpszHeaders,
                           LPVOID lpvPostData, DWORD dwPostDataLength)

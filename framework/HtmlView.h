@@ -18,6 +18,8 @@
 #include "ByteArray.h"
 #include "String.h"
 
+#include <oaidl.h>
+
 class CHtmlView;
 
 // One browser in one view. Texts are GBK.
@@ -84,6 +86,13 @@ public:
     // The browser's accelerators first, then the view's own handling.
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;
     virtual void OnDraw(CDC* pDC) override;
+
+    // The download-control flags (DLCTL_...) the view gives its browser as the
+    // ambient property of its site; 0: none given, the browser's defaults.
+    virtual DWORD GetDownloadControlFlags() const;
+    // The ambient property the browser asks its site for: TRUE with the value
+    // for the ones the view gives (the download-control flags), else FALSE.
+    BOOL GetAmbientProperty(DISPID dispid, VARIANT* pValue) const;
 
     // The browser of the view, NULL before creation and after destruction.
     IHtmlBrowser* GetBrowser() const { return m_pBrowserApp; }

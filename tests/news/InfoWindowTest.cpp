@@ -18,6 +18,8 @@
 #include "Mutation.h"
 #include "WholeFile.h"
 
+#include <mshtmdid.h>
+
 #include <functional>
 
 using namespace infowintest;
@@ -201,6 +203,78 @@ TEST_F(HtmlCtrlTest, AppLinksGoToTheProgramInsteadOfThePage)
         EXPECT_EQ(c.command != NULL ? std::vector<std::string>{c.command} : std::vector<std::string>{},
                   ctrl.m_commands);
     }
+    ctrl.DestroyWindow();
+}
+
+TEST_F(HtmlCtrlTest, ServerPagesRunNoScriptsActiveXOrJava)
+{
+    CHtmlCtrl ctrl;
+    ASSERT_TRUE(ctrl.CreateFromStatic(IDC_STKINFO_HTML, &m_host));
+    CTestBrowser* pBrowser = static_cast<CTestBrowser*>(ctrl.GetBrowser());
+    ASSERT_NE(nullptr, pBrowser);
+    const DWORD dwFlags = pBrowser->DownloadControl();
+    for (DWORD dwOff : {DWORD(DLCTL_NO_SCRIPTS), DWORD(DLCTL_NO_JAVA), DWORD(DLCTL_NO_RUNACTIVEXCTLS),
+                        DWORD(DLCTL_NO_DLACTIVEXCTLS)})
+        EXPECT_EQ(dwOff, dwFlags & dwOff) << std::hex << dwFlags;
+    // The page's pictures still show.
+    EXPECT_EQ(DWORD(DLCTL_DLIMAGES), dwFlags & DLCTL_DLIMAGES);
+    ctrl.DestroyWindow();
+
+    // The framework's plain view leaves the browser its own defaults.
+    CHtmlView* pPlain = new CHtmlView;
+    ASSERT_TRUE(pPlain->Create(NULL, NULL, WS_CHILD, CRect(0, 0, 50, 50), &m_host, 4712, NULL));
+    EXPECT_EQ(0u, static_cast<CTestBrowser*>(pPlain->GetBrowser())->DownloadControl());
+    pPlain->DestroyWindow();
+}
+
+TEST_F(HtmlCtrlTest, LinksStayWithThePagesOwnFilesOrSite)
+{
+    CRecordingHtmlCtrl ctrl;
+    ASSERT_TRUE(ctrl.CreateFromStatic(IDC_STKINFO_HTML, &m_host));
+    CTestBrowser* pBrowser = static_cast<CTestBrowser*>(ctrl.GetBrowser());
+    ASSERT_NE(nullptr, pBrowser);
+    const struct
+    {
+        const char* page;
+        const char* link;
+        bool cancelled;
+    } cases[] = {
+        // A page of the program's folder: files of its folder.
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/Q/BACKSH/600000.htm", false},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/Q/BACKSH/600000.htm#part2", false},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///c:/q/backsh/more/600001.htm", false},
+        {"C:\\Q\\BACKSH\\600000.htm", "C:\\Q\\BACKSH\\600001.htm", false},
+        {"C:\\Q\\BACKSH\\600000.htm", "about:blank", false},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/Q/BACKSH/../Data/Quovex.ini", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/Q/BACKSH/%2e%2e/Data/Quovex.ini", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/Q/BACKSHX/600000.htm", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "file:///C:/windows/win.ini", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "file://server/share/page.htm", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "\\\\server\\share\\page.htm", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "http://elsewhere.example/", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "javascript:alert(1)", true},
+        {"C:\\Q\\BACKSH\\600000.htm", "res://ieframe.dll/x", true},
+        // A page of a site: addresses of that site.
+        {"http://notice.example/news/today.html", "http://notice.example/news/other.html", false},
+        {"http://notice.example/news/today.html", "HTTP://Notice.Example/index.html?x=1", false},
+        {"http://notice.example/news/today.html", "https://notice.example/", true},
+        {"http://notice.example/news/today.html", "http://notice.example:8080/", true},
+        {"http://notice.example/news/today.html", "http://notice.example@elsewhere.example/", true},
+        {"http://notice.example/news/today.html", "http://notice.example.elsewhere.example/", true},
+        {"http://notice.example/news/today.html", "file:///C:/windows/win.ini", true},
+        {"http://notice.example/news/today.html", "mailto:someone@example.com", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.page) + " -> " + c.link);
+        ctrl.Navigate(c.page);
+        ASSERT_FALSE(m_factory.m_log.m_cancelled.empty());
+        EXPECT_FALSE(m_factory.m_log.m_cancelled.back()) << "the page the program opens";
+        EXPECT_EQ(c.cancelled, pBrowser->Follow(c.link));
+    }
+    // Program commands still reach the program from any page.
+    EXPECT_TRUE(pBrowser->Follow("APP:600000"));
+    EXPECT_EQ(std::vector<std::string>{"600000"}, ctrl.m_commands);
     ctrl.DestroyWindow();
 }
 

@@ -41,6 +41,23 @@ public:
         m_log.m_cancelled.push_back(
             m_pView->FireBeforeNavigate2(lpszUrl, dwFlags, lpszTarget, pPost, dwPost, lpszHeaders) != FALSE);
     }
+    // A link of the page that the user follows: the view hears of it as the browser would tell it.
+    bool Follow(LPCTSTR lpszUrl)
+    {
+        const bool bCancelled = m_pView->FireBeforeNavigate2(lpszUrl, 0, "", NULL, 0, "") != FALSE;
+        m_log.m_cancelled.push_back(bCancelled);
+        return bCancelled;
+    }
+    // The download control the browser gets when it asks its site (0: none given).
+    DWORD DownloadControl() const
+    {
+        VARIANT value;
+        ::VariantInit(&value);
+        const DISPID DISPID_DOWNLOAD_CONTROL = -5512;
+        if (!m_pView->GetAmbientProperty(DISPID_DOWNLOAD_CONTROL, &value) || value.vt != VT_I4)
+            return 0;
+        return (DWORD)value.lVal;
+    }
     void SetRect(const RECT&) override {}
     BOOL TranslateAccelerator(MSG* pMsg) override
     {
