@@ -510,6 +510,8 @@ TEST_F(FrameLinkSimTest, AfterALoginSentToAnotherServerThePushesComeFromThatServ
     m_pOtherSim.reset(new outsidetest::InfoSimulator);
     ASSERT_NO_FATAL_FAILURE(m_pOtherSim->Start("--bind 127.0.82.3 --port 2118 " + SimOptions()));
     ASSERT_EQ(2118, m_pOtherSim->Port());
+    // One of the user's own servers: the login follows without a question.
+    WriteSys("login", "Server1", "127.0.82.3");
     Control("login info action=3 update-address=127.0.82.3");
     m_pFrame->LoginAgain();
     EXPECT_EQ("OK 1", m_pOtherSim->Control("count 105 5")) << "the login went to the other server";

@@ -29,6 +29,8 @@
 #include "PaneOperations.h"
 #include "PaneServices.h"
 #include "PasswordStore.h"
+#include "TextConvert.h"
+#include "ProgramDirectory.h"
 #include "Portvale.h"
 #include "PtrArray.h"
 #include "StockBar.h"
@@ -196,7 +198,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartEnvironment(
             L"FrameTool", {L"Data\\System", L"Data\\News\\content", L"Data\\SysPage", L"Data\\Sub"}));
         m_launchScope.reset(new CLauncherScope(&m_launcher));
-        // The stored-password file is looked for in the current directory.
+        // The tests' files of the current directory are the user folder's.
         ::GetCurrentDirectoryW(MAX_PATH, m_szOldDir);
         ASSERT_TRUE(::SetCurrentDirectoryW(m_user->Wide().c_str()));
     }
@@ -323,6 +325,8 @@ TEST_F(FrameToolTest, ATooLongTradingPathIsToldAndNotStarted)
 TEST_F(FrameToolTest, CompanionProgramsGetTheUserNameAndStoredPassword)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
+    // The stored password lives in the program's folder: here the test's own.
+    CProgramDirectoryScope program(AfxWideToGbk(m_user->Wide().c_str()).c_str());
     ASSERT_EQ(1, Gf_WriteStoredPassword("s3cret"));
     SetUserKey("Login", "UsrName", "alice");
     SetUserKey("ExchangSystem", "WARNEL", "D:\\w\\warn.exe");
@@ -346,7 +350,8 @@ TEST_F(FrameToolTest, CompanionProgramsGetTheUserNameAndStoredPassword)
 TEST_F(FrameToolTest, WithoutAStoredPasswordTheCompanionIsNotStarted)
 {
     ASSERT_NO_FATAL_FAILURE(CreateFrame());
-    ::DeleteFileA(PORTVALE_PASSWORD_FILE);
+    CProgramDirectoryScope program(AfxWideToGbk(m_user->Wide().c_str()).c_str());
+    ::DeleteFileW((m_user->Wide() + L"\\" + AfxGbkToWide(PORTVALE_PASSWORD_FILE)).c_str());
     Command(ID_FRAME_COMPANION1);
     EXPECT_TRUE(m_launcher.m_calls.empty());
     std::vector<std::string> texts = TakeBoxes();

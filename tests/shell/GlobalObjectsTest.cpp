@@ -372,6 +372,10 @@ TEST_F(GlobalLoginTest, WithTheServerDownTheStartGoesOfflineOnTheCachedTables)
     EXPECT_EQ(APPMODE_OFFLINE, Gf_GetAppMode());
     EXPECT_FALSE(g_bLoginDone);
     EXPECT_EQ(nGoods, GpGoodsManager->GetCount());
+    // The cached record is the server's, but for the password: that is never saved.
+    for (char ch : offline.m_szPassword)
+        EXPECT_EQ(0, ch);
+    memset(online.m_szPassword, 0, sizeof(online.m_szPassword));
     EXPECT_EQ(0, memcmp(&online, &offline, sizeof(online)));
     ExpectRights(*GpPortvale, offline);
     EXPECT_EQ((std::vector<std::string>{"formula+PM--K", "news+PM--K", "select+PMTGK"}), g_events);
