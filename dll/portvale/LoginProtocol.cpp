@@ -403,7 +403,8 @@ int CPortvale::ConnectServer(char*& pReply)
 BOOL CPortvale::IsChosenServer(DWORD dwNetworkAddress)
 {
     // The server of this login as the user named it, then the saved list.
-    static const char* const SERVER_KEYS[] = {NULL, "Server20", "Serversys1", "Serversys2", "Server1", "Server2", "Server3"};
+    static const char* const SERVER_KEYS[] = {NULL,      "Server20", "Serversys1", "Serversys2",
+                                              "Server1", "Server2",  "Server3"};
     for (const char* pszKey : SERVER_KEYS)
     {
         const CString strName =

@@ -111,8 +111,8 @@ std::string DateHeader()
     SYSTEMTIME st;
     FileTimeToSystemTime(&ft, &st);
     char sz[64];
-    sprintf(sz, "%s, %d %s %04d %02d:%02d:%02d +0800", s_days[st.wDayOfWeek % 7], st.wDay, s_months[(st.wMonth + 11) % 12],
-            st.wYear, st.wHour, st.wMinute, st.wSecond);
+    sprintf(sz, "%s, %d %s %04d %02d:%02d:%02d +0800", s_days[st.wDayOfWeek % 7], st.wDay,
+            s_months[(st.wMonth + 11) % 12], st.wYear, st.wHour, st.wMinute, st.wSecond);
     return sz;
 }
 
@@ -302,17 +302,16 @@ public:
             SecBuffer outBuffer = {0, SECBUFFER_TOKEN, nullptr};
             SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, &outBuffer};
             ULONG nAttributes = 0;
-            const SECURITY_STATUS status = InitializeSecurityContextW(
-                &m_hCredentials, bFirst ? nullptr : &m_hContext, szHost, nRequest, 0, 0,
-                bFirst ? nullptr : &inDesc, 0, &m_hContext, &outDesc, &nAttributes, &expiry);
+            const SECURITY_STATUS status =
+                InitializeSecurityContextW(&m_hCredentials, bFirst ? nullptr : &m_hContext, szHost, nRequest, 0, 0,
+                                           bFirst ? nullptr : &inDesc, 0, &m_hContext, &outDesc, &nAttributes, &expiry);
             if (bFirst && (status == SEC_I_CONTINUE_NEEDED || status == SEC_E_OK || status == SEC_E_INCOMPLETE_MESSAGE))
                 m_bContext = true;
             bFirst = false;
             if (outBuffer.pvBuffer != nullptr)
             {
-                const bool bSent =
-                    outBuffer.cbBuffer == 0 ||
-                    SendRaw(static_cast<const char*>(outBuffer.pvBuffer), outBuffer.cbBuffer, ullDeadline);
+                const bool bSent = outBuffer.cbBuffer == 0 || SendRaw(static_cast<const char*>(outBuffer.pvBuffer),
+                                                                      outBuffer.cbBuffer, ullDeadline);
                 FreeContextBuffer(outBuffer.pvBuffer);
                 if (!bSent)
                     return false;
@@ -342,8 +341,7 @@ public:
             return false;
         const bool bTrusted = IsTrustedServerCertificate(pCert, pszHost);
         CertFreeCertificateContext(pCert);
-        if (!bTrusted ||
-            QueryContextAttributesW(&m_hContext, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK ||
+        if (!bTrusted || QueryContextAttributesW(&m_hContext, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK ||
             m_sizes.cbMaximumMessage == 0)
             return false;
         m_strRaw = strIn;
@@ -371,9 +369,9 @@ public:
             buffers[3] = {0, SECBUFFER_EMPTY, nullptr};
             SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
             const bool bSealed = EncryptMessage(&m_hContext, 0, &desc, 0) == SEC_E_OK;
-            const bool bSent = bSealed && SendRaw(record.data(),
-                                                  buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer,
-                                                  ullDeadline);
+            const bool bSent =
+                bSealed &&
+                SendRaw(record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer, ullDeadline);
             SecureZeroMemory(record.data(), record.size());
             if (!bSent)
                 return false;

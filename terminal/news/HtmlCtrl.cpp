@@ -53,8 +53,8 @@ DWORD CHtmlCtrl::GetDownloadControlFlags() const
 {
     // Pictures, videos and sounds of the page, but nothing that runs; no
     // dialogs of the browser's own, no reloads or moves the page asks for.
-    return DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA |
-           DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_BEHAVIORS | DLCTL_NO_CLIENTPULL | DLCTL_SILENT;
+    return DLCTL_DLIMAGES | DLCTL_VIDEOS | DLCTL_BGSOUNDS | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA | DLCTL_NO_RUNACTIVEXCTLS |
+           DLCTL_NO_DLACTIVEXCTLS | DLCTL_NO_BEHAVIORS | DLCTL_NO_CLIENTPULL | DLCTL_SILENT;
 }
 
 BOOL CHtmlCtrl::IsPageAddress(LPCTSTR lpszUrl) const
@@ -110,9 +110,8 @@ BOOL Gf_PageAddressPlace(const char* pszUrl, CString& strLocalPath, CString& str
     if (strLower.compare(0, 7, "http://") == 0 || strLower.compare(0, 8, "https://") == 0)
     {
         const size_t nHostEnd = strLower.find_first_of("/\\", nScheme + 3);
-        const std::string strAuthority = strLower.substr(nScheme + 3, nHostEnd == std::string::npos
-                                                                             ? std::string::npos
-                                                                             : nHostEnd - nScheme - 3);
+        const std::string strAuthority =
+            strLower.substr(nScheme + 3, nHostEnd == std::string::npos ? std::string::npos : nHostEnd - nScheme - 3);
         if (strAuthority.empty() || strAuthority.find('@') != std::string::npos ||
             strAuthority.find('%') != std::string::npos)
             return FALSE;

@@ -141,8 +141,7 @@ HINSTANCE CQuovexApp::LoadProgramLibrary(const CString& strPath)
     // By full path; its own dependencies from its folder and the system's, not the current directory.
     const std::wstring strWide = AfxGbkToWide(strPath);
     const DWORD LIBRARY_SEARCH_DLL_LOAD_DIR = 0x00000100, LIBRARY_SEARCH_DEFAULT_DIRS = 0x00001000;
-    HINSTANCE hLib =
-        ::LoadLibraryExW(strWide.c_str(), NULL, LIBRARY_SEARCH_DLL_LOAD_DIR | LIBRARY_SEARCH_DEFAULT_DIRS);
+    HINSTANCE hLib = ::LoadLibraryExW(strWide.c_str(), NULL, LIBRARY_SEARCH_DLL_LOAD_DIR | LIBRARY_SEARCH_DEFAULT_DIRS);
     // Systems without the search flags refuse them; the full path alone is still safe there.
     if (hLib == NULL && ::GetLastError() == ERROR_INVALID_PARAMETER)
         hLib = ::LoadLibraryExW(strWide.c_str(), NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
