@@ -330,6 +330,15 @@ IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 
 CFont::CFont() {}
 
+BOOL AfxCheckStoredLogFont(LOGFONT& lf)
+{
+    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    auto within = [](LONG nValue, LONG nLimit) { return nValue >= -nLimit && nValue <= nLimit; };
+    return within(lf.lfHeight, AFX_STORED_FONT_MAX_SIZE) && within(lf.lfWidth, AFX_STORED_FONT_MAX_SIZE) &&
+           within(lf.lfEscapement, AFX_STORED_FONT_MAX_ANGLE) && within(lf.lfOrientation, AFX_STORED_FONT_MAX_ANGLE) &&
+           lf.lfWeight >= 0 && lf.lfWeight <= AFX_STORED_FONT_MAX_WEIGHT;
+}
+
 BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)
 {
     if (lpLogFont == NULL)

@@ -133,6 +133,16 @@ public:
     int GetLogFont(LOGFONT* pLogFont);
 };
 
+// A font description read from a file, checked before a font is made from it.
+// The face name is terminated within its field in any case; FALSE when a size,
+// angle or weight lies beyond what a screen font can have (a damaged file: a
+// font made from it can keep a paint busy for minutes or take gigabytes), and
+// the caller keeps the font it had instead.
+const LONG AFX_STORED_FONT_MAX_SIZE = 512;    // pixels, height and width
+const LONG AFX_STORED_FONT_MAX_ANGLE = 3600;  // tenths of a degree, either way
+const LONG AFX_STORED_FONT_MAX_WEIGHT = 1000; // FW_HEAVY is 900
+FWAPI BOOL AfxCheckStoredLogFont(LOGFONT& lf);
+
 class FWAPI CBitmap : public CGdiObject
 {
     DECLARE_DYNAMIC(CBitmap)

@@ -49,11 +49,12 @@ public:
         m_nPos += n;
     }
     template <class T> void Value(T& value) { Bytes(&value, sizeof(value)); }
-    LOGFONT Font()
+    // bSound: FALSE for a description no font should be made from.
+    LOGFONT Font(BOOL& bSound)
     {
         LOGFONT lf;
         Bytes(&lf, sizeof(lf));
-        lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+        bSound = AfxCheckStoredLogFont(lf);
         return lf;
     }
 
@@ -177,6 +178,8 @@ BOOL CGraphPane::LoadDisplayImage(const BYTE* pData, size_t nLength)
     {
         LOGFONT fonts[8];
         LOGFONT lfQuote;
+        BOOL bSoundFonts[8];
+        BOOL bSoundQuote;
         float fReserved;
         int nReserved[2];
         INT32 style[GRAPH_STYLE_COUNT - kStyleFirstStored];
@@ -198,9 +201,9 @@ BOOL CGraphPane::LoadDisplayImage(const BYTE* pData, size_t nLength)
             BYTE mark[kMarkSize];
             r.Bytes(mark, sizeof(mark));
         }
-        for (LOGFONT& lf : v.fonts)
-            lf = r.Font();
-        v.lfQuote = r.Font();
+        for (int i = 0; i < 8; i++)
+            v.fonts[i] = r.Font(v.bSoundFonts[i]);
+        v.lfQuote = r.Font(v.bSoundQuote);
         r.Value(v.fReserved);
         r.Value(v.nReserved[0]);
         r.Value(v.nReserved[1]);
@@ -242,12 +245,16 @@ BOOL CGraphPane::LoadDisplayImage(const BYTE* pData, size_t nLength)
     // Apply.
     CFont* fonts[] = {&m_fontLegend, &m_fontTip, &m_fontHeading, &m_fontAxis, &m_fontIndicatorName,
                       &m_fontPriVolTable, &m_fontTimePriVolTable, &m_fontGoodsName};
+    // A font out of all sensible bounds is damage: the pane keeps the font it has.
     for (int i = 0; i < 8; i++)
     {
+        if (!v.bSoundFonts[i])
+            continue;
         fonts[i]->DeleteObject();
         fonts[i]->CreateFontIndirect(&v.fonts[i]);
     }
-    m_lfQuote = v.lfQuote;
+    if (v.bSoundQuote)
+        m_lfQuote = v.lfQuote;
     m_fReservedFloat = v.fReserved;
     m_nReserved14400[0] = v.nReserved[0];
     m_nReserved14400[1] = v.nReserved[1];

@@ -69,10 +69,12 @@ const char* const kFileStoreError = "存缺省配置时出错!";
 const char* const kFileLoadError = "读缺省配置时出错!";
 const char* const kErrorCaption = "错误";
 
-// The font made anew from a LOGFONT read from outside (its face cut within its 32 bytes).
+// The font made anew from a LOGFONT read from outside (its face cut within its
+// 32 bytes); a description out of all sensible bounds leaves the font as it was.
 void RecreateFont(CFont& font, LOGFONT lf)
 {
-    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    if (!AfxCheckStoredLogFont(lf))
+        return;
     font.DeleteObject();
     font.CreateFontIndirect(&lf);
 }

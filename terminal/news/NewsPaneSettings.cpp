@@ -55,11 +55,12 @@ void WriteField(CArchive& ar, const char* pszText, size_t nSize)
     ar.Write(szField, (UINT)nSize);
 }
 
-void ReadLogFont(CArchive& ar, LOGFONT& lf)
+// FALSE for a description no font should be made from (the pane keeps its own then).
+BOOL ReadLogFont(CArchive& ar, LOGFONT& lf)
 {
     static_assert(sizeof(LOGFONT) == 60, "the stream holds 60-byte font descriptions");
     ReadExact(ar, &lf, sizeof(lf));
-    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    return AfxCheckStoredLogFont(lf);
 }
 
 // A stream read whole before anything of the pane changes.
@@ -70,6 +71,8 @@ struct PaneStream
     BOOL bExtended = FALSE;
     LOGFONT lfTitle;
     LOGFONT lfText;
+    BOOL bTitleFont = FALSE; // the font read is one to make
+    BOOL bTextFont = FALSE;
     COLORREF crColors[4] = {0, 0, 0, 0};
     COLORREF crTextBack = 0;
     COLORREF crTextFore = 0;
@@ -88,6 +91,7 @@ struct PaneStream
     COLORREF crHeaderBack = 0;
     BOOL bRowsFromBack = FALSE; // versions 0, 1, 2: both rows take the background
     LOGFONT lfHeader;
+    BOOL bHeaderFont = FALSE;
 };
 
 void ReadPaneStream(CArchive& ar, int nVersion, PaneStream& s)
@@ -102,8 +106,8 @@ void ReadPaneStream(CArchive& ar, int nVersion, PaneStream& s)
         s.bExtended = TRUE;
     }
     s.nQueryIndex = q;
-    ReadLogFont(ar, s.lfTitle);
-    ReadLogFont(ar, s.lfText);
+    s.bTitleFont = ReadLogFont(ar, s.lfTitle);
+    s.bTextFont = ReadLogFont(ar, s.lfText);
     for (COLORREF& cr : s.crColors)
         ar >> cr;
     ar >> s.crTextBack >> s.crTextFore;
@@ -138,9 +142,12 @@ void ReadPaneStream(CArchive& ar, int nVersion, PaneStream& s)
         break;
     }
     if (s.nFirst == STREAM_FORMAT_VERSION)
-        ReadLogFont(ar, s.lfHeader);
+        s.bHeaderFont = ReadLogFont(ar, s.lfHeader);
     else
+    {
         s.lfHeader = s.lfTitle;
+        s.bHeaderFont = s.bTitleFont;
+    }
 }
 
 CString NewsConfigPath(LPCTSTR lpszName)
@@ -284,9 +291,14 @@ void CNewsPane::SerializeStream(CArchive& ar, int nVersion)
     }
     m_bKeepQuery = 0;
 
-    m_readStyle.lfTitle = s.lfTitle;
-    m_lfText = s.lfText;
-    HandTextWindowFont();
+    // A font out of all sensible bounds is damage: the pane keeps the font it has.
+    if (s.bTitleFont)
+        m_readStyle.lfTitle = s.lfTitle;
+    if (s.bTextFont)
+    {
+        m_lfText = s.lfText;
+        HandTextWindowFont();
+    }
     m_readStyle.crText = s.crColors[0];
     m_readStyle.crImportantToday = s.crColors[1];
     m_readStyle.crImportantOlder = s.crColors[2];
@@ -311,7 +323,8 @@ void CNewsPane::SerializeStream(CArchive& ar, int nVersion)
         m_readStyle.crEvenRow = s.crColors[3];
         m_readStyle.crOddRow = s.crColors[3];
     }
-    m_lfHeader = s.lfHeader;
+    if (s.bHeaderFont)
+        m_lfHeader = s.lfHeader;
 }
 
 void CNewsPane::SerializeStyleFile(BOOL bLoad, LPCTSTR lpszPath, BOOL bApply, BOOL bNoRedraw)

@@ -326,6 +326,60 @@ TEST_F(DisplaySettings, CountsOutsideTheirRangesAreBounded)
     g_bShowChartTip = 0;
 }
 
+// graph.lst as the pane writes it, with one field of one font far out of
+// bounds: every chart pane read it when made and its paint did not return.
+// That font is not made (the pane keeps its own); the rest of the file is taken.
+TEST_F(DisplaySettings, AStoredFontOutOfBoundsKeepsThePanesFontAndTheRestIsTaken)
+{
+    LOGFONT defaults[8];
+    LOGFONT lfDefaultQuote;
+    std::vector<BYTE> saved;
+    {
+        CGraphPane pane;
+        CFont* fonts[] = {
+            &pane.m_fontLegend,        &pane.m_fontTip,         &pane.m_fontHeading,         &pane.m_fontAxis,
+            &pane.m_fontIndicatorName, &pane.m_fontPriVolTable, &pane.m_fontTimePriVolTable, &pane.m_fontGoodsName};
+        for (int i = 0; i < 8; i++)
+            defaults[i] = FontOf(*fonts[i]);
+        lfDefaultQuote = pane.m_lfQuote;
+        pane.m_crRise = 0x123456;
+        ASSERT_TRUE(pane.SaveDisplaySettings());
+        saved = ReadFileBytes(GraphFile("graph.lst"));
+    }
+    ASSERT_EQ(saved.size(), 825u);
+    struct Field
+    {
+        const char* pszName;
+        size_t nOffset; // within the 60-byte description
+        INT32 nValue;
+    } const fields[] = {{"height", 0, -55564},      {"height", 0, 1 << 20},          {"width", 4, -939524096},
+                        {"escapement", 8, 1 << 30}, {"orientation", 12, -(1 << 30)}, {"weight", 16, 70000}};
+    for (const Field& field : fields)
+        for (int nFont = 0; nFont < 9; nFont++)
+        {
+            SCOPED_TRACE(std::string(field.pszName) + " of font " + std::to_string(nFont));
+            std::vector<BYTE> damaged = saved;
+            memcpy(&damaged[60 + 60 * nFont + field.nOffset], &field.nValue, 4);
+            WriteFileBytes(GraphFile("graph.lst"), damaged);
+            CGraphPane pane;
+            CFont* fonts[] = {
+                &pane.m_fontLegend,        &pane.m_fontTip,         &pane.m_fontHeading,         &pane.m_fontAxis,
+                &pane.m_fontIndicatorName, &pane.m_fontPriVolTable, &pane.m_fontTimePriVolTable, &pane.m_fontGoodsName};
+            for (int i = 0; i < 8; i++)
+            {
+                const LOGFONT lf = FontOf(*fonts[i]);
+                EXPECT_EQ(lf.lfHeight, defaults[i].lfHeight) << i;
+                EXPECT_EQ(lf.lfWidth, defaults[i].lfWidth) << i;
+                EXPECT_EQ(lf.lfEscapement, defaults[i].lfEscapement) << i;
+                EXPECT_EQ(lf.lfWeight, defaults[i].lfWeight) << i;
+                EXPECT_STREQ(lf.lfFaceName, defaults[i].lfFaceName) << i;
+            }
+            EXPECT_EQ(memcmp(&pane.m_lfQuote, &lfDefaultQuote, sizeof(LOGFONT)), 0);
+            EXPECT_EQ(pane.m_crRise, 0x123456u);
+        }
+    ::DeleteFileA(GraphFile("graph.lst").c_str());
+}
+
 TEST_F(DisplaySettings, AFailedSaveKeepsTheOldFile)
 {
     GoldenFile golden(true);

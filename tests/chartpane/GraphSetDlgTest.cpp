@@ -887,6 +887,31 @@ TEST_F(GraphSetDlgTest, FaceNameWithoutItsEndIsCutAt31)
     EXPECT_STREQ(Gf_LogFontForFile(source.m_fontLegend).lfFaceName, Gf_LogFontForFile(target.m_fontLegend).lfFaceName);
 }
 
+// Default.pag with a font's height or width far out of bounds: that font of
+// the dialog stays as it was, the other fonts are taken.
+TEST_F(GraphSetDlgTest, AFontOutOfBoundsInTheFileLeavesThatFontAsItWas)
+{
+    CGraphSetDlg source(m_pFrame);
+    Fill(source, 1);
+    const std::vector<BYTE> golden = Golden(source);
+    const struct
+    {
+        size_t nOffset; // within the axis font's description at 108
+        INT32 nValue;
+    } fields[] = {{0, -55564}, {4, -939524096}, {8, 1 << 30}, {16, 70000}};
+    for (const auto& field : fields)
+    {
+        std::vector<BYTE> bytes = golden;
+        memcpy(&bytes[108 + field.nOffset], &field.nValue, 4);
+        CGraphSetDlg target(m_pFrame);
+        const LOGFONT lfBefore = Gf_LogFontForFile(target.m_fontAxis);
+        ASSERT_TRUE(LoadBytes(target, bytes)) << field.nOffset;
+        const LOGFONT lfAfter = Gf_LogFontForFile(target.m_fontAxis);
+        EXPECT_EQ(0, memcmp(&lfBefore, &lfAfter, sizeof(LOGFONT))) << field.nOffset;
+        EXPECT_EQ(Gf_LogFontForFile(source.m_fontLegend).lfHeight, Gf_LogFontForFile(target.m_fontLegend).lfHeight);
+    }
+}
+
 TEST_F(GraphSetDlgTest, SaveAndLoadThroughTheButtons)
 {
     // No file: load disabled until a save.

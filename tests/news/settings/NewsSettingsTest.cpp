@@ -227,6 +227,58 @@ TEST_F(NewsSettingsTest, DamagedStyleFileChangesNothing)
     EXPECT_EQ(strlen(pPane->GetReadStyle().lfTitle.lfFaceName), 31u);
 }
 
+// A font field far out of bounds (as a damaged newsstyles.dis had them) made a
+// font whose painting did not return: such a font is not made, the pane keeps
+// the one it has and takes the rest of the file.
+TEST_F(NewsSettingsTest, AStoredFontOutOfBoundsKeepsThePanesFontAndTheRestIsTaken)
+{
+    LOGFONT lfDefaultTitle, lfDefaultText, lfDefaultHeader;
+    {
+        CNewsPane fresh;
+        lfDefaultTitle = TitleFontOf(&fresh);
+        lfDefaultText = fresh.GetTextFont();
+        lfDefaultHeader = fresh.GetHeaderFont();
+    }
+    struct Damage
+    {
+        const char* pszName;
+        void (*apply)(LOGFONT&);
+    } damages[] = {
+        {"height", [](LOGFONT& lf) { lf.lfHeight = -55564; }},
+        {"positive height", [](LOGFONT& lf) { lf.lfHeight = 0x7FFFFFFF; }},
+        {"width", [](LOGFONT& lf) { lf.lfWidth = -939524096; }},
+        {"escapement", [](LOGFONT& lf) { lf.lfEscapement = 1 << 30; }},
+        {"orientation", [](LOGFONT& lf) { lf.lfOrientation = -(1 << 30); }},
+        {"weight", [](LOGFONT& lf) { lf.lfWeight = 70000; }},
+    };
+    enum Slot
+    {
+        title,
+        text,
+        header
+    };
+    for (const Damage& damage : damages)
+        for (Slot slot : {title, text, header})
+        {
+            SCOPED_TRACE(std::string(damage.pszName) + " of font " + std::to_string((int)slot));
+            StreamValues v;
+            v.crColors[3] = v.crEven;
+            damage.apply(slot == title ? v.lfTitle : slot == text ? v.lfText : v.lfHeader);
+            ASSERT_TRUE(testsupport::WriteWholeFile(StylePath(), BuildStream(v)));
+            CNewsPane* pPane = MakePane();
+            ASSERT_NE(pPane, nullptr);
+            pPane->UpdateWindow();
+            EXPECT_TRUE(SameFont(TitleFontOf(pPane), slot == title ? lfDefaultTitle : v.lfTitle));
+            EXPECT_TRUE(SameFont(pPane->GetTextFont(), slot == text ? lfDefaultText : v.lfText));
+            EXPECT_TRUE(SameFont(pPane->GetHeaderFont(), slot == header ? lfDefaultHeader : v.lfHeader));
+            // Everything else of the file is the pane's.
+            EXPECT_EQ(pPane->GetTitleList().m_crText, v.crColors[0]);
+            EXPECT_STREQ(pPane->GetExpression(), v.strExpression.c_str());
+            EXPECT_EQ(pPane->GetTitleList().GetLineSpace(), v.nLineSpace);
+            EXPECT_EQ(pPane->GetHeaderBackColor(), v.crHeaderBack);
+        }
+}
+
 TEST_F(NewsSettingsTest, DefaultsThenTheStyleFileAndEveryPaneStoresItWhenItGoes)
 {
     {
