@@ -819,6 +819,16 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef)
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
+    return ReadObjectOf(pClassRefRequested, FALSE);
+}
+
+CObject* CArchive::ReadNewObject(const CRuntimeClass* pClassRefRequested)
+{
+    return ReadObjectOf(pClassRefRequested, TRUE);
+}
+
+CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, BOOL bNewOnly)
+{
     CheckLoading();
     UINT nSchema = 0;
     DWORD obTag = 0;
@@ -828,6 +838,8 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     {
         // NULL or an object read before.
         if (obTag >= m_nMapCount || m_pMaps->loadArray[obTag].kind == ObjectMaps::kindClass)
+            ThrowArchive(CArchiveException::badIndex);
+        if (bNewOnly && obTag != 0)
             ThrowArchive(CArchiveException::badIndex);
         CObject* pOb = static_cast<CObject*>(m_pMaps->loadArray[obTag].p);
         if (pOb != NULL && pClassRefRequested != NULL && !pOb->IsKindOf(pClassRefRequested))

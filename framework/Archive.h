@@ -126,6 +126,11 @@ public:
     // Objects with their class records (see above). ReadObject checks that the
     // object is of pClass (or derived) when pClass is not NULL.
     CObject* ReadObject(const CRuntimeClass* pClass);
+    // Loading, for a reader that becomes the object's owner (a list it frees):
+    // an object that this read makes, or NULL for the null tag. A reference to
+    // an object read before is damage (badIndex), whoever holds that object,
+    // so no object read from an archive gets two owners.
+    CObject* ReadNewObject(const CRuntimeClass* pClass);
     void WriteObject(const CObject* pOb);
     // Gives pOb the next index without writing it, so that later references
     // to it are back-references (both directions must map the same objects).
@@ -171,6 +176,7 @@ protected:
     // Next byte without taking it; -1 at the end of the data.
     int PeekByte();
     [[noreturn]] void ThrowArchive(int cause) const;
+    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, BOOL bNewOnly);
 
     CFile* m_pFile;
     UINT m_nMode;

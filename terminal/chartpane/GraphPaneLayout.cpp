@@ -35,8 +35,10 @@ void ThrowDamaged(CArchive& ar)
     AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
 }
 
-// A graph list of the body: at most six graphs, each a CGraph. The graphs read
-// are appended to arGraphs (the caller deletes them when the body is refused).
+// A graph list of the body: at most six graphs, each a CGraph made by this
+// read (a reference to an object read before, a graph of this list or any
+// other object of the page, is damage). The graphs read are appended to
+// arGraphs (the caller deletes them when the body is refused).
 void ReadGraphList(CArchive& ar, CObArray& arGraphs)
 {
     DWORD nCount = ar.ReadCount();
@@ -44,14 +46,9 @@ void ReadGraphList(CArchive& ar, CObArray& arGraphs)
         ThrowDamaged(ar);
     for (DWORD i = 0; i < nCount; i++)
     {
-        CObject* pObject = ar.ReadObject(NULL);
+        CObject* pObject = ar.ReadNewObject(RUNTIME_CLASS(CGraph));
         if (pObject == NULL)
             ThrowDamaged(ar);
-        if (!pObject->IsKindOf(RUNTIME_CLASS(CGraph)))
-        {
-            delete pObject;
-            ThrowDamaged(ar);
-        }
         arGraphs.Add(pObject);
     }
 }

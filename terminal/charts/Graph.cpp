@@ -636,7 +636,7 @@ void CGraph::LoadOverlays(CArchive& ar)
     for (DWORD i = 0; i < nCount; i++)
     {
         s_pLastLoadedGraph = NULL;
-        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CGraph));
+        CObject* pObject = ar.ReadNewObject(RUNTIME_CLASS(CGraph));
         if (pObject != NULL && pObject != s_pLastLoadedGraph)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
         m_arrOverlays.Add(pObject);

@@ -99,7 +99,8 @@ void Gf_ReadNewsQueries(CFile& file)
         AfxThrowArchiveException(CArchiveException::badIndex);
     for (DWORD i = 0; i < dwCount; i++)
     {
-        CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CQuery));
+        // The list owns its queries: a reference to one read before is damage.
+        CObject* pObject = ar.ReadNewObject(RUNTIME_CLASS(CQuery));
         if (pObject == NULL)
             AfxThrowArchiveException(CArchiveException::badIndex);
         g_NewsQueries.Add(pObject);

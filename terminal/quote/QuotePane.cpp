@@ -976,28 +976,10 @@ void CQuotePane::OnGridLines()
 
 // ---- Page-file record ------------------------------------------------------------------------------
 
-namespace
+CObArray* CQuotePane::ReadTitleList(CArchive& ar)
 {
-// An object just read becomes the pane's own only when it is of the class
-// asked and this read made it: a back-reference hands over an object someone
-// else owns (the array itself, the pane, another pane's format). What fails is
-// freed only when this read made it, and the record is refused.
-CObject* TakeReadObject(CArchive& ar, CObject* pObject, DWORD nMark, CRuntimeClass* pClass)
-{
-    if (pObject == NULL)
-        return NULL;
-    const BOOL bMade = ar.IsObjectLoadedSince(pObject, nMark);
-    if (bMade && pObject->IsKindOf(pClass))
-        return pObject;
-    if (bMade)
-        delete pObject;
-    AfxThrowArchiveException(CArchiveException::badClass, ar.GetFileName());
-}
-}
-
-CObArray* CQuotePane::ReadTitleList(CArchive& ar, CObject* pObject, DWORD nMark)
-{
-    CObArray* pTitles = (CObArray*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CObArray));
+    const DWORD nMark = ar.GetLoadMark();
+    CObArray* pTitles = (CObArray*)ar.ReadNewObject(RUNTIME_CLASS(CObArray));
     if (pTitles == NULL)
         return NULL;
     // Every column a title of its own, made by this read, listed once.
@@ -1067,21 +1049,16 @@ void CQuotePane::Serialize(CArchive& ar)
     {
         WORD w;
         DWORD dwTag;
-        CObject* pObject = NULL;
         ar >> m_nSavedScrollPos >> m_nSysGroupId >> m_nGroupMode >> dwTag;
         if (dwTag != QUOTEPANE_RECORD_TAG)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.GetFileName());
         ar >> m_nRowOrder >> m_nTopRow >> m_nSortTitle >> w;
         m_bAutoResort = w;
         ar >> m_nSortInterval >> m_nSortDir >> m_nPageSecs;
-        DWORD nMark = ar.GetLoadMark();
-        ar >> pObject;
-        m_pTitles = ReadTitleList(ar, pObject, nMark);
+        // The pane owns what it reads: each object one made by this read.
+        m_pTitles = ReadTitleList(ar);
         ar >> m_nVisibleRows >> m_nCurRow;
-        pObject = NULL;
-        nMark = ar.GetLoadMark();
-        ar >> pObject;
-        m_pFormat = (CQTPaneFormat*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CQTPaneFormat));
+        m_pFormat = (CQTPaneFormat*)ar.ReadNewObject(RUNTIME_CLASS(CQTPaneFormat));
         ar >> w, m_bHScrollBar = w;
         ar >> w, m_bVScrollBar = w;
         ar >> w, m_bRowMarker = w;
@@ -1089,12 +1066,19 @@ void CQuotePane::Serialize(CArchive& ar)
         ar >> w, m_bFilterGroup = w;
         if (!m_bFilterGroup)
         {
-            pObject = NULL;
             bRowListRead = TRUE;
-            nMark = ar.GetLoadMark();
-            ar >> pObject;
+            try
+            {
+                m_pItems = (CCommodityItemMgr*)ar.ReadNewObject(RUNTIME_CLASS(CCommodityItemMgr));
+            }
+            catch (CArchiveException* e)
+            {
+                // A tag refused before the row list read anything: the record's message.
+                if (e->m_cause == CArchiveException::badIndex || e->m_cause == CArchiveException::badClass)
+                    bRowListRead = FALSE;
+                throw;
+            }
             bRowListRead = FALSE;
-            m_pItems = (CCommodityItemMgr*)TakeReadObject(ar, pObject, nMark, RUNTIME_CLASS(CCommodityItemMgr));
             ar >> w, m_bGroupMarked = w;
         }
         else

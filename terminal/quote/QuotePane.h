@@ -317,9 +317,9 @@ public:
 protected:
     // The page-record fields read so far are kept through a failed load.
     void FreeContent();
-    // The column list just read (pObject, read after nMark), checked; throws
-    // having freed only what the read made.
-    static CObArray* ReadTitleList(CArchive& ar, CObject* pObject, DWORD nMark);
+    // The column list read and checked (an array and titles this read made,
+    // each listed once); throws having freed only what the read made.
+    static CObArray* ReadTitleList(CArchive& ar);
     void ApplyLoadedInvariants();
     void InitialGridSetup();
 

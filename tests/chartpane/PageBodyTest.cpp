@@ -170,3 +170,68 @@ TEST_F(PageBody, RelinkReachesTheQuotePanesOfItsPlaces)
     EXPECT_EQ((void*)pQuote->GetSafeHwnd(), pChart->m_listLinkedQuoteWnds.GetHead());
     pChart->KillTimer(GRAPH_CYCLE_TIMER);
 }
+
+// Page files written by the page with one object stored twice in a chart
+// pane's graph lists (the writer then stores a reference to the object read
+// before): a graph twice, a graph in two lists, the page's other pane, the
+// chart pane itself. Such a file is refused whole, each object it made is
+// freed once, and a sound file still loads afterwards.
+TEST_F(PageBody, AnObjectStoredTwiceInTheGraphListsRefusesThePage)
+{
+    enum Twice
+    {
+        graphTwice,
+        graphInTwoLists,
+        otherPane,
+        chartItself
+    };
+    const struct
+    {
+        const char* pszName;
+        Twice nTwice;
+    } cases[] = {{"a graph twice", graphTwice},
+                 {"a graph in two lists", graphInTwoLists},
+                 {"the page's other pane", otherPane},
+                 {"the chart pane itself", chartItself}};
+    const DWORD arStyles[] = {SPLIT_CHILD_STYLE};
+    const int arCounts[] = {2}, arChildSizes[] = {300}, arPaneSizes[] = {300, 300};
+    const CString strSound = m_model->PathOf("sound.pag").c_str();
+    const CString strTwice = m_model->PathOf("twice.pag").c_str();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPage* pPage = MakePage();
+        ASSERT_NE(pPage, nullptr);
+        pPage->CreateLayout(1, arStyles, arCounts, arChildSizes, arPaneSizes);
+        CEmptyPane* pOther = new CEmptyPane;
+        ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 0, pOther, WS_CHILD | WS_VISIBLE));
+        CGraphPane* pChart = new CGraphPane;
+        pChart->m_wGoodsId = 7;
+        CTestGraph* pGraph = new CTestGraph(CRect(0, 0, 1, 1), pChart, GRAPH_KLINE);
+        pChart->m_arGraphs.Add(pGraph);
+        ASSERT_TRUE(pPage->ReplaceViewAndSize(0, 1, pChart, WS_CHILD | WS_VISIBLE));
+        ASSERT_TRUE(pPage->SavePageFile(strSound));
+
+        CObArray& arTwice = c.nTwice == graphInTwoLists ? pChart->m_arExtraGraphs1 : pChart->m_arGraphs;
+        arTwice.Add(c.nTwice == otherPane     ? (CObject*)pOther
+                    : c.nTwice == chartItself ? (CObject*)pChart
+                                              : (CObject*)pGraph);
+        ASSERT_TRUE(pPage->SavePageFile(strTwice));
+        arTwice.RemoveAt(arTwice.GetSize() - 1); // the writer's pane owns its graph once
+        pChart->KillTimer(GRAPH_CYCLE_TIMER);
+
+        CPage* pReader = MakePage();
+        ASSERT_NE(pReader, nullptr);
+        EXPECT_FALSE(pReader->LoadPageFile(strTwice));
+        EXPECT_EQ(ChartAt(pReader), nullptr);
+        ASSERT_TRUE(pReader->LoadPageFile(strSound));
+        CGraphPane* pRead =
+            pReader->GetPaneAt(0, 1) != nullptr && pReader->GetPaneAt(0, 1)->IsKindOf(RUNTIME_CLASS(CGraphPane))
+                ? (CGraphPane*)pReader->GetPaneAt(0, 1)
+                : nullptr;
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(pRead->m_arGraphs.GetSize(), 1);
+        EXPECT_EQ(pRead->m_arExtraGraphs1.GetSize(), 0);
+        pRead->KillTimer(GRAPH_CYCLE_TIMER);
+    }
+}

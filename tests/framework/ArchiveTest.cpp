@@ -899,6 +899,76 @@ TEST_F(ArchiveTest, CyclicReferencesComeBackAsTheSameObjects)
     delete pFirst;
 }
 
+// A reader that owns what it reads takes only objects its read makes: the
+// null tag is NULL, a new object of the class asked comes back, and a
+// reference to an object read before (a list's earlier element or any other
+// object) is badIndex; an object of another class is refused before it is made.
+TEST_F(ArchiveTest, ReadNewObjectTakesOnlyObjectsItsReadMakes)
+{
+    CArcTestItem item(7);
+    CArcTestOther other;
+    const Bytes data = StoreBytes([&](CArchive& ar) { ar << &item << (CObject*)NULL << &other << &item << &other; });
+    CArcTestFile file(data);
+    CArchive ar(&file, CArchive::load);
+    const int nItemsBefore = CArcTestItem::s_nLive, nOthersBefore = CArcTestOther::s_nLive;
+    CObject* pItem = ar.ReadNewObject(RUNTIME_CLASS(CArcTestItem));
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(((CArcTestItem*)pItem)->m_nValue, 7);
+    EXPECT_EQ(ar.ReadNewObject(RUNTIME_CLASS(CArcTestItem)), nullptr);
+    int nCause = -1;
+    try
+    {
+        ar.ReadNewObject(RUNTIME_CLASS(CArcTestItem));
+    }
+    catch (CArchiveException* e)
+    {
+        nCause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(nCause, CArchiveException::badClass);
+    EXPECT_EQ(CArcTestOther::s_nLive, nOthersBefore);
+
+    // The same bytes again: the other object is read, then both references refused.
+    CArcTestFile again(data);
+    CArchive ar2(&again, CArchive::load);
+    CObject* pFirst = ar2.ReadNewObject(NULL);
+    EXPECT_EQ(ar2.ReadNewObject(NULL), nullptr);
+    CObject* pOther = ar2.ReadNewObject(NULL);
+    ASSERT_NE(pOther, nullptr);
+    for (int i = 0; i < 2; i++)
+    {
+        nCause = -1;
+        try
+        {
+            ar2.ReadNewObject(NULL);
+        }
+        catch (CArchiveException* e)
+        {
+            nCause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(nCause, CArchiveException::badIndex) << i;
+        if (i == 0)
+        {
+            // A plain read of the same reference gives the object back.
+            CArcTestFile plain(data);
+            CArchive ar3(&plain, CArchive::load);
+            CObject* p[5] = {};
+            for (CObject*& pObject : p)
+                pObject = ar3.ReadObject(NULL);
+            EXPECT_EQ(p[3], p[0]);
+            EXPECT_EQ(p[4], p[2]);
+            delete p[0];
+            delete p[2];
+        }
+    }
+    delete pItem;
+    delete pFirst;
+    delete pOther;
+    EXPECT_EQ(CArcTestItem::s_nLive, nItemsBefore);
+    EXPECT_EQ(CArcTestOther::s_nLive, nOthersBefore);
+}
+
 TEST_F(ArchiveTest, ClassRecordsAndSerializeClass)
 {
     Bytes data = StoreBytes(

@@ -158,6 +158,34 @@ TEST_F(NewsQueryTest, EveryCutLengthKeepsTheQueriesBeforeIt)
     EXPECT_EQ((std::vector<std::string>{DamagedText()}), Boxes());
 }
 
+// query.dat written by the program with one query listed twice (the writer
+// stores a reference to the query written before), followed by bytes enough
+// for the count: the reference is damage, the queries before it stay, and
+// each query is freed once.
+TEST_F(NewsQueryTest, AQueryStoredTwiceIsDamageAndEachQueryIsFreedOnce)
+{
+    for (int nTwice : {0, 1})
+    {
+        SCOPED_TRACE(nTwice);
+        SetNewsQuery("甲公司", "GN", "利润", "600001", -1);
+        SetNewsQuery("Beta", "ALL", "", "", -1);
+        g_NewsQueries.Add(g_NewsQueries[nTwice]);
+        SaveNewsQueries();
+        g_NewsQueries.RemoveAt(2);
+        EXPECT_EQ(2, FreeNewsQueries());
+        std::string str = FileBytes();
+        ASSERT_EQ(str.size(), 2u + 12 + 190 + 2 + 190 + 2);
+        str += std::string(190, '\0');
+        ASSERT_TRUE(WriteFile(str));
+        const size_t nBoxes = Boxes().size();
+        LoadNewsQueries();
+        EXPECT_EQ((std::vector<std::string>{"甲公司", "Beta"}), Names());
+        ASSERT_EQ(nBoxes + 1, Boxes().size());
+        EXPECT_EQ(DamagedText(), Boxes().back());
+        EXPECT_EQ(2, FreeNewsQueries());
+    }
+}
+
 TEST_F(NewsQueryTest, CountsTheFileCannotHoldAreDamageBeforeAnythingIsMade)
 {
     const std::string strOne = TwoQueryFile().substr(2, 12 + 190);
