@@ -110,9 +110,12 @@ std::vector<TradeOrder> Gf_ReadStoredOrders(LPCTSTR pszAccount, CString& strRefu
         bool bWhole = true;
         for (const TextField& field : s_fields)
         {
-            // Read whole, so a text longer than its field is seen.
+            // Read whole, so a text longer than its field is seen. A text the
+            // save could not write back as it is (half a Chinese character, a
+            // control character) is refused here, so every order restored is
+            // saved again unchanged.
             const CString strValue = Gf_ReadIniString(strSection, field.pszKey, "", 4096);
-            if ((size_t)strValue.GetLength() > field.nWidth)
+            if ((size_t)strValue.GetLength() > field.nWidth || !IsWholeText(strValue))
             {
                 AddRefused(strRefused, i, field.pszName);
                 bWhole = false;
@@ -120,8 +123,14 @@ std::vector<TradeOrder> Gf_ReadStoredOrders(LPCTSTR pszAccount, CString& strRefu
             }
             memcpy(reinterpret_cast<char*>(&order) + field.nOffset, (LPCTSTR)strValue, strValue.GetLength());
         }
-        if (!bWhole || order.m_szContract[0] == '\0')
+        if (!bWhole)
             continue;
+        // An entry without a contract is no order to send: named, not restored.
+        if (order.m_szContract[0] == '\0')
+        {
+            AddRefused(strRefused, i, s_fields[0].pszName);
+            continue;
+        }
         order.m_dwVolume = (DWORD)Gf_ReadIniInt(strSection, "vol", 0);
         order.m_dwVolume2 = order.m_dwVolume;
         order.m_byFlags = (BYTE)(Gf_ReadIniInt(strSection, "flag", 0) & 0xFF);

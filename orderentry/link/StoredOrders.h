@@ -17,9 +17,11 @@ CString Gf_StoredOrderDay();
 // Reads the stored orders of today for the account (trader, local number and
 // order numbers left zero). Another day's list gives nothing and writes
 // today's date and count 0; another account's list gives nothing. Count is
-// capped by the sections the file holds; a missing section or one without a
-// contract is skipped, and an entry whose text is longer than its field is
-// refused (named in strRefused, one line each) instead of being cut.
+// capped by the sections the file holds; a missing section is skipped. An
+// entry without a contract, with a text longer than its field or with a text
+// the save could not write back as it is (see Gf_WriteStoredOrders) is
+// refused (named in strRefused, one line each) instead of being cut or
+// changed: every order read is written back unchanged by the next save.
 std::vector<TradeOrder> Gf_ReadStoredOrders(LPCTSTR pszAccount, CString& strRefused);
 
 // Writes the list with its date, account and count as one change of the

@@ -129,10 +129,13 @@ TEST_F(SettingsSafetyTest, CountsAreCappedByWhatTheFileHolds)
     } cases[] = {
         {"huge count, no sections", StoredHead(65535), {}},
         {"count beyond the sections",
-         StoredHead(2147483647) + "[Pre Order 0]\r\ncontr=IF01\r\n[Pre Order 2]\r\ncontr=IF03\r\n", {"IF01", "IF03"}},
-        {"a section beyond the count", StoredHead(1) + "[Pre Order 0]\r\ncontr=IF01\r\n[Pre Order 1]\r\ncontr=IF02\r\n",
+         StoredHead(2147483647) + "[Pre Order 0]\r\ncontr=IF01\r\n[Pre Order 2]\r\ncontr=IF03\r\n",
+         {"IF01", "IF03"}},
+        {"a section beyond the count",
+         StoredHead(1) + "[Pre Order 0]\r\ncontr=IF01\r\n[Pre Order 1]\r\ncontr=IF02\r\n",
          {"IF01"}},
-        {"an empty entry is skipped", StoredHead(3) + "[Pre Order 0]\r\ncustid=7\r\n[Pre Order 1]\r\ncontr=IF02\r\n",
+        {"an entry without contract is not restored",
+         StoredHead(3) + "[Pre Order 0]\r\ncustid=7\r\n[Pre Order 1]\r\ncontr=IF02\r\n",
          {"IF02"}},
         {"negative count", StoredHead(-5) + "[Pre Order 0]\r\ncontr=IF01\r\n", {}},
     };
@@ -146,10 +149,12 @@ TEST_F(SettingsSafetyTest, CountsAreCappedByWhatTheFileHolds)
         ASSERT_EQ(c.contracts.size(), orders.size()) << c.pszName;
         for (size_t i = 0; i < orders.size(); i++)
             EXPECT_EQ(c.contracts[i], std::string(orders[i].m_szContract)) << c.pszName;
-        EXPECT_TRUE(strRefused.IsEmpty()) << c.pszName;
+        // Only the entry without a contract is named.
+        EXPECT_EQ(strRefused.IsEmpty(), c.strStored.find("custid=7") == std::string::npos) << c.pszName;
     }
 
-    // A site count far beyond the sites: the list ends at the last site held.
+    // A site count far beyond the sites: the list holds the sites the file
+    // has, a missing section between them makes no entry.
     WriteIni("[Login]\r\nServerCount=2147483647\r\n[ServerGroup1]\r\nServerName=A\r\n"
              "[ServerGroup3]\r\nServerName=C\r\n");
     EXPECT_EQ(3, Gf_ReadSiteCount());
@@ -202,6 +207,57 @@ TEST_F(SettingsSafetyTest, StoredOrderTextsComeBackAsSavedOrAreRefused)
     ASSERT_EQ(1u, read.size());
     EXPECT_STREQ("IF01", read[0].m_szContract);
     EXPECT_STREQ("1: 合约\r\n", strRefused);
+}
+
+// Damaged entries among sound ones: what the restore takes is what the save
+// writes back, unchanged and in the same places, so the next start restores
+// the same orders; an entry the save could not write as it is was refused
+// with its number at the restore, never dropped silently by the save.
+TEST_F(SettingsSafetyTest, RestoredStoredOrdersAreSavedBackUnchangedOrRefusedAtRestore)
+{
+    const std::string strSound0 = "[Pre Order 0]\r\ncontr=IF0912\r\ncustid=0001\r\nprice=19000\r\nvol=3\r\nflag=2\r\n"
+                                  "map_no=T01\r\n";
+    const std::string strSound2 = "[Pre Order 2]\r\ncontr=cu2701\r\ncustid=\" 07 \"\r\nprice=71000\r\nvol=1\r\n"
+                                  "flag=0\r\nmap_no=编码\r\n";
+    struct Case
+    {
+        const char* pszName;
+        std::string strDamaged; // the section of index 1
+        const char* pszRefused;
+    } const cases[] = {
+        {"a control byte in the price",
+         "[Pre Order 1]\r\ncontr=IF1001\r\nprice=18\x01"
+         "00\r\nvol=1\r\n",
+         "2: 价格\r\n"},
+        {"a tab in the contract", "[Pre Order 1]\r\ncontr=IF\t1001\r\nprice=1800\r\nvol=1\r\n", "2: 合约\r\n"},
+        {"a control character in the code", "[Pre Order 1]\r\ncontr=IF1001\r\nmap_no=T\x1F" "01\r\n", "2: 交易编码\r\n"},
+        {"a delete character", "[Pre Order 1]\r\ncontr=IF1001\r\ncustid=00\x7F\r\n", "2: 客户号\r\n"},
+        {"no contract", "[Pre Order 1]\r\ncustid=0002\r\nprice=1800\r\nvol=1\r\n", "2: 合约\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteIni(std::string(OTHER_SECTIONS) + StoredHead(3) + strSound0 + c.strDamaged + strSound2);
+        CString strRefused;
+        const std::vector<TradeOrder> restored = Gf_ReadStoredOrders(ACCOUNT, strRefused);
+        EXPECT_STREQ(c.pszRefused, strRefused);
+        ASSERT_EQ(2u, restored.size());
+        EXPECT_STREQ("IF0912", restored[0].m_szContract);
+        EXPECT_STREQ("19000", restored[0].m_szPrice);
+        EXPECT_STREQ("cu2701", restored[1].m_szContract);
+        EXPECT_STREQ(" 07 ", restored[1].m_szCustomer);
+
+        CTradeOrderList list;
+        for (const TradeOrder& order : restored)
+            list.AddTail(order);
+        ASSERT_TRUE(Gf_WriteStoredOrders(list, ACCOUNT, strRefused));
+        EXPECT_STREQ("", strRefused);
+        const std::vector<TradeOrder> again = Gf_ReadStoredOrders(ACCOUNT, strRefused);
+        EXPECT_STREQ("", strRefused);
+        ASSERT_EQ(restored.size(), again.size());
+        for (size_t i = 0; i < again.size(); i++)
+            EXPECT_EQ(0, memcmp(&restored[i], &again[i], sizeof(TradeOrder))) << i;
+    }
 }
 
 // ---- Migration ------------------------------------------------------------------------------------
