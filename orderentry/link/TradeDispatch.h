@@ -155,6 +155,7 @@ private:
     CTradeNoPages m_noPages;
     int m_nDepth;
     std::deque<ReceivedPacket> m_waiting;
+    CString m_strAnswerBoxShown; // the text the current stored-procedure answer showed
 };
 
 // The current local time as "%H:%M:%S" into an 8-byte field.

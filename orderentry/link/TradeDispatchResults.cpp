@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -132,13 +133,25 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     const BYTE byCode = reinterpret_cast<const TradeLQueryResult*>(packet.body.data())->m_byCode;
     char szText[RESULT_BUFFER_SIZE];
     FirstResultText(packet.body, szText);
+    // A text is shown once per answer: the packets after the first that bring
+    // the same text again show nothing (a message box holds the link's reading
+    // until it is closed).
+    if (bFirst)
+        m_strAnswerBoxShown.Empty();
+    auto showOnce = [&](LPCTSTR pszText)
+    {
+        if (!bFirst && m_strAnswerBoxShown == pszText)
+            return;
+        m_strAnswerBoxShown = pszText;
+        ShowMessageBox(packet, pszText);
+    };
     // A list kept row by row: a refusal shows the server's text, the pages
     // are filled after the last packet.
     auto appendList = [&](CStringList& rows, int nFields, const std::function<void()>& fill)
     {
         if (bRefused)
         {
-            ShowMessageBox(packet, packet.strText);
+            showOnce(packet.strText);
             return;
         }
         AppendRows(rows, bFirst, packet.body, nFields);
@@ -160,7 +173,7 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
         {
             pPages->BankTransferSetBankInfo(packet.strText);
             pPages->SecuritiesTransferSetSecuritiesInfo(packet.strText);
-            ShowMessageBox(packet, packet.strText);
+            showOnce(packet.strText);
             break;
         }
         ForEachRow(packet.body, 13, 11,
@@ -227,7 +240,7 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     {
         if (bRefused)
         {
-            ShowMessageBox(packet, packet.strText);
+            showOnce(packet.strText);
             break;
         }
         if (CTradeSession::CountRows(2, szText) < 1)
@@ -244,7 +257,7 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
             g_PositionRowList.RemoveAll();
         if (bRefused)
         {
-            ShowMessageBox(packet, TRADE_TEXT_POSITIONS_FAILED);
+            showOnce(TRADE_TEXT_POSITIONS_FAILED);
         }
         else
         {
@@ -267,7 +280,7 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
             g_FundRowList.RemoveAll();
         if (bRefused)
         {
-            ShowMessageBox(packet, TRADE_TEXT_FUNDS_FAILED);
+            showOnce(TRADE_TEXT_FUNDS_FAILED);
         }
         else
         {
@@ -292,10 +305,26 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
     case TRADE_LQ_RESERVED_CANCEL:
         if (bRefused)
         {
-            ShowMessageBox(packet, packet.strText);
+            showOnce(packet.strText);
             break;
         }
-        ForEachRow(packet.body, 1, 1, [&](RowFields& fields) { ShowMessageBox(packet, fields.strRow); });
+        {
+            // One box for the packet's rows, each text once, however many rows
+            // the answer holds.
+            CString strRows;
+            std::set<CString> seen;
+            ForEachRow(packet.body, 1, 1,
+                       [&](RowFields& fields)
+                       {
+                           if (fields.strRow.IsEmpty() || !seen.insert(fields.strRow).second)
+                               return;
+                           if (!strRows.IsEmpty())
+                               strRows += "\r\n";
+                           strRows += fields.strRow;
+                       });
+            if (!strRows.IsEmpty())
+                showOnce(strRows);
+        }
         if (bLast)
             pPages->ReservedApplyQueryRequests();
         break;

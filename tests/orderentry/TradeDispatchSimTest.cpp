@@ -519,3 +519,50 @@ TEST_F(TradeDispatchSimTest, RequestWaitingInsideAMessageBoxIsDispatchedAfterIt)
     EXPECT_EQ(TRADE_QUERY_BATCH_GROUPS, types[3]);
     EXPECT_EQ(0, m_tradeDispatcher.GetWaitingCount());
 }
+
+// Every stored-procedure answer brings a hostile result: rows by the hundred
+// that repeat one text, rows without text, a refusal repeated over the
+// packets of one answer. Each text is shown once per answer (a box holds the
+// link's reading while it is open), and the link stays up.
+TEST_F(TradeDispatchSimTest, HostileResultTextsAreShownOnceAndTheLinkStaysUp)
+{
+    auto result = [](BYTE byCode, const std::string& strText)
+    {
+        std::vector<BYTE> record(TRADE_LQUERY_RESULT_SIZE, 0);
+        record[20] = byCode;
+        memcpy(&record[61], strText.data(), std::min<size_t>(strText.size(), 512));
+        return Hex(record);
+    };
+    std::string strRepeated;
+    while (strRepeated.size() + 3 <= 512)
+        strRepeated += "坏|";
+    const std::string strEmpty(512, '|');
+    // Rows after an empty first row are never reached: the text's own rows come first.
+    const std::string strTwo = "甲|乙|甲|" + std::string(500, '|');
+    const std::string strRefused = result(TRADE_LQ_RESERVED_CANCEL, "");
+    std::string strScript = "recv 50\nignore 88\n";
+    strScript += "recv 88\nsend 216 flags=3 body=" + result(TRADE_LQ_RESERVED_APPLY, strRepeated) +
+                 result(TRADE_LQ_RESERVED_APPLY, strRepeated) + "\n";
+    strScript += "recv 88\nsend 216 flags=3 body=" + result(TRADE_LQ_RESERVED_CANCEL, strEmpty) + "\n";
+    strScript += "recv 88\nsend 216 flags=3 body=" + result(TRADE_LQ_RESERVED_CANCEL, strTwo) + "\n";
+    strScript += "recv 88\n";
+    for (int nFlags : {2, 0, 1})
+        strScript += "send 216 flags=" + std::to_string(nFlags) + " result=1 text=\"拒绝\" body=" + strRefused + "\n";
+    // The connection stays open until the test ends.
+    strScript += "recv 85\nrecv 1\n";
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    for (int i = 1; i <= 3; i++)
+    {
+        ASSERT_TRUE(m_session.CancelReservedWithdrawal("0001")) << i;
+        ASSERT_TRUE(PumpUntil([&] { return m_pages.Count("ReservedApplyQueryRequests") == i; })) << i;
+    }
+    ASSERT_TRUE(m_session.CancelReservedWithdrawal("0001"));
+    // Answered after the refusal's three packets: they have all been read.
+    ASSERT_TRUE(m_session.QueryTradeCodes('S', "800001"));
+    ASSERT_TRUE(PumpUntil([&] { return m_pages.Count("OrderPageAddTradeCode") > 0; }));
+    EXPECT_EQ(std::vector<std::string>({"坏", "甲\r\n乙", "拒绝"}), m_hookedHost.m_messageBoxes);
+    // Still connected and logged in: the trade codes above came over the same link.
+    EXPECT_NE(INVALID_SOCKET, m_session.m_hSocket);
+    EXPECT_EQ(1, m_session.m_bLoggedIn);
+}

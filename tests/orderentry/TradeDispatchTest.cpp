@@ -889,10 +889,10 @@ TEST_F(TradeDispatchTest, StoredProcedureRowsIntoListsAndDialogs)
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_WITHDRAWABLE, "800001|123456.78|800001|9|"));
     EXPECT_EQ(std::vector<std::string>{"123456.78"}, m_pages.Texts("SetWithdrawableFunds"));
 
-    // Reserved withdrawal applied: a message box per row, then the requests asked again.
+    // Reserved withdrawal applied: one message box with the rows' texts, one a
+    // line, then the requests asked again.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_RESERVED_APPLY, "申请已受理|第二行|"));
-    EXPECT_TRUE(m_host.HasMessageBox("申请已受理"));
-    EXPECT_TRUE(m_host.HasMessageBox("第二行"));
+    EXPECT_TRUE(m_host.HasMessageBox("申请已受理\r\n第二行"));
     EXPECT_EQ(1, m_pages.Count("ReservedApplyQueryRequests"));
 }
 
@@ -1174,10 +1174,10 @@ TEST_F(TradeDispatchTest, PacketsArrivingDuringADispatchWaitForItsEnd)
         nContractsInsideBox = g_ContractList.GetCount();
         nCheckValueInsideBox = m_session.m_nCheckValue;
     };
-    // Two rows, a message box for each: the second row still comes from the
-    // packet being dispatched, not from what was read meanwhile.
+    // Two rows in one message box: the rows come from the packet being
+    // dispatched, not from what was read meanwhile.
     Deliver(TRADE_LQUERY_ANS, WHOLE, 0, Result(TRADE_LQ_RESERVED_APPLY, "第一行|第二行|"));
-    EXPECT_EQ(std::vector<std::string>({"第一行", "第二行"}), seenInsideBox);
+    EXPECT_EQ(std::vector<std::string>({"第一行\r\n第二行"}), seenInsideBox);
     EXPECT_EQ(2, nWaitingInsideBox);
     EXPECT_EQ(0, nContractsInsideBox);
     EXPECT_EQ(1005, nCheckValueInsideBox); // decides a wait: handled at once
