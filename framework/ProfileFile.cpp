@@ -321,9 +321,11 @@ BOOL CProfileFile::SetString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lps
     const size_t nKey = nHeader != SIZE_MAX ? FindKey(nHeader, strKey) : SIZE_MAX;
     if (lpszValue == nullptr)
     {
-        if (nKey != SIZE_MAX)
+        // Every line of the key goes: a second one left behind would be read
+        // in its place, and a change made once would be made again.
+        for (size_t nAt = nKey; nAt != SIZE_MAX; nAt = FindKey(nHeader, strKey))
         {
-            m_lines.erase(m_lines.begin() + nKey);
+            m_lines.erase(m_lines.begin() + nAt);
             m_bModified = TRUE;
         }
         return TRUE;

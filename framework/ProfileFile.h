@@ -25,8 +25,8 @@ public:
     // The value, or lpszDefault (nullptr: empty) when the section or key is missing.
     CString GetString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr,
                       BOOL* pbFound = nullptr) const;
-    // Sets a value: a nullptr value removes the key, a nullptr entry every
-    // section of that name. Spaces before the value are dropped (they are
+    // Sets a value: a nullptr value removes the key (every line of it in the
+    // section that reads see), a nullptr entry every section of that name. Spaces before the value are dropped (they are
     // never read back); FALSE for a value with a line break, which would
     // become lines of its own.
     BOOL SetString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);

@@ -296,6 +296,44 @@ TEST_F(SettingsSafetyTest, OldestLayoutMigratesOnceAndKeepsEveryValue)
     EXPECT_STREQ("8080", AfxGetProfileStringFromFile(g_IniPath, "Login", "ProxyPort", "<none>"));
 }
 
+// Keys and sections of the oldest layout present twice: the first opening of
+// the login dialog migrates, every later one finds nothing to do.
+TEST_F(SettingsSafetyTest, MigrationWithKeysOrSectionsTwiceRunsOnce)
+{
+    const std::string strConfig = "Client Mode=0\r\nServerSelect=2\r\nServer Name=主站\r\nTCP Host=192.168.10.1\r\n"
+                                  "TCP Port=7001\r\nTCP Host1=192.168.10.2\r\nServer Name1=备站\r\nTCP Port1=7002\r\n";
+    struct Case
+    {
+        const char* pszName;
+        std::string strFile;
+    } const cases[] = {
+        {"ServerSelect twice", "[Config]\r\n" + strConfig + "ServerSelect=1\r\n"},
+        {"a host twice", "[Config]\r\n" + strConfig + "TCP Host1=10.0.0.9\r\n"},
+        {"the section twice", "[Config]\r\n" + strConfig + "[Config]\r\n" + strConfig},
+        {"every key twice", "[Config]\r\n" + strConfig + strConfig},
+        {"old server sections twice", "[Config]\r\n" + strConfig +
+                                          "[Server1]\r\nBrokerNote=1\r\n[Server1]\r\n"
+                                          "ServerIP=10.0.0.1\r\n[Login]\r\nProxy Mode=0\r\nProxy Mode=1\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteIni(c.strFile);
+        Gf_MigrateOldConfig();
+        Gf_MigrateServerSections();
+        const std::string strOnce = IniBytes();
+        EXPECT_STREQ("2", AfxGetProfileStringFromFile(g_IniPath, "Login", "ServerCount", "<none>"));
+        EXPECT_STREQ("2", AfxGetProfileStringFromFile(g_IniPath, "Login", "ServerSelect", "<none>"));
+        EXPECT_STREQ("192.168.10.2", AfxGetProfileStringFromFile(g_IniPath, "ServerGroup2", "Server1IP", "<none>"));
+        for (int i = 0; i < 2; i++)
+        {
+            Gf_MigrateOldConfig();
+            Gf_MigrateServerSections();
+            EXPECT_EQ(strOnce, IniBytes()) << i;
+        }
+    }
+}
+
 // ---- Mutated files --------------------------------------------------------------------------------
 
 // Seeded mutations of a file the client wrote: reading the sites, the stored
