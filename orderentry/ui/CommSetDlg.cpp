@@ -105,15 +105,11 @@ void CCommSetDlg::FillSites()
 {
     const int nCount = Gf_ReadSiteCount();
     Gf_FillSiteList(m_cbSite, nCount);
-    if (nCount > 0)
+    if (nCount > 0 && m_cbSite.GetCount() > 0)
     {
-        int nSelect = Gf_ReadIniInt("Login", "ServerSelect", 1) - 1;
-        if (nSelect < 0)
-            nSelect = 0;
-        if (nSelect > nCount - 1)
-            nSelect = nCount - 1;
+        const int nSelect = Gf_EntryOfSite(m_cbSite, Gf_ReadIniInt("Login", "ServerSelect", 1));
         m_cbSite.SetCurSel(nSelect);
-        ShowSite(nSelect + 1);
+        ShowSite(Gf_SiteOfEntry(m_cbSite, nSelect));
     }
     else
     {
@@ -162,7 +158,7 @@ void CCommSetDlg::OnSiteChanged()
     if (nSelected < 0)
         return;
     UpdateData(TRUE);
-    ShowSite(nSelected + 1);
+    ShowSite(Gf_SiteOfEntry(m_cbSite, nSelected));
     UpdateData(FALSE);
 }
 
@@ -188,7 +184,7 @@ void CCommSetDlg::OnModify()
     if (nSelected < 0)
         return;
     UpdateData(TRUE);
-    Gf_WriteIniInt("Login", "ServerSelect", nSelected + 1);
+    Gf_WriteIniInt("Login", "ServerSelect", Gf_SiteOfEntry(m_cbSite, nSelected));
     CServerSetDlg dlg(this);
     dlg.m_nMode = CServerSetDlg::MODE_MODIFY;
     if (dlg.DoModal() == IDOK)
@@ -204,13 +200,14 @@ void CCommSetDlg::OnDelete()
         return;
     UpdateData(TRUE);
     const int nCount = Gf_ReadSiteCount();
+    const int nSite = Gf_SiteOfEntry(m_cbSite, a);
     // 1.
     CString strQuestion;
-    strQuestion.Format(COMMSET_TEXT_DELETE, (LPCTSTR)Gf_ReadIniString(Gf_SiteSection(a + 1), "ServerName", ""));
+    strQuestion.Format(COMMSET_TEXT_DELETE, (LPCTSTR)Gf_ReadIniString(Gf_SiteSection(nSite), "ServerName", ""));
     if (AfxShowMessageBox(m_hWnd, strQuestion, "确认", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // 2. The sites after it move up by one.
-    for (int k = a + 1; k < nCount; k++)
+    for (int k = nSite; k < nCount; k++)
     {
         const CString strTo = Gf_SiteSection(k);
         const CString strFrom = Gf_SiteSection(k + 1);
@@ -272,7 +269,7 @@ void CCommSetDlg::OnFirstServer(UINT nID)
     // Without a selected site there is no section to write into.
     if (nSelected < 0)
         return;
-    Gf_WriteIniInt(Gf_SiteSection(nSelected + 1), "FirstServer", m_nFirstServer + 1);
+    Gf_WriteIniInt(Gf_SiteSection(Gf_SiteOfEntry(m_cbSite, nSelected)), "FirstServer", m_nFirstServer + 1);
 }
 
 void CCommSetDlg::OnProxyInUse()
@@ -291,7 +288,7 @@ void CCommSetDlg::OnOK()
     if (!UpdateData(TRUE))
         return;
     const int nSelected = m_cbSite.GetCurSel();
-    Gf_WriteIniInt("Login", "ServerSelect", nSelected < 0 ? 0 : nSelected + 1);
+    Gf_WriteIniInt("Login", "ServerSelect", nSelected < 0 ? 0 : Gf_SiteOfEntry(m_cbSite, nSelected));
     // 2.
     const BOOL bInUse = m_chkProxy.GetCheck() == BST_CHECKED;
     if (bInUse && m_strProxyAddress.IsEmpty())

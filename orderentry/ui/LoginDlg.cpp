@@ -96,17 +96,11 @@ void CLoginDlg::FillServerCombo()
         return;
     // 3.
     Gf_FillSiteList(m_cbSite, n);
-    // 4.
-    int s = Gf_ReadIniInt("Login", "ServerSelect", 1);
-    if (s > 0)
-        s--;
-    if (s > n - 1)
-        s = n - 1;
-    if (s < 0)
-        s = 0;
+    // 4. The entry of the site chosen last (the list holds the sites the file has).
+    const int s = Gf_EntryOfSite(m_cbSite, Gf_ReadIniInt("Login", "ServerSelect", 1));
     m_cbSite.SetCurSel(s);
     // 5.
-    if (SiteWantsIdentityPassword(s + 1))
+    if (SiteWantsIdentityPassword(Gf_SiteOfEntry(m_cbSite, s)))
     {
         GetDlgItem(IDC_LOGIN_IDENTITY)->EnableWindow(TRUE);
         GetDlgItem(IDC_LOGIN_IDENTITY_PAD)->EnableWindow(TRUE);
@@ -118,16 +112,15 @@ void CLoginDlg::OnSiteChanged()
     const int nSelected = m_cbSite.GetCurSel();
     if (nSelected < 0)
         return;
-    Gf_WriteIniInt("Login", "ServerSelect", nSelected + 1);
+    Gf_WriteIniInt("Login", "ServerSelect", Gf_SiteOfEntry(m_cbSite, nSelected));
     FillServerCombo();
 }
 
 void CLoginDlg::OnCommSettings()
 {
-    const int nCount = m_cbSite.GetCount();
     const int nSelected = m_cbSite.GetCurSel();
-    if (nCount > 0 && nSelected >= 0)
-        Gf_WriteIniInt("Login", "ServerSelect", nSelected + 1 > nCount ? nCount : nSelected + 1);
+    if (m_cbSite.GetCount() > 0 && nSelected >= 0)
+        Gf_WriteIniInt("Login", "ServerSelect", Gf_SiteOfEntry(m_cbSite, nSelected));
     CCommSetDlg dlg(this);
     if (dlg.DoModal() != IDCANCEL)
         FillServerCombo();
@@ -160,14 +153,9 @@ void CLoginDlg::OnIdentityPad()
 
 void CLoginDlg::WriteServerSelect()
 {
-    const int nCount = m_cbSite.GetCount();
-    int nSelect = m_cbSite.GetCurSel();
-    if (nSelect < 0)
-        nSelect = 0;
-    nSelect++;
-    if (nSelect > nCount)
-        nSelect = nCount;
-    Gf_WriteIniInt("Login", "ServerSelect", nSelect);
+    // The selected site, the first without a selection, 0 without sites.
+    const int nSelect = m_cbSite.GetCurSel();
+    Gf_WriteIniInt("Login", "ServerSelect", Gf_SiteOfEntry(m_cbSite, nSelect < 0 ? 0 : nSelect));
 }
 
 void CLoginDlg::OnOK()
@@ -202,7 +190,8 @@ void CLoginDlg::OnOK()
         AfxShowMessageBox(m_hWnd, LOGIN_TEXT_NO_PASSWORD, LOGIN_TEXT_ERROR_CAPTION, nBox);
         return;
     }
-    if (nSelected >= 0 && SiteWantsIdentityPassword(nSelected + 1) && m_strIdentityPassword.IsEmpty())
+    if (nSelected >= 0 && SiteWantsIdentityPassword(Gf_SiteOfEntry(m_cbSite, nSelected)) &&
+        m_strIdentityPassword.IsEmpty())
     {
         AfxShowMessageBox(m_hWnd, LOGIN_TEXT_NO_IDENTITY, LOGIN_TEXT_ERROR_CAPTION, nBox);
         return;

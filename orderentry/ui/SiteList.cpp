@@ -18,25 +18,51 @@ int Gf_ReadSiteCount()
     return present.empty() ? 0 : present.back();
 }
 
+std::vector<SiteName> Gf_ReadSites(int nCount)
+{
+    std::vector<SiteName> sites;
+    for (int n : Gf_NumberedSections("ServerGroup", 1, nCount))
+        sites.push_back(SiteName{n, Gf_ReadIniString(Gf_SiteSection(n), "ServerName", "", 128)});
+    return sites;
+}
+
 std::vector<CString> Gf_ReadSiteNames(int nCount)
 {
     std::vector<CString> names;
-    const std::vector<int> present = Gf_NumberedSections("ServerGroup", 1, nCount);
-    if (present.empty())
-        return names;
-    // Up to the last site the file holds: a count beyond it makes no sites.
-    names.resize((size_t)present.back());
-    for (int n : present)
-        names[(size_t)n - 1] = Gf_ReadIniString(Gf_SiteSection(n), "ServerName", "", 128);
+    for (const SiteName& site : Gf_ReadSites(nCount))
+        names.push_back(site.strName);
     return names;
 }
 
 void Gf_FillSiteList(CComboBox& list, int nCount)
 {
     list.ResetContent();
-    const std::vector<CString> names = Gf_ReadSiteNames(nCount);
+    const std::vector<SiteName> sites = Gf_ReadSites(nCount);
     list.SetRedraw(FALSE);
-    for (const CString& strName : names)
-        list.AddString(strName);
+    for (const SiteName& site : sites)
+    {
+        const int nEntry = list.AddString(site.strName);
+        if (nEntry >= 0)
+            list.SetItemData(nEntry, (DWORD_PTR)site.nSite);
+    }
     list.SetRedraw(TRUE);
+}
+
+int Gf_SiteOfEntry(CComboBox& list, int nEntry)
+{
+    if (nEntry < 0 || nEntry >= list.GetCount())
+        return 0;
+    return (int)list.GetItemData(nEntry);
+}
+
+int Gf_EntryOfSite(CComboBox& list, int nSite)
+{
+    const int nCount = list.GetCount();
+    if (nCount <= 0)
+        return -1;
+    int nFound = 0;
+    for (int i = 0; i < nCount; i++)
+        if ((int)list.GetItemData(i) <= nSite)
+            nFound = i;
+    return nFound;
 }

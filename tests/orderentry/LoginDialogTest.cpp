@@ -122,6 +122,47 @@ TEST_F(LoginDialogTest, CountZeroKeepsListAndHugeCountIsCappedByTheSites)
     EXPECT_EQ("", strThird);
 }
 
+// A damaged file lost the section of site 2 (and has none for sites 4 and 5):
+// the list shows the sites the file holds, no empty entries; ServerSelect
+// names a site by its number, chosen and written back as such, and the
+// identity password follows the site chosen.
+TEST_F(LoginDialogTest, MissingSiteSectionsMakeNoEntries)
+{
+    struct Case
+    {
+        const char* pszSelect;
+        int nSelected; // the entry shown
+    } const cases[] = {{"1", 0}, {"2", 0}, {"3", 1}, {"5", 1}};
+    for (const Case& c : cases)
+    {
+        WriteIni(std::string("[Login]\r\nServerCount=5\r\nServerSelect=") + c.pszSelect + "\r\n" + Site(1, "a") +
+                 Site(3, "c", "UseValidate=1\r\nValidateUsePassword=1\r\n"));
+        int nCount = -1, nSelected = -2;
+        std::string strFirst, strSecond;
+        bool bIdentity = false, bIdentityAfter = true;
+        RunLogin(
+            [&](CDialog* p)
+            {
+                nCount = Count(p, IDC_LOGIN_SITE);
+                nSelected = Selected(p, IDC_LOGIN_SITE);
+                strFirst = ListText(p, IDC_LOGIN_SITE, 0);
+                strSecond = ListText(p, IDC_LOGIN_SITE, 1);
+                bIdentity = Enabled(p, IDC_LOGIN_IDENTITY);
+                Choose(p, IDC_LOGIN_SITE, 1 - nSelected);
+                bIdentityAfter = Enabled(p, IDC_LOGIN_IDENTITY);
+            });
+        SCOPED_TRACE(c.pszSelect);
+        EXPECT_EQ(2, nCount);
+        EXPECT_EQ("a", strFirst);
+        EXPECT_EQ("c", strSecond);
+        EXPECT_EQ(c.nSelected, nSelected);
+        EXPECT_EQ(c.nSelected == 1, bIdentity);
+        EXPECT_EQ(c.nSelected == 0, bIdentityAfter);
+        // The other entry chosen: its site's number is written.
+        EXPECT_NE(std::string::npos, Ini().find(c.nSelected == 0 ? "ServerSelect=3" : "ServerSelect=1"));
+    }
+}
+
 // The identity password is enabled exactly with UseValidate and ValidateUsePassword.
 TEST_F(LoginDialogTest, IdentityPasswordFollowsTheSite)
 {

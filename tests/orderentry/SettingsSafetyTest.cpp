@@ -159,10 +159,13 @@ TEST_F(SettingsSafetyTest, CountsAreCappedByWhatTheFileHolds)
              "[ServerGroup3]\r\nServerName=C\r\n");
     EXPECT_EQ(3, Gf_ReadSiteCount());
     const std::vector<CString> names = Gf_ReadSiteNames(2147483647);
-    ASSERT_EQ(3u, names.size());
+    ASSERT_EQ(2u, names.size());
     EXPECT_STREQ("A", names[0]);
-    EXPECT_STREQ("", names[1]);
-    EXPECT_STREQ("C", names[2]);
+    EXPECT_STREQ("C", names[1]);
+    const std::vector<SiteName> sites = Gf_ReadSites(2147483647);
+    ASSERT_EQ(2u, sites.size());
+    EXPECT_EQ(1, sites[0].nSite);
+    EXPECT_EQ(3, sites[1].nSite);
     WriteIni("[Login]\r\nServerCount=2147483647\r\n");
     EXPECT_EQ(0, Gf_ReadSiteCount());
     EXPECT_TRUE(Gf_ReadSiteNames(2147483647).empty());
@@ -361,7 +364,7 @@ TEST_F(SettingsSafetyTest, MutatedSettingsFilesReadAndSaveSafely)
         const DWORD dwStart = ::GetTickCount();
         Gf_ReadStoredOrders(ACCOUNT, strRefused);
         const int nSites = Gf_ReadSiteCount();
-        EXPECT_LE((size_t)nSites, Gf_ReadSiteNames(nSites).size() + 1) << nRound << " " << strWhat;
+        EXPECT_LE(Gf_ReadSiteNames(nSites).size(), (size_t)nSites) << nRound << " " << strWhat;
         CTradeSettings::GetPingInterval();
         CTradeSettings::IsProxyInUse();
         Gf_MigrateOldConfig();
