@@ -625,33 +625,47 @@ void CTabBar::SetLanguageType(int nType)
 // ---------------------------------------------------------------------------
 // Writing the definitions back
 
+CString CTabBar::MyPageCaptionToWrite(CBCGTabInfo* pMyPage, BOOL& bNewCaption) const
+{
+    // The caption My Page is written under: the one the user left it with,
+    // unless the file's grammar cannot hold it, its tab line has no marker
+    // the rewrite may replace or its block's header line holds more than the
+    // header and stays as it is (then the tab's own name, which the block's
+    // key must keep matching).
+    CString strMyCaption = pMyPage->m_strShown;
+    bNewCaption = strMyCaption.CompareNoCase(pMyPage->m_strName) != 0;
+    CString strTabLine = m_vecRawLines[m_nMyPageTabRaw];
+    strTabLine.Trim();
+    strTabLine.MakeUpper();
+    if (strMyCaption.IsEmpty() || !Gf_IsWritablePageName(strMyCaption) || strMyCaption.Find('*') >= 0 ||
+        strMyCaption.Find(':') >= 0 || !IsMyPageTabLine(strTabLine) || !IsMyPageHeaderRewritable())
+    {
+        strMyCaption = pMyPage->m_strName;
+        bNewCaption = FALSE;
+    }
+    return strMyCaption;
+}
+
+CBCGTabInfo* CTabBar::WritableMyPageTab()
+{
+    CBCGTabInfo* pMyPage = m_wndTab.GetTab(m_wndTab.GetMyPageTab());
+    if (pMyPage != NULL && (m_nMyPageTabRaw >= m_vecRawLines.size() || m_vecMyPageBlockRaw.empty() ||
+                            m_vecMyPageBlockRaw.front() >= m_vecRawLines.size()))
+        pMyPage = NULL;
+    return pMyPage;
+}
+
 CString CTabBar::BuildDefinitionText()
 {
     // Only the My Page tab's own line and block change; every other line of
     // the file is written back as it was read, its line end included.
-    CBCGTabInfo* pMyPage = m_wndTab.GetTab(m_wndTab.GetMyPageTab());
-    if (pMyPage != NULL && (m_nMyPageTabRaw >= m_vecRawLines.size() || m_vecMyPageBlockRaw.empty()))
-        pMyPage = NULL;
+    CBCGTabInfo* pMyPage = WritableMyPageTab();
     CString strMyCaption;
     BOOL bNewCaption = FALSE;
+    const BOOL bHeaderKept = !IsMyPageHeaderRewritable();
     if (pMyPage != NULL)
-    {
-        // The caption My Page is written under: the one the user left it with,
-        // unless the file's grammar cannot hold it or its tab line has no
-        // marker the rewrite may replace (then the tab's own name, which the
-        // block's key must keep matching).
-        strMyCaption = pMyPage->m_strShown;
-        bNewCaption = strMyCaption.CompareNoCase(pMyPage->m_strName) != 0;
-        CString strTabLine = m_vecRawLines[m_nMyPageTabRaw];
-        strTabLine.Trim();
-        strTabLine.MakeUpper();
-        if (strMyCaption.IsEmpty() || !Gf_IsWritablePageName(strMyCaption) || strMyCaption.Find('*') >= 0 ||
-            strMyCaption.Find(':') >= 0 || !IsMyPageTabLine(strTabLine))
-        {
-            strMyCaption = pMyPage->m_strName;
-            bNewCaption = FALSE;
-        }
-    }
+        strMyCaption = MyPageCaptionToWrite(pMyPage, bNewCaption);
+    const BOOL bBlockChanged = pMyPage != NULL && !MyPageBlockUnchanged(pMyPage, strMyCaption);
 
     CString strText;
     if (m_vecRawLines.empty())
@@ -661,21 +675,27 @@ CString CTabBar::BuildDefinitionText()
         const CString& strLine = m_vecRawLines[r];
         // Lines written anew end as the line they replace.
         CString strEnd = "\r\n";
-        if (strLine.Right(2) != "\r\n" && (strLine.Right(1) == "\r" || strLine.Right(1) == "\n"))
+        const BOOL bLineEnds = strLine.Right(1) == "\r" || strLine.Right(1) == "\n";
+        if (strLine.Right(2) != "\r\n" && bLineEnds)
             strEnd = strLine.Right(1);
         if (pMyPage != NULL && r == m_nMyPageTabRaw && bNewCaption)
         {
             strText += strMyCaption + MYPAGE_TAB_FIELDS + strEnd;
             continue;
         }
-        if (pMyPage != NULL && r == m_vecMyPageBlockRaw.front() && !MyPageBlockUnchanged(pMyPage, strMyCaption))
+        if (bBlockChanged && r == m_vecMyPageBlockRaw.front())
         {
-            strText += "{" + strMyCaption + ":" + pMyPage->m_strKind + "}" + strEnd;
+            // A header line holding more than the header stays as it is (its
+            // key is the tab's name); the entries follow it.
+            if (bHeaderKept)
+                strText += bLineEnds ? strLine : strLine + strEnd;
+            else
+                strText += "{" + strMyCaption + ":" + pMyPage->m_strKind + "}" + strEnd;
             for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); ++j)
                 strText += pMyPage->m_arMenuLine.GetAt(j) + strEnd;
             continue;
         }
-        if (pMyPage != NULL && !MyPageBlockUnchanged(pMyPage, strMyCaption) &&
+        if (bBlockChanged &&
             std::find(m_vecMyPageBlockRaw.begin(), m_vecMyPageBlockRaw.end(), r) != m_vecMyPageBlockRaw.end())
             continue;
         strText += strLine;
@@ -686,7 +706,10 @@ CString CTabBar::BuildDefinitionText()
 // The block as the rewrite would write it is the block as read: its lines stay as they were.
 BOOL CTabBar::MyPageBlockUnchanged(CBCGTabInfo* pMyPage, const CString& strCaption) const
 {
-    if (m_vecMyPageBlockRead.empty() || m_vecMyPageBlockRead[0] != "{" + strCaption + ":" + pMyPage->m_strKind + "}")
+    if (m_vecMyPageBlockRead.empty())
+        return FALSE;
+    // A header line kept as it is cannot differ.
+    if (IsMyPageHeaderRewritable() && m_vecMyPageBlockRead[0] != "{" + strCaption + ":" + pMyPage->m_strKind + "}")
         return FALSE;
     if ((size_t)pMyPage->m_arMenuLine.GetSize() + 1 != m_vecMyPageBlockRead.size())
         return FALSE;
@@ -696,10 +719,10 @@ BOOL CTabBar::MyPageBlockUnchanged(CBCGTabInfo* pMyPage, const CString& strCapti
     return TRUE;
 }
 
-// The My Page block can be replaced only when its header line is nothing but
-// the header: a line holding more (items run into it) is left alone, and so
-// is the whole file.
-BOOL CTabBar::CanRewriteDefinitions() const
+// The My Page block's header line can be written anew only when it is
+// nothing but the header: a line holding more (items run into it) is kept
+// as it is, and the block's entries are written after it.
+BOOL CTabBar::IsMyPageHeaderRewritable() const
 {
     if (m_vecMyPageBlockRaw.empty() || m_vecMyPageBlockRaw.front() >= m_vecRawLines.size())
         return TRUE;
@@ -716,9 +739,6 @@ int CTabBar::WriteAddMenuItemToFile()
         return 0;
     CString strTarget = BarPath(lpszFile);
     CString strTemp = BarPath(TEMP_DEFINITION_FILE);
-    // A file the rewrite cannot understand is left as it is.
-    if (!CanRewriteDefinitions())
-        return 0;
     try
     {
         CString strText = BuildDefinitionText();
@@ -771,7 +791,26 @@ void CTabBar::AddToMyPageTab(CString strPath)
     if (strDir.CompareNoCase(strDataDir) != 0)
         Gf_CopyFileOver(strPath, strDataDir + "\\" + strPage + ".pag");
     // A name the definition file cannot hold is copied but made no entry.
+    // The tab shows the page's name only when the file can keep that caption:
+    // on definitions whose My Page line or header the rewrite must leave as
+    // they are, the tab keeps the label it has (and the next start shows).
+    CBCGTabInfo* pMyPage = WritableMyPageTab();
+    const CString strCaption = pMyPage != NULL ? pMyPage->m_strCaption : CString();
+    const CString strShown = pMyPage != NULL ? pMyPage->m_strShown : CString();
+    const CString strOpened = pMyPage != NULL ? CString(pMyPage->m_szPage) : CString();
     m_wndTab.AddSavePageToMyPageTab(strPage);
+    BOOL bNewCaption = FALSE;
+    if (pMyPage != NULL && pMyPage->m_strShown != strShown &&
+        MyPageCaptionToWrite(pMyPage, bNewCaption).CompareNoCase(pMyPage->m_strShown) != 0)
+    {
+        pMyPage->m_strCaption = strCaption;
+        pMyPage->m_strShown = strShown;
+        Gf_CopyPageString(pMyPage->m_szPage, strOpened);
+        m_wndTab.SetTabsHeight();
+        m_wndTab.RecalcLayout();
+        if (m_wndTab.GetSafeHwnd() != NULL)
+            m_wndTab.Invalidate(TRUE);
+    }
     WriteAddMenuItemToFile();
 }
 

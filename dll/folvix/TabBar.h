@@ -96,7 +96,11 @@ protected:
     int HaveRights(int nKind, const CString& strList) const;
     void SizeBar();
     CString BuildDefinitionText();
-    BOOL CanRewriteDefinitions() const;
+    // The My Page tab the rewrite writes (NULL when its lines are not known).
+    CBCGTabInfo* WritableMyPageTab();
+    // The caption the rewrite writes My Page under; bNewCaption: its tab line changes.
+    CString MyPageCaptionToWrite(CBCGTabInfo* pMyPage, BOOL& bNewCaption) const;
+    BOOL IsMyPageHeaderRewritable() const;
     BOOL MyPageBlockUnchanged(CBCGTabInfo* pMyPage, const CString& strCaption) const;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -71,36 +71,46 @@ TEST(PageBarWrite, UnchangedFileComesBackByteForByte)
 }
 
 // Files the rewrite used to spoil: after adding a page and writing the file
-// back, the next start shows the same My Page entries, the file holds every
-// other line once and as it was, and a file it cannot understand stays.
+// back, the next start shows the same My Page entries and label, and the file
+// holds every other line once and as it was. Where the file cannot take a new
+// caption (no marker on the tab line, items run into the block's header),
+// the tab keeps its label and the header line stays as it is.
 TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
 {
     struct Case
     {
         const char* pszName;
         std::string strFile;
-        std::string strExpected; // empty: the file is left as it was
+        std::string strExpected;
+        const char* pszLabel; // of the My Page tab, now and at the next start
     } cases[] = {
         {"tab line without marker",
          "H\r\nMY{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n",
          "H\r\nMY{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n"
-         "[1]M(E:-1);*MAINTENANCE*\r\n"},
+         "[1]M(E:-1);*MAINTENANCE*\r\n",
+         "MY"},
         {"closing brace after the block",
          "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n[1]*;\r\n"
          "[1]M(E:-1);*MAINTENANCE*\r\n[1]X}(E:-1);X\r\n",
          "H\r\nNEW*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{NEW:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n[1]OLD(E:-1);OLD\r\n"
-         "[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n[1]X}(E:-1);X\r\n"},
+         "[1]*;\r\n[1]M(E:-1);*MAINTENANCE*\r\n[1]X}(E:-1);X\r\n",
+         "NEW"},
         {"CR line ends",
          "H\rA{E:-1}\rMY*MYPAGE{E:-1,M:60}\r[MENU]\r{A}\r[1]Q(E:-1);Q\r{MY:MYPAGE}\r[1]OLD(E:-1);OLD\r"
          "[1]M(E:-1);*MAINTENANCE*\r{Z}\r[1]Z(E:-1);Z\r",
          "H\rA{E:-1}\rNEW*MYPAGE{E:-1,M:60}\r[MENU]\r{A}\r[1]Q(E:-1);Q\r{NEW:MYPAGE}\r[1]NEW(E:-1);NEW\r"
-         "[1]OLD(E:-1);OLD\r[1]M(E:-1);*MAINTENANCE*\r{Z}\r[1]Z(E:-1);Z\r"},
+         "[1]OLD(E:-1);OLD\r[1]M(E:-1);*MAINTENANCE*\r{Z}\r[1]Z(E:-1);Z\r",
+         "NEW"},
         {"My Page tab line twice",
          "H\r\nMY*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{MY:MYPAGE}\r\n[1]OLD(E:-1);OLD\r\n",
          "H\r\nNEW*MYPAGE{E:-1,M:60}\r\nMY*MYPAGE{E:-1,M:61}\r\n[MENU]\r\n{NEW:MYPAGE}\r\n[1]NEW(E:-1);NEW\r\n"
-         "[1]*;\r\n[1]OLD(E:-1);OLD\r\n"},
+         "[1]*;\r\n[1]OLD(E:-1);OLD\r\n",
+         "NEW"},
         {"header with items run into it",
-         "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE} [1]KEEP;K\r\n[1]OLD(E:-1);OLD\r\n", ""},
+         "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE} [1]KEEP;K\r\n[1]OLD(E:-1);OLD\r\n",
+         "H\r\nMY*MYPAGE{E:-1,M:60}\r\n[MENU]\r\n{MY:MYPAGE} [1]KEEP;K\r\n[1]NEW(E:-1);NEW\r\n[1]*;\r\n"
+         "[1]OLD(E:-1);OLD\r\n",
+         "MY"},
     };
     for (const Case& c : cases)
     {
@@ -122,11 +132,11 @@ TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
             CBCGTabInfo* pMyPage = bar.GetTabWindow().GetTab(nMyPage);
             for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
                 strMenus += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
+            EXPECT_STREQ(c.pszLabel, pMyPage->m_strShown) << c.pszName;
+            EXPECT_STREQ(c.pszLabel, pMyPage->m_strCaption) << c.pszName;
         }
         const std::string strNow = folder.Read("PageBar.txt");
-        EXPECT_EQ(c.strExpected.empty() ? c.strFile : c.strExpected, strNow) << c.pszName;
-        if (c.strExpected.empty())
-            continue;
+        EXPECT_EQ(c.strExpected, strNow) << c.pszName;
         // The next start finds the same My Page entries.
         CTabBar again;
         again.SetPath(folder.Dir().c_str(), folder.Ini().c_str());
@@ -138,6 +148,8 @@ TEST(PageBarWrite, RewriteKeepsMyPageAndEveryOtherLine)
         for (int j = 0; j < pMyPage->m_arMenuLine.GetSize(); j++)
             strAgain += std::string((LPCTSTR)pMyPage->m_arMenuLine[j]) + "|";
         EXPECT_EQ(strMenus, strAgain) << c.pszName;
+        EXPECT_NE(strAgain.find("[1]NEW(E:-1);NEW|"), std::string::npos) << c.pszName;
+        EXPECT_STREQ(c.pszLabel, pMyPage->m_strCaption) << c.pszName;
     }
 }
 
