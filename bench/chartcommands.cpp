@@ -76,9 +76,9 @@ int main()
     pFrame->ShowWindow(SW_SHOW);
     Repaint(pPane);
     CKChart* pKLine = (CKChart*)pPane->GetGraph(0);
-    if (pKLine->m_nRecordCount < 100)
+    if (pKLine->m_iCurrentScreenDataCount < 100)
     {
-        bench::Error("the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        bench::Error("the K-line holds %d bars\n", pKLine->m_iCurrentScreenDataCount);
         return 1;
     }
 

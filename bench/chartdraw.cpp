@@ -89,7 +89,7 @@ public:
         int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
         *pnLast = nLastIndex - n;
         *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
-        m_nRecordsLastIndex = *pnLast;
+        m_nRecordPos = *pnLast;
         return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
     }
     void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId) override

@@ -70,9 +70,9 @@ int main()
     pFrame->ShowWindow(SW_SHOW);
     pPane->Invalidate(TRUE);
     pPane->UpdateWindow();
-    if (pKLine->m_nRecordCount < BARS * 9 / 10)
+    if (pKLine->m_iCurrentScreenDataCount < BARS * 9 / 10)
     {
-        bench::Error("the K-line holds %d bars\n", pKLine->m_nRecordCount);
+        bench::Error("the K-line holds %d bars\n", pKLine->m_iCurrentScreenDataCount);
         return 1;
     }
 
@@ -119,7 +119,7 @@ int main()
     ::GdiFlush();
     double fDeal = bench::MillisecondsSince(fStart) * 1000.0 / DEALS;
 
-    bench::Report("chartlive_bars", (double)pKLine->m_nRecordCount, "bars");
+    bench::Report("chartlive_bars", (double)pKLine->m_iCurrentScreenDataCount, "bars");
     bench::Report("chartlive_deal", fDeal, "us");
     bench::Report("chartlive_full_repaint", fRepaint, "us");
     bench::Report("chartlive_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");
@@ -250,9 +250,9 @@ int TimeChartFigures()
         pPane->Invalidate(TRUE);
         pPane->UpdateWindow();
         CGraphData* pData = GpGraphDataMgr != NULL ? GpGraphDataMgr->FindData(TIME_GOODS, 1) : NULL;
-        if (pTime->m_nRecordCount != (int)bars.size() || pVolume->m_nRecordCount != (int)bars.size())
-            bench::Error("the time chart holds %d minutes, its volume chart %d, of %d\n", pTime->m_nRecordCount,
-                   pVolume->m_nRecordCount, (int)bars.size());
+        if (pTime->m_iCurrentScreenDataCount != (int)bars.size() || pVolume->m_iCurrentScreenDataCount != (int)bars.size())
+            bench::Error("the time chart holds %d minutes, its volume chart %d, of %d\n", pTime->m_iCurrentScreenDataCount,
+                   pVolume->m_iCurrentScreenDataCount, (int)bars.size());
         else if (pData == NULL || pData->m_pLastRecord == NULL)
             bench::Error("no newest minute record block\n");
         else
@@ -308,13 +308,13 @@ int TimeChartFigures()
             }
             ::GdiFlush();
             const double fDeal = bench::MillisecondsSince(fStart) * 1000.0 / TIME_DEALS;
-            const int nNewestSlot = pTime->TimeToMinuteIndex(pTime->m_pRecords[pTime->m_nRecordCount - 1]);
-            if (nNewestSlot != 240 || pTime->m_nRecordCount != (int)bars.size() + TIME_DEALS / 10)
+            const int nNewestSlot = pTime->TimeToMinuteIndex(pTime->m_pRecords[pTime->m_iCurrentScreenDataCount - 1]);
+            if (nNewestSlot != 240 || pTime->m_iCurrentScreenDataCount != (int)bars.size() + TIME_DEALS / 10)
                 bench::Error("after the deals the time chart holds %d minutes up to slot %d\n",
-                       pTime->m_nRecordCount, nNewestSlot);
+                       pTime->m_iCurrentScreenDataCount, nNewestSlot);
             else
             {
-                bench::Report("chartlive_time_minutes", (double)pTime->m_nRecordCount, "bars");
+                bench::Report("chartlive_time_minutes", (double)pTime->m_iCurrentScreenDataCount, "bars");
                 bench::Report("chartlive_time_deal", fDeal, "us");
                 bench::Report("chartlive_time_full_repaint", fRepaint, "us");
                 bench::Report("chartlive_time_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");

@@ -702,7 +702,7 @@ public:
     afx_msg void OnClosePriceChart();
     afx_msg void OnTowerChart();
     afx_msg void OnPointFigureChart();
-    afx_msg void OnNewPriceLineChart();
+    afx_msg void OnShowNewPriceLine();
     afx_msg void OnTimeChart();
     afx_msg void OnTickChart();
     afx_msg void OnPriVolTable();
@@ -793,7 +793,7 @@ public:
     BYTE m_nIndicatorState = 0;     // StepMainIndicator's state, 0..5
 
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-    afx_msg LRESULT OnGraphParamChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnParamChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -803,7 +803,7 @@ public:
     afx_msg void OnIndicatorMa();
     afx_msg void OnIndicatorBoll();
     afx_msg void OnStepIndicatorCommand();
-    afx_msg void OnNextFormulaCommand();
+    afx_msg void OnCycleFormulaGraph();
     afx_msg void OnCycleChartType();
     afx_msg void OnPeriodStepCommand();
     afx_msg void OnDulVolumeGraph();
@@ -837,10 +837,10 @@ public:
     void ErasePendingMousePreview();
     // The line under construction given up: Esc for keyboard drawing, the mouse preview erased.
     void CancelPendingLine();
-    afx_msg void OnLineToolCommand(UINT nID);
-    afx_msg void OnLineEditMode();
+    afx_msg void OnSelectLineTool(UINT nID);
+    afx_msg void OnEraseLines();
     afx_msg void OnLeaveLineModes();
-    afx_msg void OnChooseDrawingInput();
+    afx_msg void OnAnalysisMode();
     afx_msg void OnToggleKeyLineDraw();
     afx_msg void OnUpdateLineToolKind(CCmdUI* pCmdUI);
     afx_msg void OnUpdateLineEditMode(CCmdUI* pCmdUI);
@@ -913,10 +913,10 @@ public:
     afx_msg void OnGraphFlag(UINT nID);
     afx_msg void OnFormulaParams();
     afx_msg void OnFormulaLineColors();
-    afx_msg void OnFormulaLineStyles();
+    afx_msg void OnLineStyle();
     afx_msg void OnPointFigureParams();
     afx_msg void OnPointFigureColors();
-    afx_msg void OnNewPriceLineCount();
+    afx_msg void OnNewPriceLineN();
 };
 
 // The screen device context of the main window (the desktop's without one),

@@ -196,7 +196,7 @@ BOOL CGraphPane::ChangeMainGraph(int nGraph, CString strName, CRect rect)
     }
     if (strName == "NPL")
     {
-        OnNewPriceLineChart();
+        OnShowNewPriceLine();
         return TRUE;
     }
     // A stale selection changes nothing.
@@ -453,7 +453,7 @@ static void RebuildPane(CGraphPane* pPane, const RebuildCommand& command)
         pPane->InvalidateRect(NULL, FALSE);
 }
 
-void CGraphPane::OnNewPriceLineChart()
+void CGraphPane::OnShowNewPriceLine()
 {
     RebuildPane(this, {GRAPH_NEW_PRICE_LINE, TRUE, 0, -1, "新价线只能单图显示!",
                        "新价线不能在TICK档显示!\n当前时间单位将被转换为日档!", TRUE});

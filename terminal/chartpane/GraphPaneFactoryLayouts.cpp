@@ -318,11 +318,11 @@ BOOL CGraphPane::LoadDefaultGraphs(int nType, WORD wGoodsId, const CGoodsGroupIt
         static const int s_nPromParams[4] = {9, 3, 3, 0};
         static const int s_nPromParams2[3] = {0, 5, 5};
         if (nType == GRAPH_SIGNAL_VELPA)
-            pKChart->SetSignalName("Velpa");
+            pKChart->SetColourFormula("Velpa");
         else if (nType == GRAPH_SIGNAL_SORU)
-            pKChart->SetSignalName2("Soru");
+            pKChart->SetSignalFormulaName("Soru");
         else if (nType == GRAPH_SIGNAL_PROM)
-            pKChart->SetSignalParams("QvxProm", s_nPromParams, s_nPromParams2);
+            pKChart->SetSignalFormula("QvxProm", s_nPromParams, s_nPromParams2);
     }
     if (nSlot >= 0)
         m_byLayoutSlot = (BYTE)nSlot;

@@ -184,7 +184,7 @@ void CGraphPane::OnFormulaLineColors()
     SaveDisplaySettings();
 }
 
-void CGraphPane::OnFormulaLineStyles()
+void CGraphPane::OnLineStyle()
 {
     CSelfGraph* pTarget = FormulaTarget(this);
     if (pTarget == NULL)
@@ -244,7 +244,7 @@ void CGraphPane::OnPointFigureColors()
     }
 }
 
-void CGraphPane::OnNewPriceLineCount()
+void CGraphPane::OnNewPriceLineN()
 {
     CGraph* pFirst = GetGraph(0);
     CNewPriceLine* pLine =

@@ -29,8 +29,8 @@ void ClearSignals(CGraph* pGraph)
 {
     if (CKChart* pKChart = AsKLine(pGraph))
     {
-        pKChart->SetSignalParams(NULL, NULL, NULL);
-        pKChart->SetSignalName(NULL);
+        pKChart->SetSignalFormula(NULL, NULL, NULL);
+        pKChart->SetColourFormula(NULL);
     }
 }
 
@@ -189,10 +189,10 @@ void CGraphPane::OnMainIndicatorKey(int nKey)
 
 void CGraphPane::OnNextIndicatorFormula()
 {
-    OnNextFormulaCommand();
+    OnCycleFormulaGraph();
 }
 
-void CGraphPane::OnNextFormulaCommand()
+void CGraphPane::OnCycleFormulaGraph()
 {
     // 1
     const int nCount = GetGraphCount();
@@ -305,10 +305,10 @@ void CGraphPane::OnClearSignal2()
         return;
     BOOL bCleared = FALSE;
     if (CKChart* pKChart = AsKLine(pActive))
-        bCleared = pKChart->SetSignalName2(NULL) || TRUE;
+        bCleared = pKChart->SetSignalFormulaName(NULL) || TRUE;
     else if (m_nActiveChild >= 0 && m_nActiveChild < pActive->GetOverlayCount())
         if (CKChart* pChild = AsKLine(pActive->GetOverlay(m_nActiveChild)))
-            bCleared = pChild->SetSignalName2(NULL) || TRUE;
+            bCleared = pChild->SetSignalFormulaName(NULL) || TRUE;
     if (bCleared && ::IsWindow(GetSafeHwnd()))
     {
         InvalidateRect(NULL, FALSE);

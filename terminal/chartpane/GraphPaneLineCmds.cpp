@@ -43,7 +43,7 @@ void CGraphPane::CancelPendingLine()
         ErasePendingMousePreview();
 }
 
-void CGraphPane::OnLineToolCommand(UINT nID)
+void CGraphPane::OnSelectLineTool(UINT nID)
 {
     const int nKind = KindOfTool(nID);
     CGraph* pMain = GetGraph(0);
@@ -74,7 +74,7 @@ void CGraphPane::OnLineToolCommand(UINT nID)
     }
 }
 
-void CGraphPane::OnLineEditMode()
+void CGraphPane::OnEraseLines()
 {
     CGraph* pActive = GetGraph(m_nActiveGraph);
     if (pActive == NULL || pActive->m_dwLineKinds == 0)
@@ -99,7 +99,7 @@ void CGraphPane::OnLeaveLineModes()
     m_nMouseMode = 0;
 }
 
-void CGraphPane::OnChooseDrawingInput()
+void CGraphPane::OnAnalysisMode()
 {
     const int nAnswer =
         AfxShowMessageBox(GetSafeHwnd(), "点击“是”选择鼠标分析模式，\n点击“否”选择键盘分析模式。", "选择画线模式",

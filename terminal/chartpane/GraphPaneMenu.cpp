@@ -134,8 +134,8 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
                         pPopup->EnableMenuItem(ID_GRAPH_REMOVE_KLINE_OVERLAY, MF_BYCOMMAND | MF_GRAYED);
                     if (pKChart != NULL)
                     {
-                        EnableAt(pPopup, 3, pKChart->m_szSignalName[0] != '\0');
-                        EnableAt(pPopup, 4, pKChart->m_szSignalName2[0] != '\0');
+                        EnableAt(pPopup, 3, pKChart->m_szColourFormula[0] != '\0');
+                        EnableAt(pPopup, 4, pKChart->m_szSignalFormula[0] != '\0');
                     }
                     if (wType == GRAPH_BAR || wType == GRAPH_CLOSE_PRICE)
                         EnableAt(pPopup, 1, FALSE);
@@ -155,8 +155,8 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
             if (show(pChild->m_nMenuId, pMain, [&](CMenu* pPopup) {
                     if (pKChild != NULL)
                     {
-                        EnableAt(pPopup, 4, pKChild->m_szSignalName[0] != '\0');
-                        EnableAt(pPopup, 5, pKChild->m_szSignalName2[0] != '\0');
+                        EnableAt(pPopup, 4, pKChild->m_szColourFormula[0] != '\0');
+                        EnableAt(pPopup, 5, pKChild->m_szSignalFormula[0] != '\0');
                     }
                 }))
                 return TRUE;
@@ -310,7 +310,7 @@ void CGraphPane::RunFormulaCommand(int nFormula)
 
 // ---- The indicator parameter dialog's change ----------------------------------------------------------
 
-LRESULT CGraphPane::OnGraphParamChanged(WPARAM, LPARAM)
+LRESULT CGraphPane::OnParamChanged(WPARAM, LPARAM)
 {
     const int nDash = g_strParamChange.Find('-');
     if (nDash <= 0)

@@ -375,7 +375,7 @@ static BOOL CursorStandsForEveryGraph(const CObArray& arGraphs, int nBar)
                               {
                                   return nBar > p->m_nLastIndex - p->m_nFirstIndex ||
                                          (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
-                                          nBar >= ((CKChart*)p)->m_nRecordCount) ||
+                                          nBar >= ((CKChart*)p)->m_iCurrentScreenDataCount) ||
                                          (p->IsKindOf(RUNTIME_CLASS(CTimeChart)) && nBar == 0);
                               });
 }
@@ -389,7 +389,7 @@ static BOOL IsLastBarOfAGraph(const CObArray& arGraphs, int nBar)
                              {
                                  return nBar == p->m_nLastIndex - p->m_nFirstIndex ||
                                         (p->IsKindOf(RUNTIME_CLASS(CKChart)) &&
-                                         nBar == ((CKChart*)p)->m_nRecordCount - 1);
+                                         nBar == ((CKChart*)p)->m_iCurrentScreenDataCount - 1);
                              });
 }
 

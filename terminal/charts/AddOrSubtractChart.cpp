@@ -333,7 +333,7 @@ ResultItem* CAddOrSubtractChart::GetItems(int* pnPos, WORD* pwCount)
     }
 
     m_nLastPos = *pnPos;
-    m_nRecordsLastIndex = *pnPos;
+    m_nRecordPos = *pnPos;
     const long long nOldest = (long long)m_nNewestItemPos - (long long)m_nItemCount + 1;
     if (*pwCount > 0 && (long long)*pnPos - *pwCount + 1 >= nOldest && *pnPos <= m_nNewestItemPos)
         return m_pItems + ((long long)m_nItemCount + *pnPos - *pwCount - m_nNewestItemPos);
@@ -365,7 +365,7 @@ void CAddOrSubtractChart::Draw(CDC* pDC, int nFlag)
     free(m_pRecords);
     // The record list holds the window's ResultItems here.
     m_pRecords = (CPeriodRecord*)pCopy;
-    m_nRecordCount = wCount;
+    m_iCurrentScreenDataCount = wCount;
     m_bRecalcRange = 1;
     DrawChartBody(pDC, nFlag, nDragBars, FALSE);
     // The child is never drawn; it shares the range (the live updates read it).
@@ -464,7 +464,7 @@ void CAddOrSubtractChart::GetValueText(CTime* pTime, CString* pText)
     if (m_pPane == NULL || pText == NULL || m_pRecords == NULL)
         return;
     const int i = m_pPane->m_nCursorBar;
-    if (i < 0 || i >= m_nRecordCount)
+    if (i < 0 || i >= m_iCurrentScreenDataCount)
         return;
     const ResultItem* pItems = (const ResultItem*)m_pRecords;
     pText->Format("(%.2f)", pItems[i].m_fValue / (double)PriceScale(m_wDecimals));
@@ -620,13 +620,13 @@ int CAddOrSubtractChart::OnRealTimeData(int nRecordType, void* pData, WORD wGood
     float fResult;
     if (!CalcStoredResult(first.m_nClose, second.m_nClose, m_wDecimals, pSecond->m_wDecimals, &fResult))
         return 0;
-    const int nHeld = m_nRecordCount > 0 ? m_nRecordCount : 0;
+    const int nHeld = m_iCurrentScreenDataCount > 0 ? m_iCurrentScreenDataCount : 0;
     ResultItem* pGrown = (ResultItem*)realloc(m_pRecords, (size_t)(nHeld + 1) * sizeof(ResultItem));
     if (pGrown == NULL)
         return 0;
     pGrown[nHeld] = {first.m_time, fResult};
     m_pRecords = (CPeriodRecord*)pGrown;
-    m_nRecordCount = nHeld + 1;
+    m_iCurrentScreenDataCount = nHeld + 1;
     m_fPendingValue = fResult / PriceScale(m_wDecimals);
     m_bPendingValue = TRUE;
     const int nResult = TakeNewestRecord(nRecordType, pData, wGoodsId, TRUE);

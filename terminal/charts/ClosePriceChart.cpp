@@ -99,7 +99,7 @@ void CClosePriceChart::GetValueText(CTime* pTime, CString* pText)
     if (m_pPane == NULL || pText == NULL || m_pRecords == NULL)
         return;
     int i = m_pPane->m_nCursorBar;
-    if (i < 0 || i >= m_nRecordCount || m_pRecords[i].m_byInvalid)
+    if (i < 0 || i >= m_iCurrentScreenDataCount || m_pRecords[i].m_byInvalid)
         return;
     pText->Format("(%.2f)", m_pRecords[i].m_nClose / (double)PriceScale(GetDecimals()));
 }

@@ -184,7 +184,7 @@ BOOL CDulVolumeGraph::ShowTip(CPoint point)
         return FALSE;
 
     int w = (int)(m_fBarWidth / 2);
-    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++)
+    for (int i = 0; m_pRecords != NULL && i < m_iCurrentScreenDataCount; i++)
     {
         const float x = BarX(i);
         const CPeriodRecord& record = m_pRecords[i];
@@ -216,7 +216,7 @@ void CDulVolumeGraph::GetValueText(CTime* pTime, CString* pText)
     if (m_pPane == NULL || pText == NULL || m_pRecords == NULL)
         return;
     int nIndex = m_pPane->m_nCursorBar;
-    if (nIndex < 0 || nIndex >= m_nRecordCount || m_pRecords[nIndex].m_byInvalid)
+    if (nIndex < 0 || nIndex >= m_iCurrentScreenDataCount || m_pRecords[nIndex].m_byInvalid)
         return;
     const CPeriodRecord& record = m_pRecords[nIndex];
     pText->Format("(量%lld 买量%ld 卖量 %ld )", BuySell(record), (long)record.m_nOuterVolume,

@@ -58,27 +58,27 @@ BOOL SetSignalMember(char* pszMember, int nSize, const char* pszName)
 
 void CKChart::InitMembers(BOOL bImages)
 {
-    m_nRecordCount = 0;
+    m_iCurrentScreenDataCount = 0;
     m_pRecords = NULL;
-    m_nRecordsLastIndex = 0;
+    m_nRecordPos = 0;
     m_fOverlayOffset = 0.0f;
-    m_pSignalData[0] = m_pSignalData[1] = NULL;
-    memset(m_szSignalName, 0, sizeof(m_szSignalName));
-    memset(m_szSignalName2, 0, sizeof(m_szSignalName2));
+    m_pColourFlags = m_pSignalFlags = NULL;
+    memset(m_szColourFormula, 0, sizeof(m_szColourFormula));
+    memset(m_szSignalFormula, 0, sizeof(m_szSignalFormula));
     memset(m_nSignalParams, 0, sizeof(m_nSignalParams));
-    memset(m_nSignalParams2, 0, sizeof(m_nSignalParams2));
-    m_pTurnoverRecords = NULL;
+    memset(m_nSignalImages, 0, sizeof(m_nSignalImages));
+    m_pCostRecords = NULL;
     m_nFlagFirst = m_nFlagEnd = 0;
     m_rectBody.SetRectEmpty();
     m_wGraphType = GRAPH_KLINE;
     m_wDecimals = 0;
     m_nMenuId = 235;
     if (m_pPane != NULL)
-        m_arrBandVolume.SetSize(m_pPane->m_nCostLevels > 0 ? m_pPane->m_nCostLevels : 0);
+        m_arCostLevels.SetSize(m_pPane->m_nCostLevels > 0 ? m_pPane->m_nCostLevels : 0);
     if (bImages)
     {
-        m_imlSignals[0].Create(IDB_CHART_SELL_MARKS, 8, 0, RGB(255, 255, 255));
-        m_imlSignals[1].Create(IDB_CHART_BUY_MARKS, 8, 0, RGB(255, 255, 255));
+        m_imgSellMarks.Create(IDB_CHART_SELL_MARKS, 8, 0, RGB(255, 255, 255));
+        m_imgBuyMarks.Create(IDB_CHART_BUY_MARKS, 8, 0, RGB(255, 255, 255));
     }
 }
 
@@ -112,15 +112,15 @@ CKChart::CKChart(signed char chOverlayIndex, WORD wOverlayGoodsId, const CRect& 
 CKChart::~CKChart()
 {
     FreeLayers();
-    m_arrBandVolume.RemoveAll();
+    m_arCostLevels.RemoveAll();
     free(m_pRecords);
     m_pRecords = NULL;
-    m_nRecordCount = 0;
-    delete[] m_pTurnoverRecords;
-    delete[] m_pSignalData[0];
-    delete[] m_pSignalData[1];
-    m_imlSignals[0].DeleteImageList();
-    m_imlSignals[1].DeleteImageList();
+    m_iCurrentScreenDataCount = 0;
+    delete[] m_pCostRecords;
+    delete[] m_pColourFlags;
+    delete[] m_pSignalFlags;
+    m_imgSellMarks.DeleteImageList();
+    m_imgBuyMarks.DeleteImageList();
 }
 
 void CKChart::Serialize(CArchive& ar)
@@ -176,19 +176,19 @@ WORD CKChart::GetGoodsId()
 
 void* CKChart::GetPeriodData(int* pnLast, WORD* pwCount)
 {
-    *pwCount = (WORD)(m_nRecordCount & 0xFFFF);
-    *pnLast = m_nRecordsLastIndex;
+    *pwCount = (WORD)(m_iCurrentScreenDataCount & 0xFFFF);
+    *pnLast = m_nRecordPos;
     return *pwCount > 0 ? m_pRecords : NULL;
 }
 
 void* CKChart::GetRecords(int* pnLast, WORD* pwCount)
 {
     void* pRecords = FetchCacheRecords(pnLast, pwCount);
-    m_nRecordsLastIndex = *pnLast;
+    m_nRecordPos = *pnLast;
     return pRecords;
 }
 
-int CKChart::GetNewestRecordFlag(int* pbComplete, int nValue)
+int CKChart::GetOverlayLastRecord(int* pbComplete, int nValue)
 {
     int bComplete = 0;
     if (GpGraphDataMgr != NULL)
@@ -212,30 +212,30 @@ COLORREF CKChart::GetTitleColor()
 
 // ---- Signal systems ------------------------------------------------------------------------------
 
-BOOL CKChart::SetSignalName(const char* pszName)
+BOOL CKChart::SetColourFormula(const char* pszName)
 {
-    return SetSignalMember(m_szSignalName, sizeof(m_szSignalName), pszName);
+    return SetSignalMember(m_szColourFormula, sizeof(m_szColourFormula), pszName);
 }
 
-BOOL CKChart::SetSignalName2(const char* pszName)
+BOOL CKChart::SetSignalFormulaName(const char* pszName)
 {
-    return SetSignalMember(m_szSignalName2, sizeof(m_szSignalName2), pszName);
+    return SetSignalMember(m_szSignalFormula, sizeof(m_szSignalFormula), pszName);
 }
 
-BOOL CKChart::SetSignalParams(const char* pszName, const int* pnParams, const int* pnParams2)
+BOOL CKChart::SetSignalFormula(const char* pszName, const int* pnParams, const int* pnParams2)
 {
     if (pszName == NULL)
     {
-        m_szSignalName2[0] = '\0';
+        m_szSignalFormula[0] = '\0';
         return TRUE;
     }
-    if (SameSignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName) &&
+    if (SameSignalName(m_szSignalFormula, sizeof(m_szSignalFormula), pszName) &&
         memcmp(pnParams, m_nSignalParams, sizeof(m_nSignalParams)) == 0 &&
-        memcmp(pnParams2, m_nSignalParams2, sizeof(m_nSignalParams2)) == 0)
+        memcmp(pnParams2, m_nSignalImages, sizeof(m_nSignalImages)) == 0)
         return FALSE;
     memcpy(m_nSignalParams, pnParams, sizeof(m_nSignalParams));
-    memcpy(m_nSignalParams2, pnParams2, sizeof(m_nSignalParams2));
-    CopySignalName(m_szSignalName2, sizeof(m_szSignalName2), pszName);
+    memcpy(m_nSignalImages, pnParams2, sizeof(m_nSignalImages));
+    CopySignalName(m_szSignalFormula, sizeof(m_szSignalFormula), pszName);
     return TRUE;
 }
 

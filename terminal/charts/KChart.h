@@ -66,29 +66,31 @@ public:
     // The cache's records (not a copy) of the chart's goods and period.
     virtual void* GetRecords(int* pnLast, WORD* pwCount);
     // Stores the completeness flag of the newest record; returns nValue.
-    virtual int GetNewestRecordFlag(int* pbComplete, int nValue);
+    virtual int GetOverlayLastRecord(int* pbComplete, int nValue);
     // Nonzero when changed; NULL empties the name.
-    virtual BOOL SetSignalName(const char* pszName);
-    virtual BOOL SetSignalParams(const char* pszName, const int* pnParams, const int* pnParams2);
-    virtual BOOL SetSignalName2(const char* pszName);
+    virtual BOOL SetColourFormula(const char* pszName);
+    virtual BOOL SetSignalFormula(const char* pszName, const int* pnParams, const int* pnParams2);
+    virtual BOOL SetSignalFormulaName(const char* pszName);
 
     // ---- Members, in declaration order -------------------------------------------------------
-    int m_nRecordCount;
+    int m_iCurrentScreenDataCount;
     CPeriodRecord* m_pRecords; // malloc/realloc, owned
-    int m_nRecordsLastIndex;
+    int m_nRecordPos;
     float m_fOverlayOffset;
     // The newest record last taken live carries the no-data flag: a full draw
     // shows no bar for it, so the live path draws none either.
     BOOL m_bNewestNoData = FALSE;
-    BYTE* m_pSignalData[2]; // new[], owned
-    char m_szSignalName[11];
-    char m_szSignalName2[13];
+    BYTE* m_pColourFlags; // new[], owned
+    BYTE* m_pSignalFlags; // new[], owned
+    char m_szColourFormula[11];
+    char m_szSignalFormula[13];
     int m_nSignalParams[4];
-    int m_nSignalParams2[3];
-    CImageList m_imlSignals[2]; // sell marks (289), buy marks (290)
+    int m_nSignalImages[3];
+    CImageList m_imgSellMarks; // bitmap 289
+    CImageList m_imgBuyMarks;  // bitmap 290
     CTime m_tmAdjustFrom;
-    CPeriodRecord* m_pTurnoverRecords; // new[], owned
-    CDWordArray m_arrBandVolume;
+    CPeriodRecord* m_pCostRecords; // new[], owned
+    CDWordArray m_arCostLevels;
 
     // Visible bars [m_nFlagFirst, m_nFlagEnd) have a byte in the two flag
     // arrays (the formulas may deliver fewer than the bars in view).
@@ -141,7 +143,7 @@ public:
     CString GetTipText(const CPeriodRecord& record, int nKind);
     // The cost distribution's records: up to 500 ending at position nPos (counted
     // back from the newest), walked back until their volumes (x 100) cover the
-    // circulating volume (circulation x 100000), copied into m_pTurnoverRecords.
+    // circulating volume (circulation x 100000), copied into m_pCostRecords.
     // The volume covered (0 when nothing was collected, 64-bit: large
     // circulations pass 32 bits); the highest high, the lowest low and the count.
     unsigned long long CollectCostRecords(int nPos, int* pnHigh, int* pnLow, int* pnCount);

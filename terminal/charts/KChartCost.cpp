@@ -42,19 +42,19 @@ unsigned long long CKChart::CollectCostRecords(int nPos, int* pnHigh, int* pnLow
         if (nSum >= F)
             break;
     }
-    delete[] m_pTurnoverRecords;
-    m_pTurnoverRecords = NULL;
+    delete[] m_pCostRecords;
+    m_pCostRecords = NULL;
     if (n == 0)
         return 0;
-    m_pTurnoverRecords = new CPeriodRecord[n];
-    memcpy(m_pTurnoverRecords, pRecords + (nAtIndex + 1 - n), n * sizeof(CPeriodRecord));
-    int nHigh = m_pTurnoverRecords[0].m_nHigh, nLow = m_pTurnoverRecords[0].m_nLow;
+    m_pCostRecords = new CPeriodRecord[n];
+    memcpy(m_pCostRecords, pRecords + (nAtIndex + 1 - n), n * sizeof(CPeriodRecord));
+    int nHigh = m_pCostRecords[0].m_nHigh, nLow = m_pCostRecords[0].m_nLow;
     for (int i = 1; i < n; i++)
     {
-        if (m_pTurnoverRecords[i].m_nHigh > nHigh)
-            nHigh = m_pTurnoverRecords[i].m_nHigh;
-        if (m_pTurnoverRecords[i].m_nLow < nLow)
-            nLow = m_pTurnoverRecords[i].m_nLow;
+        if (m_pCostRecords[i].m_nHigh > nHigh)
+            nHigh = m_pCostRecords[i].m_nHigh;
+        if (m_pCostRecords[i].m_nLow < nLow)
+            nLow = m_pCostRecords[i].m_nLow;
     }
     if (pnHigh != NULL)
         *pnHigh = nHigh;
@@ -79,7 +79,7 @@ void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
     int H = 0, L = 0, n = 0;
     const unsigned long long nCovered = CollectCostRecords(nPos, &H, &L, &n);
     const int nLevels = m_pPane->m_nCostLevels;
-    if (n > kCostRecordCount || nCovered == 0 || n < 5 || nLevels <= 0 || m_pTurnoverRecords == NULL)
+    if (n > kCostRecordCount || nCovered == 0 || n < 5 || nLevels <= 0 || m_pCostRecords == NULL)
         return;
     // The level height in scaled price units: fractional, so that a range of
     // fewer ticks than levels still spreads over the levels.
@@ -88,7 +88,7 @@ void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
     unsigned long long nMaxVolume = 0, nSumAll = 0, nSumInner = 0;
     for (int r = 0; r < n; r++)
     {
-        const CPeriodRecord& record = m_pTurnoverRecords[r];
+        const CPeriodRecord& record = m_pCostRecords[r];
         if (record.m_byInvalid || record.m_nOpen <= 0 || record.m_nHigh <= 0 || record.m_nLow <= 0 ||
             record.m_nClose <= 0)
             continue;
@@ -116,9 +116,9 @@ void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
                 levels[k] += v / (unsigned long long)(k1 + 1);
     }
     // The levels are kept in 32 bits (a level past 32 bits holds the largest value).
-    m_arrBandVolume.SetSize(nLevels);
+    m_arCostLevels.SetSize(nLevels);
     for (int k = 0; k < nLevels; k++)
-        m_arrBandVolume[k] = levels[k] > 0xFFFFFFFFull ? 0xFFFFFFFFul : (DWORD)levels[k];
+        m_arCostLevels[k] = levels[k] > 0xFFFFFFFFull ? 0xFFFFFFFFul : (DWORD)levels[k];
     // Nothing to scale the bars by.
     if (nMaxVolume == 0)
         return;

@@ -77,7 +77,7 @@ void CKChart::ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, f
 
 void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
 {
-    const int nCount = m_nRecordCount;
+    const int nCount = m_iCurrentScreenDataCount;
     const CPeriodRecord& first = m_pRecords[0];
     const CPeriodRecord& last = m_pRecords[nCount - 1];
     pChild->m_wDecimals = GetDecimals();
@@ -97,7 +97,7 @@ void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
         nCopy = 0;
     else
         memcpy(pCopy, pDelivered, nCopy * sizeof(CPeriodRecord));
-    pChild->m_nRecordsLastIndex = m_nLastIndex;
+    pChild->m_nRecordPos = m_nLastIndex;
     if (nCopy > 0 && m_pPane->m_byPowerMode != 0)
         pChild->AdjustPowerData(pCopy, (WORD)nCopy, pCopy[0].GetTime(), pCopy[nCopy - 1].GetTime());
 
@@ -105,11 +105,11 @@ void CKChart::AlignOverlay(CKChart* pChild, float fBaseOpen)
     pChild->m_pRecords = (CPeriodRecord*)malloc(nCount * sizeof(CPeriodRecord));
     if (pChild->m_pRecords == NULL)
     {
-        pChild->m_nRecordCount = 0;
+        pChild->m_iCurrentScreenDataCount = 0;
         free(pCopy);
         return;
     }
-    pChild->m_nRecordCount = nCount;
+    pChild->m_iCurrentScreenDataCount = nCount;
 
     float fChildOpen = 0.0f;
     for (int j = 0; j < nCopy; j++)
@@ -245,11 +245,11 @@ void CKChart::Draw(CDC* pDC, int nFlag)
     {
         free(m_pRecords);
         m_pRecords = (CPeriodRecord*)malloc(wCount * sizeof(CPeriodRecord));
-        m_nRecordCount = m_pRecords != NULL ? wCount : 0;
+        m_iCurrentScreenDataCount = m_pRecords != NULL ? wCount : 0;
         if (m_pRecords != NULL)
         {
             memcpy(m_pRecords, pDelivered, wCount * sizeof(CPeriodRecord));
-            const int C = m_nRecordCount;
+            const int C = m_iCurrentScreenDataCount;
             m_tmAdjustFrom = m_pRecords[0].GetTime();
             if (m_pPane->m_byPowerMode != 0)
                 AdjustPowerData(m_pRecords, (WORD)C, m_pRecords[0].GetTime(), m_pRecords[C - 1].GetTime());
@@ -450,8 +450,8 @@ void CKChart::DrawChartBody(CDC* pDC, int nFlag, int nDragBars, BOOL bOverlays)
     if (m_pPane->m_bShowCostDistribution && m_wGraphType == GRAPH_KLINE && m_pPane->m_nPeriod == 1440 &&
         m_pPane->m_nHoverBar != kNoHoverBar)
         DrawExtra(pDC, m_pPane->m_nHoverBar, 1);
-    if (m_nRecordCount <= m_pPane->m_nCursorBar)
-        m_pPane->m_nCursorBar = m_nRecordCount - 1;
+    if (m_iCurrentScreenDataCount <= m_pPane->m_nCursorBar)
+        m_pPane->m_nCursorBar = m_iCurrentScreenDataCount - 1;
     if (m_pPane->m_nMouseMode != 1)
         m_pPane->m_nCursorBar = m_nLastIndex - m_nFirstIndex;
     DrawTitles(pDC, nFlag);
@@ -480,12 +480,12 @@ void CKChart::DrawTitles(CDC* pDC, int nFlag)
 
 BOOL CKChart::HeldRange(float* pfMax, float* pfMin, float* pfBase)
 {
-    if (m_pRecords == NULL || m_nRecordCount <= 0)
+    if (m_pRecords == NULL || m_iCurrentScreenDataCount <= 0)
         return FALSE;
     const float fBase = m_fBaseValue;
     *pfMax = 0.0f;
     *pfMin = GRAPH_EMPTY_MIN;
-    ReadData(m_pRecords, (WORD)(m_nRecordCount & 0xFFFF), GetPeriod(), pfMax, pfMin);
+    ReadData(m_pRecords, (WORD)(m_iCurrentScreenDataCount & 0xFFFF), GetPeriod(), pfMax, pfMin);
     *pfBase = m_fBaseValue;
     m_fBaseValue = fBase;
     return TRUE;
@@ -500,7 +500,7 @@ int CKChart::NewestColumnMode(BOOL bAppended)
     // The formulas colour and mark the bars in a full draw only; ex-rights
     // may scale the newest bar there; the cost distribution and a name label
     // at the right stand over the column; a pending drag scrolls.
-    if (m_szSignalName[0] != '\0' || m_szSignalName2[0] != '\0' || m_pPane->m_byPowerMode != 0 ||
+    if (m_szColourFormula[0] != '\0' || m_szSignalFormula[0] != '\0' || m_pPane->m_byPowerMode != 0 ||
         (m_pPane->m_bShowCostDistribution && m_pPane->m_nHoverBar != kNoHoverBar) ||
         (IsShowName() && IsNameRight()) || m_sizeGraphOffset.cx != 0)
         return NEWEST_REPAINT;
@@ -510,7 +510,7 @@ int CKChart::NewestColumnMode(BOOL bAppended)
             if (m_arrLineRecords[k].GetSize() != 0)
                 return NEWEST_REPAINT;
     const int C = m_nLastIndex - m_nFirstIndex + 1;
-    if (C != m_nRecordCount)
+    if (C != m_iCurrentScreenDataCount)
         return NEWEST_REPAINT;
     // The range a full draw would find in the records.
     float fMax = 0.0f, fMin = 0.0f, fBase = 0.0f;
@@ -818,7 +818,7 @@ void CKChart::DrawPureGraph(CRect* pRect, CDC* pDC)
     // so with them every bar is drawn. The box is the clipping the body's
     // rectangle will leave.
     CRect box;
-    const BOOL bEveryBar = m_szSignalName2[0] != '\0' || !ClipBoxOf(pDC, &box);
+    const BOOL bEveryBar = m_szSignalFormula[0] != '\0' || !ClipBoxOf(pDC, &box);
     if (!bEveryBar && !box.IntersectRect(&box, &rectClip))
         box.SetRect(rectClip.left, rectClip.top, rectClip.left, rectClip.top);
     CRect rectPlot = m_rectPlot;
@@ -949,8 +949,8 @@ void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, floa
     const BOOL bMonochrome = IsMonochromePrint(pDC);
     const BOOL bColourPrint = pDC->IsPrinting() && !bMonochrome;
     COLORREF K = nDirection < 0 ? m_crDown : (nDirection > 0 ? m_crUp : m_crFlat);
-    if (nIndex >= 0 && m_szSignalName[0] != '\0' && m_pSignalData[0] != NULL && HasSignalFlag(nIndex))
-        K = m_pSignalData[0][nIndex] == 1 ? RGB(255, 0, 0) : RGB(0, 255, 255);
+    if (nIndex >= 0 && m_szColourFormula[0] != '\0' && m_pColourFlags != NULL && HasSignalFlag(nIndex))
+        K = m_pColourFlags[nIndex] == 1 ? RGB(255, 0, 0) : RGB(0, 255, 255);
     if (bMonochrome)
         K = RGB(0, 0, 0);
 
@@ -1006,18 +1006,18 @@ void CKChart::DrawBar(CDC* pDC, int yOpen, int yHigh, int yLow, int yClose, floa
     }
 
     // Trading-signal marks beside the bar.
-    if (nIndex >= 0 && m_szSignalName2[0] != '\0' && m_pSignalData[1] != NULL && HasSignalFlag(nIndex))
+    if (nIndex >= 0 && m_szSignalFormula[0] != '\0' && m_pSignalFlags != NULL && HasSignalFlag(nIndex))
     {
-        BYTE byFlags = m_pSignalData[1][nIndex];
+        BYTE byFlags = m_pSignalFlags[nIndex];
         if (byFlags & 0x01)
-            m_imlSignals[1].Draw(pDC, m_nSignalParams2[0], CPoint(m - 3, yLow - 8), ILD_TRANSPARENT);
+            m_imgBuyMarks.Draw(pDC, m_nSignalImages[0], CPoint(m - 3, yLow - 8), ILD_TRANSPARENT);
         if (byFlags & 0x02)
         {
-            BOOL bOwnImage = strcmp(m_szSignalName2, "Soru") == 0 || strcmp(m_szSignalName2, "QvxProm") == 0;
-            m_imlSignals[0].Draw(pDC, bOwnImage ? 3 : m_nSignalParams2[1], CPoint(m - 3, yHigh), ILD_TRANSPARENT);
+            BOOL bOwnImage = strcmp(m_szSignalFormula, "Soru") == 0 || strcmp(m_szSignalFormula, "QvxProm") == 0;
+            m_imgSellMarks.Draw(pDC, bOwnImage ? 3 : m_nSignalImages[1], CPoint(m - 3, yHigh), ILD_TRANSPARENT);
         }
         if (byFlags & 0x04)
-            m_imlSignals[0].Draw(pDC, m_nSignalParams2[2], CPoint(m - 3, yHigh), ILD_TRANSPARENT);
+            m_imgSellMarks.Draw(pDC, m_nSignalImages[2], CPoint(m - 3, yHigh), ILD_TRANSPARENT);
     }
     pDC->SelectObject(pOldPen);
     if (pOldBrush != NULL)
@@ -1071,7 +1071,7 @@ BOOL CKChart::StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, 
     *pbNewBar = 0;
     if (m_pPane == NULL)
         return FALSE;
-    if (m_pRecords == NULL || (bEmptyWhenNoCount && m_nRecordCount <= 0))
+    if (m_pRecords == NULL || (bEmptyWhenNoCount && m_iCurrentScreenDataCount <= 0))
     {
         // Nothing held yet: the whole chart once.
         CDC* pDC = GetPaneDC();
@@ -1108,20 +1108,20 @@ BOOL CKChart::StoreNewestRecord(BOOL bEmptyWhenNoCount, CPeriodRecord* pRecord, 
     if (m_pPane->m_byPowerMode != 0 && !bPlaceholder)
         AdjustPowerData(&record, 1, m_tmAdjustFrom, record.GetTime());
 
-    if (m_nRecordCount < 0)
-        m_nRecordCount = 0;
+    if (m_iCurrentScreenDataCount < 0)
+        m_iCurrentScreenDataCount = 0;
     // A new bar, or a first one when none is held, is appended.
-    const BOOL bAppend = bNewBar == 1 || m_nRecordCount == 0;
+    const BOOL bAppend = bNewBar == 1 || m_iCurrentScreenDataCount == 0;
     if (bAppend)
     {
         CPeriodRecord* pGrown =
-            (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_nRecordCount + 1) * sizeof(CPeriodRecord));
+            (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_iCurrentScreenDataCount + 1) * sizeof(CPeriodRecord));
         if (pGrown == NULL)
             return FALSE;
         m_pRecords = pGrown;
-        m_nRecordCount += 1;
+        m_iCurrentScreenDataCount += 1;
     }
-    CPeriodRecord& target = m_pRecords[m_nRecordCount - 1];
+    CPeriodRecord& target = m_pRecords[m_iCurrentScreenDataCount - 1];
     target = record;
     if (m_byScaleMode != SCALE_LINEAR && !bPlaceholder)
     {
@@ -1146,9 +1146,9 @@ void* CKChart::UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, fl
     if (!StoreNewestRecord(FALSE, &record, &bPlaceholder, &bNewBar))
         return NULL;
     const int nPeriod = GetPeriod();
-    if (bNewBar == 1 && nPeriod > 14 && nPeriod < 1440 && m_nRecordCount >= 2)
+    if (bNewBar == 1 && nPeriod > 14 && nPeriod < 1440 && m_iCurrentScreenDataCount >= 2)
     {
-        CPeriodRecord& previous = m_pRecords[m_nRecordCount - 2];
+        CPeriodRecord& previous = m_pRecords[m_iCurrentScreenDataCount - 2];
         CTime t = previous.GetTime();
         CTime rounded(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute() / nPeriod * nPeriod, 0);
         previous.SetTime(rounded);

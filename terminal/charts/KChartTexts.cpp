@@ -79,7 +79,7 @@ void CKChart::GetValueText(CTime* pTime, CString* pText)
     if (m_pPane == NULL || pText == NULL || m_pRecords == NULL)
         return;
     int r = m_pPane->m_nCursorBar;
-    if (r < 0 || r >= m_nRecordCount || m_pRecords[r].m_byInvalid)
+    if (r < 0 || r >= m_iCurrentScreenDataCount || m_pRecords[r].m_byInvalid)
         return;
     static const char* const kFormats[6] = {
         "(%.0f,%.0f,%.0f,%.0f)", "(%.1f,%.1f,%.1f,%.1f)", "(%.2f,%.2f,%.2f,%.2f)",
@@ -97,11 +97,11 @@ void CKChart::GetTimeText(int nPos, const char** ppText, const double** ppValues
 {
     static double s_fValues[7];
     static const BYTE s_byKinds[8] = {6, 6, 6, 6, 6, 6, 6, 0};
-    if (nPos < m_nFirstIndex || nPos > m_nLastIndex || m_pRecords == NULL || m_nRecordCount <= 0 ||
+    if (nPos < m_nFirstIndex || nPos > m_nLastIndex || m_pRecords == NULL || m_iCurrentScreenDataCount <= 0 ||
         GpGraphDataMgr == NULL || m_pPane == NULL)
         return;
     int nIndex = nPos - m_nFirstIndex;
-    if (nIndex >= m_nRecordCount)
+    if (nIndex >= m_iCurrentScreenDataCount)
         return;
     int nAt = nPos, nCount = 1;
     if (GpGraphDataMgr->GetData(&nAt, &nCount, m_pPane->m_wGoodsId, GetPeriod(), m_pPane) == NULL || nCount < 1)
@@ -160,7 +160,7 @@ CString CKChart::GetTipText(const CPeriodRecord& record, int nKind)
 {
     CString strText;
     if (nKind >= 1 && nKind <= 5)
-        strText.Format(kSignalTips[nKind - 1], m_szSignalName2);
+        strText.Format(kSignalTips[nKind - 1], m_szSignalFormula);
     else
         GetRecordTipText(strText, record);
     // Goods quoted in fractions show '*' where the decimal point would be.
@@ -174,17 +174,17 @@ CString CKChart::GetTipText(const CPeriodRecord& record, int nKind)
 
 int CKChart::HitSignalMark(int i, CPoint ptLogical, float x, int yHigh, int yLow)
 {
-    if (m_szSignalName2[0] == '\0')
+    if (m_szSignalFormula[0] == '\0')
         return 0;
     CRect rectBuy((int)(x - 3), yLow - 8, (int)(x + 4), yLow);
     CRect rectSell((int)(x - 3), yHigh + 8, (int)(x + 4), yHigh);
     rectBuy.NormalizeRect();
     rectSell.NormalizeRect();
-    if (m_pSignalData[1] == NULL)
+    if (m_pSignalFlags == NULL)
         return -1;
     if (!HasSignalFlag(i))
         return 0;
-    BYTE byFlags = m_pSignalData[1][i];
+    BYTE byFlags = m_pSignalFlags[i];
     int nKind = 0;
     if ((byFlags & 0x01) && rectBuy.PtInRect(ptLogical))
         nKind = 1;
@@ -197,7 +197,7 @@ int CKChart::HitSignalMark(int i, CPoint ptLogical, float x, int yHigh, int yLow
 
 BOOL CKChart::ShowTip(CPoint point)
 {
-    if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL || m_pRecords == NULL || m_nRecordCount <= 0 ||
+    if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL || m_pRecords == NULL || m_iCurrentScreenDataCount <= 0 ||
         m_fMaxValue == m_fMinValue)
         return FALSE;
     CPoint ptLogical;
@@ -207,8 +207,8 @@ BOOL CKChart::ShowTip(CPoint point)
     const float S = PriceScale(GetDecimals());
     const float h = BarHalfWidth();
     int C = m_nLastIndex - m_nFirstIndex + 1;
-    if (C > m_nRecordCount)
-        C = m_nRecordCount; // only the held records
+    if (C > m_iCurrentScreenDataCount)
+        C = m_iCurrentScreenDataCount; // only the held records
     for (int i = 0; i < C; i++)
     {
         const float x = BarX(i);

@@ -101,12 +101,12 @@ void CSpecialVolumeChart::DrawPureGraph(CRect*, CDC* pDC)
 {
     if (pDC == NULL || m_nLastIndex < m_nFirstIndex)
         return;
-    m_nRecordsLastIndex = m_nLastIndex;
+    m_nRecordPos = m_nLastIndex;
     int nSaved = pDC->SaveDC();
     CRect rectClip = m_rectPlot;
     rectClip.NormalizeRect();
     pDC->IntersectClipRect(&rectClip);
-    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++)
+    for (int i = 0; m_pRecords != NULL && i < m_iCurrentScreenDataCount; i++)
     {
         const float x = (float)m_rectPlot.left + (float)(int)((float)TimeToMinuteIndex(m_pRecords[i]) * m_fBarWidth);
         float fValues[2] = {(float)HhmmOf(m_pRecords[i]), BarVolume(m_pRecords[i])};
@@ -187,12 +187,12 @@ BOOL CSpecialVolumeChart::ShowTip(CPoint point)
 {
     if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL)
         return FALSE;
-    m_nRecordsLastIndex = m_nLastIndex;
+    m_nRecordPos = m_nLastIndex;
     CPoint ptLogical;
     if (!PaneToLogical(point, &ptLogical))
         return FALSE;
     const int w = VolumeBarWidth();
-    for (int i = 0; m_pRecords != NULL && i < m_nRecordCount; i++)
+    for (int i = 0; m_pRecords != NULL && i < m_iCurrentScreenDataCount; i++)
     {
         const CPeriodRecord& r = m_pRecords[i];
         const int x = m_rectPlot.left + (int)((float)TimeToMinuteIndex(r) * m_fBarWidth);

@@ -225,16 +225,16 @@ void CTimeChart::KeepSessionDayRecords(CPeriodRecord* pRecords, WORD& wCount)
 
 CPeriodRecord* CTimeChart::FindBarByMinute(int& nSlot)
 {
-    if (m_pRecords == NULL || m_nRecordCount <= 0 || nSlot < 0)
+    if (m_pRecords == NULL || m_iCurrentScreenDataCount <= 0 || nSlot < 0)
         return NULL;
     // Every title asks this (a live deal twice per chart): the zone once for the scan.
     const CLocalZone zone;
-    if (nSlot > TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1], zone))
+    if (nSlot > TimeToMinuteIndex(m_pRecords[m_iCurrentScreenDataCount - 1], zone))
         return NULL;
-    const int nMiddle = m_nRecordCount / 2;
+    const int nMiddle = m_iCurrentScreenDataCount / 2;
     if (TimeToMinuteIndex(m_pRecords[nMiddle], zone) < nSlot)
     {
-        for (int i = nMiddle + 1; i < m_nRecordCount; i++)
+        for (int i = nMiddle + 1; i < m_iCurrentScreenDataCount; i++)
             if (TimeToMinuteIndex(m_pRecords[i], zone) == nSlot)
             {
                 nSlot = i;
@@ -242,7 +242,7 @@ CPeriodRecord* CTimeChart::FindBarByMinute(int& nSlot)
             }
         return NULL;
     }
-    for (int i = 0; i <= nMiddle && i < m_nRecordCount; i++)
+    for (int i = 0; i <= nMiddle && i < m_iCurrentScreenDataCount; i++)
         if (TimeToMinuteIndex(m_pRecords[i], zone) == nSlot)
         {
             nSlot = i;

@@ -111,7 +111,7 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
     KeepSessionDayRecords(copy.data(), wKept);
     free(m_pRecords);
     m_pRecords = NULL;
-    m_nRecordCount = 0;
+    m_iCurrentScreenDataCount = 0;
     free(m_pAveragePrices);
     m_pAveragePrices = NULL;
     m_nAverageCount = 0;
@@ -123,8 +123,8 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
     if (m_pRecords == NULL)
         return;
     memcpy(m_pRecords, copy.data(), (size_t)wKept * sizeof(CPeriodRecord));
-    m_nRecordCount = wKept;
-    m_nRecordsLastIndex = -1;
+    m_iCurrentScreenDataCount = wKept;
+    m_nRecordPos = -1;
     m_nLastIndex = -1;
     const int nSlot = TimeToMinuteIndex(m_pRecords[wKept - 1]);
     m_nFirstIndex = nSlot < 1 ? -(int)wKept : -nSlot;
@@ -155,9 +155,9 @@ void* CTimeChart::CalcLayout()
 {
     if (m_wMinuteCount != 0)
         m_fBarWidth = (float)m_rectPlot.Width() / (float)m_wMinuteCount;
-    if (m_pRecords == NULL || m_nRecordCount <= 0)
+    if (m_pRecords == NULL || m_iCurrentScreenDataCount <= 0)
         return NULL;
-    const WORD wCount = (WORD)(m_nRecordCount > 0xFFFF ? 0xFFFF : m_nRecordCount);
+    const WORD wCount = (WORD)(m_iCurrentScreenDataCount > 0xFFFF ? 0xFFFF : m_iCurrentScreenDataCount);
     if (m_bRecalcRange)
     {
         m_bRecalcRange = 0;
@@ -367,7 +367,7 @@ COLORREF CTimeChart::LineColour(CDC* pDC, int nIndex, BOOL bXor)
 
 BOOL CTimeChart::BuildLinePoints(TimeLinePoints& lines)
 {
-    const int n = m_nRecordCount;
+    const int n = m_iCurrentScreenDataCount;
     const int nItems = n > 2 ? n : 2;
     std::vector<AnalysisPoint> prices(nItems), averages(nItems);
     std::vector<POINT>& ptPrices = lines.ptPrices;
@@ -455,10 +455,10 @@ BOOL CTimeChart::BuildLinePoints(TimeLinePoints& lines)
 
 void CTimeChart::DrawPureGraph(CRect*, CDC* pDC)
 {
-    if (pDC == NULL || m_nLastIndex < m_nFirstIndex || m_pRecords == NULL || m_nRecordCount <= 0)
+    if (pDC == NULL || m_nLastIndex < m_nFirstIndex || m_pRecords == NULL || m_iCurrentScreenDataCount <= 0)
         return;
-    m_nRecordsLastIndex = m_nLastIndex;
-    const int n = m_nRecordCount;
+    m_nRecordPos = m_nLastIndex;
+    const int n = m_iCurrentScreenDataCount;
     TimeLinePoints lines;
     if (!BuildLinePoints(lines))
         return;

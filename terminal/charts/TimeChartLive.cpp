@@ -55,19 +55,19 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
 
 int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace)
 {
-    const int nSlot0 = m_pRecords != NULL && m_nRecordCount > 0 ? TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]) : 0;
+    const int nSlot0 = m_pRecords != NULL && m_iCurrentScreenDataCount > 0 ? TimeToMinuteIndex(m_pRecords[m_iCurrentScreenDataCount - 1]) : 0;
     float fMax = m_fMaxValue, fMin = m_fMinValue;
     void* pValues = UpdateNewestRecord(nRecordType, pData, &fMax, &fMin, wGoodsId);
     if (pValues == NULL)
         return 0;
-    int nSlot1 = TimeToMinuteIndex(m_pRecords[m_nRecordCount - 1]);
+    int nSlot1 = TimeToMinuteIndex(m_pRecords[m_iCurrentScreenDataCount - 1]);
     if (nSlot1 < nSlot0)
     {
         // A new day's first minute: the old day's records go, the new bar stays.
-        m_pRecords[0] = m_pRecords[m_nRecordCount - 1];
-        if (m_pAveragePrices != NULL && m_nAverageCount >= m_nRecordCount)
-            m_pAveragePrices[0] = m_pAveragePrices[m_nRecordCount - 1];
-        m_nRecordCount = 1;
+        m_pRecords[0] = m_pRecords[m_iCurrentScreenDataCount - 1];
+        if (m_pAveragePrices != NULL && m_nAverageCount >= m_iCurrentScreenDataCount)
+            m_pAveragePrices[0] = m_pAveragePrices[m_iCurrentScreenDataCount - 1];
+        m_iCurrentScreenDataCount = 1;
         ResizeAverages(1);
     }
     m_nFirstIndex -= nSlot1 - nSlot0;
@@ -113,7 +113,7 @@ int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bR
             DrawValueAxis(pDC, NULL, 1);
         // The newest minute's own segments are replaced while it stays the newest.
         DrawRecord(pDC, (float)m_rectPlot.left + (float)nSlot1 * m_fBarWidth, pValues,
-                   bReplace && nSlot1 == nSlot0 && m_nRecordCount > 1);
+                   bReplace && nSlot1 == nSlot0 && m_iCurrentScreenDataCount > 1);
         DrawTitle(pDC, 0);
         if (m_bShowPeriodTitle)
             DrawPeriodTitle(pDC, TRUE);
@@ -127,7 +127,7 @@ int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bR
 void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WORD)
 {
     static int s_nValues[3];
-    if (m_pPane == NULL || GpGraphDataMgr == NULL || m_pRecords == NULL || m_nRecordCount <= 0)
+    if (m_pPane == NULL || GpGraphDataMgr == NULL || m_pRecords == NULL || m_iCurrentScreenDataCount <= 0)
         return NULL;
     int bNewBar = 0;
     const CPeriodRecord* pLast =
@@ -137,16 +137,16 @@ void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WOR
     if (bNewBar == 1)
     {
         CPeriodRecord* pGrown =
-            (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_nRecordCount + 1) * sizeof(CPeriodRecord));
+            (CPeriodRecord*)realloc(m_pRecords, (size_t)(m_iCurrentScreenDataCount + 1) * sizeof(CPeriodRecord));
         if (pGrown == NULL)
             return NULL;
         m_pRecords = pGrown;
-        m_nRecordCount++;
+        m_iCurrentScreenDataCount++;
     }
-    m_pRecords[m_nRecordCount - 1] = *pLast;
-    if (!ResizeAverages(m_nRecordCount))
+    m_pRecords[m_iCurrentScreenDataCount - 1] = *pLast;
+    if (!ResizeAverages(m_iCurrentScreenDataCount))
         return NULL;
-    const CPeriodRecord& r = m_pRecords[m_nRecordCount - 1];
+    const CPeriodRecord& r = m_pRecords[m_iCurrentScreenDataCount - 1];
     const float fScale = (float)Gf_PowerOfTen(m_wDecimals);
     const float fClose = (r.m_nClose < 1 || r.m_byInvalid) ? 0.0f : (float)r.m_nClose / fScale;
 
@@ -171,7 +171,7 @@ void* CTimeChart::UpdateNewestRecord(int, void*, float* pfMax, float* pfMin, WOR
         pItem->GetTitleValue(9, &nLow);
         fAverage = (float)(nHigh + nLow) / (2.0f * fScale);
     }
-    m_pAveragePrices[m_nRecordCount - 1] = fAverage;
+    m_pAveragePrices[m_iCurrentScreenDataCount - 1] = fAverage;
     if (fClose > *pfMax)
         *pfMax = fClose;
     else if (fClose < *pfMin)

@@ -10,7 +10,7 @@ BOOL CTimeChart::ShowTip(CPoint point)
     if (m_nLastIndex < m_nFirstIndex || m_pPane == NULL || GpGoodsManager == NULL ||
         GpGoodsManager->GetGoodsMainInfo(GetGoodsId()) == NULL)
         return FALSE;
-    m_nRecordsLastIndex = m_nLastIndex;
+    m_nRecordPos = m_nLastIndex;
     TimeLinePoints lines;
     if (!BuildLinePoints(lines))
         return FALSE;
@@ -19,7 +19,7 @@ BOOL CTimeChart::ShowTip(CPoint point)
         return FALSE;
     const BOOL bAverageLine = HasAverageLine();
     const float fScale = (float)Gf_PowerOfTen(m_wDecimals);
-    for (int i = 1; i < m_nRecordCount; i++)
+    for (int i = 1; i < m_iCurrentScreenDataCount; i++)
     {
         const CPeriodRecord& r = m_pRecords[i];
         if (r.m_byInvalid)

@@ -355,7 +355,7 @@ public:
     afx_msg void OnNextPane();
     afx_msg void OnPreviousPane();
     afx_msg void OnZoomPane();
-    afx_msg void OnLinkPanes();
+    afx_msg void OnToggleLinkWnd();
     afx_msg void OnMultiChartSwitch();
     afx_msg void OnMultiChartGroup();
     afx_msg void OnQuoteMenuItem(UINT nID);
@@ -400,7 +400,7 @@ public:
     afx_msg void OnLanguage(UINT nID);
     afx_msg void OnRefreshPanes();
     afx_msg void OnTabColors();
-    afx_msg void OnNoticeLogin();
+    afx_msg void OnNoteLogin();
     afx_msg void OnKLineMenu();
     afx_msg void OnIndexCodes();
     afx_msg LRESULT OnFrameTransferColors(WPARAM wParam, LPARAM lParam);

@@ -515,7 +515,7 @@ void CCoordinator::OnZoomPane()
         m_Page.UnzoomPane();
 }
 
-void CCoordinator::OnLinkPanes()
+void CCoordinator::OnToggleLinkWnd()
 {
     CQuovexDoc* pDoc = GetQuovexDoc();
     if (pDoc == NULL)

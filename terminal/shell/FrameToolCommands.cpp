@@ -280,7 +280,7 @@ void CCoordinator::OnClientServer()
         g_FrameToolServices.pfnShowHtmlDialog(this, strPage);
 }
 
-void CCoordinator::OnNoticeLogin()
+void CCoordinator::OnNoteLogin()
 {
     CString strUrl = Gf_ReadUserString("URL", "NoteLoginWebSite", "", MAX_SETTING_PATH);
     if (g_FrameToolServices.pfnRunNoteLoginDialog != NULL)

@@ -623,13 +623,13 @@ TEST_F(GraphFactory, SignalKLines)
         CKChart* pKLine = dynamic_cast<CKChart*>(m_pPane->GetGraph(0));
         ASSERT_NE(nullptr, pKLine);
         EXPECT_EQ(110, m_pPane->GetGraphType());
-        EXPECT_STREQ(c.pszName, pKLine->m_szSignalName);
-        EXPECT_STREQ(c.pszName2, pKLine->m_szSignalName2);
+        EXPECT_STREQ(c.pszName, pKLine->m_szColourFormula);
+        EXPECT_STREQ(c.pszName2, pKLine->m_szSignalFormula);
         EXPECT_EQ(5, m_pPane->m_byLayoutSlot);
         if (c.nType == 145)
         {
             EXPECT_EQ((std::vector<int>{9, 3, 3, 0}), std::vector<int>(pKLine->m_nSignalParams, pKLine->m_nSignalParams + 4));
-            EXPECT_EQ((std::vector<int>{0, 5, 5}), std::vector<int>(pKLine->m_nSignalParams2, pKLine->m_nSignalParams2 + 3));
+            EXPECT_EQ((std::vector<int>{0, 5, 5}), std::vector<int>(pKLine->m_nSignalImages, pKLine->m_nSignalImages + 3));
         }
     }
 }

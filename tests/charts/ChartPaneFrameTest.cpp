@@ -188,13 +188,13 @@ TEST_F(ChartPaneFrame, TimeRangeExportAndBarCopyOfAChartFedByTheServer)
     ASSERT_NE(nullptr, pKLine);
     // The history answer arrives.
     const DWORD dwStart = ::GetTickCount();
-    while (pKLine->m_nRecordCount < 20 && ::GetTickCount() - dwStart < 20000)
+    while (pKLine->m_iCurrentScreenDataCount < 20 && ::GetTickCount() - dwStart < 20000)
     {
         WindowTest::DrainMessages();
         pPane->UpdateWindow();
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
-    ASSERT_GE(pKLine->m_nRecordCount, 20) << "no history from the server";
+    ASSERT_GE(pKLine->m_iCurrentScreenDataCount, 20) << "no history from the server";
 
     // 33807 with the dialog answered: the range's bars in temp.txt of the
     // current folder, the editor started on it.

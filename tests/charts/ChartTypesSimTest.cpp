@@ -132,8 +132,8 @@ TEST_F(ChartTypesPushSim, PushedDealsUpdateTheTowerCloseAndArithmeticCharts)
     m_pPane->Invalidate(FALSE);
     m_pPane->UpdateWindow();
     WindowTest::DrainMessages();
-    ASSERT_GT(m_pClose->m_nRecordCount, 0);
-    ASSERT_GT(m_pTower->m_nRecordCount, 0);
+    ASSERT_GT(m_pClose->m_iCurrentScreenDataCount, 0);
+    ASSERT_GT(m_pTower->m_iCurrentScreenDataCount, 0);
     ASSERT_GT(m_pArithmetic->m_nItemCount, 0u) << "no common bar of the two goods";
 
     Control("rate 0");
@@ -160,7 +160,7 @@ TEST_F(ChartTypesPushSim, PushedDealsUpdateTheTowerCloseAndArithmeticCharts)
     // The newest values the charts took are the newest bar's close (and its sum with the second goods').
     EXPECT_FLOAT_EQ(m_pClose->m_closes.back(), fLastClose);
     EXPECT_FLOAT_EQ(m_pTower->m_closes.back(), fLastClose);
-    EXPECT_EQ(m_pClose->m_pRecords[m_pClose->m_nRecordCount - 1].m_nClose, pLast->m_nClose);
+    EXPECT_EQ(m_pClose->m_pRecords[m_pClose->m_iCurrentScreenDataCount - 1].m_nClose, pLast->m_nClose);
     const CPeriodRecord* pSecondLast =
         static_cast<const CPeriodRecord*>(GpGraphDataMgr->GetLastRecord(&bNewBar, m_wSecondId, PERIOD));
     ASSERT_NE(nullptr, pSecondLast);

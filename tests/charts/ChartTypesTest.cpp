@@ -336,7 +336,7 @@ TEST_F(ChartTypesFixture, TowerLiveValuesAndRange)
     CTowerChart* pTower = Add(new CTowerChart(CRect(0, 380, 600, 0), m_pPane));
     Draw(pTower);
     EXPECT_FLOAT_EQ(pTower->m_fBaseValue, 10.0f); // the first close
-    const int nHeld = pTower->m_nRecordCount;
+    const int nHeld = pTower->m_iCurrentScreenDataCount;
     struct Case
     {
         int nOpen, nClose;
@@ -359,7 +359,7 @@ TEST_F(ChartTypesFixture, TowerLiveValuesAndRange)
         EXPECT_FLOAT_EQ(pValues[1], c.nClose / 10.0f);
         EXPECT_FLOAT_EQ(fMax, c.fMax) << c.nOpen << " " << c.nClose;
         EXPECT_FLOAT_EQ(fMin, c.fMin) << c.nOpen << " " << c.nClose;
-        EXPECT_EQ(pTower->m_nRecordCount, nHeld); // the held records stay
+        EXPECT_EQ(pTower->m_iCurrentScreenDataCount, nHeld); // the held records stay
     }
 }
 
@@ -501,8 +501,8 @@ void Hold(CKChart* pChart, const std::vector<CPeriodRecord>& records)
     free(pChart->m_pRecords);
     pChart->m_pRecords = (CPeriodRecord*)malloc(records.size() * sizeof(CPeriodRecord));
     memcpy(pChart->m_pRecords, records.data(), records.size() * sizeof(CPeriodRecord));
-    pChart->m_nRecordCount = (int)records.size();
-    pChart->m_nRecordsLastIndex = -1;
+    pChart->m_iCurrentScreenDataCount = (int)records.size();
+    pChart->m_nRecordPos = -1;
     pChart->m_nLastIndex = -1;
     pChart->m_nFirstIndex = -(int)records.size();
 }
@@ -629,14 +629,14 @@ TEST_F(ChartTypesFixture, CloseLiveFromTheCache)
     WriteBars(7, 1440, ClosesOf({50, 60, 40}));
     float fMax = 0, fMin = 100;
     EXPECT_EQ(pChart->UpdateNewestRecord(13, NULL, &fMax, &fMin, 7), nullptr);
-    EXPECT_EQ(pChart->m_nRecordCount, 3);
+    EXPECT_EQ(pChart->m_iCurrentScreenDataCount, 3);
     // The newest close of the cache, the range widened at one end.
     fMax = 60;
     fMin = 40;
     const float* pValue = (const float*)pChart->UpdateNewestRecord(13, NULL, &fMax, &fMin, 7);
     ASSERT_NE(pValue, nullptr);
     EXPECT_FLOAT_EQ(*pValue, 40.0f);
-    EXPECT_EQ(pChart->m_nRecordCount, 3);
+    EXPECT_EQ(pChart->m_iCurrentScreenDataCount, 3);
     EXPECT_FLOAT_EQ(fMin, 40.0f);
     // Value text at the cursor; unchanged past the last record.
     CString strText = "keep";
@@ -1029,13 +1029,13 @@ TEST_F(ChartTypesFixture, CostRecordsCollected)
         EXPECT_EQ(nCount, c.nCount);
         if (c.nCount == 0)
         {
-            EXPECT_EQ(chart.m_pTurnoverRecords, nullptr);
+            EXPECT_EQ(chart.m_pCostRecords, nullptr);
             continue;
         }
-        ASSERT_NE(chart.m_pTurnoverRecords, nullptr);
+        ASSERT_NE(chart.m_pCostRecords, nullptr);
         // The walked records: the one at the position is the last copied.
         const int nNewest = c.nRecords + c.nPos; // index of the record at the position
-        EXPECT_EQ(chart.m_pTurnoverRecords[c.nCount - 1].m_nHigh, 1000 + nNewest);
+        EXPECT_EQ(chart.m_pCostRecords[c.nCount - 1].m_nHigh, 1000 + nNewest);
         EXPECT_EQ(nHigh, 1000 + nNewest);
         EXPECT_EQ(nLow, 990 - nNewest);
     }
@@ -1099,7 +1099,7 @@ TEST_F(CostFixture, LevelsOfTheRecords)
            {1010, 1010, 1013, 4, 30, 70},
            {0, 1050, 1050, 5, 30, 70}}); // a price not above 0: nothing
     std::vector<DrawnItem> items = Extra(-1, 1);
-    ASSERT_EQ(m_pChart->m_arrBandVolume.GetSize(), 70);
+    ASSERT_EQ(m_pChart->m_arCostLevels.GetSize(), 70);
     std::vector<DWORD> expected(70, 0);
     expected[0] = 100;   // low and high on the range's low: level 0
     expected[69] = 200;  // on the high: the level below its last step
@@ -1107,7 +1107,7 @@ TEST_F(CostFixture, LevelsOfTheRecords)
     for (int k = 10; k <= 13; k++)
         expected[k] = 100; // over several levels: shared
     for (int k = 0; k < 70; k++)
-        EXPECT_EQ(m_pChart->m_arrBandVolume[k], expected[k]) << "level " << k;
+        EXPECT_EQ(m_pChart->m_arCostLevels[k], expected[k]) << "level " << k;
     EXPECT_EQ(m_pPane->m_nCostLevels, 70);
     // The inner share and its legend.
     std::vector<std::string> texts;
@@ -1144,11 +1144,11 @@ TEST_F(CostFixture, AFewTicksSpreadOverTheLevels)
     Extra(-1, 1);
     int nFilled = 0;
     for (int k = 0; k < 70; k++)
-        nFilled += m_pChart->m_arrBandVolume[k] != 0;
+        nFilled += m_pChart->m_arCostLevels[k] != 0;
     EXPECT_EQ(nFilled, 5);
-    EXPECT_NE(m_pChart->m_arrBandVolume[0], 0u);
-    EXPECT_NE(m_pChart->m_arrBandVolume[69], 0u);
-    EXPECT_NE(m_pChart->m_arrBandVolume[34], 0u); // 1010, the middle
+    EXPECT_NE(m_pChart->m_arCostLevels[0], 0u);
+    EXPECT_NE(m_pChart->m_arCostLevels[69], 0u);
+    EXPECT_NE(m_pChart->m_arCostLevels[34], 0u); // 1010, the middle
 }
 
 TEST_F(CostFixture, BarEnds)
@@ -1402,7 +1402,7 @@ TEST_F(ArithmeticFixture, ItemsOfCommonBarsCachedAtBothEnds)
     EXPECT_EQ(pItems, m_pMain->m_pItems + 4);
     EXPECT_FLOAT_EQ(m_pMain->m_pItems[0].m_fValue, 1031 + 131);
     EXPECT_EQ(m_pMain->m_nLastPos, -1);
-    EXPECT_EQ(m_pMain->m_nRecordsLastIndex, -1);
+    EXPECT_EQ(m_pMain->m_nRecordPos, -1);
 
     // Scrolling back before the cache: the older step adds the earlier items in front.
     nPos = -30;
@@ -1509,7 +1509,7 @@ TEST_F(ArithmeticFixture, LiveBarsAndChanges)
     m_pPane->m_nBarCount = 40;
     Make(146);
     Draw(m_pMain);
-    const int nHeld = m_pMain->m_nRecordCount;
+    const int nHeld = m_pMain->m_iCurrentScreenDataCount;
     const DWORD nCached = m_pMain->m_nItemCount;
     ASSERT_GT(nHeld, 0);
     // A new bar of both goods (day 31): an item after the window, not in the cache.
@@ -1522,7 +1522,7 @@ TEST_F(ArithmeticFixture, LiveBarsAndChanges)
     memcpy(NewestBlock(8), &second, sizeof(second));
     int nResult = m_pMain->OnRealTimeData(13, NULL, 7);
     EXPECT_TRUE(nResult == 1 || nResult == 2) << nResult;
-    ASSERT_EQ(m_pMain->m_nRecordCount, nHeld + 1);
+    ASSERT_EQ(m_pMain->m_iCurrentScreenDataCount, nHeld + 1);
     const ResultItem* pWindow = (const ResultItem*)m_pMain->m_pRecords;
     EXPECT_EQ(pWindow[nHeld].m_time, first.m_time);
     EXPECT_FLOAT_EQ(pWindow[nHeld].m_fValue, 1700);
@@ -1615,7 +1615,7 @@ TEST_F(ArithmeticFixture, DrawnLineAndTimeText)
     std::vector<COLORREF> colours;
     std::vector<std::pair<POINT, POINT>> segments = Segments(Draw(m_pMain), &colours);
     // 24 common days: 23 segments, all rising.
-    EXPECT_EQ(m_pMain->m_nRecordCount, 24);
+    EXPECT_EQ(m_pMain->m_iCurrentScreenDataCount, 24);
     ASSERT_EQ(segments.size(), 23u);
     for (COLORREF cr : colours)
         EXPECT_EQ(cr, (m_pMain->m_crUp ^ m_pMain->m_crBack) & 0xFFFFFF);

@@ -81,7 +81,7 @@ TEST_F(FormulaChartPushSim, KLineVolumeAndMacdFromTheServersHistoryAndALiveDeal)
     LoadHistory();
     if (HasFatalFailure())
         return;
-    const CPeriodRecord& newest = m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1];
+    const CPeriodRecord& newest = m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 1];
     for (CCountingSelfGraph* pChart : m_pCharts)
     {
         SCOPED_TRACE((LPCTSTR)pChart->m_strFormulaName);
@@ -105,7 +105,7 @@ TEST_F(FormulaChartPushSim, KLineVolumeAndMacdFromTheServersHistoryAndALiveDeal)
     PushDealOpeningABar();
     if (HasFatalFailure())
         return;
-    const CPeriodRecord& latest = m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1];
+    const CPeriodRecord& latest = m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 1];
     for (CCountingSelfGraph* pChart : m_pCharts)
     {
         SCOPED_TRACE((LPCTSTR)pChart->m_strFormulaName);

@@ -170,8 +170,8 @@ TEST_F(GraphPowerEndToEnd, KLineHoldsAdjustedBarsInBothModes)
         m_pPane->m_arGraphs.Add(pChart);
         testsupport::CDrawingRecorder recorder;
         Record(pChart, recorder);
-        ASSERT_GT(pChart->m_nRecordCount, 100) << (int)byMode;
-        held[byMode].assign(pChart->m_pRecords, pChart->m_pRecords + pChart->m_nRecordCount);
+        ASSERT_GT(pChart->m_iCurrentScreenDataCount, 100) << (int)byMode;
+        held[byMode].assign(pChart->m_pRecords, pChart->m_pRecords + pChart->m_iCurrentScreenDataCount);
     }
     const std::vector<CPeriodRecord>& raw = held[0];
     ASSERT_EQ(held[1].size(), raw.size());
@@ -223,18 +223,18 @@ TEST_F(GraphPowerEndToEnd, SignalKLinesOverTheShippedFormulaStore)
         CKChart* pChart = new CKChart(CRect(0, 380, 600, 0), m_pPane);
         m_pPane->m_arGraphs.Add(pChart);
         if (nType == 143)
-            pChart->SetSignalName("Velpa");
+            pChart->SetColourFormula("Velpa");
         else if (nType == 144)
-            pChart->SetSignalName2("Soru");
+            pChart->SetSignalFormulaName("Soru");
         else
-            pChart->SetSignalParams("QvxProm", p4, images);
+            pChart->SetSignalFormula("QvxProm", p4, images);
         testsupport::CDrawingRecorder recorder;
         Record(pChart, recorder);
-        ASSERT_GT(pChart->m_nRecordCount, 50) << nType;
-        const BYTE* pFlags = pChart->m_pSignalData[nType == 143 ? 0 : 1];
+        ASSERT_GT(pChart->m_iCurrentScreenDataCount, 50) << nType;
+        const BYTE* pFlags = nType == 143 ? pChart->m_pColourFlags : pChart->m_pSignalFlags;
         ASSERT_NE(pFlags, nullptr) << nType;
         EXPECT_EQ(pChart->m_nFlagFirst, 0) << nType;
-        EXPECT_EQ(pChart->m_nFlagEnd, pChart->m_nRecordCount) << nType;
+        EXPECT_EQ(pChart->m_nFlagEnd, pChart->m_iCurrentScreenDataCount) << nType;
         EXPECT_GT(recorder.Count(DrawnItem::rectangle) + recorder.Count(DrawnItem::polyline), 50u) << nType;
     }
     EXPECT_TRUE(m_recorder.m_boxes.empty());
@@ -262,7 +262,7 @@ TEST_F(GraphPowerEndToEnd, TipTextsUseStarsForFractionPrices)
     strExpected.Replace('.', '*');
     EXPECT_STREQ((const char*)strFraction, (const char*)strExpected);
 
-    pChart->SetSignalName2("QvxProm");
+    pChart->SetSignalFormulaName("QvxProm");
     const char* pszKinds[] = {"买点", "卖点", "止损点", "赢利点", "赢利止损点"};
     for (int nKind = 1; nKind <= 5; nKind++)
         EXPECT_STREQ((const char*)pChart->GetTipText(record, nKind), (std::string("QvxProm\n") + pszKinds[nKind - 1]).c_str());

@@ -193,8 +193,8 @@ TEST_F(KLineFixture, WindowOfRecordsAskedAndHeld)
     // First draw: (100 + 2) * 9 / 10 records ending at the newest.
     m_pChart->m_rectPlot.SetRectEmpty();
     DrawOnce();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
-    EXPECT_EQ(m_pChart->m_nRecordsLastIndex, -1);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
+    EXPECT_EQ(m_pChart->m_nRecordPos, -1);
     EXPECT_EQ(m_pChart->m_pRecords[0].m_time, m_days[300 - 91].m_time);
     EXPECT_EQ(m_pChart->m_pRecords[90].m_time, m_days.back().m_time);
     EXPECT_EQ(m_pChart->m_nFirstIndex, -91);
@@ -204,7 +204,7 @@ TEST_F(KLineFixture, WindowOfRecordsAskedAndHeld)
     CKChart* pOne = NewChart();
     m_pPane->m_nBarCount = 1;
     DrawOnce(pOne);
-    EXPECT_EQ(pOne->m_nRecordCount, 2);
+    EXPECT_EQ(pOne->m_iCurrentScreenDataCount, 2);
     m_pPane->m_nBarCount = 100;
 
     // Following the newest: the window of the bar count from the first record.
@@ -212,7 +212,7 @@ TEST_F(KLineFixture, WindowOfRecordsAskedAndHeld)
     m_pChart->m_nLastIndex = -60;
     DrawOnce();
     EXPECT_EQ(m_pChart->m_nLastIndex, -50);
-    EXPECT_EQ(m_pChart->m_nRecordCount, 101);
+    EXPECT_EQ(m_pChart->m_iCurrentScreenDataCount, 101);
     EXPECT_EQ(m_pChart->m_pRecords[0].m_time, m_days[150].m_time);
     EXPECT_EQ(m_pChart->m_pRecords[100].m_time, m_days[250].m_time);
     // Not following: the window stays where it is.
@@ -220,7 +220,7 @@ TEST_F(KLineFixture, WindowOfRecordsAskedAndHeld)
     m_pChart->m_nFirstIndex = -200;
     m_pChart->m_nLastIndex = -181;
     DrawOnce();
-    EXPECT_EQ(m_pChart->m_nRecordCount, 20);
+    EXPECT_EQ(m_pChart->m_iCurrentScreenDataCount, 20);
     EXPECT_EQ(m_pChart->m_pRecords[0].m_time, m_days[100].m_time);
 }
 
@@ -253,14 +253,14 @@ TEST_F(KLineFixture, HorizontalDragsInWholeBars)
         // Where the window starts without a drag, then with one.
         m_pChart->m_nFirstIndex = c.nFirst;
         DrawOnce();
-        ASSERT_GT(m_pChart->m_nRecordCount, 0) << c.what;
+        ASSERT_GT(m_pChart->m_iCurrentScreenDataCount, 0) << c.what;
         const int nDayBefore = dayOf(m_pChart->m_pRecords[0].m_time);
         m_pChart->m_nFirstIndex = c.nFirst;
         m_pChart->m_sizeGraphOffset.cx = (int)lroundf(c.fBars * w);
         const int nPendingBefore = m_pChart->m_sizeGraphOffset.cx;
         DrawOnce();
         EXPECT_EQ(m_pChart->m_nFirstIndex, c.nFirstAfter) << c.what;
-        ASSERT_GT(m_pChart->m_nRecordCount, 0) << c.what;
+        ASSERT_GT(m_pChart->m_iCurrentScreenDataCount, 0) << c.what;
         EXPECT_EQ(dayOf(m_pChart->m_pRecords[0].m_time), nDayBefore + c.nFirstAfter - c.nFirst) << c.what;
         // The pixels left over go once a bar was scrolled; otherwise they wait.
         EXPECT_EQ(m_pChart->m_sizeGraphOffset.cx, c.nFirstAfter == c.nFirst ? nPendingBefore : 0) << c.what;
@@ -273,7 +273,7 @@ TEST_F(KLineFixture, HorizontalDragsInWholeBars)
     pFresh->m_sizeGraphOffset.cx = 75;
     DrawOnce(pFresh);
     EXPECT_EQ(pFresh->m_sizeGraphOffset.cx, 75);
-    EXPECT_EQ(pFresh->m_nRecordCount, 91);
+    EXPECT_EQ(pFresh->m_iCurrentScreenDataCount, 91);
     EXPECT_EQ(pFresh->m_nFirstIndex, -91);
 }
 
@@ -285,7 +285,7 @@ TEST_F(KLineFixture, OverlaidGoodsAlignedToTheBarsByTime)
     // later ones), its times 20 seconds later, its prices 500 higher.
     m_pChart->m_rectPlot.SetRectEmpty();
     DrawOnce();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
     const int nFirstDay = 300 - 91;
     std::vector<CPeriodRecord> other;
     const std::vector<int> missing = {nFirstDay, nFirstDay + 10, nFirstDay + 11, 298};
@@ -309,7 +309,7 @@ TEST_F(KLineFixture, OverlaidGoodsAlignedToTheBarsByTime)
         m_pChart->AddOverlay(pOverlay);
         m_pChart->m_byScaleMode = byMode;
         DrawOnce();
-        ASSERT_EQ(pOverlay->m_nRecordCount, 91) << (int)byMode;
+        ASSERT_EQ(pOverlay->m_iCurrentScreenDataCount, 91) << (int)byMode;
         const int D = byMode == SCALE_LINEAR ? 0 : (int)pOverlay->m_fOverlayOffset;
         for (int i = 0; i < 91; i++)
         {
@@ -360,9 +360,9 @@ TEST_F(KLineFixture, OverlayOfMinuteBarsAndSameScaleAxis)
     m_pChart->AddOverlay(pOverlay);
     m_pChart->m_rectPlot.SetRectEmpty();
     DrawOnce();
-    const int nCount = m_pChart->m_nRecordCount;
+    const int nCount = m_pChart->m_iCurrentScreenDataCount;
     ASSERT_GT(nCount, 30);
-    ASSERT_EQ(pOverlay->m_nRecordCount, nCount);
+    ASSERT_EQ(pOverlay->m_iCurrentScreenDataCount, nCount);
     int nGaps = 0;
     for (int i = 0; i < nCount; i++)
     {
@@ -595,7 +595,7 @@ TEST_F(KLineFixture, HighlightDrawnTwiceLeavesThePixels)
 TEST_F(KLineFixture, NewestBarAppendedOrReplaced)
 {
     DrawOnce();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
     BYTE* pBlock = NewestBlock();
     ASSERT_NE(pBlock, nullptr);
 
@@ -608,7 +608,7 @@ TEST_F(KLineFixture, NewestBarAppendedOrReplaced)
     float fMax = 3000.0f, fMin = 1000.0f;
     const float* pValues = (const float*)m_pChart->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7);
     ASSERT_NE(pValues, nullptr);
-    EXPECT_EQ(m_pChart->m_nRecordCount, 91);
+    EXPECT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
     EXPECT_EQ(m_pChart->m_pRecords[90].m_nHigh, 9000);
     EXPECT_FLOAT_EQ(pValues[0], (float)newest.m_nOpen);
     EXPECT_FLOAT_EQ(pValues[1], 9000.0f);
@@ -624,7 +624,7 @@ TEST_F(KLineFixture, NewestBarAppendedOrReplaced)
     memcpy(pBlock, &next, sizeof(next));
     fMax = 10000.0f, fMin = 0.0f;
     ASSERT_NE(m_pChart->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7), nullptr);
-    EXPECT_EQ(m_pChart->m_nRecordCount, 92);
+    EXPECT_EQ(m_pChart->m_iCurrentScreenDataCount, 92);
     EXPECT_EQ(m_pChart->m_pRecords[91].m_time, next.m_time);
     EXPECT_EQ(m_pChart->m_pRecords[90].m_time, newest.m_time); // a day bar keeps its time
 }
@@ -644,7 +644,7 @@ TEST_F(KLineFixture, NewBarRoundsThePreviousTimeOnMinuteCharts)
         held.m_time = CZoneTime::MakeTime(2024, 3, 4, 10, 7, 31);
         pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
         *pChart->m_pRecords = held;
-        pChart->m_nRecordCount = 1;
+        pChart->m_iCurrentScreenDataCount = 1;
         BYTE* pBlock = NewestBlock();
         ASSERT_NE(pBlock, nullptr);
         CPeriodRecord next = held;
@@ -653,7 +653,7 @@ TEST_F(KLineFixture, NewBarRoundsThePreviousTimeOnMinuteCharts)
         memcpy(pBlock, &next, sizeof(next));
         float fMax = 0.0f, fMin = 1e9f;
         ASSERT_NE(pChart->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7), nullptr) << c.nPeriod;
-        ASSERT_EQ(pChart->m_nRecordCount, 2);
+        ASSERT_EQ(pChart->m_iCurrentScreenDataCount, 2);
         CTime t = pChart->m_pRecords[0].GetTime();
         EXPECT_EQ(t.GetHour(), 10) << c.nPeriod;
         EXPECT_EQ(t.GetMinute(), c.nMinuteAfter) << c.nPeriod;
@@ -668,7 +668,7 @@ TEST_F(KLineFixture, NewestBarOfAnOverlayWithoutRecordAndOfAnEmptyChart)
     CKChart* pOverlay = new CKChart(0, 8, CRect(0, 380, 600, 0), m_pPane, 0.0f);
     m_pChart->AddOverlay(pOverlay);
     DrawOnce();
-    ASSERT_EQ(pOverlay->m_nRecordCount, 91);
+    ASSERT_EQ(pOverlay->m_iCurrentScreenDataCount, 91);
     BYTE* pBlock = NewestBlock();
     CPeriodRecord next = m_days.back();
     next.m_time += 86400;
@@ -676,7 +676,7 @@ TEST_F(KLineFixture, NewestBarOfAnOverlayWithoutRecordAndOfAnEmptyChart)
     memcpy(pBlock, &next, sizeof(next));
     float fMax = 0.0f, fMin = 1e9f;
     EXPECT_EQ(pOverlay->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7), nullptr);
-    EXPECT_EQ(pOverlay->m_nRecordCount, 92);
+    EXPECT_EQ(pOverlay->m_iCurrentScreenDataCount, 92);
     EXPECT_NE(pOverlay->m_pRecords[91].m_byInvalid, 0);
     EXPECT_FLOAT_EQ(fMax, 0.0f);
 
@@ -684,7 +684,7 @@ TEST_F(KLineFixture, NewestBarOfAnOverlayWithoutRecordAndOfAnEmptyChart)
     CKChart* pEmpty = NewChart();
     ASSERT_EQ(pEmpty->m_pRecords, nullptr);
     EXPECT_EQ(pEmpty->UpdateNewestRecord(1, NULL, &fMax, &fMin, 7), nullptr);
-    EXPECT_EQ(pEmpty->m_nRecordCount, 91);
+    EXPECT_EQ(pEmpty->m_iCurrentScreenDataCount, 91);
 }
 
 // ---- Colour and signal formulas -------------------------------------------------------------------
@@ -695,8 +695,8 @@ TEST_F(KLineFixture, FormulasAskedOverTheLongerSeries)
     CFormulaStoreService* pOldStore = GpFormulaStoreService;
     GpFormulaStoreService = &store;
     const int p4[4] = {9, 3, 3, 0}, images[3] = {0, 5, 5};
-    ASSERT_TRUE(m_pChart->SetSignalName("Velpa"));
-    ASSERT_TRUE(m_pChart->SetSignalParams("QvxProm", p4, images));
+    ASSERT_TRUE(m_pChart->SetColourFormula("Velpa"));
+    ASSERT_TRUE(m_pChart->SetSignalFormula("QvxProm", p4, images));
     m_pChart->m_wDecimals = 2;
     m_pChart->m_rectPlot.SetRectEmpty();
     m_pChart->m_crUp = RGB(1, 2, 3);
@@ -717,14 +717,14 @@ TEST_F(KLineFixture, FormulasAskedOverTheLongerSeries)
     ASSERT_TRUE(store.m_calls[1].bParams);
     EXPECT_EQ(std::vector<int>(store.m_calls[1].nParams, store.m_calls[1].nParams + 4), std::vector<int>(p4, p4 + 4));
     // Visible bar i reads the byte of series index J + i, J = 100.
-    ASSERT_NE(m_pChart->m_pSignalData[0], nullptr);
-    ASSERT_NE(m_pChart->m_pSignalData[1], nullptr);
+    ASSERT_NE(m_pChart->m_pColourFlags, nullptr);
+    ASSERT_NE(m_pChart->m_pSignalFlags, nullptr);
     EXPECT_EQ(m_pChart->m_nFlagFirst, 0);
     EXPECT_EQ(m_pChart->m_nFlagEnd, 91);
     for (int i = 0; i < 91; i++)
     {
-        EXPECT_EQ(m_pChart->m_pSignalData[0][i], (100 + i) % 2) << i;
-        EXPECT_EQ(m_pChart->m_pSignalData[1][i], 1 << ((100 + i) % 5)) << i;
+        EXPECT_EQ(m_pChart->m_pColourFlags[i], (100 + i) % 2) << i;
+        EXPECT_EQ(m_pChart->m_pSignalFlags[i], 1 << ((100 + i) % 5)) << i;
     }
 
     // The bodies: red where the colour formula marks the bar, cyan elsewhere, whatever the direction.
@@ -757,20 +757,20 @@ TEST_F(KLineFixture, FormulasAskedOverTheLongerSeries)
             EXPECT_EQ(item.crPen, RGB(0, 0, 0));
 
     // Both names cleared: no flags.
-    m_pChart->SetSignalName(NULL);
-    m_pChart->SetSignalName2(NULL);
+    m_pChart->SetColourFormula(NULL);
+    m_pChart->SetSignalFormulaName(NULL);
     DrawOnce();
-    EXPECT_EQ(m_pChart->m_pSignalData[0], nullptr);
-    EXPECT_EQ(m_pChart->m_pSignalData[1], nullptr);
+    EXPECT_EQ(m_pChart->m_pColourFlags, nullptr);
+    EXPECT_EQ(m_pChart->m_pSignalFlags, nullptr);
     GpFormulaStoreService = pOldStore;
 }
 
 TEST_F(KLineFixture, SignalMarksByBitAndRectangle)
 {
-    m_pChart->SetSignalName2("QvxProm");
+    m_pChart->SetSignalFormulaName("QvxProm");
     m_pChart->m_nFlagFirst = 0;
     m_pChart->m_nFlagEnd = 1;
-    m_pChart->m_pSignalData[1] = new BYTE[1];
+    m_pChart->m_pSignalFlags = new BYTE[1];
     const float x = 100.0f;
     const int yHigh = 200, yLow = 100;
     struct Case
@@ -786,18 +786,18 @@ TEST_F(KLineFixture, SignalMarksByBitAndRectangle)
     };
     for (const Case& c : cases)
     {
-        m_pChart->m_pSignalData[1][0] = c.byFlags;
+        m_pChart->m_pSignalFlags[0] = c.byFlags;
         EXPECT_EQ(m_pChart->HitSignalMark(0, c.pt, x, yHigh, yLow), c.nKind)
             << (int)c.byFlags << " " << c.pt.x << "," << c.pt.y;
     }
     // A bar without a flag byte has no mark.
     EXPECT_EQ(m_pChart->HitSignalMark(1, CPoint(100, 205), x, yHigh, yLow), 0);
     // A signal formula that gave no flags: no tip at all.
-    delete[] m_pChart->m_pSignalData[1];
-    m_pChart->m_pSignalData[1] = nullptr;
+    delete[] m_pChart->m_pSignalFlags;
+    m_pChart->m_pSignalFlags = nullptr;
     EXPECT_EQ(m_pChart->HitSignalMark(0, CPoint(100, 205), x, yHigh, yLow), -1);
     DrawOnce();
-    m_pChart->SetSignalName2("QvxProm");
+    m_pChart->SetSignalFormulaName("QvxProm");
     EXPECT_FALSE(m_pChart->ShowTip(ToDevice(CPoint(m_pChart->m_rectPlot.left, 200))));
 }
 
@@ -813,18 +813,18 @@ TEST_F(KLineFixture, SellMarkImageByFormulaName)
     {
         CKChart* pChart = NewChart();
         const int p4[4] = {0, 0, 0, 0}, images[3] = {0, 1, 2};
-        pChart->SetSignalParams(c.pszName, p4, images);
-        pChart->m_pSignalData[1] = new BYTE[1]{0x02};
+        pChart->SetSignalFormula(c.pszName, p4, images);
+        pChart->m_pSignalFlags = new BYTE[1]{0x02};
         pChart->m_nFlagFirst = 0;
         pChart->m_nFlagEnd = 1;
         pChart->m_fBarWidth = 10.0f;
-        ASSERT_NE(pChart->m_imlSignals[0].GetSafeHandle(), (HIMAGELIST)NULL);
+        ASSERT_NE(pChart->m_imgSellMarks.GetSafeHandle(), (HIMAGELIST)NULL);
         CDibCanvas drawn(60, 60, RGB(1, 1, 1)), expected(60, 60, RGB(1, 1, 1));
         pChart->DrawBar(&drawn.m_dc, 20, 30, 5, 25, 30.0f, 5.0f, 1, 0);
-        pChart->m_pSignalData[1][0] = 0; // the same bar without its mark
+        pChart->m_pSignalFlags[0] = 0; // the same bar without its mark
         pChart->DrawBar(&expected.m_dc, 20, 30, 5, 25, 30.0f, 5.0f, 1, 0);
         int m = (25 + 35 + 1) / 2;
-        pChart->m_imlSignals[0].Draw(&expected.m_dc, c.nImage, CPoint(m - 3, 30), ILD_TRANSPARENT);
+        pChart->m_imgSellMarks.Draw(&expected.m_dc, c.nImage, CPoint(m - 3, 30), ILD_TRANSPARENT);
         EXPECT_EQ(drawn.Snapshot(), expected.Snapshot()) << c.pszName;
     }
 }
@@ -834,7 +834,7 @@ TEST_F(KLineFixture, SellMarkImageByFormulaName)
 TEST_F(KLineFixture, ValueTextByScale)
 {
     m_pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
-    m_pChart->m_nRecordCount = 1;
+    m_pChart->m_iCurrentScreenDataCount = 1;
     CPeriodRecord& r = m_pChart->m_pRecords[0];
     r = CPeriodRecord();
     r.m_nOpen = 1234567;
@@ -954,7 +954,7 @@ TEST_F(KLineFixture, BarDataValuesAndKinds)
     m_pChart->m_nFirstIndex = 0;
     m_pChart->m_nLastIndex = -1;
     DrawOnce();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 5);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 5);
     pValues = nullptr;
     m_pChart->GetTimeText(-5, &pszTime, &pValues, &pKinds);
     ASSERT_NE(pValues, nullptr);
@@ -1014,11 +1014,11 @@ TEST_F(KLineFixture, TipsOfBarsOncePerPoint)
     // With the tips switched off a signal mark alone is no hit; the bar still is.
     pTip->ShowWindow(SW_HIDE);
     g_bShowChartTip = 0;
-    m_pChart->SetSignalName2("Soru");
-    m_pChart->m_pSignalData[1] = new BYTE[91]();
+    m_pChart->SetSignalFormulaName("Soru");
+    m_pChart->m_pSignalFlags = new BYTE[91]();
     m_pChart->m_nFlagFirst = 0;
     m_pChart->m_nFlagEnd = 91;
-    m_pChart->m_pSignalData[1][0] = 0x02;
+    m_pChart->m_pSignalFlags[0] = 0x02;
     EXPECT_FALSE(m_pChart->ShowTip(ToDevice(CPoint(plot.left, yOf(bar0.m_nHigh) + 4))));
     g_bShowChartTip = 1;
     EXPECT_TRUE(m_pChart->ShowTip(ToDevice(CPoint(plot.left, yOf(bar0.m_nHigh) + 4))));
@@ -1034,7 +1034,7 @@ TEST_F(KLineFixture, TwoWayVolumeOverTheHeldRecords)
     CDibCanvas canvas(kClientWidth, kClientHeight, RGB(0, 0, 0));
     m_pPane->PrepareDC(&canvas.m_dc);
     pVolume->Draw(&canvas.m_dc, 0);
-    ASSERT_EQ(pVolume->m_nRecordCount, 91);
+    ASSERT_EQ(pVolume->m_iCurrentScreenDataCount, 91);
     EXPECT_EQ(pVolume->m_pRecords[0].m_time, m_days[300 - 91].m_time);
     // Bar 1: buy (falling colour) at the bottom, sell (rising colour) stacked on it.
     const CPeriodRecord& bar1 = m_days[300 - 90];
@@ -1058,7 +1058,7 @@ TEST_F(KLineFixture, TwoWayVolumeNewestBarFromALiveDeal)
 {
     CDulVolumeGraph* pVolume = AddVolumeGraph(1);
     DrawOnce(pVolume);
-    ASSERT_EQ(pVolume->m_nRecordCount, 91);
+    ASSERT_EQ(pVolume->m_iCurrentScreenDataCount, 91);
 
     // A deal on the newest bar: buy 420, sell 80.
     CGraphData* pData = GpGraphDataMgr->FindData(9, 1440);
@@ -1104,7 +1104,7 @@ TEST_F(KLineFixture, TitleTextStaysInItsRowAndReplacesTheOld)
 {
     m_pChart->m_bShowLegend = 1;
     DrawOnce();
-    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
     ASSERT_NE(m_pChart->m_pRecords[89].m_nClose, m_pChart->m_pRecords[90].m_nClose);
     const COLORREF crBack = m_pChart->m_crBack;
     // A held cursor keeps the bar whose values the title shows.
@@ -1152,7 +1152,7 @@ TEST_F(KLineFixture, TimeAxisLabelsStandInTheBandUnderThePlot)
     CDibCanvas canvas(kClientWidth, kClientHeight, crBack);
     m_pPane->PrepareDC(&canvas.m_dc);
     m_pChart->Draw(&canvas.m_dc, 0);
-    ASSERT_EQ(m_pChart->m_nRecordCount, 91);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, 91);
 
     const int h = m_pPane->GetStyleValue(GRAPH_STYLE_LABEL_HEIGHT);
     ASSERT_GT(h, 8);
@@ -1249,7 +1249,7 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     // Sixty bars in a window of a hundred: a new bar is drawn alone.
     m_pChart->m_nFirstIndex = -m_nShownBars;
     repaint();
-    ASSERT_EQ(m_pChart->m_nRecordCount, m_nShownBars);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, m_nShownBars);
     const int nNewest = m_nShownBars - 1;
     const CPeriodRecord& last = m_days.back();
     if (m_bKeyboardCross)
@@ -1332,12 +1332,12 @@ void KLineLiveFixture::RunDeals(bool bNewBar, bool bDayFigures)
     m_pPane->m_bMouseReady = 1;
     m_pPane->OnReceive(13, &wGoods);
     testsupport::PumpFor(0);
-    ASSERT_EQ(m_pChart->m_nRecordCount, m_nShownBars + 1);
+    ASSERT_EQ(m_pChart->m_iCurrentScreenDataCount, m_nShownBars + 1);
     EXPECT_GT(m_pChart->m_pRecords[nNewest + 1].m_time, last.m_time);
     EXPECT_EQ(m_pChart->m_pRecords[nNewest + 1].m_nClose, last.m_nClose + 1);
     live = CapturePane(m_pPane, kClientWidth, kClientHeight);
     EXPECT_EQ(differing(live, repaint()), 0) << "after the new bar";
-    EXPECT_EQ(m_pChart->m_nRecordCount, m_nShownBars + 1);
+    EXPECT_EQ(m_pChart->m_iCurrentScreenDataCount, m_nShownBars + 1);
 }
 
 TEST_F(KLineLiveFixture, ChangedNewestBarDrawsWhatAFullRepaintDraws)

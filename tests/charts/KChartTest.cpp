@@ -56,21 +56,21 @@ TEST_F(KChartTest, ConstructorsAndHeldRecords)
     EXPECT_EQ(main.m_wGraphType, GRAPH_KLINE);
     EXPECT_EQ(main.m_nMenuId, 235);
     EXPECT_EQ(main.m_wDecimals, 0);
-    EXPECT_EQ(main.m_arrBandVolume.GetSize(), 70);
+    EXPECT_EQ(main.m_arCostLevels.GetSize(), 70);
     EXPECT_EQ(main.GetTitleColor(), main.m_crUp);
     int nLength = 0;
     EXPECT_STREQ(main.GetLegendText(&nLength), "开盘 ");
     EXPECT_EQ(nLength, 4);
 
     CKChart serial;
-    EXPECT_EQ(serial.m_arrBandVolume.GetSize(), 0);
+    EXPECT_EQ(serial.m_arCostLevels.GetSize(), 0);
     EXPECT_EQ(serial.m_wGraphType, GRAPH_KLINE);
 
     CKChart overlay(0, 9, CRect(0, 300, 400, 0), m_pPane, 12.5f);
     EXPECT_FLOAT_EQ(overlay.m_fBaseValue, 12.5f);
-    EXPECT_EQ(overlay.m_arrBandVolume.GetSize(), 70);
-    EXPECT_EQ(overlay.m_imlSignals[0].GetSafeHandle(), (HIMAGELIST)NULL);
-    EXPECT_EQ(overlay.m_imlSignals[1].GetSafeHandle(), (HIMAGELIST)NULL);
+    EXPECT_EQ(overlay.m_arCostLevels.GetSize(), 70);
+    EXPECT_EQ(overlay.m_imgSellMarks.GetSafeHandle(), (HIMAGELIST)NULL);
+    EXPECT_EQ(overlay.m_imgBuyMarks.GetSafeHandle(), (HIMAGELIST)NULL);
 
     // The held copy: none, then records with the last index the cache gave.
     int nLast = -5;
@@ -78,8 +78,8 @@ TEST_F(KChartTest, ConstructorsAndHeldRecords)
     EXPECT_EQ(main.GetPeriodData(&nLast, &wCount), nullptr);
     EXPECT_EQ(wCount, 0);
     main.m_pRecords = (CPeriodRecord*)malloc(3 * sizeof(CPeriodRecord));
-    main.m_nRecordCount = 0x10003; // the count is taken in 16 bits
-    main.m_nRecordsLastIndex = -4;
+    main.m_iCurrentScreenDataCount = 0x10003; // the count is taken in 16 bits
+    main.m_nRecordPos = -4;
     nLast = -1;
     wCount = 100;
     EXPECT_EQ(main.GetPeriodData(&nLast, &wCount), main.m_pRecords);
@@ -117,7 +117,7 @@ TEST_F(KChartTest, SignalSetters)
     struct Case
     {
         const char* what;
-        int nSetter; // 1 SetSignalName, 2 SetSignalName2, 3 SetSignalParams
+        int nSetter; // 1 SetColourFormula, 2 SetSignalFormulaName, 3 SetSignalFormula
         const char* pszName;
         const int* pn4;
         BOOL bChanged;
@@ -143,25 +143,25 @@ TEST_F(KChartTest, SignalSetters)
         const char* pszStored = nullptr;
         if (c.nSetter == 1)
         {
-            bResult = k.SetSignalName(c.pszName);
-            pszStored = k.m_szSignalName;
+            bResult = k.SetColourFormula(c.pszName);
+            pszStored = k.m_szColourFormula;
         }
         else if (c.nSetter == 2)
         {
-            bResult = k.SetSignalName2(c.pszName);
-            pszStored = k.m_szSignalName2;
+            bResult = k.SetSignalFormulaName(c.pszName);
+            pszStored = k.m_szSignalFormula;
         }
         else
         {
-            bResult = k.SetSignalParams(c.pszName, c.pn4, p3);
-            pszStored = k.m_szSignalName2;
+            bResult = k.SetSignalFormula(c.pszName, c.pn4, p3);
+            pszStored = k.m_szSignalFormula;
         }
         EXPECT_EQ(bResult != 0, c.bChanged != 0) << c.what;
         EXPECT_STREQ(pszStored, c.pszStored) << c.what;
     }
     // NULL kept the changed parameters.
     EXPECT_EQ(k.m_nSignalParams[2], 4);
-    EXPECT_EQ(k.m_nSignalParams2[1], 5);
+    EXPECT_EQ(k.m_nSignalImages[1], 5);
 }
 
 TEST_F(KChartTest, PageTailStoresTheOverlayIndexTwice)
@@ -212,10 +212,10 @@ TEST_F(KChartTest, DestructionReleasesEverything)
         CKChart* p = new CKChart(CRect(0, 300, 400, 0), m_pPane);
         p->m_pRecords = (CPeriodRecord*)malloc(4 * sizeof(CPeriodRecord));
         p->m_pRecords = (CPeriodRecord*)realloc(p->m_pRecords, 5 * sizeof(CPeriodRecord));
-        p->m_nRecordCount = 5;
-        p->m_pSignalData[0] = new BYTE[10];
-        p->m_pSignalData[1] = new BYTE[10];
-        p->m_pTurnoverRecords = new CPeriodRecord[3];
+        p->m_iCurrentScreenDataCount = 5;
+        p->m_pColourFlags = new BYTE[10];
+        p->m_pSignalFlags = new BYTE[10];
+        p->m_pCostRecords = new CPeriodRecord[3];
         p->AddOverlay(new CKChart(0, 9, CRect(0, 300, 400, 0), m_pPane, 1.0f));
         delete p;
     }
@@ -229,12 +229,13 @@ TEST_F(KChartTest, SignalImagesFromEachLanguageLibrary)
         testsupport::LanguageScope language(pszLibrary);
         ASSERT_TRUE(language.Loaded()) << pszLibrary;
         CKChart k(CRect(0, 300, 400, 0), m_pPane);
+        CImageList* pMarks[2] = {&k.m_imgSellMarks, &k.m_imgBuyMarks};
         for (int i = 0; i < 2; i++)
         {
-            ASSERT_NE(k.m_imlSignals[i].GetSafeHandle(), (HIMAGELIST)NULL) << pszLibrary << i;
-            EXPECT_GE(k.m_imlSignals[i].GetImageCount(), 6) << pszLibrary << i;
+            ASSERT_NE(pMarks[i]->GetSafeHandle(), (HIMAGELIST)NULL) << pszLibrary << i;
+            EXPECT_GE(pMarks[i]->GetImageCount(), 6) << pszLibrary << i;
             int cx = 0, cy = 0;
-            k.m_imlSignals[i].GetIconSize(&cx, &cy);
+            pMarks[i]->GetIconSize(&cx, &cy);
             EXPECT_EQ(cx, 8);
             EXPECT_EQ(cy, 8);
         }

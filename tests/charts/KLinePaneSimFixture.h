@@ -72,11 +72,11 @@ protected:
         m_pPane->Invalidate(FALSE);
         m_pPane->UpdateWindow();
         WindowTest::DrainMessages();
-        ASSERT_GT(m_pKLine->m_nRecordCount, 0);
+        ASSERT_GT(m_pKLine->m_iCurrentScreenDataCount, 0);
     }
     INT32 NewestTime() const
     {
-        return m_pKLine->m_nRecordCount > 0 ? m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1].m_time : 0;
+        return m_pKLine->m_iCurrentScreenDataCount > 0 ? m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 1].m_time : 0;
     }
     // One deal of the goods a minute after the last: it opens a bar. Waits
     // until the K-line holds it.
@@ -86,7 +86,7 @@ protected:
         Control("rate 0");
         Control("trade zhang " + std::to_string(m_wGoodsId) + " 1 60");
         ASSERT_TRUE(testsupport::PumpUntil([&] { return NewestTime() > nOldNewest; }, 8000))
-            << "the K-line took no new bar; records " << m_pKLine->m_nRecordCount;
+            << "the K-line took no new bar; records " << m_pKLine->m_iCurrentScreenDataCount;
         WindowTest::DrainMessages();
     }
 };

@@ -32,11 +32,11 @@ protected:
     // The K-line's bars rise strictly in time, each on a day of its own.
     void ExpectTimeOrder()
     {
-        for (int i = 1; i < m_pKLine->m_nRecordCount; i++)
+        for (int i = 1; i < m_pKLine->m_iCurrentScreenDataCount; i++)
         {
             const INT32 nPrev = m_pKLine->m_pRecords[i - 1].m_time, nTime = m_pKLine->m_pRecords[i].m_time;
-            EXPECT_LT(nPrev, nTime) << "bar " << i << " of " << m_pKLine->m_nRecordCount;
-            EXPECT_LT(Day(nPrev), Day(nTime)) << "bar " << i << " of " << m_pKLine->m_nRecordCount;
+            EXPECT_LT(nPrev, nTime) << "bar " << i << " of " << m_pKLine->m_iCurrentScreenDataCount;
+            EXPECT_LT(Day(nPrev), Day(nTime)) << "bar " << i << " of " << m_pKLine->m_iCurrentScreenDataCount;
         }
     }
     // n deals SECONDS apart; waits until the K-line's newest bar shows the last
@@ -62,7 +62,7 @@ protected:
         return quote;
     }
     int CachedBars() const { return GpGraphDataMgr->GetDataCount(m_wGoodsId, 1440); }
-    const CPeriodRecord& NewestBar() const { return m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1]; }
+    const CPeriodRecord& NewestBar() const { return m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 1]; }
     // The newest bar holds the deal: dated on its day, closing at its price,
     // with the day's volume, its price within the bar's range.
     void ExpectNewestHolds(const CGoodsPriceItem& quote)
@@ -81,7 +81,7 @@ protected:
 TEST_P(NightSessionDayBarSim, HistoryAndDealsMakeOneSeriesInTimeOrder)
 {
     ASSERT_NO_FATAL_FAILURE(LoadHistory());
-    ASSERT_GT(m_pKLine->m_nRecordCount, 20);
+    ASSERT_GT(m_pKLine->m_iCurrentScreenDataCount, 20);
     // The bars the cache holds for the goods' day entry.
     const int nHistory = CachedBars();
     ASSERT_GT(nHistory, 20);
@@ -104,8 +104,8 @@ TEST_P(NightSessionDayBarSim, HistoryAndDealsMakeOneSeriesInTimeOrder)
     quote = Deals(nDeals, nSeconds);
     EXPECT_EQ(Day(INT32(GetParam())) + 86400, Day(quote.m_Tick.m_time));
     EXPECT_EQ(nHistory + 1, CachedBars());
-    ASSERT_GT(m_pKLine->m_nRecordCount, 1);
-    EXPECT_EQ(nDayBefore, Day(m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 2].m_time));
+    ASSERT_GT(m_pKLine->m_iCurrentScreenDataCount, 1);
+    EXPECT_EQ(nDayBefore, Day(m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 2].m_time));
     ExpectTimeOrder();
     ExpectNewestHolds(quote);
 }

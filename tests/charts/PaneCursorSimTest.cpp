@@ -36,7 +36,7 @@ TEST_F(PaneCursorPushSim, ADealOpeningABarMovesTheCursorAndTheBarDataWindow)
     ASSERT_EQ(pWnd, m_pPane->m_pBarDataWnd);
     const CString strNewTime = pWnd->GetGrid()->GetItemText(0, 1);
     EXPECT_STRNE(strOldTime, strNewTime);
-    const CPeriodRecord& newest = m_pKLine->m_pRecords[m_pKLine->m_nRecordCount - 1];
+    const CPeriodRecord& newest = m_pKLine->m_pRecords[m_pKLine->m_iCurrentScreenDataCount - 1];
     CString strClose;
     const int nDecimals = m_pKLine->GetDecimals();
     strClose.Format("%.*f", nDecimals, newest.m_nClose / (double)Gf_PowerOfTen(nDecimals));

@@ -200,7 +200,7 @@ TEST_P(SelfGraphLiveTest, DealsRedrawTheNewestBarAsAFullRepaintDraws)
     m_pKLine->m_nFirstIndex = -60;
     m_pFormula->m_nFirstIndex = -60;
     Repaint();
-    ASSERT_EQ(m_pKLine->m_nRecordCount, 60);
+    ASSERT_EQ(m_pKLine->m_iCurrentScreenDataCount, 60);
     ASSERT_EQ(m_pFormula->m_nLastIndex - m_pFormula->m_nFirstIndex + 1, 60);
     ASSERT_EQ(0.0f, NewestValue(1));
     ASSERT_GT(PlotPixels().Height(), 100);
@@ -247,7 +247,7 @@ TEST_P(SelfGraphLiveTest, DealsRedrawTheNewestBarAsAFullRepaintDraws)
     m_pPane->m_bMouseReady = 1;
     m_pPane->OnReceive(13, &wGoods);
     testsupport::PumpFor(0);
-    ASSERT_EQ(m_pKLine->m_nRecordCount, 61);
+    ASSERT_EQ(m_pKLine->m_iCurrentScreenDataCount, 61);
     EXPECT_EQ(61, m_pFormula->m_nLastIndex - m_pFormula->m_nFirstIndex + 1);
     // The values of the history cache's new bar.
     int nLast = -1;

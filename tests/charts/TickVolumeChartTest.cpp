@@ -439,7 +439,7 @@ public:
     {
         m_pRecords = (CPeriodRecord*)realloc(m_pRecords, records.size() * sizeof(CPeriodRecord));
         memcpy(m_pRecords, records.data(), records.size() * sizeof(CPeriodRecord));
-        m_nRecordCount = (int)records.size();
+        m_iCurrentScreenDataCount = (int)records.size();
     }
 };
 

@@ -220,8 +220,8 @@ protected:
                     return true;
         return false;
     }
-    int NewestSlot() { return m_pTime->TimeToMinuteIndex(m_pTime->m_pRecords[m_pTime->m_nRecordCount - 1]); }
-    const CPeriodRecord& Newest() { return m_pTime->m_pRecords[m_pTime->m_nRecordCount - 1]; }
+    int NewestSlot() { return m_pTime->TimeToMinuteIndex(m_pTime->m_pRecords[m_pTime->m_iCurrentScreenDataCount - 1]); }
+    const CPeriodRecord& Newest() { return m_pTime->m_pRecords[m_pTime->m_iCurrentScreenDataCount - 1]; }
     // n deals of the goods, SECONDS apart after the later of the simulator's now and the last deal.
     long Trade(int nCount, int nSeconds)
     {
@@ -236,9 +236,9 @@ protected:
         return testsupport::PumpUntil(
             [&] {
                 WindowTest::DrainMessages();
-                return m_pTime->m_pRecords != NULL && m_pTime->m_nRecordCount > 0 &&
+                return m_pTime->m_pRecords != NULL && m_pTime->m_iCurrentScreenDataCount > 0 &&
                        (INT32)Gf_BeijingMinuteStart(Newest().m_time) == nMinute &&
-                       m_pVolume->m_pRecords != NULL && m_pVolume->m_nRecordCount == m_pTime->m_nRecordCount;
+                       m_pVolume->m_pRecords != NULL && m_pVolume->m_iCurrentScreenDataCount == m_pTime->m_iCurrentScreenDataCount;
             },
             8000);
     }
@@ -249,14 +249,14 @@ protected:
 TEST_F(TimeChartPushSim, PaintsTheDayThenDealsAtTheirMinutesAndNoLinesAfterAMarketClearUntilTheNextDeal)
 {
     // First paint: the bars of the day from 09:30 to the simulator's minute 10:00, the older days left out.
-    ASSERT_GT(m_pTime->m_nRecordCount, 0);
+    ASSERT_GT(m_pTime->m_iCurrentScreenDataCount, 0);
     const CTime firstBar = m_pTime->m_pRecords[0].GetTime();
     EXPECT_EQ(firstBar.GetTime(), (long long)CZoneTime::MakeTime(2026, 12, 16, 9, 30, 0));
     EXPECT_EQ(NewestSlot(), 30);
-    EXPECT_EQ(m_pTime->m_nRecordCount, 31);
+    EXPECT_EQ(m_pTime->m_iCurrentScreenDataCount, 31);
     EXPECT_EQ(m_pTime->m_wMinuteCount, 242);
     EXPECT_EQ(m_pTime->m_nFirstIndex, -30);
-    EXPECT_EQ(m_pVolume->m_nRecordCount, 31);
+    EXPECT_EQ(m_pVolume->m_iCurrentScreenDataCount, 31);
     const CRect rcPrice = PlotOf(m_pTime), rcVolume = PlotOf(m_pVolume);
     ASSERT_GT(rcPrice.Width(), 400);
     const COLORREF crPrice = PriceColour();

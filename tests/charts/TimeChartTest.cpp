@@ -185,7 +185,7 @@ TEST(TimeChartDay, FindBarByMinute)
                                           At(2024, 3, 5, 11, 30), At(2024, 3, 5, 13, 1)};
     chart.m_pRecords = (CPeriodRecord*)malloc(records.size() * sizeof(CPeriodRecord));
     memcpy(chart.m_pRecords, records.data(), records.size() * sizeof(CPeriodRecord));
-    chart.m_nRecordCount = (int)records.size();
+    chart.m_iCurrentScreenDataCount = (int)records.size();
     struct
     {
         int nSlot;
@@ -383,7 +383,7 @@ TEST(TimeChartDraw, AxisStepsAndTheMinuteScale)
     chart.m_rectPlot = CRect(0, 100, 240, 0);
     chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
     *chart.m_pRecords = At(2024, 3, 5, 9, 31, 50);
-    chart.m_nRecordCount = 1;
+    chart.m_iCurrentScreenDataCount = 1;
     chart.m_wMinuteCount = 242;
     chart.DrawTimeAxis(&canvas.Dc(), chart.m_pRecords, 1);
     // 8 steps over 240 units: 30 units a half hour, one unit a minute.
@@ -504,7 +504,7 @@ TEST(TimeChartAverages, AveragesByKindOfGoods)
             records[1].m_nAmount = 39000;
             chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
             memcpy(chart.m_pRecords, records, sizeof(records));
-            chart.m_nRecordCount = 3;
+            chart.m_iCurrentScreenDataCount = 3;
             chart.DrawPureGraph(&chart.m_rectPlot, &canvas.Dc());
             ASSERT_EQ(chart.m_nAverageCount, 3) << c.pszName;
             for (int i = 0; i < 3; i++)
@@ -562,7 +562,7 @@ TEST_F(TimeChartPane, TitleTextsPerDecimalsAndKind)
             chart.m_wDecimals = c.wDecimals;
             chart.m_pRecords = (CPeriodRecord*)malloc(sizeof(CPeriodRecord));
             *chart.m_pRecords = At(2024, 3, 5, 9, 31, 123456);
-            chart.m_nRecordCount = 1;
+            chart.m_iCurrentScreenDataCount = 1;
             ASSERT_TRUE(chart.m_nAverageCount == 0);
             chart.m_pAveragePrices = (float*)malloc(sizeof(float));
             chart.m_pAveragePrices[0] = 12.5f;
@@ -596,8 +596,8 @@ TEST_F(TimeChartPane, ALinePointSnapsToTheMinuteOfTheBarUnderIt)
     pChart->m_pRecords = (CPeriodRecord*)malloc(nCount * sizeof(CPeriodRecord));
     for (int i = 0; i < nCount; i++)
         pChart->m_pRecords[i] = At(2024, 3, 5, 9 + (30 + i) / 60, (30 + i) % 60, 1000 + i);
-    pChart->m_nRecordCount = nCount;
-    pChart->m_nRecordsLastIndex = -1;
+    pChart->m_iCurrentScreenDataCount = nCount;
+    pChart->m_nRecordPos = -1;
     pChart->m_nLastIndex = -1;
     pChart->m_nFirstIndex = -(nCount - 1); // -S, S the newest bar's slot (59), as the draw sets it
     pChart->m_rectPlot = CRect(20, 300, 504, 20);
@@ -665,7 +665,7 @@ TEST_F(TimeChartPane, TipOnThePriceAndAverageLinesOncePerPoint)
         records[1].m_nVolume = 300;
         pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
         memcpy(pChart->m_pRecords, records, sizeof(records));
-        pChart->m_nRecordCount = 3;
+        pChart->m_iCurrentScreenDataCount = 3;
         m_pPane->m_nCursorBar = 1; // the 09:31 bar's slot
 
         auto device = [&](int x, int y) {
@@ -721,7 +721,7 @@ TEST_F(TimeChartPane, WithoutThePreviousCloseTheRangeIsTheClosesOnly)
     CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 98), At(2024, 3, 5, 9, 32, 101), At(2024, 3, 5, 9, 33, 100)};
     pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
     memcpy(pChart->m_pRecords, records, sizeof(records));
-    pChart->m_nRecordCount = 3;
+    pChart->m_iCurrentScreenDataCount = 3;
     pChart->m_bRecalcRange = 1;
     ASSERT_NE(pChart->CalcLayout(), nullptr);
     EXPECT_FLOAT_EQ(pChart->m_fBarWidth, 2.0f);
@@ -793,7 +793,7 @@ void SetRecords(CTimeChart& chart, const std::vector<int>& hhmm)
     chart.m_pRecords = (CPeriodRecord*)malloc(hhmm.size() * sizeof(CPeriodRecord));
     for (size_t i = 0; i < hhmm.size(); i++)
         chart.m_pRecords[i] = At(2024, 3, 5, hhmm[i] / 100, hhmm[i] % 100, 1000 + (int)i);
-    chart.m_nRecordCount = (int)hhmm.size();
+    chart.m_iCurrentScreenDataCount = (int)hhmm.size();
 }
 } // namespace
 
@@ -943,7 +943,7 @@ TEST_F(TimeChartPane, TheRangeIsSymmetricRoundThePreviousCloseWithItsDottedCentr
         CPeriodRecord records[3] = {At(2024, 3, 5, 9, 31, 98), At(2024, 3, 5, 9, 32, 101), At(2024, 3, 5, 9, 33, 100)};
         pChart->m_pRecords = (CPeriodRecord*)malloc(sizeof(records));
         memcpy(pChart->m_pRecords, records, sizeof(records));
-        pChart->m_nRecordCount = 3;
+        pChart->m_iCurrentScreenDataCount = 3;
         pChart->m_nFirstIndex = -3;
         pChart->m_nLastIndex = -1;
         pChart->m_bRecalcRange = 1;

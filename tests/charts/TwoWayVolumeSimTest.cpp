@@ -24,7 +24,7 @@ protected:
         m_pVolume = new CDulVolumeGraph(CRect(0, 120, 600, 0), m_pPane);
         m_pPane->m_arGraphs.Add(m_pVolume);
     }
-    const CPeriodRecord& NewestHeld() const { return m_pVolume->m_pRecords[m_pVolume->m_nRecordCount - 1]; }
+    const CPeriodRecord& NewestHeld() const { return m_pVolume->m_pRecords[m_pVolume->m_iCurrentScreenDataCount - 1]; }
 
     // The chart drawn whole into a picture: the pixels of the rising (sell) and
     // falling (buy) colours in the lower two thirds of the plot, left of the
@@ -42,7 +42,7 @@ protected:
         m_pVolume->Draw(&canvas.m_dc, 0);
         const CRect& plot = m_pVolume->m_rectPlot;
         const float fHalf = m_pVolume->m_fBarWidth / 2;
-        const float xNewest = m_pVolume->BarX(m_pVolume->m_nRecordCount - 1);
+        const float xNewest = m_pVolume->BarX(m_pVolume->m_iCurrentScreenDataCount - 1);
         CPoint ptLow(plot.left + 1, plot.bottom + 1),
             ptHigh(plot.right, plot.bottom + (plot.top - plot.bottom) * 2 / 3);
         CPoint ptNewestLeft((int)(xNewest - fHalf), 0), ptNewestRight((int)(xNewest + fHalf) + 1, 0);
@@ -65,16 +65,16 @@ protected:
 TEST_F(TwoWayVolumeSim, ServerBarsShowNoSplitTheLiveDayBarShowsTheItemsOuterAndInnerVolume)
 {
     ASSERT_NO_FATAL_FAILURE(LoadHistory());
-    ASSERT_GT(m_pVolume->m_nRecordCount, 20);
+    ASSERT_GT(m_pVolume->m_iCurrentScreenDataCount, 20);
     // The server's bars: volumes, but no outer and inner volume.
-    for (int i = 0; i < m_pVolume->m_nRecordCount; i++)
+    for (int i = 0; i < m_pVolume->m_iCurrentScreenDataCount; i++)
     {
         const CPeriodRecord& record = m_pVolume->m_pRecords[i];
         EXPECT_GT(record.m_nVolume, 0) << i;
         EXPECT_EQ(record.m_nOuterVolume, 0) << i;
         EXPECT_EQ(record.m_nInnerVolume, 0) << i;
     }
-    m_pPane->m_nCursorBar = m_pVolume->m_nRecordCount - 1;
+    m_pPane->m_nCursorBar = m_pVolume->m_iCurrentScreenDataCount - 1;
     CString strText;
     m_pVolume->GetValueText(NULL, &strText);
     EXPECT_STREQ((const char*)strText, "(量0 买量0 卖量 0 )");
@@ -127,7 +127,7 @@ TEST_F(TwoWayVolumeSim, ServerBarsShowNoSplitTheLiveDayBarShowsTheItemsOuterAndI
     EXPECT_LE(newest.m_nInnerVolume, last.m_nInnerVolume);
     EXPECT_GT(newest.m_nOuterVolume + newest.m_nInnerVolume, start.m_nOuterVolume + start.m_nInnerVolume);
     EXPECT_LT(newest.m_nOuterVolume + newest.m_nInnerVolume, last.m_nOuterVolume + last.m_nInnerVolume);
-    m_pPane->m_nCursorBar = m_pVolume->m_nRecordCount - 1;
+    m_pPane->m_nCursorBar = m_pVolume->m_iCurrentScreenDataCount - 1;
     m_pVolume->GetValueText(NULL, &strText);
     CString strExpected;
     strExpected.Format("(量%d 买量%d 卖量 %d )", newest.m_nOuterVolume + newest.m_nInnerVolume, newest.m_nOuterVolume,
