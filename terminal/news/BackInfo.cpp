@@ -276,7 +276,7 @@ BackInfoKind Gf_GetBackInfoPath(LPCTSTR lpszCode, BYTE byExchange, short nNumber
     return strPath.Right(4) == ".txt" ? BACKINFO_TEXT : BACKINFO_PAGE;
 }
 
-void Gf_ReadBackInfoText(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short nNumber, BYTE byKind)
+void Gf_GetBackInfoDate(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short nNumber, BYTE byKind)
 {
     const CString strDir = AfxGetProgramDirectory();
     for (const char* pszFolder : BACKINFO_FOLDERS)
@@ -305,7 +305,7 @@ void Gf_ReadBackInfoText(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short
     }
 }
 
-CTime& Gf_GetBackInfoFileName(CTime& time, LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind)
+CTime& Gf_GetBackInfoFileTime(CTime& time, LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind)
 {
     time = CTime(__time64_t(0));
     CString strPath;

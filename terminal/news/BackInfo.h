@@ -27,7 +27,7 @@
 
 const BYTE BACKINFO_REQUEST_KIND = 104;
 const BYTE BACKINFO_REQUEST_SUB = 2;
-// Buffer size for the date text of Gf_ReadBackInfoText.
+// Buffer size for the date text of Gf_GetBackInfoDate.
 const int BACKINFO_DATE_SIZE = 13;
 const char* const BACKINFO_NO_DATE = "Empty";
 const char* const BACKINFO_USE_LOCAL = "Use Local File";
@@ -47,12 +47,12 @@ BackInfoKind Gf_GetBackInfoPath(LPCTSTR lpszCode, BYTE byExchange, short nNumber
 // pszDate (BACKINFO_DATE_SIZE bytes): a .htm's modification date, a .txt's date
 // from the 12 bytes 10 bytes after the first "更新时间" in its 7th line (after
 // that line's first character), "年" and "月" made "-"; "Empty" when there is none.
-void Gf_ReadBackInfoText(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short nNumber, BYTE byKind);
+void Gf_GetBackInfoDate(LPCTSTR lpszCode, char* pszDate, BYTE byExchange, short nNumber, BYTE byKind);
 // The whole content of a local file; FALSE when it cannot be read.
 BOOL Gf_ReadBackInfoFile(LPCTSTR lpszPath, std::string& strData);
 
 // The modification time of the local file; 0 when there is none.
-CTime& Gf_GetBackInfoFileName(CTime& time, LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind);
+CTime& Gf_GetBackInfoFileTime(CTime& time, LPCTSTR lpszCode, BYTE byExchange, short nNumber, BYTE byKind);
 
 // Writes request 104/2 into pBuffer (zero-filled by the caller); its length
 // (code length + 14), 0 when it does not fit in nSize.

@@ -381,10 +381,10 @@ BOOL Gf_RequestBackInfo(CWnd*, LPCTSTR lpszCode, CWnd* pReceiver, CString& strPa
     const BYTE byKind = pGoods->m_byStockFlag;
     const short nNumber = pGoods->m_nCategory;
     char szDate[BACKINFO_DATE_SIZE] = "";
-    Gf_ReadBackInfoText(lpszCode, szDate, byExchange, nNumber, byKind);
+    Gf_GetBackInfoDate(lpszCode, szDate, byExchange, nNumber, byKind);
     CTime modified;
     if (strcmp(szDate, BACKINFO_NO_DATE) != 0 &&
-        IsToday(Gf_GetBackInfoFileName(modified, lpszCode, byExchange, nNumber, byKind)))
+        IsToday(Gf_GetBackInfoFileTime(modified, lpszCode, byExchange, nNumber, byKind)))
     {
         Gf_GetBackInfoPath(lpszCode, byExchange, nNumber, byKind, strPath);
         return TRUE;

@@ -398,7 +398,7 @@ TEST_F(InfoWindowSimTest, FuturesPageIsStoredWithoutItsDateAndStamped)
     EXPECT_EQ(0u, strStored.find("<html>")) << strStored.substr(0, 40);
     // Stamped at that day's local midnight.
     CTime modified;
-    Gf_GetBackInfoFileName(modified, strCode.c_str(), pGoods->m_byExchange, pGoods->m_nCategory, 0);
+    Gf_GetBackInfoFileTime(modified, strCode.c_str(), pGoods->m_byExchange, pGoods->m_nCategory, 0);
     EXPECT_EQ(strOld, std::string(modified.Format("%Y-%m-%d %H:%M:%S")).substr(0, 10));
     EXPECT_EQ("00:00:00", std::string(modified.Format("%H:%M:%S")));
     // No page view under Wine: the page as text, the show mode that of a page.

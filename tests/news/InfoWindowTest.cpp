@@ -620,7 +620,7 @@ TEST(BackInfoTest, ReadBackInfoText)
     };
     // The folders are made by the first reading.
     char szDate[BACKINFO_DATE_SIZE];
-    Gf_ReadBackInfoText("600000", szDate, 12, 0, 1);
+    Gf_GetBackInfoDate("600000", szDate, 12, 0, 1);
     for (const char* pszFolder : {"BACKSH", "BACKSZ", "BACKHK", "BACKQH"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(program.PathOf(pszFolder).c_str())) << pszFolder;
     for (const DateCase& c : cases)
@@ -628,7 +628,7 @@ TEST(BackInfoTest, ReadBackInfoText)
         SCOPED_TRACE(c.name);
         c.make(program);
         memset(szDate, '#', sizeof(szDate));
-        Gf_ReadBackInfoText(c.code, szDate, c.exchange, 0, c.kind);
+        Gf_GetBackInfoDate(c.code, szDate, c.exchange, 0, c.kind);
         EXPECT_STREQ(c.date, szDate);
     }
 }
@@ -639,22 +639,22 @@ TEST(BackInfoTest, FilesAreWrittenBesideAndMovedOver)
 {
     ProgramDirScope program;
     char szDate[BACKINFO_DATE_SIZE];
-    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1); // makes the folders
+    Gf_GetBackInfoDate("0011", szDate, 14, 0, 1); // makes the folders
     const std::string strPath = program.PathOf("BACKHK\\0011.htm");
     ASSERT_TRUE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>old</p>", 10, 2024, 1, 2));
     // The work file beside it cannot be made: a folder has its name.
     ASSERT_TRUE(::CreateDirectoryA((strPath + ".new").c_str(), NULL));
     EXPECT_FALSE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>new</p>", 10, 2025, 6, 7));
     EXPECT_EQ("<p>old</p>", testsupport::ReadWholeFile(strPath));
-    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1);
+    Gf_GetBackInfoDate("0011", szDate, 14, 0, 1);
     EXPECT_STREQ("2024-01-02", szDate);
     ASSERT_TRUE(::RemoveDirectoryA((strPath + ".new").c_str()));
     EXPECT_TRUE(Gf_WriteBackInfoFile(strPath.c_str(), "<p>new</p>", 10, 2025, 6, 7));
     EXPECT_EQ("<p>new</p>", testsupport::ReadWholeFile(strPath));
-    Gf_ReadBackInfoText("0011", szDate, 14, 0, 1);
+    Gf_GetBackInfoDate("0011", szDate, 14, 0, 1);
     EXPECT_STREQ("2025-06-07", szDate);
     CTime modified;
-    Gf_GetBackInfoFileName(modified, "0011", 14, 0, 1);
+    Gf_GetBackInfoFileTime(modified, "0011", 14, 0, 1);
     EXPECT_EQ("2025-06-07 00:00:00", std::string(modified.Format("%Y-%m-%d %H:%M:%S")));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((strPath + ".new").c_str()));
 }
