@@ -27,6 +27,10 @@
 class CFile;
 class CWnd;
 
+// Results of CGraphData::DownloadHistory below 0.
+const int HIS_DOWNLOAD_LINK_LOST = -1;
+const int HIS_DOWNLOAD_REFUSED = -2;
+
 // "b", "d", "h", "c" in file order.
 const DWORD HIS_FILE_MAGIC = 0x63686462;
 const int HIS_FILE_HEADER_SIZE = 56;
@@ -150,6 +154,15 @@ public:
     // a reply ending older than asked is not taken.
     const CWebTickRecord* FetchTickData(CWnd* pWnd, WORD wGoodsId, int nPeriod, int* pnPos, int* pnCount);
 
+    // Fetches up to nMaxRecords base records (period 1, 15 or 1440) of the
+    // goods from the server into the base period's file, newest first in
+    // blocks, until the server has no older ones: the records stored (0: the
+    // server has none), HIS_DOWNLOAD_LINK_LOST when a request got no answer or
+    // HIS_DOWNLOAD_REFUSED when the goods has no file or a reply is not the
+    // one asked for. Records received before a failure are stored all the same.
+    // The file is kept at the next fresh load of this session.
+    int DownloadHistory(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nMaxRecords);
+
     // Makes nCount records (the entry's record size), ending at nPos, the
     // held window: invalid records dropped, the buffer grown when needed, the
     // newest record copied to the last-record block when nPos is -1. FALSE,
@@ -212,6 +225,11 @@ public:
     // plain CFile). A test may put in a file class that fails on demand.
     typedef CFile* (*PFN_NEW_HIS_FILE)();
     static PFN_NEW_HIS_FILE SetHisFileFactory(PFN_NEW_HIS_FILE pfnNewFile);
+
+    // Bar files the user downloaded in this session (full paths): a fresh
+    // load keeps them like the files its entry wrote.
+    static void NoteDownloadedFile(const CString& strPath);
+    static BOOL IsDownloadedFile(const CString& strPath);
 
     // Bar key of a record time for merging: the minute, or the day for day,
     // week and month files.

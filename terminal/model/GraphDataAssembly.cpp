@@ -757,6 +757,80 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
         pEntry->SetData(records.data(), nReplyPos, nCount, nOwnPeriod);
 }
 
+int CGraphData::DownloadHistory(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int nMaxRecords)
+{
+    if (nBasePeriod != 1 && nBasePeriod != 15 && nBasePeriod != 1440)
+        return HIS_DOWNLOAD_REFUSED;
+    CString strPath;
+    if (!GetFilePath(wGoodsId, nBasePeriod, TRUE, strPath))
+        return HIS_DOWNLOAD_REFUSED;
+    if (GpKelvora == NULL)
+        return HIS_DOWNLOAD_LINK_LOST;
+    // Blocks come newest first; each older block goes in front.
+    std::vector<CPeriodRecord> records;
+    int nResult = 0;
+    int nPos = -1;
+    while (int(records.size()) < nMaxRecords)
+    {
+        const int nAsk = nMaxRecords - int(records.size()) > MAX_LOAD_RECORDS
+                             ? MAX_LOAD_RECORDS
+                             : nMaxRecords - int(records.size());
+        BYTE request[16];
+        PutHisRequestHead(request);
+        PutU16(request + 4, wGoodsId);
+        PutU32(request + 6, DWORD(nBasePeriod));
+        PutU32(request + 10, DWORD(nPos));
+        PutU16(request + 14, unsigned(nAsk));
+        CJxHollivar* pReceiver = CJxHollivar::IsValidReceiver(GpHollivar) ? GpHollivar : NULL;
+        if (pReceiver != NULL)
+            pReceiver->PauseNetReceive();
+        char* pReply = NULL;
+        unsigned long nReplyLength = 0;
+        const int nSent = GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(request), sizeof(request), pReply,
+                                             nReplyLength, 20, 1);
+        if (pReceiver != NULL && CJxHollivar::IsValidReceiver(pReceiver))
+            pReceiver->ResumeNetReceive();
+        if (nSent != KELVORA_OK || pReply == NULL || nReplyLength > 0x7FFFFFFF)
+        {
+            nResult = HIS_DOWNLOAD_LINK_LOST;
+            break;
+        }
+        int nReplyPos = 0;
+        int nReplyCount = 0;
+        const BYTE* pWeb =
+            CheckHisReply(reinterpret_cast<const BYTE*>(pReply), int(nReplyLength), &nReplyPos, &nReplyCount);
+        if (pWeb == NULL || (nReplyCount > 0 && nReplyPos != nPos))
+        {
+            nResult = HIS_DOWNLOAD_REFUSED;
+            break;
+        }
+        if (nReplyCount == 0)
+            break;
+        std::vector<CPeriodRecord> block = ConvertWebPeriodRecords(pWeb, nReplyCount);
+        if (nPos == -1 && nBasePeriod >= 1440)
+        {
+            CTime time = block.back().GetTime();
+            if (CGraphDataMgr::AdjustNightSessionDay(wGoodsId, time))
+                block.back().SetTime(time);
+        }
+        records.insert(records.begin(), block.begin(), block.end());
+        // The server has no older records than it gave.
+        if (nReplyCount < nAsk)
+            break;
+        nPos -= nReplyCount;
+    }
+    int nCount = int(records.size());
+    if (nCount > 0)
+        RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
+    // What came before a lost link is kept too.
+    if (nCount > 0)
+    {
+        StoreHistoryBlock(records.data(), nCount, nBasePeriod, wGoodsId);
+        NoteDownloadedFile(strPath);
+    }
+    return nResult < 0 ? nResult : nCount;
+}
+
 BOOL CGraphData::SetData(const void* pRecords, int nPos, int nCount, int nPeriod)
 {
     if (pRecords == NULL || nCount <= 0 || nCount > MAX_LOAD_RECORDS || nPos >= 0)

@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 #include <string.h>
 #include <vector>
 
@@ -674,12 +676,40 @@ int CGraphData::RemoveInvalidRecords(void* pRecords, int* pnCount, int nRecordSi
     return nKept;
 }
 
+namespace
+{
+std::set<std::string>& DownloadedFiles()
+{
+    static std::set<std::string> s_files;
+    return s_files;
+}
+
+std::string FoldedPath(const CString& strPath)
+{
+    std::string str((LPCTSTR)strPath);
+    for (char& c : str)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return str;
+}
+} // namespace
+
+void CGraphData::NoteDownloadedFile(const CString& strPath)
+{
+    DownloadedFiles().insert(FoldedPath(strPath));
+}
+
+BOOL CGraphData::IsDownloadedFile(const CString& strPath)
+{
+    return DownloadedFiles().count(FoldedPath(strPath)) != 0 ? TRUE : FALSE;
+}
+
 BOOL CGraphData::DeleteFileForFreshLoad(WORD wGoodsId, int nBasePeriod)
 {
     if (g_bLocalBuffData || m_bFileWritten)
         return FALSE;
     CString strPath;
-    if (!GetFilePath(wGoodsId, nBasePeriod, TRUE, strPath) || !Gf_FileExists(strPath))
+    if (!GetFilePath(wGoodsId, nBasePeriod, TRUE, strPath) || !Gf_FileExists(strPath) || IsDownloadedFile(strPath))
         return FALSE;
     return Gf_RemoveFile(strPath);
 }

@@ -14,7 +14,9 @@
 #include "FrameIds.h"
 #include "FrameToolServices.h"
 #include "GlobalObjects.h"
+#include "ExchangeManager.h"
 #include "GoodsManager.h"
+#include "GraphData.h"
 #include "Grendavik.h"
 #include "GroupDlgs.h"
 #include "GoodsPriceManager.h"
@@ -199,6 +201,104 @@ void CCoordinator::OnServerNotice()
 
 // ---- History download -----------------------------------------------------------------------
 
+namespace
+{
+// Records one download takes of a goods and period at most.
+const int HISTORY_DOWNLOAD_LIMIT = 20000;
+
+// The download dialog's goods lists and history request: the exchanges and
+// goods of the master tables, the goods group of the page's quote list (the
+// active pane first), and the history cache's request into the bar files.
+class CFrameHistorySource : public IGrendavikSource
+{
+public:
+    explicit CFrameHistorySource(CCoordinator* pFrame) : m_pFrame(pFrame) {}
+
+    void GetExchanges(std::vector<BYTE>& arCodes, std::vector<CString>& arNames) override
+    {
+        CExchangeItem* pItems = NULL;
+        const int nCount = GpExchangeManager != NULL ? GpExchangeManager->GetExchanges(&pItems) : 0;
+        for (int i = 0; i < nCount && pItems != NULL; i++)
+        {
+            std::vector<WORD> arGoods;
+            GetExchangeGoods(pItems[i].m_byCode, arGoods);
+            if (arGoods.empty())
+                continue;
+            char szName[11] = {};
+            memcpy(szName, pItems[i].m_szName, sizeof(pItems[i].m_szName));
+            arCodes.push_back(pItems[i].m_byCode);
+            arNames.push_back(CString(szName));
+        }
+    }
+
+    void GetExchangeGoods(BYTE byExchange, std::vector<WORD>& arGoods) override
+    {
+        const CGoodsMainInfo* pRecords = GpGoodsManager != NULL ? GpGoodsManager->GetRecords() : NULL;
+        const int nCount = GpGoodsManager != NULL ? GpGoodsManager->GetCount() : 0;
+        for (int i = 0; i < nCount && pRecords != NULL; i++)
+        {
+            const WORD wGoodsId = pRecords[i].m_wGoodsId;
+            if (wGoodsId != 0xFFFF && GpGoodsManager->GetExchangeCode(wGoodsId) == byExchange)
+                arGoods.push_back(wGoodsId);
+        }
+    }
+
+    CString GetGroupName() override
+    {
+        IQuotePaneOperations* pList = FindQuoteList();
+        return pList != NULL ? pList->GetGoodsGroupName() : CString();
+    }
+
+    void GetGroupGoods(std::vector<WORD>& arGoods) override
+    {
+        IQuotePaneOperations* pList = FindQuoteList();
+        if (pList == NULL)
+            return;
+        CWordArray arRows;
+        pList->GetRowGoodsIds(arRows);
+        for (INT_PTR i = 0; i < arRows.GetSize(); i++)
+            if (arRows[i] != 0xFFFF)
+                arGoods.push_back(arRows[i]);
+    }
+
+    CString GetGoodsCode(WORD wGoodsId) override
+    {
+        CGoodsMainInfo* pInfo = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoodsId) : NULL;
+        if (pInfo == NULL)
+            return CString();
+        char szCode[10] = {};
+        pInfo->GetCode(szCode);
+        return CString(szCode);
+    }
+
+    int DownloadHistory(CWnd* pWnd, WORD wGoodsId, int nPeriod) override
+    {
+        if (Gf_GetAppMode() != APPMODE_ONLINE)
+            return GRENDAVIK_LINK_LOST;
+        CGraphData download;
+        const int nResult = download.DownloadHistory(pWnd, wGoodsId, nPeriod, HISTORY_DOWNLOAD_LIMIT);
+        if (nResult == HIS_DOWNLOAD_LINK_LOST)
+            return GRENDAVIK_LINK_LOST;
+        return nResult < 0 ? GRENDAVIK_REFUSED : nResult;
+    }
+
+private:
+    CCoordinator* m_pFrame;
+
+    IQuotePaneOperations* FindQuoteList()
+    {
+        if (IQuotePaneOperations* pActive = dynamic_cast<IQuotePaneOperations*>(m_pFrame->GetActivePane()))
+            return pActive;
+        CPage* pPage = m_pFrame->GetPage();
+        for (int i = 0; pPage != NULL && i < pPage->GetSplitterCount(); i++)
+            for (int j = 0; j < pPage->GetPaneCount(i); j++)
+                if (IQuotePaneOperations* pList = dynamic_cast<IQuotePaneOperations*>(pPage->GetPaneAt(i, j)))
+                    return pList;
+        return NULL;
+    }
+};
+} // namespace
+
 void CCoordinator::OnHistoryDownload()
 {
     if (Gf_GetAppMode() != APPMODE_ONLINE || GpPortvale == NULL)
@@ -206,10 +306,12 @@ void CCoordinator::OnHistoryDownload()
         AfxMessageBox("请登陆到服务器才能下载数据");
         return;
     }
+    CFrameHistorySource source(this);
     CGrendavik dlg(NULL);
     dlg.setDataPath(g_szUserDir);
     dlg.setHost(GpPortvale->m_strServer);
     dlg.setPorts((int)GpPortvale->m_nPort2, (int)GpPortvale->m_nPort);
+    dlg.setSource(&source);
     dlg.DoModal();
 }
 

@@ -9,6 +9,7 @@
 #include "ModalAnswerer.h"
 #include "File.h"
 #include "FileException.h"
+#include "UserDir.h"
 
 #include <gtest/gtest.h>
 
@@ -666,6 +667,27 @@ TEST_F(GraphDataFileTest, FreshLoadDeletesFilesOfEarlierSessions)
     g_bLocalBuffData = FALSE;
     CGraphData fresh(GOODS_AB01, 3);
     EXPECT_FALSE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 15)); // no such file
+    EXPECT_TRUE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 1));
+    EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat")));
+    g_bLocalBuffData = bOld;
+}
+
+TEST_F(GraphDataFileTest, AFileTheUserDownloadedOutlivesFreshLoadsOfTheSession)
+{
+    std::vector<CPeriodRecord> bars = MakeMinuteBars(3);
+    const BOOL bOld = g_bLocalBuffData;
+    g_bLocalBuffData = FALSE;
+    CGraphData writer;
+    ASSERT_EQ(1, writer.AppendToFile(bars.data(), GOODS_AB01, 1440, 3));
+    ASSERT_EQ(1, writer.AppendToFile(bars.data(), GOODS_AB01, 1, 3));
+    // Noted under another spelling of the same path: the day file is kept,
+    // the minute file of the same goods is not.
+    CString strDay = Gf_GetUserFilePath("Data\\1234AB01D.dat");
+    strDay.MakeUpper();
+    CGraphData::NoteDownloadedFile(strDay);
+    CGraphData fresh(GOODS_AB01, 1440);
+    EXPECT_FALSE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 1440));
+    EXPECT_TRUE(FileExists(DataPath(L"1234AB01D.dat")));
     EXPECT_TRUE(fresh.DeleteFileForFreshLoad(GOODS_AB01, 1));
     EXPECT_FALSE(FileExists(DataPath(L"1234AB01M.dat")));
     g_bLocalBuffData = bOld;
