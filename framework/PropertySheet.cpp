@@ -628,8 +628,7 @@ BOOL CPropertySheet::ActivatePage(int nPage, BOOL bKillCurrent)
             m_tabCtrl.SetCurSel(m_nActivePage);
         return FALSE;
     }
-    HWND hWndFocus = ::GetFocus();
-    BOOL bFocusInOld = pOld != NULL && IsWindowOrChildOf(hWndFocus, pOld->m_hWnd);
+    const BOOL bFocusInOld = pOld != NULL && IsWindowOrChildOf(::GetFocus(), pOld->m_hWnd);
     if (pNew->m_hWnd == NULL && !CreatePageWindow(pNew))
     {
         if (m_tabCtrl.m_hWnd != NULL && m_nActivePage >= 0)
@@ -654,8 +653,17 @@ BOOL CPropertySheet::ActivatePage(int nPage, BOOL bKillCurrent)
     pNew->SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (pOld != NULL && pOld != pNew)
         pOld->ShowWindow(SW_HIDE);
-    // The focus must not stay in a hidden page.
-    if (bFocusInOld || hWndFocus == NULL || hWndFocus == m_hWnd)
+    // The focus must not stay in a hidden page. Where it is now is asked for
+    // again: hiding the old page and the pages' own focus handlers may have
+    // moved it, even into another hidden page.
+    HWND hWndFocus = ::GetFocus();
+    BOOL bFocusInHiddenPage = FALSE;
+    for (int i = 0; i < m_pages.GetSize() && !bFocusInHiddenPage; i++)
+    {
+        CPropertyPage* pPage = GetPage(i);
+        bFocusInHiddenPage = pPage != pNew && pPage->m_hWnd != NULL && IsWindowOrChildOf(hWndFocus, pPage->m_hWnd);
+    }
+    if (bFocusInOld || bFocusInHiddenPage || hWndFocus == NULL || hWndFocus == m_hWnd)
     {
         HWND hWndFirst = ::GetNextDlgTabItem(pNew->m_hWnd, NULL, FALSE);
         if (hWndFirst != NULL && ::IsChild(pNew->m_hWnd, hWndFirst))

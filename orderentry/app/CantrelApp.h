@@ -39,6 +39,7 @@ class CCantrelDlg;
 #define CANTREL_TEXT_UNKNOWN_PACKED        "客户属性编码不存在！"
 #define CANTREL_TEXT_NO_RIGHT              "无权运行此程序!"
 #define CANTREL_TEXT_TOO_MANY_REFUSALS     "登录已被拒绝4次，程序将退出。"
+#define CANTREL_TEXT_RELOGIN_REFUSALS      "重新登录已被拒绝4次：%s"
 #define CANTREL_SETTLE_TEXT_PATH           "./settle/%s.txt"
 // Identifier of the hot key.
 const int CANTREL_HOTKEY_ID = 256;
@@ -56,6 +57,9 @@ public:
     // From not connected to logged in. bInteractive FALSE shows no dialog and
     // no box of its own and reuses g_ConnectSettings.
     BOOL LoginToServer(BOOL bInteractive);
+    // The server's text when the last silent login gave up after the
+    // server refused it four times; empty when it ended otherwise.
+    const CString& GetLoginRefusal() const { return m_strLoginRefusal; }
     // Proxy, site and server fields of the settings from the settings file.
     void ReadConnectSettings(TradeConnectSettings& settings);
     // 1 connected, 0 not reached, -1 the socket could not be created.
@@ -98,6 +102,7 @@ protected:
     // The settlement's account: the logged-in account.
     CString m_strLastConnectError;
     int m_nLastConnectError;
+    CString m_strLoginRefusal;
     HANDLE m_hInstanceMutex;
     BOOL m_bWinsockStarted;
     BOOL m_bSocketsInitialised;

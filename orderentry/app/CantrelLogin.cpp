@@ -92,6 +92,7 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
     link.m_nPingTimeout = Gf_ReadIniKeyInt("Config", "Ping TimeOut");
     int nRefusals = 0;
     BOOL bConnected = FALSE;
+    m_strLoginRefusal.Empty();
     BOOL bAsk = bInteractive;
     CString strOrderNo;
 
@@ -219,9 +220,21 @@ BOOL CCantrelApp::LoginToServer(BOOL bInteractive)
         ShowIf(bInteractive, link.m_szText);
         if (nRefusals >= 3)
         {
-            // The program ends with this: the user learns why.
-            g_TradeLog.WriteLine(CANTREL_TEXT_TOO_MANY_REFUSALS);
-            ShowIf(bInteractive, CANTREL_TEXT_TOO_MANY_REFUSALS);
+            if (bInteractive)
+            {
+                // The start ends with this: the user learns why.
+                g_TradeLog.WriteLine(CANTREL_TEXT_TOO_MANY_REFUSALS);
+                AfxMessageBox(CANTREL_TEXT_TOO_MANY_REFUSALS);
+            }
+            else
+            {
+                // A re-login of the running program: it runs on, and the
+                // main window shows the refusal.
+                m_strLoginRefusal = link.m_szText;
+                CString strLine;
+                strLine.Format(CANTREL_TEXT_RELOGIN_REFUSALS, (LPCTSTR)m_strLoginRefusal);
+                g_TradeLog.WriteLine(strLine);
+            }
             return FALSE;
         }
         nRefusals++;

@@ -78,7 +78,7 @@ void Gf_PutTradeText(void* pRecord, int nOffset, int nWidth, LPCTSTR pszText)
 
 CTradeSession::CTradeSession()
     : m_bServerClosed(0), m_nServerPort(0), m_bCheckOk(0), m_nCheckValue(0), m_bReloginPending(0),
-      m_bHandshakeOutstanding(FALSE), m_pDispatcher(nullptr)
+      m_bHandshakeOutstanding(FALSE), m_nOrderQueries(0), m_bOrderRefetchWanted(FALSE), m_pDispatcher(nullptr)
 {
 }
 
@@ -115,9 +115,14 @@ BOOL CTradeSession::Connect(LPCTSTR pszAddress, UINT nPort, LPCTSTR pszProxyUser
 {
     ResetKeys();
     StartConnection();
-    // Connect and proxy exchange run blocking, without notifications.
+    // Answers asked for on an earlier connection do not come on this one.
+    m_nOrderQueries = 0;
+    m_bOrderRefetchWanted = FALSE;
+    // Connect and proxy exchange run blocking, without notifications; the
+    // connect's wait lets the windows paint (a box shown as the link was
+    // lost stays readable while a server takes no connection).
     SetBlocking(TRUE);
-    if (!CAsyncSocket::Connect(pszAddress, nPort))
+    if (!ConnectPainting(pszAddress, nPort))
         return FALSE;
     // Every request is one whole packet in one send: holding it back to
     // coalesce with the next only delays orders sent one after another.
@@ -273,6 +278,9 @@ void CTradeSession::OnConnect(int nErrorCode)
         return;
     ResetKeys();
     StartConnection();
+    // Answers asked for on an earlier connection do not come on this one.
+    m_nOrderQueries = 0;
+    m_bOrderRefetchWanted = FALSE;
     BOOL bNoDelay = TRUE;
     SetSockOpt(TCP_NODELAY, &bNoDelay, sizeof(bNoDelay), IPPROTO_TCP);
     SendHandshake();
@@ -306,9 +314,19 @@ void CTradeSession::OnLinkLost()
 BOOL CTradeSession::OnPacket()
 {
     CTradeSocket::OnPacket();
-    if (m_pDispatcher == nullptr)
-        return TRUE;
-    return m_pDispatcher->OnPacket(*this);
+    const BOOL bOrdersDone = m_hdrIn.m_byType == TRADE_QUERY_ORDERS_ANS && (m_hdrIn.m_byFlags & TRADE_FLAG_LAST) != 0;
+    const BOOL bResult = m_pDispatcher != nullptr ? m_pDispatcher->OnPacket(*this) : TRUE;
+    if (bOrdersDone && m_nOrderQueries > 0)
+    {
+        m_nOrderQueries--;
+        // The reports that came while the orders were on their way: one fetch more.
+        if (m_nOrderQueries == 0 && m_bOrderRefetchWanted)
+        {
+            m_bOrderRefetchWanted = FALSE;
+            QueryOrders();
+        }
+    }
+    return bResult;
 }
 
 void CTradeSession::OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry)
@@ -319,12 +337,20 @@ void CTradeSession::OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry)
 
 void CTradeSession::OnOrderReport(TradeOrder*, BYTE)
 {
-    QueryOrders();
+    RefetchOrders();
 }
 
 void CTradeSession::OnCancelAns(TradeOrder*, BYTE)
 {
-    QueryOrders();
+    RefetchOrders();
+}
+
+void CTradeSession::RefetchOrders()
+{
+    if (m_nOrderQueries > 0)
+        m_bOrderRefetchWanted = TRUE;
+    else
+        QueryOrders();
 }
 
 void CTradeSession::ShowStatusText(LPCTSTR pszText)
@@ -415,7 +441,10 @@ BOOL CTradeSession::QueryDeals()
 
 BOOL CTradeSession::QueryOrders()
 {
-    return SendListQuery(TRADE_REQ_QUERY_ORDERS);
+    if (!SendListQuery(TRADE_REQ_QUERY_ORDERS))
+        return FALSE;
+    m_nOrderQueries++;
+    return TRUE;
 }
 
 BOOL CTradeSession::QueryQuote(LPCTSTR pszContract)

@@ -134,6 +134,14 @@ public:
     // A handshake of ours waits for its answer: only then may an answer (128)
     // bring the link up and set the encipherment.
     BOOL m_bHandshakeOutstanding;
+    // Queries of the day's orders sent on this connection whose answer is
+    // not complete yet, and whether reports came meanwhile.
+    int m_nOrderQueries;
+    BOOL m_bOrderRefetchWanted;
+    // An order report or a cancel answer asks for the day's orders again: at
+    // once, or, while an answer of the orders is still coming, once after it
+    // (any number of reports meanwhile make that one fetch).
+    void RefetchOrders();
 
 protected:
     BOOL IsCustomerMode();

@@ -833,11 +833,73 @@ void CTradeSocket::OnLinkLost() {}
 
 BOOL CTradeSocket::PumpPaintMessages()
 {
+    // Every window waiting for its paint (a box that just came up has a
+    // paint for itself and one for each control), within a bound: a window
+    // that does not validate itself must not hold the wait here.
     MSG msg;
-    if (!PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    int nPainted = 0;
+    while (nPainted < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    {
+        DispatchMessageW(&msg);
+        nPainted++;
+    }
+    return nPainted > 0;
+}
+
+BOOL CTradeSocket::ConnectPainting(LPCTSTR pszAddress, UINT nPort)
+{
+    DWORD dwNonBlocking = 1;
+    if (!IOCtl(FIONBIO, &dwNonBlocking))
         return FALSE;
-    DispatchMessageW(&msg);
-    return TRUE;
+    BOOL bConnected = CAsyncSocket::Connect(pszAddress, nPort);
+    int nError = bConnected ? 0 : WSAGetLastError();
+    if (!bConnected && nError == WSAEWOULDBLOCK)
+    {
+        const DWORD dwStart = AfxGetClockTickCount();
+        for (;;)
+        {
+            PumpPaintMessages();
+            // Winsock tells a failed connect in the exception set.
+            fd_set writeSet, errorSet;
+            FD_ZERO(&writeSet);
+            FD_ZERO(&errorSet);
+            FD_SET(m_hSocket, &writeSet);
+            FD_SET(m_hSocket, &errorSet);
+            timeval tv = {0, static_cast<long>(WAIT_SLICE_MS * 1000)};
+            const int nReady = select(0, nullptr, &writeSet, &errorSet, &tv);
+            if (nReady < 0)
+            {
+                nError = WSAGetLastError();
+                break;
+            }
+            if (nReady > 0)
+            {
+                int nSocketError = 0;
+                int nLength = sizeof(nSocketError);
+                getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&nSocketError), &nLength);
+                if (FD_ISSET(m_hSocket, &errorSet) || nSocketError != 0)
+                {
+                    nError = nSocketError != 0 ? nSocketError : WSAECONNREFUSED;
+                }
+                else
+                {
+                    bConnected = TRUE;
+                    nError = 0;
+                }
+                break;
+            }
+            if (AfxGetClockTickCount() - dwStart >= TRADE_RECEIVE_LIMIT_MS)
+            {
+                nError = WSAETIMEDOUT;
+                break;
+            }
+        }
+    }
+    DWORD dwBlocking = 0;
+    IOCtl(FIONBIO, &dwBlocking);
+    if (!bConnected)
+        WSASetLastError(nError);
+    return bConnected;
 }
 
 void CTradeSocket::OnFileEntry(LPCTSTR, BYTE, int) {}

@@ -176,6 +176,11 @@ protected:
     // The 99-byte login body both logins send.
     void BuildLoginRequest(TradeLoginRequest& request, BYTE byLead, BYTE byLoginMode, LPCTSTR pszOrderMethod,
                            LPCTSTR pszAccount, LPCTSTR pszPassword, BYTE byReserved, LPCTSTR pszVersion);
+    // Connects the socket that is in blocking mode without notifications:
+    // the wait for the server lets windows paint (slices of the wait, as for
+    // reads), within TRADE_RECEIVE_LIMIT_MS. FALSE with the socket error set
+    // (WSAETIMEDOUT when the server took no connection in time).
+    BOOL ConnectPainting(LPCTSTR pszAddress, UINT nPort);
     // Waits until the socket can be read (1), the time is up (0) or it fails (-1).
     int WaitReadable(DWORD dwMilliseconds);
     int WaitWritable(DWORD dwMilliseconds);

@@ -50,7 +50,7 @@ END_MESSAGE_MAP()
 COrderPage::COrderPage()
     : CTradePage(IDD_ORDER_PAGE, "&1下单"), m_batchOrders(10), m_bQuoteValid(0), m_bPriceFromQuote(0),
       m_pPendingAvailability(nullptr), m_quoteTextColor(RGB(0, 0, 0)), m_nTradeCodeSelection(-1),
-      m_bInContractChange(FALSE)
+      m_bInContractChange(FALSE), m_bClearing(FALSE)
 {
     memset(&m_order, 0, sizeof(m_order));
     m_order.m_byStatus = TRADE_STATUS_WAITING;
@@ -258,9 +258,22 @@ int COrderPage::FindInputEntry(HWND hWnd) const
     return -1;
 }
 
+BOOL COrderPage::IsShownPage() const
+{
+    // The sheet hides every page but the one on screen.
+    return m_hWnd != nullptr && (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+BOOL COrderPage::HoldsFocus() const
+{
+    HWND hFocus = ::GetFocus();
+    return IsShownPage() && hFocus != nullptr && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus));
+}
+
 void COrderPage::FocusControl(int nId)
 {
-    if (m_hWnd == nullptr)
+    // A page that is not on screen never takes the keyboard.
+    if (!IsShownPage())
         return;
     HWND hCtrl = ::GetDlgItem(m_hWnd, nId);
     if (hCtrl != nullptr)
@@ -271,12 +284,11 @@ BOOL COrderPage::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_LBUTTONDBLCLK && PickQuoteColor(pMsg))
         return TRUE;
-    if (pMsg->message != WM_KEYDOWN || m_hWnd == nullptr)
+    // Keys of a hidden page belong to the page on screen: the sheet moves them there.
+    if (pMsg->message != WM_KEYDOWN || !HoldsFocus())
         return CTradePage::PreTranslateMessage(pMsg);
     const WPARAM k = pMsg->wParam;
     HWND hFocus = ::GetFocus();
-    if (hFocus == nullptr || (hFocus != m_hWnd && !::IsChild(m_hWnd, hFocus)))
-        return CTradePage::PreTranslateMessage(pMsg);
     const BOOL bShift = ::GetKeyState(VK_SHIFT) < 0;
     if (k == VK_F1)
     {
@@ -501,7 +513,11 @@ void COrderPage::OnContractKillFocus()
         g_TradeSession.QueryTradeCodes(byExchange, strCustomer);
     }
     SelectPreviousTradeCode(strPrevious);
-    FocusControl(GetTradeCodeCount() >= 2 ? IDC_ORDER_TRADE_CODE : InputFieldId(0));
+    // The field was left for another field of the page: on to the trade code
+    // or the first field of the input order. Left for another page, a click
+    // elsewhere or another window, the focus stays where the trader put it.
+    if (HoldsFocus() && !m_bClearing)
+        FocusControl(GetTradeCodeCount() >= 2 ? IDC_ORDER_TRADE_CODE : InputFieldId(0));
 }
 
 void COrderPage::OnLotsSetFocus()
@@ -615,6 +631,13 @@ void COrderPage::SetContractText(LPCTSTR pszText)
         SetDlgItemText(IDC_ORDER_CONTRACT, m_strContract);
         m_bInContractChange = FALSE;
     }
+}
+
+void COrderPage::EnterContract(LPCTSTR pszText)
+{
+    SetContractText(pszText);
+    if (m_hWnd != nullptr)
+        OnContractChange();
 }
 
 void COrderPage::ShowCustomerField()

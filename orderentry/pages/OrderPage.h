@@ -91,9 +91,17 @@ public:
     int GetTradeCodeSelection() const { return m_nTradeCodeSelection; }
     // The customer-name field (1014).
     void SetCustomerName(LPCTSTR pszName);
+    // The page is the sheet's page on screen (the others are hidden).
+    BOOL IsShownPage() const;
+    // The page is on screen and the keyboard focus is inside it.
+    BOOL HoldsFocus() const;
     // The contract text, from the edit when it exists.
     CString GetContractText();
+    // Shows the text in the contract field without running its change handler.
     void SetContractText(LPCTSTR pszText);
+    // Puts a contract into the field as typing it does: the variety
+    // expansion, and for a listed contract its quote request.
+    void EnterContract(LPCTSTR pszText);
 
     // ---- Quote box, hint and the day's order list ------------------------------------------
     // Fills the quote box from an answer; nullptr (an error) only clears
@@ -164,7 +172,8 @@ protected:
     CString GetPriceText();
     // The entry of the input order whose field is the control, -1 for none.
     int FindInputEntry(HWND hWnd) const;
-    // Moves the focus to the control as a next-control move.
+    // Moves the focus to the control as a next-control move, only while the
+    // page is the one on screen.
     void FocusControl(int nId);
     // Selects the item of 1055 that begins with the trade code shown before,
     // searching from the second item and wrapping round.
@@ -190,5 +199,6 @@ protected:
     std::vector<CString> m_tradeCodes;
     int m_nTradeCodeSelection; // -1: none
     BOOL m_bInContractChange;  // the expansion writes the edit back
+    BOOL m_bClearing;          // the form is being cleared: its focus moves are the clearing's
     DECLARE_MESSAGE_MAP()
 };

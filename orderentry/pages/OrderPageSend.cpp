@@ -154,8 +154,13 @@ void COrderPage::ClearForm(BOOL bAfterSend)
 {
     if (m_hWnd == nullptr)
         return;
-    NextDlgCtrl();
-    if (bAfterSend)
+    // The focus moves only on the page on screen, and ends where the
+    // clearing puts it (leaving the contract field does not send it on).
+    const BOOL bShown = IsShownPage();
+    m_bClearing = TRUE;
+    if (bShown)
+        NextDlgCtrl();
+    if (bShown && bAfterSend)
         NextDlgCtrl();
     SetDlgItemText(IDC_ORDER_PRICE, "");
     m_strLots.Empty();
@@ -179,12 +184,14 @@ void COrderPage::ClearForm(BOOL bAfterSend)
     }
     UpdateData(FALSE);
     const int nFocus = bTrader ? IDC_ORDER_CUSTOMER : IDC_ORDER_CONTRACT;
-    if (CEdit* pEdit = (CEdit*)GetDlgItem(nFocus))
+    CEdit* pEdit = bShown ? (CEdit*)GetDlgItem(nFocus) : nullptr;
+    if (pEdit != nullptr)
     {
         pEdit->SetFocus();
         if (bAfterSend)
             pEdit->SetSel(0, -1);
     }
+    m_bClearing = FALSE;
 }
 
 void COrderPage::SendOrder(const CmdRecord& record)

@@ -65,7 +65,7 @@ BOOL CQContractPage::OpenContract(int nRow)
         return FALSE;
     const CString strContract = Gf_FieldText(pContract->m_szContract, sizeof(pContract->m_szContract));
     pOrder->m_strContract = strContract;
-    pOrder->SetContractText(strContract);
+    pOrder->EnterContract(strContract);
     char szName[128] = {};
     Gf_ExpandVarietyKey(strContract, szName);
     if (pOrder->m_hWnd != nullptr)

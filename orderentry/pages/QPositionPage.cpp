@@ -180,7 +180,7 @@ BOOL CQPositionPage::PrepareClosingOrder(int nRow, int nColumn)
     pOrder->m_strCustomer = strCustomer;
     pOrder->SetDlgItemText(IDC_ORDER_CUSTOMER, strCustomer);
     pOrder->m_strContract = strContract;
-    pOrder->SetContractText(strContract);
+    pOrder->EnterContract(strContract);
     pOrder->ResetTradeCodes();
     if (!strTradeCode.IsEmpty())
     {

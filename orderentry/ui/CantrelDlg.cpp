@@ -236,8 +236,41 @@ void CCantrelDlg::OnDefaultSize()
 
 // ---- Keyboard and commands -------------------------------------------------------------------------
 
+void CCantrelDlg::KeepKeysOnShownPage(MSG* pMsg)
+{
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || pMsg->hwnd == nullptr)
+        return;
+    CPropertyPage* pActive = GetActivePage();
+    if (pActive == nullptr || pActive->m_hWnd == nullptr)
+        return;
+    for (int i = 0; i < GetPageCount(); ++i)
+    {
+        HWND hPage = GetPage(i)->m_hWnd;
+        if (hPage == nullptr || hPage == pActive->m_hWnd || (pMsg->hwnd != hPage && !::IsChild(hPage, pMsg->hwnd)))
+            continue;
+        // A key for a hidden page: the focus goes to the page on screen and
+        // the key with it.
+        FocusShownPage();
+        pMsg->hwnd = ::GetFocus() != nullptr ? ::GetFocus() : m_hWnd;
+        return;
+    }
+}
+
+void CCantrelDlg::FocusShownPage()
+{
+    CPropertyPage* pActive = GetActivePage();
+    if (pActive == nullptr || pActive->m_hWnd == nullptr)
+        return;
+    HWND hFocus = ::GetFocus();
+    if (hFocus != nullptr && ::IsChild(pActive->m_hWnd, hFocus))
+        return;
+    HWND hFirst = ::GetNextDlgTabItem(pActive->m_hWnd, nullptr, FALSE);
+    ::SetFocus(hFirst != nullptr && ::IsChild(pActive->m_hWnd, hFirst) ? hFirst : pActive->m_hWnd);
+}
+
 BOOL CCantrelDlg::PreTranslateMessage(MSG* pMsg)
 {
+    KeepKeysOnShownPage(pMsg);
     if (TranslateSheetKey(pMsg))
         return TRUE;
     if (m_linkTip.m_hWnd != nullptr)
@@ -644,7 +677,9 @@ BOOL CCantrelDlg::OrderPageIsCustomerFocused()
 
 void CCantrelDlg::OrderPageFocusNext()
 {
-    if (m_orderPage.m_hWnd != nullptr)
+    // Only within the order page on screen: an answer that comes after the
+    // trader went to another page leaves the focus there.
+    if (m_orderPage.HoldsFocus())
         if (CWnd* pNext = m_orderPage.GetNextDlgTabItem(CWnd::GetFocus(), FALSE))
             pNext->SetFocus();
 }

@@ -63,6 +63,8 @@ const int CANTREL_DEFAULT_HEIGHT = 440;
 #define CANTREL_TEXT_RECONNECT_FAILED "重连失败"
 #define CANTREL_TEXT_GATEWAY          "[网关IP："
 #define CANTREL_TEXT_BROKEN           "--网络连接中断!!!"
+#define CANTREL_TEXT_RELOGIN_REFUSED  "重新登录被拒绝：%s"
+#define CANTREL_TEXT_TITLE_REFUSED    "--重新登录被拒绝"
 #define CANTREL_TEXT_TRADER           "交易员"
 #define CANTREL_TEXT_CUSTOMER         "客户"
 #define CANTREL_TEXT_CLOSE_QUESTION   "确定要关闭吗?"
@@ -107,6 +109,8 @@ public:
     void EnableReconnectCommand(BOOL bEnable);
     UINT_PTR GetReconnectTimerId() const { return m_nReconnectTimer; }
     int GetReconnectSkip() const { return m_nReconnectSkip; }
+    // A login, a reconnect or a wait of the link is running.
+    BOOL IsInLink() const { return m_bInLink; }
     // Menu command 32.
     void Reconnect();
     // Title of the account (customer mode: asks for the customer's name first).
@@ -118,6 +122,11 @@ public:
     const CString& GetLinkAddress() const { return m_strLinkAddress; }
     // Runs the connect-and-login procedure (the application's).
     virtual BOOL RunLogin(BOOL bInteractive);
+    // The server's text when the last silent login gave up on its refusals
+    // (the application's), else empty.
+    virtual CString LastLoginRefusal();
+    // The refusal of the last re-login that the title and the status line show (empty: none).
+    const CString& GetReloginRefusal() const { return m_strReloginRefusal; }
 
     // ---- Closing and hand-over ---------------------------------------------------------------
     // The question and, on Yes, the saves, the logout and the end.
@@ -203,6 +212,11 @@ public:
     // ---- Framework overrides ---------------------------------------------------------------------
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A key addressed to a window of a hidden page is handed to the page on
+    // screen, which takes the focus.
+    void KeepKeysOnShownPage(MSG* pMsg);
+    // Puts the focus on the first control of the page on screen unless it is in there already.
+    void FocusShownPage();
     // The sheet's own keys (page selection, refresh, ...): TRUE when handled.
     BOOL TranslateSheetKey(MSG* pMsg);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -234,6 +248,10 @@ protected:
     BOOL m_bInLink;
     // The text of the link's message box on screen (empty: none).
     CString m_strLinkBoxText;
+    // The server refused the last re-login: its text, until a login succeeds.
+    CString m_strReloginRefusal;
+    // After a failed silent login: a refusal goes to the status line and the title.
+    void ShowReloginRefusal();
 
     // Layout on a size change; bRealEvent FALSE for the call of the initialisation.
     void LayoutSheet(BOOL bRealEvent, UINT nType, int cx, int cy);

@@ -24,6 +24,27 @@ BOOL CCantrelDlg::RunLogin(BOOL bInteractive)
     return pApp != nullptr && pApp->LoginToServer(bInteractive);
 }
 
+CString CCantrelDlg::LastLoginRefusal()
+{
+    CCantrelApp* pApp = dynamic_cast<CCantrelApp*>(AfxGetApp());
+    return pApp != nullptr ? pApp->GetLoginRefusal() : CString();
+}
+
+void CCantrelDlg::ShowReloginRefusal()
+{
+    const CString strRefusal = LastLoginRefusal();
+    if (strRefusal.IsEmpty())
+        return;
+    m_strReloginRefusal = strRefusal;
+    CString strStatus;
+    strStatus.Format(CANTREL_TEXT_RELOGIN_REFUSED, (LPCTSTR)strRefusal);
+    ShowStatusText(strStatus);
+    // The broken title with the refusal, from now on until a login succeeds.
+    SetWindowText(m_strTitleBase + CANTREL_TEXT_BROKEN + CANTREL_TEXT_TITLE_REFUSED);
+    m_bBrokenTitle = TRUE;
+    m_bConnectedTitle = FALSE;
+}
+
 CString CCantrelDlg::GatewayTitle() const
 {
     CString strTitle = m_strTitleBase;
@@ -110,12 +131,14 @@ void CCantrelDlg::OnReconnectTick()
     m_bInLink = FALSE;
     if (bOk)
     {
+        m_strReloginRefusal.Empty();
         SetWindowText(GatewayTitle());
         m_nReconnectSkip = 0;
     }
     else
     {
         m_nReconnectSkip = 1;
+        ShowReloginRefusal();
     }
 }
 
@@ -131,6 +154,7 @@ void CCantrelDlg::Reconnect()
     {
         m_bInLink = FALSE;
         g_TradeLog.WriteLine(CANTREL_TEXT_RECONNECT_FAILED, TRUE);
+        ShowReloginRefusal();
         RedrawMainWindow();
         return;
     }
@@ -275,6 +299,8 @@ void CCantrelDlg::PaintLink(CDC* pDC)
     const BOOL bHighlight = g_TradeSession.m_bReloginPending ? !m_bBlinkPhase : g_TradeSession.m_bLoggedIn != 0;
     m_bBlinkPhase = !m_bBlinkPhase;
 
+    if (g_TradeSession.m_bLoggedIn)
+        m_strReloginRefusal.Empty();
     if (bHighlight && !m_bConnectedTitle)
     {
         SetWindowText(GatewayTitle());
@@ -283,7 +309,8 @@ void CCantrelDlg::PaintLink(CDC* pDC)
     }
     else if (!bHighlight && !m_bBrokenTitle)
     {
-        SetWindowText(m_strTitleBase + CANTREL_TEXT_BROKEN);
+        SetWindowText(m_strTitleBase + CANTREL_TEXT_BROKEN +
+                      (m_strReloginRefusal.IsEmpty() ? "" : CANTREL_TEXT_TITLE_REFUSED));
         m_bBrokenTitle = TRUE;
         m_bConnectedTitle = FALSE;
     }

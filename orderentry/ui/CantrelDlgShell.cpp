@@ -109,6 +109,14 @@ LRESULT CCantrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return HandleCopyData((HWND)wParam, (const COPYDATASTRUCT*)lParam);
     if (message == TRADE_WM_SHEET_KEY)
         return lParam != 0 && TranslateSheetKey(reinterpret_cast<MSG*>(lParam));
+    if (message == WM_NOTIFY && lParam != 0 && reinterpret_cast<NMHDR*>(lParam)->code == TCN_SELCHANGE &&
+        GetTabControl() != nullptr && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == GetTabControl()->m_hWnd)
+    {
+        // A click on a tab: the page it shows takes the keyboard, as with the keys.
+        const LRESULT lResult = CPropertySheet::WindowProc(message, wParam, lParam);
+        FocusShownPage();
+        return lResult;
+    }
     return CPropertySheet::WindowProc(message, wParam, lParam);
 }
 

@@ -101,7 +101,8 @@ BOOL CMessageDlg::OnInitDialog()
     CSelfClosingDlg::OnInitDialog();
     if (m_nStayTime > 0)
         CloseAfter((UINT)m_nStayTime * 1000);
-    return TRUE;
+    // No control takes the focus: the window does not take the keyboard.
+    return FALSE;
 }
 
 void CMessageDlg::OnOK()

@@ -36,7 +36,8 @@ BOOL CNoticeDlg::OnInitDialog()
     if (nTime <= 0)
         nTime = 6000;
     CloseAfter((UINT)nTime);
-    return TRUE;
+    // No control takes the focus: the window does not take the keyboard.
+    return FALSE;
 }
 
 void CNoticeDlg::OnOK()

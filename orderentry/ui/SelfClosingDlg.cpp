@@ -25,7 +25,9 @@ BOOL CSelfClosingDlg::CreateAndShow()
         return FALSE;
     }
     m_bCreated = TRUE;
-    ShowWindow(SW_SHOW);
+    // Shown over the main window (the templates are topmost) without taking
+    // the keyboard: the trader keys on in the page he works on.
+    ShowWindow(SW_SHOWNOACTIVATE);
     return TRUE;
 }
 

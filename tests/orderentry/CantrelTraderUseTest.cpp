@@ -4,8 +4,7 @@
 // sheet's keys inside the transfer dialogs, the default size, the title a
 // server message sets, the menu reconnect's answers and title, the lists and
 // the link box after an automatic re-login, and the cancel texts.
-#include "CantrelDlg.h"
-#include "CantrelTestApp.h"
+#include "TraderUseFixture.h"
 
 #include "CantrelGlobals.h"
 #include "CantrelIds.h"
@@ -27,98 +26,7 @@ using testsupport::PumpUntil;
 
 namespace
 {
-class TraderUseTest : public SheetFixture
-{
-protected:
-    void TearDown() override
-    {
-        EndStart();
-        SheetFixture::TearDown();
-    }
-    // The simulator (with a script), the settings and a start logged in as
-    // the trader; the contracts listed.
-    void Start(const std::string& strConfig = "Client Mode=0\r\n", const std::string& strSim = std::string(),
-               const std::string& strScript = std::string())
-    {
-        ASSERT_NO_FATAL_FAILURE(m_sim.Start("--account --connections 4 " + strSim, strScript));
-        WriteIni(IniText(m_sim.m_nPort, strConfig));
-        m_pApp->Login("80001234");
-        ASSERT_TRUE(m_pApp->InitInstance()) << ::testing::PrintToString(Boxes());
-        m_bStarted = true;
-        ASSERT_NE(nullptr, Sheet());
-        ASSERT_TRUE(PumpUntil([] { return g_ContractList.GetCount() == 6; }));
-    }
-    // What the program's message loop does with each message: the
-    // application's pre-translation (the windows' own keys, then the dialog
-    // manager), else translation and dispatch.
-    static void PumpLoop()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-            {
-                PostQuitMessage((int)msg.wParam);
-                break;
-            }
-            if (!AfxGetApp()->PreTranslateMessage(&msg))
-            {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    }
-    // A key pressed and released on the focused window.
-    static void Press(UINT nKey, bool bAlt = false)
-    {
-        HWND hFocus = ::GetFocus();
-        const LPARAM lAlt = bAlt ? (1 << 29) : 0;
-        ::PostMessage(hFocus, bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, nKey, 1 | lAlt);
-        ::PostMessage(hFocus, bAlt ? WM_SYSKEYUP : WM_KEYUP, nKey, 0xC0000001 | lAlt);
-        PumpLoop();
-    }
-    // Characters typed into the focused window.
-    static void TypeKeys(const char* pszText)
-    {
-        for (wchar_t ch : AfxGbkToWide(pszText))
-        {
-            ::PostMessageW(::GetFocus(), WM_CHAR, ch, 1);
-            PumpLoop();
-        }
-    }
-    HWND OrderItem(int nId) const { return ::GetDlgItem(Sheet()->m_orderPage.m_hWnd, nId); }
-    static CString Text(HWND hWnd)
-    {
-        CString str;
-        CWnd::FromHandle(hWnd)->GetWindowText(str);
-        return str;
-    }
-    CString StatusText() const { return Text(::GetDlgItem(Sheet()->m_hWnd, CANTREL_STATUS_BUTTON)); }
-    bool HasLog(const std::string& strLine) const
-    {
-        const auto lines = LogLines();
-        return std::find(lines.begin(), lines.end(), strLine) != lines.end();
-    }
-    size_t Received(int nType) const
-    {
-        return m_sim.Lines(("RECV type=" + std::to_string(nType) + " ").c_str()).size();
-    }
-    // An order of the trader's customer 800001 through the link.
-    static void SendOrder(const char* pszContract, DWORD dwLots, BYTE byFlags)
-    {
-        TradeOrder order;
-        memset(&order, 0, sizeof(order));
-        Gf_SetTradeText(order.m_szTrader, "80001234");
-        Gf_SetTradeText(order.m_szCustomer, "800001");
-        Gf_SetTradeText(order.m_szContract, pszContract);
-        Gf_SetTradeText(order.m_szPrice, "3500");
-        Gf_SetTradeText(order.m_szTradeCode, "G800001");
-        order.m_dwVolume = dwLots;
-        order.m_dwVolume2 = dwLots;
-        order.m_byFlags = byFlags;
-        ASSERT_TRUE(g_TradeSession.SendOrder(order, 'G', nullptr));
-    }
-};
+using TraderUseTest = TraderUseFixture;
 
 // ---- Pages filled the first time they open -------------------------------------------------------
 
@@ -167,6 +75,53 @@ TEST_F(TraderUseTest, EveryPageShowsTheDaysListsWhenFirstOpened)
     contracts.SendMessage(WM_NOTIFY, TRADE_LIST_ID, (LPARAM)&activate);
     EXPECT_EQ(0, pSheet->GetActiveIndex());
     EXPECT_STREQ("cu2407", pSheet->m_orderPage.GetContractText());
+}
+
+// A double-click on a contract of the contract page, through the list's own
+// mouse handling: the order page shows the contract and asks for its quote,
+// as typing the contract does, and the quote box shows the answer.
+TEST_F(TraderUseTest, ContractDoubleClickAsksForTheQuote)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CCantrelDlg* pSheet = Sheet();
+    pSheet->ShowWindow(SW_SHOW);
+    PumpLoop();
+    ::SetFocus(OrderItem(IDC_ORDER_CUSTOMER));
+    Press(VK_F6);
+    ASSERT_EQ(5, pSheet->GetActiveIndex());
+    CListCtrl& list = pSheet->m_contractPage.GetList();
+    int nRow = -1;
+    for (int i = 0; i < list.GetItemCount() && nRow < 0; ++i)
+        if (list.GetItemText(i, 0) == "cu2407")
+            nRow = i;
+    ASSERT_GE(nRow, 0);
+    CRect rcRow;
+    ASSERT_TRUE(list.GetItemRect(nRow, &rcRow, LVIR_BOUNDS));
+    const LPARAM lPoint = MAKELPARAM(rcRow.left + 10, rcRow.CenterPoint().y);
+    ::PostMessage(list.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::PostMessage(list.m_hWnd, WM_LBUTTONUP, 0, lPoint);
+    ::PostMessage(list.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lPoint);
+    ::PostMessage(list.m_hWnd, WM_LBUTTONUP, 0, lPoint);
+    PumpLoop();
+    ASSERT_EQ(0, pSheet->GetActiveIndex());
+    EXPECT_STREQ("cu2407", Text(OrderItem(IDC_ORDER_CONTRACT)));
+    // The answer fills the quote box: bid and ask around the contract's price.
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            PumpLoop();
+            return Text(OrderItem(IDC_ORDER_ASK_PRICE)) == "68001";
+        }))
+        << "quote requests: " << m_sim.Lines("QUOTE ").size();
+    EXPECT_STREQ("67999", Text(OrderItem(IDC_ORDER_BID_PRICE)));
+    EXPECT_STREQ("12", Text(OrderItem(IDC_ORDER_BID_VOLUME)));
+    EXPECT_STREQ("34", Text(OrderItem(IDC_ORDER_ASK_VOLUME)));
+    EXPECT_STREQ(" 行情：cu2407 ", Text(OrderItem(IDC_ORDER_QUOTE_BOX)));
+    const std::vector<std::string> quotes = m_sim.Lines("QUOTE ");
+    ASSERT_EQ(1u, quotes.size());
+    EXPECT_EQ("cu2407", tradetest::Field(quotes[0], "contract"));
+    // The contract page asks for no price: the price field stays as the trader left it.
+    EXPECT_STREQ("", Text(OrderItem(IDC_ORDER_PRICE)));
 }
 
 TEST_F(TraderUseTest, BatchOrderRightAfterTheLogin)
@@ -443,10 +398,10 @@ TEST_F(TraderUseTest, CancelTextsNameTheQuantityCancelled)
     Gf_MakeCancelOrder(g_OrderItemList.GetHead(), cancel);
     ASSERT_TRUE(g_TradeSession.SendCancel(cancel, 'G'));
     CString strCancelled;
-    strCancelled.Format("撤单指令已发出: 委托号%u 客户号800001 合约IF2406 买 撤量30 开仓 价格3500", item.m_dwOrderNo);
+    strCancelled.Format("撤单指令已发出: 委托号%u 客户号800001 合约IF2406 买 撤量30 开仓 价格3500", (unsigned)item.m_dwOrderNo);
     ASSERT_TRUE(PumpUntil([&] { return HasLog((LPCTSTR)strCancelled); })) << ::testing::PrintToString(LogLines());
     CString strReport;
-    strReport.Format("撤单回报 %u,800001,IF2406,买,30,开仓", item.m_dwOrderNo);
+    strReport.Format("撤单回报 %u,800001,IF2406,买,30,开仓", (unsigned)item.m_dwOrderNo);
     ASSERT_TRUE(PumpUntil([&] { return StatusText() == strReport; })) << (LPCTSTR)StatusText();
 }
 } // namespace

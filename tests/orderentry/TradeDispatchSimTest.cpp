@@ -370,9 +370,10 @@ TEST_F(TradeDispatchSimTest, UnaskedHandshakeAnswerLeavesTheLinkAsItIs)
     EXPECT_TRUE(PumpUntil([&] { return m_pages.Count("QOrderPageFillList") == 1; }));
 }
 
-// The order list is asked for again once per record of an order report and
-// of a cancel answer, whatever the answer's result; other order answers ask
-// for nothing.
+// The order list is asked for again by the records of an order report and
+// of a cancel answer, whatever the answer's result: the first asks at once,
+// the ones that come while that answer is on its way make one fetch more
+// after it; other order answers ask for nothing.
 struct RequeryCase
 {
     int nType;
@@ -415,7 +416,7 @@ TEST_P(TradeDispatchRequerySimTest, OrderQueriesPerRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TradeDispatchRequerySimTest,
-                         ::testing::Values(RequeryCase{TRADE_CANCEL_ANS, 3, 0, 3},
+                         ::testing::Values(RequeryCase{TRADE_CANCEL_ANS, 3, 0, 2},
                                            RequeryCase{TRADE_CANCEL_ANS, 2, 1, 2},
                                            RequeryCase{TRADE_ORDER_REPORT_ANS, 2, 0, 2},
                                            RequeryCase{TRADE_CANCEL_REPORT_ANS, 3, 0, 0},

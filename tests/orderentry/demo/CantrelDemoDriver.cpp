@@ -2,8 +2,11 @@
 // current folder, types the account and password into its login dialog and
 // confirms, answers every message box (printing it), then works the main
 // window as a trader would, keys posted into the client's own message loop:
-// an order typed field by field and sent with Enter on the send button,
-// every list page opened once and its rows counted, a statement fetched, and
+// an order typed field by field and sent with Enter on the send button, a
+// look at the order list page (F2) and back (F1), a second order keyed from
+// where the focus is and sent with Enter, each checked to have gone out from
+// the order page on screen and once, every list page opened once and its
+// rows counted, a statement fetched, and
 // a restart of the trading simulator (asked of the run script through the
 // file restart.request, answered by restart.done) after which no box about
 // the lost link may stay over the logged-in window. After the given time it
@@ -120,6 +123,10 @@ private:
         STEP_TRADE_CODE,
         STEP_FIELDS,
         STEP_SEND,
+        STEP_SWITCH,
+        STEP_BACK,
+        STEP_SECOND_ORDER,
+        STEP_SECOND_SEND,
         STEP_PAGES,
         STEP_STATEMENT,
         STEP_RESTART,
@@ -142,6 +149,26 @@ private:
     bool Late(DWORD dwLimitMs) const { return GetTickCount() - m_dwSince > dwLimitMs; }
     HWND Order(int nId) const { return m_hOrderPage != nullptr ? GetDlgItem(m_hOrderPage, nId) : nullptr; }
     void FocusTo(int nId) { SendMessageW(m_hOrderPage, WM_NEXTDLGCTL, (WPARAM)Order(nId), TRUE); }
+    // The page the focus is in, when it is the one on screen; nullptr otherwise.
+    HWND FocusedShownPage() const
+    {
+        HWND hFocus = FocusOf(m_hSheet);
+        for (HWND hWnd = hFocus; hWnd != nullptr && hWnd != m_hSheet; hWnd = GetParent(hWnd))
+            if (GetParent(hWnd) == m_hSheet)
+            {
+                WCHAR szClass[32] = {};
+                GetClassNameW(hWnd, szClass, 32);
+                return lstrcmpW(szClass, L"#32770") == 0 && IsWindowVisible(hWnd) ? hWnd : nullptr;
+            }
+        return nullptr;
+    }
+    // Enter on the send button of the order page on screen.
+    bool SendFromShownPage()
+    {
+        const bool bShown = FocusOf(m_hSheet) == Order(IDC_ORDER_SEND) && FocusedShownPage() == m_hOrderPage;
+        PostKey(FocusOf(m_hSheet), VK_RETURN);
+        return bShown;
+    }
 
     DWORD m_dwProcessId;
     int m_nStep = STEP_SHEET;
@@ -253,15 +280,104 @@ void CTraderWalk::Step()
     }
     case STEP_SEND:
         if (m_nSub++ == 0)
-            PostKey(Order(IDC_ORDER_SEND), VK_RETURN);
+            Check(SendFromShownPage(), "the first order is sent from the order page on screen");
         else if (CountLines("tradesim.log", "ORDER customer=800001 contract=IF2406 volume=1 ") > 0)
         {
             Check(true, "an order typed with keys went out with Enter on the send button");
-            Next(STEP_PAGES, 1000);
+            Next(STEP_SWITCH, 1000);
         }
         else if (Late(5000))
         {
             Check(false, "an order typed with keys went out with Enter on the send button");
+            Next(STEP_PAGES);
+        }
+        break;
+    case STEP_SWITCH:
+    case STEP_BACK:
+    {
+        // F2 shows the order list and F1 the order page again: each takes the keyboard with it.
+        const bool bToList = m_nStep == STEP_SWITCH;
+        if (m_nSub++ == 0)
+        {
+            HWND hFocus = FocusOf(m_hSheet);
+            PostKey(hFocus != nullptr ? hFocus : m_hSheet, bToList ? VK_F2 : VK_F1);
+            break;
+        }
+        HWND hPage = FocusedShownPage();
+        const bool bThere = bToList ? hPage != nullptr && hPage != m_hOrderPage && GetDlgItem(hPage, 1004) != nullptr
+                                    : hPage == m_hOrderPage;
+        if (bThere || Late(4000))
+        {
+            Check(bThere, bToList ? "F2 shows the order list with the focus in it"
+                                  : "F1 shows the order page with the focus in it");
+            Next(bToList ? STEP_BACK : (bThere ? STEP_SECOND_ORDER : STEP_PAGES), 300);
+        }
+        break;
+    }
+    case STEP_SECOND_ORDER:
+    {
+        // The second order from where the focus is, keys only: customer,
+        // contract, (trade code), buy, 2 lots, price, open, speculation.
+        static const struct
+        {
+            int nField;
+            const wchar_t* pszKeys;
+        } keys[] = {{IDC_ORDER_CUSTOMER, L"800001"}, {IDC_ORDER_CONTRACT, L"cu2407"}, {IDC_ORDER_BUY_SELL, L"1"},
+                    {IDC_ORDER_QUANTITY, L"2"},       {IDC_ORDER_PRICE, L"68000"},     {IDC_ORDER_OPEN_CLOSE, L"1"},
+                    {IDC_ORDER_HEDGE, L"1"},          {IDC_ORDER_SEND, nullptr}};
+        const int nField = m_nSub;
+        HWND hFocus = FocusOf(m_hSheet);
+        if (keys[nField].pszKeys == nullptr)
+        {
+            if (hFocus == Order(IDC_ORDER_SEND))
+                Next(STEP_SECOND_SEND);
+        }
+        else if (hFocus == Order(keys[nField].nField))
+        {
+            if (keys[nField].nField == IDC_ORDER_QUANTITY || keys[nField].nField == IDC_ORDER_PRICE ||
+                keys[nField].nField == IDC_ORDER_CUSTOMER || keys[nField].nField == IDC_ORDER_CONTRACT)
+                SendMessageW(hFocus, EM_SETSEL, 0, -1);
+            PostChars(hFocus, keys[nField].pszKeys);
+            PostKey(hFocus, VK_RETURN);
+            m_nSub++;
+            m_dwSince = GetTickCount();
+            break;
+        }
+        else if (hFocus == Order(IDC_ORDER_TRADE_CODE) && keys[nField].nField == IDC_ORDER_BUY_SELL &&
+                 GetTickCount() - m_dwSince > 300)
+        {
+            // Two trade codes or more: Enter takes the one shown.
+            PostKey(hFocus, VK_RETURN);
+            m_dwSince = GetTickCount();
+            break;
+        }
+        if (Late(6000))
+        {
+            Check(false, "the second order is keyed field by field from where the focus stands (field " +
+                             std::to_string(keys[nField].nField) + ", focus on " +
+                             std::to_string(GetDlgCtrlID(hFocus)) + ")");
+            Next(STEP_PAGES);
+        }
+        break;
+    }
+    case STEP_SECOND_SEND:
+        if (m_nSub++ == 0)
+            Check(SendFromShownPage(), "the second order is sent from the order page on screen");
+        else if (CountLines("tradesim.log", "ORDER customer=800001 contract=cu2407 volume=2 ") > 0)
+        {
+            // Settled: each order went out once.
+            if (!Late(1500))
+                break;
+            Check(CountLines("tradesim.log", "ORDER ") == 2 &&
+                      CountLines("tradesim.log", "ORDER customer=800001 contract=IF2406 volume=1 ") == 1 &&
+                      CountLines("tradesim.log", "ORDER customer=800001 contract=cu2407 volume=2 ") == 1,
+                  "the two keyed orders went out once each (" + std::to_string(CountLines("tradesim.log", "ORDER ")) +
+                      " orders)");
+            Next(STEP_PAGES, 500);
+        }
+        else if (Late(5000))
+        {
+            Check(false, "the second keyed order went out with Enter on the send button");
             Next(STEP_PAGES);
         }
         break;
