@@ -4,8 +4,21 @@
 // fair references in the same run over the same orders and texts: a report
 // list filled with its redraw off, and a virtual (owner-data) list fed from
 // the order list. Also the memory the two lists take per order shown.
+//
+// Then a day of 20,000 orders at the trading-server simulator (QUOVEX_SIM_DIR)
+// with the session and the two pages: from an order report (which fetches
+// the day's orders again) to the answer of the quote the trader asks for
+// right after it, for one order and for three orders sent back to back; the
+// day's order fetches those three orders caused; the longest time the
+// message loop was held while the orders came; and, as the reference in the
+// same run, a quote asked for and answered with no fetch running.
 #include "BenchResult.h"
 #include "BenchClock.h"
+#include "SimLaunch.h"
+#include "TempFolder.h"
+#include "TradeDispatch.h"
+#include "TradeLinkHost.h"
+#include "TradeSession.h"
 #include "ListCtrl.h"
 #include "ModalAnswerer.h"
 #include "OrderPage.h"
@@ -16,6 +29,8 @@
 #include "TradePage.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -214,6 +229,238 @@ void ReportLine(const char* pszName, int nOrders, double fValue, const char* psz
     printf("%s_%d: %.3f %s\n", pszName, nOrders, fValue, pszUnit);
     fflush(stdout);
 }
+// ---- A report during a busy day, against the simulator -------------------------------------------
+
+// A host that shows nothing: a benchmark never waits for a message box.
+class CQuietHost : public CTradeLinkDefaultHost
+{
+public:
+    void ShowMessageBox(LPCTSTR pszText) override { fprintf(stderr, "message: %s\n", pszText); }
+};
+
+// The two order pages as the dispatcher sees them, with the moments the
+// benchmark waits for.
+class CBenchPages : public CTradeNoPages
+{
+public:
+    CBenchPages(CQOrderPage& queryPage, COrderPage& orderPage, HWND hNotify)
+        : m_queryPage(queryPage), m_orderPage(orderPage), m_hNotify(hNotify)
+    {
+    }
+    void OrderPageFillOrderList() override { m_orderPage.FillOrderList(); }
+    void OrderPageApplyDeal(const TradeDealReport& deal) override { m_orderPage.ApplyDeal(deal); }
+    void OrderPageApplyOrderReport(const TradeOrder& order) override
+    {
+        m_orderPage.ApplyOrderReport(order);
+        if (order.m_byStatus == 'c' || order.m_byStatus == 'p')
+        {
+            // The trader sees the report and types a contract: a key that
+            // waits in the message loop like any other.
+            m_nReports++;
+            m_fReportAt = bench::Now();
+            ::PostMessageA(m_hNotify, WM_APP, 0, 0);
+        }
+    }
+    void OrderPageKeepQuote(BOOL bValid) override { m_orderPage.m_bQuoteValid = bValid; }
+    void OrderPageShowQuote(const TradeQuote* pQuote) override
+    {
+        m_orderPage.ShowQuote(pQuote);
+        m_nQuotes++;
+        m_fQuoteAt = bench::Now();
+    }
+    void QOrderPageFillList() override
+    {
+        m_queryPage.FillList();
+        m_nFills++;
+    }
+    void QOrderPageApplyDeal(TradeDealReport& deal) override { m_queryPage.ApplyDeal(deal); }
+    void QOrderPageAppendOrder(const TradeOrder& order) override { m_queryPage.AppendOrder(order); }
+    void QOrderPageApplyOrderReport(const TradeOrder& order) override { m_queryPage.ApplyOrderReport(order); }
+
+    CQOrderPage& m_queryPage;
+    COrderPage& m_orderPage;
+    HWND m_hNotify;
+    int m_nReports = 0;
+    int m_nQuotes = 0;
+    int m_nFills = 0;
+    double m_fReportAt = 0;
+    double m_fQuoteAt = 0;
+};
+
+// The program's loop for a while: every message dispatched, the longest
+// single dispatch noted (the time a key would have waited behind it), the
+// link polled as the main window's timer does.
+struct CBenchLoop
+{
+    double m_fLongest = 0;
+    double m_fLastPoll = 0;
+    void Run(const std::function<bool()>& done, double fLimitMs)
+    {
+        const double fStart = bench::Now();
+        while (!done() && bench::MillisecondsSince(fStart) < fLimitMs)
+        {
+            MSG msg;
+            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                if (bench::MillisecondsSince(m_fLastPoll) >= 500)
+                {
+                    m_fLastPoll = bench::Now();
+                    const double fPoll = bench::Now();
+                    g_TradeSession.OnReceive(0);
+                    g_TradeSession.SendPing();
+                    m_fLongest = std::max(m_fLongest, bench::MillisecondsSince(fPoll));
+                }
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+                continue;
+            }
+            const double fDispatch = bench::Now();
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+            m_fLongest = std::max(m_fLongest, bench::MillisecondsSince(fDispatch));
+        }
+    }
+};
+
+// Orders sent one after the other; FALSE when one could not be sent.
+BOOL SendOrders(int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        TradeOrder order;
+        memset(&order, 0, sizeof(order));
+        Gf_SetTradeText(order.m_szTrader, "80001234");
+        Gf_SetTradeText(order.m_szCustomer, "800001");
+        Gf_SetTradeText(order.m_szContract, "IF2406");
+        Gf_SetTradeText(order.m_szPrice, "3500");
+        Gf_SetTradeText(order.m_szTradeCode, "G800001");
+        order.m_dwVolume = 1;
+        order.m_dwVolume2 = 1;
+        order.m_byFlags = TRADE_ORDER_BUY | TRADE_ORDER_OPEN;
+        if (!g_TradeSession.SendOrder(order, 'G', nullptr))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT CALLBACK KeyProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_APP)
+    {
+        // The contract typed into the order page asks for its quote.
+        COrderPage* pPage = reinterpret_cast<COrderPage*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        pPage->SetDlgItemText(IDC_ORDER_CONTRACT, "");
+        pPage->SetDlgItemText(IDC_ORDER_CONTRACT, "cu2407");
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, nMessage, wParam, lParam);
+}
+
+// The report-to-quote figures; FALSE when they could not be measured.
+BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
+{
+    const int DAY_ORDERS = 20000;
+    tempfolder::TempFolder folder(L"orderlists");
+    std::string strError;
+    const int nPort = simlaunch::StartSimulator(
+        "TradeSim", folder.File(L"trade.port"),
+        "--quiet --idle-timeout 60 --log /dev/null --account --deal-delay 20 --day-orders " + std::to_string(DAY_ORDERS),
+        true, strError);
+    if (nPort == 0)
+    {
+        fprintf(stderr, "error: the simulator did not start: %s\n", strError.c_str());
+        return FALSE;
+    }
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = KeyProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "OrderListsKeys";
+    ::RegisterClassA(&wc);
+    HWND hKeys = ::CreateWindowExA(0, "OrderListsKeys", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+    ::SetWindowLongPtrA(hKeys, GWLP_USERDATA, (LONG_PTR)&orderPage);
+
+    CQuietHost host;
+    CBenchPages pages(queryPage, orderPage, hKeys);
+    CTradeDispatcher dispatcher;
+    dispatcher.SetPages(&pages);
+    g_TradeSession.SetHost(&host);
+    g_TradeSession.SetDispatcher(&dispatcher);
+    CString strRights, strOrderNo;
+    if (!g_TradeSession.Create() || !g_TradeSession.Connect("127.0.0.1", nPort, nullptr, nullptr) ||
+        !g_TradeSession.Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
+    {
+        fprintf(stderr, "error: no session with the simulator\n");
+        return FALSE;
+    }
+    CBenchLoop loop;
+    g_TradeSession.QueryContracts();
+    g_TradeSession.QueryOrders();
+    loop.Run([&] { return g_ContractList.GetCount() > 0 && pages.m_nFills > 0; }, 60000);
+    if ((int)g_OrderItemList.GetCount() < DAY_ORDERS)
+    {
+        fprintf(stderr, "error: the day's %d orders did not come (%d)\n", DAY_ORDERS, (int)g_OrderItemList.GetCount());
+        return FALSE;
+    }
+    // Idle: every answer in and no fetch outstanding.
+    auto settled = [&] { return g_TradeSession.m_nOrderQueries == 0 && !g_TradeSession.m_bOrderRefetchWanted; };
+
+    // The reference: a quote with nothing else on the way.
+    std::vector<double> alone;
+    for (int i = 0; i < 5; ++i)
+    {
+        const int nQuotes = pages.m_nQuotes;
+        const double fStart = bench::Now();
+        ::PostMessageA(hKeys, WM_APP, 0, 0);
+        loop.Run([&] { return pages.m_nQuotes > nQuotes; }, 10000);
+        if (pages.m_nQuotes == nQuotes)
+        {
+            fprintf(stderr, "error: a quote was not answered\n");
+            return FALSE;
+        }
+        alone.push_back((pages.m_fQuoteAt - fStart) * 1000.0);
+    }
+
+    for (int nOrders : {1, 3})
+    {
+        std::vector<double> times, fills;
+        double fLongest = 0;
+        for (int round = 0; round < 5; ++round)
+        {
+            loop.Run(settled, 60000);
+            const int nReports = pages.m_nReports + nOrders;
+            const int nFills = pages.m_nFills;
+            if (!SendOrders(nOrders))
+            {
+                fprintf(stderr, "error: an order was not sent\n");
+                return FALSE;
+            }
+            // Until the last report is in and the quote asked for after it is answered.
+            loop.m_fLongest = 0;
+            loop.Run([&] { return pages.m_nReports >= nReports && pages.m_nQuotes > 0 && pages.m_fQuoteAt > pages.m_fReportAt; },
+                     60000);
+            if (pages.m_nReports < nReports || pages.m_fQuoteAt <= pages.m_fReportAt)
+            {
+                fprintf(stderr, "error: no quote answered after the report (%d of %d reports)\n", pages.m_nReports,
+                        nReports);
+                return FALSE;
+            }
+            times.push_back((pages.m_fQuoteAt - pages.m_fReportAt) * 1000.0);
+            loop.Run(settled, 60000);
+            fLongest = std::max(fLongest, loop.m_fLongest);
+            fills.push_back(double(pages.m_nFills - nFills));
+        }
+        const char* pszName = nOrders == 1 ? "orderlists_report_to_quote_ms" : "orderlists_report_to_quote_three_orders_ms";
+        ReportLine(pszName, DAY_ORDERS, Median(times), "ms");
+        ReportLine(nOrders == 1 ? "orderlists_fetches_per_order" : "orderlists_fetches_per_three_orders", DAY_ORDERS,
+                   Median(fills), "fetches");
+        ReportLine(nOrders == 1 ? "orderlists_longest_loop_hold_ms" : "orderlists_longest_loop_hold_three_orders_ms",
+                   DAY_ORDERS, fLongest, "ms");
+    }
+    ReportLine("orderlists_ref_quote_alone_ms", DAY_ORDERS, Median(alone), "ms");
+    g_TradeSession.Close();
+    g_TradeSession.SetDispatcher(nullptr);
+    ::DestroyWindow(hKeys);
+    return TRUE;
+}
 } // namespace
 
 int main()
@@ -341,9 +588,10 @@ int main()
         ::SendMessageA(hVirtual, LVM_SETITEMCOUNT, 0, 0);
         g_rows.clear();
     }
+    const BOOL bMeasured = MeasureReportToQuote(queryPage, orderPage);
     for (const auto& box : recorder.m_boxes)
         fprintf(stderr, "box: %s\n", (LPCTSTR)box.m_strText);
     ::DestroyWindow(hHost);
     sheet.DestroyWindow();
-    return bench::ExitCode();
+    return bMeasured ? bench::ExitCode() : 1;
 }

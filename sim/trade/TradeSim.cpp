@@ -77,7 +77,7 @@ void Usage()
                     "                [--unknown-packed NUMBER] [--settle-flag C|none] [--confirm-char C]\n"
                     "                [--settle-format zip|raw] [--settle-damage on] [--settle-date YYYYMMDD]\n"
                     "                [--bank-accounts KINDS|none] [--reserved-banks N] [--refuse-transfers TEXT]\n"
-                    "                [--totals on] [--batch-group C1,C2,...] [--quiet]\n"
+                    "                [--totals on] [--batch-group C1,C2,...] [--day-orders N] [--quiet]\n"
                     "  --port 0 picks a free port and prints it (LISTEN port=N).\n");
 }
 
@@ -178,6 +178,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--customers")
         {
             account.customers = std::max(0, atoi(value.c_str()));
+        }
+        else if (arg == "--day-orders")
+        {
+            account.dayOrders = std::max(0, atoi(value.c_str()));
         }
         else if (arg == "--list-packet")
         {

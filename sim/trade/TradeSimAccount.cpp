@@ -183,6 +183,25 @@ Account::Account(const AccountOptions& options) : m_options(options)
         PutU16(member, 22, 1);
         m_batchGroups[0].push_back(member);
     }
+    // The orders of a busy day so far, of the account's first customers:
+    // every third one dealt, the others still waiting at the exchange.
+    for (int i = 0; i < m_options.dayOrders; i++)
+    {
+        const Contract& contract = m_contracts[static_cast<size_t>(i) % 2];
+        Order order;
+        order.number = m_nextOrder++;
+        order.systemNo = Format("SYS%08u", order.number);
+        order.customer = Format("%d", 800001 + i % 3);
+        order.contract = contract.code;
+        order.price = Format("%u", contract.price + static_cast<uint32_t>(i % 7));
+        order.volume = 1 + static_cast<uint32_t>(i % 9);
+        order.flags = static_cast<uint8_t>((i % 2 ? 1 : 0) | 2);
+        order.status = i % 3 == 0 ? 'c' : 'a';
+        order.dealt = order.status == 'c' ? order.volume : 0;
+        order.tradeCode = "G" + order.customer;
+        order.record.assign(kOrder, 0);
+        m_orders.push_back(order);
+    }
 }
 
 const Account::Contract* Account::FindContract(const std::string& code) const

@@ -46,6 +46,7 @@ struct AccountOptions
     std::string refuseTransfers;            // non-empty: every transfer is refused with this text
     bool totals = false;                    // a "{合计}" line among the deals and the positions
     std::vector<std::string> batchGroup;    // customers of a batch group 0 the server holds from the start
+    int dayOrders = 0;                      // orders the day already holds when the server starts
 };
 
 // A packet to send, at once or after a delay.
