@@ -93,6 +93,28 @@ const FormulaFunctionInfo* FunctionOfOp(FormulaOp op)
     return nullptr;
 }
 
+// A sum with the rounding error of each addition kept beside it
+// (compensated summation), so that adding and later subtracting the same
+// values gives back the sum of the others to the last bit in practice.
+struct WindowSum
+{
+    double fSum = 0;
+    double fError = 0;
+    void Add(double x)
+    {
+        const double fNew = fSum + x;
+        if (std::fabs(fSum) >= std::fabs(x))
+            fError += (fSum - fNew) + x;
+        else
+            fError += (x - fNew) + fSum;
+        fSum = fNew;
+    }
+    double Value() const
+    {
+        return fSum + fError;
+    }
+};
+
 int64_t Cap(int64_t n)
 {
     return n > OFFSET_CAP ? OFFSET_CAP : n;
@@ -637,7 +659,15 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                 { pCarryOut[0] = !bAny ? NaN : (std::isnan(fSum) ? std::numeric_limits<double>::infinity() : fSum); });
             break;
         }
-        // The last undefined value of the window before the first bar.
+        // One pass with running sums over the window: the value leaving and
+        // the one entering per bar. The sums are compensated and kept about
+        // K, a value of the window, so that sums of squares do not cancel;
+        // they are rebuilt from the window every N bars (no drift however
+        // long the series), when the window starts again after an undefined
+        // value, when a sum stops being finite and, for the deviations, when
+        // the sums cancel.
+        const bool bDeviation = node.op == FOP_STD || node.op == FOP_STDP || node.op == FOP_AVEDEV;
+        const bool bSquares = node.op == FOP_STD || node.op == FOP_STDP;
         int64_t nLastNaN = -1;
         if (N != NO_LENGTH && N >= 1)
         {
@@ -647,6 +677,25 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                     nLastNaN = i;
             }
         }
+        WindowSum sum1, sum2; // of x - K and of (x - K)^2
+        double K = 0;
+        bool bHave = false; // the sums hold the window ending at the previous bar
+        int64_t nSlides = 0;
+        auto rebuild = [&](int t)
+        {
+            K = bDeviation ? a[t] : 0;
+            sum1 = WindowSum();
+            sum2 = WindowSum();
+            for (int64_t i = t - N + 1; i <= t; i++)
+            {
+                const double d = a[i] - K;
+                sum1.Add(d);
+                if (bSquares)
+                    sum2.Add(d * d);
+            }
+            nSlides = 0;
+        };
+        const double fN = double(N);
         for (int t = s; t < n; t++)
         {
             if (std::isnan(a[t]))
@@ -655,35 +704,68 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                 (node.op == FOP_STD && N < 2))
             {
                 pOut[t] = NaN;
+                bHave = false;
                 continue;
             }
-            // Re-summed oldest to newest: every window rounds the same way.
-            double fSum = 0;
-            for (int64_t i = t - N + 1; i <= t; i++)
-                fSum += a[i];
+            bool bSlid = false;
+            if (bHave && nSlides < N)
+            {
+                const double fIn = a[t] - K, fOut = a[t - N] - K;
+                sum1.Add(fIn);
+                sum1.Add(-fOut);
+                if (bSquares)
+                {
+                    sum2.Add(fIn * fIn);
+                    sum2.Add(-(fOut * fOut));
+                }
+                nSlides++;
+                bSlid = true;
+            }
+            else
+                rebuild(t);
+            double fSum = sum1.Value();
+            double fSquares = sum2.Value();
+            double fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
+            if (bSlid && (!std::isfinite(fSum) || !std::isfinite(fSquares) || (bSquares && fM2 < fSquares * 1e-9)))
+            {
+                rebuild(t);
+                fSum = sum1.Value();
+                fSquares = sum2.Value();
+                fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
+            }
+            bHave = std::isfinite(fSum) && std::isfinite(fSquares);
+            if (!bHave)
+            {
+                pOut[t] = NaN;
+                continue;
+            }
             if (node.op == FOP_SUM)
             {
                 pOut[t] = Finite(fSum);
                 continue;
             }
-            const double fMean = fSum / double(N);
-            if (node.op == FOP_MA)
+            const double fMean = K + fSum / fN;
+            if (!bDeviation)
             {
                 pOut[t] = Finite(fMean);
                 continue;
             }
-            double fDev = 0;
-            for (int64_t i = t - N + 1; i <= t; i++)
-            {
-                const double d = a[i] - fMean;
-                fDev += node.op == FOP_AVEDEV ? std::fabs(d) : d * d;
-            }
             if (node.op == FOP_AVEDEV)
-                pOut[t] = Finite(fDev / double(N));
-            else if (node.op == FOP_STDP)
-                pOut[t] = Finite(std::sqrt(fDev / double(N)));
+            {
+                // The mean absolute deviation needs every value of the window;
+                // taken about K, where the differences are exact.
+                const double fShifted = fSum / fN;
+                double fDev = 0;
+                for (int64_t i = t - N + 1; i <= t; i++)
+                    fDev += std::fabs((a[i] - K) - fShifted);
+                pOut[t] = Finite(fDev / fN);
+                continue;
+            }
+            fM2 = std::max(fM2, 0.0);
+            if (node.op == FOP_STDP)
+                pOut[t] = Finite(std::sqrt(fM2 / fN));
             else
-                pOut[t] = Finite(std::sqrt(fDev / double(N - 1)));
+                pOut[t] = Finite(std::sqrt(fM2 / double(N - 1)));
         }
         break;
     }
