@@ -60,6 +60,22 @@ bool SameName(const char (&szField)[N], LPCTSTR lpszName)
     return SameName(szField, N, lpszName);
 }
 
+// A name field as a text: the name may fill its field with no terminating
+// zero, so the copy has room for one more.
+class CFieldName
+{
+public:
+    explicit CFieldName(const char (&szField)[FORMULA_NAME_SIZE])
+    {
+        memset(m_szName, 0, sizeof(m_szName));
+        memcpy(m_szName, szField, strnlen(szField, FORMULA_NAME_SIZE));
+    }
+    operator LPCTSTR() const { return m_szName; }
+
+private:
+    char m_szName[FORMULA_NAME_SIZE + 1];
+};
+
 }
 
 BOOL CSelfFormulaMgr::HasFormulaRight()
@@ -283,7 +299,7 @@ int CSelfFormulaMgr::Calculate(bool bTick, const CBaseIndexSet* pFormula, const 
 {
     // The caller holds the lock.
     const TradeCondition* pCondition =
-        pFormula->m_byKind == FORMULA_KIND_TRADE ? FindTradeCondition(pFormula->m_szName) : NULL;
+        pFormula->m_byKind == FORMULA_KIND_TRADE ? FindTradeCondition(CFieldName(pFormula->m_szName)) : NULL;
     if (bTick)
         return m_analysis.GetIndexTick(pFormula, pRecords, pResult, nCount, wPeriod, fPriceScale, wReach, pfState,
                                        nMode, pnParams, pCondition);
@@ -458,8 +474,7 @@ void CSelfFormulaMgr::RebuildIndicatorNames()
     CString strNames = " ";
     for (int i = 0; i < m_wCount[FORMULA_KIND_INDICATOR]; i++)
     {
-        char szName[FORMULA_NAME_SIZE];
-        lstrcpynA(szName, m_pFormulas[FORMULA_KIND_INDICATOR][i].m_szName, sizeof(szName));
+        const CFieldName szName(m_pFormulas[FORMULA_KIND_INDICATOR][i].m_szName);
         strNames += szName;
         strNames += " ";
     }
@@ -471,7 +486,7 @@ int CSelfFormulaMgr::AddFormula(const CBaseIndexSet* pFormula)
     if (pFormula == NULL || pFormula->m_byKind >= 4)
         return 0;
     const BYTE byKind = pFormula->m_byKind;
-    if (FindIn(byKind, pFormula->m_szName) != NULL)
+    if (FindIn(byKind, CFieldName(pFormula->m_szName)) != NULL)
     {
         AfxMessageBox(IDS_FORMULA_DUPLICATE, MB_ICONWARNING | MB_OK);
         return 0;
@@ -517,8 +532,7 @@ void CSelfFormulaMgr::AppendLocked(BYTE byKind, const CBaseIndexSet& formula)
     m_wCount[byKind]++;
     if (byKind == FORMULA_KIND_INDICATOR)
     {
-        char szName[FORMULA_NAME_SIZE];
-        lstrcpynA(szName, formula.m_szName, sizeof(szName));
+        const CFieldName szName(formula.m_szName);
         g_strIndicatorNames += szName;
         g_strIndicatorNames += " ";
         FlashIndicators();
@@ -530,8 +544,7 @@ int CSelfFormulaMgr::ReplaceFormula(const CBaseIndexSet* pFormula)
     if (pFormula == NULL)
         return 0;
     // The same name, perhaps in another case.
-    char szName[FORMULA_NAME_SIZE];
-    lstrcpynA(szName, pFormula->m_szName, sizeof(szName));
+    const CFieldName szName(pFormula->m_szName);
     return ReplaceFormula(szName, pFormula);
 }
 
@@ -543,8 +556,7 @@ int CSelfFormulaMgr::ReplaceFormula(LPCTSTR lpszOriginalName, const CBaseIndexSe
     CBaseIndexSet* pStored = FindIn(byKind, lpszOriginalName);
     if (pStored == NULL)
         return 0;
-    char szNewName[FORMULA_NAME_SIZE];
-    lstrcpynA(szNewName, pFormula->m_szName, sizeof(szNewName));
+    const CFieldName szNewName(pFormula->m_szName);
     const CBaseIndexSet* pHolder = FindIn(byKind, szNewName);
     if (pHolder != NULL && pHolder != pStored)
     {
@@ -553,8 +565,7 @@ int CSelfFormulaMgr::ReplaceFormula(LPCTSTR lpszOriginalName, const CBaseIndexSe
     }
     {
         CStoreLock lock(*this);
-        char szOldName[FORMULA_NAME_SIZE];
-        lstrcpynA(szOldName, pStored->m_szName, sizeof(szOldName));
+        const CFieldName szOldName(pStored->m_szName);
         *pStored = *pFormula;
         if (byKind == FORMULA_KIND_INDICATOR)
         {
@@ -599,8 +610,7 @@ void CSelfFormulaMgr::DeleteFormula(CBaseIndexSet* pStored)
         return;
     {
         CStoreLock lock(*this);
-        char szName[FORMULA_NAME_SIZE];
-        lstrcpynA(szName, pStored->m_szName, sizeof(szName));
+        const CFieldName szName(pStored->m_szName);
         RemoveAt(BYTE(nKind), nIndex);
         if (nKind == FORMULA_KIND_INDICATOR)
         {
@@ -628,8 +638,7 @@ void CSelfFormulaMgr::SetTradeCondition(const TradeCondition* pCondition)
 {
     if (pCondition == NULL)
         return;
-    char szName[FORMULA_NAME_SIZE];
-    lstrcpynA(szName, pCondition->m_szName, sizeof(szName));
+    const CFieldName szName(pCondition->m_szName);
     CStoreLock lock(*this);
     TradeCondition* pStored = FindTradeCondition(szName);
     if (pStored != NULL)

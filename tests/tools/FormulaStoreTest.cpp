@@ -318,6 +318,42 @@ TEST_F(FormulaStoreTest, TradeConditionsAndSystemFlags)
     EXPECT_EQ(nullptr, store.FindTradeCondition("SY"));
 }
 
+TEST_F(FormulaStoreTest, NamesThatFillTheirWholeField)
+{
+    // Eleven bytes and no terminating zero: the name is all of the field,
+    // wherever a record's own field is looked up.
+    const char kFull[] = "ABCDEFGHIJK";
+    static_assert(sizeof(kFull) - 1 == FORMULA_NAME_SIZE, "the name fills the field");
+    CSelfFormulaMgr store;
+    TradeCondition first = MakeCondition("", 1, 10), second = MakeCondition("", 2, 20);
+    memcpy(first.m_szName, kFull, FORMULA_NAME_SIZE);
+    memcpy(second.m_szName, "abcdefghijk", FORMULA_NAME_SIZE);
+    store.SetTradeCondition(&first);
+    store.SetTradeCondition(&second);
+    ASSERT_EQ(1, store.GetTradeConditionCount());
+    ASSERT_NE(nullptr, store.FindTradeCondition("abcdefghijk"));
+    EXPECT_EQ(20, store.FindTradeCondition("abcdefghijk")->m_wStopLoss);
+    EXPECT_EQ(nullptr, store.FindTradeCondition("ABCDEFGHIJ"));
+
+    // A formula of kinds 0 and 2 (the byte after the name is the kind).
+    std::vector<std::string> boxes;
+    for (int nKind : {0, 2})
+    {
+        CBaseIndexSet formula = MakeFormula("", nKind, "BUY: C > O");
+        memcpy(formula.m_szName, kFull, FORMULA_NAME_SIZE);
+        ASSERT_EQ(1, store.AddFormula(&formula)) << nKind;
+        EXPECT_EQ(0, store.AddFormula(&formula)) << nKind;
+        boxes.push_back(StringOf(IDS_FORMULA_DUPLICATE));
+        EXPECT_EQ(boxes, Boxes()) << nKind;
+        EXPECT_EQ(1, store.GetFormulaCount(BYTE(nKind))) << nKind;
+        ASSERT_NE(nullptr, store.FindFormula("abcdefghijk", BYTE(nKind))) << nKind;
+        formula.m_nValue[0] = 7;
+        EXPECT_EQ(1, store.ReplaceFormula(&formula)) << nKind;
+        EXPECT_EQ(7, store.FindFormula(kFull, BYTE(nKind))->m_nValue[0]) << nKind;
+    }
+    EXPECT_EQ(std::string(" ") + kFull + " ", std::string(g_strIndicatorNames));
+}
+
 TEST_F(FormulaStoreTest, BuySellPointsTakeTheirTradingCondition)
 {
     // A stop-loss of 1 per mille closes at once after each buy; without a
