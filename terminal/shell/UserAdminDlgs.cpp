@@ -150,7 +150,7 @@ void CUserListDlg::SetPendingOperation(int nKind, const char* pszName)
     m_nPendingKind = nKind;
     memset(m_szPendingName, 0, sizeof(m_szPendingName));
     if (pszName != NULL)
-        strncpy(m_szPendingName, pszName, sizeof(m_szPendingName) - 1);
+        memcpy(m_szPendingName, pszName, strnlen(pszName, USER_NAME_WIDTH));
     m_bPending = nKind != 0;
 }
 

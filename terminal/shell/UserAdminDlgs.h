@@ -79,8 +79,8 @@ protected:
     CUserList* m_pUserList;
     CMarketTable* m_pMarketTable;
     CServerKeyList* m_pKeyList;
-    int m_nPendingKind; // 0 none, 1 add or change, 2 delete
-    char m_szPendingName[31];
+    int m_nPendingKind;           // 0 none, 1 add or change, 2 delete
+    char m_szPendingName[31 + 1]; // a name may fill its 31-byte field
     BOOL m_bPending;
 };
 

@@ -547,6 +547,34 @@ TEST_F(UserAdminTest, TheSuperUserInAnyCaseAndLoggedInUsersStay)
     EXPECT_EQ("2 admin,bob", Answer(m_sim.Control("login users")));
 }
 
+TEST_F(UserAdminTest, ANameThatFillsItsFieldIsDeletedByItsWholeName)
+{
+    // 31 letters and no terminating zero in the record.
+    const std::string strFull(31, 'n');
+    static_assert(sizeof(CClientInfo::m_szUserName) == 31, "the name fills the field");
+    Then(
+        [&](CWnd* p)
+        {
+            CUserList* pList = ListDlg(p)->GetUserList();
+            CClientInfo renamed = pList->FindUser("alice")->m_ClientInfo;
+            memcpy(renamed.m_szUserName, strFull.data(), strFull.size());
+            pList->FindUser("alice")->m_ClientInfo = renamed;
+            ListDlg(p)->m_lbUsers.ResetContent();
+            for (CUserNode* pNode = pList->GetHead(); pNode != NULL; pNode = pNode->m_pNext)
+                ListDlg(p)->m_lbUsers.AddString(CUserListDlg::MakeLine(pNode->m_ClientInfo));
+            SelectUser(p, strFull.c_str());
+            Click(p, IDC_USER_DELETE);
+            EXPECT_EQ(strFull, std::string(ListDlg(p)->GetPendingName()));
+            Click(p, IDOK);
+        });
+    Gf_OpenUserAdministration(NULL, 2);
+    // The request: the name ('n' is 6E) and its zero.
+    std::string strExpected = "6911";
+    for (size_t i = 0; i < strFull.size(); i++)
+        strExpected += "6E";
+    EXPECT_EQ(strExpected + "00", Last("105 17"));
+}
+
 TEST_F(UserAdminTest, AChangeKeepsTheRecordAndSendsTheEditedOne)
 {
     std::vector<std::string> shown;
