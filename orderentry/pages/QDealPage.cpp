@@ -102,7 +102,7 @@ void CQDealPage::ShowRow(const TradeDealItem& item)
     const int nRow = AppendRow(&item);
     CString str;
     m_list.SetItemText(nRow, 0, Field(item.m_szCustomer, 10));
-    str.Format("%u", item.m_dwOrderNo);
+    str.Format("%lu", item.m_dwOrderNo);
     m_list.SetItemText(nRow, 1, str);
     m_list.SetItemText(nRow, 2, Field(item.m_szSystemNo, sizeof(item.m_szSystemNo)));
     m_list.SetItemText(nRow, 3, Field(item.m_szDealNo, sizeof(item.m_szDealNo)));
@@ -110,7 +110,7 @@ void CQDealPage::ShowRow(const TradeDealItem& item)
     m_list.SetItemText(nRow, 5, DirectionText(item));
     m_list.SetItemText(nRow, 6, Gf_HedgeText(item.m_chHedge));
     m_list.SetItemText(nRow, 7, Gf_OpenCloseText(item.m_chOpenClose, item.m_chCloseToday));
-    str.Format("%u", item.m_dwBought + item.m_dwSold);
+    str.Format("%lu", item.m_dwBought + item.m_dwSold);
     m_list.SetItemText(nRow, 8, str);
     str.Format("%.2f", atof(Field(item.m_szPrice, 8)));
     m_list.SetItemText(nRow, 9, str);

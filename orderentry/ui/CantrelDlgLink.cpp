@@ -170,14 +170,13 @@ void CCantrelDlg::Reconnect()
         TradeCustomer own;
         memset(&own, 0, sizeof(own));
         const CString strAccount = g_ConnectSettings.m_strAccount;
-        strncpy(own.m_szAccount, strAccount, sizeof(own.m_szAccount));
-        strncpy(own.m_szCustomer, strAccount, sizeof(own.m_szCustomer));
-        strncpy(own.m_szAccount2, strAccount, sizeof(own.m_szAccount2));
+        Gf_SetTradeText(own.m_szAccount, strAccount);
+        Gf_SetTradeText(own.m_szCustomer, strAccount);
+        Gf_SetTradeText(own.m_szAccount2, strAccount);
         g_CustomerList.RemoveAll();
         g_CustomerList.AddTail(own);
         m_orderPage.m_strCustomer = strAccount;
-        memset(m_orderPage.m_order.m_szCustomer, 0, sizeof(m_orderPage.m_order.m_szCustomer));
-        strncpy(m_orderPage.m_order.m_szCustomer, strAccount, sizeof(m_orderPage.m_order.m_szCustomer));
+        Gf_SetTradeText(m_orderPage.m_order.m_szCustomer, strAccount);
         if (m_orderPage.m_hWnd != nullptr)
             m_orderPage.UpdateData(FALSE);
     }

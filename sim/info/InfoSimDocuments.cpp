@@ -19,7 +19,7 @@ std::string DayText(int64_t now)
     time_t t = static_cast<time_t>(now + kBeijingOffset);
     struct tm parts;
     gmtime_r(&t, &parts);
-    char text[16];
+    char text[32]; // room for any year the type can hold
     snprintf(text, sizeof(text), "%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     return text;
 }

@@ -59,12 +59,6 @@ int64_t BeijingDay(int64_t t)
     return FloorDiv(t + kBeijing, 86400);
 }
 
-int BeijingHhmm(int64_t t)
-{
-    const int64_t s = (t + kBeijing) - BeijingDay(t) * 86400;
-    return static_cast<int>(s / 3600) * 100 + static_cast<int>((s / 60) % 60);
-}
-
 bool IsWeekday(int64_t day)
 {
     const int w = static_cast<int>(((day + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday; 0 Sunday
@@ -75,14 +69,6 @@ int64_t PrevWeekday(int64_t day)
 {
     do
         day--;
-    while (!IsWeekday(day));
-    return day;
-}
-
-int64_t NextWeekday(int64_t day)
-{
-    do
-        day++;
     while (!IsWeekday(day));
     return day;
 }

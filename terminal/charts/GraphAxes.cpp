@@ -785,7 +785,7 @@ void CGraph::DrawTitle(CDC* pDC, int nFlag)
 
 BOOL CGraph::LegendLineKey(CDC* pDC, LegendLineHeight* pKey)
 {
-    memset(pKey, 0, sizeof(*pKey));
+    *pKey = LegendLineHeight();
     if (m_pPane == NULL || m_pPane->m_fontLegend.GetSafeHandle() == NULL ||
         !m_pPane->m_fontLegend.GetLogFont(&pKey->lf))
         return FALSE;

@@ -318,8 +318,8 @@ CQuotePane::~CQuotePane()
     POSITION pos = m_mapSubstitutes.GetStartPosition();
     while (pos != NULL)
     {
-        WORD wKey;
-        void* p;
+        WORD wKey = 0;
+        void* p = NULL;
         m_mapSubstitutes.GetNextAssoc(pos, wKey, p);
         delete (RowSubstitute*)p;
     }

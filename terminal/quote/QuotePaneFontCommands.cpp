@@ -21,12 +21,20 @@ LONG FontHeight(CWnd* pWnd, float fPoints)
     return -::MulDiv((int)fPoints, nDpi, 72);
 }
 
-void SetFace(char* pszFace, size_t nSize, const char* pszChosen)
+// A face name into a field of N bytes: at most N - 1 characters, the rest zero.
+template <size_t N>
+void CopyFace(char (&szFace)[N], const char* pszFrom)
 {
-    if (strncmp(pszFace, pszChosen, nSize) == 0)
+    memset(szFace, 0, N);
+    memcpy(szFace, pszFrom, strnlen(pszFrom, N - 1));
+}
+
+template <size_t N>
+void SetFace(char (&szFace)[N], const char* pszChosen)
+{
+    if (strncmp(szFace, pszChosen, N) == 0)
         return;
-    strncpy(pszFace, pszChosen, nSize - 1);
-    pszFace[nSize - 1] = '\0';
+    CopyFace(szFace, pszChosen);
 }
 } // namespace
 
@@ -37,8 +45,7 @@ void CQuotePane::OnHeaderFontCommand()
     LOGFONT lf;
     memset(&lf, 0, sizeof(lf));
     ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(lf), &lf);
-    strncpy(lf.lfFaceName, m_pFormat->m_szHeaderFace, sizeof(lf.lfFaceName) - 1);
-    lf.lfFaceName[sizeof(lf.lfFaceName) - 1] = '\0';
+    CopyFace(lf.lfFaceName, m_pFormat->m_szHeaderFace);
     lf.lfHeight = FontHeight(this, m_pFormat->m_fHeaderSize);
     lf.lfWidth = 0;
     int nStyle = m_pFormat->m_nHeaderStyle;
@@ -49,7 +56,7 @@ void CQuotePane::OnHeaderFontCommand()
     CHeaderFontDlg dlg(&lf, CF_SCREENFONTS | CF_EFFECTS, NULL, this);
     if (dlg.DoModal() != IDOK)
         return;
-    SetFace(m_pFormat->m_szHeaderFace, sizeof(m_pFormat->m_szHeaderFace), lf.lfFaceName);
+    SetFace(m_pFormat->m_szHeaderFace, lf.lfFaceName);
     m_pFormat->m_fHeaderSize = (float)dlg.GetSize() / 10.0f;
     m_pFormat->m_nHeaderStyle =
         (lf.lfWeight == FW_BOLD ? 1 : 0) | (lf.lfItalic ? 2 : 0) | (lf.lfStrikeOut ? 4 : 0) | (lf.lfUnderline ? 8 : 0);
@@ -70,7 +77,7 @@ void CQuotePane::OnCellFontCommand()
         return;
     LOGFONT lf;
     memset(&lf, 0, sizeof(lf));
-    strncpy(lf.lfFaceName, m_pFormat->m_szCellFace, sizeof(lf.lfFaceName) - 1);
+    CopyFace(lf.lfFaceName, m_pFormat->m_szCellFace);
     lf.lfHeight = FontHeight(this, m_pFormat->m_fCellSize);
     lf.lfWeight = (m_pFormat->m_nCellStyle & 1) != 0 ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = (m_pFormat->m_nCellStyle & 2) != 0;
@@ -79,7 +86,7 @@ void CQuotePane::OnCellFontCommand()
     if (dlg.DoModal() != IDOK)
         return;
     StartBusy();
-    SetFace(m_pFormat->m_szCellFace, sizeof(m_pFormat->m_szCellFace), lf.lfFaceName);
+    SetFace(m_pFormat->m_szCellFace, lf.lfFaceName);
     float fSize = (float)dlg.GetSize() / 10.0f;
     if (fSize != m_pFormat->m_fCellSize)
     {

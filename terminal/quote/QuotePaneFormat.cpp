@@ -433,7 +433,7 @@ BOOL CCommodityItemMgr::SaveOrder()
     while (pos != NULL)
     {
         WORD wKey = 0;
-        void* pValue;
+        void* pValue = NULL;
         m_mapGoods.GetNextAssoc(pos, wKey, pValue);
         m_mapSaved.SetAt(wKey, pValue);
     }
@@ -452,7 +452,7 @@ void CCommodityItemMgr::RestoreSaved()
     while (pos != NULL)
     {
         WORD wKey = 0;
-        void* pValue;
+        void* pValue = NULL;
         m_mapSaved.GetNextAssoc(pos, wKey, pValue);
         m_mapGoods.SetAt(wKey, pValue);
     }

@@ -18,11 +18,6 @@ int DisplayedRow(const CQuotePane& pane, WORD nRow)
     return 0;
 }
 
-BOOL IsDisplayedRowVisible(const CQuotePane& pane, int nDisplayed)
-{
-    return nDisplayed >= pane.m_nTopRow && nDisplayed < pane.m_nTopRow + pane.m_nVisibleRows;
-}
-
 void EmptyRowCells(CQuotePane& pane, int nDisplayed)
 {
     if (nDisplayed < 1 || nDisplayed >= pane.m_grid.GetRowCount())

@@ -96,7 +96,7 @@ BOOL Gf_LoadLoginTables(CClientInfo* pClntInfo)
     {
         Gf_SetSessionRights(pCached);
         if (pClntInfo != NULL)
-            memcpy(pClntInfo, pCached, sizeof(CClientInfo));
+            *pClntInfo = *pCached;
     }
     delete pNetFile;
     GpNetFileMgr = NULL;

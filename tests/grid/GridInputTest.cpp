@@ -60,7 +60,9 @@ TEST_P(GridKeyTest, KeysMoveTheFocusIntoView)
     EXPECT_EQ(c.nTopRow, m_grid.GetTopleftNonFixedCell().row);
     // The selection follows a plain move: the focus cell alone.
     if (c.focus != c.start)
+    {
         EXPECT_EQ(CCellRange(c.focus.row, c.focus.col, c.focus.row, c.focus.col), m_grid.GetSelectedCellRange());
+    }
 }
 
 const KeyCase kKeyCases[] = {
@@ -208,7 +210,9 @@ TEST_P(GridBorderDragTest, BorderDragsResizeWithinTheCaptureRange)
         EXPECT_EQ(c.bResizes ? 90 : 50, m_grid.GetColumnWidth(1));
         EXPECT_EQ(c.bResizes ? 1u : 0u, m_grid.m_widthCalls.size());
         if (c.bResizes)
+        {
             EXPECT_EQ(std::make_pair(1, 90), m_grid.m_widthCalls[0]);
+        }
     }
     else
     {

@@ -88,8 +88,10 @@ TEST_P(GridRowShapeTest, RowsMoveWithTheirAttributesFocusAndSelection)
     int nMarked = FindRow(grid, "r3");
     EXPECT_EQ(testCase.nMarkedRow, nMarked);
     if (nMarked >= 0)
+    {
         for (int c = 0; c < 3; c++)
             EXPECT_EQ(kMarked, grid.GetItemBkColour(nMarked, c));
+    }
 
     CCellID focus = grid.GetFocusCell();
     if (testCase.nFocusRow < 0)
@@ -177,7 +179,9 @@ TEST_P(GridColumnShapeTest, ColumnsMoveWithTheirWidthsAndFocus)
     {
         EXPECT_EQ("new", Bytes(grid.GetItemText(0, testCase.nResult)));
         if (testCase.nResult != 3)
+        {
             EXPECT_EQ((UINT)DT_CENTER, grid.GetItemFormat(2, testCase.nResult));
+        }
     }
 }
 

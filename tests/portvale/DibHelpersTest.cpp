@@ -88,7 +88,9 @@ TEST(DibHelpers, MalformedFilesAreRefused)
         EXPECT_EQ(NULL, ReadBytes(folder, bytes)) << c.m_pszName;
         // The magic lies in the file header only.
         if (bytes.size() > 14 && std::string(c.m_pszName) != "wrong magic")
+        {
             EXPECT_FALSE(IsValidAgainstGuardPage(WithoutFileHeader(bytes))) << c.m_pszName;
+        }
     }
 }
 

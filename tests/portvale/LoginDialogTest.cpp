@@ -166,7 +166,9 @@ TEST_F(LoginDialogTest, LogInSavesToSettingsAndSystemFile)
             if (k.m_bSystemToo)
                 EXPECT_EQ(CString(k.m_pszValue), Read(SysIni(), k.m_pszSection, k.m_pszKey)) << k.m_pszKey;
             else if (c.m_bOwnFile)
+            {
                 EXPECT_EQ(CString("<none>"), Read(SysIni(), k.m_pszSection, k.m_pszKey)) << k.m_pszKey;
+            }
         }
         EXPECT_FALSE(Read(strSettings, "Proxy", "ProxyServer").IsEmpty());
         CString strStored;

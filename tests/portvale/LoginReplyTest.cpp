@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace portvaletest;
 
 namespace
@@ -96,7 +99,7 @@ std::vector<BYTE> Reply(const std::vector<BYTE>& payload)
     std::vector<BYTE> reply = {'i', 5, 0, 0, 0, 0, 0, 0, 0, 0};
     const DWORD dwTotal = DWORD(reply.size() + payload.size());
     memcpy(&reply[4], &dwTotal, 4);
-    reply.insert(reply.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), std::back_inserter(reply));
     return reply;
 }
 

@@ -304,7 +304,9 @@ TEST_F(LoginSimTest, UpdateActions)
         Control("login info action=" + std::to_string(c.nAction) +
                 " version=2.20.3 update-name=update.example update-port=8181");
         if (c.bNewProgram)
+        {
             ASSERT_TRUE(m_program.Write(L"RenvolaNew.exe", "new"));
+        }
         m_modal.m_boxes.clear();
         m_modal.m_boxAnswers = {c.nAnswer};
         m_launcher.m_calls.clear();

@@ -73,8 +73,10 @@ TEST(Splash, PictureSizeWithAndWithoutTheBar)
         ASSERT_NE(nullptr, pShot);
         EXPECT_EQ(PICTURE, pShot->At(5, 5));
         if (bBar)
+        {
             // The bar (or the black band behind it) fills the bottom 20 pixels.
             EXPECT_EQ(RGB(0, 0, 0), pShot->At(pShot->Width() / 2, pShot->Height() - 2));
+        }
         delete pShot;
     }
 }
@@ -88,7 +90,9 @@ TEST(Splash, CoverPicturePaintsOnlyWhileSplsh16Exists)
     for (int bSplash = 0; bSplash <= 1; ++bSplash)
     {
         if (bSplash)
+        {
             ASSERT_TRUE(WriteWholeFile(folder / L"Splsh16.bmp", MakePlainPicture(10, 10, RGB(1, 1, 1))));
+        }
         CEmpetydialog about("cover.dat", 0);
         COLORREF cr = CLR_INVALID;
         worker.m_work = [&](CDialog* pDialog, INT_PTR* pnResult)

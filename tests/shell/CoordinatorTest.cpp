@@ -100,7 +100,9 @@ TEST_P(FrameCreationTest, ReadsAndWritesBackItsSettings)
         SetUserKey(strOne.substr(0, a).c_str(), strOne.substr(a + 1, b - a - 1).c_str(), strOne.substr(b + 1).c_str());
     }
     if (c.pszScrollFile != NULL)
+    {
         ASSERT_TRUE(testsupport::WriteWholeFile(UserFile(L"data\\scroll.txt"), std::string(c.pszScrollFile)));
+    }
     g_bLocalBuffData = !c.bLocalBuffData;
     g_bHisDataAsync = !c.bHisDataAsync;
 

@@ -124,7 +124,9 @@ TEST_F(FrameCaptionTest, NoPaneOrNoDocumentGivesFalse)
     m_pFrame->SetActiveView(NULL);
     CView* pView = m_pFrame->GetActiveView();
     if (pView == NULL)
+    {
         EXPECT_FALSE(m_pFrame->UpdateCaption(0, m_pFrame->GetActivePane()));
+    }
 }
 
 TEST_F(FrameCaptionTest, IdleWithoutChangeLeavesTheMenuBarAlone)

@@ -174,7 +174,9 @@ TEST_F(FrameLinkSimTest, CloseLogsOutOnlyOnlineAndWithoutTheServersExit)
     for (const Case& c : cases)
     {
         if (m_pFrame == nullptr)
+        {
             ASSERT_TRUE(CreateFrame()) << c.pszName;
+        }
         m_pApp->SetAppMode(c.nMode);
         Gf_WriteUserString("CloseQuovex", "UsePass", c.pszUsePass);
         if (c.bServerExited)

@@ -340,7 +340,9 @@ TEST_F(FrameToolTest, CompanionProgramsGetTheUserNameAndStoredPassword)
         EXPECT_STREQ("alice,s3cret", m_launcher.m_calls[i].m_strParameters) << i;
         EXPECT_STREQ("open", m_launcher.m_calls[i].m_strOperation) << i;
         if (i >= 2)
+        {
             EXPECT_STREQ("", m_launcher.m_calls[i].m_strFile) << "links 6 to 11 name no program";
+        }
     }
     EXPECT_STREQ("tolbix.exe", UserKey("ExchangSystem", "TOLBIX")) << "the default written back";
     EXPECT_STREQ("D:\\w\\warn.exe", UserKey("ExchangSystem", "WARNEL"));
@@ -522,7 +524,9 @@ TEST_F(FrameToolTest, EnableMenuItemsGraysTheThirdPopupsPositions)
     m_pFrame->EnableMenuItems(TRUE);
     for (int nPos = 0; nPos < 12; nPos++)
         if (!IsSeparator(nPos))
+        {
             EXPECT_EQ(0u, ::GetMenuState(hPopup, nPos, MF_BYPOSITION) & MF_GRAYED) << nPos;
+        }
 }
 
 TEST_F(FrameToolTest, HistoryDownloadOnlineGetsTheSessionsServer)

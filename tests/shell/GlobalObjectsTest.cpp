@@ -37,7 +37,6 @@ namespace
 CClientInfo RightsRecord(BYTE bySeed)
 {
     CClientInfo info;
-    memset(&info, 0, sizeof(info));
     BYTE* p = reinterpret_cast<BYTE*>(&info);
     strcpy(info.m_szUserName, "alice");
     for (int n = 0; n < 8; ++n)
@@ -143,7 +142,6 @@ TEST_F(GlobalObjectsTest, TablesGoToTheManagersAndTheRecordToTheCaller)
     const CClientInfo info = RightsRecord(0x21);
     GpNetFileMgr = MakeCache(3, 2, 4, &info);
     CClientInfo out;
-    memset(&out, 0, sizeof(out));
     ASSERT_TRUE(Gf_LoadLoginTables(&out));
     EXPECT_TRUE(m_recorder.m_boxes.empty())
         << (m_recorder.m_boxes.empty() ? CString() : m_recorder.m_boxes[0].m_strText);
@@ -263,7 +261,6 @@ TEST_F(GlobalLoginTest, AnOnlineStartMakesTheGlobalsAndTheExitDeletesThemInOrder
     EnableAutoLogin();
     Gf_SetOfflineStart(TRUE);
     CClientInfo info;
-    memset(&info, 0, sizeof(info));
     ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
     EXPECT_EQ(APPMODE_ONLINE, Gf_GetAppMode());
     EXPECT_TRUE(g_bLoginDone);
@@ -347,7 +344,6 @@ TEST_F(GlobalLoginTest, WithTheServerDownTheStartGoesOfflineOnTheCachedTables)
     // A first start online leaves the user's cache.
     EnableAutoLogin();
     CClientInfo online;
-    memset(&online, 0, sizeof(online));
     ASSERT_TRUE(Gf_LoginAndCreateGlobals(&online)) << m_sim.Log();
     const int nGoods = GpGoodsManager->GetCount();
     ASSERT_GT(nGoods, 0);
@@ -367,7 +363,6 @@ TEST_F(GlobalLoginTest, WithTheServerDownTheStartGoesOfflineOnTheCachedTables)
     Gf_SetAppMode(APPMODE_NOT_LOGGED_IN);
     g_events.clear();
     CClientInfo offline;
-    memset(&offline, 0, sizeof(offline));
     ASSERT_TRUE(Gf_LoginAndCreateGlobals(&offline));
     EXPECT_EQ(APPMODE_OFFLINE, Gf_GetAppMode());
     EXPECT_FALSE(g_bLoginDone);

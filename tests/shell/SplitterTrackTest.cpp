@@ -299,7 +299,9 @@ TEST_F(SplitterTrackTest, PageModeStopsEdgesAndTheFirstColumnsOfTheBar)
         EXPECT_EQ(pSplit->GetColumnCount(), 2);
         EXPECT_EQ(ColIdeal(pSplit, 0) != nIdeal0, c.bApplied != FALSE);
         if (c.x < 0)
+        {
             EXPECT_EQ(ColCur(pSplit, 0), 0);
+        }
     }
     EXPECT_GT(m_shell.m_nPageModeCalls, 0);
 }
@@ -569,7 +571,9 @@ TEST_F(SplitterTrackTest, ActivationWrapsBothWays)
         EXPECT_EQ(row, pos[0]);
         EXPECT_EQ(col, pos[1]);
         if (row == 1 && col == 1)
+        {
             EXPECT_TRUE(pSplit->IsActivePaneLast());
+        }
     }
 
     // Deleting the active pane moves the activation back.

@@ -428,7 +428,9 @@ TEST_P(AlarmAddTest, AddsOrWarns)
         hFocus = ::GetFocus();
         // The combo's focus is its edit field's.
         if (c.nFocus != 0)
+        {
             EXPECT_TRUE(hFocus == Item(dlg, c.nFocus) || ::IsChild(Item(dlg, c.nFocus), hFocus)) << c.nFocus;
+        }
         nRowsAfter = dlg.m_List.GetItemCount();
     });
     if (strExpectedBox.empty())

@@ -422,8 +422,8 @@ TEST_F(AlarmManagerTest, EveryCutKeepsTheCompleteEntries)
         POSITION pos = manager.GetAlarmMap().GetStartPosition();
         while (pos != NULL)
         {
-            WORD w;
-            void* p;
+            WORD w = 0;
+            void* p = nullptr;
             manager.GetAlarmMap().GetNextAssoc(pos, w, p);
             nAlarms += int(static_cast<CPtrArray*>(p)->GetSize());
         }

@@ -7,6 +7,9 @@
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace formulatest;
 
 namespace
@@ -26,7 +29,7 @@ std::vector<BYTE> MakeReply(const ReplyFields& f, BYTE byKind = 107, BYTE bySub 
     std::vector<BYTE> reply = {byKind, bySub, 0, 0, 0, 0, 0, 0, 0, 0};
     auto text = [&](const std::string& str)
     {
-        reply.insert(reply.end(), str.begin(), str.end());
+        std::copy(str.begin(), str.end(), std::back_inserter(reply));
         reply.push_back(0);
     };
     text(f.text);

@@ -239,7 +239,9 @@ TEST_F(StockSelectDlgTest, PagesShowTheirControlsAndHideTheOthers)
             EXPECT_EQ("最新价", Text(IDC_SELECT_FIELD));
         }
         if (nPage == 0)
+        {
             EXPECT_EQ("上市日期", Text(IDC_SELECT_FIELD));
+        }
     }
     // The date range on page 2 follows its radio.
     EXPECT_FALSE(Enabled(IDC_SELECT_START_YEAR));

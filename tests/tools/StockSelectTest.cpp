@@ -55,10 +55,10 @@ CBaseIndexSet* NewFormula(const char* pszText, std::vector<const char*> names = 
     CBaseIndexSet* p = new CBaseIndexSet;
     memset(p, 0, sizeof(*p));
     p->m_byKind = byKind;
-    strncpy(p->m_szFormula, pszText, FORMULA_TEXT_SIZE);
+    memcpy(p->m_szFormula, pszText, strnlen(pszText, FORMULA_TEXT_SIZE));
     for (size_t i = 0; i < names.size(); i++)
     {
-        strncpy(p->m_szParamNames[i], names[i], FORMULA_NAME_SIZE);
+        memcpy(p->m_szParamNames[i], names[i], strnlen(names[i], FORMULA_NAME_SIZE));
         p->m_nLower[i] = short(i + 1);
         p->m_nUpper[i] = short(10 * (i + 1));
         p->m_nValue[i] = i < values.size() ? values[i] : short(i + 5);
@@ -419,7 +419,9 @@ TEST(StockSelectReply, TableOfRepliesUnderGuardPage)
             StockTestItem* pItems = requester.GetTestResult(wCount);
             EXPECT_EQ(wCount, c.bAccepted ? c.nCount : 0) << c.pszName;
             if (c.bAccepted && c.nCount > 0)
+            {
                 EXPECT_EQ(memcmp(pItems, c.reply.data() + 12, 12 * c.nCount), 0);
+            }
         }
     }
     // Every length of every cut of a good reply, the bytes ending at the guard.
