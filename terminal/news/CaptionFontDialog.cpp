@@ -35,5 +35,7 @@ BOOL CCaptionFontDialog::OnInitDialog()
 {
     CFontDialog::OnInitDialog();
     SetWindowText(m_szCaption);
+    // Over the window that asked, not where the template's origin puts it.
+    CenterWindow();
     return TRUE;
 }

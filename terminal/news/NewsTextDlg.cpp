@@ -89,6 +89,7 @@ BEGIN_MESSAGE_MAP(CNewsTextDlg, CDialog)
     ON_WM_DRAWITEM()
     ON_MESSAGE(WM_NETREQ_PROGRESS, OnNetProgress)
     ON_EN_SETFOCUS(IDC_NEWSTEXT_TEXT, OnTextBoxFocus)
+    ON_NOTIFY_EX_RANGE(TTN_GETDISPINFOW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -349,6 +350,9 @@ void CNewsTextDlg::OnNormalView()
         rcFormer.InflateRect(3, 3);
         rcFormer.InflateRect(15, 15);
         rcFormer.top -= 25;
+        // A full view at the screen's edge (docked over a pane at the left) puts
+        // the frame outside it: the window keeps its size on the screen.
+        Gf_KeepRectOnScreen(rcFormer);
         MoveWindow(&rcFormer);
         for (UINT nID : {IDC_NEWSTEXT_TITLE, IDC_NEWSTEXT_DATE, IDC_NEWSTEXT_LOGO})
             if (CWnd* p = GetDlgItem(nID))
@@ -397,7 +401,10 @@ void CNewsTextDlg::MoveToDockingRect()
 {
     CRect rect;
     if (GetSelectedTitleRect(rect) && !rect.IsRectEmpty())
+    {
+        Gf_KeepRectOnScreen(rect);
         MoveWindow(&rect);
+    }
 }
 
 // ---- Titles -------------------------------------------------------------------------------------
@@ -600,12 +607,19 @@ void CNewsTextDlg::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CNewsTextDlg::FollowPendingMove()
 {
+    m_bMovePending = 0;
+    // Dropped where the frame's tracker docked the outline: over its half of the pane.
+    if (m_bFullView && m_bFullViewOption && m_bDocked)
+    {
+        MoveToDockingRect();
+        return;
+    }
     CPoint pt;
     ::GetCursorPos(&pt);
     CRect rect;
     GetWindowRect(&rect);
     rect.OffsetRect(pt - m_ptGrab);
-    m_bMovePending = 0;
+    Gf_KeepRectOnScreen(rect);
     MoveWindow(&rect);
 }
 
@@ -660,6 +674,10 @@ void CNewsTextDlg::OnTextFont()
 {
     LOGFONT lf;
     GetTextFont(lf);
+    // The text is Chinese: the dialog offers the Chinese script and sample
+    // for a font described without one.
+    if (lf.lfCharSet == ANSI_CHARSET || lf.lfCharSet == DEFAULT_CHARSET)
+        lf.lfCharSet = GB2312_CHARSET;
     CCaptionFontDialog dlg(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, NULL, this);
     dlg.m_cf.Flags |= CF_ENABLETEMPLATE;
     dlg.m_cf.hInstance = AfxFindResourceHandle(MAKEINTRESOURCE(IDD_NEWS_FONT), RT_DIALOG);
@@ -749,7 +767,7 @@ BOOL CNewsTextDlg::LoadToolBarResource(CToolBar& bar)
 void CNewsTextDlg::CreateToolBar()
 {
     m_pToolBar = new CToolBar;
-    if (!m_pToolBar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_FLYBY,
+    if (!m_pToolBar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_FLYBY | CBRS_TOOLTIPS,
                               CRect(0, 0, 0, 0), NEWSTEXT_TOOLBAR_ID) ||
         !LoadToolBarResource(*m_pToolBar))
     {
@@ -763,6 +781,26 @@ void CNewsTextDlg::CreateToolBar()
     AfxRepositionBars(this, AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     m_pToolBar->ModifyStyle(0, TBSTYLE_FLAT);
     PressOptionButton();
+}
+
+// A toolbar button's tip: the part after "\n" of its command's string.
+BOOL CNewsTextDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    NMTTDISPINFOW* pInfo = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    UINT_PTR nID = pNMHDR->idFrom;
+    if (pInfo->uFlags & TTF_IDISHWND)
+        nID = (UINT_PTR)::GetDlgCtrlID(reinterpret_cast<HWND>(nID));
+    CString strFull, strTip;
+    if (nID == 0 || !strFull.LoadString((UINT)nID) || !AfxExtractSubString(strTip, strFull, 1, '\n'))
+        return FALSE;
+    std::wstring strWide = AfxGbkToWide(strTip);
+    const size_t nMax = sizeof(pInfo->szText) / sizeof(pInfo->szText[0]) - 1;
+    if (strWide.size() > nMax)
+        strWide.resize(nMax);
+    wcscpy(pInfo->szText, strWide.c_str());
+    pInfo->lpszText = pInfo->szText;
+    *pResult = 0;
+    return TRUE;
 }
 
 // ---- Closing ------------------------------------------------------------------------------------

@@ -1206,6 +1206,37 @@ BOOL CCoordinator::RefreshIndexQuotes()
 
 // ---- The floating window's tracker ----------------------------------------------------------
 
+BOOL CFrameTracker::GetDockingRect(CPane* pPane, CRect& rcScreen)
+{
+    IFloatingWindowOperations* pFloating = dynamic_cast<IFloatingWindowOperations*>(pPane);
+    if (pPane == NULL || pFloating == NULL || pPane->GetSafeHwnd() == NULL)
+        return FALSE;
+    pPane->GetClientRect(&rcScreen);
+    pPane->ClientToScreen(&rcScreen);
+    const int nHeight = rcScreen.Height();
+    if (pFloating->GetHeightToSelection() < (nHeight - 60) / 2)
+        rcScreen.top += nHeight * 11 / 20;
+    else
+        rcScreen.bottom -= nHeight * 11 / 20;
+    return TRUE;
+}
+
+void Gf_KeepRectOnScreen(RECT& rect)
+{
+    HMONITOR hMonitor = ::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    if (hMonitor == NULL || !::GetMonitorInfoW(hMonitor, &mi))
+        return;
+    const RECT& rcWork = mi.rcWork;
+    const LONG cx = std::min(rect.right - rect.left, rcWork.right - rcWork.left);
+    const LONG cy = std::min(rect.bottom - rect.top, rcWork.bottom - rcWork.top);
+    rect.left = std::max(rcWork.left, std::min(rect.left, rcWork.right - cx));
+    rect.top = std::max(rcWork.top, std::min(rect.top, rcWork.bottom - cy));
+    rect.right = rect.left + cx;
+    rect.bottom = rect.top + cy;
+}
+
 void CFrameTracker::OnChangedRect(const CRect&)
 {
     IFloatingWindowOperations* pFloating = dynamic_cast<IFloatingWindowOperations*>(m_pPane);
@@ -1240,13 +1271,13 @@ void CFrameTracker::OnChangedRect(const CRect&)
         s_nDockAdjustments = 1;
         return;
     }
-    CRect rcWindow;
-    pMain->GetWindowRect(&rcWindow);
-    int nHeight = rcWindow.Height();
-    if (pFloating->GetHeightToSelection() < (nHeight - 60) / 2)
-        m_rect.top += nHeight * 11 / 20;
-    else
-        m_rect.bottom -= nHeight * 11 / 20;
+    // The outline snaps to the docking rectangle itself.
+    CRect rcDock;
+    if (GetDockingRect(m_pPane, rcDock))
+    {
+        pMain->ScreenToClient(&rcDock);
+        m_rect = rcDock;
+    }
     pFloating->SetDocked(TRUE);
     s_nDockAdjustments = (s_nDockAdjustments >= 5) ? 0 : s_nDockAdjustments + 1;
 }

@@ -39,9 +39,14 @@ struct CGoodsPriceExItem;
 class CFrameTracker : public CRectTracker
 {
 public:
-    CFrameTracker() : m_pPane(NULL) {}
+    CFrameTracker() : m_pPane(NULL), m_sizeShift(0, 0) {}
     CPane* m_pPane; // the pane whose floating window is dragged
+    // How far the outline was set off from the window when the drag began.
+    CSize m_sizeShift;
     virtual void OnChangedRect(const CRect& rectOld) override;
+    // The rectangle (screen coordinates) a floating window docks to: the
+    // pane's client area less its half that holds the selected title.
+    static BOOL GetDockingRect(CPane* pPane, CRect& rcScreen);
     // The adjustments counted since the last restart (0 after 5).
     static int s_nDockAdjustments;
 };

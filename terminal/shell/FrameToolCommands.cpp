@@ -711,9 +711,10 @@ void CCoordinator::OnLButtonDown(UINT nFlags, CPoint point)
     ScreenToClient(&rect);
     int cxEdge = ::GetSystemMetrics(SM_CXEDGE);
     if (pFloating->IsDocked())
-        rect.OffsetRect(cxEdge, 0);
+        m_Tracker.m_sizeShift = CSize(cxEdge, 0);
     else
-        rect.OffsetRect(4 * cxEdge, -(::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYEDGE)));
+        m_Tracker.m_sizeShift = CSize(4 * cxEdge, -(::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYEDGE)));
+    rect.OffsetRect(m_Tracker.m_sizeShift);
     m_Tracker.m_rect = rect;
     m_Tracker.m_pPane = pPane;
     m_Tracker.Track(this, point, FALSE, NULL);
@@ -730,12 +731,22 @@ BOOL CCoordinator::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         CWnd* pWindow = pFloating != NULL ? pFloating->GetFloatingWindow() : NULL;
         if (pWindow != NULL && pWindow->GetSafeHwnd() != NULL)
         {
-            CRect rect = m_Tracker.m_rect;
-            rect.NormalizeRect();
-            rect.right += 40;
-            rect.bottom += 40;
-            // Frame coordinates to the floating window's own (its parent's client or the screen).
-            ClientToScreen(&rect);
+            // Docked: over its half of the pane. Otherwise where the outline was
+            // dropped, at the window's own size; on the screen either way.
+            CRect rect;
+            if (!pFloating->IsDocked() || !CFrameTracker::GetDockingRect(pPane, rect))
+            {
+                CRect rcWindow;
+                pWindow->GetWindowRect(&rcWindow);
+                rect = m_Tracker.m_rect;
+                rect.NormalizeRect();
+                rect.OffsetRect(-m_Tracker.m_sizeShift.cx, -m_Tracker.m_sizeShift.cy);
+                ClientToScreen(&rect);
+                rect.right = rect.left + rcWindow.Width();
+                rect.bottom = rect.top + rcWindow.Height();
+            }
+            Gf_KeepRectOnScreen(rect);
+            // Screen coordinates to the floating window's own (its parent's client or the screen).
             CWnd* pParent = (pWindow->GetStyle() & WS_CHILD) ? pWindow->GetParent() : NULL;
             if (pParent != NULL)
                 pParent->ScreenToClient(&rect);

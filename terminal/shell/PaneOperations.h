@@ -96,6 +96,11 @@ public:
     virtual void EndFloatingMove() { SetDocked(FALSE); }
 };
 
+// Moves a window rectangle (screen coordinates) into the work area of the
+// monitor it lies most on, made no larger than that area: a window placed by
+// a drag, a docking or a view switch never leaves the screen.
+void Gf_KeepRectOnScreen(RECT& rect);
+
 // A market statistics pane.
 class IMarketStatPaneOperations
 {

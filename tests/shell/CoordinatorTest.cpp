@@ -672,16 +672,24 @@ TEST_P(TrackerTest, DocksNearThePanesEdges)
     CFrameTracker::s_nDockAdjustments = 0;
     tracker.m_rect = c.rect;
     tracker.OnChangedRect(CRect(0, 0, 0, 0));
-    CRect rcWindow;
-    m_pFrame->GetWindowRect(&rcWindow);
-    const int nShift = rcWindow.Height() * 11 / 20;
     ASSERT_EQ(1u, pPane->m_docked.size());
     EXPECT_EQ(c.bDocked, pPane->m_docked[0]);
+    // Docked, the outline is the pane's client area less 11/20 of the pane's
+    // height on the side of the selection; otherwise it stays as dragged.
     CRect rcExpected = c.rect;
-    if (c.nTopShift > 0)
-        rcExpected.top += nShift;
-    else if (c.nTopShift < 0)
-        rcExpected.bottom -= nShift;
+    if (c.nTopShift != 0)
+    {
+        CRect rcClient;
+        pPane->GetClientRect(&rcClient);
+        pPane->ClientToScreen(&rcClient);
+        m_pFrame->ScreenToClient(&rcClient);
+        rcExpected = rcClient;
+        const int nShift = rcClient.Height() * 11 / 20;
+        if (c.nTopShift > 0)
+            rcExpected.top += nShift;
+        else
+            rcExpected.bottom -= nShift;
+    }
     EXPECT_EQ(rcExpected, tracker.m_rect);
     EXPECT_EQ(1, CFrameTracker::s_nDockAdjustments);
     pPane->DestroyWindow();

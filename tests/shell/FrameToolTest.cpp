@@ -758,16 +758,25 @@ TEST_F(FrameToolTest, DraggedFloatingWindowMovesAtTheNextCursorMessage)
     CRect rcNow;
     pPane->m_float.GetWindowRect(&rcNow);
     EXPECT_EQ(rcStart, rcNow) << "not moved before the cursor message";
-    pPane->m_bDocked = TRUE;
+    EXPECT_FALSE(pPane->m_bDocked) << "this pane never docks";
     m_pFrame->SendMessage(WM_SETCURSOR, (WPARAM)m_pFrame->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(0, m_pFrame->IsTrackingFloat());
     EXPECT_FALSE(pPane->m_bDocked);
     pPane->m_float.GetWindowRect(&rcNow);
-    // The window was docked: shifted right by one edge, then by the drag, 40 larger.
-    const int cxEdge = ::GetSystemMetrics(SM_CXEDGE);
-    EXPECT_EQ(
-        CRect(rcStart.left + cxEdge + 30, rcStart.top + 20, rcStart.right + cxEdge + 30 + 40, rcStart.bottom + 20 + 40),
-        rcNow);
+    // Moved by the drag, at its own size (the outline's offset from the window undone).
+    EXPECT_EQ(CRect(rcStart.left + 30, rcStart.top + 20, rcStart.right + 30, rcStart.bottom + 20), rcNow);
+
+    // Dropped docked: over the lower part of the pane (no selection above).
+    m_pFrame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptDown.x + 5, ptDown.y + 5));
+    m_pFrame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptDown.x, ptDown.y));
+    pPane->m_bDocked = TRUE;
+    m_pFrame->SendMessage(WM_SETCURSOR, (WPARAM)m_pFrame->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    CRect rcPane;
+    pPane->GetClientRect(&rcPane);
+    pPane->ClientToScreen(&rcPane);
+    rcPane.top += rcPane.Height() * 11 / 20;
+    pPane->m_float.GetWindowRect(&rcNow);
+    EXPECT_EQ(rcPane, rcNow);
 }
 
 // ---- 4.127: colour styles, switches, local data, help ----------------------------------------

@@ -9,6 +9,7 @@
 #include "Menu.h"
 #include "ModalAnswerer.h"
 #include "SimLaunch.h"
+#include "TextConvert.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -302,6 +303,156 @@ TEST_F(NewsTextTest, TheFramesTrackerDocksTheWindowOverThePane)
     tracker.m_rect = rcFar;
     tracker.OnChangedRect(rcFar);
     EXPECT_FALSE(m_pPane->IsDocked());
+}
+
+// The monitor's work area (screen coordinates) the window lies on.
+CRect WorkAreaOf(CWnd* pWnd)
+{
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ::GetMonitorInfoW(::MonitorFromWindow(pWnd->GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &mi);
+    return CRect(mi.rcWork);
+}
+
+bool Inside(const CRect& rcOuter, const CRect& rcInner)
+{
+    return rcInner.left >= rcOuter.left && rcInner.top >= rcOuter.top && rcInner.right <= rcOuter.right &&
+           rcInner.bottom <= rcOuter.bottom;
+}
+
+TEST_F(NewsTextTest, ADroppedDockedOutlinePutsTheWindowOverItsHalfOfThePane)
+{
+    AddTitles(3);
+    Open(0);
+    ASSERT_TRUE(IsOpen());
+    Command(ID_NEWSTEXT_FULL_VIEW_OPTION);
+    ASSERT_EQ(1, Dlg()->m_bFullView);
+    CRect rcDock;
+    Dlg()->GetSelectedTitleRect(rcDock);
+    // The frame's tracker snaps the outline to the docking rectangle itself.
+    CFrameTracker tracker;
+    tracker.m_pPane = m_pPane;
+    CRect rcPane;
+    m_pPane->GetWindowRect(&rcPane);
+    m_host.ScreenToClient(&rcPane);
+    const CRect rcNear(rcPane.left + 5, rcPane.top + 40, rcPane.left + 205, rcPane.top + 140);
+    tracker.m_rect = rcNear;
+    tracker.OnChangedRect(rcNear);
+    ASSERT_TRUE(m_pPane->IsDocked());
+    CRect rcOutline = rcDock;
+    m_host.ScreenToClient(&rcOutline);
+    EXPECT_EQ(rcOutline, tracker.m_rect);
+    // The user let go with the cursor far below where the press was: the
+    // window goes to the docking rectangle, not by the cursor's way.
+    CRect rcWindow;
+    Dlg()->GetWindowRect(&rcWindow);
+    Dlg()->m_ptGrab = rcWindow.CenterPoint();
+    Dlg()->m_bDragging = 1;
+    Dlg()->m_bMovePending = 1;
+    const CRect rcWork = WorkAreaOf(Dlg());
+    ::SetCursorPos(rcWindow.CenterPoint().x, rcWork.bottom - 2);
+    Dlg()->SendMessage(WM_NCMOUSEMOVE, HTCAPTION, 0);
+    EXPECT_EQ(0, Dlg()->m_bMovePending);
+    Dlg()->GetWindowRect(&rcWindow);
+    EXPECT_EQ(rcDock, rcWindow);
+    EXPECT_TRUE(Inside(rcWork, rcWindow));
+}
+
+TEST_F(NewsTextTest, AWindowDroppedPastTheScreensEdgeStaysOnTheScreenAtItsSize)
+{
+    OpenWithText("text", TRUE);
+    CRect rcStart;
+    Dlg()->GetWindowRect(&rcStart);
+    const CRect rcWork = WorkAreaOf(Dlg());
+    struct Drop
+    {
+        const char* pszName;
+        CPoint ptTo; // where the cursor is let go
+    };
+    const Drop drops[] = {{"past the bottom right", CPoint(rcWork.right - 1, rcWork.bottom - 1)},
+                          {"past the top left", CPoint(rcWork.left, rcWork.top)}};
+    for (const Drop& drop : drops)
+    {
+        SCOPED_TRACE(drop.pszName);
+        CRect rcWindow;
+        Dlg()->GetWindowRect(&rcWindow);
+        // Grabbed at its far corner: the drop takes the window past the edge.
+        Dlg()->m_ptGrab = drop.ptTo.x > rcWindow.CenterPoint().x ? CPoint(rcWindow.left, rcWindow.top)
+                                                                 : CPoint(rcWindow.right - 1, rcWindow.bottom - 1);
+        Dlg()->m_bDragging = 1;
+        Dlg()->m_bMovePending = 1;
+        ::SetCursorPos(drop.ptTo.x, drop.ptTo.y);
+        Dlg()->SendMessage(WM_NCMOUSEMOVE, HTCAPTION, 0);
+        CRect rcMoved;
+        Dlg()->GetWindowRect(&rcMoved);
+        EXPECT_TRUE(Inside(rcWork, rcMoved))
+            << rcMoved.left << "," << rcMoved.top << " " << rcMoved.right << "," << rcMoved.bottom;
+        EXPECT_EQ(rcStart.Size(), rcMoved.Size());
+    }
+}
+
+TEST_F(NewsTextTest, NormalViewAfterAFullViewAtTheScreensCornerStaysOnTheScreen)
+{
+    OpenWithText("text", TRUE);
+    ASSERT_EQ(1, Dlg()->m_bFullView);
+    const CRect rcWork = WorkAreaOf(Dlg());
+    CRect rcFull;
+    Dlg()->GetWindowRect(&rcFull);
+    // Docked over a pane at the screen's left and top edge.
+    Dlg()->MoveWindow(rcWork.left, rcWork.top, rcFull.Width(), rcFull.Height());
+    CRect rcClientBefore;
+    Dlg()->GetClientRect(&rcClientBefore);
+    Command(ID_NEWSTEXT_NORMAL_VIEW);
+    ASSERT_EQ(0, Dlg()->m_bFullView);
+    CRect rcNormal;
+    Dlg()->GetWindowRect(&rcNormal);
+    EXPECT_TRUE(Inside(rcWork, rcNormal)) << rcNormal.left << "," << rcNormal.top;
+    // Its first toolbar button and the text's first character are on the screen.
+    CRect rcText;
+    Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetWindowRect(&rcText);
+    EXPECT_GE(rcText.left, rcWork.left);
+    CRect rcButton;
+    CToolBar* pBar = static_cast<CToolBar*>(Dlg()->GetDlgItem(NEWSTEXT_TOOLBAR_ID));
+    ASSERT_NE(nullptr, pBar);
+    pBar->GetItemRect(0, &rcButton);
+    pBar->ClientToScreen(&rcButton);
+    EXPECT_GE(rcButton.left, rcWork.left);
+    // The size the view switch gives: the former area grown by the frame and the caption.
+    EXPECT_EQ(rcClientBefore.Width() + 6 + 30, rcNormal.Width());
+    EXPECT_EQ(rcClientBefore.Height() + 6 + 30 + 25, rcNormal.Height());
+}
+
+TEST_F(NewsTextTest, EveryToolbarButtonHasItsTip)
+{
+    OpenWithText("text");
+    CWnd* pBar = Dlg()->GetDlgItem(NEWSTEXT_TOOLBAR_ID);
+    ASSERT_NE(nullptr, pBar);
+    HWND hTips = (HWND)pBar->SendMessage(TB_GETTOOLTIPS);
+    ASSERT_NE((HWND)NULL, hTips) << "the bar has a tip window";
+    const int nButtons = (int)pBar->SendMessage(TB_BUTTONCOUNT);
+    int nWithCommand = 0;
+    for (int i = 0; i < nButtons; i++)
+    {
+        TBBUTTON button = {};
+        pBar->SendMessage(TB_GETBUTTON, i, (LPARAM)&button);
+        if (button.fsStyle & TBSTYLE_SEP)
+            continue;
+        nWithCommand++;
+        // The tip window asks the bar's owner for the text, as when the cursor rests on the button.
+        wchar_t szText[80] = L"";
+        TTTOOLINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.hwnd = pBar->GetSafeHwnd();
+        info.uId = (UINT_PTR)button.idCommand;
+        info.lpszText = szText;
+        ::SendMessageW(hTips, TTM_GETTEXTW, sizeof(szText) / sizeof(szText[0]), (LPARAM)&info);
+        CString strFull, strTip;
+        ASSERT_TRUE(strFull.LoadString((UINT)button.idCommand)) << button.idCommand;
+        ASSERT_TRUE(AfxExtractSubString(strTip, strFull, 1, '\n'));
+        EXPECT_EQ(AfxGbkToWide(strTip), std::wstring(szText)) << button.idCommand;
+        EXPECT_FALSE(strTip.IsEmpty());
+    }
+    EXPECT_GE(nWithCommand, 7);
 }
 
 TEST_F(NewsTextTest, Keys)
