@@ -63,7 +63,9 @@ NewsItem NewsSide::Generated(int32_t day, int k)
 {
     NewsItem item;
     item.day = day;
-    item.time = 80000 + (k % 40) * 1500;
+    // Every quarter of an hour from 08:00 (hhmmss).
+    const int minutes = (k % 40) * 15;
+    item.time = (8 + minutes / 60) * 10000 + (minutes % 60) * 100;
     item.num = m_nextNum++;
     item.important = k % 3 == 0 ? 1 : 0;
     item.source = static_cast<uint8_t>(1 + k % 3);

@@ -143,7 +143,8 @@ CNewsPane::CNewsPane()
       m_crHeaderBack(0), m_nColumnWidth(0), m_nListHeight(0), m_nLineHeight(16), m_nCharWidth(8), m_nVPos(0),
       m_nVMax(0), m_nHPos(0), m_nHRange(0), m_nPage(10), m_nTotalHeight(0), m_bHeightsStale(0), m_bFirstRequery(1),
       m_pCache(NULL), m_bRequeryOnLayout(1), m_bKeepQuery(0), m_pPendingQuery(NULL), m_bPaging(0), m_nDayCursor(0),
-      m_crTextBack(0), m_crTextFore(RGB(255, 255, 255)), m_wGoodsId(0xFFFF), m_bQueryCaption(0), m_bRequeryPending(0)
+      m_crTextBack(0), m_crTextFore(RGB(255, 255, 255)), m_wGoodsId(0xFFFF), m_bQueryCaption(0), m_bRequeryPending(0),
+      m_nDateQueryTo(0)
 {
     m_nPaneType = PANE_TYPE_NEWS;
     m_nTransferMode = 1;
@@ -310,7 +311,10 @@ void CNewsPane::RequestTitles(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTS
     {
         const int nOldCursor = m_nDayCursor;
         if (nOldCursor == 0)
+        {
             m_TitleList.ResetContent();
+            m_nDateQueryTo = 0;
+        }
         ReadTransferMode();
         int n = 0;
         if (GpNewsMgr != NULL)
@@ -717,12 +721,17 @@ void CNewsPane::OnNewsPushed(BYTE, const void* pPacket, int nLength)
         }
         bAccept = MatchTitle(m_szExpression, m_szKeyword, strCode, &title.head, title.pszTitle);
     }
+    if (m_nDateQueryTo != 0 && title.head.daydate > m_nDateQueryTo)
+        bAccept = FALSE;
     if (!bAccept || m_TitleList.GetSafeHwnd() == NULL)
         return;
     if (m_pCache->Append(&title.head, title.pszTitle) <= 0)
         return;
     const DWORD dwKey = Gf_MakeNewsKey(WORD(title.head.important & 1), DWORD(title.head.num));
     m_TitleList.InsertString(0, reinterpret_cast<LPCTSTR>((UINT_PTR)dwKey));
+    // The new title on top counts in the list's height: the bar follows it.
+    MeasureItemAt(0);
+    UpdateVerticalBar();
 }
 
 // ---- Context menu -------------------------------------------------------------------------------

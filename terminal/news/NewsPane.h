@@ -157,12 +157,18 @@ protected:
     CString m_strCaption;
     int m_bQueryCaption;
     int m_bRequeryPending;
+    // The last day of the time query shown (yyyymmdd), 0 for any other query:
+    // pushed titles of later days are not in its range.
+    int m_nDateQueryTo;
 
     void ShowQueryResult(LPCTSTR lpszExpression, LPCTSTR lpszKeyword, LPCTSTR lpszCode);
     void AppendTitles(int n);
     // A continuation's records into the cache and at the end of the list.
     void AppendBlock(const BYTE* pRecords, int n);
     void MeasureItemAt(int nIndex);
+    // The vertical bar's range, page and position for the items counted in
+    // m_nTotalHeight, shown while the titles do not fit on one screen.
+    void UpdateVerticalBar();
     void TakeFontMetrics();
     void ReadTransferMode();
     void SetStatusText(LPCTSTR lpszText);

@@ -165,6 +165,27 @@ void CNewsPane::RemeasureItems(int nFrom)
     m_TitleList.SetRedraw(TRUE);
 }
 
+void CNewsPane::UpdateVerticalBar()
+{
+    const int nCount = m_TitleList.GetCount();
+    if (nCount <= 0)
+    {
+        ShowScrollBar(SB_VERT, FALSE);
+        return;
+    }
+    m_nPage = nCount / (m_nTotalHeight / (m_nListHeight + 1) + 1) + 2;
+    m_nVMax = nCount;
+    m_nVPos = std::max(0, std::min(m_TitleList.GetTopIndex(), m_nVMax));
+    SCROLLINFO si = {sizeof(si)};
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = nCount;
+    si.nPage = (UINT)m_nPage;
+    si.nPos = m_nVPos;
+    SetScrollInfo(SB_VERT, &si, TRUE);
+    ShowScrollBar(SB_VERT, nCount >= m_nPage);
+}
+
 void CNewsPane::UpdateItemHeights(int nFrom)
 {
     const int nCount = m_TitleList.GetCount();

@@ -64,12 +64,12 @@ void CNewsPane::OnQueryByDate()
         Invalidate();
         return;
     }
-    CString strCaption, strExpression;
-    if (GpPaneFrameService != NULL)
-        GpPaneFrameService->GetNewsMenuEntry(0, strCaption, strExpression);
+    // All news of exactly the days asked: the news menu's first entry may be
+    // a filter, and a filtered query reads every fetched day.
     m_bPaging = 0;
     m_nDayCursor = 0;
-    RequestTitles(strExpression, "", "", dlg.m_nFromDate, dlg.m_nToDate);
+    RequestTitles("ALL", "", "", dlg.m_nFromDate, dlg.m_nToDate);
+    m_nDateQueryTo = dlg.m_nToDate;
     Invalidate();
 }
 

@@ -275,6 +275,112 @@ TEST_F(NewsPaneSimTest, SynchronousFreshQueryListsTheNewestDayAtOnce)
     EXPECT_EQ(list.GetCount(), ExpectMeasuredAtTheColumn(pPane));
 }
 
+// The pane's vertical bar is shown exactly when the titles do not fit the
+// list's visible height (with a margin either way, so that a title on the
+// border decides nothing).
+void ExpectBarFollowsTheList(CNewsPane* pPane, const char* pszWhen)
+{
+    SCOPED_TRACE(pszWhen);
+    CNewsTitleList& list = pPane->GetTitleList();
+    int nTotal = 0;
+    for (int i = 0; i < list.GetCount(); i++)
+        nTotal += list.GetItemHeight(i);
+    CRect rcClient;
+    pPane->GetClientRect(&rcClient);
+    const int nVisible = rcClient.Height() - 20;
+    const bool bShown = (pPane->GetStyle() & WS_VSCROLL) != 0;
+    if (nTotal > nVisible + 20)
+    {
+        EXPECT_TRUE(bShown) << list.GetCount() << " titles, " << nTotal << " px in " << nVisible << " px";
+    }
+    else if (nTotal < nVisible / 2)
+    {
+        EXPECT_FALSE(bShown) << list.GetCount() << " titles, " << nTotal << " px in " << nVisible << " px";
+    }
+}
+
+TEST_F(NewsPaneSimTest, TheScrollBarFollowsTheListAfterEveryFillPageAndPush)
+{
+    SetTransferMode("SYNC");
+    AddSimTitles(D3, 30);
+    // A short pane: the first answer already overflows it.
+    CNewsPane* pPane = MakePane(CRect(0, 0, 420, 200));
+    ASSERT_NE(pPane, nullptr);
+    pPane->SendMessage(WM_COMMAND, ID_ALL_NEWS);
+    CNewsTitleList& list = pPane->GetTitleList();
+    ASSERT_GT(list.GetCount(), 20);
+    DrainMessages();
+    ExpectBarFollowsTheList(pPane, "after the first query");
+    EXPECT_TRUE((pPane->GetStyle() & WS_VSCROLL) != 0);
+    // Paged on to older days.
+    const int nCount = list.GetCount();
+    list.SetCurSel(nCount - 5);
+    PressOnList(pPane, VK_NEXT);
+    ASSERT_GT(list.GetCount(), nCount);
+    ExpectBarFollowsTheList(pPane, "after a page");
+    // A layout (the page grows and shrinks) keeps it.
+    pPane->MoveWindow(0, 0, 420, 260);
+    DrainMessages();
+    ExpectBarFollowsTheList(pPane, "after a layout");
+
+    // A tall pane whose few titles fit, then pushed titles that overflow it.
+    CNewsPane* pTall = MakePane(CRect(430, 0, 850, 500));
+    ASSERT_NE(pTall, nullptr);
+    SetTransferMode("async");
+    ASSERT_EQ("OK 1", m_sim.Control("news-days " + std::to_string(D3)));
+    g_bNewsDaysLoaded = FALSE;
+    pTall->SendMessage(WM_COMMAND, ID_ALL_NEWS);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pTall->GetTitleList().GetCount() > 0; }));
+    DrainMessages();
+    ExpectBarFollowsTheList(pTall, "after a short answer");
+    for (int i = 0; i < 60; i++)
+    {
+        const Title t{D3, 150000 + i, 5000 + i, 0, "GN 1", "pushed title", 1, 1, ""};
+        std::string packet(1, '\x01');
+        AppendTitle(packet, t);
+        packet += '\0';
+        pTall->OnNewsPushed(1, packet.data(), (int)packet.size());
+    }
+    DrainMessages();
+    ExpectBarFollowsTheList(pTall, "after 60 pushed titles");
+    EXPECT_TRUE((pTall->GetStyle() & WS_VSCROLL) != 0);
+    // The bar's range covers the pushed titles: its end reaches the last one.
+    SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
+    pTall->GetScrollInfo(SB_VERT, &si);
+    EXPECT_GE(si.nMax, pTall->GetTitleList().GetCount() - 1);
+}
+
+TEST_F(NewsPaneSimTest, GeneratedTitleTimesAreTimesOfTheDay)
+{
+    SetTransferMode("SYNC");
+    CNewsPane* pPane = MakePane();
+    ASSERT_NE(pPane, nullptr);
+    pPane->SendMessage(WM_COMMAND, ID_ALL_NEWS);
+    CNewsTitleList& list = pPane->GetTitleList();
+    // Page on to every older day: the simulator makes up to six titles a day, every quarter of an hour.
+    for (int nPage = 0; nPage < 4; nPage++)
+    {
+        list.SetCurSel(list.GetCount() - 1);
+        PressOnList(pPane, VK_NEXT);
+    }
+    ASSERT_GT(list.GetCount(), 4);
+    for (int i = 0; i < list.GetCount(); i++)
+    {
+        const NewsTitleRecord* pRecord = RecordAt(pPane, i);
+        ASSERT_NE(pRecord, nullptr);
+        const int nTime = pRecord->daytime;
+        EXPECT_LT(nTime / 10000, 24) << nTime;
+        EXPECT_LT(nTime / 100 % 100, 60) << nTime;
+        EXPECT_LT(nTime % 100, 60) << nTime;
+        // And so the list shows it: "hh:mm" with minutes below 60.
+        list.m_bShowDate = 0;
+        list.m_bShowTime = 1;
+        char szTime[32] = "";
+        list.FormatTitleTime(pRecord->daydate, nTime, szTime, sizeof(szTime));
+        EXPECT_LT(atoi(szTime + 3), 60) << szTime;
+    }
+}
+
 TEST_F(NewsPaneSimTest, AsynchronousFreshQueryListsTheTitlesWhenTheAnswerComes)
 {
     SetTransferMode("async");

@@ -140,3 +140,76 @@ TEST_F(NewsQuerySimTest, QueryByDateSendsTheFirstMenuEntryAndTheDays)
     EXPECT_STREQ(m_pPane->GetCaption(), "按时间查询");
     EXPECT_GT(m_pPane->GetTitleList().GetCount(), 0);
 }
+
+namespace
+{
+// The shipped news menu: its first entry is a filter, not all news.
+class CFilterFirstFrameService : public testsupport::CQuietFrameService
+{
+public:
+    BOOL GetNewsMenuEntry(int nIndex, CString& strCaption, CString& strExpression) override
+    {
+        if (nIndex != 0)
+            return FALSE;
+        strCaption = "财经要闻";
+        strExpression = "CJ";
+        return TRUE;
+    }
+};
+} // namespace
+
+TEST_F(NewsQuerySimTest, QueryByDateListsExactlyTheDaysAskedOfEverySource)
+{
+    CFilterFirstFrameService filterFirst;
+    GpPaneFrameService = &filterFirst;
+    struct Range
+    {
+        INT32 nFrom, nTo;
+    };
+    // One older day, then two days below the newest: never the newest day's titles.
+    for (const Range& range : {Range{D2, D2}, Range{D1, D2}})
+    {
+        SCOPED_TRACE(std::to_string(range.nFrom) + ".." + std::to_string(range.nTo));
+        m_answer = [&](CWnd* pDialog, INT_PTR* pnResult)
+        {
+            CNewsDateRangeDlg* pDates = dynamic_cast<CNewsDateRangeDlg*>(pDialog);
+            if (pDates == nullptr)
+                return FALSE;
+            pDates->SetDlgItemText(IDC_NEWS_FROM_YEAR, std::to_string(range.nFrom / 10000).c_str());
+            pDates->SetDlgItemText(IDC_NEWS_FROM_MONTH, std::to_string(range.nFrom / 100 % 100).c_str());
+            pDates->SetDlgItemText(IDC_NEWS_FROM_DAY, std::to_string(range.nFrom % 100).c_str());
+            pDates->SetDlgItemText(IDC_NEWS_TO_YEAR, std::to_string(range.nTo / 10000).c_str());
+            pDates->SetDlgItemText(IDC_NEWS_TO_MONTH, std::to_string(range.nTo / 100 % 100).c_str());
+            pDates->SetDlgItemText(IDC_NEWS_TO_DAY, std::to_string(range.nTo % 100).c_str());
+            pDates->SendMessage(WM_COMMAND, IDOK);
+            *pnResult = pDates->ContinueModal() ? IDCANCEL : IDOK;
+            return TRUE;
+        };
+        m_pPane->SendMessage(WM_COMMAND, ID_NEWS_QUERY_BY_DATE);
+        EXPECT_STREQ(m_pPane->GetCaption(), "按时间查询");
+        CNewsTitleList& list = m_pPane->GetTitleList();
+        int nExpected = 0;
+        for (INT32 nDay = range.nFrom; nDay <= range.nTo; nDay++)
+            nExpected += SimTitles(nDay);
+        ASSERT_GT(nExpected, 0);
+        EXPECT_EQ(nExpected, list.GetCount()) << "every title of the days, whatever its source";
+        for (int i = 0; i < list.GetCount(); i++)
+        {
+            char szTitle[100] = "";
+            const NewsTitleRecord* pRecord =
+                m_pPane->GetNewsCache()->GetTitle((DWORD)list.GetItemData(i), szTitle, sizeof(szTitle));
+            ASSERT_NE(pRecord, nullptr);
+            EXPECT_GE(pRecord->daydate, range.nFrom) << szTitle;
+            EXPECT_LE(pRecord->daydate, range.nTo) << szTitle;
+        }
+        // A title pushed today is no title of those days.
+        const int nBefore = list.GetCount();
+        const Title t{D3, 150000, 9000 + range.nFrom % 100, 0, "CJ 1", "today's pushed title", 1, 1, ""};
+        std::string packet(1, '\x01');
+        AppendTitle(packet, t);
+        packet += '\0';
+        m_pPane->OnNewsPushed(1, packet.data(), (int)packet.size());
+        EXPECT_EQ(nBefore, list.GetCount());
+    }
+    GpPaneFrameService = &m_frameService;
+}
