@@ -3,6 +3,7 @@
 #include "InfoWindowIds.h"
 
 #include "Launcher.h"
+#include "ModalAnswerer.h"
 
 #include <string.h>
 
@@ -96,6 +97,14 @@ bool Gf_IsWebAddress(LPCTSTR lpszUrl)
 
 void Gf_RunNoteLoginDialog(LPCTSTR lpszUrl)
 {
+    // No address, no page: an empty white window would say nothing.
+    CString strUrl = lpszUrl != NULL ? lpszUrl : "";
+    strUrl.Trim();
+    if (strUrl.IsEmpty())
+    {
+        AfxMessageBox("没有设置通知登录页面的地址。", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CNoteLoginDlg dlg(NULL);
     dlg.SetUrl(lpszUrl);
     dlg.DoModal();

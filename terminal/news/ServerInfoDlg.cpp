@@ -70,9 +70,11 @@ CServerInfoDlg::~CServerInfoDlg()
         g_pServerInfoDlg = NULL;
 }
 
-BOOL CServerInfoDlg::Create()
+BOOL CServerInfoDlg::Create(CWnd* pOwner)
 {
-    return CDialog::Create(IDD_SERVER_INFO, NULL);
+    // Owned by the main window: it stays in front of it, however it was opened
+    // (the menu, or a quick code whose entry box hands the focus back to the frame).
+    return CDialog::Create(IDD_SERVER_INFO, pOwner != NULL ? pOwner : AfxGetMainWnd());
 }
 
 void CServerInfoDlg::DoDataExchange(CDataExchange* pDX)
@@ -388,6 +390,8 @@ HBRUSH CServerInfoDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     {
         pDC->SetTextColor(YELLOW);
         pDC->SetBkColor(BLACK);
+        // The whole box black like the tree beside it, not only behind the text runs.
+        hBrush = (HBRUSH)::GetStockObject(BLACK_BRUSH);
     }
     return hBrush;
 }
@@ -436,23 +440,27 @@ void CServerInfoWindow::SetServerText(LPCTSTR lpszText)
     g_pServerInfoDlg->SetServerText(lpszText);
 }
 
-void CServerInfoWindow::CreateAndShow(CWnd*)
+void CServerInfoWindow::CreateAndShow(CWnd* pFrame)
 {
     if (g_pServerInfoDlg == NULL)
         g_pServerInfoDlg = new CServerInfoDlg(NULL);
-    if (g_pServerInfoDlg->GetSafeHwnd() == NULL && !g_pServerInfoDlg->Create())
+    if (g_pServerInfoDlg->GetSafeHwnd() == NULL && !g_pServerInfoDlg->Create(pFrame))
         return;
     // Creation may have closed it again.
     if (g_pServerInfoDlg == NULL)
         return;
     g_pServerInfoDlg->ShowWindow(SW_SHOWNORMAL);
+    g_pServerInfoDlg->SetForegroundWindow();
     g_pServerInfoDlg->m_bNotCreated = 0;
 }
 
 void CServerInfoWindow::Show()
 {
     if (g_pServerInfoDlg != NULL && g_pServerInfoDlg->GetSafeHwnd() != NULL)
+    {
         g_pServerInfoDlg->ShowWindow(SW_SHOWNORMAL);
+        g_pServerInfoDlg->SetForegroundWindow();
+    }
 }
 
 IServerInfoWindow* Gf_CreateServerInfoWindow()

@@ -33,7 +33,8 @@ public:
     void SetServerText(LPCTSTR lpszText) { m_strServerText = lpszText != NULL ? lpszText : ""; }
     void SetDocumentText(LPCTSTR lpszText) { m_strDocumentText = lpszText != NULL ? lpszText : ""; }
     // The modeless window, without a parent.
-    BOOL Create();
+    // Owned by pOwner (the main window when NULL).
+    BOOL Create(CWnd* pOwner = NULL);
     // Request 103/3 of a document (nLength counts the path's zero), synchronous,
     // 30 seconds; TRUE with the reply's text stored as the document text.
     BOOL RequestDocument(CWnd* pWnd, LPCTSTR lpszPath, int nLength);

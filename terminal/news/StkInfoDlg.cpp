@@ -318,7 +318,7 @@ void CStkInfoDlg::OnQueryCode()
     CString strPath;
     if (Gf_RequestBackInfo(this, szCode, this, strPath))
     {
-        m_strCaption = szCode;
+        m_strCaption.Format("背景资料: %s", szCode);
         ShowInfoFile(strPath);
     }
 }
@@ -425,7 +425,7 @@ void ShowStkInfoDlg(CWnd* pWnd, LPCTSTR lpszCode)
     CString strPath;
     if (Gf_RequestBackInfo(pWnd, szCode, g_pStkInfoDlg, strPath))
     {
-        g_pStkInfoDlg->m_strCaption = szCode;
+        g_pStkInfoDlg->m_strCaption.Format("背景资料: %s", szCode);
         g_pStkInfoDlg->ShowInfoFile(strPath);
     }
 }

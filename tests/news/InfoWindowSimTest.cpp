@@ -282,8 +282,42 @@ TEST_F(InfoWindowSimTest, ARememberedDocumentTheServerLacksLeavesCaptionAndText)
     m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_SELF_STUDY, 0);
     ASSERT_NE(nullptr, g_pServerInfoDlg);
     EXPECT_EQ(1, Count("g 3"));
-    EXPECT_EQ("服务器信息", WindowText(g_pServerInfoDlg->m_hWnd));
+    EXPECT_EQ("服务器资料", WindowText(g_pServerInfoDlg->m_hWnd));
     EXPECT_EQ("", ItemText(g_pServerInfoDlg->m_hWnd, IDC_SERVERINFO_TEXT));
+}
+
+// True when hAbove lies above hBelow in the z-order of the top-level windows.
+bool IsAbove(HWND hAbove, HWND hBelow)
+{
+    for (HWND h = ::GetWindow(hAbove, GW_HWNDNEXT); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (h == hBelow)
+            return true;
+    return false;
+}
+
+TEST_F(InfoWindowSimTest, QuickCode15OpensTheMenusWindowInFrontOfTheFrame)
+{
+    ASSERT_EQ("OK", m_sim.Control("login documents \\A\\x.txt;").substr(0, 2));
+    // A document the server no longer has: the caption is the window's own.
+    ASSERT_TRUE(Gf_WriteUserString("Login", "Raz15File", "\\Gone\\old.txt"));
+    ASSERT_TRUE(CreateFrame());
+    ASSERT_TRUE(m_pFrame->RunQuickCode(".15"));
+    ASSERT_NE(nullptr, g_pServerInfoDlg);
+    HWND hDlg = g_pServerInfoDlg->m_hWnd;
+    // The code entry gives the frame the focus back when it closes.
+    m_pFrame->SetForegroundWindow();
+    m_pFrame->SetActiveWindow();
+    Pump();
+    EXPECT_TRUE(::IsWindowVisible(hDlg));
+    EXPECT_EQ(m_pFrame->m_hWnd, ::GetWindow(hDlg, GW_OWNER));
+    EXPECT_TRUE(IsAbove(hDlg, m_pFrame->m_hWnd)) << "in front of the main window";
+    EXPECT_EQ("服务器资料", WindowText(hDlg));
+    // The menu's command shows the same window with the same caption.
+    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_SELF_STUDY, 0);
+    ASSERT_NE(nullptr, g_pServerInfoDlg);
+    EXPECT_EQ(hDlg, g_pServerInfoDlg->m_hWnd);
+    EXPECT_EQ("服务器资料", WindowText(hDlg));
+    EXPECT_TRUE(IsAbove(hDlg, m_pFrame->m_hWnd));
 }
 
 TEST_F(InfoWindowSimTest, LayoutDividerAndColours)
@@ -344,6 +378,14 @@ TEST_F(InfoWindowSimTest, LayoutDividerAndColours)
             bBlack = bBlack || cr == RGB(0, 0, 0);
         }
     }
+    // The whole box is black, below and beside the text too, not only behind its runs.
+    RECT rcBox;
+    ::GetClientRect(pDlg->m_editText.m_hWnd, &rcBox);
+    int nNotBlack = 0;
+    for (int py = tm.tmHeight * 3; py < rcBox.bottom - 2; py += 7)
+        for (int px = 2; px < rcBox.right - 2; px += 7)
+            nNotBlack += ::GetPixel(hdc, px, py) != RGB(0, 0, 0) ? 1 : 0;
+    EXPECT_EQ(0, nNotBlack);
     ::ReleaseDC(pDlg->m_editText.m_hWnd, hdc);
     EXPECT_TRUE(bYellow);
     EXPECT_TRUE(bBlack);
@@ -370,12 +412,13 @@ TEST_F(InfoWindowSimTest, StockTextIsAskedOncePerDay)
     EXPECT_EQ(PathOf(*pGoods), std::string(g_pStkInfoDlg->m_strFilePath));
     EXPECT_EQ(DialogText(), testsupport::ReadWholeFile(PathOf(*pGoods)));
 
-    // The same day again: the local file, no request, the bare code as caption.
+    // The same day again, as quick code "10" asks (the frame as the request's
+    // window): the local file, no request, the same caption.
     HWND hWnd = g_pStkInfoDlg->m_hWnd;
-    Open(*pGoods);
+    m_pFrame->SendMessage(WM_FRAME_GOODSINFO, pGoods->m_wGoodsId, (LPARAM)m_pFrame->m_hWnd);
     EXPECT_EQ(hWnd, g_pStkInfoDlg->m_hWnd);
     EXPECT_EQ(1, Count("h 2"));
-    EXPECT_EQ(strCode, Caption());
+    EXPECT_EQ("背景资料: " + strCode, Caption());
 
     // The frame's destruction deletes the window.
     DestroyFrame();
@@ -631,6 +674,25 @@ TEST_F(InfoWindowSimTest, NoticeCommandRunsTheDialogWithTheAddress)
     EXPECT_EQ("https://notice.example/today", seen.url);
     EXPECT_NE(std::string::npos, seen.text.find("https://notice.example/today"));
     m_recorder.m_pfnDialog = nullptr;
+}
+
+TEST_F(InfoWindowSimTest, NoticeCommandWithoutAnAddressSaysSoAndOpensNoPage)
+{
+    for (const char* pszAddress : {"", "   "})
+    {
+        SCOPED_TRACE(std::string("address '") + pszAddress + "'");
+        ASSERT_TRUE(Gf_WriteUserString("URL", "NoteLoginWebSite", pszAddress));
+        if (m_pFrame == nullptr)
+        {
+            ASSERT_TRUE(CreateFrame());
+        }
+        m_recorder.m_boxes.clear();
+        m_recorder.m_dialogs.clear();
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_NOTICE_LOGIN, 0);
+        EXPECT_TRUE(m_recorder.m_dialogs.empty());
+        ASSERT_EQ(1u, m_recorder.m_boxes.size());
+        EXPECT_STREQ("没有设置通知登录页面的地址。", m_recorder.m_boxes[0].m_strText);
+    }
 }
 } // namespace
 
