@@ -89,7 +89,8 @@ BOOL CAboutBoxDlg::OnInitDialog()
         ullTotal = ullAvailable = 0;
     CString strFormat, strText;
     strFormat.LoadString(IDS_ABOUT_FREEMEM);
-    strText.Format(strFormat, (unsigned long)(ullAvailable / 1024));
+    // In megabytes like the total beside it.
+    strText.Format(strFormat, (unsigned long)(ullAvailable / (1024 * 1024)));
     SetDlgItemText(IDC_ABOUT_FREEMEM, strText);
     if (ullTotal == 0)
         strText.LoadString(IDS_ABOUT_NOMEMINFO);

@@ -57,14 +57,14 @@ protected:
 BOOL NoTotalMemory(ULONGLONG& ullTotal, ULONGLONG& ullAvailable)
 {
     ullTotal = 0;
-    ullAvailable = 5 * 1024;
+    ullAvailable = 5ULL * 1024 * 1024;
     return TRUE;
 }
 
 BOOL TwoGigabytes(ULONGLONG& ullTotal, ULONGLONG& ullAvailable)
 {
     ullTotal = 2048ULL * 1024 * 1024;
-    ullAvailable = 1024ULL * 1024;
+    ullAvailable = 1536ULL * 1024 * 1024 + 1023;
     return TRUE;
 }
 
@@ -113,7 +113,7 @@ TEST_F(AboutDlgTest, OpeningFillsTheTextsAndTheLinkOpensThroughTheLauncher)
     CAboutBoxDlg dlg;
     EXPECT_EQ(IDOK, dlg.DoModal());
     EXPECT_EQ(std::string((LPCTSTR)m_pApp->GetVersionText()), strVersion);
-    EXPECT_EQ("可用物理内存：1024 KB", strFree);
+    EXPECT_EQ("可用物理内存：1536 MB", strFree) << "in the total's unit";
     EXPECT_EQ("物理内存总量：2048 MB", strTotal);
     EXPECT_EQ(" ", strBlank);
     EXPECT_EQ("", strExtra);
@@ -137,7 +137,7 @@ TEST_F(AboutDlgTest, WithoutATotalTheMemoryLineSaysSo)
     };
     CAboutBoxDlg dlg;
     dlg.DoModal();
-    EXPECT_EQ("可用物理内存：5 KB", strFree);
+    EXPECT_EQ("可用物理内存：5 MB", strFree);
     CString strNoInfo;
     strNoInfo.LoadString(IDS_ABOUT_NOMEMINFO);
     EXPECT_EQ(std::string((LPCTSTR)strNoInfo), strTotal);
