@@ -729,9 +729,14 @@ void CNewsPane::OnNewsPushed(BYTE, const void* pPacket, int nLength)
         return;
     const DWORD dwKey = Gf_MakeNewsKey(WORD(title.head.important & 1), DWORD(title.head.num));
     m_TitleList.InsertString(0, reinterpret_cast<LPCTSTR>((UINT_PTR)dwKey));
-    // The new title on top counts in the list's height: the bar follows it.
-    MeasureItemAt(0);
-    UpdateVerticalBar();
+    // The new title on top (measured by the list as it went in) counts in the
+    // list's height: the bar follows it. Titles inserted unmeasured are counted
+    // by whoever measures them.
+    if (g_bTitleMeasureOn)
+    {
+        m_nTotalHeight += m_TitleList.GetItemHeight(0);
+        UpdateVerticalBar();
+    }
 }
 
 // ---- Context menu -------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "WinApp.h"
 #include "Wnd.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace newstest;
@@ -541,8 +542,21 @@ TEST_F(NewsPaneTest, TheHeaderStaysAboveTheListAfterAHorizontalScroll)
     ::BitBlt(canvas.m_dc.GetSafeHdc(), 0, 0, cx, 240, hDC, 0, 0, SRCCOPY);
     ::ReleaseDC(pPane->GetSafeHwnd(), hDC);
     const CRect rectHeader(0, 0, cx, NEWSPANE_HEADER_HEIGHT);
-    const int nBack = canvas.CountColor(pPane->GetHeaderBackColor(), &rectHeader);
-    const int nText = canvas.CountColor(pPane->GetHeaderTextColor(), &rectHeader);
+    const COLORREF crBack = pPane->GetHeaderBackColor(), crText = pPane->GetHeaderTextColor();
+    const int nBack = canvas.CountColor(crBack, &rectHeader);
+    // The caption's ink: the text colour, or (at smoothed glyph edges) a blend
+    // of it with the background, channel by channel between the two.
+    auto Between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+    int nText = 0;
+    for (int y = rectHeader.top; y < rectHeader.bottom; y++)
+        for (int x = rectHeader.left; x < rectHeader.right; x++)
+        {
+            const COLORREF cr = canvas.Pixel(x, y);
+            if (cr != crBack && Between(GetRValue(cr), GetRValue(crBack), GetRValue(crText)) &&
+                Between(GetGValue(cr), GetGValue(crBack), GetGValue(crText)) &&
+                Between(GetBValue(cr), GetBValue(crBack), GetBValue(crText)))
+                nText++;
+        }
     EXPECT_GT(nBack, rectHeader.Width() * rectHeader.Height() / 2);
     EXPECT_GT(nText, 10);
     EXPECT_EQ(nBack + nText, rectHeader.Width() * rectHeader.Height()) << "only the header's colours in its strip";
