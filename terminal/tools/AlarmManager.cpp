@@ -220,8 +220,18 @@ int CAlarmManager::PeriodOf(const AlarmRecord* pRecord)
 
 BOOL CAlarmManager::EnsureReference(WORD wGoodsId, int nPeriod, AlarmRuntime& runtime)
 {
+    // A reference of another period (the condition changed) goes first.
+    if (runtime.bReference && runtime.nReferencePeriod != nPeriod)
+    {
+        if (GpGraphDataMgr != NULL)
+            GpGraphDataMgr->ReleaseData(wGoodsId, runtime.nReferencePeriod, 0);
+        runtime.bReference = FALSE;
+    }
     if (!runtime.bReference && GpGraphDataMgr != NULL && GpGraphDataMgr->AddData(wGoodsId, nPeriod) != NULL)
+    {
         runtime.bReference = TRUE;
+        runtime.nReferencePeriod = nPeriod;
+    }
     return runtime.bReference;
 }
 
@@ -232,7 +242,12 @@ void CAlarmManager::TakeHistory(WORD wGoodsId, const AlarmRecord* pRecord)
     const int nPeriod = PeriodOf(pRecord);
     AlarmRuntime& runtime = m_runtime[pRecord];
     EnsureReference(wGoodsId, nPeriod, runtime);
-    CHistoryRequestWnd::Acquire(wGoodsId, nPeriod);
+    if (!runtime.bRequestWnd)
+    {
+        CHistoryRequestWnd::Acquire(wGoodsId, nPeriod);
+        runtime.bRequestWnd = TRUE;
+        runtime.nRequestPeriod = nPeriod;
+    }
 }
 
 void CAlarmManager::DropHistory(WORD wGoodsId, const AlarmRecord* pRecord)
@@ -240,10 +255,11 @@ void CAlarmManager::DropHistory(WORD wGoodsId, const AlarmRecord* pRecord)
     std::map<const AlarmRecord*, AlarmRuntime>::iterator it = m_runtime.find(pRecord);
     if (it == m_runtime.end())
         return;
-    const int nPeriod = PeriodOf(pRecord);
+    // What was taken is given back: the periods it was taken for.
     if (it->second.bReference && GpGraphDataMgr != NULL)
-        GpGraphDataMgr->ReleaseData(wGoodsId, nPeriod, 0);
-    CHistoryRequestWnd::Release(wGoodsId, nPeriod);
+        GpGraphDataMgr->ReleaseData(wGoodsId, it->second.nReferencePeriod, 0);
+    if (it->second.bRequestWnd)
+        CHistoryRequestWnd::Release(wGoodsId, it->second.nRequestPeriod);
     m_runtime.erase(it);
 }
 
@@ -609,7 +625,19 @@ int CAlarmManager::ModifyAlarm(WORD wGoodsId, BYTE byKind, const void* pConditio
     pRecord->m_byKind = byKind;
     memmove(pRecord->Condition(), pCondition, GetRecordSize(byKind));
     if (byKind != ALARM_KIND_QUOTE)
+    {
+        // A changed period: the history of the old one is given back and
+        // that of the new one taken.
+        std::map<const AlarmRecord*, AlarmRuntime>::iterator it = m_runtime.find(pRecord);
+        const int nPeriod = PeriodOf(pRecord);
+        if (it != m_runtime.end() && ((it->second.bReference && it->second.nReferencePeriod != nPeriod) ||
+                                      (it->second.bRequestWnd && it->second.nRequestPeriod != nPeriod)))
+        {
+            DropHistory(wGoodsId, pRecord);
+            TakeHistory(wGoodsId, pRecord);
+        }
         return 1;
+    }
     return ConvertThresholds(wGoodsId, reinterpret_cast<QuoteAlarmCondition*>(pRecord->Condition()));
 }
 

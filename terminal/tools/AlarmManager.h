@@ -250,6 +250,9 @@ protected:
     struct AlarmRuntime
     {
         BOOL bReference = FALSE;  // a history reference is held
+        int nReferencePeriod = 0; // of this period
+        BOOL bRequestWnd = FALSE; // a history request window is held
+        int nRequestPeriod = 0;   // for this period
         INT32 timeLastBar = 0;    // trend: the newest bar seen
         BOOL bBeyond = FALSE;     // trend: the close was beyond the line
         INT32 timeFiredBar = 0;   // the bar of the last firing

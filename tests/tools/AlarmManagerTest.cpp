@@ -265,6 +265,35 @@ TEST_F(AlarmManagerTest, ModifyTakesTheStoredConditionItself)
     EXPECT_EQ(0, m_pManager->ModifyAlarm(8, ALARM_KIND_QUOTE, pStored));
 }
 
+// A changed period gives back the old period's history entry and takes the
+// new one's; deleting the alarm gives back exactly what it holds, so a chart's
+// entry of the new period keeps its own reference.
+TEST_F(AlarmManagerTest, ModifiedPeriodMovesTheHistoryReference)
+{
+    m_pPrices->Item(9);
+    TrendAlarmCondition trend = Trend("t", 10.0f, 11.0f, 5, 1, 5, 20);
+    ASSERT_EQ(1, m_pManager->AddAlarm(9, ALARM_KIND_TREND, &trend, NULL));
+    ASSERT_NE(nullptr, m_cache.FindData(9, 5));
+    EXPECT_EQ(1, m_cache.FindData(9, 5)->m_nRefCount);
+    ASSERT_NE(nullptr, m_cache.AddData(9, 15)); // a chart of fifteen minutes
+    TrendAlarmCondition* pStored =
+        static_cast<TrendAlarmCondition*>(m_pManager->GetAlarmCondition(9, ALARM_KIND_TREND, "t"));
+    ASSERT_NE(nullptr, pStored);
+    pStored->m_nPeriod = 15;
+    ASSERT_EQ(1, m_pManager->ModifyAlarm(9, ALARM_KIND_TREND, pStored));
+    EXPECT_EQ(nullptr, m_cache.FindData(9, 5)) << "the old period's entry is given back";
+    ASSERT_NE(nullptr, m_cache.FindData(9, 15));
+    EXPECT_EQ(2, m_cache.FindData(9, 15)->m_nRefCount);
+    // The same period again changes nothing.
+    ASSERT_EQ(1, m_pManager->ModifyAlarm(9, ALARM_KIND_TREND, pStored));
+    EXPECT_EQ(2, m_cache.FindData(9, 15)->m_nRefCount);
+
+    ASSERT_EQ(1, m_pManager->DeleteAlarm(9, ALARM_KIND_TREND, "t", NULL));
+    ASSERT_NE(nullptr, m_cache.FindData(9, 15)) << "the chart's reference stays";
+    EXPECT_EQ(1, m_cache.FindData(9, 15)->m_nRefCount);
+    m_cache.ReleaseData(9, 15);
+}
+
 TEST_F(AlarmManagerTest, LongTrendNamesAreWholeAndCanBeDeleted)
 {
     TrendAlarmCondition trend = Trend("ABCDEFGHIJKLMNOPQRS", 10, 12, 4, 1, 1, 2);
