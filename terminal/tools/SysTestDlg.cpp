@@ -406,7 +406,8 @@ void CSysTestDlg::CollectSignals(int, int nCount, const INT32* pnParams, const C
             pSignals[i] |= 2;
         if (pSignals[i] & 1)
             m_arBuyPoints.Add(new SysTestPoint(point));
-        if (m_arBuyPoints.GetSize() > 0 && (pSignals[i] & (2 | 4 | 8)) != 0)
+        // Sell, stop-loss, profit and profit stop-loss points all close a position.
+        if (m_arBuyPoints.GetSize() > 0 && (pSignals[i] & (2 | 4 | 8 | 0x10)) != 0)
             m_arSellPoints.Add(new SysTestPoint(point));
     }
 }

@@ -474,6 +474,30 @@ TEST_F(SysTestDlgTest, CollectedSignalsForcedCloseAndBothBitsOnOneDay)
     m_pDlg->FreeResults();
 }
 
+// Each closing kind of point closes the open buy: sell (2), stop-loss (4),
+// profit (8) and profit stop-loss (0x10).
+TEST_F(SysTestDlgTest, EveryClosingPointKindIsASell)
+{
+    OpenDialog();
+    std::vector<CPeriodRecord> bars = LongSeries(10, SERIES_START);
+    m_pDlg->m_timeStart = CTime::FromTime32(bars[0].m_time);
+    m_pDlg->m_timeEnd = CTime::FromTime32(bars[9].m_time);
+    const INT32 params[4] = {1, 2, 3, 4};
+    for (BYTE bySell : {0x02, 0x04, 0x08, 0x10})
+    {
+        SCOPED_TRACE(int(bySell));
+        m_pDlg->RunHistoryChunks(0xFFFF, nullptr, FormulaGoodsContext{}, 1.0f, nullptr); // collecting afresh
+        BYTE signals[10] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        signals[4] = bySell;
+        m_pDlg->CollectSignals(0, 10, params, bars.data(), signals, TRUE);
+        ASSERT_EQ(1, m_pDlg->m_arBuyPoints.GetSize());
+        ASSERT_EQ(1, m_pDlg->m_arSellPoints.GetSize());
+        EXPECT_EQ(bars[4].m_time, static_cast<SysTestPoint*>(m_pDlg->m_arSellPoints[0])->m_time.GetTime32());
+        EXPECT_EQ(0, signals[9] & 2) << "closed already: no forced close";
+        m_pDlg->FreeResults();
+    }
+}
+
 // ---- Chunks ----------------------------------------------------------------------
 
 TEST_F(SysTestDlgTest, ChunkedPointsEqualOneFullCalculation)
