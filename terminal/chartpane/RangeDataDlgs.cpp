@@ -1,6 +1,8 @@
 // The bars of a range: table and copy, the time-range question, statistics.
 #include "RangeDataDlgs.h"
 
+#include <stdlib.h>
+
 #include "ChartDlgIds.h"
 #include "DataExchange.h"
 #include "Graph.h"
@@ -9,6 +11,7 @@
 #include "WinThread.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace
@@ -147,20 +150,47 @@ CString CViewDataDlg::GetCopyText() const
     return strText;
 }
 
+namespace
+{
+void* AllocCopyBlock(size_t nBytes)
+{
+    return malloc(nBytes);
+}
+CViewDataDlg::PFN_COPY_BLOCK s_pfnAllocCopyBlock = AllocCopyBlock;
+} // namespace
+
+CViewDataDlg::PFN_COPY_BLOCK CViewDataDlg::SetCopyBlockAllocator(PFN_COPY_BLOCK pfnAlloc)
+{
+    PFN_COPY_BLOCK pfnOld = s_pfnAllocCopyBlock;
+    s_pfnAllocCopyBlock = pfnAlloc != NULL ? pfnAlloc : AllocCopyBlock;
+    return pfnOld;
+}
+
 void CViewDataDlg::OnCopy()
 {
     const CString strText = GetCopyText();
     if (strText.IsEmpty())
         return;
+    // The text in a heap block, then in the global block the clipboard takes.
+    const size_t nLength = (size_t)strText.GetLength();
+    char* pHeapBlock = static_cast<char*>(s_pfnAllocCopyBlock(nLength + 1));
+    if (pHeapBlock == NULL)
+    {
+        AfxMessageBox("分配内存为空!", MB_OK);
+        return;
+    }
+    memcpy(pHeapBlock, (LPCTSTR)strText, nLength + 1);
     // Movable memory: the clipboard takes ownership of it.
-    HGLOBAL hBlock = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, strText.GetLength() + 1);
+    HGLOBAL hBlock = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nLength + 1);
     if (hBlock == NULL)
     {
+        free(pHeapBlock);
         AfxMessageBox("堆中分配缓冲区为空!", MB_OK);
         return;
     }
-    memcpy(::GlobalLock(hBlock), (LPCTSTR)strText, strText.GetLength());
+    memcpy(::GlobalLock(hBlock), pHeapBlock, nLength);
     ::GlobalUnlock(hBlock);
+    free(pHeapBlock);
     CWnd* pMain = AfxGetMainWnd();
     HWND hOwner = pMain != NULL && pMain->GetSafeHwnd() != NULL ? pMain->GetSafeHwnd() : GetSafeHwnd();
     if (!::OpenClipboard(hOwner))

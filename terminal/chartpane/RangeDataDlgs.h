@@ -36,6 +36,11 @@ public:
     // The tab-separated text of the copy; empty for goods that copy nothing.
     CString GetCopyText() const;
 
+    // How the copy gets its heap block (malloc unless a test puts in one that
+    // fails); returns the previous one.
+    typedef void* (*PFN_COPY_BLOCK)(size_t nBytes);
+    static PFN_COPY_BLOCK SetCopyBlockAllocator(PFN_COPY_BLOCK pfnAlloc);
+
 protected:
     virtual void DoDataExchange(CDataExchange* pDX) override;
     DECLARE_MESSAGE_MAP()

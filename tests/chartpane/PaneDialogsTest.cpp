@@ -1095,6 +1095,28 @@ TEST_F(PaneDialogs, ViewDataCopyGoesToTheClipboardTempFileAndNotepad)
     EXPECT_EQ(0u, strClip.find("浦发银行\t600000\r\n"));
     EXPECT_TRUE(launcher.m_calls.empty());
     ::RemoveDirectoryA((strDir + "\\temp.txt").c_str());
+    // No heap block for the text: the box says so, nothing reaches the clipboard or temp.txt.
+    CViewDataDlg::PFN_COPY_BLOCK pfnOld = CViewDataDlg::SetCopyBlockAllocator([](size_t) -> void* { return nullptr; });
+    ::DeleteFileA((strDir + "\\temp.txt").c_str());
+    CViewDataDlg noMemory(2, bars, 5, 2, ClassGoods(1, 0), m_pFrame);
+    const size_t nBoxes = m_recorder.m_boxes.size();
+    m_work = [&](CDialog* pDlg) -> INT_PTR {
+        if (::OpenClipboard(pDlg->GetSafeHwnd()))
+        {
+            ::EmptyClipboard();
+            ::CloseClipboard();
+        }
+        pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIEW_DATA_COPY, BN_CLICKED), 0);
+        strClip = ClipboardText(pDlg->GetSafeHwnd());
+        return IDCANCEL;
+    };
+    noMemory.DoModal();
+    CViewDataDlg::SetCopyBlockAllocator(pfnOld);
+    ASSERT_EQ(nBoxes + 1, m_recorder.m_boxes.size());
+    EXPECT_EQ(CString("分配内存为空!"), m_recorder.m_boxes.back().m_strText);
+    EXPECT_EQ("", strClip);
+    EXPECT_TRUE(launcher.m_calls.empty());
+    EXPECT_FALSE(panetest::FileExists(strDir + "\\temp.txt"));
     ::SetCurrentDirectoryA(szOldDir);
 }
 
