@@ -888,11 +888,13 @@ int CGoodsManager::GetGoodsIndexText(WORD wGoodsId, CString& strText, HWND hOwne
         return BuildIndexText(*pRecord, pLines, wLines, strText);
     }
 
-    // Once a day: compute on the day bars.
-    pRecord->m_time = nToday;
+    // Once a day: compute on the day bars. A formula without lines is told
+    // once for the day; a calculation that finds no bars or no live item
+    // leaves the day unstamped, so a later call computes once they are there.
     pLines = GpFormulaStoreService->GetFormulaLines(pRecord->m_szFormula, &wLines, NULL);
     if (pLines == NULL || wLines == 0)
     {
+        pRecord->m_time = nToday;
         Gf_ModelMessageBox(IDS_MODEL_NOINDEXLINES, MB_OK);
         return 0;
     }
@@ -927,6 +929,7 @@ int CGoodsManager::GetGoodsIndexText(WORD wGoodsId, CString& strText, HWND hOwne
     GpHistoryCacheService->ReleaseData(wGoodsId, GOODS_INDEX_PERIOD);
     if (!bComputed)
         return 0;
+    pRecord->m_time = nToday;
     return BuildIndexText(*pRecord, lines.data(), int(lines.size()), strText);
 }
 

@@ -8,6 +8,7 @@
 #include "DataManagers.h"
 #include "EmpetyDialog.h"
 #include "GlobalHooks.h"
+#include "GraphDataCacheService.h"
 #include "GraphDataMgr.h"
 #include "LoginAnimation.h"
 #include "NetRequestManager.h"
@@ -32,6 +33,8 @@ GLOBAL_OBJECT_HOOKS g_GlobalObjectHooks = {};
 namespace
 {
 PFN_START_PROGRESS s_pfnProgressObserver = NULL;
+// The history cache as the model's services reach it, while GpGraphDataMgr lives.
+CGraphDataCacheService s_historyCacheService;
 
 void ShowProgressText(UINT nID)
 {
@@ -176,6 +179,9 @@ BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo)
     ShowProgressText(IDS_GLOBALS_PREPARING_HISTORY);
     if (GpGraphDataMgr == NULL)
         GpGraphDataMgr = new CGraphDataMgr;
+    // The goods manager's indicator texts read their day bars through the cache.
+    if (GpHistoryCacheService == NULL)
+        GpHistoryCacheService = &s_historyCacheService;
     if (hooks.pfnCreateStockSelectRequester != NULL)
         hooks.pfnCreateStockSelectRequester();
 
@@ -205,6 +211,8 @@ BOOL Gf_LoginAndCreateManagers(CClientInfo* pClntInfo)
 void Gf_DeleteGlobalObjects()
 {
     const GLOBAL_OBJECT_HOOKS& hooks = g_GlobalObjectHooks;
+    if (GpHistoryCacheService == &s_historyCacheService)
+        GpHistoryCacheService = NULL;
     delete GpGraphDataMgr;
     GpGraphDataMgr = NULL;
     Gf_DestroyDataManagers();

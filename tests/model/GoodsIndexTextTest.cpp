@@ -292,6 +292,46 @@ TEST_F(GoodsIndexTextTest, NothingToShow)
     EXPECT_TRUE(m_messages.Get().empty());
 }
 
+// A calculation that found no bars (the day history not there yet), no live
+// item or a full cache leaves the day open: the same day's next call computes.
+TEST_F(GoodsIndexTextTest, AFailedCalculationIsTriedAgainTheSameDay)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        bool bNoItem, bNoBars, bFull;
+    } cases[] = {
+        {"no live price item", true, false, false},
+        {"no day bars", false, true, false},
+        {"history cache full", false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_clock.SetUnixTime(DAY_ONE);
+        ASSERT_EQ(1, m_manager.SetGoodsIndex(7, c.pszWhat)); // a new choice each time
+        FakeHistoryCache history;
+        if (!c.bNoBars)
+            history.m_bars = m_history.m_bars;
+        history.m_bFull = c.bFull;
+        GpHistoryCacheService = &history;
+        FakeLivePrices prices;
+        if (!c.bNoItem)
+            prices.m_items = m_prices.m_items;
+        GpLivePriceService = &prices;
+        CString strText;
+        ASSERT_EQ(0, m_manager.GetGoodsIndexText(7, strText, m_hOwner)) << c.pszWhat;
+        EXPECT_NE(MidnightOf(DAY_ONE), m_manager.GetGoodsIndex(7)->m_time) << c.pszWhat << ": the day not stamped";
+
+        m_clock.SetUnixTime(DAY_ONE_LATER);
+        GpHistoryCacheService = &m_history;
+        GpLivePriceService = &m_prices;
+        EXPECT_EQ(1, m_manager.GetGoodsIndexText(7, strText, m_hOwner)) << c.pszWhat;
+        EXPECT_STREQ("DIF:12.34 DEA:24.68 MACD:37.02 ", strText) << c.pszWhat;
+        EXPECT_EQ(MidnightOf(DAY_ONE_LATER), m_manager.GetGoodsIndex(7)->m_time) << c.pszWhat;
+    }
+    EXPECT_TRUE(m_messages.Get().empty());
+}
+
 TEST_F(GoodsIndexTextTest, MissingRecordOrServices)
 {
     CString strText;
