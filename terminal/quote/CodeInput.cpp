@@ -10,7 +10,7 @@
 #include <ctype.h>
 #include <string.h>
 
-CStringArray g_arChartKeywords;
+CStringArray g_arGraphNames;
 
 namespace
 {
@@ -212,9 +212,9 @@ void CCodeInputCombo::RebuildList()
                     for (INT_PTR i = 0; i < arFormulas.GetSize(); i++)
                         if (arFormulas[i].Left(strUpper.GetLength()) == strUpper)
                             InsertString(nAt++, arFormulas[i]);
-                    for (INT_PTR i = 0; i < g_arChartKeywords.GetSize(); i++)
-                        if (g_arChartKeywords[i].Left(strUpper.GetLength()) == strUpper)
-                            InsertString(nAt++, g_arChartKeywords[i]);
+                    for (INT_PTR i = 0; i < g_arGraphNames.GetSize(); i++)
+                        if (g_arGraphNames[i].Left(strUpper.GetLength()) == strUpper)
+                            InsertString(nAt++, g_arGraphNames[i]);
                 }
             }
         }

@@ -13,9 +13,10 @@
 
 struct CGoodsMainInfo;
 
-// Chart keywords of the chart panes, refilled by them; the code entry offers
-// those that begin with the typed text while a chart pane is active.
-extern CStringArray g_arChartKeywords;
+// The ten main-chart kind codes of the chart panes, refilled by every chart
+// pane's constructor; the code entry offers those that begin with the typed
+// text while a chart pane is active.
+extern CStringArray g_arGraphNames;
 
 class CCodeInputCombo : public CComboBox
 {

@@ -134,7 +134,7 @@ protected:
         delete m_pGoods;
         GpFormulaStoreService = NULL;
         GpPaneFrameService = NULL;
-        g_arChartKeywords.RemoveAll();
+        g_arGraphNames.RemoveAll();
         QuoteFixture::TearDown();
     }
     CCodeInputCombo& Combo() { return m_pDlg->m_combo; }
@@ -199,8 +199,8 @@ TEST_F(CodeInputTest, ListsByTheTypedTextAndTheActivePane)
 {
     m_frame.m_pages = {"自选", "期货"};
     CTypedPane news(PANE_TYPE_NEWS), chart(PANE_TYPE_CHART);
-    g_arChartKeywords.Add("MAVOL");
-    g_arChartKeywords.Add("KLINE");
+    g_arGraphNames.Add("MAVOL");
+    g_arGraphNames.Add("KLINE");
     struct Case
     {
         const char* pszName;
