@@ -201,14 +201,33 @@ int CSelfGraph::Calculate(const CPeriodRecord* pRecords, int nCount, float* pOut
     const int nLines = nPer - 1;
     if (nCount <= 0 || pOut == NULL)
         return 0;
-    // In ex-rights mode the library reads an adjusted private copy.
+    // In ex-rights mode the library reads an adjusted private copy: every
+    // record of it, the look-back bars before the visible window too, so the
+    // lines follow the adjusted bars from the window's first bar on. The
+    // adjustment leaves its first record alone: a spare one goes in front.
     std::vector<CPeriodRecord> copy;
     const CPeriodRecord* pInput = pRecords;
     if (bAdjust)
     {
-        copy.assign(pRecords, pRecords + nCount);
-        AdjustPowerData(copy.data(), (WORD)nCount, m_timeFirst, m_timeLast);
-        pInput = copy.data();
+        copy.reserve((size_t)nCount + 1);
+        copy.push_back(pRecords[0]);
+        copy.insert(copy.end(), pRecords, pRecords + nCount);
+        INT32 nFrom = 0, nTo = 0;
+        for (int i = 0; i < nCount; i++)
+            if (pRecords[i].m_time > 0)
+            {
+                nFrom = nFrom == 0 || pRecords[i].m_time < nFrom ? pRecords[i].m_time : nFrom;
+                nTo = pRecords[i].m_time > nTo ? pRecords[i].m_time : nTo;
+            }
+        // The adjustment counts records in 16 bits: a longer copy goes in
+        // blocks, each behind the record before it (which it leaves alone).
+        const int nBlock = 0xFFFE;
+        for (int nStart = 0; nFrom > 0 && nStart < nCount; nStart += nBlock)
+        {
+            const int n = nCount - nStart < nBlock ? nCount - nStart : nBlock;
+            AdjustPowerData(copy.data() + nStart, (WORD)(n + 1), CTime::FromTime32(nFrom), CTime::FromTime32(nTo));
+        }
+        pInput = copy.data() + 1;
     }
 
     // The library writes as many floats per bar as the formula has lines now.

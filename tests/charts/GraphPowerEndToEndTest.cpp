@@ -3,12 +3,14 @@
 // the raw bars halve at the ex-rights date, the adjusted ones (forward and
 // backward) move as the day series does, at most 10 % a day.
 #include "ChartTestSupport.h"
+#include "FormulaRecordTestSupport.h"
 #include "HisDataTestSupport.h"
 #include "HistoryTestSupport.h"
 #include "KChart.h"
 #include "ModelServices.h"
 #include "Portvale.h"
 #include "SelfFormulaMgr.h"
+#include "SelfGraph.h"
 #include "WholeFile.h"
 #include "NetRequestManager.h"
 #include "OutsideTestSupport.h"
@@ -266,4 +268,72 @@ TEST_F(GraphPowerEndToEnd, TipTextsUseStarsForFractionPrices)
     const char* pszKinds[] = {"买点", "卖点", "止损点", "赢利点", "赢利止损点"};
     for (int nKind = 1; nKind <= 5; nKind++)
         EXPECT_STREQ((const char*)pChart->GetTipText(record, nKind), (std::string("QvxProm\n") + pszKinds[nKind - 1]).c_str());
+}
+
+// A formula chart in ex-rights mode 1 computes on a copy adjusted as a whole:
+// its moving averages at the left edge of the window, whose look-back bars lie
+// before the window, follow the adjusted closes as far inside as to the right.
+TEST_F(GraphPowerEndToEnd, FormulaChartLinesFollowTheAdjustedBarsFromTheLeftEdge)
+{
+    const CString strOldNames = g_strIndicatorNames;
+    g_strIndicatorNames = " ";
+    ::CreateDirectoryW(m_pScope->WidePathOf(L"Data\\SelfFunc").c_str(), NULL);
+    CSelfFormulaMgr store;
+    const formularef::SystemFormula* pMA = formularef::FindSystemFormula("MA", 0);
+    ASSERT_NE(nullptr, pMA);
+    CBaseIndexSet record = FormulaRecordOf(*pMA);
+    ASSERT_EQ(1, store.AddFormula(&record));
+    CFormulaStoreService* pOldStore = GpFormulaStoreService;
+    GpFormulaStoreService = &store;
+
+    ChartWnd chart(m_wStock, 1440);
+    const Answer answer = Ask(**m_pCache, m_wStock, 1440, 400, &chart);
+    ASSERT_NE(answer.pData, nullptr);
+    const std::vector<CPeriodRecord> raw(answer.Bars(), answer.Bars() + answer.nCount);
+    ASSERT_GT(raw.size(), 200u);
+    // A 10-for-3 bonus on the 60th newest bar: the window of the newest bars
+    // holds bars before it at its left edge.
+    const INT32 X = raw[raw.size() - 60].m_time;
+    ASSERT_EQ(m_sim.Control("power-events " + std::to_string(m_wStock) + " " + std::to_string(X) + ":0:3:0:0"),
+              "OK 1");
+    const double dFactor = 10.0 / 13.0;
+
+    m_pPane->m_byPowerMode = 1;
+    m_pPane->m_nBarCount = 100;
+    CSelfGraph* pChart = new CSelfGraph(CRect(0, 380, 600, 0), m_pPane, CString("MA"));
+    m_pPane->m_arGraphs.Add(pChart);
+    testsupport::CDrawingRecorder recorder;
+    Record(pChart, recorder);
+    for (const auto& box : m_recorder.m_boxes)
+        ADD_FAILURE() << (LPCTSTR)box.m_strText;
+    const int nPer = pChart->m_byValuesPerBar;
+    ASSERT_EQ(5, nPer); // four lines and the time slot
+    int nLast = pChart->m_nLastIndex;
+    WORD wCount = (WORD)(pChart->m_nLastIndex - pChart->m_nFirstIndex + 1);
+    const float* pValues = pChart->ReadValueWindow(m_wStock, 1440, &nLast, &wCount);
+    ASSERT_NE(nullptr, pValues);
+    ASSERT_GE(wCount, 50);
+    int nChecked = 0;
+    for (int b = 0; b < wCount; b++)
+    {
+        INT32 t = 0;
+        memcpy(&t, &pValues[(size_t)b * nPer + nPer - 1], 4);
+        size_t k = raw.size();
+        for (size_t j = 0; j < raw.size(); j++)
+            if (raw[j].m_time == t)
+                k = j;
+        if (k == raw.size() || k < 59 || t > X)
+            continue;
+        // MA4: the 60 closes up to the bar, each scaled down by the bonus.
+        double dSum = 0;
+        for (size_t j = k - 59; j <= k; j++)
+            dSum += (double)(INT32)(raw[j].m_nClose * dFactor);
+        const double dExpected = dSum / 60 / 100.0;
+        EXPECT_NEAR(dExpected, pValues[(size_t)b * nPer + 3], 0.02) << "bar " << b;
+        nChecked++;
+    }
+    EXPECT_GE(nChecked, 5) << "bars of the window before the event: " << wCount << " bars from "
+                           << pChart->m_nFirstIndex << " of " << raw.size() << ", event at " << X;
+    GpFormulaStoreService = pOldStore;
+    g_strIndicatorNames = strOldNames;
 }

@@ -439,9 +439,13 @@ TEST_F(SelfGraphTest, ExRightsWindowWithoutStateEqualsAFullCalculationOnAdjusted
         ASSERT_EQ(1, pGraph->m_bAdjusted) << nMode;
         ASSERT_EQ(30, pGraph->m_nWindowBars) << nMode;
 
-        // The reference: every record adjusted, computed in full.
-        std::vector<CPeriodRecord> adjusted = m_ref;
-        pGraph->AdjustPowerData(adjusted.data(), 80, adjusted[50].GetTime(), adjusted[79].GetTime());
+        // The reference: every record adjusted, the look-back bars before the
+        // window and the first record too (behind a spare the adjustment
+        // leaves alone), computed in full.
+        std::vector<CPeriodRecord> adjusted(1, m_ref[0]);
+        adjusted.insert(adjusted.end(), m_ref.begin(), m_ref.begin() + 80);
+        pGraph->AdjustPowerData(adjusted.data(), 81, m_ref[0].GetTime(), m_ref[79].GetTime());
+        adjusted.erase(adjusted.begin());
         std::vector<float> full((size_t)80 * 5);
         WORD wReach = 0;
         int nParams[4] = {5, 10, 20, 60};
