@@ -274,8 +274,8 @@ void CGraphPane::OnCopyBars()
     }
     if (pTarget == NULL)
         return;
-    // 2: last minus first bars ending at the last visible one (a count below 1 copies nothing).
-    const int nCount = pTarget->m_nLastIndex - pTarget->m_nFirstIndex;
+    // 2: the visible bars, first to last, ending at the last visible one.
+    const int nCount = pTarget->m_nLastIndex - pTarget->m_nFirstIndex + 1;
     if (nCount < 1)
         return;
     int nLast = pTarget->m_nLastIndex;
@@ -317,8 +317,12 @@ void CGraphPane::OnExportTimeRange()
     const WORD wGoods = pGraph->GetGoodsId();
     const int nPeriod = pGraph->GetPeriod();
     int nCount = 0;
+    // The cache gives the bars before its end time: the end reaches past the
+    // bar of the chosen end, so that bar is exported too (a day later for day
+    // bars and longer, a minute later for minute bars).
+    const CTime timeEnd(dlg.m_timeEnd.GetTime() + (nPeriod >= 1440 ? 86400 : 60));
     const void* pRecords = GpGraphDataMgr != NULL
-                               ? GpGraphDataMgr->GetTimeRangeData(wGoods, nPeriod, dlg.m_timeStart, dlg.m_timeEnd, &nCount)
+                               ? GpGraphDataMgr->GetTimeRangeData(wGoods, nPeriod, dlg.m_timeStart, timeEnd, &nCount)
                                : NULL;
     CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoods) : NULL;
     if (pRecords == NULL || nCount <= 0 || pGoods == NULL)

@@ -407,6 +407,13 @@ LineSegmentPoints CAddOrSubtractChart::Points()
     return {m_nLastX, m_nLastY, m_nPrevY, m_nPrevX, m_fLastValue, m_fPrevValue, m_crLastSegment, s_crLastSegment};
 }
 
+void* CAddOrSubtractChart::GetPeriodData(int* pnLast, WORD* pwCount)
+{
+    *pwCount = (WORD)(m_nRecordCount & 0xFFFF);
+    *pnLast = m_nRecordsLastIndex;
+    return *pwCount > 0 ? m_pRecords : NULL;
+}
+
 BOOL CAddOrSubtractChart::ItemSlots(LineSlots& slots)
 {
     int nLast = m_nLastIndex;

@@ -33,6 +33,8 @@ public:
     virtual BOOL ShowTip(CPoint point) override;
     virtual void Draw(CDC* pDC, int nFlag) override;
     virtual void DrawPureGraph(CRect* pRect, CDC* pDC) override;
+    // The items of the visible window, all of them (they are not period records).
+    virtual void* GetPeriodData(int* pnLast, WORD* pwCount) override;
     // Largest and smallest item value in price units (negative values kept).
     virtual void ReadData(void* pRecords, WORD wCount, int nPeriod, float* pfMax, float* pfMin) override;
     // "加价图", "差价图", "乘价图", "除价图"; "" for another type.

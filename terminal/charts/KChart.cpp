@@ -176,9 +176,22 @@ WORD CKChart::GetGoodsId()
 
 void* CKChart::GetPeriodData(int* pnLast, WORD* pwCount)
 {
-    *pwCount = (WORD)(m_iCurrentScreenDataCount & 0xFFFF);
+    const int nAskedLast = *pnLast;
+    const int nAsked = *pwCount;
+    const int nHeld = m_iCurrentScreenDataCount & 0xFFFF;
+    *pwCount = (WORD)nHeld;
     *pnLast = m_nRecordPos;
-    return *pwCount > 0 ? m_pRecords : NULL;
+    if (nHeld == 0)
+        return NULL;
+    // The count asked (0: every record held) of the held records ending at
+    // the position asked; a position outside the copy gets the whole copy.
+    const long long nEnd = (long long)nHeld - 1 - ((long long)m_nRecordPos - nAskedLast);
+    if (nAsked == 0 || nEnd < 0 || nEnd >= nHeld)
+        return m_pRecords;
+    const int nCount = nAsked < nEnd + 1 ? nAsked : (int)nEnd + 1;
+    *pwCount = (WORD)nCount;
+    *pnLast = nAskedLast;
+    return m_pRecords + (nEnd - nCount + 1);
 }
 
 void* CKChart::GetRecords(int* pnLast, WORD* pwCount)

@@ -521,7 +521,7 @@ TEST_F(PaneExportSettings, ExportThatCannotWriteStartsNothing)
 
 TEST_F(PaneExportSettings, BarCopyOfTheSelectedGraphAndOfAnOverlay)
 {
-    // 30 day bars of 2003-04-07 on; visible 10 bars ending at bar 20 from the newest.
+    // 30 day bars of 2003-04-07 on; visible the 11 bars from 30 to 20 back from the newest.
     m_bars.clear();
     for (int i = 0; i < 30; i++)
         m_bars.push_back(Bar(CTime(2003, 4, 7 + i, 0, 0, 0), 1000 + i, 1100 + i, 900 + i, 1234 + i, 10 * i, i));
@@ -540,7 +540,7 @@ TEST_F(PaneExportSettings, BarCopyOfTheSelectedGraphAndOfAnOverlay)
     pGraph->m_bSelected = 1;
     Command(ID_GRAPH_COPY_BARS);
     std::string strExpected = "G\tCU0501\r\n时间\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交金额\r\n";
-    for (int i = 1; i <= 10; i++) // bars 1..10 (the last the bar 20 back from the newest)
+    for (int i = 0; i <= 10; i++) // bars 0..10: the visible ones, first to last (20 back from the newest)
     {
         char sz[128];
         sprintf(sz, "2003-04-%02d\t%.2f\t%.2f\t%.2f\t%.2f\t%d\t%u\r\n", 7 + i, (1000 + i) / 100.0, (1100 + i) / 100.0,
@@ -564,11 +564,12 @@ TEST_F(PaneExportSettings, BarCopyOfTheSelectedGraphAndOfAnOverlay)
     Command(ID_GRAPH_COPY_BARS);
     const std::string strOverlay = ClipboardText();
     EXPECT_EQ(strOverlay.substr(0, strOverlay.find("\r\n")), "G\tCU0502");
-    EXPECT_EQ(std::count(strOverlay.begin(), strOverlay.end(), '\n'), 4);
+    EXPECT_EQ(std::count(strOverlay.begin(), strOverlay.end(), '\n'), 5); // its three visible bars
 
-    // A visible range that gives a count below 1 copies nothing.
+    // No visible bar copies nothing.
     SetClipboardText("kept");
-    pChild->m_nFirstIndex = pChild->m_nLastIndex = -3;
+    pChild->m_nFirstIndex = -2;
+    pChild->m_nLastIndex = -3;
     Command(ID_GRAPH_COPY_BARS);
     EXPECT_EQ(ClipboardText(), "kept");
 }
@@ -1105,9 +1106,13 @@ TEST_F(PaneIntervalCommands, TimeRangeExportWritesTheRangeThroughTempTxt)
     EXPECT_EQ(m_pPane->m_nActiveGraph, 0);
     ASSERT_EQ(launcher.m_calls.size(), 1u);
     const std::string strText = Text(ReadFileBytes(m_model->PathOf("temp.txt")));
-    // Goods 7 (futures) at days: the title lines and three rows.
+    // Goods 7 (futures) at days: the title lines and the rows. The cache gives
+    // the bars before the end it is asked for: the end asked lies a day after
+    // the chosen one, so the chosen end day is exported too.
+    ASSERT_FALSE(m_path->m_ranges.empty());
+    EXPECT_EQ(from, m_path->m_ranges.back().first);
+    EXPECT_EQ(to.GetTime() + 86400, m_path->m_ranges.back().second.GetTime());
     EXPECT_EQ(strText.substr(0, strText.find("\r\n")), "G\tCU0501");
-    EXPECT_EQ(std::count(strText.begin(), strText.end(), '\n'), 5);
     EXPECT_NE(strText.find(std::string(CTime::FromTime32(m_bars[12].m_time).Format("%Y-%m-%d"))), std::string::npos);
 
     // Cancelled: nothing written or started.

@@ -85,6 +85,28 @@ TEST_F(KChartTest, ConstructorsAndHeldRecords)
     EXPECT_EQ(main.GetPeriodData(&nLast, &wCount), main.m_pRecords);
     EXPECT_EQ(wCount, 3);
     EXPECT_EQ(nLast, -4);
+
+    // A count asked is honoured: that many held records ending at the position
+    // asked (as many as there are); 0 asks for all of them.
+    const struct
+    {
+        int nLast;
+        WORD wCount;
+        int nFirstIndex; // into the copy
+        WORD wGot;
+        int nLastGot;
+    } cases[] = {
+        {-4, 2, 1, 2, -4}, {-4, 3, 0, 3, -4}, {-5, 2, 0, 2, -5}, {-5, 9, 0, 2, -5},
+        {-6, 1, 0, 1, -6}, {-4, 0, 0, 3, -4}, {-7, 1, 0, 3, -4}, // outside the copy: all of it
+    };
+    for (const auto& c : cases)
+    {
+        nLast = c.nLast;
+        wCount = c.wCount;
+        EXPECT_EQ(main.GetPeriodData(&nLast, &wCount), main.m_pRecords + c.nFirstIndex) << c.nLast << " " << c.wCount;
+        EXPECT_EQ(wCount, c.wGot) << c.nLast << " " << c.wCount;
+        EXPECT_EQ(nLast, c.nLastGot) << c.nLast << " " << c.wCount;
+    }
 }
 
 TEST_F(KChartTest, OverlayColoursFollowThePaneCounter)
