@@ -263,7 +263,11 @@ int CGraphPane::OnRequestResult(int nStatus, int nLength)
 
     if (nStored != 0 && IsShownPair(head.first, head.second) && ::IsWindow(GetSafeHwnd()))
     {
-        // As for a reload notice: the tables build their rows again from the cache.
+        // As for a reload notice: the tables build their rows again from the
+        // cache; without a shown cursor the cursor goes to the newest record
+        // the answer brought (the time chart's title reads it).
+        if (m_nMouseMode != 1)
+            m_nCursorBar = 0;
         m_bReloadData = 1;
         Invalidate(TRUE);
         UpdateWindow();

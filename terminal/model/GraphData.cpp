@@ -1,6 +1,7 @@
 #include "GraphData.h"
 
 #include "AppMode.h"
+#include "TimeHelpers.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,7 +11,8 @@ IMPLEMENT_SERIAL(CGraphData, CObject, 0)
 CGraphData::CGraphData()
     : m_nRefCount(0), m_wGoodsId(0xFFFF), m_nPeriod(0), m_bValid(0), m_pLastRecord(NULL), m_pRecords(NULL),
       m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0), m_wRequested(0), m_bServerDone(0),
-      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
+      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_hRequestWnd(NULL), m_nServerDoneDay(0),
+      m_pStoreRound(NULL)
 {
     memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
     Init(GRAPHDATA_INITIAL_CAPACITY);
@@ -19,7 +21,8 @@ CGraphData::CGraphData()
 CGraphData::CGraphData(WORD wGoodsId, int nPeriod)
     : m_nRefCount(0), m_wGoodsId(wGoodsId), m_nPeriod(nPeriod), m_bValid(0), m_pLastRecord(NULL), m_pRecords(NULL),
       m_wCapacity(0), m_wCount(0), m_nPos(-1), m_pWork(NULL), m_bMergePending(0), m_wRequested(0), m_bServerDone(0),
-      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_pStoreRound(NULL)
+      m_bFileWritten(0), m_nBasePeriod(0), m_bRequestOut(0), m_hRequestWnd(NULL), m_nServerDoneDay(0),
+      m_pStoreRound(NULL)
 {
     memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
     Init(GRAPHDATA_INITIAL_CAPACITY);
@@ -64,6 +67,24 @@ void CGraphData::Reset()
     m_wCount = 0;
     m_nPos = -1;
     m_bValid = 0;
+    m_bServerDone = 0;
+    m_nServerDoneDay = 0;
+}
+
+void CGraphData::SetServerDone()
+{
+    m_bServerDone = 1;
+    m_nServerDoneDay = Gf_BeijingDayStart(CTime::GetCurrentTime().GetTime());
+}
+
+void CGraphData::ExpireServerDone()
+{
+    if (m_bServerDone && m_nServerDoneDay != 0 &&
+        m_nServerDoneDay != Gf_BeijingDayStart(CTime::GetCurrentTime().GetTime()))
+    {
+        m_bServerDone = 0;
+        m_nServerDoneDay = 0;
+    }
 }
 
 BOOL CGraphData::EnsureCapacity(int nRecords)

@@ -120,8 +120,11 @@ public:
     // The newest record of the entry (a period record for bars, a tick record
     // for ticks); *pbNewBar 1 for ticks, else bit 1 of the bar's flag byte.
     void* GetLastRecord(int* pbNewBar, WORD wGoodsId, int nPeriod);
-    // Count 0, position -1, not valid: the next request loads afresh.
+    // Count 0, position -1, not valid: the next request loads afresh (and may
+    // ask the server again).
     void Reset();
+    // No further server requests for the rest of the day.
+    void SetServerDone();
 
     int GetRecordSize() const { return m_nPeriod != 0 ? HIS_PERIOD_RECORD_SIZE : HIS_TICK_RECORD_SIZE; }
     // Makes the buffer hold at least nRecords records of 92 bytes (keeping the
@@ -197,8 +200,9 @@ public:
     // first and the header's length last. 1, or 0 when nothing was appended
     // (the file then as it was; a damaged file is reported and deleted).
     int AppendToFile(const void* pRecords, WORD wGoodsId, int nPeriod, int nCount);
-    // Creates the file with the block, or merges the block into it.
-    void StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod, WORD wGoodsId);
+    // Creates the file with the block, or merges the block into it; FALSE when
+    // nothing could be stored (no file name for the goods, a refused write).
+    BOOL StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod, WORD wGoodsId);
     // Merges a block of records (ascending time) into the bar file, a record
     // of the same minute (day for day files) replacing the stored one, and
     // writes the whole file anew; *pnOutCount the records of the new file (0
@@ -250,17 +254,22 @@ public:
     BYTE* m_pWork;               // records of a fresh load awaiting the server
     int m_bMergePending;         // a server answer is to be merged into the file
     int m_wRequested;            // records asked for by the last fresh load
-    int m_bServerDone;           // no further server requests
+    int m_bServerDone;           // no further server requests (until the entry is reset or the day changes)
     int m_bFileWritten;          // this entry has written its bar file
     BYTE m_RequestBlock[128];    // parameter block of the last request
     int m_nBasePeriod;           // base period of the last load
     CPeriodRecord m_LastBaseBar; // newest base bar, kept by the live merge
     int m_bRequestOut;           // an asynchronous request awaits its answer
+    HWND m_hRequestWnd;          // the window that waits for it
+    // The Beijing day on which m_bServerDone was last set (0: set by hand).
+    __time64_t m_nServerDoneDay;
     // Set by the manager while it merges one record into the goods' entries.
     CBaseBarStoreRound* m_pStoreRound;
 
 protected:
     void Init(int nCapacity);
+    // A server-done mark of an earlier day is dropped: the server may have more now.
+    void ExpireServerDone();
     // The built-in request path (used unless another is installed).
     void* AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPeriod, CWnd* pWnd);
     void* AssembleTicks(int* pnPos, int* pnCount, int nNeed, CWnd* pWnd);

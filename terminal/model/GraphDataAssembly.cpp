@@ -182,7 +182,10 @@ const BYTE* CGraphData::CheckHisReply(const BYTE* pReply, int nLength, int* pnPo
     if (dwTotal < DWORD(HIS_REPLY_HEADER_SIZE) || dwTotal > DWORD(nLength))
         return NULL;
     const int nCount = wCount;
-    if (nPos >= 0)
+    // Records end at a position counted back from the newest; an answer
+    // without records says only that the range holds none, wherever it puts
+    // its position.
+    if (nPos >= 0 && nCount > 0)
         return NULL;
     if (ULONGLONG(HIS_REPLY_HEADER_SIZE) + ULONGLONG(nCount) * WEB_RECORD_SIZE > dwTotal)
         return NULL;
@@ -305,6 +308,7 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
         m_wGoodsId = wGoodsId;
         m_nPeriod = nPeriod;
     }
+    ExpireServerDone();
     int nMultiplier = 1;
     const int nBase = GetBasePeriod(nPeriod, &nMultiplier);
     if (nBase < 0)
@@ -407,7 +411,7 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
             if (!bOnline)
             {
                 if (nMissing > 0)
-                    m_bServerDone = 1;
+                    SetServerDone();
             }
             else
             {
@@ -664,11 +668,16 @@ void CGraphData::RequestServerData(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, i
     }
     if (GpKelvora == NULL)
         return;
+    // One request of the entry at a time: another graph of the pane (or a
+    // redraw) asking while the answer is on its way waits for that answer.
+    if (m_bRequestOut && ::IsWindow(m_hRequestWnd))
+        return;
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
     if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(m_RequestBlock), 24, pReply, nReplyLength, 0, 2) == KELVORA_OK)
     {
         m_bRequestOut = 1;
+        m_hRequestWnd = pWnd->GetSafeHwnd();
         // The reply does not say whose history it holds: the window keeps the
         // entry's pair to hand the reply back to it.
         if (IHisDataRequester* pRequester = Gf_GetHisDataRequester(pWnd))
@@ -724,7 +733,7 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
     if (nReplyCount == 0)
     {
         if (pEntry != NULL)
-            pEntry->m_bServerDone = 1;
+            pEntry->SetServerDone();
         return;
     }
     std::vector<CPeriodRecord> records = ConvertWebPeriodRecords(pWeb, nReplyCount);
@@ -746,7 +755,7 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
     }
     // The server has no more records than it gave.
     if (nReplyPos != nAskedPos || nReplyCount < nAskedCount)
-        pEntry->m_bServerDone = 1;
+        pEntry->SetServerDone();
     pEntry->m_bMergePending = 0;
     if (nCount > 0)
         pEntry->StoreHistoryBlock(records.data(), nCount, nBasePeriod, wGoodsId);
@@ -880,7 +889,7 @@ const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int n
     if (pWeb == NULL)
         return NULL;
     if (nReplyPos != nAskedPos || nReplyCount != nAskedCount)
-        m_bServerDone = 1;
+        SetServerDone();
     *pnPos = nReplyPos;
     // The caller places the ticks so that they end at the position it asked
     // for: the newer ones of an answer ending nearer the newest tick are left
@@ -903,9 +912,10 @@ int CGraphData::StoreHisReply(const BYTE* pReply, int nLength)
     if (pWeb == NULL)
         return 0;
     m_bRequestOut = 0;
+    // An answered empty range is not asked again today.
     if (nReplyCount == 0)
     {
-        m_bServerDone = 1;
+        SetServerDone();
         return 0;
     }
     const int nBase = GetBasePeriod(m_nPeriod);
@@ -913,10 +923,20 @@ int CGraphData::StoreHisReply(const BYTE* pReply, int nLength)
     int nCount = nReplyCount;
     RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
     if (nCount <= 0)
+    {
+        SetServerDone();
         return 0;
+    }
     if (nReplyPos == -1)
         m_LastBaseBar = records[size_t(nCount) - 1];
-    StoreHistoryBlock(records.data(), nCount, nBase, m_wGoodsId);
+    // Records that could not be stored cannot be read back: a failed reply,
+    // not asked again until the entry is reset (a goods or period change, a
+    // refresh) or the day changes.
+    if (!StoreHistoryBlock(records.data(), nCount, nBase, m_wGoodsId))
+    {
+        SetServerDone();
+        return 0;
+    }
     // The next request reloads the window from the file.
     m_wCount = 0;
     m_nPos = -1;

@@ -409,21 +409,21 @@ __time64_t CGraphData::MergeKey(INT32 nTime, int nPeriod)
     return Gf_BeijingMinuteStart(__time64_t(nTime));
 }
 
-void CGraphData::StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod, WORD wGoodsId)
+BOOL CGraphData::StoreHistoryBlock(const void* pRecords, int nCount, int nPeriod, WORD wGoodsId)
 {
     CString strPath;
     if (!GetFilePath(wGoodsId, nPeriod, TRUE, strPath))
-        return;
+        return FALSE;
     if (Gf_FileExists(strPath))
     {
         // Live bars arrive at the newest end: no need to rewrite the file.
         if (StoreAtFileEnd(pRecords, nCount, nPeriod, strPath))
-            return;
+            return TRUE;
         int nOutCount = 0;
         ReconstructData(NULL, &nOutCount, pRecords, nCount, nPeriod, wGoodsId);
+        return nOutCount > 0;
     }
-    else
-        AppendToFile(pRecords, wGoodsId, nPeriod, nCount);
+    return AppendToFile(pRecords, wGoodsId, nPeriod, nCount) != 0;
 }
 
 BOOL CGraphData::StoreAtFileEnd(const void* pRecords, int nCount, int nPeriod, const CString& strPath)

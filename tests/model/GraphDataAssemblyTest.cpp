@@ -450,6 +450,7 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
     shortLength[4] = BYTE(valid.size() - 1);
     std::vector<BYTE> positionZero = HisReply(GOODS, 0, two);
     std::vector<BYTE> headerOnly(valid.begin(), valid.begin() + 19);
+    std::vector<BYTE> emptyAtZero = HisReply(GOODS, 0, {});
 
     const struct
     {
@@ -467,6 +468,7 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
         {"length field cutting the last record", &shortLength, -1, false, 0},
         {"received bytes fewer than the records", &valid, int(valid.size()) - 36, false, 0},
         {"position 0", &positionZero, -1, false, 0},
+        {"no records, position 0", &emptyAtZero, -1, true, 0},
         {"shorter than the header", &headerOnly, -1, false, 0},
         {"zero length", &valid, 0, false, 0},
     };
@@ -479,7 +481,7 @@ TEST_F(GraphDataAssemblyTest, HistoryReplyChecks)
         const BYTE* pRecords = CGraphData::CheckHisReply(c.pReply->data(), nLength, &nPos, &nCount);
         EXPECT_EQ(c.bAccepted, pRecords != nullptr);
         EXPECT_EQ(c.nCount, nCount);
-        if (c.bAccepted)
+        if (c.bAccepted && c.nCount > 0)
         {
             EXPECT_EQ(-1, nPos);
             EXPECT_EQ(c.pReply->data() + 20, pRecords);
