@@ -87,9 +87,9 @@ extern BYTE g_bShowChartTip;
 // Written and read with the display settings, no other use; 1 after every pane's construction.
 extern BYTE g_byDisplayReserved;
 
-// The formula chart (CSelfGraph) as the pane needs it before that class is
-// linked: the formula chart fills these hooks; without them no graph is a
-// formula chart's overlay and no list dialog opens.
+// The formula chart (CSelfGraph) as the pane reaches it: filled with the
+// formula chart's own operations and its list dialog (GraphPaneObject.cpp);
+// emptied, no graph is a formula chart's overlay and no list dialog opens.
 struct FormulaChartHooks
 {
     // A new overlay formula chart of the formula on the rectangle; NULL when it cannot be made.
@@ -108,20 +108,10 @@ BOOL Gf_IsFormulaChart(CGraph* pGraph);
 // The formula name of a formula chart, empty for other graphs or without the hook.
 CString Gf_GetFormulaChartName(CGraph* pGraph);
 
-// Calls of the later input and command work (cursor, cross-hair, line tools,
-// bar-data window, graph type, formula menu): until that work fills
-// them the pane's own operations of those names call these (NULL: nothing).
-struct GraphPaneLaterHooks
-{
-    // Ctrl+Tab on a one-minute time chart: its distribution switch turned over.
-    void (*pfnToggleTimeDistribution)(CGraph* pTimeChart) = nullptr;
-};
-GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks();
-
-// The chart pane's small dialogs as the keys and the line eraser ask them
-// before the pane's dialogs are linked: the line-kind dialog (CGraphItemDlg)
-// and the value input dialog (CInputValueDlg) fill these; not filled, the
-// question counts as cancelled.
+// The chart pane's small dialogs as the keys and the line eraser ask them:
+// the line-kind dialog (CGraphItemDlg) and the value input dialog
+// (CInputValueDlg), filled by Gf_InstallPaneDialogs, which the program runs
+// at its start; not filled, the question counts as cancelled.
 struct PaneDialogHooks
 {
     // The kinds (bit flags) to remove of those the graph has: TRUE after OK.
@@ -172,7 +162,8 @@ const int GRAPH_NAME_SIZE = 250;
 // The cycle-play timer.
 const UINT GRAPH_CYCLE_TIMER = 1014;
 
-// The ten main-chart kind codes; every pane's constructor fills them again.
+// The ten main-chart kind codes; every pane's constructor fills them again
+// (the code entry offers them; defined beside it).
 extern CStringArray g_arGraphNames;
 // The formula a new K-line pane overlays on its main chart ([Login] CKChartAddOnIndex).
 extern CString g_strAddOnIndex;
@@ -267,7 +258,7 @@ public:
     // descriptions (none without a store).
     static void GetIndicatorFormulas(CStringArray& arNames, CStringArray& arCaptions);
 
-    // ---- Later work's operations (hooks until it lands) --------------------------------------
+    // ---- The formula menu (GraphPaneMenu.cpp) ----------------------------------------------------
     void BuildFormulaMenu();
 
     // ---- Cursor and cross-hair (GraphPaneCursor.cpp) --------------------------------------------
@@ -344,7 +335,6 @@ public:
     virtual void OnNextIndicatorFormula();
     virtual void OnShowTickChart();
     virtual void OnToggleDragView();
-    virtual void OnSwitchMainChart();
 
     // ---- The pane base's operations ------------------------------------------------------------
     virtual int GetGoodsIds(CWordArray& arGoodsIds) override;
@@ -882,6 +872,10 @@ public:
     // ---- Tick table columns and the large-trade threshold (GraphPaneTickColumns.cpp) ------------
     afx_msg void OnTickTableOptions();
     afx_msg void OnBigTradeVolume();
+    // The deal-volume filter of the active time price/volume table: the
+    // pane's threshold applied (10073), the filter off (10075).
+    afx_msg void OnTickFilterOn();
+    afx_msg void OnTickFilterOff();
 
     // ---- Text export, bitmap and bar copy (GraphPaneExport.cpp) ---------------------------------------
     // What ExportText writes: records of a goods (bars, or ticks at period 0).

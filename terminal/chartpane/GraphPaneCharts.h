@@ -1,31 +1,22 @@
 #pragma once
 // What the chart pane's chart, period, overlay and display commands share: the
 // busy bracket (mouse capture and wait cursor, live records held back) and the
-// making of the charts by type, some of whose classes come with other work.
+// making of the charts by type.
 #include "GraphPane.h"
 
 #include "Graph.h"
 
-// Charts whose classes the pane does not link itself yet: the tick chart (105),
-// volume chart (108) and the time chart's volume chart (167). The classes fill
-// these when they join the program; unfilled, no such graph is made (the
-// commands then leave it out). The price-arithmetic charts' factor is read and
-// set here too.
+// The price-arithmetic charts' factor, read and set through these (filled with
+// the chart's own coefficient).
 struct PaneChartMakers
 {
-    // A chart of the type in the rectangle (its ordinary constructor).
-    CGraph* (*pfnNewChart)(WORD wType, const CRect& rect, CGraphPane* pPane) = nullptr;
-    // A goods overlay of the type (its overlay constructor): 107, 111, 136, 146..149.
-    CGraph* (*pfnNewGoodsOverlay)(WORD wType, signed char chOverlayIndex, WORD wGoodsId, const CRect& rect,
-                                  CGraphPane* pPane, float fBaseValue) = nullptr;
     // The factor of a price-arithmetic chart.
     float (*pfnGetFactor)(CGraph* pChart) = nullptr;
     void (*pfnSetFactor)(CGraph* pChart, float fFactor) = nullptr;
 };
 PaneChartMakers& Gf_GetPaneChartMakers();
 
-// A chart of a type: the classes linked here directly, the others through the makers; NULL when
-// it cannot be made.
+// A chart of a type; NULL for a type no chart class makes.
 CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane);
 // A goods overlay of a goods chart's or price-arithmetic chart's own type.
 CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId, const CRect& rect,

@@ -19,8 +19,7 @@
 
 PaneChartMakers& Gf_GetPaneChartMakers()
 {
-    // Filled by the chart classes that are not part of the pane's build yet (see the header);
-    // the price-arithmetic charts' factor is their coefficient.
+    // The price-arithmetic charts' factor is their coefficient.
     static PaneChartMakers s_makers = [] {
         PaneChartMakers makers;
         makers.pfnGetFactor = [](CGraph* pChart) -> float
@@ -82,8 +81,7 @@ CGraph* Gf_NewPaneChart(WORD wType, const CRect& rect, CGraphPane* pPane)
     default:
         break;
     }
-    PaneChartMakers& makers = Gf_GetPaneChartMakers();
-    return makers.pfnNewChart != nullptr ? makers.pfnNewChart(wType, rect, pPane) : NULL;
+    return NULL;
 }
 
 CGraph* CreateChartTypeGraph(int nType, const CRect& rect, CGraphPane* pPane)
@@ -117,10 +115,7 @@ CGraph* Gf_NewGoodsOverlay(WORD wType, signed char chOverlayIndex, WORD wGoodsId
     default:
         break;
     }
-    PaneChartMakers& makers = Gf_GetPaneChartMakers();
-    return makers.pfnNewGoodsOverlay != nullptr
-               ? makers.pfnNewGoodsOverlay(wType, chOverlayIndex, wGoodsId, rect, pPane, fBaseValue)
-               : NULL;
+    return NULL;
 }
 
 CGraph* Gf_NewFormulaGraph(LPCSTR lpszName, const CRect& rect, CGraphPane* pPane)

@@ -5,6 +5,7 @@
 #include "GraphPane.h"
 
 #include "ChartIds.h"
+#include "Coordinator.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
 #include "Graph.h"
@@ -15,7 +16,9 @@
 #include "PaneFactory.h"
 #include "QuoteIds.h"
 #include "SplitShellService.h"
+#include "TimeChart.h"
 #include "TimerSource.h"
+#include "WinThread.h"
 
 #include <ctype.h>
 #include <stdlib.h>
@@ -48,10 +51,6 @@ private:
     CGraphPane* m_pPane;
 };
 } // namespace
-
-// ---- The command work of the pane's commands (their issues fill these) -----------------------------
-
-void CGraphPane::OnSwitchMainChart() {}
 
 // ---- Keys ------------------------------------------------------------------------------------------
 
@@ -88,7 +87,11 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         else if (Gf_GetSplitPageKind() == PAGE_KIND_ORDINARY)
             ShowLayoutSlot(-1);
         else if (Gf_GetSplitPageKind() == PAGE_KIND_MULTICHART)
-            OnSwitchMainChart();
+        {
+            // The frame switches the page's first chart pane.
+            if (CCoordinator* pFrame = dynamic_cast<CCoordinator*>(AfxGetMainWnd()))
+                pFrame->OnSwitchMainChart();
+        }
         break;
     case VK_PAUSE:
         if (m_nCycleInterval == 0)
@@ -191,9 +194,8 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CGraphPane::ToggleTimeDistribution(CGraph* pTimeChart)
 {
-    // The time chart's distribution switch belongs to its class; without it the key does nothing.
-    if (auto pfn = Gf_GetGraphPaneLaterHooks().pfnToggleTimeDistribution)
-        pfn(pTimeChart);
+    if (CTimeChart* pTime = dynamic_cast<CTimeChart*>(pTimeChart))
+        pTime->m_bShowDistribution = pTime->m_bShowDistribution ? 0 : 1;
 }
 
 void CGraphPane::OfferCyclePlay()

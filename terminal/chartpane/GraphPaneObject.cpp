@@ -37,7 +37,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-CStringArray g_arGraphNames;
 CString g_strAddOnIndex;
 
 // clang-format off
@@ -143,6 +142,8 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_COMMAND(ID_GRAPH_FORM_TABLE_SYS_LAYOUT, OnFormTableSysLayout)
     ON_COMMAND(ID_GRAPH_TICK_COLUMNS, OnTickTableOptions)
     ON_COMMAND(ID_GRAPH_BIG_TRADE_VOLUME, OnBigTradeVolume)
+    ON_COMMAND(ID_GRAPH_TICK_FILTER_ON, OnTickFilterOn)
+    ON_COMMAND(ID_GRAPH_TICK_FILTER_OFF, OnTickFilterOff)
     ON_COMMAND(ID_GRAPH_COPY_INTERVAL_BITMAP, OnCopyIntervalBitmap)
     ON_COMMAND(ID_GRAPH_COPY_BARS, OnCopyBars)
     ON_COMMAND(ID_GRAPH_EXPORT_RANGE, OnExportTimeRange)
@@ -225,12 +226,6 @@ CString Gf_GetFormulaChartName(CGraph* pGraph)
     if (!Gf_IsFormulaChart(pGraph) || hooks.pfnGetFormulaName == nullptr)
         return CString();
     return hooks.pfnGetFormulaName(pGraph);
-}
-
-GraphPaneLaterHooks& Gf_GetGraphPaneLaterHooks()
-{
-    static GraphPaneLaterHooks s_hooks;
-    return s_hooks;
 }
 
 // ---- Construction pieces ---------------------------------------------------------------------
@@ -868,7 +863,4 @@ void CGraphPane::SetGoodsGroup(const CGoodsGroupItem* pGroup)
         if (m_GoodsList.m_aIds[i] == m_wGoodsId)
             m_nGoodsListPos = (int)i;
 }
-
-
-// ---- Later work's operations --------------------------------------------------------------------
 

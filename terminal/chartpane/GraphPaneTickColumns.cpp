@@ -1,5 +1,6 @@
-// CGraphPane: the tick table's columns (the options dialog and TVP.dat) and
-// the large-trade table's volume threshold.
+// CGraphPane: the tick table's columns (the options dialog and TVP.dat), the
+// large-trade table's volume threshold and the deal-volume filter of the
+// active table.
 #include "GraphPane.h"
 
 #include "ChartIds.h"
@@ -17,6 +18,18 @@ CTimePriVolTable* FirstTickTable(CGraphPane* pPane)
     if (pGraph == NULL || pGraph->m_wGraphType != GRAPH_TIME_PRICE_VOLUME_TABLE)
         return NULL;
     return dynamic_cast<CTimePriVolTable*>(pGraph);
+}
+
+// The active graph (the first when the index is out of range) when it is a
+// time price/volume table (types 104 and 140); NULL otherwise.
+CTimePriVolTable* ActiveTickTable(CGraphPane* pPane)
+{
+    CGraph* pGraph = pPane->GetGraph(pPane->m_nActiveGraph);
+    if (pGraph == NULL)
+        pGraph = pPane->GetGraph(0);
+    if (pGraph == NULL || lstrcmpA(pGraph->GetRuntimeClass()->m_lpszClassName, "CTimePriVolTable") != 0)
+        return NULL;
+    return static_cast<CTimePriVolTable*>(pGraph);
 }
 
 // Dialog box index of a table column for a futures and for a stock table (-1 none).
@@ -64,4 +77,32 @@ void CGraphPane::OnBigTradeVolume()
         return;
     if (dlg.m_dwMinVolume != pTable->m_dwMinVolume)
         m_nTickFilterVolume = (int)dlg.m_dwMinVolume;
+}
+
+void CGraphPane::OnTickFilterOn()
+{
+    CTimePriVolTable* pTable = ActiveTickTable(this);
+    if (pTable == NULL || pTable->m_dwMinVolume == (DWORD)m_nTickFilterVolume)
+        return;
+    pTable->m_dwMinVolume = (DWORD)m_nTickFilterVolume;
+    pTable->m_bReload = 1;
+    if (::IsWindow(GetSafeHwnd()))
+    {
+        InvalidateRect(NULL, TRUE);
+        UpdateWindow();
+    }
+}
+
+void CGraphPane::OnTickFilterOff()
+{
+    CTimePriVolTable* pTable = ActiveTickTable(this);
+    if (pTable == NULL || pTable->m_dwMinVolume == 0)
+        return;
+    pTable->m_dwMinVolume = 0;
+    pTable->m_bReload = 1;
+    if (::IsWindow(GetSafeHwnd()))
+    {
+        InvalidateRect(NULL, TRUE);
+        UpdateWindow();
+    }
 }

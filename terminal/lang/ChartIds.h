@@ -189,7 +189,9 @@
 // The chart pane's style, table, export and graph-settings commands and the graph options dialog.
 #define ID_GRAPH_FORM_TABLE_LAYOUT 10071
 #define ID_GRAPH_FORM_TABLE_SYS_LAYOUT 10072
+#define ID_GRAPH_TICK_FILTER_ON 10073
 #define ID_GRAPH_BIG_TRADE_VOLUME 10074
+#define ID_GRAPH_TICK_FILTER_OFF 10075
 #define ID_GRAPH_TICK_COLUMNS 10076
 #define ID_GRAPH_COLOR_THIRD 10077
 #define ID_GRAPH_COLOR_FIRST 10078

@@ -361,7 +361,7 @@ public:
     afx_msg void OnPreviousPane();
     afx_msg void OnZoomPane();
     afx_msg void OnToggleLinkWnd();
-    afx_msg void OnMultiChartSwitch();
+    afx_msg void OnSwitchMainChart();
     afx_msg void OnMultiChartGroup();
     afx_msg void OnQuoteMenuItem(UINT nID);
     afx_msg void OnUserGoodsGroup(UINT nID);

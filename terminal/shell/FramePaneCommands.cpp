@@ -411,7 +411,7 @@ void CCoordinator::ShowGoodsOnMultiChartPage(short nGoodsId)
     SetPageKind(PAGE_KIND_MULTICHART);
 }
 
-void CCoordinator::OnMultiChartSwitch()
+void CCoordinator::OnSwitchMainChart()
 {
     if (m_Page.GetPageKind() != PAGE_KIND_MULTICHART)
         return;
@@ -421,8 +421,9 @@ void CCoordinator::OnMultiChartSwitch()
         return;
     if (pChart->GetMainGraphType() == GRAPH_TYPE_TIMESHARE)
     {
-        pChart->SetPeriod(1440, TRUE);
+        // The K-line first: a pane that shows a time chart keeps its minutes.
         SendPaneCommand(pFirst, ID_GRAPH_DAY_SWITCH);
+        pChart->SetPeriod(1440, TRUE);
     }
     else
         SendPaneCommand(pFirst, ID_GRAPH_NEXT_TYPE);

@@ -32,7 +32,8 @@ const char kPartlySaveRefused[] = "%s-页面只读入了一部分,不能保存�
 const UINT IDS_PAGE_READ_FAILED = 18;
 const UINT IDS_PAGE_WRITE_FAILED = 19;
 
-// Pane classes that later work brings: a file holding them is read up to them.
+// Pane classes a program may be built without (a test program links only the
+// panes it tries): a file holding one it lacks is read up to that pane.
 const char* const kLaterPaneClasses[] = {"CQuotePane", "CNewsPane", "CGraphPane", "CMarketStatPane"};
 
 // A text field, cut at its field when it has no terminator.

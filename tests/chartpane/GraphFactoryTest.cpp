@@ -164,7 +164,6 @@ protected:
     CGraphDataMgr* m_pOldCache = nullptr;
     CSelfFormulaMgr* m_pStore = nullptr;
     CFormulaStoreService* m_pOldStore = nullptr;
-    GraphPaneLaterHooks m_savedHooks;
     CFactoryPane* m_pFactoryPane = nullptr;
     char m_szOldUserIni[MAX_PATH] = "\1";
 
@@ -177,7 +176,6 @@ protected:
     {
         m_pOldCache = GpGraphDataMgr;
         GpGraphDataMgr = &m_cache;
-        m_savedHooks = Gf_GetGraphPaneLaterHooks();
         PaneFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -218,7 +216,6 @@ protected:
         PaneFixture::TearDown();
         if (m_szOldUserIni[0] != '\1')
             lstrcpynA(g_szUserIniFile, m_szOldUserIni, sizeof(g_szUserIniFile));
-        Gf_GetGraphPaneLaterHooks() = m_savedHooks;
         GpGraphDataMgr = m_pOldCache;
     }
     void Fill(int nCount)

@@ -48,21 +48,6 @@ public:
 // The factor of each made price-arithmetic chart.
 std::map<CGraph*, float> g_factors;
 
-CGraph* NewTestChart(WORD wType, const CRect& rect, CGraphPane* pPane)
-{
-    return new CTestGraph(rect, pPane, wType);
-}
-
-CGraph* NewTestOverlay(WORD wType, signed char chIndex, WORD wGoods, const CRect& rect, CGraphPane* pPane, float fBase)
-{
-    CTestGraph* p = new CTestGraph(rect, pPane, wType);
-    p->m_chOverlayIndex = chIndex;
-    p->m_wOverlayGoodsId = wGoods;
-    p->m_fBaseValue = fBase;
-    pPane->m_nOverlayGoodsCount++; // an overlay takes the next colour
-    return p;
-}
-
 // The answers of the overlay-goods dialog.
 struct OverlayAnswer
 {
@@ -161,8 +146,6 @@ protected:
         m_prices.reset(new CPricesScope);
         m_savedMakers = Gf_GetPaneChartMakers();
         PaneChartMakers& makers = Gf_GetPaneChartMakers();
-        makers.pfnNewChart = &NewTestChart;
-        makers.pfnNewGoodsOverlay = &NewTestOverlay;
         makers.pfnGetFactor = [](CGraph* p) { return g_factors[p]; };
         makers.pfnSetFactor = [](CGraph* p, float f) { g_factors[p] = f; };
         m_recorder.m_pfnDialog = &AnswerDialogs;

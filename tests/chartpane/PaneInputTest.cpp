@@ -62,7 +62,6 @@ public:
     void OnMainIndicatorKey(int k) override { Note("MainIndicatorKey %d", k); }
     void OnNextIndicatorFormula() override { Note("NextIndicatorFormula"); }
     void OnShowTickChart() override { Note("ShowTickChart"); }
-    void OnSwitchMainChart() override { Note("SwitchMainChart"); }
     void SetPeriod(int nPeriod, BOOL bReload) override
     {
         Note("SetPeriod %d %d", nPeriod, bReload);

@@ -128,11 +128,6 @@ public:
     }
 };
 
-CGraph* NewTestChart(WORD wType, const CRect& rect, CGraphPane* pPane)
-{
-    return new CTestGraph(rect, pPane, wType);
-}
-
 class PaneMenus : public PaneFixture
 {
 protected:
@@ -141,7 +136,6 @@ protected:
     std::unique_ptr<CMenuFormulas> m_formulas;
     CPopupMenuRecorder m_menus;
     std::unique_ptr<CPopupMenuAnswerScope> m_menuScope;
-    PaneChartMakers m_savedMakers;
     CString m_strSavedIndicator;
     BYTE m_bSavedTip = 0;
 
@@ -155,8 +149,6 @@ protected:
         PaneFixture::SetUp();
         m_cache.reset(new CCacheScope);
         m_menuScope.reset(new CPopupMenuAnswerScope(&m_menus));
-        m_savedMakers = Gf_GetPaneChartMakers();
-        Gf_GetPaneChartMakers().pfnNewChart = &NewTestChart;
         m_strSavedIndicator = g_strMainIndicator;
         m_bSavedTip = g_bShowChartTip;
         m_pApp->m_pMainWnd = m_pFrame;
@@ -168,7 +160,6 @@ protected:
         PaneFixture::TearDown();
         g_strMainIndicator = m_strSavedIndicator;
         g_bShowChartTip = m_bSavedTip;
-        Gf_GetPaneChartMakers() = m_savedMakers;
         m_menuScope.reset();
         m_cache.reset();
         m_formulas.reset();
