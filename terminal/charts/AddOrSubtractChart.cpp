@@ -409,8 +409,8 @@ LineSegmentPoints CAddOrSubtractChart::Points()
 
 void* CAddOrSubtractChart::GetPeriodData(int* pnLast, WORD* pwCount)
 {
-    *pwCount = (WORD)(m_nRecordCount & 0xFFFF);
-    *pnLast = m_nRecordsLastIndex;
+    *pwCount = (WORD)(m_iCurrentScreenDataCount & 0xFFFF);
+    *pnLast = m_nRecordPos;
     return *pwCount > 0 ? m_pRecords : NULL;
 }
 

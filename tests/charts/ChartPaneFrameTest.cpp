@@ -549,7 +549,7 @@ TEST_F(ChartPaneFrame, TheGoodsIndicatorTextIsComputedOnTheDayHistory)
         [&]
         {
             pPane->UpdateWindow();
-            return pKLine->m_nRecordCount > nFirstLength;
+            return pKLine->m_iCurrentScreenDataCount > nFirstLength;
         },
         20000))
         << "no day history from the server";
