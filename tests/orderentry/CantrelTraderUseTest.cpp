@@ -378,7 +378,8 @@ TEST_F(TraderUseTest, ReloginRefreshesTheListsAndClosesTheLinkBox)
     EXPECT_TRUE(s_watch.bBoxSeen);
     EXPECT_FALSE(s_watch.bStale) << "the link box stayed over the logged-in window";
     ASSERT_TRUE(PumpUntil([] { return g_TradeSession.m_bLoggedIn != 0; }, 8000));
-    EXPECT_EQ(nullptr, findBox());
+    // The box closes once the login is through (within the time the watch above allows).
+    EXPECT_TRUE(PumpUntil([&] { return findBox() == nullptr; }, 1500)) << "the link box stayed after the re-login";
     // The order page's lists are asked for again and refilled.
     ASSERT_TRUE(PumpUntil([&] { return Received(TRADE_QUERY_ORDERS) > nOrderQueries; }));
     EXPECT_TRUE(PumpUntil([&] { return pSheet->m_qOrderPage.GetList().GetItemCount() == 1; }));

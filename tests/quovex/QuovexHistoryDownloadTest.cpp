@@ -343,6 +343,8 @@ TEST_F(QuovexHistoryDownload, CancelStopsTheDownloadAndALostLinkIsReported)
         GAVE_UP
     };
     Step nStep = WAIT_LIST;
+    bool bBoxWasUp = false;
+    DWORD dwLostSeen = 0;
     DWORD dwStepStart = 0;
     HWND hDialog = nullptr;
     std::wstring strCancelled, strLost;
@@ -408,9 +410,24 @@ TEST_F(QuovexHistoryDownload, CancelStopsTheDownloadAndALostLinkIsReported)
                 next(WAIT_LINK_LOST);
                 return;
             case WAIT_LINK_LOST:
+                {
+                    DWORD dwProcessId = 0;
+                    GetWindowThreadProcessId(hMain, &dwProcessId);
+                    for (HWND hBox : programdriver::DialogWindows(dwProcessId))
+                        if (programdriver::IsMessageBox(hBox) &&
+                            programdriver::MessageBoxText(hBox).find(L"与服务器的连接中断") != std::wstring::npos)
+                            bBoxWasUp = true;
+                }
                 if (!StartsWith(ControlText(hDialog, IDC_STATUS), L"与服务器的连接中断"))
                     return;
-                strLost = ControlText(hDialog, IDC_STATUS);
+                if (strLost.empty())
+                {
+                    strLost = ControlText(hDialog, IDC_STATUS);
+                    dwLostSeen = GetTickCount();
+                }
+                // The box follows the status line: wait until it was shown and answered.
+                if (!bBoxWasUp && GetTickCount() - dwLostSeen < 10000)
+                    return;
                 m_sim.Control("clear-rules");
                 next(FINISHED);
                 PressKey(hDialog, VK_ESCAPE);
