@@ -410,13 +410,15 @@ TEST_F(QuovexHistoryDownload, CancelStopsTheDownloadAndALostLinkIsReported)
                 next(WAIT_LINK_LOST);
                 return;
             case WAIT_LINK_LOST:
+            {
+                bool bBoxUp = false;
                 {
                     DWORD dwProcessId = 0;
                     GetWindowThreadProcessId(hMain, &dwProcessId);
                     for (HWND hBox : programdriver::DialogWindows(dwProcessId))
                         if (programdriver::IsMessageBox(hBox) &&
                             programdriver::MessageBoxText(hBox).find(L"与服务器的连接中断") != std::wstring::npos)
-                            bBoxWasUp = true;
+                            bBoxUp = bBoxWasUp = true;
                 }
                 if (!StartsWith(ControlText(hDialog, IDC_STATUS), L"与服务器的连接中断"))
                     return;
@@ -426,13 +428,16 @@ TEST_F(QuovexHistoryDownload, CancelStopsTheDownloadAndALostLinkIsReported)
                     dwLostSeen = GetTickCount();
                 }
                 // The box follows the status line: wait until it was shown and answered.
-                if (!bBoxWasUp && GetTickCount() - dwLostSeen < 10000)
+                // Keys go on only once the driver has answered the box: an Escape
+                // meant for the dialog would otherwise close the box unrecorded.
+                if ((!bBoxWasUp || bBoxUp) && GetTickCount() - dwLostSeen < 10000)
                     return;
                 m_sim.Control("clear-rules");
                 next(FINISHED);
                 PressKey(hDialog, VK_ESCAPE);
                 PostMessageW(hMain, WM_CLOSE, 0, 0);
                 return;
+            }
             default:
                 return;
             }
