@@ -49,6 +49,11 @@ CCantrelApp::~CCantrelApp()
 
 // ---- Start ---------------------------------------------------------------------------------------
 
+BOOL CCantrelApp::LocateIniFile(CString& strPath)
+{
+    return Gf_LocateIniFile(strPath, m_pszExeName);
+}
+
 BOOL CCantrelApp::InitInstance()
 {
     // 1. Windows Sockets 2.2.
@@ -69,7 +74,7 @@ BOOL CCantrelApp::InitInstance()
 
     // 4. The settings file; its keys of the log and the link.
     CString strIniPath;
-    if (!Gf_LocateIniFile(strIniPath, m_pszExeName))
+    if (!LocateIniFile(strIniPath))
         return FALSE;
     CTradeSettings::ApplyCipherKeys();
 

@@ -53,6 +53,10 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
+    // The settings file "<program name>.ini", in the current folder or else
+    // the Windows folder; sets g_IniPath. Not found: the message box and FALSE.
+    BOOL LocateIniFile(CString& strPath);
+
     // ---- Connect and login -------------------------------------------------------------------
     // From not connected to logged in. bInteractive FALSE shows no dialog and
     // no box of its own and reuses g_ConnectSettings.

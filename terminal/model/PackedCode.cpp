@@ -19,7 +19,7 @@ CPackedCode::CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wC
     SetDenominator(nDenominator);
 }
 
-void CPackedCode::Split(BYTE& byStockFlag, BYTE& byExchange, BYTE& byKind, WORD& wCategory, BYTE& bySpare,
+void CPackedCode::GetFields(BYTE& byStockFlag, BYTE& byExchange, BYTE& byKind, WORD& wCategory, BYTE& bySpare,
                         int& nDenominator) const
 {
     byStockFlag = GetStockFlag();

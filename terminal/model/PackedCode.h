@@ -17,7 +17,7 @@ public:
     CPackedCode(BYTE byStockFlag, BYTE byExchange, BYTE byKind, WORD wCategory, BYTE bySpare, int nDenominator);
 
     // All six fields at once; the last is the denominator value, not its index.
-    void Split(BYTE& byStockFlag, BYTE& byExchange, BYTE& byKind, WORD& wCategory, BYTE& bySpare,
+    void GetFields(BYTE& byStockFlag, BYTE& byExchange, BYTE& byKind, WORD& wCategory, BYTE& bySpare,
                int& nDenominator) const;
 
     BYTE GetStockFlag() const { return BYTE((m_dwCode >> 31) & 0x1u); }

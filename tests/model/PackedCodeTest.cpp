@@ -37,7 +37,7 @@ TEST(PackedCode, BuildAndSplitRawWords)
         BYTE byFlag, byExchange, byKind, bySpare;
         WORD wCategory;
         int nDenominator;
-        CPackedCode(c.dwExpected).Split(byFlag, byExchange, byKind, wCategory, bySpare, nDenominator);
+        CPackedCode(c.dwExpected).GetFields(byFlag, byExchange, byKind, wCategory, bySpare, nDenominator);
         EXPECT_EQ(c.byFlag, byFlag);
         EXPECT_EQ(c.byExchange, byExchange);
         EXPECT_EQ(c.byKind, byKind);
