@@ -297,11 +297,6 @@ bool SameLines(const std::vector<float>& got, const std::vector<float>& want)
     return true;
 }
 
-void Goal(const char* pszName, bool bMet)
-{
-    printf("%s: %s\n", pszName, bMet ? "goal met" : "goal not met");
-}
-
 // Per function and N: best of TRIES runs of each, their ratio and its goal.
 void CompareFunctions(CAnalysis& analysis)
 {
@@ -345,7 +340,7 @@ void CompareFunctions(CAnalysis& analysis)
             bench::Report((strName + "_library").c_str(), fLibrary, "ms");
             bench::Report((strName + "_reference").c_str(), fReference, "ms");
             bench::Report((strName + "_ratio").c_str(), fRatio, "x");
-            Goal((strName + "_ratio_goal_1.5x").c_str(), fRatio <= 1.5);
+            bench::Goal((strName + "_ratio").c_str(), fRatio, bench::GOAL_AT_MOST, 1.5, "x");
             if (bench.function == F_MA)
                 fMa[nIndex] = fLibrary;
         }
@@ -353,7 +348,7 @@ void CompareFunctions(CAnalysis& analysis)
     if (fMa[0] > 0 && fMa[1] > 0)
     {
         bench::Report("analysis_ma_200_to_ma_20", fMa[1] / fMa[0], "x");
-        Goal("analysis_ma_200_to_ma_20_goal_1.2x", fMa[1] / fMa[0] <= 1.2);
+        bench::Goal("analysis_ma_200_to_ma_20", fMa[1] / fMa[0], bench::GOAL_AT_MOST, 1.2, "x");
     }
 }
 }
@@ -404,11 +399,11 @@ int main()
         bench::Report(pszNames[f], bench::MillisecondsSince(fStart) / RUNS, "ms");
     }
     bench::Report("analysis_ma_volume_macd_2000_full", fLibrary, "ms");
-    Goal("analysis_ma_volume_macd_2000_full_goal_0.3ms", fLibrary < 0.3);
     bench::Report("analysis_reference_2000", fHand, "ms");
     bench::Report("analysis_library_to_reference_ratio_2000", fHand > 0 ? fLibrary / fHand : 0, "x");
     if (!bSame)
         bench::Error("analysis: the day's lines differ from the reference's\n");
+    bench::Goal("analysis_ma_volume_macd_2000_full", fLibrary, bench::GOAL_BELOW, 0.3, "ms");
 
     // The alarms' step: the newest, unfinished bar changes between calls.
     const std::vector<Bar> alarmBars = MakeBars(BARS + 1);

@@ -29,6 +29,7 @@
 #include "SafeFile.h"
 #include "WinApp.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -161,6 +162,16 @@ int main()
     bench::Report("graph_type_kline_ratio", fRepaint > 0 ? fType / fRepaint : 0.0, "x");
     bench::Report("switch_layout_from_file", fSwitch, "ms");
     bench::Report("switch_layout_from_file_ratio", fRepaint > 0 ? fSwitch / fRepaint : 0.0, "x");
+    // Each within 3 x the repaint and under 100 ms.
+    const char* const pszNames[] = {"period_change", "kline_replace", "four_windows", "graph_type_kline",
+                                    "switch_layout_from_file"};
+    const double fTimes[] = {fPeriod, fReplace, fCount, fType, fSwitch};
+    for (int i = 0; i < 5; ++i)
+    {
+        bench::Goal((std::string(pszNames[i]) + "_ratio").c_str(), fRepaint > 0 ? fTimes[i] / fRepaint : 0.0,
+                    bench::GOAL_AT_MOST, 3, "x");
+        bench::Goal(pszNames[i], fTimes[i], bench::GOAL_BELOW, 100, "ms");
+    }
     pFrame->DestroyWindow();
     return bench::ExitCode();
 }

@@ -259,6 +259,9 @@ int main()
     bench::Report("cursor_move_ratio", fBlit > 0 ? fMove / fBlit : 0.0, "x");
     bench::Report("cursor_move_ratio_update", fBlitUpdate > 0 ? fMove / fBlitUpdate : 0.0, "x");
     bench::Report("cursor_move_ratio_handler", fBlitHandler > 0 ? fMove / fBlitHandler : 0.0, "x");
+    bench::Goal("cursor_move_ratio_handler", fBlitHandler > 0 ? fMove / fBlitHandler : 0.0, bench::GOAL_AT_MOST, 3,
+                "x");
+    bench::Goal("cursor_move", fMove, bench::GOAL_BELOW, 8, "ms");
     pFrame->DestroyWindow();
     return bench::ExitCode();
 }

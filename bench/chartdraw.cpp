@@ -323,6 +323,7 @@ int main()
     bench::Report("chartdraw_full_redraw", fChart, "ms");
     bench::Report("chartdraw_gdi_reference", fReference, "ms");
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
+    bench::Goal("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, bench::GOAL_AT_MOST, 2, "x");
     if (nNewestResult == 1)
     {
         bench::Report("chartdraw_newest_bar", fNewest, "ms");

@@ -123,6 +123,7 @@ int main()
     bench::Report("chartlive_deal", fDeal, "us");
     bench::Report("chartlive_full_repaint", fRepaint, "us");
     bench::Report("chartlive_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");
+    bench::Goal("chartlive_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, bench::GOAL_AT_MOST, 0.1, "x");
     if (TimeChartFigures() != 0)
         return 1;
 
@@ -318,6 +319,8 @@ int TimeChartFigures()
                 bench::Report("chartlive_time_deal", fDeal, "us");
                 bench::Report("chartlive_time_full_repaint", fRepaint, "us");
                 bench::Report("chartlive_time_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, "x");
+                bench::Goal("chartlive_time_share", fRepaint > 0 ? fDeal / fRepaint : 0.0, bench::GOAL_AT_MOST, 0.1,
+                            "x");
                 nResult = 0;
             }
         }

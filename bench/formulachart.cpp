@@ -154,6 +154,7 @@ int main()
     bench::Report("formulachart_fill", fFill, "ms");
     bench::Report("formulachart_fill_bare_calls", fBare, "ms");
     bench::Report("formulachart_fill_ratio", fFill / fBare, "x");
+    bench::Goal("formulachart_fill_ratio", fFill / fBare, bench::GOAL_AT_MOST, 1.5, "x");
 
     // One live update of both (the newest bar changed).
     double fLive = BestMilliseconds(ROUNDS * 4, [&]() {
@@ -164,6 +165,7 @@ int main()
         }
     });
     bench::Report("formulachart_live_update", fLive, "ms");
+    bench::Goal("formulachart_live_update", fLive, bench::GOAL_BELOW, 0.5, "ms");
     // The library's share: the bare calls over the same newest 2 x reach bars.
     double fLiveBare = BestMilliseconds(ROUNDS * 4, [&]() {
         for (CSelfGraph* p : charts)
@@ -263,6 +265,7 @@ int main()
     bench::Report("formulachart_draw", fDraw, "ms");
     bench::Report("formulachart_draw_polylines", fReference, "ms");
     bench::Report("formulachart_draw_ratio", fDraw / fReference, "x");
+    bench::Goal("formulachart_draw_ratio", fDraw / fReference, bench::GOAL_AT_MOST, 2, "x");
     bench::Report("formulachart_draw_compatible_bitmap", fDrawCompatible, "ms");
     bench::Report("formulachart_draw_compatible_bitmap_polylines", fReferenceCompatible, "ms");
     bench::Report("formulachart_draw_compatible_bitmap_ratio", fDrawCompatible / fReferenceCompatible, "x");

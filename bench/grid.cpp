@@ -149,10 +149,12 @@ int main()
 
     bench::Report("grid_full_repaint", fGrid * 1000.0, "ms");
     bench::Report("reference_full_repaint", fReference * 1000.0, "ms");
-    bench::Report("grid_repaint_ratio", fReference > 0 ? fGrid / fReference : 0, "x (goal <= 2)");
+    bench::Report("grid_repaint_ratio", fReference > 0 ? fGrid / fReference : 0, "x");
+    bench::Goal("grid_repaint_ratio", fReference > 0 ? fGrid / fReference : 0, bench::GOAL_AT_MOST, 2, "x");
     bench::Report("grid_cell_update", fUpdate * 1e6, "us");
     bench::Report("reference_cost_per_cell", fPerCell * 1e6, "us");
-    bench::Report("grid_cell_update_ratio", fPerCell > 0 ? fUpdate / fPerCell : 0, "x (goal <= 3)");
+    bench::Report("grid_cell_update_ratio", fPerCell > 0 ? fUpdate / fPerCell : 0, "x");
+    bench::Goal("grid_cell_update_ratio", fPerCell > 0 ? fUpdate / fPerCell : 0, bench::GOAL_AT_MOST, 3, "x");
 
     for (CBrush* pBrush : brushes)
         delete pBrush;
