@@ -41,6 +41,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,6 +213,8 @@ private:
     void PushBreadth();
     void Heartbeats();
     void After(int ms, std::function<void()> action);
+    void PushScheduled();
+    void ArmScheduleTimer();
     bool HasPushTargets() const;
     Connection* FindConnection(int id);
 
@@ -229,6 +232,12 @@ private:
     std::map<std::pair<int, int>, Bytes> m_lastRequest;
     std::map<std::pair<int, int>, long> m_requestCount;
     std::multimap<uint64_t, std::function<void()>> m_timers;
+    // push-raw-at: bytes for a user's push streams by their wall-clock time
+    // (microseconds since 1970), a timer of the wall clock that wakes the loop
+    // at the first, and how late each of them left.
+    std::multimap<int64_t, std::pair<std::string, Bytes>> m_scheduled;
+    int m_scheduleTimer = -1;
+    std::vector<int64_t> m_pushedLate;
     double m_rate;
     double m_budget = 0;
     uint64_t m_lastPushMs = 0;
@@ -300,6 +309,12 @@ bool Server::Listen()
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_requestListener, &ev);
     ev.data.fd = m_pushListener;
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_pushListener, &ev);
+    m_scheduleTimer = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_scheduleTimer >= 0)
+    {
+        ev.data.fd = m_scheduleTimer;
+        epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_scheduleTimer, &ev);
+    }
     return true;
 }
 
@@ -980,6 +995,19 @@ std::string Server::Execute(const Command& command)
         }
         return "OK " + std::to_string(sessions);
     }
+    case Command::PushRawAt:
+        for (const auto& entry : command.scheduled)
+            m_scheduled.emplace(entry.first, std::make_pair(command.user, entry.second));
+        PushScheduled();
+        return "OK " + std::to_string(command.scheduled.size());
+    case Command::PushedLate:
+    {
+        std::string answer = "OK " + std::to_string(m_pushedLate.size());
+        for (int64_t late : m_pushedLate)
+            answer += " " + std::to_string(late);
+        m_pushedLate.clear();
+        return answer;
+    }
     case Command::PushGoods:
     {
         Goods* g = m_market.Find(static_cast<uint16_t>(command.a));
@@ -1230,6 +1258,46 @@ bool Server::HasPushTargets() const
     return false;
 }
 
+int64_t WallMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The scheduled pushes whose time has come, in order of their times; the timer
+// set for the next.
+void Server::PushScheduled()
+{
+    while (!m_scheduled.empty())
+    {
+        const int64_t now = WallMicroseconds();
+        auto first = m_scheduled.begin();
+        if (first->first > now)
+            break;
+        int sessions = 0;
+        PushTo(first->second.first, first->second.second, false, sessions);
+        m_pushedLate.push_back(WallMicroseconds() - first->first);
+        m_scheduled.erase(first);
+    }
+    ArmScheduleTimer();
+}
+
+// The wall-clock timer at the first scheduled push (its exact microsecond, not
+// the loop's millisecond wait), or off when none waits.
+void Server::ArmScheduleTimer()
+{
+    if (m_scheduleTimer < 0)
+        return;
+    itimerspec spec{};
+    if (!m_scheduled.empty())
+    {
+        const int64_t at = std::max<int64_t>(m_scheduled.begin()->first, 1);
+        spec.it_value.tv_sec = static_cast<time_t>(at / 1000000);
+        spec.it_value.tv_nsec = static_cast<long>(at % 1000000) * 1000;
+    }
+    timerfd_settime(m_scheduleTimer, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
 void Server::After(int ms, std::function<void()> action)
 {
     m_timers.emplace(MonotonicMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms), std::move(action));
@@ -1379,9 +1447,15 @@ int Server::Run(const std::vector<Command>& script)
             timeout = std::min<int>(timeout, first <= nowMs ? 0 : static_cast<int>(first - nowMs));
         }
         const int n = epoll_wait(m_epoll, events, 64, timeout);
+        // Pushes of a fixed schedule first: they leave at their time, whatever else is to be done.
+        PushScheduled();
         for (int i = 0; i < n; i++)
         {
             const int fd = events[i].data.fd;
+            // The timer only wakes the loop: PushScheduled above set it again,
+            // which clears its expirations (a read here could swallow the next one).
+            if (fd == m_scheduleTimer)
+                continue;
             if (fd == m_requestListener || fd == m_pushListener)
             {
                 Accept(fd, fd == m_pushListener);

@@ -181,6 +181,35 @@ bool ParseCommand(const std::string& line, Command& command, std::string& error)
         command.user = w[1];
         return hex(w[2], command.data);
     }
+    if (verb == "push-raw-at")
+    {
+        if (!need(4) || w.size() % 2 != 0)
+        {
+            error = "push-raw-at needs USER and pairs of MICROSECONDS HEX";
+            return false;
+        }
+        command.kind = Command::PushRawAt;
+        command.user = w[1];
+        for (size_t i = 2; i + 1 < w.size(); i += 2)
+        {
+            char* end = nullptr;
+            const long long at = strtoll(w[i].c_str(), &end, 10);
+            if (w[i].empty() || *end != '\0' || at < 0)
+            {
+                error = "bad time " + w[i];
+                return false;
+            }
+            command.scheduled.emplace_back(static_cast<int64_t>(at), Bytes());
+            if (!hex(w[i + 1], command.scheduled.back().second))
+                return false;
+        }
+        return true;
+    }
+    if (verb == "pushed-late")
+    {
+        command.kind = Command::PushedLate;
+        return true;
+    }
     if (verb == "push-body" || verb == "push-bodyfile")
     {
         // push-bodyfile: the body is a whole file, for pushes too large for a command line.

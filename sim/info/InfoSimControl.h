@@ -27,6 +27,16 @@
 //   push-raw-stamped USER|* HEX      the same -> "OK SESSIONS MICROSECONDS": the
 //                                    wall clock (microseconds since 1970) when
 //                                    the bytes were handed to the sockets
+//   push-raw-at USER|* MICROSECONDS HEX [MICROSECONDS HEX]...
+//                                    each HEX goes on the push streams, as push-raw,
+//                                    when the wall clock (microseconds since 1970)
+//                                    reaches its MICROSECONDS (at once when past),
+//                                    whatever the control channel does meanwhile:
+//                                    a fixed schedule of pushes -> "OK N" (queued)
+//   pushed-late                      -> "OK N L1 L2 ..": how many scheduled pushes
+//                                    left since the last asking, and by how many
+//                                    microseconds each left after its time, in
+//                                    order of their times
 //   push-goods USER|* GOODS [N]      N moving-price packets of a goods id
 //   trade USER|* GOODS N SECONDS     N trades of a goods SECONDS apart (after the
 //                                    later of now and its last trade), pushed;
@@ -81,6 +91,7 @@
 #include "InfoSimCodec.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace infosim
@@ -118,6 +129,8 @@ struct Command
         Push,
         PushBody,
         PushRaw,
+        PushRawAt,
+        PushedLate,
         PushGoods,
         Trade,
         PushTrade,
@@ -150,6 +163,7 @@ struct Command
     std::string name;  // goods-add: the goods name
     long a = 0, b = 0; // numbers of the command
     long c = 0;
+    std::vector<std::pair<int64_t, Bytes>> scheduled; // push-raw-at: wall-clock microseconds, bytes
 };
 
 bool ParseCommand(const std::string& line, Command& command, std::string& error);

@@ -2,6 +2,7 @@
 // record structures: a field that the simulator writes in the wrong place shows
 // up here.
 #include "JxHollivar.h"
+#include "LinkFrame.h"
 #include "InfoSimClient.h"
 #include "NetRequestManager.h"
 #include "Records.h"
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace outsidetest;
@@ -689,6 +691,85 @@ TEST_F(InfoSimTest, StampedRawPushAnswersWhenItLeft)
     EXPECT_GE(nStamp + 20000, ullBefore);
     EXPECT_LE(nStamp, ullAfter + 20000);
     EXPECT_EQ("OK 0", sim.Control("push-raw zhang 00"));
+}
+
+TEST_F(InfoSimTest, ScheduledRawPushesLeaveAtTheirTimes)
+{
+    auto wallMicroseconds = []
+    {
+        FILETIME ft;
+        ::GetSystemTimeAsFileTime(&ft);
+        const ULONGLONG n = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+        return (n - 116444736000000000ULL) / 10;
+    };
+    TestWindow window;
+    CJxHollivar receiver;
+    std::vector<std::pair<BYTE, ULONGLONG>> arrivals; // packet type, wall clock
+    window.handler = [&](UINT nMessage, WPARAM wParam, LPARAM lParam)
+    {
+        if (nMessage == WM_RECV_SOCKET)
+            receiver.NetRecvData(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+        if (nMessage != WM_RECV_DATA)
+            return;
+        const BYTE* p = reinterpret_cast<const BYTE*>(receiver.GetData(static_cast<unsigned char>(wParam >> 16)));
+        if (p != nullptr && p[0] == 11)
+            arrivals.emplace_back(p[1], wallMicroseconds());
+    };
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<char> block = LoginBlock("zhang", "pw");
+    ASSERT_EQ(1, receiver.SetNetPara(address, sim.PushPort(), block.data(), 60000, 1, 200));
+    ASSERT_EQ(1, receiver.InitReceive(window.Handle()));
+    ASSERT_EQ(1, receiver.StartNetReceive());
+    ASSERT_TRUE(sim.WaitForAnswer("pushers zhang", "OK 1", 5000));
+
+    // Whole link frames of a service packet of the type, one body byte.
+    auto frameHex = [](BYTE byType)
+    {
+        const BYTE packet[11] = {11, byType, 0, 0, 1, 0, 0, 0, 0, 0, 0xAB};
+        BYTE header[LINK_HEADER_SIZE];
+        LinkWriteHeader(header, LINK_FRAME_PUSH, 0, 0, sizeof(packet));
+        std::vector<BYTE> bytes(header, header + sizeof(header));
+        bytes.insert(bytes.end(), packet, packet + sizeof(packet));
+        std::string strHex;
+        for (BYTE b : bytes)
+        {
+            char szByte[3];
+            sprintf(szByte, "%02x", b);
+            strHex += szByte;
+        }
+        return strHex;
+    };
+    // Given out of order: type 2 due in 400 ms, type 1 a second ago (at once).
+    const ULONGLONG ullNow = wallMicroseconds();
+    const ULONGLONG ullLater = ullNow + 400000;
+    EXPECT_EQ("OK 2", sim.Control("push-raw-at zhang " + std::to_string(ullLater) + " " + frameHex(2) + " " +
+                                  std::to_string(ullNow - 1000000) + " " + frameHex(1)));
+    ASSERT_TRUE(PumpUntil([&] { return arrivals.size() >= 2; }, 5000));
+    ASSERT_EQ(2u, arrivals.size());
+    EXPECT_EQ(1, arrivals[0].first);
+    EXPECT_EQ(2, arrivals[1].first);
+    // The coarse clock of the test steps by up to 16 ms.
+    EXPECT_LT(arrivals[0].second, ullLater - 100000) << "the past one went at once";
+    EXPECT_GE(arrivals[1].second + 20000, ullLater) << "not before its time";
+
+    // How late each left, in the order of their times: the first a second, the second on time.
+    unsigned long nCount = 0;
+    long long nLate[2] = {-1, -1};
+    const std::string strLate = sim.Control("pushed-late");
+    ASSERT_EQ(3, sscanf(strLate.c_str(), "OK %lu %lld %lld", &nCount, &nLate[0], &nLate[1])) << strLate;
+    EXPECT_EQ(2u, nCount);
+    EXPECT_GE(nLate[0], 1000000);
+    EXPECT_GE(nLate[1], 0);
+    EXPECT_LT(nLate[1], nLate[0]);
+    EXPECT_EQ("OK 0", sim.Control("pushed-late")) << "asked once";
+
+    // Malformed schedules are refused whole.
+    for (const char* pszBad : {"push-raw-at zhang 123", "push-raw-at zhang x 00", "push-raw-at zhang -5 00",
+                               "push-raw-at zhang 123 0g"})
+        EXPECT_EQ(0u, sim.Control(pszBad).find("ERR")) << pszBad;
+    receiver.FreeReceive();
 }
 
 namespace
