@@ -1,17 +1,23 @@
 // The path a pushed quote takes through the terminal, timed as a trader meets
 // it: the information simulator pushes over the real link, the receive library
-// posts each packet to the main frame, the frame walks it into the price
+// hands each packet to the main frame, the frame walks it into the price
 // manager, the index ticker and the page, and a quote list pane of 150 goods x
 // 40 columns paints the changed cells into its window. A hook on the pane's
-// grid stamps when the row of each pushed goods is painted; the simulator
-// answers each push with the wall-clock time it handed the bytes to the link's
-// socket, and a push's latency runs from there to its row painted (the same
-// from the bench handing the push to the simulator, a control command's trip
-// more, is printed beside). Figures: median and p99 of push to painted cell at a light rate,
-// the backlog at a fixed 2,000 pushes a second for 10 s, the worst backlog of
-// market-open bursts (every goods of the page within 100 ms, each second for
-// 10 s), the frame's time per record over the decoder alone on the same bodies,
-// and where the frame's time goes (the same walk with a stopwatch per step).
+// grid stamps when the row of each pushed goods is painted.
+//
+// The offered load is fixed: each run's schedule (every push with its
+// wall-clock time) goes to the simulator before the run starts, and the
+// simulator sends each push at its time from a timer of its own, never waiting
+// for the client. A push's latency runs from its due time to its row painted,
+// and the figures (median, p99, worst) cover every push of the run: 2,000
+// pushes a second for 10 s (goals: median under 1 ms, p99 under 5 ms, worst
+// under 50 ms), a light 200 a second beside it, and market-open bursts (every
+// goods of the page within 100 ms, each second for 10 s; a burst absorbed,
+// its last push painted, within 200 ms). Each is split into the simulator's
+// own lateness, the link (due time to the packet at the frame's window) and the
+// frame to the paint. Then the frame's time per record over the decoder alone
+// on the same bodies, and where the frame's time goes (the same walk with a
+// stopwatch per step).
 #include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchClock.h"
@@ -105,25 +111,18 @@ double Percentile(std::vector<double> values, double fShare)
     return values[size_t(fShare * double(values.size() - 1))];
 }
 
-// One push: the goods, the packet it carries, when it was handed to the
-// simulator and when its row was painted.
+// One push: the goods, the packet it carries, when it was due to leave the
+// simulator (wall clock) and when its packet reached the frame and its row
+// was painted.
 struct Push
 {
     WORD wGoodsId = 0;
     int nPacket = 0;
-    double fSent = 0;
-    double fPainted = 0;
-    double fLeftSim = 0;      // wall clock: the simulator wrote it to the link
+    double fDueWall = 0;      // wall clock: its time in the schedule
+    double fSimLate = -1;     // seconds it left the simulator after its time (-1: not known)
     double fPaintedWall = 0;  // wall clock: its row painted
+    double fDoorbellWall = 0; // wall clock: the receive library's notice of its run began at the frame
     double fReceivedWall = 0; // wall clock: its packet reached the frame's window
-};
-
-// Pushes handed over together at a time after the run's start.
-struct Batch
-{
-    double fAt = 0;
-    std::vector<int> pushes;
-    std::string strCommand;
 };
 
 // The frame with a stopwatch around its WM_RECV_DATA, and the probe that
@@ -141,6 +140,7 @@ public:
     std::vector<std::vector<int>> m_pending;  // row -> pushes handled, not yet painted
     LONGLONG m_nTicks = 0;
     long long m_nRecords = 0;
+    double m_fDoorbellWall = 0;
 
     afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
     {
@@ -158,6 +158,7 @@ public:
             {
                 const size_t nPush = m_nNext++;
                 (*m_pPushes)[nPush].fReceivedWall = WallNow();
+                (*m_pPushes)[nPush].fDoorbellWall = m_fDoorbellWall;
                 if ((*m_pPushes)[nPush].wGoodsId != wGoodsId)
                     m_nMismatched++;
                 const int nRow = wGoodsId < m_rowOfGoods.size() ? m_rowOfGoods[wGoodsId] : 0;
@@ -173,17 +174,22 @@ public:
         return lResult;
     }
 
+    // The receive library's notice that packets wait: when the frame began on it.
+    afx_msg LRESULT OnStampedRecvSocket(WPARAM wParam, LPARAM lParam)
+    {
+        m_fDoorbellWall = WallNow();
+        return OnRecvSocket(wParam, lParam);
+    }
+
     static void OnCellDrawn(void* pContext, int nRow, int)
     {
         CBenchFrame* pFrame = static_cast<CBenchFrame*>(pContext);
         if (nRow <= 0 || size_t(nRow) >= pFrame->m_pending.size() || pFrame->m_pending[size_t(nRow)].empty())
             return;
-        const double fNow = bench::Now();
         const double fWall = WallNow();
         for (int nPush : pFrame->m_pending[size_t(nRow)])
         {
             pFrame->m_nPainted++;
-            (*pFrame->m_pPushes)[size_t(nPush)].fPainted = fNow;
             (*pFrame->m_pPushes)[size_t(nPush)].fPaintedWall = fWall;
         }
         pFrame->m_pending[size_t(nRow)].clear();
@@ -194,138 +200,273 @@ public:
 // clang-format off
 BEGIN_MESSAGE_MAP(CBenchFrame, CCoordinator)
     ON_MESSAGE(WM_RECV_DATA, OnTimedRecvData)
+    ON_MESSAGE(WM_RECV_SOCKET, OnStampedRecvSocket)
 END_MESSAGE_MAP()
 // clang-format on
 
-// The sender: hands each batch to the simulator at its time, on a thread of
-// its own with its own control connection.
-struct Sender
+// The floor of the link: a second push session of the same user on a bare
+// socket, read by a thread of its own with blocking receives and nothing else
+// to do; it stamps when each quote packet reached the process. The simulator
+// sends every push to both sessions, this one second.
+class CBareReceiver
 {
-    int nPort = 0;
-    std::vector<Batch>* pBatches = nullptr;
-    std::vector<Push>* pPushes = nullptr;
-    double fStart = 0;
-    double fWorstLate = 0;    // how far the sender itself ran behind its clock, seconds
-    long nClockDisagrees = 0; // simulator stamps outside the command's own time
-    bool bFailed = false;
+public:
+    CBareReceiver() { ::InitializeCriticalSection(&m_lock); }
+    ~CBareReceiver()
+    {
+        Stop();
+        ::DeleteCriticalSection(&m_lock);
+    }
+
+    // Logged in on the push port: false when not within 5 s.
+    bool Start(int nPort)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (m_socket == INVALID_SOCKET)
+            return false;
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(u_short(nPort + 1));
+        const DWORD dwTimeout = 5000;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&dwTimeout), sizeof(dwTimeout));
+        if (::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            return false;
+        BYTE hello[LINK_HEADER_SIZE + 4 + 180] = {};
+        LinkWriteHeader(hello, LINK_FRAME_HELLO, 0, 0, 4 + 180);
+        hello[LINK_HEADER_SIZE] = LINK_CHANNEL_PUSH;
+        hello[LINK_HEADER_SIZE + 1] = LINK_VERSION;
+        char block[180];
+        bench::FillPushLoginBlock(block);
+        memcpy(hello + LINK_HEADER_SIZE + 4, block, sizeof(block));
+        if (::send(m_socket, reinterpret_cast<const char*>(hello), int(sizeof(hello)), 0) != int(sizeof(hello)))
+            return false;
+        // WELCOME, accepted.
+        BYTE welcome[LINK_HEADER_SIZE];
+        int nHave = 0;
+        while (nHave < int(sizeof(welcome)))
+        {
+            const int n = ::recv(m_socket, reinterpret_cast<char*>(welcome) + nHave, int(sizeof(welcome)) - nHave, 0);
+            if (n <= 0)
+                return false;
+            nHave += n;
+        }
+        const DWORD dwLength = DWORD(welcome[8]) | (DWORD(welcome[9]) << 8) | (DWORD(welcome[10]) << 16) |
+                               (DWORD(welcome[11]) << 24);
+        if (welcome[2] != LINK_FRAME_WELCOME || welcome[3] != LINK_WELCOME_ACCEPTED || dwLength != 0)
+            return false;
+        const DWORD dwForever = 0;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&dwForever), sizeof(dwForever));
+        m_hThread = ::CreateThread(NULL, 0, &CBareReceiver::ThreadMain, this, 0, NULL);
+        return m_hThread != NULL;
+    }
+
+    void Stop()
+    {
+        if (m_socket != INVALID_SOCKET)
+        {
+            ::shutdown(m_socket, SD_BOTH);
+            ::closesocket(m_socket);
+            m_socket = INVALID_SOCKET;
+        }
+        if (m_hThread != NULL)
+        {
+            ::WaitForSingleObject(m_hThread, 5000);
+            ::CloseHandle(m_hThread);
+            m_hThread = NULL;
+        }
+    }
+
+    // The stamps of the quote packets received since the last call (waiting
+    // up to 5 s for nExpected of them).
+    std::vector<double> Take(size_t nExpected)
+    {
+        const double fEnd = bench::Now() + 5.0;
+        std::vector<double> stamps;
+        for (;;)
+        {
+            ::EnterCriticalSection(&m_lock);
+            const size_t nCount = m_stamps.size();
+            if (nCount >= nExpected || bench::Now() > fEnd)
+            {
+                stamps.swap(m_stamps);
+                ::LeaveCriticalSection(&m_lock);
+                return stamps;
+            }
+            ::LeaveCriticalSection(&m_lock);
+            ::Sleep(1);
+        }
+    }
+
+private:
+    static DWORD WINAPI ThreadMain(void* pParam)
+    {
+        static_cast<CBareReceiver*>(pParam)->Receive();
+        return 0;
+    }
+
+    void Receive()
+    {
+        std::vector<BYTE> buffer;
+        std::vector<BYTE> chunk(1 << 16);
+        for (;;)
+        {
+            const int n = ::recv(m_socket, reinterpret_cast<char*>(chunk.data()), int(chunk.size()), 0);
+            if (n <= 0)
+                return;
+            const double fNow = WallNow();
+            buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + n);
+            size_t nUsed = 0;
+            ::EnterCriticalSection(&m_lock);
+            while (buffer.size() - nUsed >= LINK_HEADER_SIZE)
+            {
+                const BYTE* p = buffer.data() + nUsed;
+                const DWORD dwLength = DWORD(p[8]) | (DWORD(p[9]) << 8) | (DWORD(p[10]) << 16) | (DWORD(p[11]) << 24);
+                if (buffer.size() - nUsed < LINK_HEADER_SIZE + dwLength)
+                    break;
+                if (p[2] == LINK_FRAME_PUSH && dwLength > 0 && p[LINK_HEADER_SIZE] == PACKET_CLASS_QUOTES)
+                    m_stamps.push_back(fNow);
+                nUsed += LINK_HEADER_SIZE + dwLength;
+            }
+            ::LeaveCriticalSection(&m_lock);
+            buffer.erase(buffer.begin(), buffer.begin() + ptrdiff_t(nUsed));
+        }
+    }
+
+    SOCKET m_socket = INVALID_SOCKET;
+    HANDLE m_hThread = NULL;
+    CRITICAL_SECTION m_lock;
+    std::vector<double> m_stamps;
 };
 
-DWORD WINAPI SendBatches(void* pParam)
-{
-    Sender& sender = *static_cast<Sender*>(pParam);
-    bench::CSimControl control;
-    if (!control.Open(sender.nPort))
-    {
-        sender.bFailed = true;
-        return 1;
-    }
-    for (const Batch& batch : *sender.pBatches)
-    {
-        const double fDue = sender.fStart + batch.fAt;
-        double fNow = bench::Now();
-        while (fNow < fDue)
-        {
-            ::Sleep(fDue - fNow > 0.002 ? 1 : 0);
-            fNow = bench::Now();
-        }
-        sender.fWorstLate = std::max(sender.fWorstLate, fNow - fDue);
-        for (int nPush : batch.pushes)
-            (*sender.pPushes)[size_t(nPush)].fSent = fNow;
-        const double fWallBefore = WallNow();
-        const std::string strAnswer = control.Command(batch.strCommand);
-        const double fWallAfter = WallNow();
-        // "OK SESSIONS MICROSECONDS"
-        unsigned long long nMicroseconds = 0;
-        int nSessions = 0;
-        if (sscanf(strAnswer.c_str(), "OK %d %llu", &nSessions, &nMicroseconds) != 2 || nSessions < 1)
-        {
-            sender.bFailed = true;
-            continue;
-        }
-        const double fLeft = double(nMicroseconds) / 1e6;
-        // The two clocks are one (the machine's): a stamp outside the command's
-        // time means they are not, and the figures from it are not to be trusted.
-        if (fLeft < fWallBefore - 0.001 || fLeft > fWallAfter + 0.001)
-            sender.nClockDisagrees++;
-        for (int nPush : batch.pushes)
-            (*sender.pPushes)[size_t(nPush)].fLeftSim = fLeft;
-    }
-    return 0;
-}
+// The schedule handed to the simulator before the run starts: each push as
+// the bytes of a whole link frame with its wall-clock time, a command per
+// PUSHES_PER_COMMAND pushes. The simulator sends each at its time from its own
+// timer whatever the client does, so the offered load is fixed; a push that
+// left late anyway is counted from its time all the same.
+const size_t PUSHES_PER_COMMAND = 100;
 
-// A run: its batches made into push-raw commands of whole link frames.
-void MakeCommands(std::vector<Batch>& batches, const std::vector<Push>& pushes,
-                  const std::vector<std::vector<BYTE>>& packets)
+bool UploadSchedule(bench::CSimControl& control, const std::vector<Push>& pushes,
+                    const std::vector<std::vector<BYTE>>& packets)
 {
-    for (Batch& batch : batches)
+    for (size_t nFirst = 0; nFirst < pushes.size(); nFirst += PUSHES_PER_COMMAND)
     {
-        std::string strHex;
-        for (int nPush : batch.pushes)
+        std::string strCommand = "push-raw-at bench";
+        const size_t nEnd = std::min(pushes.size(), nFirst + PUSHES_PER_COMMAND);
+        for (size_t i = nFirst; i < nEnd; ++i)
         {
-            const std::vector<BYTE>& packet = packets[size_t(pushes[size_t(nPush)].nPacket)];
+            const std::vector<BYTE>& packet = packets[size_t(pushes[i].nPacket)];
             BYTE header[LINK_HEADER_SIZE];
             LinkWriteHeader(header, LINK_FRAME_PUSH, 0, 0, DWORD(packet.size()));
-            AppendHex(strHex, header, sizeof(header));
-            AppendHex(strHex, packet.data(), packet.size());
+            strCommand += " " + std::to_string((unsigned long long)(pushes[i].fDueWall * 1e6 + 0.5)) + " ";
+            AppendHex(strCommand, header, sizeof(header));
+            AppendHex(strCommand, packet.data(), packet.size());
         }
-        batch.strCommand = "push-raw-stamped bench " + strHex;
+        if (control.Command(strCommand) != "OK " + std::to_string(nEnd - nFirst))
+            return false;
     }
+    return true;
+}
+
+// How late each scheduled push left the simulator, in the order of their
+// times (the order of pushes): false when the simulator does not say for all.
+bool ReadSimLateness(bench::CSimControl& control, std::vector<Push>& pushes)
+{
+    const std::string strAnswer = control.Command("pushed-late");
+    if (strAnswer.compare(0, 3, "OK ") != 0)
+        return false;
+    const char* p = strAnswer.c_str() + 3;
+    char* pEnd = NULL;
+    const unsigned long nCount = strtoul(p, &pEnd, 10);
+    if (pEnd == p || nCount != pushes.size())
+        return false;
+    for (Push& push : pushes)
+    {
+        p = pEnd;
+        const long long nLate = strtoll(p, &pEnd, 10);
+        if (pEnd == p)
+            return false;
+        push.fSimLate = double(nLate) / 1e6;
+    }
+    return true;
 }
 
 struct RunResult
 {
     bool bComplete = false;
-    std::vector<double> latencies;            // ms from leaving the simulator, in sending order
-    std::vector<double> latenciesFromCommand; // ms from the bench's command to the simulator
-    std::vector<double> toFrame;              // ms from leaving the simulator to the frame's window
-    std::vector<double> frameToPaint;         // ms from the frame's window to the row painted
-    double fSenderLate = 0;                   // ms
-    long nClockDisagrees = 0;
+    std::vector<double> latencies;    // ms from the due time to the row painted, in the order of times
+    std::vector<double> simLate;      // ms the push left the simulator after its due time
+    std::vector<double> toBare;       // ms from the due time to the packet at the bare socket's thread
+    std::vector<double> toDoorbell;   // ms from the due time to the receive library's notice handled by the frame
+    std::vector<double> toFrame;      // ms from the due time to the packet at the frame's window
+    std::vector<double> frameToPaint; // ms from the frame's window to the row painted
 };
 
-// Sends the batches and pumps the frame's messages until every push is painted.
-RunResult Run(CBenchFrame* pFrame, int nPort, std::vector<Batch>& batches, std::vector<Push>& pushes,
+// A run of a fixed schedule: pushes (due times relative to its start, in
+// fDueWall) handed to the simulator, then the frame's messages pumped until
+// every push is painted.
+RunResult Run(CBenchFrame* pFrame, bench::CSimControl& control, CBareReceiver& bare, std::vector<Push>& pushes,
               const std::vector<std::vector<BYTE>>& packets)
 {
+    bare.Take(0);
     RunResult result;
-    MakeCommands(batches, pushes, packets);
     pFrame->m_pPushes = &pushes;
     pFrame->m_nNext = 0;
     pFrame->m_nPainted = 0;
     pFrame->m_nMismatched = 0;
     for (std::vector<int>& pending : pFrame->m_pending)
         pending.clear();
-    Sender sender;
-    sender.nPort = nPort;
-    sender.pBatches = &batches;
-    sender.pPushes = &pushes;
-    sender.fStart = bench::Now() + 0.05;
-    HANDLE hThread = ::CreateThread(NULL, 0, SendBatches, &sender, 0, NULL);
-    const double fLength = batches.empty() ? 0 : batches.back().fAt;
+    // The start leaves time for the upload: a quarter second and 5 ms a command.
+    const size_t nCommands = (pushes.size() + PUSHES_PER_COMMAND - 1) / PUSHES_PER_COMMAND;
+    const double fStart = WallNow() + 0.25 + 0.005 * double(nCommands);
+    for (Push& push : pushes)
+        push.fDueWall += fStart;
+    if (!UploadSchedule(control, pushes, packets))
+    {
+        bench::Error("the simulator did not take the schedule\n");
+        pFrame->m_pPushes = nullptr;
+        return result;
+    }
+    if (WallNow() > fStart)
+        printf("note: the schedule's upload ended %.1f ms after its start\n", (WallNow() - fStart) * 1000.0);
+    const double fLength = pushes.empty() ? 0 : pushes.back().fDueWall - fStart;
     const DWORD dwTimeout = DWORD((fLength + 30.0) * 1000.0);
     // Asked after every message: a count, not a walk over the run's pushes.
     result.bComplete = testsupport::PumpUntil(
         [&] { return pFrame->m_nNext >= pushes.size() && pFrame->m_nPainted >= pushes.size(); }, dwTimeout);
-    ::WaitForSingleObject(hThread, INFINITE);
-    ::CloseHandle(hThread);
-    result.bComplete = result.bComplete && !sender.bFailed && pFrame->m_nMismatched == 0;
-    result.fSenderLate = sender.fWorstLate * 1000.0;
-    result.nClockDisagrees = sender.nClockDisagrees;
-    if (sender.nClockDisagrees > 0)
-        printf("note: %ld simulator stamps outside their command's time\n", sender.nClockDisagrees);
+    result.bComplete = result.bComplete && pFrame->m_nMismatched == 0;
+    if (!ReadSimLateness(control, pushes))
+        bench::Error("the simulator did not say when its pushes left\n");
+    const std::vector<double> bareStamps = bare.Take(pushes.size());
+    if (bareStamps.size() != pushes.size())
+        bench::Error("the bare socket saw %zu of %zu pushes\n", bareStamps.size(), pushes.size());
+    else
+        for (size_t i = 0; i < pushes.size(); ++i)
+            result.toBare.push_back((bareStamps[i] - pushes[i].fDueWall) * 1000.0);
     for (const Push& push : pushes)
     {
-        const bool bPainted = push.fPainted > 0 && push.fLeftSim > 0;
-        result.latencies.push_back(bPainted ? (push.fPaintedWall - push.fLeftSim) * 1000.0 : 1e9);
-        result.latenciesFromCommand.push_back(push.fPainted > 0 ? (push.fPainted - push.fSent) * 1000.0 : 1e9);
+        const bool bPainted = push.fPaintedWall > 0;
+        result.latencies.push_back(bPainted ? (push.fPaintedWall - push.fDueWall) * 1000.0 : 1e9);
+        if (push.fSimLate >= 0)
+            result.simLate.push_back(push.fSimLate * 1000.0);
         if (bPainted && push.fReceivedWall > 0)
         {
-            result.toFrame.push_back((push.fReceivedWall - push.fLeftSim) * 1000.0);
+            result.toDoorbell.push_back((push.fDoorbellWall - push.fDueWall) * 1000.0);
+            result.toFrame.push_back((push.fReceivedWall - push.fDueWall) * 1000.0);
             result.frameToPaint.push_back((push.fPaintedWall - push.fReceivedWall) * 1000.0);
         }
     }
     pFrame->m_pPushes = nullptr;
     return result;
+}
+
+// Median, p99 and worst of one part of a run: <prefix>_{median,p99,worst}<part>_ms.
+void ReportSpread(const std::string& strPrefix, const std::string& strPart, const std::vector<double>& values)
+{
+    bench::Report((strPrefix + "_median" + strPart + "_ms").c_str(), Percentile(values, 0.5), "ms");
+    bench::Report((strPrefix + "_p99" + strPart + "_ms").c_str(), Percentile(values, 0.99), "ms");
+    bench::Report((strPrefix + "_worst" + strPart + "_ms").c_str(),
+                  values.empty() ? 0 : *std::max_element(values.begin(), values.end()), "ms");
 }
 
 // The packets captured for a goods, handed out in turn.
@@ -528,17 +669,32 @@ int main()
         pool.byGoods[WORD(pBody[3] | (pBody[4] << 8))].push_back(int(i));
     }
     int nGoodsTurn = 0;
-    auto addPush = [&](std::vector<Push>& pushes, Batch& batch)
+    auto addPush = [&](std::vector<Push>& pushes, double fAt)
     {
         Push push;
         push.wGoodsId = WORD(FIRST_GOODS + (nGoodsTurn++ % GOODS));
         push.nPacket = pool.Take(push.wGoodsId);
-        batch.pushes.push_back(int(pushes.size()));
+        push.fDueWall = fAt;
         pushes.push_back(push);
     };
+    // Where a run's time goes: the simulator's own lateness, the link (the
+    // simulator's socket, the receive thread, the packet announced to the
+    // frame's window and waiting in its queue), then the frame's walk and the paint.
+    auto reportParts = [](const std::string& strPrefix, const RunResult& result)
+    {
+        ReportSpread(strPrefix, "", result.latencies);
+        ReportSpread(strPrefix, "_sim_late", result.simLate);
+        ReportSpread(strPrefix, "_bare_socket", result.toBare);
+        ReportSpread(strPrefix, "_to_notice", result.toDoorbell);
+        ReportSpread(strPrefix, "_link", result.toFrame);
+        ReportSpread(strPrefix, "_frame_to_paint", result.frameToPaint);
+    };
 
-    // The wall clock's step: the latencies from the simulator's stamps are no
-    // finer than that.
+    CBareReceiver bare;
+    if (!bare.Start(nPort))
+        return Fail("no bare push session");
+
+    // The wall clock's step: the latencies from the due times are no finer than that.
     {
         double fStep = 1e9;
         for (int n = 0; n < 20; ++n)
@@ -552,58 +708,32 @@ int main()
         bench::Report("quotepath_wall_clock_step_us", fStep * 1e6, "us");
     }
 
-    // 1. Latency at a light rate: 200 pushes a second for 3 s, one a command.
+    // 1. A light rate for comparison: 200 pushes a second for 3 s.
     {
         std::vector<Push> pushes;
-        std::vector<Batch> batches;
         for (int n = 0; n < 600; ++n)
-        {
-            Batch batch;
-            batch.fAt = n / 200.0;
-            addPush(pushes, batch);
-            batches.push_back(batch);
-        }
-        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+            addPush(pushes, n / 200.0);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
         if (!result.bComplete)
-            printf("note: the light run did not see every push painted\n");
-        bench::Report("quotepath_median_ms", Percentile(result.latencies, 0.5), "ms");
-        bench::Report("quotepath_p99_ms", Percentile(result.latencies, 0.99), "ms");
-        // Where it goes: the link (the simulator's socket, the receive thread,
-        // the posted packet waiting in the window's queue), then the frame's walk
-        // and the paint.
-        bench::Report("quotepath_median_link_ms", Percentile(result.toFrame, 0.5), "ms");
-        bench::Report("quotepath_p99_link_ms", Percentile(result.toFrame, 0.99), "ms");
-        bench::Report("quotepath_median_frame_to_paint_ms", Percentile(result.frameToPaint, 0.5), "ms");
-        bench::Report("quotepath_p99_frame_to_paint_ms", Percentile(result.frameToPaint, 0.99), "ms");
-        bench::Report("quotepath_median_from_command_ms", Percentile(result.latenciesFromCommand, 0.5), "ms");
-        bench::Report("quotepath_p99_from_command_ms", Percentile(result.latenciesFromCommand, 0.99), "ms");
+            bench::Error("the light run did not see every push painted\n");
+        reportParts("quotepath_light", result);
     }
 
     double fDecoderNsPerRecord = 0; // the decoder alone, from the 2,000/s run's packets
-    // 2. A fixed offered rate of 2,000 pushes a second for 10 s, 10 pushes every
-    // 5 ms; the backlog is the worst push-to-paint time of the last second.
+    // 2. A fixed offered load of 2,000 pushes a second for 10 s, one every
+    // 0.5 ms; every push counted from its due time, over the whole run.
     {
         pFrame->m_nTicks = 0;
         std::vector<Push> pushes;
-        std::vector<Batch> batches;
-        for (int n = 0; n < 2000; ++n)
-        {
-            Batch batch;
-            batch.fAt = n * 0.005;
-            for (int k = 0; k < 10; ++k)
-                addPush(pushes, batch);
-            batches.push_back(batch);
-        }
-        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+        for (int n = 0; n < 20000; ++n)
+            addPush(pushes, n * 0.0005);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
         if (!result.bComplete)
-            printf("note: the 2,000/s run did not see every push painted\n");
-        double fBacklog = 0;
-        for (size_t i = 0; i < pushes.size(); ++i)
-            if (batches.back().fAt - (pushes[i].fSent - pushes.front().fSent) <= 1.0)
-                fBacklog = std::max(fBacklog, result.latencies[i]);
-        bench::Report("quotepath_backlog_ms_at_2000", fBacklog, "ms");
-        bench::Report("quotepath_median_ms_at_2000", Percentile(result.latencies, 0.5), "ms");
-        bench::Report("quotepath_sender_late_ms_at_2000", result.fSenderLate, "ms");
+            bench::Error("the 2,000/s run did not see every push painted\n");
+        reportParts("quotepath", result);
+        bench::Goal("quotepath_median", Percentile(result.latencies, 0.5), bench::GOAL_BELOW, 1, "ms");
+        bench::Goal("quotepath_p99", Percentile(result.latencies, 0.99), bench::GOAL_BELOW, 5, "ms");
+        bench::Goal("quotepath_worst", Percentile(result.latencies, 1.0), bench::GOAL_BELOW, 50, "ms");
 
         // The frame's time per record in that run over the decoder alone on the same packets.
         LARGE_INTEGER frequency;
@@ -630,25 +760,30 @@ int main()
         bench::Report("frame_to_decoder_ratio", fFrame / fDecode, "x");
     }
 
-    // 3. Market-open bursts: every goods of the page within 100 ms (15 every
-    // 10 ms), each second for 10 s; the worst backlog.
+    // 3. Market-open bursts: every goods of the page within 100 ms, each second
+    // for 10 s. A burst is absorbed when the last of its pushes is painted,
+    // counted from the burst's first due time; the worst of the ten.
     {
+        const int BURSTS = 10;
         std::vector<Push> pushes;
-        std::vector<Batch> batches;
-        for (int nSecond = 0; nSecond < 10; ++nSecond)
-            for (int nSlice = 0; nSlice < 10; ++nSlice)
-            {
-                Batch batch;
-                batch.fAt = nSecond + nSlice * 0.01;
-                for (int k = 0; k < GOODS / 10; ++k)
-                    addPush(pushes, batch);
-                batches.push_back(batch);
-            }
-        RunResult result = Run(pFrame, nPort, batches, pushes, pFrame->m_packets);
+        for (int nSecond = 0; nSecond < BURSTS; ++nSecond)
+            for (int k = 0; k < GOODS; ++k)
+                addPush(pushes, nSecond + 0.1 * k / GOODS);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
         if (!result.bComplete)
-            printf("note: the burst run did not see every push painted\n");
-        bench::Report("quotepath_burst_backlog_ms", *std::max_element(result.latencies.begin(), result.latencies.end()),
-                      "ms");
+            bench::Error("the burst run did not see every push painted\n");
+        double fAbsorbed = 0;
+        for (int nBurst = 0; nBurst < BURSTS; ++nBurst)
+        {
+            const Push* pFirst = &pushes[size_t(nBurst * GOODS)];
+            double fLast = 0;
+            for (int k = 0; k < GOODS; ++k)
+                fLast = std::max(fLast, pFirst[k].fPaintedWall > 0 ? pFirst[k].fPaintedWall : 1e30);
+            fAbsorbed = std::max(fAbsorbed, (fLast - pFirst->fDueWall) * 1000.0);
+        }
+        reportParts("quotepath_burst", result);
+        bench::Report("quotepath_burst_absorbed_ms", fAbsorbed, "ms");
+        bench::Goal("quotepath_burst_absorbed", fAbsorbed, bench::GOAL_BELOW, 200, "ms");
     }
 
     // 4. Where the frame's time goes: the walk of every captured packet with
