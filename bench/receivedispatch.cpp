@@ -6,6 +6,13 @@
 // a few nanoseconds, where the performance counter costs ~90 under Wine, as
 // much as the handler's own work on a packet of a few records), converted to
 // seconds by the performance counter over the whole run.
+//
+// The frame's handler fetches its packet from the receive library (a call
+// under the lock the receive thread shares) before its own work. Beside it:
+// that fetch timed as the first touch of each packet (cold, before anything
+// else reads it), and again after the handler (warm, as the handler's own
+// fetch is, since the benchmark's first touch came before it); the frame's own
+// part is its time less the median warm fetch per packet.
 #include "BenchResult.h"
 #include "AppMode.h"
 #include "Coordinator.h"
@@ -65,16 +72,27 @@ public:
     long long m_nRecords = 0;
     long long m_nPackets = 0;
     unsigned long long m_nCycles = 0;
-    unsigned long long m_nFetchCycles = 0;   // the receive library's GetData alone, as the frame calls it
+    unsigned long long m_nColdFetchCycles = 0;     // the receive library's GetData, first touch of the packet
+    std::vector<unsigned long long> m_warmFetches; // the same after the handler, per packet
     std::vector<std::vector<BYTE>> m_bodies; // for the reference run
 
     afx_msg LRESULT OnTimedRecvData(WPARAM wParam, LPARAM lParam)
     {
-        const BYTE* p = CJxHollivar::IsValidReceiver(GpHollivar)
-                            ? reinterpret_cast<const BYTE*>(GpHollivar->GetData(BYTE(wParam >> 16)))
-                            : NULL;
+        const bool bValid = CJxHollivar::IsValidReceiver(GpHollivar) != FALSE;
+        // The first touch of the packet: the fetch timed before anything reads it.
+        unsigned long long t0 = __rdtsc();
+        const BYTE* p = bValid ? reinterpret_cast<const BYTE*>(GpHollivar->GetData(BYTE(wParam >> 16))) : NULL;
+        const unsigned long long nCold = __rdtsc() - t0;
+        t0 = __rdtsc();
+        LRESULT lResult = OnRecvData(wParam, lParam);
+        m_nCycles += __rdtsc() - t0;
         if (p != NULL && p[0] == 10)
         {
+            m_nColdFetchCycles += nCold;
+            // The same fetch again, warm, as the handler's own was.
+            t0 = __rdtsc();
+            GpHollivar->GetData(BYTE(wParam >> 16));
+            m_warmFetches.push_back(__rdtsc() - t0);
             DWORD dwBody = DWORD(p[4]) | (DWORD(p[5]) << 8) | (DWORD(p[6]) << 16) | (DWORD(p[7]) << 24);
             const BYTE* pBody = p + 10;
             const WORD wEnd = WORD(pBody[0] | (pBody[1] << 8));
@@ -83,17 +101,6 @@ public:
             m_nPackets++;
             m_bodies.emplace_back(pBody, pBody + dwBody);
         }
-        // The frame fetches the packet from the receive library first: the same
-        // call (its lock shared with the receive thread) timed on its own.
-        if (CJxHollivar::IsValidReceiver(GpHollivar))
-        {
-            const unsigned long long t0 = __rdtsc();
-            GpHollivar->GetData(BYTE(wParam >> 16));
-            m_nFetchCycles += __rdtsc() - t0;
-        }
-        const unsigned long long t0 = __rdtsc();
-        LRESULT lResult = OnRecvData(wParam, lParam);
-        m_nCycles += __rdtsc() - t0;
         return lResult;
     }
     DECLARE_MESSAGE_MAP()
@@ -192,14 +199,22 @@ int main()
     printf("receivedispatch_records: %lld records\n", pFrame->m_nRecords);
     printf("receivedispatch_frame_records_per_second: %.0f records/s\n", double(pFrame->m_nRecords) / fFrame);
     printf("receivedispatch_frame_ns_per_record: %.1f ns\n", fFrame * 1e9 / double(pFrame->m_nRecords));
-    const double fFetch = double(pFrame->m_nFetchCycles) / fCyclesPerSecond;
-    printf("receivedispatch_fetch_ns_per_record: %.1f ns\n", fFetch * 1e9 / double(pFrame->m_nRecords));
+    const double fRecords = double(pFrame->m_nRecords);
+    const double fColdFetch = double(pFrame->m_nColdFetchCycles) / fCyclesPerSecond;
+    std::vector<unsigned long long> warm = pFrame->m_warmFetches;
+    std::sort(warm.begin(), warm.end());
+    const double fWarmFetch =
+        warm.empty() ? 0 : double(warm[warm.size() / 2]) * double(warm.size()) / fCyclesPerSecond;
+    printf("receivedispatch_fetch_cold_ns_per_record: %.1f ns\n", fColdFetch * 1e9 / fRecords);
+    printf("receivedispatch_fetch_warm_ns_per_record: %.1f ns\n", fWarmFetch * 1e9 / fRecords);
     printf("receivedispatch_decoder_records_per_second: %.0f records/s\n", double(nDecoded) / fDecode);
-    printf("receivedispatch_frame_to_decoder_ratio: %.2f x\n",
-           (fFrame / double(pFrame->m_nRecords)) / (fDecode / double(nDecoded)));
-    // The frame's own part: its time less one fetch from the receive library.
-    printf("receivedispatch_frame_without_fetch_to_decoder_ratio: %.2f x\n",
-           ((fFrame - fFetch) / double(pFrame->m_nRecords)) / (fDecode / double(nDecoded)));
+    printf("receivedispatch_frame_to_decoder_ratio: %.2f x\n", (fFrame / fRecords) / (fDecode / double(nDecoded)));
+    // The frame's own part: its time less its own (warm) fetch of each packet.
+    if (fFrame > fWarmFetch)
+        printf("receivedispatch_frame_without_fetch_to_decoder_ratio: %.2f x\n",
+               ((fFrame - fWarmFetch) / fRecords) / (fDecode / double(nDecoded)));
+    else
+        bench::Error("the fetches took longer than the frame's handler: its own part not measured\n");
 
     GpHollivar->StopNetReceive();
     GpHollivar->FreeReceive();
