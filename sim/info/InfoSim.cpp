@@ -237,6 +237,7 @@ private:
     // at the first, and how late each of them left.
     std::multimap<int64_t, std::pair<std::string, Bytes>> m_scheduled;
     int m_scheduleTimer = -1;
+    bool m_scheduleArmed = false;
     std::vector<int64_t> m_pushedLate;
     double m_rate;
     double m_budget = 0;
@@ -1286,8 +1287,9 @@ void Server::PushScheduled()
 // the loop's millisecond wait), or off when none waits.
 void Server::ArmScheduleTimer()
 {
-    if (m_scheduleTimer < 0)
+    if (m_scheduleTimer < 0 || (m_scheduled.empty() && !m_scheduleArmed))
         return;
+    m_scheduleArmed = !m_scheduled.empty();
     itimerspec spec{};
     if (!m_scheduled.empty())
     {
