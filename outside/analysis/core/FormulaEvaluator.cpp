@@ -662,8 +662,9 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         // One pass with running sums over the window: the value leaving and
         // the one entering per bar. The sums are compensated and kept about
         // K, a value of the window, so that sums of squares do not cancel;
-        // they are rebuilt from the window every N bars (no drift however
-        // long the series), when the window starts again after an undefined
+        // they are rebuilt from the window after N slides, and not more often
+        // than every 1,024 bars for short windows (no drift however long the
+        // series, at a rebuild cost that stays small beside the slides), when the window starts again after an undefined
         // value, when a sum stops being finite and, for the deviations, when
         // the sums cancel.
         const bool bDeviation = node.op == FOP_STD || node.op == FOP_STDP || node.op == FOP_AVEDEV;
@@ -696,6 +697,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
             nSlides = 0;
         };
         const double fN = double(N);
+        const int64_t nRebuildAfter = std::max<int64_t>(N, 1024);
         for (int t = s; t < n; t++)
         {
             if (std::isnan(a[t]))
@@ -708,7 +710,7 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
                 continue;
             }
             bool bSlid = false;
-            if (bHave && nSlides < N)
+            if (bHave && nSlides < nRebuildAfter)
             {
                 const double fIn = a[t] - K, fOut = a[t - N] - K;
                 sum1.Add(fIn);
