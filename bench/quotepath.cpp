@@ -17,7 +17,10 @@
 // own lateness, the link (due time to the packet at the frame's window) and the
 // frame to the paint. Then the frame's time per record over the decoder alone
 // on the same bodies, and where the frame's time goes (the same walk with a
-// stopwatch per step).
+// stopwatch per step). Last, the frame's cost per pushed record on a page a
+// user has open (a 40-row quote list beside a day K-line of its first goods)
+// against the floor of that work in the same run, plain code and plain GDI
+// (goal: at most 1.5 times).
 #include "BenchResult.h"
 #include "AppMode.h"
 #include "BenchClock.h"
@@ -32,7 +35,11 @@
 #include "FormatHelpers.h"
 #include "GlobalObjects.h"
 #include "GoodsManager.h"
+#include "GoodsGroupItem.h"
 #include "GoodsPriceManager.h"
+#include "GraphPane.h"
+#include "HistoryBenchSupport.h"
+#include "PaneOperations.h"
 #include "GraphDataMgr.h"
 #include "GroupManager.h"
 #include "JxHollivar.h"
@@ -52,6 +59,7 @@
 #include "UserDirScope.h"
 
 #include <stdio.h>
+#include <time.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -65,6 +73,7 @@ const int GOODS = 150;
 const int COLUMNS = 40;
 const int FIRST_GOODS = 7; // the simulator's indices come first; stocks after them
 const char BENCH_GROUP[] = "测速抬头";
+const int KLINE_GRAPH_TYPE = 110; // the graph type of a K-line chart
 
 int ReadOnline()
 {
@@ -109,6 +118,61 @@ double Percentile(std::vector<double> values, double fShare)
         return 0;
     std::sort(values.begin(), values.end());
     return values[size_t(fShare * double(values.size() - 1))];
+}
+
+// A cell's text that is a plain number ("-1234.56"): its digits as one
+// integer and the count of decimals; nDecimals stays -1 for any other text.
+void ParsePlainNumber(const CString& strText, long long& nValue, int& nDecimals)
+{
+    const char* p = strText;
+    const bool bNegative = *p == '-';
+    if (bNegative)
+        ++p;
+    long long n = 0;
+    int nDigits = 0, nAfter = -1;
+    for (; *p != '\0'; ++p)
+    {
+        if (*p == '.' && nAfter < 0)
+            nAfter = 0;
+        else if (*p >= '0' && *p <= '9' && nDigits < 17)
+        {
+            n = n * 10 + (*p - '0');
+            nDigits++;
+            if (nAfter >= 0)
+                nAfter++;
+        }
+        else
+            return;
+    }
+    if (nDigits == 0)
+        return;
+    nValue = bNegative ? -n : n;
+    nDecimals = nAfter < 0 ? 0 : nAfter;
+}
+
+// The text of a scaled integer with its decimals, as the least a cell's text
+// costs to make: its length.
+int FormatPlainNumber(long long nValue, int nDecimals, char* pszOut)
+{
+    char szDigits[24];
+    int n = 0;
+    unsigned long long u = nValue < 0 ? 0ULL - (unsigned long long)nValue : (unsigned long long)nValue;
+    do
+    {
+        szDigits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0 || n <= nDecimals);
+    int nLength = 0;
+    if (nValue < 0)
+        pszOut[nLength++] = '-';
+    while (n > 0)
+    {
+        if (n == nDecimals)
+            pszOut[nLength++] = '.';
+        pszOut[nLength++] = szDigits[--n];
+    }
+    pszOut[nLength] = '\0';
+    return nLength;
 }
 
 // One push: the goods, the packet it carries, when it was due to leave the
@@ -934,7 +998,275 @@ int main()
         testsupport::PumpUntil([] { return false; }, 0);
     }
 
-    pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+    // 6. The frame's cost per pushed record on a page a user has open: the
+    // quote list cut to 40 rows above a day K-line of its first goods (the
+    // chart's default graphs, its day bars read from a history file), every
+    // packet of the 40 goods walked by the frame as it receives one and
+    // painted (the list's changed cells at the packet's end, the chart as it
+    // draws a deal, anything left invalid painted before the next packet).
+    // Against it, the floor of that work in the same run: the decoder alone
+    // on the same packets and, with plain GDI on the same windows, the same
+    // cells the frame painted for each packet (their texts, colours and
+    // places, one device context a packet) and, for a deal of the chart's
+    // goods, its newest candle, volume bar and title line drawn again.
+    {
+        const int PAGE_ROWS = 40;
+        const WORD wChartGoods = WORD(FIRST_GOODS);
+        pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+        g_bLocalBuffData = TRUE;
+        g_bHisDataAsync = FALSE;
+        const INT32 nToday = INT32((time(NULL) + 8 * 3600) / 86400 * 86400 - 8 * 3600);
+        if (historybench::WriteDayBars(wChartGoods, 400, nToday - 400 * 86400).empty())
+            return Fail("no history file for the K-line");
+        pFrame->SetWindowPos(NULL, 0, 0, 1920, 1400, SWP_NOZORDER | SWP_NOACTIVATE);
+        CWordArray arPageIds;
+        for (int i = 0; i < PAGE_ROWS; i++)
+            arPageIds.Add(WORD(FIRST_GOODS + i));
+        pPane->m_pItems->SetGoodsList(arPageIds);
+        pPane->m_nRows = PAGE_ROWS;
+        pPane->m_grid.SetRowCount(PAGE_ROWS + 1);
+        pPane->ApplyRowHeight(-1, PAGE_ROWS);
+        pPane->m_nTopRow = 1;
+        CPage* pPage = pFrame->GetPage();
+        if (!pPage->SplitActivePane(0))
+            return Fail("the page was not split");
+        CPane* pEmpty = NULL;
+        for (int i = 0; i < pPage->GetSplitterCount(); i++)
+            for (int j = 0; j < pPage->GetPaneCount(i); j++)
+                if (pPage->GetPaneAt(i, j) != NULL && pPage->GetPaneAt(i, j) != pPane)
+                    pEmpty = pPage->GetPaneAt(i, j);
+        CGraphPane* pChart = new CGraphPane;
+        IChartPaneOperations* pChartOps = pChart;
+        // Opened as the user opens a K-line of a goods of the list: with the list's goods as its group.
+        CGoodsGroupItem pageGroup;
+        pageGroup.m_strName = BENCH_GROUP;
+        pageGroup.m_aIds.Copy(arPageIds);
+        if (pEmpty == NULL || !pChartOps->LoadDefaultGraphs(KLINE_GRAPH_TYPE, wChartGoods, &pageGroup))
+            return Fail("no chart pane for the page");
+        pChartOps->SetPeriod(1440, FALSE);
+        if (!pPage->ReplacePane(pEmpty, pChart, pEmpty->GetStyle()))
+            return Fail("the chart pane was not put in the page");
+        pFrame->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pPane->CountVisibleRows();
+        pPane->BuildVisibleEntries();
+        pPane->RefreshQuotes();
+        pFrame->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        testsupport::PumpUntil([] { return false; }, 200);
+        CRect rcChart, rcList;
+        pChart->GetClientRect(&rcChart);
+        pPane->m_grid.GetClientRect(&rcList);
+        printf("note: the page: quote list %d x %d px with %d rows shown, K-line %d x %d px with %d graphs\n",
+               rcList.Width(), rcList.Height(), pPane->m_nVisibleRows, rcChart.Width(), rcChart.Height(),
+               int(pChart->m_arGraphs.GetSize()));
+        if (pPane->m_nVisibleRows < PAGE_ROWS || pChart->m_arGraphs.GetSize() == 0 || rcChart.Height() < 200)
+            return Fail("the page does not show the 40 rows and the K-line");
+
+        // The packets of the page's goods, in turn, and which of them carry a
+        // deal (record 13) of the chart's goods.
+        std::vector<const std::vector<BYTE>*> pagePackets;
+        std::vector<bool> chartDeal;
+        for (int n = 0; n < 40 * PAGE_ROWS; n++)
+        {
+            const WORD wGoods = WORD(FIRST_GOODS + n % PAGE_ROWS);
+            const std::vector<BYTE>& packet = pFrame->m_packets[size_t(pool.Take(wGoods))];
+            pagePackets.push_back(&packet);
+            bool bDeal = false;
+            const BYTE* pBody = packet.data() + PACKET_HEADER_SIZE;
+            const WORD wEnd = WORD(pBody[0] | (pBody[1] << 8));
+            for (DWORD pos = 5; wGoods == wChartGoods && pos < wEnd && pos < packet.size() - PACKET_HEADER_SIZE;
+                 pos += 1 + (pBody[pos] == 13 ? 94 : pBody[pos] == 39 || pBody[pos] == 40 ? 12 : 4))
+                bDeal = bDeal || pBody[pos] == 13;
+            chartDeal.push_back(bDeal);
+        }
+        // The frame: each packet walked and painted as when it comes alone; the
+        // cells painted for each are noted.
+        struct PaintedCells
+        {
+            static void Note(void* pContext, int nRow, int nCol)
+            {
+                static_cast<std::vector<std::pair<int, int>>*>(pContext)->emplace_back(nRow, nCol);
+            }
+        };
+        std::vector<std::vector<std::pair<int, int>>> cellsOf(pagePackets.size());
+        // Whatever a packet left invalid is painted before the next, as the
+        // message loop would when the queue runs empty (and only then: a walk
+        // of every window asking would cost more than the paint).
+        HWND hFrame = pFrame->GetSafeHwnd();
+        auto paintPending = [hFrame]()
+        {
+            if (HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT)
+                ::RedrawWindow(hFrame, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        };
+        double fFrame = 1e30;
+        long long nRecords = 0;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            nRecords = 0;
+            double fTotal = 0;
+            for (size_t i = 0; i < pagePackets.size(); ++i)
+            {
+                std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
+                cellsOf[i].clear();
+                pPane->m_grid.SetCellDrawnHook(&PaintedCells::Note, &cellsOf[i]);
+                const double t0 = bench::Now();
+                pFrame->ReceiveRealTime(body.data(), DWORD(body.size()));
+                paintPending();
+                fTotal += bench::Now() - t0;
+                pPane->m_grid.SetCellDrawnHook(NULL, NULL);
+                nRecords += GpGoodsPriceManager->ReceiveQuotePacket(body.data(), int(body.size()));
+            }
+            fFrame = std::min(fFrame, fTotal);
+        }
+        // The same with the list's drawing off (its changed cells noted and
+        // dropped): the walk, the page and the chart without the list's paint.
+        double fUnpainted = 1e30;
+        pPane->m_grid.SetRedraw(FALSE, FALSE);
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            double fTotal = 0;
+            for (size_t i = 0; i < pagePackets.size(); ++i)
+            {
+                std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
+                const double t0 = bench::Now();
+                pFrame->ReceiveRealTime(body.data(), DWORD(body.size()));
+                paintPending();
+                fTotal += bench::Now() - t0;
+            }
+            fUnpainted = std::min(fUnpainted, fTotal);
+        }
+        pPane->m_grid.SetRedraw(TRUE, FALSE);
+        size_t nCells = 0;
+        for (const auto& cells : cellsOf)
+            nCells += cells.size();
+        size_t nDeals = size_t(std::count(chartDeal.begin(), chartDeal.end(), true));
+
+        // The floor's drawing: what each cell shows, where, in which colours.
+        struct Cell
+        {
+            RECT rc;
+            CString strText;
+            COLORREF crText, crBack;
+            long long nValue = 0; // a plain number's digits, made into its text again when drawn
+            int nDecimals = -1;   // -1: a text that is no plain number, drawn as it is
+        };
+        std::vector<std::vector<Cell>> floorCells(pagePackets.size());
+        for (size_t i = 0; i < pagePackets.size(); ++i)
+            for (const auto& rc : cellsOf[i])
+            {
+                Cell cell;
+                pPane->m_grid.GetCellRect(rc.first, rc.second, &cell.rc);
+                cell.strText = pPane->m_grid.GetItemText(rc.first, rc.second);
+                cell.crText = pPane->m_grid.GetItemFgColour(rc.first, rc.second);
+                cell.crBack = pPane->m_grid.GetItemBkColour(rc.first, rc.second);
+                ParsePlainNumber(cell.strText, cell.nValue, cell.nDecimals);
+                floorCells[i].push_back(cell);
+            }
+        HFONT hFont = pPane->m_grid.GetFont() != NULL ? ::CreateFontIndirectA(pPane->m_grid.GetFont()) : NULL;
+        HWND hGrid = pPane->m_grid.GetSafeHwnd(), hChart = pChart->GetSafeHwnd();
+        const int nBarWidth = 8;
+        const RECT rcBar = {rcChart.right - 60, rcChart.top + 20, rcChart.right - 60 + nBarWidth, rcChart.bottom * 2 / 3};
+        const RECT rcVolume = {rcBar.left, rcChart.bottom * 2 / 3 + 20, rcBar.right, rcChart.bottom - 20};
+        // The grid's lines between the cells, drawn with each cell as the grid does.
+        const bool bGridLines = pPane->m_grid.GetGridLines() != 0;
+        HBRUSH hGridLine = ::CreateSolidBrush(pPane->m_grid.GetGridLineColor());
+        HBRUSH hBack = ::CreateSolidBrush(RGB(0, 0, 0));
+        HBRUSH hUp = ::CreateSolidBrush(RGB(255, 0, 0));
+        HPEN hPen = ::CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        double fFloor = 1e30, fFloorDecode = 1e30;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            double fTotal = 0, fDecode = 0;
+            for (size_t i = 0; i < pagePackets.size(); ++i)
+            {
+                std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
+                const double t0 = bench::Now();
+                GpGoodsPriceManager->ReceiveQuotePacket(body.data(), int(body.size()));
+                const double t1 = bench::Now();
+                if (!floorCells[i].empty())
+                {
+                    HDC hdc = ::GetDC(hGrid);
+                    HGDIOBJ hOldFont = hFont != NULL ? ::SelectObject(hdc, hFont) : NULL;
+                    ::SetTextAlign(hdc, TA_RIGHT | TA_TOP);
+                    for (const Cell& cell : floorCells[i])
+                    {
+                        char szText[32];
+                        const char* pszText = cell.strText;
+                        int nLength = cell.strText.GetLength();
+                        if (cell.nDecimals >= 0)
+                        {
+                            nLength = FormatPlainNumber(cell.nValue, cell.nDecimals, szText);
+                            pszText = szText;
+                        }
+                        ::SetTextColor(hdc, cell.crText);
+                        ::SetBkColor(hdc, cell.crBack);
+                        ::ExtTextOutA(hdc, cell.rc.right - 2, cell.rc.top + 1, ETO_OPAQUE | ETO_CLIPPED, &cell.rc,
+                                      pszText, UINT(nLength), NULL);
+                        if (bGridLines)
+                        {
+                            const RECT rcRight = {cell.rc.right - 1, cell.rc.top, cell.rc.right, cell.rc.bottom};
+                            const RECT rcBottom = {cell.rc.left, cell.rc.bottom - 1, cell.rc.right, cell.rc.bottom};
+                            ::FillRect(hdc, &rcRight, hGridLine);
+                            ::FillRect(hdc, &rcBottom, hGridLine);
+                        }
+                    }
+                    if (hOldFont != NULL)
+                        ::SelectObject(hdc, hOldFont);
+                    ::ReleaseDC(hGrid, hdc);
+                }
+                if (chartDeal[i])
+                {
+                    HDC hdc = ::GetDC(hChart);
+                    ::FillRect(hdc, &rcBar, hBack);
+                    ::FillRect(hdc, &rcVolume, hBack);
+                    HGDIOBJ hOldPen = ::SelectObject(hdc, hPen);
+                    ::MoveToEx(hdc, rcBar.left + nBarWidth / 2, rcBar.top + 10, NULL);
+                    ::LineTo(hdc, rcBar.left + nBarWidth / 2, rcBar.bottom - 10);
+                    const RECT rcBody = {rcBar.left, rcBar.top + 40, rcBar.right, rcBar.bottom - 40};
+                    ::FillRect(hdc, &rcBody, hUp);
+                    const RECT rcVol = {rcVolume.left, rcVolume.top + 30, rcVolume.right, rcVolume.bottom};
+                    ::FillRect(hdc, &rcVol, hUp);
+                    ::SelectObject(hdc, hOldPen);
+                    ::SetTextColor(hdc, RGB(255, 255, 255));
+                    ::SetBkColor(hdc, RGB(0, 0, 0));
+                    const RECT rcTitle = {rcChart.left, rcChart.top, rcChart.right, rcChart.top + 18};
+                    static const char TITLE[] = "600000 1440 O 1234.56 H 1240.00 L 1230.10 C 1236.20 V 123456";
+                    ::ExtTextOutA(hdc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &rcTitle, TITLE, UINT(sizeof(TITLE) - 1), NULL);
+                    ::ReleaseDC(hChart, hdc);
+                }
+                ::GdiFlush();
+                fTotal += bench::Now() - t0;
+                fDecode += t1 - t0;
+            }
+            if (fTotal < fFloor)
+            {
+                fFloor = fTotal;
+                fFloorDecode = fDecode;
+            }
+        }
+        ::DeleteObject(hGridLine);
+        ::DeleteObject(hBack);
+        ::DeleteObject(hUp);
+        ::DeleteObject(hPen);
+        if (hFont != NULL)
+            ::DeleteObject(hFont);
+        const double fPer = 1e9 / double(nRecords);
+        bench::Report("openpage_packets", double(pagePackets.size()), "packets");
+        bench::Report("openpage_records_per_packet", double(nRecords) / double(pagePackets.size()), "records");
+        bench::Report("openpage_cells_per_packet", double(nCells) / double(pagePackets.size()), "cells");
+        bench::Report("openpage_chart_deals", double(nDeals), "packets");
+        bench::Report("openpage_frame_ns_per_record", fFrame * fPer, "ns");
+        bench::Report("openpage_frame_without_list_paint_ns_per_record", fUnpainted * fPer, "ns");
+        bench::Report("openpage_frame_list_paint_ns_per_record", (fFrame - fUnpainted) * fPer, "ns");
+        bench::Report("openpage_floor_ns_per_record", fFloor * fPer, "ns");
+        bench::Report("openpage_floor_decode_ns_per_record", fFloorDecode * fPer, "ns");
+        bench::Report("openpage_floor_paint_ns_per_record", (fFloor - fFloorDecode) * fPer, "ns");
+        bench::Report("openpage_frame_to_floor_ratio", fFrame / fFloor, "x");
+        if (nCells == 0 || nDeals == 0)
+            bench::Error("the frame painted no cell or the chart got no deal\n");
+        bench::Goal("openpage_frame_to_floor_ratio", fFrame / fFloor, bench::GOAL_AT_MOST, 1.5, "x");
+        pPane = NULL; // the page's panes go with the frame
+    }
+
     GpHollivar->StopNetReceive();
     GpHollivar->FreeReceive();
     delete GpHollivar;
