@@ -1,8 +1,12 @@
 // Assembling 2,000 five-minute bars from a file of one-minute bars (a chart's
-// first request and the request for the whole window that follows it), and
-// merging one live trade into ten open entries of a goods (ns per record and
-// per entry): at ten trades a second, where every finished minute is stored
-// in the minute file, and, for reference, inside one minute (no store).
+// first request and the request for the whole window that follows it): warm,
+// the average of rounds in this process after the files were read once, and
+// cold, in fresh processes (this program started again for one assembly, in
+// the same folder: the files not yet read by that process, its caches empty);
+// goal for both: under 3 ms. Then merging one live trade into ten open entries
+// of a goods (ns per record and per entry): at ten trades a second, where every
+// finished minute is stored in the minute file, and, for reference, inside one
+// minute (no store).
 #include "BenchResult.h"
 #include "AppMode.h"
 #include "ExchangeManager.h"
@@ -16,6 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,9 +86,11 @@ public:
     CGoodsPriceExItem m_item;
 };
 
-struct Scope
+// The model the assembly reads: two goods of exchange 1, offline, the
+// history files of the user folder.
+struct Model
 {
-    Scope() : m_folder(L"bench_historyassemble")
+    Model()
     {
         CGoodsMainInfo goods[] = {historybench::MakeGoods(GOODS_CHART, "AB01"),
                                   historybench::MakeGoods(GOODS_LIVE, "CD02")};
@@ -101,22 +108,110 @@ struct Scope
         Gf_SetAppModeReader(&Offline);
         g_bLocalBuffData = TRUE;
     }
-    ~Scope()
+    ~Model()
     {
         GpGoodsPriceManager = NULL;
         GpExchangeManager = NULL;
         GpGoodsManager = NULL;
         Gf_SetAppModeReader(NULL);
     }
-    historybench::UserFolder m_folder;
     CGoodsManager m_goods;
     CJXExchangeManager m_exchanges;
     BenchPriceManager m_prices;
 };
+
+// The model over a user folder of the benchmark's own.
+struct Scope : Model
+{
+    Scope() : m_folder(L"bench_historyassemble") {}
+    historybench::UserFolder m_folder;
+};
+
+// A chart's first request and the request for the whole window; the bars
+// assembled (0 when not 2,000), the time in *pfMs.
+int AssembleOnce(double* pfMs)
+{
+    CGraphDataMgr manager;
+    const double fStart = NowMs();
+    int nPos = -1;
+    int nCount = CHART_BARS;
+    manager.GetData(&nPos, &nCount, GOODS_CHART, 5, NULL);
+    nPos = -1;
+    nCount = CHART_BARS;
+    const void* pBars = manager.GetData(&nPos, &nCount, GOODS_CHART, 5, NULL);
+    *pfMs = NowMs() - fStart;
+    return pBars != NULL ? nCount : 0;
 }
 
-int main()
+const char COLD_ARGUMENT[] = "--cold";
+const char COLD_RESULT_FILE[] = "cold.txt";
+
+// The child: one assembly in the user folder given (without its closing
+// backslash, which would quote the command line's closing quote), its time
+// written to the folder's result file. 0 when it assembled the 2,000 bars.
+int ColdChild(const char* pszFolder)
 {
+    Model model;
+    const std::string strUserDir = std::string(pszFolder) + "\\";
+    const char* pszUserDir = strUserDir.c_str();
+    lstrcpynA(g_szUserDir, pszUserDir, sizeof(g_szUserDir));
+    double fMs = 0;
+    const int nBars = AssembleOnce(&fMs);
+    FILE* pFile = fopen((std::string(pszUserDir) + COLD_RESULT_FILE).c_str(), "w");
+    if (pFile == NULL)
+        return 2;
+    fprintf(pFile, "%d %.6f\n", nBars, fMs);
+    fclose(pFile);
+    return nBars == CHART_BARS ? 0 : 1;
+}
+
+// This program started again for one cold assembly in the folder: its time in
+// ms, or a negative number when it did not assemble.
+double RunColdChild(const std::string& strUserDir)
+{
+    char szProgram[MAX_PATH] = {0};
+    ::GetModuleFileNameA(NULL, szProgram, MAX_PATH);
+    const std::string strFolder = strUserDir.substr(0, strUserDir.size() - 1);
+    std::string strCommand = std::string("\"") + szProgram + "\" " + COLD_ARGUMENT + " \"" + strFolder + "\"";
+    const std::string strResult = strUserDir + COLD_RESULT_FILE;
+    ::DeleteFileA(strResult.c_str());
+    // The child's own lines (its load) go nowhere: its figure comes back in the file.
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE hNull = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, NULL);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = hNull;
+    si.hStdError = hNull;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> command(strCommand.begin(), strCommand.end());
+    command.push_back('\0');
+    const BOOL bStarted = ::CreateProcessA(NULL, command.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    if (hNull != INVALID_HANDLE_VALUE)
+        ::CloseHandle(hNull);
+    if (!bStarted)
+        return -1;
+    ::WaitForSingleObject(pi.hProcess, 60000);
+    DWORD dwExit = 1;
+    ::GetExitCodeProcess(pi.hProcess, &dwExit);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    FILE* pFile = fopen(strResult.c_str(), "r");
+    if (pFile == NULL)
+        return -1;
+    int nBars = 0;
+    double fMs = -1;
+    const int nRead = fscanf(pFile, "%d %lf", &nBars, &fMs);
+    fclose(pFile);
+    return dwExit == 0 && nRead == 2 && nBars == CHART_BARS ? fMs : -1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && strcmp(argv[1], COLD_ARGUMENT) == 0)
+        return ColdChild(argv[2]);
     Scope scope;
     const std::vector<CPeriodRecord> minutes = MinuteBars(CHART_DAYS);
     {
@@ -124,8 +219,8 @@ int main()
         if (!writer.AppendToFile(minutes.data(), GOODS_CHART, 1, int(minutes.size())) ||
             !writer.AppendToFile(minutes.data() + minutes.size() - 500, GOODS_LIVE, 1, 500))
         {
-            fprintf(stderr, "cannot write the history files\n");
-            return 1;
+            bench::Error("cannot write the history files\n");
+            return bench::ExitCode();
         }
         // The 15-minute and day files of the live goods.
         std::vector<CPeriodRecord> quarter(minutes.end() - 60, minutes.end());
@@ -140,27 +235,40 @@ int main()
 
     // Assembly: a chart's first request gives what one load reads (2,000
     // minutes); asking for the whole window builds the bars of the whole file.
-    double fAssembleMs = 0;
-    int nBars = 0;
-    for (int nRound = 0; nRound < ASSEMBLE_ROUNDS; ++nRound)
+    // Cold first, in fresh processes, before this one reads the files.
+    const int COLD_RUNS = 5;
+    std::vector<double> cold;
+    for (int nRun = 0; nRun < COLD_RUNS; ++nRun)
     {
-        CGraphDataMgr manager;
-        const double fStart = NowMs();
-        int nPos = -1;
-        int nCount = CHART_BARS;
-        manager.GetData(&nPos, &nCount, GOODS_CHART, 5, NULL);
-        nPos = -1;
-        nCount = CHART_BARS;
-        const void* pBars = manager.GetData(&nPos, &nCount, GOODS_CHART, 5, NULL);
-        fAssembleMs += NowMs() - fStart;
-        nBars = pBars != NULL ? nCount : 0;
+        const double fMs = RunColdChild(std::string(g_szUserDir));
+        if (fMs < 0)
+        {
+            bench::Error("the cold assembly in a fresh process failed\n");
+            break;
+        }
+        cold.push_back(fMs);
+    }
+    double fAssembleMs = 0;
+    int nBars = CHART_BARS;
+    for (int nRound = 0; nRound < ASSEMBLE_ROUNDS && nBars == CHART_BARS; ++nRound)
+    {
+        double fMs = 0;
+        nBars = AssembleOnce(&fMs);
+        fAssembleMs += fMs;
     }
     if (nBars != CHART_BARS)
     {
-        fprintf(stderr, "assembled %d bars instead of %d\n", nBars, CHART_BARS);
-        return 1;
+        bench::Error("assembled %d bars instead of %d\n", nBars, CHART_BARS);
+        return bench::ExitCode();
     }
-    printf("assemble_2000_5min_bars: %.3f ms\n", fAssembleMs / ASSEMBLE_ROUNDS);
+    const double fWarm = fAssembleMs / ASSEMBLE_ROUNDS;
+    printf("assemble_2000_5min_bars: %.3f ms\n", fWarm);
+    std::sort(cold.begin(), cold.end());
+    const double fColdMedian = cold.empty() ? 0 : cold[cold.size() / 2];
+    printf("assemble_2000_5min_bars_cold: %.3f ms (median of %zu fresh processes)\n", fColdMedian, cold.size());
+    printf("assemble_2000_5min_bars_cold_worst: %.3f ms\n", cold.empty() ? 0 : cold.back());
+    bench::Goal("assemble_2000_5min_bars", fWarm, bench::GOAL_BELOW, 3, "ms");
+    bench::Goal("assemble_2000_5min_bars_cold", fColdMedian, bench::GOAL_BELOW, 3, "ms");
 
     // Live merge into ten open entries of one goods: ten trades a second, so a
     // finished minute (and its file write) every 600 records.
