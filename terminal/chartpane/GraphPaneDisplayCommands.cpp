@@ -13,16 +13,16 @@
 
 namespace
 {
-// The item of a command in the fifth submenu of the main window's menu, checked or not.
+// The item of a command in the main window's menu bar (the pane's menu among
+// its popups), checked or not.
 void CheckMainMenuItem(UINT nID, BOOL bChecked)
 {
     CWnd* pMain = AfxGetMainWnd();
     if (pMain == NULL || !::IsWindow(pMain->GetSafeHwnd()))
         return;
     HMENU hMenu = ::GetMenu(pMain->GetSafeHwnd());
-    HMENU hFifth = hMenu != NULL ? ::GetSubMenu(hMenu, 4) : NULL;
-    if (hFifth != NULL)
-        ::CheckMenuItem(hFifth, nID, MF_BYCOMMAND | (bChecked ? MF_CHECKED : MF_UNCHECKED));
+    if (hMenu != NULL)
+        ::CheckMenuItem(hMenu, nID, MF_BYCOMMAND | (bChecked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 } // namespace

@@ -41,6 +41,9 @@
 #define ID_FRAME_NEWS_QUERY1        21122
 #define ID_FRAME_NEWS_QUERY2        21123
 #define ID_FRAME_NEWS_QUERY3        21124
+// The placeholder of the per-view item of the menu bar: the frame puts the
+// active pane's menu in its place.
+#define ID_FRAME_VIEW_MENU_SLOT     33802
 // Page commands of the menu: the document's rename and delete, the next and
 // previous pane, and the market statistics of exchanges 41 to 48.
 #define ID_FRAME_PAGE_RENAME        32771

@@ -161,8 +161,12 @@ public:
     static UINT GetViewMenuId(int nViewType);
     static HMENU GetViewMenu();
     static int GetViewMenuType();
-    // Puts the view type's menu into item 4 of the menu bar; FALSE when the
-    // type has no menu (item 4 stays as it is).
+    // The position in the bar of the per-view item (the per-view menu, or the
+    // placeholder of the menu resource before the first switch); -1 when none.
+    static int FindViewMenuSlot(HMENU hBar);
+    // Puts the view type's menu into the per-view item of the menu bar (item 4
+    // once the quote and news menus are in); FALSE when the type has no menu or
+    // the bar has no per-view item (the bar stays as it is).
     BOOL SwitchViewMenu(int nViewType);
     // Takes the borrowed popups out of the bar and the per-view menu (before the bar goes).
     void ReleaseSharedMenus();

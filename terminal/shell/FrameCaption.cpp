@@ -197,8 +197,11 @@ namespace
 BOOL HasToolsPopup(CWnd* pFrame)
 {
     CMenu* pBar = pFrame->GetMenu();
-    return pBar != NULL && pBar->GetSafeHmenu() != NULL &&
-           ::GetSubMenu(pBar->GetSafeHmenu(), TOOLS_MENU_POSITION) != NULL;
+    // The tools popup (the one with the status bar item) in its place.
+    HMENU hTools = pBar != NULL && pBar->GetSafeHmenu() != NULL
+                       ? ::GetSubMenu(pBar->GetSafeHmenu(), TOOLS_MENU_POSITION)
+                       : NULL;
+    return hTools != NULL && ::GetMenuState(hTools, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) != (UINT)-1;
 }
 } // namespace
 

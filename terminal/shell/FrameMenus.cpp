@@ -1,5 +1,5 @@
-// The main frame's news menus, the per-view menu that takes item 4 of the menu
-// bar, the board entries of the quote menu and the states set whenever a popup
+// The main frame's news menus, the per-view menu that takes the per-view item of
+// the menu bar, the board entries of the quote menu and the states set whenever a popup
 // of the frame opens.
 #include "Coordinator.h"
 
@@ -294,6 +294,25 @@ UINT CCoordinator::GetViewMenuId(int nViewType)
     return 0;
 }
 
+int CCoordinator::FindViewMenuSlot(HMENU hBar)
+{
+    if (hBar == NULL)
+        return -1;
+    const int nCount = ::GetMenuItemCount(hBar);
+    for (int i = 0; i < nCount; i++)
+    {
+        HMENU hSub = ::GetSubMenu(hBar, i);
+        if (hSub == NULL)
+            continue;
+        if (hSub == s_view.hSub)
+            return i;
+        for (int k = 0; k < ::GetMenuItemCount(hSub); k++)
+            if (::GetMenuItemID(hSub, k) == ID_FRAME_VIEW_MENU_SLOT)
+                return i;
+    }
+    return -1;
+}
+
 HMENU CCoordinator::GetViewMenu()
 {
     return s_view.hSub;
@@ -310,7 +329,7 @@ BOOL CCoordinator::SwitchViewMenu(int nViewType)
     UINT nMenuId = GetViewMenuId(nViewType);
     if (pBar == NULL || pBar->GetSafeHmenu() == NULL || nMenuId == 0)
         return FALSE;
-    // A view type without a menu of its own leaves item 4 as it is.
+    // A view type without a menu of its own leaves the per-view item as it is.
     CMenu menuNew;
     if (!menuNew.LoadMenu(nMenuId))
         return FALSE;
@@ -321,16 +340,22 @@ BOOL CCoordinator::SwitchViewMenu(int nViewType)
         return FALSE;
     }
 
+    // The per-view item of the bar: where the previous per-view menu stands, or
+    // the placeholder the menu resource puts there. Its place depends on which
+    // quote and news menus were inserted, so it is found by what it holds.
+    const int nSlot = FindViewMenuSlot(pBar->GetSafeHmenu());
+    if (nSlot < 0)
+    {
+        menuNew.DestroyMenu();
+        return FALSE;
+    }
     // 1. The borrowed popups come out of the previous menu whole.
     RemoveBorrowedPopups();
-    // 3. (first half) Item 4 leaves the bar; its text stays for the new menu. An
-    // item that is not ours to keep goes as ModifyMenu would take it.
+    // 3. (first half) The per-view item leaves the bar; its text stays for the new menu.
     CString strText;
-    pBar->GetMenuString(4, strText, MF_BYPOSITION);
-    HMENU hOld = ::GetSubMenu(pBar->GetSafeHmenu(), 4);
-    BOOL bHadItem = (int)pBar->GetMenuItemCount() > 4;
-    if (bHadItem)
-        pBar->RemoveMenu(4, MF_BYPOSITION);
+    pBar->GetMenuString((UINT)nSlot, strText, MF_BYPOSITION);
+    HMENU hOld = ::GetSubMenu(pBar->GetSafeHmenu(), nSlot);
+    pBar->RemoveMenu((UINT)nSlot, MF_BYPOSITION);
     BOOL bShared = hOld == s_view.hSub || hOld == GetDynamicQuoteMenu();
     for (int j = 0; j < 3; j++)
         if (m_pNewsMenu[j] != NULL && hOld == m_pNewsMenu[j]->GetSafeHmenu())
@@ -350,8 +375,8 @@ BOOL CCoordinator::SwitchViewMenu(int nViewType)
     s_view.nViewType = nViewType;
     s_view.bNews = FALSE;
     s_view.bQuote = FALSE;
-    // 3. Into the bar at 4.
-    pBar->InsertMenu(4, MF_BYPOSITION | MF_POPUP, (UINT_PTR)hNewSub, strText);
+    // 3. Into the bar where the previous one stood.
+    pBar->InsertMenu((UINT)nSlot, MF_BYPOSITION | MF_POPUP, (UINT_PTR)hNewSub, strText);
 
     CMenu* pSub = CMenu::FromHandle(hNewSub);
     if (nViewType == 2 && m_pNewsMenu[0] != NULL && m_pNewsMenu[1] != NULL && m_pNewsMenu[0]->GetSafeHmenu() != NULL &&

@@ -590,9 +590,10 @@ void CCoordinator::UpdateCustomQueryMenu()
         for (int k = 0; k < 3; k++)
             if (m_pNewsMenu[k] != NULL && m_pNewsMenu[k]->GetSafeHmenu() != NULL)
                 m_pNewsMenu[k]->ModifyMenu(nCommand, MF_BYCOMMAND | MF_STRING, nCommand, strText);
-        CMenu* pFifth = pMenu != NULL ? pMenu->GetSubMenu(4) : NULL;
-        if (pFifth != NULL && (int)pFifth->GetMenuItemCount() > i + 4)
-            pFifth->ModifyMenu(i + 4, MF_BYPOSITION | MF_STRING, nCommand, strText);
+        // The news pane's menu, when it is the per-view menu, holds the queries too.
+        HMENU hView = GetViewMenuType() == 2 && pMenu != NULL ? GetViewMenu() : NULL;
+        if (hView != NULL && ::IsMenu(hView) && ::GetMenuItemCount(hView) > i + 4)
+            CMenu::FromHandle(hView)->ModifyMenu(i + 4, MF_BYPOSITION | MF_STRING, nCommand, strText);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "GroupManager.h"
 #include "GroupServices.h"
 #include "LangIds.h"
+#include "ToolsIds.h"
 #include "Portvale.h"
 
 #include <gtest/gtest.h>
@@ -173,8 +174,9 @@ TEST_F(FrameMenusTest, TwoHeadersMakeTwoNewsMenus)
     EXPECT_EQ(20001u, ::GetMenuItemID(hNews1, 0));
     EXPECT_STREQ("mine", m_pFrame->GetNewsCmdQuery(2));
     EXPECT_EQ(32772u, ::GetMenuItemID(hNews1, 2));
-    // Bar: 系统, quote, 页面, news 0, 分析, news 1, 工具, 帮助: no third menu.
-    EXPECT_EQ(8, ::GetMenuItemCount(Bar()));
+    // Bar: 系统, quote, 页面, news 0, the per-view item, news 1, 工具, 分析, 帮助: no third menu.
+    EXPECT_EQ(9, ::GetMenuItemCount(Bar()));
+    EXPECT_EQ("工具(&T)", BarText(6));
     EXPECT_EQ(hNews0, ::GetSubMenu(Bar(), 3));
     EXPECT_EQ("新闻来源", BarText(3));
     EXPECT_EQ(hNews1, ::GetSubMenu(Bar(), 5));
@@ -226,7 +228,7 @@ TEST_F(FrameMenusTest, WithoutANewsMenuFileNoNewsMenuIsInserted)
 {
     ASSERT_TRUE(CreateFrame());
     EXPECT_EQ(0, m_pFrame->GetNewsCmdCount());
-    EXPECT_EQ(6, ::GetMenuItemCount(Bar())) << "the five menus of the resource and the quote menu";
+    EXPECT_EQ(7, ::GetMenuItemCount(Bar())) << "the six menus of the resource and the quote menu";
     EXPECT_FALSE(m_pFrame->BuildNewsMenus());
 }
 
@@ -293,7 +295,7 @@ TEST_F(FrameMenusTest, PerViewMenuTakesItemFourAndLendsTheNewsPopupsBack)
     HMENU hNews0 = m_pFrame->GetNewsMenu(0)->GetSafeHmenu();
     HMENU hNews1 = m_pFrame->GetNewsMenu(1)->GetSafeHmenu();
     const std::string strItem4 = BarText(4);
-    EXPECT_EQ("分析(&A)", strItem4);
+    EXPECT_EQ("功能(&V)", strItem4) << "the per-view item lands at 4 once the quote and news menus are in";
 
     ASSERT_TRUE(m_pFrame->SwitchViewMenu(2));
     HMENU hView = CCoordinator::GetViewMenu();
@@ -325,6 +327,55 @@ TEST_F(FrameMenusTest, PerViewMenuTakesItemFourAndLendsTheNewsPopupsBack)
     EXPECT_FALSE(m_pFrame->SwitchViewMenu(4));
     EXPECT_EQ(hView, ::GetSubMenu(Bar(), 4));
     EXPECT_EQ(2, CCoordinator::GetViewMenuType());
+}
+
+// The frame's analysis menu (formula manager, alarms, selections, system test)
+// stays in the bar, whole, whatever pane kind is active and whichever of the
+// quote and news menus were inserted.
+TEST_F(FrameMenusTest, TheAnalysisMenuStaysReachableWithEveryPaneKind)
+{
+    struct MenuFilesCase
+    {
+        bool bQuote;
+        bool bNews;
+    };
+    const MenuFilesCase files[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    const UINT analysis[] = {ID_FRAME_ALARM_SET,    ID_FRAME_STOCK_SELECT,     ID_FRAME_BIAS_SELECT1,
+                             ID_FRAME_BIAS_SELECT2, ID_FRAME_FORMULA_MANAGER,  ID_FRAME_SYSTEM_TEST};
+    for (const MenuFilesCase& f : files)
+    {
+        SCOPED_TRACE(std::string("quote menu ") + (f.bQuote ? "yes" : "no") + ", news menus " + (f.bNews ? "yes" : "no"));
+        DestroyFrame();
+        ::DeleteFileW(m_user->WidePathOf(L"Data\\System\\QuoteMenu.txt").c_str());
+        ::DeleteFileW(m_user->WidePathOf(L"Data\\News\\Config\\NewsMenu.txt").c_str());
+        if (f.bQuote)
+            WriteQuoteMenu(QUOTE_MENU);
+        if (f.bNews)
+            WriteNewsMenu("{新闻来源}\r\n[1]要闻(E:-1);q\r\n{新闻查询}\r\n[1]自选(E:-1);m\r\n");
+        ASSERT_TRUE(CreateFrame());
+        for (int nType : {0, 1, 2, 5, 100, 104, 105, 106, 107, 110, 134, 167})
+        {
+            ASSERT_TRUE(m_pFrame->SwitchViewMenu(nType)) << nType;
+            int nAnalysis = -1;
+            for (int i = 0; i < ::GetMenuItemCount(Bar()); i++)
+                if (BarText(i) == "分析(&A)")
+                    nAnalysis = i;
+            ASSERT_GE(nAnalysis, 0) << "view type " << nType;
+            HMENU hAnalysis = OpenPopup(nAnalysis);
+            EXPECT_NE(CCoordinator::GetViewMenu(), hAnalysis) << nType;
+            for (UINT nId : analysis)
+            {
+                EXPECT_NE((UINT)-1, ::GetMenuState(hAnalysis, nId, MF_BYCOMMAND)) << "view type " << nType << ", " << nId;
+                EXPECT_FALSE(IsGrayed(hAnalysis, nId, MF_BYCOMMAND)) << "view type " << nType << ", " << nId;
+            }
+            // The pane's menu stands in the per-view item, titled as that item.
+            const int nSlot = CCoordinator::FindViewMenuSlot(Bar());
+            ASSERT_GE(nSlot, 0);
+            EXPECT_EQ(CCoordinator::GetViewMenu(), ::GetSubMenu(Bar(), nSlot));
+            EXPECT_EQ("功能(&V)", BarText(nSlot));
+            EXPECT_EQ(f.bNews ? 4 : 3, nSlot) << "after the quote menu and the first news menu";
+        }
+    }
 }
 
 TEST_F(FrameMenusTest, QuoteViewsLendTheQuoteMenuAsItemZero)
@@ -466,7 +517,7 @@ TEST_F(FrameMenusTest, ToolsPopupShowsConnectTextChecksAndLanguage)
     SetUserKey("login", "QuovexLang", "1");
     SetUserKey("InterfaceBool", "StockBar", "0");
     ASSERT_TRUE(CreateFrame());
-    // Bar without news menus: 系统, quote, 页面, 分析, 工具, 帮助.
+    // Bar without news menus: 系统, quote, 页面, the per-view item, 工具, 分析, 帮助.
     HMENU hTools = OpenPopup(4);
     // The connect item (in the first popup) reads "not connected" offline and
     // online without a receiver.
