@@ -259,5 +259,9 @@ void CGraphPane::Serialize(CArchive& ar)
     }
     SetLinked(byLinked != 0);
     m_nCycleInterval = nCycle;
+    // The lines drawn on the goods and period live in the analysis-line store:
+    // a page written before they were drawn (a snapshot, a saved page) shows
+    // them as they are now.
+    ReloadAnalysisLines();
     m_bMouseReady = 1;
 }

@@ -246,6 +246,10 @@ void CCoordinator::OnCodeInputOK()
 
 void CCoordinator::ReturnToPreviousPage(CQuovexDoc* pDoc)
 {
+    // Unsaved changes of the page are kept or given up as closing the page
+    // would ask; a cancel stays on the page.
+    if (!AskToKeepPageChanges())
+        return;
     // The current page is kept as snapshot 2, snapshot 0 comes back, and the
     // kept page becomes the new snapshot 0.
     pDoc->SaveSnapshotPage2();

@@ -433,3 +433,28 @@ TEST_F(FrameKeysTest, EscapeGoesBackAndForthBetweenTwoPages)
     EXPECT_EQ(1, PaneCount(m_pFrame)) << "and back again";
 }
 } // namespace
+
+TEST_F(FrameKeysTest, EscapeAsksAboutUnsavedPageChangesAsClosingDoes)
+{
+    ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
+    m_pDoc->SaveSnapshotPage("");
+    m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
+    ASSERT_EQ(1, PaneCount(m_pFrame));
+    // The page changed since it was shown (as a pane notes a change).
+    m_pFrame->NotePageChanged();
+    m_bBoxesExpected = true;
+    m_recorder.m_boxAnswers = {IDCANCEL};
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    ASSERT_EQ(1u, m_recorder.m_boxes.size()) << "the question closing the page asks";
+    EXPECT_EQ(UINT(MB_YESNOCANCEL), m_recorder.m_boxes[0].m_nType & MB_TYPEMASK);
+    EXPECT_EQ(1, PaneCount(m_pFrame)) << "a cancel stays on the changed page";
+    EXPECT_TRUE(m_pDoc->IsModified());
+    // Given up: back to the page before, nothing asked again.
+    m_recorder.m_boxAnswers = {IDNO};
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    EXPECT_EQ(2u, m_recorder.m_boxes.size());
+    EXPECT_EQ(2, PaneCount(m_pFrame));
+    EXPECT_TRUE(Key(VK_ESCAPE));
+    EXPECT_EQ(2u, m_recorder.m_boxes.size()) << "an unchanged page is left without a question";
+    EXPECT_EQ(1, PaneCount(m_pFrame));
+}
