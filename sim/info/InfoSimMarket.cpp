@@ -572,7 +572,9 @@ Bytes Market::TitleRecord(int id) const
     w.U8(isPrice(id) ? 1 : 0);
     w.U8(id >= 5 && id <= 65 ? 1 : 0);
     w.U8(0);
-    w.U8(0);
+    // Byte 21: the quote titles an alarm may watch (the prices and the
+    // volumes and amounts a deal moves).
+    w.U8(isPrice(id) || (id >= 12 && id <= 15) ? 1 : 0);
     w.U16(0);
     float width = id == 1 ? 10.0f : (id == 2 ? 8.0f : 7.0f);
     uint32_t bits;

@@ -64,7 +64,7 @@ BOOL CAlarmWnd::CreateAlarmWindow()
 {
     LPCTSTR lpszClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(NULL, IDC_ARROW),
                                             HBRUSH(::GetStockObject(LTGRAY_BRUSH)), LoadShellIcon(IDI_ALARM_IDLE));
-    if (!CreateEx(0, lpszClass, ALARM_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 187, 95, NULL, NULL))
+    if (!CreateEx(0, lpszClass, ALARM_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 520, 180, NULL, NULL))
         return FALSE;
     // The class outlives a window: a new window starts with the idle icon again.
     ::SetClassLongPtrA(m_hWnd, GCLP_HICON, LONG_PTR(LoadShellIcon(IDI_ALARM_IDLE)));
@@ -137,7 +137,9 @@ void CAlarmWnd::AddAlarm(LPCTSTR lpszText)
 {
     if (m_hWnd == NULL)
         return;
-    ShowWindow(SW_SHOW);
+    // Shown and raised without the activation: a dialog the user is typing in keeps it.
+    if (!IsWindowVisible())
+        ShowWindow(SW_SHOWNA);
     m_bAcknowledged = 0;
     if (m_list.m_hWnd == NULL)
         return;
@@ -147,7 +149,7 @@ void CAlarmWnd::AddAlarm(LPCTSTR lpszText)
     if (m_list.GetCount() >= ALARM_MAX_LINES)
         m_list.DeleteString(m_list.GetCount() - 1);
     m_list.InsertString(0, strLine);
-    BringWindowToTop();
+    SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CAlarmWnd::StartFlash()

@@ -131,12 +131,22 @@ int CAlarmManager::EvaluateFormulaAlarm(BYTE byKind, CGoodsPriceExItem* pItem, F
     }
     else if (bySignal != 0)
         pszEvent = "突破选股条件";
-    if (pszEvent == NULL)
-        return 0;
-    // Once per bar and event.
+    // The alarm fires when its signal comes up, and again only after an
+    // evaluation without it or on a later bar: a signal that holds fires once
+    // (and mails once), not at every record. The newest bar's time follows its
+    // deals, so a bar is told by the count of bars and the oldest bar's time.
     const INT32 timeBar = pBars[nCount - 1].m_time;
-    if (runtime.timeFiredBar == timeBar && strcmp(runtime.szFiredText, pszEvent) == 0)
+    const BOOL bSameBar = runtime.nFiredBarCount == nCount && runtime.timeFiredFirstBar == pBars[0].m_time;
+    if (pszEvent == NULL)
+    {
+        runtime.bSignalHeld = FALSE;
         return 0;
+    }
+    if (runtime.bSignalHeld && bSameBar && strcmp(runtime.szFiredText, pszEvent) == 0)
+        return 0;
+    runtime.bSignalHeld = TRUE;
+    runtime.nFiredBarCount = nCount;
+    runtime.timeFiredFirstBar = pBars[0].m_time;
     runtime.timeFiredBar = timeBar;
     Gf_CopyEventText(runtime.szFiredText, pszEvent);
 

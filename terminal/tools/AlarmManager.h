@@ -256,6 +256,9 @@ protected:
         INT32 timeLastBar = 0;    // trend: the newest bar seen
         BOOL bBeyond = FALSE;     // trend: the close was beyond the line
         INT32 timeFiredBar = 0;   // the bar of the last firing
+        BOOL bSignalHeld = FALSE; // formula: the last evaluation had the signal
+        int nFiredBarCount = 0;   // formula: the bars held at the last firing
+        INT32 timeFiredFirstBar = 0; // and the oldest one's time
         char szFiredText[ALARM_EVENT_TEXT_SIZE] = {};
     };
 

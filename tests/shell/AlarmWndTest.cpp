@@ -2,6 +2,8 @@
 // language library, acknowledging, closing as hiding, the ten seconds of
 // flashing on the framework's clock, and its self-deletion at exit.
 #include "AlarmWnd.h"
+
+#include "Dc.h"
 #include "AlarmIds.h"
 #include "Clock.h"
 #include "ModalAnswerer.h"
@@ -88,7 +90,21 @@ TEST_F(AlarmWndTest, TheWindowItsToolbarListAndIconFromTheLanguageLibrary)
     EXPECT_STREQ("Pelmar财讯报警窗口", strTitle);
     CRect rect;
     pWnd->GetWindowRect(&rect);
-    EXPECT_EQ(CRect(60, 60, 60 + 187, 60 + 95), rect);
+    EXPECT_EQ(CRect(60, 60, 60 + 520, 60 + 180), rect);
+    // A line of a firing is read whole, not cut after its time.
+    {
+        CClientDC dc(&pWnd->GetList());
+        CFont* pFont = pWnd->GetList().GetFont();
+        CFont* pOld = pFont != NULL ? dc.SelectObject(pFont) : NULL;
+        const CString strLine = CAlarmWnd::MakeLine(CTime(2026, 12, 16, 10, 0, 0), "铜2701(cu2701) 突破选股条件 均线选股");
+        const CSize size = dc.GetTextExtent(strLine);
+        if (pOld != NULL)
+            dc.SelectObject(pOld);
+        CRect rectClient;
+        pWnd->GetList().GetClientRect(&rectClient);
+        EXPECT_LE(size.cx, rectClient.Width()) << (LPCTSTR)strLine;
+        EXPECT_GE(rectClient.Height(), 3 * size.cy) << "a few lines show at once";
+    }
     // The list starts below the toolbar's button.
     CRect rectList;
     pWnd->GetList().GetWindowRect(&rectList);

@@ -4,6 +4,8 @@
 // dispatch, and a formula alarm's history fetched through its request window.
 #include "AlarmManager.h"
 
+#include "AlarmSetDlg.h"
+
 #include "AlarmIds.h"
 #include "AlarmWnd.h"
 #include "AppMode.h"
@@ -25,6 +27,8 @@
 #include "SelfFormulaMgr.h"
 #include "ShellSettings.h"
 #include "TimerSource.h"
+#include "TitleManager.h"
+#include "ToolsIds.h"
 #include "ToolsServices.h"
 #include "UserDir.h"
 
@@ -162,6 +166,75 @@ protected:
     int History() const { return GpAlarmManager != NULL ? int(GpAlarmManager->GetHistory().GetSize()) : -1; }
 };
 
+// What the dialog's message loop does with the messages waiting.
+void PumpModal(HWND hDlg)
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!CWnd::WalkPreTranslateTree(hDlg, &msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+}
+
+// The settings dialog as the user meets it with the server's quote titles:
+// the quote branch offers the last price, and a price alarm set on it is added.
+TEST_F(AlarmSimTest, TheSettingsDialogOffersTheLastPriceAndAddsAPriceAlarm)
+{
+    const WORD wGoodsId = GoodsOf("600042");
+    ASSERT_NE(0, wGoodsId);
+    struct Seen
+    {
+        std::vector<std::string> quoteChildren;
+        bool bOpened = false;
+    } seen;
+    m_modal.m_pDialogContext = &seen;
+    m_modal.m_pfnDialog = [](CWnd* pDialog, LPCTSTR, INT_PTR* pnResult, void* pContext) -> BOOL
+    {
+        Seen& seen = *static_cast<Seen*>(pContext);
+        CAlarmSetDlg* pDlg = dynamic_cast<CAlarmSetDlg*>(pDialog);
+        *pnResult = IDCANCEL;
+        if (pDlg == NULL)
+            return TRUE;
+        seen.bOpened = true;
+        const HWND hDlg = pDlg->GetSafeHwnd();
+        PumpModal(hDlg);
+        for (HTREEITEM h = pDlg->m_Tree.GetChildItem(pDlg->m_hRoots[2]); h != NULL; h = pDlg->m_Tree.GetNextSiblingItem(h))
+            seen.quoteChildren.push_back(std::string(pDlg->m_Tree.GetItemText(h)));
+        // The goods, a name and four prices typed, then 添加.
+        ::SetFocus(::GetDlgItem(hDlg, IDC_ALARM_GOODS));
+        pDlg->SetDlgItemText(IDC_ALARM_GOODS, "600042");
+        ::SetFocus(::GetDlgItem(hDlg, IDC_ALARM_NAME));
+        pDlg->SetDlgItemText(IDC_ALARM_NAME, "价位");
+        const char* const prices[4] = {"1", "2", "3", "400"};
+        for (int i = 0; i < 4; i++)
+        {
+            ::SetFocus(::GetDlgItem(hDlg, IDC_ALARM_PARAM1 + i));
+            pDlg->SetDlgItemText(IDC_ALARM_PARAM1 + i, prices[i]);
+        }
+        PumpModal(hDlg);
+        ::SendMessageW(::GetDlgItem(hDlg, IDC_ALARM_ADD), BM_CLICK, 0, 0);
+        PumpModal(hDlg);
+        return TRUE;
+    };
+    // 分析 → 预警设置..., as the menu sends it.
+    m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FRAME_ALARM_SET, 0), 0);
+    m_modal.m_pfnDialog = nullptr;
+    ASSERT_TRUE(seen.bOpened);
+    EXPECT_EQ(std::vector<std::string>{"最新价"}, seen.quoteChildren);
+    for (const CModalRecorder::Box& box : m_modal.m_boxes)
+        ADD_FAILURE() << "message box: " << (LPCTSTR)box.m_strText;
+    m_modal.m_boxes.clear();
+    const QuoteAlarmCondition* pStored =
+        static_cast<const QuoteAlarmCondition*>(GpAlarmManager->GetAlarmCondition(wGoodsId, ALARM_KIND_QUOTE, "价位"));
+    ASSERT_NE(nullptr, pStored);
+    EXPECT_FLOAT_EQ(400.0f, pStored->m_fThresholds[3]);
+    BYTE byLast = 0;
+    ASSERT_TRUE(GpTitleManager->FindTitleId("最新价", &byLast));
+    EXPECT_EQ(byLast, pStored->m_byTitleId);
+}
+
 TEST_F(AlarmSimTest, QuoteAlarmRegistersAndFiresOnPushedTicks)
 {
     const WORD wGoodsId = GoodsOf("600042");
@@ -255,3 +328,67 @@ TEST_F(AlarmSimTest, FormulaAlarmFetchesItsHistoryAndFiresOnceInTheNextMinute)
     EXPECT_STREQ("突破选股条件", static_cast<const AlarmHistoryItem*>(GpAlarmManager->GetHistory()[nFirst])->m_szText);
 }
 } // namespace
+
+// A day formula alarm whose signal holds: deals every few seconds keep moving
+// the day bar, yet the alarm fires (and mails) once; and its line in the alarm
+// window leaves the activation and the focus with a dialog being typed in.
+TEST_F(AlarmSimTest, AHeldFormulaSignalFiresOnceAndTheAlarmWindowLeavesTheTypedDialogActive)
+{
+    const WORD wGoodsId = GoodsOf("600042");
+    ASSERT_NE(0, wGoodsId);
+    m_sim.Control("rate 0");
+    std::unique_ptr<CSelfFormulaMgr> pStore(new CSelfFormulaMgr);
+    CSelfFormulaMgr* pOldStore = GpSelfFormulaMgr;
+    GpSelfFormulaMgr = pStore.get();
+    struct StoreBack
+    {
+        CSelfFormulaMgr* p;
+        ~StoreBack() { GpSelfFormulaMgr = p; }
+    } back{pOldStore};
+    std::unique_ptr<FormulaAlarmCondition> pCondition(new FormulaAlarmCondition);
+    memset(pCondition.get(), 0, sizeof(*pCondition));
+    strcpy(pCondition->m_szName, "day");
+    strcpy(pCondition->m_Formula.m_szName, "SIMD");
+    pCondition->m_Formula.m_byKind = 1;
+    strcpy(pCondition->m_Formula.m_szFormula, "C>0");
+    pCondition->m_nPeriod = 1440;
+    ASSERT_EQ(1, GpAlarmManager->AddAlarm(wGoodsId, ALARM_KIND_SELECT, pCondition.get(), m_pFrame));
+
+    // A dialog the user types in, active with the focus in its field.
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, "#32770", "typing", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(300, 300, 600, 400),
+                                NULL, 0));
+    HWND hEdit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24,
+                                   dialog.GetSafeHwnd(), NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hEdit);
+    ::SetForegroundWindow(dialog.GetSafeHwnd());
+    ::SetActiveWindow(dialog.GetSafeHwnd());
+    ::SetFocus(hEdit);
+    testsupport::PumpFor(100);
+    ASSERT_EQ(dialog.GetSafeHwnd(), ::GetActiveWindow());
+
+    const std::string strGoods = std::to_string(wGoodsId);
+    ASSERT_EQ("OK 1", m_sim.Control("push-goods zhang " + strGoods + " 1"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return GpGraphDataMgr->GetDataCount(wGoodsId, 1440) > 0; }));
+    ASSERT_EQ("OK 1", m_sim.Control("push-goods zhang " + strGoods + " 1"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return History() >= 1; }));
+    const int nFirst = History();
+    ASSERT_NE(nullptr, GpAlarmWnd);
+    EXPECT_TRUE(GpAlarmWnd->IsWindowVisible()) << "the firing shows its line";
+    EXPECT_EQ(dialog.GetSafeHwnd(), ::GetActiveWindow()) << "the alarm window took the activation";
+    EXPECT_EQ(hEdit, ::GetFocus());
+
+    // Deals a few seconds apart on the same day: the signal holds, no new firing.
+    const std::string strAnswer = m_sim.Control("trade zhang " + strGoods + " 6 3");
+    ASSERT_EQ(0u, strAnswer.find("OK "));
+    const INT32 timeLast = INT32(atol(strAnswer.c_str() + 3));
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        const CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId);
+        return pItem != NULL && pItem->m_PriceItem.m_Tick.m_time == timeLast;
+    }));
+    testsupport::PumpFor(300);
+    EXPECT_EQ(nFirst, History()) << "a held signal fired again";
+    EXPECT_EQ(dialog.GetSafeHwnd(), ::GetActiveWindow());
+    EXPECT_EQ(hEdit, ::GetFocus());
+    dialog.DestroyWindow();
+}
