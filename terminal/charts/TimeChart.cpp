@@ -191,36 +191,80 @@ int CTimeChart::CalcAxisStepCount() const
 
 // ---- The shown trading day ---------------------------------------------------------------------------
 
+int CTimeChart::SessionSpanMinutes() const
+{
+    const WORD wEnd = HasSecondSession() ? m_wSession2End : m_wSession1End;
+    int n = (wEnd / 100 * 60 + wEnd % 100) - (m_wSession1Start / 100 * 60 + m_wSession1Start % 100);
+    if (n <= 0)
+        n += 1440; // the day runs past midnight
+    return n;
+}
+
+CTime CTimeChart::SessionDayStartOf(const CTime& t) const
+{
+    CTime start(t.GetYear(), t.GetMonth(), t.GetDay(), m_wSession1Start / 100, m_wSession1Start % 100, 0, -1);
+    if (start > t)
+        start -= CTimeSpan(1, 0, 0, 0);
+    return start;
+}
+
+BOOL CTimeChart::IsInSessionDay(const CTime& t) const
+{
+    // Between the first session's start and the last session's end of the
+    // trading day the time lies in (the midday break counts in).
+    const CTime start = SessionDayStartOf(t);
+    return start.GetTime() > 0 && (t - start).GetTotalMinutes() <= SessionSpanMinutes();
+}
+
 void CTimeChart::KeepSessionDayRecords(CPeriodRecord* pRecords, WORD& wCount)
 {
     if (pRecords == NULL || wCount == 0)
         return;
-    CTime last = pRecords[wCount - 1].GetTime();
-    CTime day = last;
-    if (!HasSecondSession() && m_wSession1End < m_wSession1Start)
+    // The day shown is the trading day of the newest record that lies in the
+    // sessions: deals outside them (before the open, after the close, a night
+    // session the exchange's two sessions do not hold) leave the last session
+    // on the chart instead of an empty day that has not begun.
+    int nNewest = -1;
+    for (int i = wCount - 1; i >= 0 && nNewest < 0; i--)
+        if (IsInSessionDay(pRecords[i].GetTime()))
+            nNewest = i;
+    CTime last = pRecords[nNewest >= 0 ? nNewest : wCount - 1].GetTime();
+    if (nNewest >= 0)
     {
-        // One session over midnight: a last record after midnight belongs to
-        // the session that began the day before.
-        if (last.GetHour() * 100 + last.GetMinute() < m_wSession1Start && !m_bQuoteCleared)
-            day -= CTimeSpan(1, 0, 0, 0);
+        m_tSessionStart = SessionDayStartOf(last);
+        if (m_bQuoteCleared)
+            m_tSessionStart += CTimeSpan(1, 0, 0, 0); // the next day's session
     }
-    else if (m_bQuoteCleared)
-        day += CTimeSpan(1, 0, 0, 0);
-    m_tSessionStart = CTime(day.GetYear(), day.GetMonth(), day.GetDay(), m_wSession1Start / 100,
-                            m_wSession1Start % 100, 0, -1);
+    else
+    {
+        CTime day = last;
+        if (!HasSecondSession() && m_wSession1End < m_wSession1Start)
+        {
+            // One session over midnight: a last record after midnight belongs to
+            // the session that began the day before.
+            if (last.GetHour() * 100 + last.GetMinute() < m_wSession1Start && !m_bQuoteCleared)
+                day -= CTimeSpan(1, 0, 0, 0);
+        }
+        else if (m_bQuoteCleared)
+            day += CTimeSpan(1, 0, 0, 0);
+        m_tSessionStart = CTime(day.GetYear(), day.GetMonth(), day.GetDay(), m_wSession1Start / 100,
+                                m_wSession1Start % 100, 0, -1);
+    }
     if (m_tSessionStart.GetTime() <= 0)
         return;
-    WORD i = 0;
-    while (i < wCount)
+    // The day's records: none before its first session, none after its last.
+    const LONGLONG nSpan = SessionSpanMinutes();
+    WORD nKept = 0;
+    for (WORD i = 0; i < wCount; i++)
     {
-        if (pRecords[i].GetTime() < m_tSessionStart)
-        {
-            memmove(&pRecords[i], &pRecords[i + 1], (size_t)(wCount - i - 1) * sizeof(CPeriodRecord));
-            wCount--;
-        }
-        else
-            i++;
+        const CTime t = pRecords[i].GetTime();
+        if (t < m_tSessionStart || (nNewest >= 0 && (t - m_tSessionStart).GetTotalMinutes() > nSpan))
+            continue;
+        if (nKept != i)
+            pRecords[nKept] = pRecords[i];
+        nKept++;
     }
+    wCount = nKept;
 }
 
 CPeriodRecord* CTimeChart::FindBarByMinute(int& nSlot)

@@ -82,8 +82,16 @@ public:
     };
     // TimeToMinuteIndex with a zone asked before.
     int TimeToMinuteIndex(const CPeriodRecord& record, const CLocalZone& zone) const;
-    // Removes the records of days before the shown trading day from a block.
+    // Keeps the records of the shown trading day in a block: the day of the
+    // newest record within the sessions (the last session while none is open).
     void KeepSessionDayRecords(CPeriodRecord* pRecords, WORD& wCount);
+    // Minutes from the first session's start to the last session's end.
+    int SessionSpanMinutes() const;
+    // The start of the first session of the trading day a time lies in (the
+    // latest first-session start at or before it).
+    CTime SessionDayStartOf(const CTime& t) const;
+    // The time lies between its trading day's first session start and last session end.
+    BOOL IsInSessionDay(const CTime& t) const;
     // The record at a minute slot (slot becomes its position), NULL when none.
     CPeriodRecord* FindBarByMinute(int& nSlot);
 

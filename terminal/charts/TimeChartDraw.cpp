@@ -1,13 +1,16 @@
 // CTimeChart: the draw, the value range, the minute axis, the coordinates, the
 // price and average lines and the title texts.
 #include "TimeChart.h"
+
 #include "DataManagers.h"
 #include "FormatHelpers.h"
+#include "GraphDataMgr.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
 #include "GraphPane.h"
 #include "TimeHelpers.h"
 
+#include <algorithm>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -100,9 +103,13 @@ void CTimeChart::Draw(CDC* pDC, int nFlag)
     m_wMinuteCount = (WORD)nMinutes;
     m_fBarWidth = (float)m_rectPlot.Width() / (float)m_wMinuteCount;
 
-    // The newest records, as many as the day has minutes (older days' go below).
+    // The newest records: the day's minutes, and of the records the cache
+    // holds up to a day more, so that a night session or deals outside the
+    // sessions after the last one leave that session whole (older days'
+    // records go below).
     int nLast = -1;
-    WORD wCount = m_wMinuteCount;
+    const int nHeld = GpGraphDataMgr != NULL ? GpGraphDataMgr->GetDataCount(GetGoodsId(), GetPeriod()) : 0;
+    WORD wCount = (WORD)std::min(0xFFFF, std::max((int)m_wMinuteCount, std::min(nHeld, (int)m_wMinuteCount + 1440)));
     const CPeriodRecord* pCache = (const CPeriodRecord*)GetRecords(&nLast, &wCount);
     if (pCache == NULL || wCount == 0)
         return;

@@ -55,6 +55,17 @@ int CTimeChart::OnRealTimeData(int nRecordType, void* pData, WORD wGoodsId)
 
 int CTimeChart::DrawLiveBar(int nRecordType, void* pData, WORD wGoodsId, BOOL bReplace)
 {
+    // A deal outside the sessions (before the open, a night session the two
+    // sessions do not hold) has no place on the day's axis: the chart keeps
+    // showing the last session.
+    if (m_pPane != NULL && GpGraphDataMgr != NULL)
+    {
+        int bNewBar = 0;
+        const CPeriodRecord* pNewest =
+            (const CPeriodRecord*)GpGraphDataMgr->GetLastRecord(&bNewBar, m_pPane->m_wGoodsId, GetPeriod());
+        if (pNewest != NULL && !IsInSessionDay(pNewest->GetTime()))
+            return 0;
+    }
     const int nSlot0 = m_pRecords != NULL && m_iCurrentScreenDataCount > 0 ? TimeToMinuteIndex(m_pRecords[m_iCurrentScreenDataCount - 1]) : 0;
     float fMax = m_fMaxValue, fMin = m_fMinValue;
     void* pValues = UpdateNewestRecord(nRecordType, pData, &fMax, &fMin, wGoodsId);

@@ -64,24 +64,32 @@ private:
 class TimeChartPushSim : public FrameLinkSimTest
 {
 protected:
-    CShiftedClock m_clock{SIM_NOW};
+    std::unique_ptr<CShiftedClock> m_clock;
     CGraphPane* m_pPane = nullptr;
     CTimeChart* m_pTime = nullptr;
     CSpecialVolumeChart* m_pVolume = nullptr;
     WORD m_wGoodsId = 0;
 
+    // The simulator's and the terminal's time at the start (Unix time).
+    virtual long long SimNow() const { return SIM_NOW; }
+    // The goods shown.
+    virtual const char* GoodsCode() const { return "600042"; } // exchange 12: 09:30-11:30, 13:00-15:00
+    // The minute bars in the cache before the first paint.
+    virtual int HistoryCount() const { return 400; }
+
     std::string SimOptions() const override
     {
-        return FrameLinkSimTest::SimOptions() + " --now " + std::to_string(SIM_NOW);
+        return FrameLinkSimTest::SimOptions() + " --now " + std::to_string(SimNow());
     }
 
     void SetUp() override
     {
+        m_clock.reset(new CShiftedClock(SimNow()));
         FrameLinkSimTest::SetUp();
         if (HasFatalFailure())
             return;
         Control("rate 0");
-        m_wGoodsId = GoodsOf("600042"); // a stock of exchange 12: sessions 09:30-11:30, 13:00-15:00
+        m_wGoodsId = GoodsOf(GoodsCode());
         ASSERT_NE(0, m_wGoodsId);
         // The time chart above its volume chart, as the pane's command for the time chart lays them.
         m_pPane = new CGraphPane;
@@ -107,7 +115,7 @@ protected:
         m_pApp->m_pMainWnd = m_pFrame;
         m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         // The day's minute bars in the cache, the pane painted over them.
-        hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, PERIOD, 400, m_pPane);
+        hisdatatest::Ask(*GpGraphDataMgr, m_wGoodsId, PERIOD, HistoryCount(), m_pPane);
         ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pPane->GetPendingHisRequests().empty(); }, 8000));
         Repaint();
     }
@@ -116,6 +124,7 @@ protected:
         if (m_pApp != nullptr)
             m_pApp->m_pMainWnd = nullptr;
         FrameLinkSimTest::TearDown();
+        m_clock.reset();
     }
 
     void Repaint()
@@ -244,7 +253,106 @@ protected:
     }
     CGoodsPriceExItem* Item() { return GpGoodsPriceManager->FindItem(m_wGoodsId); }
 };
+// The chart opened at a given Beijing time, for a goods of a given exchange.
+struct HourCase
+{
+    const char* pszCode;
+    int nDay;  // of December 2026 (16 a Wednesday, 19 a Saturday, 21 a Monday)
+    int nHour; // Beijing time, at minute 40
+};
+
+class TimeChartAtHourSim : public TimeChartPushSim, public ::testing::WithParamInterface<HourCase>
+{
+protected:
+    long long SimNow() const override
+    {
+        return (long long)CZoneTime::MakeTime(2026, 12, GetParam().nDay, GetParam().nHour, 40, 0);
+    }
+    const char* GoodsCode() const override { return GetParam().pszCode; }
+    // The chart asks its own: the cache starts with a few days of minutes.
+    int HistoryCount() const override { return 2000; }
+};
+
+std::vector<HourCase> EveryHourOfBothCalendars()
+{
+    std::vector<HourCase> cases;
+    for (const char* pszCode : {"cu2701", "600042"})
+    {
+        for (int nHour = 0; nHour < 24; nHour++)
+            cases.push_back({pszCode, 16, nHour});
+        cases.push_back({pszCode, 19, 1});  // Saturday, after Friday's night session
+        cases.push_back({pszCode, 19, 11}); // Saturday noon
+        cases.push_back({pszCode, 21, 8});  // Monday before the open
+    }
+    return cases;
+}
+
+std::string HourCaseName(const ::testing::TestParamInfo<HourCase>& info)
+{
+    return std::string(info.param.pszCode) + "_day" + std::to_string(info.param.nDay) + "_" +
+           std::to_string(info.param.nHour) + "h40";
+}
 } // namespace
+
+// At any hour, in a session or not, the chart shows one trading day's minutes
+// within the exchange's sessions (the newest day that has begun), with its price
+// line painted, also after a deal outside the sessions.
+TEST_P(TimeChartAtHourSim, ShowsTheLastSessionsMinutesAtEveryHour)
+{
+    const CTime now = CTime::FromTime32((INT32)SimNow());
+    const int nNow = now.GetHour() * 100 + now.GetMinute();
+    const int nOpen = m_pTime->m_wSession1Start;
+    ASSERT_NE(0, nOpen) << "the exchange's sessions";
+    // The trading day shown: today's once its first session began, on a weekday; else the weekday before.
+    CTime day(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
+    if (nNow < nOpen || day.GetDayOfWeek() == 1 || day.GetDayOfWeek() == 7)
+        day -= CTimeSpan(1, 0, 0, 0);
+    while (day.GetDayOfWeek() == 1 || day.GetDayOfWeek() == 7)
+        day -= CTimeSpan(1, 0, 0, 0);
+    const CTime open(day.GetYear(), day.GetMonth(), day.GetDay(), nOpen / 100, nOpen % 100, 0);
+    const WORD wEnd = m_pTime->m_wSession2End != 0 ? m_pTime->m_wSession2End : m_pTime->m_wSession1End;
+    const CTime close(day.GetYear(), day.GetMonth(), day.GetDay(), wEnd / 100, wEnd % 100, 0);
+    auto check = [&](const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        ASSERT_NE(nullptr, m_pTime->m_pRecords);
+        ASSERT_GT(m_pTime->m_iCurrentScreenDataCount, 0);
+        EXPECT_EQ(open.GetTime(), m_pTime->m_tSessionStart.GetTime());
+        // The session whole, from its first minute.
+        EXPECT_LE((m_pTime->m_pRecords[0].GetTime() - open).GetTotalMinutes(), 1)
+            << (LPCTSTR)m_pTime->m_pRecords[0].GetTime().Format("%m-%d %H:%M");
+        for (int i = 0; i < m_pTime->m_iCurrentScreenDataCount; i++)
+        {
+            const CTime t = m_pTime->m_pRecords[i].GetTime();
+            EXPECT_TRUE(t >= open && t <= close) << i << ": " << (LPCTSTR)t.Format("%Y-%m-%d %H:%M");
+        }
+        const CRect rcPrice = PlotOf(m_pTime);
+        EXPECT_GT(CountIn(Shot(), rcPrice, PriceColour()), rcPrice.Width() / 20)
+            << "the price line: " << m_pTime->m_iCurrentScreenDataCount << " records from "
+            << (LPCTSTR)m_pTime->m_pRecords[0].GetTime().Format("%m-%d %H:%M") << " to "
+            << (LPCTSTR)m_pTime->m_pRecords[m_pTime->m_iCurrentScreenDataCount - 1].GetTime().Format("%m-%d %H:%M") << ", range "
+            << m_pTime->m_fMinGraphValue << " to " << m_pTime->m_fMaxGraphValue << ", first close "
+            << m_pTime->m_pRecords[0].m_nClose << ", index " << m_pTime->m_nFirstIndex << ".." << m_pTime->m_nLastIndex;
+    };
+    check("first paint");
+    // A deal at the simulator's now (exchanges do not trade at weekends), then a full repaint.
+    if (now.GetDayOfWeek() == 1 || now.GetDayOfWeek() == 7)
+        return;
+    Trade(1, 1);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            WindowTest::DrainMessages();
+            const CGoodsPriceExItem* pItem = Item();
+            return pItem != NULL && pItem->m_PriceItem.m_Tick.m_time >= (INT32)SimNow();
+        },
+        8000));
+    testsupport::PumpFor(200);
+    WindowTest::DrainMessages();
+    check("after a live deal");
+    Repaint();
+    check("repainted after the deal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hours, TimeChartAtHourSim, ::testing::ValuesIn(EveryHourOfBothCalendars()), HourCaseName);
 
 TEST_F(TimeChartPushSim, PaintsTheDayThenDealsAtTheirMinutesAndNoLinesAfterAMarketClearUntilTheNextDeal)
 {
