@@ -852,6 +852,8 @@ public:
     afx_msg void OnViewIntervalData();
     // Command 34062: the active graph's current trend line as a price alarm.
     afx_msg void OnTrendLineAlarm();
+    // Enabled while the active graph's current line is a trend line.
+    afx_msg void OnUpdateTrendLineAlarm(CCmdUI* pCmdUI);
     // The price field (0 open .. 3 close) of each point placed by the keyboard.
     BYTE m_byKeyPointPrices[3] = {};
     // The keyboard's line of k points into the first graph and the store.

@@ -124,6 +124,17 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
                                                           : ptLogical.x < std::min(rcPlot.left, rcPlot.right);
         if (bInMargin && show(IDR_GRAPH_VALUE_AXIS_MENU, this, none))
             return TRUE;
+        // A drawn line under the point: the line's menu, for that line (its
+        // alarm item for a trend line).
+        if (pGraph->m_dwLineKinds != 0 && Gf_LogicalRectHolds(rcPlot, ptLogical) &&
+            pGraph->SelectAnalysisLineAt(ptLogical))
+        {
+            const BOOL bTrend = pGraph->GetCurrentLineKind() == 1;
+            if (show(IDR_GRAPH_TREND_LINE_MENU, pMain, [bTrend](CMenu* pPopup) {
+                    pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | (bTrend ? MF_ENABLED : MF_GRAYED));
+                }))
+                return TRUE;
+        }
         // 2: the graph's own menu.
         if ((pGraph->m_bSelected || pGraph->GetGraphClass() == 2) && pGraph->m_nMenuId != 0)
         {
@@ -170,7 +181,7 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
         if ((m_nMouseMode == 2 || m_nMouseMode == 3) && pActive != NULL && pActive->GetCurrentLine() != NULL &&
             pActive->GetCurrentLineKind() == 1 &&
             show(IDR_GRAPH_TREND_LINE_MENU, pMain, [](CMenu* pPopup) {
-                pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | MF_GRAYED);
+                pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | MF_ENABLED);
             }))
             return TRUE;
     }

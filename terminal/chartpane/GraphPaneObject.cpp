@@ -137,6 +137,7 @@ BEGIN_MESSAGE_MAP(CGraphPane, CPane)
     ON_COMMAND(ID_GRAPH_INTERVAL_STATS, OnIntervalStatistics)
     ON_COMMAND(ID_GRAPH_INTERVAL_DATA, OnViewIntervalData)
     ON_COMMAND(ID_GRAPH_TREND_ALARM, OnTrendLineAlarm)
+    ON_UPDATE_COMMAND_UI(ID_GRAPH_TREND_ALARM, OnUpdateTrendLineAlarm)
     // Styles, tables, export and one graph's settings.
     ON_COMMAND(ID_GRAPH_FORM_TABLE_LAYOUT, OnFormTableLayout)
     ON_COMMAND(ID_GRAPH_FORM_TABLE_SYS_LAYOUT, OnFormTableSysLayout)

@@ -5,6 +5,7 @@
 
 #include "ChartIds.h"
 #include "ChartTip.h"
+#include "CmdUI.h"
 #include "Coordinator.h"
 #include "GoodsMainInfo.h"
 #include "GoodsManager.h"
@@ -315,6 +316,13 @@ void CGraphPane::OnViewIntervalData()
         return;
     CViewDataDlg dlg(nCount, (CPeriodRecord*)pRecords, pActive->GetPeriod(), pActive->GetDecimals(), *pGoods, this);
     dlg.DoModal();
+}
+
+void CGraphPane::OnUpdateTrendLineAlarm(CCmdUI* pCmdUI)
+{
+    const int nGraph = m_nActiveGraph >= 0 && m_nActiveGraph < GetGraphCount() ? m_nActiveGraph : 0;
+    CGraph* pActive = GetGraph(nGraph);
+    pCmdUI->Enable(pActive != NULL && pActive->GetCurrentLine() != NULL && pActive->GetCurrentLineKind() == 1);
 }
 
 void CGraphPane::OnTrendLineAlarm()

@@ -1480,6 +1480,47 @@ TEST_F(LineTools, RubberSegmentDrawnTwiceRestoresAndNoLineOutsideThePlots)
     EXPECT_EQ(1, m_pPane->m_bAcceptLiveData);
 }
 
+// A right click on a drawn line shows that line's menu: its alarm item for a
+// trend line, grayed for other kinds; off the lines the graph's menus stay.
+TEST_F(LineTools, ARightClickOnADrawnLineShowsTheLinesMenu)
+{
+    CPopupMenuRecorder menus;
+    CPopupMenuAnswerScope menuScope(&menus);
+    // The pane is the main window's active view: its commands are the menu's.
+    m_pFrame->SetActiveView(m_pPane);
+    SelectTool(1);
+    Press(InPlot(20, 20));
+    Move(InPlot(220, 120));
+    Release(InPlot(220, 120));
+    ASSERT_EQ(1, GraphLines(1));
+    EXPECT_EQ(0, m_pPane->m_nMouseMode);
+    DrawGoldenAboveBoth();
+    ASSERT_EQ(1, GraphLines(8));
+    auto alarmState = [&](const CPopupMenuRecorder::Call& call) -> int {
+        for (const CPopupMenuItem& item : call.m_items)
+            if (item.m_nID == ID_GRAPH_TREND_ALARM)
+                return (item.m_nState & MF_GRAYED) != 0 ? 0 : 1;
+        return -1; // not the line's menu
+    };
+    // On the trend line's middle.
+    m_pPane->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, At(InPlot(120, 70)));
+    ASSERT_EQ(1u, menus.m_calls.size());
+    EXPECT_EQ(1, alarmState(menus.m_calls[0])) << "the trend line's alarm can be set";
+    EXPECT_EQ(1, m_pMain->GetCurrentLineKind());
+    // On a golden-section level: its menu, the alarm grayed.
+    const AnalysisLineRecord* pGolden = (const AnalysisLineRecord*)m_pMain->m_arrLineRecords[3][0];
+    const int yLevel = pGolden->m_ptScreen[0].y;
+    m_pPane->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON,
+                         At(Device(CPoint(m_pMain->m_rectPlot.right - 30, yLevel))));
+    ASSERT_EQ(2u, menus.m_calls.size());
+    EXPECT_EQ(0, alarmState(menus.m_calls[1]));
+    EXPECT_EQ(8, m_pMain->GetCurrentLineKind());
+    // Away from every line: not the line's menu.
+    m_pPane->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, At(InPlot(300, 10)));
+    for (size_t i = 2; i < menus.m_calls.size(); i++)
+        EXPECT_EQ(-1, alarmState(menus.m_calls[i]));
+}
+
 TEST_F(LineTools, ThreePointsWithoutRubberBeforeTheThirdClick)
 {
     SelectTool(2);
