@@ -124,6 +124,9 @@
 
 // The chart pane's chart, window-count, period, overlay and display commands.
 #define ID_GRAPH_OVERLAY_GOODS 10014
+// The main frame's chart command of the bid/ask queue table (graph type 138),
+// offered in the K-line menu.
+#define ID_FRAME_ASK_BID_QUEUE 32965
 #define ID_GRAPH_NEXT_COUNT 10097
 #define ID_GRAPH_PERIOD_DAY 10024
 #define ID_GRAPH_PERIOD_WEEK 10025

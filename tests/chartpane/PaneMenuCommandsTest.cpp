@@ -287,6 +287,23 @@ TEST_F(PaneMenus, RightClickChoosesTheMenuByPointAndGraph)
     }
 }
 
+// The K-line's right-button menu reaches the overlay of another goods, the cost
+// distribution and the bid/ask queue table; answered, each goes where the pane
+// or the frame handles it.
+TEST_F(PaneMenus, TheKLineMenuReachesOverlayCostDistributionAndTheBidAskQueue)
+{
+    std::vector<CTestGraph*> graphs = FillPane({GRAPH_KLINE});
+    graphs[0]->m_nMenuId = IDR_GRAPH_KLINE_MENU;
+    graphs[0]->m_bSelected = 1;
+    m_pPane->m_nPeriod = 1440;
+    RightClick(Device(300, 200));
+    ASSERT_EQ(1u, m_menus.m_calls.size());
+    const std::set<UINT> items = Items(m_menus.m_calls[0]);
+    for (UINT nId : {(UINT)ID_GRAPH_OVERLAY_GOODS, (UINT)ID_GRAPH_COST_DISTRIBUTION, (UINT)ID_FRAME_ASK_BID_QUEUE})
+        EXPECT_EQ(1u, items.count(nId)) << nId;
+    EXPECT_EQ(m_pFrame->m_hWnd, m_menus.m_calls[0].m_hWndOwner) << "routed through the main window to the pane";
+}
+
 TEST_F(PaneMenus, RightClickOnAnUnselectedTowerStartsAnIntervalButNotAtTheTickPeriod)
 {
     FillPane({GRAPH_TOWER});
