@@ -221,7 +221,7 @@ END_MESSAGE_MAP()
 
 CSysTestDlg::CSysTestDlg(CWnd* pParent)
     : CDialog(IDD_SYSTEST, pParent), m_byCriterion(0), m_fBestValue(0), m_nBestRow(0), m_bAllSystems(0),
-      m_bRunning(0), m_nLastCollected(0), m_fDivisor(1.0f), m_dwWorkerThreadId(0)
+      m_bRunning(0), m_nLastCollected(0), m_bSpanHasData(FALSE), m_fDivisor(1.0f), m_dwWorkerThreadId(0)
 {
     memset(m_nParams, 0, sizeof(m_nParams));
     memset(&m_rLastResult, 0, sizeof(m_rLastResult));
@@ -288,7 +288,10 @@ BOOL CSysTestDlg::OnInitDialog()
 
     CDateTimeCtrl* pPickers[2] = {&m_ctlStartDate, &m_ctlEndDate};
     const int nIds[2] = {IDC_SYSTEST_START_DATE, IDC_SYSTEST_END_DATE};
-    const CTime times[2] = {CTime(1999, 1, 1, 0, 0, 0), CTime(2000, 1, 1, 0, 0, 0)};
+    // The last year up to today: a span the history holds (the pickers reach back further).
+    const CTime today = CTime::GetCurrentTime();
+    const CTime end(today.GetYear(), today.GetMonth(), today.GetDay(), 0, 0, 0);
+    const CTime times[2] = {end - CTimeSpan(365, 0, 0, 0), end};
     for (int i = 0; i < 2; i++)
     {
         HWND hPlaceholder = ::GetDlgItem(m_hWnd, nIds[i]);
@@ -397,6 +400,7 @@ void CSysTestDlg::CollectSignals(int, int nCount, const INT32* pnParams, const C
         if (nTime <= m_nLastCollected)
             continue;
         m_nLastCollected = nTime;
+        m_bSpanHasData = TRUE;
         SysTestPoint point;
         memcpy(point.m_nParams, pnParams, sizeof(point.m_nParams));
         point.m_fPrice = float(pRecords[i].m_nClose) / m_fDivisor;
@@ -534,6 +538,20 @@ CString CSysTestDlg::GoodsName(WORD wGoodsId) const
     CString str;
     str.Format("%s", szName);
     return str;
+}
+
+void CSysTestDlg::ShowNoDataRow(WORD wGoodsId)
+{
+    const CString strName = GoodsName(wGoodsId);
+    for (int nRow = m_lstStocks.GetItemCount() - 1; nRow >= 0; nRow--)
+    {
+        if (m_lstStocks.GetItemText(nRow, 0) != strName)
+            continue;
+        m_lstStocks.SetItemText(nRow, 2, SYSTEST_NO_DATA_TEXT);
+        for (int nColumn = 3; nColumn <= 5; nColumn++)
+            m_lstStocks.SetItemText(nRow, nColumn, "");
+        break;
+    }
 }
 
 void CSysTestDlg::UpdateStockRow(const SysTestSummary& summary, int nStock, int nSystem)
@@ -1094,6 +1112,7 @@ void CSysTestDlg::RunWorker()
             m_rBestResult.m_nLosses = 0;
             m_rBestResult.m_fValue = 0;
             BOOL bFirstCombination = TRUE;
+            m_bSpanHasData = FALSE;
             int nLower[4], nUpper[4], nStep[4];
             for (int i = 0; i < 4; i++)
             {
@@ -1142,6 +1161,11 @@ void CSysTestDlg::RunWorker()
             if (g_nSysTestStop)
                 break;
             CallOnInterface([&] { UpdateStockRow(m_rBestResult, s, k); });
+            if (!m_bSpanHasData)
+            {
+                // No bar in the chosen span: said so, not a result of zeros.
+                CallOnInterface([&] { ShowNoDataRow(wGoodsId); });
+            }
             CString strFailed;
             if (!WriteResultFiles(nNumber, *pStock, strFailed))
             {

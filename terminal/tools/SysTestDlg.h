@@ -41,6 +41,8 @@ const UINT WM_SYSTEST_CALL = WM_USER + 601;
 // parameters' file (16 bytes).
 const int SYSTEST_RESULT_RECORD_SIZE = 56;
 const int SYSTEST_MAXPARA_SIZE = 16;
+// The result column of a goods without bars in the chosen span.
+#define SYSTEST_NO_DATA_TEXT "所选时间段内没有数据"
 // Day records one history request asks for.
 const int SYSTEST_CHUNK_RECORDS = 2000;
 // Floats of the library's state area kept per system.
@@ -167,6 +169,8 @@ public:
                         BOOL bLastChunk);
     void ComputeStatistics(WORD wGoodsId, CPtrArray& arResults);
     void UpdateStockRow(const SysTestSummary& summary, int nStock, int nSystem);
+    // The goods' row says that the chosen span holds no bars.
+    void ShowNoDataRow(WORD wGoodsId);
 
     // ---- Handlers -------------------------------------------------------
     afx_msg void OnAddStock();
@@ -234,6 +238,7 @@ protected:
 
     // Time of the last collected record of the current combination.
     INT32 m_nLastCollected;
+    BOOL m_bSpanHasData; // a bar of the chosen span met in the goods' test
     float m_fDivisor;
     DWORD m_dwWorkerThreadId;
     // The worker's request block and signal bytes, kept between combinations
