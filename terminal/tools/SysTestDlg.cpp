@@ -1113,6 +1113,7 @@ void CSysTestDlg::RunWorker()
             m_rBestResult.m_fValue = 0;
             BOOL bFirstCombination = TRUE;
             m_bSpanHasData = FALSE;
+            BOOL bTested = FALSE; // a combination of the parameters ran
             int nLower[4], nUpper[4], nStep[4];
             for (int i = 0; i < 4; i++)
             {
@@ -1142,6 +1143,7 @@ void CSysTestDlg::RunWorker()
                             for (int i = 0; i < 4; i++)
                                 m_nParams[i] = p[i];
                             RunHistoryChunks(wGoodsId, pSystem, context, fDivisor, state.data());
+                            bTested = TRUE;
                             if (g_nSysTestStop)
                                 break;
                             ComputeStatistics(wGoodsId, m_arResults);
@@ -1161,7 +1163,7 @@ void CSysTestDlg::RunWorker()
             if (g_nSysTestStop)
                 break;
             CallOnInterface([&] { UpdateStockRow(m_rBestResult, s, k); });
-            if (!m_bSpanHasData)
+            if (bTested && !m_bSpanHasData)
             {
                 // No bar in the chosen span: said so, not a result of zeros.
                 CallOnInterface([&] { ShowNoDataRow(wGoodsId); });

@@ -620,6 +620,26 @@ TEST_F(SysTestDlgTest, BestParametersFileAndTiesKeepTheFirstCombination)
     EXPECT_EQ(3u * 56u, ReadBytes(ProgramFile("MiddleResult%d.dat", 0)).size());
 }
 
+// A span without bars is said to be one, not shown as a result of zeros; the
+// dialog starts on the last year, which the history holds.
+TEST_F(SysTestDlgTest, ASpanWithoutBarsSaysSoAndTheDefaultSpanIsTheLastYear)
+{
+    m_path.m_series[5] = ReferenceSeries();
+    SetSystems({System("NODATA", "BUY: CROSS(MA(C,P1),MA(C,20)); SELL: CROSS(MA(C,20),MA(C,P1))", {{5, 6, 1}})});
+    OpenDialog();
+    CTime start, end;
+    ASSERT_EQ(GDT_VALID, m_pDlg->m_ctlStartDate.GetTime(start));
+    ASSERT_EQ(GDT_VALID, m_pDlg->m_ctlEndDate.GetTime(end));
+    const CTime now = CTime::GetCurrentTime();
+    EXPECT_LE(end, now);
+    EXPECT_GT(end, now - CTimeSpan(1, 0, 0, 0));
+    EXPECT_EQ(365, (end - start).GetDays());
+    AddStock(5);
+    SetDates(SERIES_START - 200 * DAY, SERIES_START - 100 * DAY);
+    RunTest();
+    EXPECT_EQ(std::vector<std::string>{"股票5|NODATA|所选时间段内没有数据|||"}, StockRows());
+}
+
 TEST_F(SysTestDlgTest, EmptyRangeTestsNothingAndWritesAnEmptyFile)
 {
     m_path.m_series[5] = ReferenceSeries();

@@ -218,8 +218,10 @@ TEST_F(AlarmSimTest, TheSettingsDialogOffersTheLastPriceAndAddsAPriceAlarm)
         PumpModal(hDlg);
         return TRUE;
     };
-    // 分析 → 预警设置..., as the menu sends it.
+    // 分析 → 预警设置..., as the menu sends it to the program's main window.
+    m_pApp->m_pMainWnd = m_pFrame;
     m_pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FRAME_ALARM_SET, 0), 0);
+    m_pApp->m_pMainWnd = nullptr;
     m_modal.m_pfnDialog = nullptr;
     ASSERT_TRUE(seen.bOpened);
     EXPECT_EQ(std::vector<std::string>{"最新价"}, seen.quoteChildren);
@@ -229,7 +231,14 @@ TEST_F(AlarmSimTest, TheSettingsDialogOffersTheLastPriceAndAddsAPriceAlarm)
     const QuoteAlarmCondition* pStored =
         static_cast<const QuoteAlarmCondition*>(GpAlarmManager->GetAlarmCondition(wGoodsId, ALARM_KIND_QUOTE, "价位"));
     ASSERT_NE(nullptr, pStored);
-    EXPECT_FLOAT_EQ(400.0f, pStored->m_fThresholds[3]);
+    // The prices typed, in the goods' price units.
+    const CGoodsPriceExItem* pItem = GpGoodsPriceManager->GetGoodsPriceExItem(wGoodsId);
+    ASSERT_NE(nullptr, pItem);
+    float fScale = 1;
+    for (int i = 0; i < pItem->m_PriceItem.m_byDecimals; i++)
+        fScale *= 10;
+    EXPECT_FLOAT_EQ(1.0f * fScale, pStored->m_fThresholds[0]);
+    EXPECT_FLOAT_EQ(400.0f * fScale, pStored->m_fThresholds[3]);
     BYTE byLast = 0;
     ASSERT_TRUE(GpTitleManager->FindTitleId("最新价", &byLast));
     EXPECT_EQ(byLast, pStored->m_byTitleId);
