@@ -35,6 +35,9 @@ TEST_F(NewsQueryFrameTest, FrameLoadsShowsAndSavesTheQueries)
     InitNewsDirectory();
     const std::wstring strFile = m_user->WidePathOf(L"Data\\News\\Config\\query.dat");
     ASSERT_TRUE(testsupport::WriteWholeFile(strFile, TwoQueryFile()));
+    // The news menus as the program ships them: the queries popup goes under the first.
+    ASSERT_TRUE(framefixture::WriteUserFile(*m_user, L"Data\\News\\Config\\NewsMenu.txt",
+                                            "{新闻来源}\r\n[1]要闻(E:-1);q\r\n{新闻查询}\r\n[1]自选(E:-1);m\r\n"));
     Gf_InstallNewsServices();
 
     ASSERT_TRUE(CreateFrame());
@@ -56,6 +59,18 @@ TEST_F(NewsQueryFrameTest, FrameLoadsShowsAndSavesTheQueries)
     EXPECT_EQ("甲公司", itemText(ID_FRAME_NEWS_QUERY1));
     EXPECT_EQ("Beta", itemText(ID_FRAME_NEWS_QUERY1 + 1));
     EXPECT_EQ("自定查询3(未设定)", itemText(ID_FRAME_NEWS_QUERY1 + 2));
+    // The names go to the query items alone: the other popups keep theirs.
+    EXPECT_EQ("历史数据下载...", itemText(ID_FRAME_HISTORY_DOWNLOAD));
+    EXPECT_EQ("交易系统", itemText(ID_FRAME_TRADING_PROGRAM));
+    EXPECT_EQ("公式管理器...", itemText(ID_FRAME_FORMULA_MANAGER));
+    // The news pane's menu, put in the bar, shows them too.
+    ASSERT_TRUE(m_pFrame->SwitchViewMenu(2));
+    EXPECT_EQ("甲公司", itemText(ID_FRAME_NEWS_QUERY1));
+    const HMENU hView = CCoordinator::GetViewMenu();
+    ASSERT_NE(nullptr, hView);
+    char szViewItem[64] = "";
+    ::GetMenuStringA(hView, 4, szViewItem, sizeof(szViewItem), MF_BYPOSITION);
+    EXPECT_STREQ("甲公司", szViewItem);
 
     // A change made while the frame lives is saved when it goes.
     SetNewsQuery("Gamma", "GN", "", "", -1);
