@@ -196,12 +196,21 @@ namespace
 {
 BOOL HasToolsPopup(CWnd* pFrame)
 {
+    // The tools popup (the one with the status bar item) at position 6 or after
+    // it: the news menus went in before it (the third news menu, when its file
+    // has one, pushes it one further).
     CMenu* pBar = pFrame->GetMenu();
-    // The tools popup (the one with the status bar item) in its place.
-    HMENU hTools = pBar != NULL && pBar->GetSafeHmenu() != NULL
-                       ? ::GetSubMenu(pBar->GetSafeHmenu(), TOOLS_MENU_POSITION)
-                       : NULL;
-    return hTools != NULL && ::GetMenuState(hTools, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) != (UINT)-1;
+    HMENU hBar = pBar != NULL ? pBar->GetSafeHmenu() : NULL;
+    if (hBar == NULL)
+        return FALSE;
+    const int nCount = ::GetMenuItemCount(hBar);
+    for (int i = TOOLS_MENU_POSITION; i < nCount; i++)
+    {
+        HMENU hSub = ::GetSubMenu(hBar, i);
+        if (hSub != NULL && ::GetMenuState(hSub, ID_VIEW_STATUS_BAR, MF_BYCOMMAND) != (UINT)-1)
+            return TRUE;
+    }
+    return FALSE;
 }
 } // namespace
 

@@ -335,20 +335,26 @@ TEST_F(FrameCaptionTest, StatusBarCommandNeedsThePopupAtSix)
 
 TEST_F(FrameCaptionTest, StockBarCommandFlipsTheTickerAndItsKey)
 {
-    ASSERT_TRUE(framefixture::WriteUserFile(*m_user, L"Data\\News\\Config\\NewsMenu.txt",
-                                            "{甲}\r\n[1]一(E:-1);q\r\n{乙}\r\n[1]二(E:-1);r\r\n"));
-    ASSERT_TRUE(CreateFrame());
-    ASSERT_TRUE(m_pFrame->IsStockBarOn());
-    CZorvanicMgr* pBars = m_pFrame->GetZorvanicMgr();
-    BOOL bVisible = pBars->IsStockBarVisible();
-    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
-    EXPECT_FALSE(m_pFrame->IsStockBarOn());
-    EXPECT_EQ(!bVisible, pBars->IsStockBarVisible());
-    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
-    EXPECT_TRUE(m_pFrame->IsStockBarOn());
-    EXPECT_EQ(bVisible, pBars->IsStockBarVisible());
-    m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
-    DestroyFrame();
-    EXPECT_STREQ("0", UserKey("InterfaceBool", "StockBar")) << "written when the frame goes";
+    // Two news menus, and three (the tools popup then one further along).
+    for (const char* pszNewsMenu : {"{甲}\r\n[1]一(E:-1);q\r\n{乙}\r\n[1]二(E:-1);r\r\n",
+                                    "{甲}\r\n[1]一(E:-1);q\r\n{乙}\r\n[1]二(E:-1);r\r\n{丙}\r\n[1]三(E:-1);s\r\n"})
+    {
+        SCOPED_TRACE(pszNewsMenu);
+        SetUserKey("InterfaceBool", "StockBar", "1");
+        ASSERT_TRUE(framefixture::WriteUserFile(*m_user, L"Data\\News\\Config\\NewsMenu.txt", pszNewsMenu));
+        ASSERT_TRUE(CreateFrame());
+        ASSERT_TRUE(m_pFrame->IsStockBarOn());
+        CZorvanicMgr* pBars = m_pFrame->GetZorvanicMgr();
+        BOOL bVisible = pBars->IsStockBarVisible();
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
+        EXPECT_FALSE(m_pFrame->IsStockBarOn());
+        EXPECT_EQ(!bVisible, pBars->IsStockBarVisible());
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
+        EXPECT_TRUE(m_pFrame->IsStockBarOn());
+        EXPECT_EQ(bVisible, pBars->IsStockBarVisible());
+        m_pFrame->SendMessage(WM_COMMAND, ID_FRAME_STOCK_BAR);
+        DestroyFrame();
+        EXPECT_STREQ("0", UserKey("InterfaceBool", "StockBar")) << "written when the frame goes";
+    }
 }
 } // namespace
