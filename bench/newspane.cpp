@@ -1,7 +1,8 @@
 // The news pane: 5,000 titles of a query's answer taken into the pane (the
 // cache loaded, the list filled unmeasured, every title measured once), a
-// pushed title put on top of a pane of 5,000, and beside them one text-extent
-// call per title on the list's DC in the same run (the reference).
+// pushed title put on top of a pane of 5,000 until the pane shows it (its
+// paint counted), and beside them one text-extent call per title on the
+// list's DC in the same run (the reference).
 #include "BenchResult.h"
 #include "BenchClock.h"
 
@@ -70,6 +71,7 @@ std::string PushPacket(int nNum)
     head.daydate = 20261217;
     head.daytime = 150000;
     head.num = nNum;
+    head.newsKey = nNum << 1; // as the server keys it: (num << 1) | (important & 1)
     strcpy(head.type, "GN");
     const char szTitle[] = "推送的新闻：沪深两市成交量明显放大";
     head.titleLength = (short)strlen(szTitle);
@@ -98,15 +100,24 @@ int main()
 {
     HMODULE hLanguage = ::LoadLibraryA((ProgramFolder() + "QuovexChinese.dll").c_str());
     if (hLanguage == NULL)
-        return 1;
+    {
+        bench::Error("no language library\n");
+        return bench::ExitCode();
+    }
     AfxSetResourceHandle(hLanguage);
     CWnd host;
     if (!host.CreateEx(0, NULL, "news pane bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 360, 500,
                        NULL, NULL))
-        return 1;
+    {
+        bench::Error("no window\n");
+        return bench::ExitCode();
+    }
     CBenchPane* pPane = new CBenchPane;
     if (!pPane->Create(NULL, NULL, WS_CHILD | WS_VISIBLE, CRect(0, 0, 340, 480), &host, 100, NULL))
-        return 1;
+    {
+        bench::Error("no news pane\n");
+        return bench::ExitCode();
+    }
     std::vector<std::string> texts;
     const std::string strSequence = Titles(texts, 1);
 
@@ -118,13 +129,21 @@ int main()
         pPane->UpdateWindow();
         fillTimes.push_back(bench::MillisecondsSince(fStart));
         if (pPane->GetTitleList().GetCount() != TITLES)
-            return 1;
+        {
+            bench::Error("the list holds %d titles\n", int(pPane->GetTitleList().GetCount()));
+            return bench::ExitCode();
+        }
         const std::string packet = PushPacket(100000 + r);
+        // The push until it is on the screen: what it left to paint painted.
         fStart = bench::Now();
         pPane->OnNewsPushed(1, packet.data(), (int)packet.size());
+        ::RedrawWindow(pPane->GetSafeHwnd(), NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
         pushTimes.push_back(bench::MillisecondsSince(fStart));
         if (pPane->GetTitleList().GetCount() != TITLES + 1)
-            return 1;
+        {
+            bench::Error("the pushed title is not in the list (%d titles)\n", int(pPane->GetTitleList().GetCount()));
+            return bench::ExitCode();
+        }
 
         CClientDC dc(&pPane->GetTitleList());
         CFont* pOld = dc.SelectObject(&pPane->GetTitleList().m_fontTitle);
@@ -135,12 +154,15 @@ int main()
         referenceTimes.push_back(bench::MillisecondsSince(fStart));
         dc.SelectObject(pOld);
         if (nWidths == 0)
-            return 1;
+        {
+            bench::Error("no text extent\n");
+            return bench::ExitCode();
+        }
     }
     const double fFill = Median(fillTimes);
     const double fReference = Median(referenceTimes);
     bench::Report("newspane_answer_to_list_5000", fFill, "ms");
-    bench::Report("newspane_push_into_5000", Median(pushTimes), "ms");
+    bench::Report("newspane_push_into_5000_painted", Median(pushTimes), "ms");
     bench::Report("newspane_reference_extent_5000", fReference, "ms");
     bench::Report("newspane_ratio_to_reference", fReference > 0 ? fFill / fReference : 0, "x");
     pPane->DestroyWindow(); // a view deletes itself
