@@ -1243,6 +1243,24 @@ int main()
                 fFloorDecode = fDecode;
             }
         }
+        // The list's own drawing of the same cells alone (one device context a
+        // packet, each cell drawn by the grid): where the list's paint goes.
+        double fGridCells = 1e30;
+        for (int nTrial = 0; nTrial < 3; ++nTrial)
+        {
+            const double t0 = bench::Now();
+            for (size_t i = 0; i < pagePackets.size(); ++i)
+            {
+                if (cellsOf[i].empty())
+                    continue;
+                CDC* pDC = pPane->m_grid.GetDC();
+                for (const auto& rc : cellsOf[i])
+                    pPane->m_grid.RedrawCell(rc.first, rc.second, pDC);
+                pPane->m_grid.ReleaseDC(pDC);
+            }
+            ::GdiFlush();
+            fGridCells = std::min(fGridCells, bench::Now() - t0);
+        }
         ::DeleteObject(hGridLine);
         ::DeleteObject(hBack);
         ::DeleteObject(hUp);
@@ -1257,6 +1275,7 @@ int main()
         bench::Report("openpage_frame_ns_per_record", fFrame * fPer, "ns");
         bench::Report("openpage_frame_without_list_paint_ns_per_record", fUnpainted * fPer, "ns");
         bench::Report("openpage_frame_list_paint_ns_per_record", (fFrame - fUnpainted) * fPer, "ns");
+        bench::Report("openpage_list_grid_cells_alone_ns_per_record", fGridCells * fPer, "ns");
         bench::Report("openpage_floor_ns_per_record", fFloor * fPer, "ns");
         bench::Report("openpage_floor_decode_ns_per_record", fFloorDecode * fPer, "ns");
         bench::Report("openpage_floor_paint_ns_per_record", (fFloor - fFloorDecode) * fPer, "ns");
