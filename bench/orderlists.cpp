@@ -229,6 +229,21 @@ void ReportLine(const char* pszName, int nOrders, double fValue, const char* psz
     printf("%s_%d: %.3f %s\n", pszName, nOrders, fValue, pszUnit);
     fflush(stdout);
 }
+
+// The least, the median and the largest of repeated measurements: the median
+// under the figure's own name, the other two beside it. The median.
+double ReportSpread(const char* pszName, int nOrders, const std::vector<double>& values, const char* pszUnit)
+{
+    if (values.empty())
+        return 0;
+    const double fMedian = Median(values);
+    ReportLine(pszName, nOrders, fMedian, pszUnit);
+    printf("%s_%d_min_median_max: %.3f / %.3f / %.3f %s (%d runs)\n", pszName, nOrders,
+           *std::min_element(values.begin(), values.end()), fMedian, *std::max_element(values.begin(), values.end()),
+           pszUnit, int(values.size()));
+    fflush(stdout);
+    return fMedian;
+}
 // ---- A report during a busy day, against the simulator -------------------------------------------
 
 // A host that shows nothing: a benchmark never waits for a message box.
@@ -449,7 +464,9 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
             fills.push_back(double(pages.m_nFills - nFills));
         }
         const char* pszName = nOrders == 1 ? "orderlists_report_to_quote_ms" : "orderlists_report_to_quote_three_orders_ms";
-        ReportLine(pszName, DAY_ORDERS, Median(times), "ms");
+        const double fMedian = ReportSpread(pszName, DAY_ORDERS, times, "ms");
+        if (nOrders == 1)
+            bench::Goal("orderlists_report_to_quote_ms_20000", fMedian, bench::GOAL_BELOW, 100, "ms");
         ReportLine(nOrders == 1 ? "orderlists_fetches_per_order" : "orderlists_fetches_per_three_orders", DAY_ORDERS,
                    Median(fills), "fetches");
         ReportLine(nOrders == 1 ? "orderlists_longest_loop_hold_ms" : "orderlists_longest_loop_hold_three_orders_ms",
@@ -508,22 +525,29 @@ int main()
         }
         const SIZE_T nOrdersOnly = PrivateBytes();
 
-        // Both lists refilled, as after the day's orders, until painted.
-        double fStart = bench::Now();
-        queryPage.FillList();
-        orderPage.FillOrderList();
-        const double fRefillUnpainted = bench::MillisecondsSince(fStart);
-        PaintNow(sheet.m_hWnd);
-        ReportLine("orderlists_refill_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        // Both lists refilled, as after the day's orders, until painted; five
+        // times (the first pays for the rows' fresh memory).
+        std::vector<double> refills;
+        double fRefillUnpainted = 0;
+        SIZE_T nShown = 0;
+        for (int n = 0; n < 5; ++n)
+        {
+            const double fStart = bench::Now();
+            queryPage.FillList();
+            orderPage.FillOrderList();
+            if (n == 0)
+                fRefillUnpainted = bench::MillisecondsSince(fStart);
+            PaintNow(sheet.m_hWnd);
+            refills.push_back(bench::MillisecondsSince(fStart));
+            if (n == 0)
+                nShown = PrivateBytes();
+        }
+        const double fRefill = ReportSpread("orderlists_refill_ms", nOrders, refills, "ms");
+        ReportLine("orderlists_refill_first_ms", nOrders, refills.front(), "ms");
         ReportLine("orderlists_refill_unpainted_ms", nOrders, fRefillUnpainted, "ms");
-        const SIZE_T nShown = PrivateBytes();
-        // The same again: the lists' rows already have their memory (fresh
-        // memory is what the first refill of a larger day pays for).
-        fStart = bench::Now();
-        queryPage.FillList();
-        orderPage.FillOrderList();
-        PaintNow(sheet.m_hWnd);
-        ReportLine("orderlists_refill_again_ms", nOrders, bench::MillisecondsSince(fStart), "ms");
+        if (nOrders == 20000)
+            bench::Goal("orderlists_refill_ms_20000", fRefill, bench::GOAL_BELOW, 100, "ms");
+        double fStart = 0;
         const HWND hOrderList = ::GetDlgItem(orderPage.m_hWnd, 1107);
         const double fShownRows = double(queryPage.GetList().GetItemCount() +
                                          int(::SendMessageA(hOrderList, LVM_GETITEMCOUNT, 0, 0)));
@@ -533,7 +557,7 @@ int main()
 
         // Answered orders, each appended and shown on the visible list.
         std::vector<double> appends, unpainted;
-        for (int n = 0; n < 7; ++n)
+        for (int n = 0; n < 5; ++n)
         {
             fStart = bench::Now();
             queryPage.AppendOrder(MakeOrder(nNext++));
@@ -542,7 +566,9 @@ int main()
             PaintNow(sheet.m_hWnd);
             appends.push_back(bench::MillisecondsSince(fStart));
         }
-        ReportLine("orderlists_append_ms", nOrders, Median(appends), "ms");
+        const double fAppend = ReportSpread("orderlists_append_ms", nOrders, appends, "ms");
+        if (nOrders == 20000)
+            bench::Goal("orderlists_report_shown_ms_20000", fAppend, bench::GOAL_BELOW, 10, "ms");
         ReportLine("orderlists_append_worst_ms", nOrders, *std::max_element(appends.begin(), appends.end()), "ms");
         // Where the append's time goes: the lists' work (the scroll of the
         // visible list included), then the paint.

@@ -205,7 +205,7 @@ BYTE* CTradeDispatcher::ReceivedPacket::Record(int nIndex, int nRecordSize)
     return body.data() + static_cast<size_t>(nIndex) * nRecordSize;
 }
 
-CTradeDispatcher::CTradeDispatcher() : m_pPages(nullptr), m_nDepth(0) {}
+CTradeDispatcher::CTradeDispatcher() : m_pPages(nullptr), m_nDepth(0), m_bIncomingOrders(FALSE) {}
 
 CTradeDispatcher::~CTradeDispatcher() {}
 

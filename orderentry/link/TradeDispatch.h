@@ -20,6 +20,7 @@
 #include "FrameworkDefs.h"
 #include "String.h"
 #include "TradeLinkHost.h"
+#include "TradeLists.h"
 #include "TradePacket.h"
 #include "TradePages.h"
 #include "TradeRecords.h"
@@ -156,6 +157,11 @@ private:
     int m_nDepth;
     std::deque<ReceivedPacket> m_waiting;
     CString m_strAnswerBoxShown; // the text the current stored-procedure answer showed
+    // The day's orders of an answer still coming: the shared list keeps the
+    // orders the pages show (their rows point at its records) until the last
+    // packet has come, whatever is handled between the packets.
+    CTradeOrderItemList m_incomingOrders;
+    BOOL m_bIncomingOrders; // an answer's packets are being gathered
 };
 
 // The current local time as "%H:%M:%S" into an 8-byte field.

@@ -1,6 +1,8 @@
 // The dispatcher's list answers: the first packet of an answer empties its
 // list, every packet appends its whole records, the last packet tells the
-// pages. An answer of several packets so rebuilds its list exactly once.
+// pages. An answer of several packets so rebuilds its list exactly once. The
+// day's orders are gathered aside and take the shared list's place with the
+// last packet.
 #include "TradeDispatch.h"
 
 #include "TradeLists.h"
@@ -49,9 +51,20 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
         }
         break;
     case TRADE_QUERY_ORDERS_ANS:
-        RebuildList<TradeOrderItem>(g_OrderItemList, bFirst, packet.body);
+        // An answer whose first packet did not come adds to the orders there are.
+        if (!bFirst && !m_bIncomingOrders)
+        {
+            m_incomingOrders.RemoveAll();
+            m_incomingOrders.AddTail(&g_OrderItemList);
+        }
+        m_bIncomingOrders = TRUE;
+        RebuildList<TradeOrderItem>(m_incomingOrders, bFirst, packet.body);
         if (bLast)
         {
+            g_OrderItemList.RemoveAll();
+            g_OrderItemList.AddTail(&m_incomingOrders);
+            m_incomingOrders.RemoveAll();
+            m_bIncomingOrders = FALSE;
             pPages->QOrderPageFillList();
             pPages->OrderPageFillOrderList();
             pPages->EnableStatusButton();

@@ -16,6 +16,8 @@ namespace
 // A wait looks at the socket at least this often, so that paint messages are
 // served and an injected clock is read again.
 const DWORD WAIT_SLICE_MS = 50;
+// Bytes a non-blocking read takes from the socket at most at once.
+const int READ_AHEAD_BYTES = 65536;
 
 // 100 ns units between 1601-01-01 and 1970-01-01.
 const ULONGLONG FILETIME_UNIX_EPOCH = 116444736000000000ULL;
@@ -197,7 +199,7 @@ CTradeSocket::CTradeSocket()
       m_nPingTimeout(5000), m_nPingInterval(20), m_nLostReplies(0), m_byType(0), m_bCloseHandled(FALSE),
       m_pHost(nullptr), m_bPingStarted(FALSE), m_dwLastPingAttempt(0), m_dwLastPingSent(0), m_bPingSent(FALSE),
       m_dwPingSequence(0), m_nFileEntry(0), m_nReceiveDepth(0), m_nAwaitedLQueryCode(-1), m_nLastRead(TRADE_READ_OK), m_bBlocking(FALSE),
-      m_dwConnection(0)
+      m_dwConnection(0), m_nReadAheadStart(0), m_hReadOnWnd(nullptr), m_bReadOnPending(FALSE)
 {
     memset(m_szText, 0, sizeof(m_szText));
     memset(&m_hdrOut, 0, sizeof(m_hdrOut));
@@ -216,6 +218,8 @@ CTradeSocket::~CTradeSocket()
     }
     m_strAccount.Empty();
     m_strPassword.Empty();
+    if (m_hReadOnWnd != nullptr)
+        ::DestroyWindow(m_hReadOnWnd);
     CAsyncSocket::Close();
 }
 
@@ -236,6 +240,7 @@ void CTradeSocket::SetAdapterSource(PFN_TRADE_ADAPTER_SOURCE pfnSource)
 
 void CTradeSocket::Close()
 {
+    ClearReadAhead();
     m_bCloseHandled = FALSE;
     m_bBlocking = FALSE;
     CAsyncSocket::Close();
@@ -257,6 +262,7 @@ BOOL CTradeSocket::SetBlocking(BOOL bBlocking)
 
 void CTradeSocket::StartConnection()
 {
+    ClearReadAhead();
     m_bCloseHandled = FALSE;
     m_dwConnection++;
 }
@@ -266,6 +272,7 @@ void CTradeSocket::DropConnection()
     // The loss has been told: a close of this connection is not told again.
     m_bCloseHandled = TRUE;
     m_dwConnection++;
+    ClearReadAhead();
     m_bBlocking = FALSE;
     if (m_hSocket != INVALID_SOCKET)
         CAsyncSocket::Close();
@@ -304,6 +311,25 @@ int CTradeSocket::WaitWritable(DWORD dwMilliseconds)
     return nResult > 0 ? 1 : (nResult == 0 ? 0 : -1);
 }
 
+int CTradeSocket::TakeReadAhead(BYTE* p, int n)
+{
+    const size_t nHeld = m_readAhead.size() - m_nReadAheadStart;
+    const int nTaken = nHeld < static_cast<size_t>(n) ? static_cast<int>(nHeld) : n;
+    if (nTaken <= 0)
+        return 0;
+    memcpy(p, m_readAhead.data() + m_nReadAheadStart, static_cast<size_t>(nTaken));
+    m_nReadAheadStart += static_cast<size_t>(nTaken);
+    if (m_nReadAheadStart == m_readAhead.size())
+        ClearReadAhead();
+    return nTaken;
+}
+
+void CTradeSocket::ClearReadAhead()
+{
+    m_readAhead.clear();
+    m_nReadAheadStart = 0;
+}
+
 int CTradeSocket::ReceiveExactCounted(void* pBuffer, int n, int& nGot)
 {
     m_nLastRead = ReceiveExactState(pBuffer, n, nGot);
@@ -316,6 +342,9 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
     if (n <= 0)
         return TRADE_READ_OK;
     BYTE* p = static_cast<BYTE*>(pBuffer);
+    nGot = TakeReadAhead(p, n);
+    if (nGot >= n)
+        return TRADE_READ_OK;
     // The limit runs from the start of the call, on the monotonic tick count
     // (a login may set the wall clock in the middle of a wait).
     const DWORD dwStart = AfxGetClockTickCount();
@@ -346,7 +375,18 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
             }
         }
         bWait = TRUE;
-        const int nRead = Receive(p + nGot, n - nGot);
+        // A non-blocking socket is read in a large piece: what is beyond this
+        // read stays for the next ones. A blocking one (the proxy exchange
+        // before the link's own bytes) reads exactly what is asked for.
+        const BOOL bAhead = !m_bBlocking && n - nGot < READ_AHEAD_BYTES;
+        if (bAhead)
+            m_readAhead.resize(READ_AHEAD_BYTES);
+        const int nRead = bAhead ? Receive(m_readAhead.data(), READ_AHEAD_BYTES) : Receive(p + nGot, n - nGot);
+        if (bAhead)
+        {
+            m_readAhead.resize(nRead > 0 ? static_cast<size_t>(nRead) : 0);
+            m_nReadAheadStart = 0;
+        }
         if (nRead == 0)
         {
             SetText(TRADE_TEXT_LINK_BROKEN);
@@ -363,7 +403,7 @@ int CTradeSocket::ReceiveExactState(void* pBuffer, int n, int& nGot)
             SetText(szText);
             return TRADE_READ_ERROR;
         }
-        nGot += nRead;
+        nGot += bAhead ? TakeReadAhead(p + nGot, n - nGot) : nRead;
         if (nGot >= n)
             return TRADE_READ_OK;
         // Part of it came: the rest may already be there too.
@@ -385,7 +425,7 @@ BOOL CTradeSocket::ReceivePacket(BOOL bForce)
     if (!bForce)
     {
         DWORD dwWaiting = 0;
-        if (!IOCtl(FIONREAD, &dwWaiting) || dwWaiting == 0)
+        if (m_readAhead.size() == m_nReadAheadStart && (!IOCtl(FIONREAD, &dwWaiting) || dwWaiting == 0))
             return FALSE;
     }
     int nGot = 0;
@@ -534,6 +574,9 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
             break;
     }
     m_nReceiveDepth--;
+    // What the wait read beyond its answer is read on later, as a read event would.
+    if (m_nReceiveDepth == 0 && HasReadAhead())
+        ScheduleReadOn();
     return bResult;
 }
 
@@ -557,9 +600,86 @@ void CTradeSocket::OnReceive(int nErrorCode)
     // Reading stops when the connection is dropped, even when a new one has
     // been made meanwhile: its data comes with its own read event.
     const DWORD dwConnection = m_dwConnection;
+    // One read event holds the message loop for a slice of time at most: a
+    // long answer is read on in later turns of the loop, so that keys, paints
+    // and the other packets' handling are not held up behind it.
+    const DWORD dwStart = ::GetTickCount();
+    int nPackets = 0;
     while (m_hSocket != INVALID_SOCKET && m_dwConnection == dwConnection && ReceivePacket(FALSE))
+    {
         OnPacket();
+        ++nPackets;
+        if (m_dwConnection != dwConnection)
+            break;
+        const BOOL bSliceUsed = ::GetTickCount() - dwStart >= TRADE_READ_SLICE_MS;
+        // A key or a click that waits is served first.
+        const BOOL bInputWaiting = nPackets % 16 == 0 && HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)) != 0;
+        if (bSliceUsed || bInputWaiting)
+        {
+            ScheduleReadOn();
+            break;
+        }
+    }
     m_nReceiveDepth--;
+}
+
+BOOL CTradeSocket::HasReadAhead() const
+{
+    return m_readAhead.size() > m_nReadAheadStart;
+}
+
+namespace
+{
+const wchar_t READ_ON_CLASS[] = L"CantrelTradeReadOn";
+const UINT READ_ON_MESSAGE = WM_APP + 1;
+const UINT_PTR READ_ON_TIMER = 1;
+
+LRESULT CALLBACK ReadOnWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == READ_ON_MESSAGE || (nMsg == WM_TIMER && wParam == READ_ON_TIMER))
+    {
+        ::KillTimer(hWnd, READ_ON_TIMER);
+        if (CTradeSocket* pSocket = reinterpret_cast<CTradeSocket*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA)))
+            pSocket->ReadOn();
+        return 0;
+    }
+    return ::DefWindowProcW(hWnd, nMsg, wParam, lParam);
+}
+} // namespace
+
+void CTradeSocket::ScheduleReadOn()
+{
+    if (m_bReadOnPending)
+        return;
+    if (m_hReadOnWnd == nullptr)
+    {
+        static ATOM s_atom = 0;
+        HINSTANCE hInstance = ::GetModuleHandleW(nullptr);
+        if (s_atom == 0)
+        {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = ReadOnWndProc;
+            wc.hInstance = hInstance;
+            wc.lpszClassName = READ_ON_CLASS;
+            s_atom = ::RegisterClassExW(&wc);
+        }
+        m_hReadOnWnd = ::CreateWindowExW(0, READ_ON_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, hInstance, nullptr);
+        if (m_hReadOnWnd == nullptr)
+            return;
+        ::SetWindowLongPtrW(m_hReadOnWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    // A posted message comes before the keys and paints that wait: with
+    // either waiting, the rest is read from a timer, which comes after them.
+    const BOOL bWaiting = HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT)) != 0;
+    m_bReadOnPending = bWaiting ? ::SetTimer(m_hReadOnWnd, READ_ON_TIMER, USER_TIMER_MINIMUM, nullptr) != 0
+                                : ::PostMessageW(m_hReadOnWnd, READ_ON_MESSAGE, 0, 0);
+}
+
+void CTradeSocket::ReadOn()
+{
+    m_bReadOnPending = FALSE;
+    OnReceive(0);
 }
 
 BOOL CTradeSocket::BeginClose(int nErrorCode)

@@ -15,8 +15,13 @@
 #include "TradePacket.h"
 #include "TradeRecords.h"
 
+#include <vector>
+
 // Limit of one read of a header, a status text or a body.
 const DWORD TRADE_RECEIVE_LIMIT_MS = 20000;
+// The longest time one read event reads and dispatches packets before the
+// rest waits for a later turn of the message loop.
+const DWORD TRADE_READ_SLICE_MS = 15;
 // Heartbeats sent without anything coming back before the link counts as lost.
 const int TRADE_MAX_LOST_REPLIES = 6;
 
@@ -87,6 +92,10 @@ public:
     DWORD GetConnectionNumber() const { return m_dwConnection; }
     // Packets are being read or dispatched (a wait, a read event, a poll).
     BOOL IsReceiving() const { return m_nReceiveDepth > 0; }
+    // Bytes have been read from the socket that no packet has taken yet.
+    BOOL HasReadAhead() const;
+    // Goes on reading where a read event stopped at the end of its slice.
+    void ReadOn();
 
     // Replaces the adapter source (tests); nullptr goes back to the system's.
     static void SetAdapterSource(PFN_TRADE_ADAPTER_SOURCE pfnSource);
@@ -232,6 +241,19 @@ private:
     BOOL m_bBlocking;
     // See GetConnectionNumber.
     DWORD m_dwConnection;
+    // Bytes read ahead from a non-blocking socket and not yet taken: a
+    // long answer of small packets is read in large pieces, not with a
+    // call to the socket per header and body. Emptied with each connection.
+    std::vector<BYTE> m_readAhead;
+    size_t m_nReadAheadStart;
+    // Takes up to n read-ahead bytes; the number taken.
+    int TakeReadAhead(BYTE* p, int n);
+    void ClearReadAhead();
+    // Asks for ReadOn in a later turn of the message loop (after the keys
+    // and paints that wait).
+    void ScheduleReadOn();
+    HWND m_hReadOnWnd;
+    BOOL m_bReadOnPending;
 };
 
 // A strict dotted IPv4 address (four numbers 0 to 255) into network order.

@@ -412,11 +412,12 @@ TEST_F(TradeDispatchTest, MiddlePacketsOnlyAppendAndRemaindersAreDropped)
     PutU32(middle, 20, 77);
     PutU32(middle, TRADE_ORDER_ITEM_SIZE + 20, 78);
     Deliver(TRADE_QUERY_ORDERS_ANS, 0, 0, middle);
-    ASSERT_EQ(3, g_OrderItemList.GetCount());
-    EXPECT_EQ(78u, g_OrderItemList.GetTail().m_dwOrderNo);
+    // The shown orders change only with the answer's last packet.
+    EXPECT_EQ(1, g_OrderItemList.GetCount());
     EXPECT_EQ(0, m_pages.Count("QOrderPageFillList"));
     Deliver(TRADE_QUERY_ORDERS_ANS, LAST, 0, Bytes(TRADE_ORDER_ITEM_SIZE - 1, 0));
-    EXPECT_EQ(3, g_OrderItemList.GetCount());
+    ASSERT_EQ(3, g_OrderItemList.GetCount());
+    EXPECT_EQ(78u, g_OrderItemList.GetTail().m_dwOrderNo);
     EXPECT_EQ(1, m_pages.Count("QOrderPageFillList"));
     EXPECT_EQ(1, m_pages.Count("OrderPageFillOrderList"));
     EXPECT_EQ(1, m_pages.Count("EnableStatusButton"));
