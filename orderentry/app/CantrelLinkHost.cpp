@@ -25,6 +25,14 @@ void CCantrelLinkHost::ShowMessageBox(LPCTSTR pszText)
         AfxMessageBox(pszText != nullptr ? pszText : "");
 }
 
+void CCantrelLinkHost::ShowInformationBox(LPCTSTR pszText)
+{
+    if (m_pSheet != nullptr)
+        m_pSheet->ShowLinkMessage(pszText, MB_ICONINFORMATION);
+    else
+        AfxMessageBox(pszText != nullptr ? pszText : "", MB_OK | MB_ICONINFORMATION);
+}
+
 void CCantrelLinkHost::StartReconnectTimer()
 {
     if (m_pSheet != nullptr)

@@ -17,6 +17,7 @@ public:
     BOOL HasMainWindow() override;
     void ShowStatusText(LPCTSTR pszText) override;
     void ShowMessageBox(LPCTSTR pszText) override;
+    void ShowInformationBox(LPCTSTR pszText) override;
     void StartReconnectTimer() override;
     void StopReconnectTimer() override;
     void EnableReconnectCommand(BOOL bEnable) override;

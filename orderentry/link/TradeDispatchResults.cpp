@@ -322,8 +322,11 @@ BOOL CTradeDispatcher::OnLQueryAnswer(ReceivedPacket& packet)
                                strRows += "\r\n";
                            strRows += fields.strRow;
                        });
-            if (!strRows.IsEmpty())
-                showOnce(strRows);
+            if (!strRows.IsEmpty() && (bFirst || m_strAnswerBoxShown != strRows))
+            {
+                m_strAnswerBoxShown = strRows;
+                packet.pSession->GetHost()->ShowInformationBox(strRows);
+            }
         }
         if (bLast)
             pPages->ReservedApplyQueryRequests();

@@ -29,6 +29,8 @@ public:
     virtual void ShowStatusText(LPCTSTR pszText) = 0;
     // A modal message box with an OK button.
     virtual void ShowMessageBox(LPCTSTR pszText) = 0;
+    // A box that tells of a success (the information icon, not the warning).
+    virtual void ShowInformationBox(LPCTSTR pszText) { ShowMessageBox(pszText); }
     // Starts timer 2 of the main window (2000 ms) and keeps its id in the
     // sheet as the reconnect timer; nothing while there is no main window.
     virtual void StartReconnectTimer() = 0;

@@ -586,12 +586,12 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
 }
 } // namespace
 
-void CCantrelDlg::ShowLinkMessage(LPCTSTR pszText)
+void CCantrelDlg::ShowLinkMessage(LPCTSTR pszText, UINT nIcon)
 {
     CloseLinkMessage();
     const CString strOuter = m_strLinkBoxText;
     m_strLinkBoxText = pszText != nullptr ? pszText : "";
-    AfxMessageBox(m_strLinkBoxText);
+    AfxMessageBox(m_strLinkBoxText, MB_OK | nIcon);
     // A box still open further out was closed above.
     m_strLinkBoxText = strOuter;
 }

@@ -102,7 +102,8 @@ public:
     void ShowStatusText(LPCTSTR pszText);
     // The link's message boxes, one at a time: a newer one takes the place of
     // the one still open, and a re-login closes the one left open.
-    void ShowLinkMessage(LPCTSTR pszText);
+    // The box of a link message; nIcon MB_ICONINFORMATION for a success.
+    void ShowLinkMessage(LPCTSTR pszText, UINT nIcon = MB_ICONEXCLAMATION);
     void CloseLinkMessage();
     void StartReconnectTimer();
     void StopReconnectTimer();

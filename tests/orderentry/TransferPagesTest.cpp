@@ -533,6 +533,7 @@ TEST_F(ReservedTest, SelfServiceFilesAndWithdrawsRequests)
         Click(Apply(), IDC_YYA_CONFIRM);
         ASSERT_EQ(1u, Boxes().size()) << a.pszAmount;
         EXPECT_EQ(a.pszBox, Boxes()[0]);
+        EXPECT_EQ(UINT(MB_ICONEXCLAMATION), m_recorder.m_boxes[0].m_nType & MB_ICONMASK);
         EXPECT_EQ(IDC_YYA_AMOUNT, Focus(Apply()));
     }
     EXPECT_TRUE(m_sim.Lines("LQUERY code=58 ").empty());
@@ -554,6 +555,11 @@ TEST_F(ReservedTest, SelfServiceFilesAndWithdrawsRequests)
     EXPECT_EQ(IDC_YYA_FUND_PW, Focus(Apply()));
     ASSERT_NO_FATAL_FAILURE(WaitForRequests(4));
     EXPECT_TRUE(HasBox("申请已受理"));
+    // The server's acceptance is told with the information icon; the
+    // refusals of the checks above kept the warning.
+    for (const auto& box : m_recorder.m_boxes)
+        if (std::string((LPCTSTR)box.m_strText) == "申请已受理")
+            EXPECT_EQ(UINT(MB_ICONINFORMATION), box.m_nType & MB_ICONMASK);
     EXPECT_STREQ("250.50", Apply().m_requestList.GetItemText(3, 4));
 
     // 撤销: nothing selected, a state that does not allow it, then one that does.
