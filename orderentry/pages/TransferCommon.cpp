@@ -76,6 +76,20 @@ void Gf_SetupTransferList(CListCtrl& list, const TransferColumn* pColumns, int n
         list.InsertColumn(i, pColumns[i].pszTitle, pColumns[i].nFormat, pColumns[i].nWidth);
 }
 
+CRect Gf_InsetByDialogUnits(const CDialog& dialog, int nLeft, int nTop, int nRight, int nBottom)
+{
+    CRect rcMargins(nLeft, nTop, nRight, nBottom);
+    dialog.MapDialogRect(&rcMargins);
+    CRect rc;
+    dialog.GetClientRect(&rc);
+    rc.DeflateRect(rcMargins.left, rcMargins.top, rcMargins.right, rcMargins.bottom);
+    if (rc.bottom < rc.top)
+        rc.bottom = rc.top;
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    return rc;
+}
+
 void Gf_SelectListRow(CListCtrl& list, int nRow)
 {
     list.SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -170,7 +184,13 @@ void CTabbedTransferPage::PlaceDialogs()
         return;
     CRect rc;
     m_tab.GetClientRect(&rc);
-    rc.top += TAB_BAND;
+    // The band of the tabs: its height at the usual resolution, more when
+    // the tabs' font is larger.
+    CRect rcItem(0, 0, 0, 0);
+    int nBand = TAB_BAND;
+    if (m_tab.GetItemCount() > 0 && m_tab.GetItemRect(0, &rcItem) && rcItem.bottom + 2 > nBand)
+        nBand = rcItem.bottom + 2;
+    rc.top += nBand;
     for (int i = 0; i < 2; ++i)
         if (GetTabDialog(i)->m_hWnd != nullptr)
             GetTabDialog(i)->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());

@@ -38,6 +38,10 @@ struct TransferColumn
 void Gf_SetupTransferList(CListCtrl& list, const TransferColumn* pColumns, int nColumns);
 // Gives row n the selected and focused state.
 void Gf_SelectListRow(CListCtrl& list, int nRow);
+// A dialog's client rectangle less margins given in its dialog units, so
+// that what is placed there keeps its place beside the template's controls
+// whatever the screen's resolution and font.
+CRect Gf_InsetByDialogUnits(const CDialog& dialog, int nLeft, int nTop, int nRight, int nBottom);
 
 // A child dialog under a tab of a transfer page.
 class CTransferChildDlg : public CDialog

@@ -65,9 +65,8 @@ void CTransferDlg::OnSize(UINT nType, int cx, int cy)
     CTransferChildDlg::OnSize(nType, cx, cy);
     if (m_list.m_hWnd == nullptr)
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    m_list.MoveWindow(rc.left + 2, rc.top + 120, rc.Width() - 4, rc.Height() - 122);
+    // Under the form's rows, over the rest of the dialog.
+    m_list.MoveWindow(Gf_InsetByDialogUnits(*this, 2, TRANSFER_LIST_TOP, 2, 2));
 }
 
 void CTransferDlg::SetBox(int nID, const CString& strText)

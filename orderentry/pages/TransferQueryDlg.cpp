@@ -67,9 +67,7 @@ void CTransferQueryDlg::OnSize(UINT nType, int cx, int cy)
     CTransferChildDlg::OnSize(nType, cx, cy);
     if (m_list.m_hWnd == nullptr)
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    m_list.MoveWindow(rc.left + 2, rc.top + 72, rc.Width() - 4, rc.Height() - 76);
+    m_list.MoveWindow(Gf_InsetByDialogUnits(*this, 2, TRANSFER_QUERY_LIST_TOP, 2, 2));
 }
 
 BOOL CTransferQueryDlg::IsChecked(int nID) const

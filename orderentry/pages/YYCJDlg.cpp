@@ -69,9 +69,7 @@ void CYYCJQueryDlg::OnSize(UINT nType, int cx, int cy)
     CTransferChildDlg::OnSize(nType, cx, cy);
     if (m_list.m_hWnd == nullptr)
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    m_list.MoveWindow(rc.left + 4, rc.top + 42, rc.Width() - 8, rc.Height() - 45);
+    m_list.MoveWindow(Gf_InsetByDialogUnits(*this, 3, RESERVED_QUERY_LIST_TOP, 3, 2));
 }
 
 void CYYCJQueryDlg::EnableInput()
@@ -181,14 +179,20 @@ void CYYCJApplyDlg::OnSize(UINT nType, int cx, int cy)
     CTransferChildDlg::OnSize(nType, cx, cy);
     if (m_requestList.m_hWnd == nullptr)
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    CRect rcList(rc.left + 2, rc.top + 80, rc.right - 2, rc.bottom - 40);
+    // The request list under the form's rows and the bank list, the four
+    // buttons in a row under it; all in dialog units.
+    const CRect rcList = Gf_InsetByDialogUnits(*this, 2, RESERVED_REQUEST_LIST_TOP, 2, 21);
     m_requestList.MoveWindow(rcList);
-    const int xs[] = {40, 160, 280, 400};
     for (int i = 0; i < 4; ++i)
+    {
+        CRect rcButton(RESERVED_BUTTON_LEFT + i * RESERVED_BUTTON_STEP, 0,
+                       RESERVED_BUTTON_LEFT + i * RESERVED_BUTTON_STEP + RESERVED_BUTTON_WIDTH, RESERVED_BUTTON_HEIGHT);
+        MapDialogRect(&rcButton);
+        CRect rcGap(0, 0, 0, 4);
+        MapDialogRect(&rcGap);
         if (CWnd* pButton = GetDlgItem(ACTION_BUTTONS[i]))
-            pButton->MoveWindow(xs[i], rcList.bottom + 10, 100, 25);
+            pButton->MoveWindow(rcButton.left, rcList.bottom + rcGap.bottom, rcButton.Width(), rcButton.Height());
+    }
 }
 
 void CYYCJApplyDlg::SetWithdrawable(LPCTSTR pszText)

@@ -2,6 +2,18 @@
 // Resource ids of the fund transfer, transfer query and reserved-withdrawal
 // pages and their dialogs (templates in Transfer.rc).
 
+// Where the lists of the transfer dialogs begin, in dialog units (the
+// templates' rows above them end there), and the reserved-withdrawal
+// dialog's buttons under its request list.
+#define TRANSFER_LIST_TOP          80
+#define TRANSFER_QUERY_LIST_TOP    40
+#define RESERVED_QUERY_LIST_TOP    22
+#define RESERVED_REQUEST_LIST_TOP  76
+#define RESERVED_BUTTON_LEFT       24
+#define RESERVED_BUTTON_STEP       76
+#define RESERVED_BUTTON_WIDTH      66
+#define RESERVED_BUTTON_HEIGHT     14
+
 // Fund transfer page and its two dialogs
 #define IDC_ZZ_TAB 1252
 

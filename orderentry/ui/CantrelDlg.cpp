@@ -170,18 +170,29 @@ BOOL CCantrelDlg::OnInitDialog()
 
 // ---- Layout ----------------------------------------------------------------------------------------
 
+int Gf_CantrelScreenSize(int nPixelsAt96)
+{
+    HDC hScreen = ::GetDC(nullptr);
+    const int nDpi = hScreen != nullptr ? ::GetDeviceCaps(hScreen, LOGPIXELSY) : 96;
+    if (hScreen != nullptr)
+        ::ReleaseDC(nullptr, hScreen);
+    return nDpi > 96 ? ::MulDiv(nPixelsAt96, nDpi, 96) : nPixelsAt96;
+}
+
 void CCantrelDlg::RestoreDefaultSize()
 {
     CRect rc;
     GetWindowRect(&rc);
-    SetWindowPos(nullptr, rc.left, rc.top, CANTREL_DEFAULT_WIDTH, CANTREL_DEFAULT_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH),
+                 Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CCantrelDlg::RestoreMinimumSize()
 {
     CRect rc;
     GetWindowRect(&rc);
-    SetWindowPos(nullptr, rc.left, rc.top, CANTREL_MIN_WIDTH, CANTREL_MIN_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_MIN_WIDTH),
+                 Gf_CantrelScreenSize(CANTREL_MIN_HEIGHT), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CCantrelDlg::OnSize(UINT nType, int cx, int cy)
@@ -197,7 +208,8 @@ void CCantrelDlg::LayoutSheet(BOOL bRealEvent, UINT nType, int cx, int cy)
         return;
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    if (rcWindow.Height() < CANTREL_MIN_HEIGHT || rcWindow.Width() < CANTREL_MIN_WIDTH)
+    if (rcWindow.Height() < Gf_CantrelScreenSize(CANTREL_MIN_HEIGHT) ||
+        rcWindow.Width() < Gf_CantrelScreenSize(CANTREL_MIN_WIDTH))
     {
         RestoreMinimumSize();
         return;

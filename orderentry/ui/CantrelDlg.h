@@ -50,6 +50,10 @@ const int CANTREL_MIN_HEIGHT = 320;
 // page whole (the minimum size cuts off its send buttons).
 const int CANTREL_DEFAULT_WIDTH = 640;
 const int CANTREL_DEFAULT_HEIGHT = 440;
+// A size of the window given for a screen of 96 dots per inch, grown in
+// step with the screen's resolution: the pages' forms are laid out in dialog
+// units, which grow with it.
+int Gf_CantrelScreenSize(int nPixelsAt96);
 
 #define CANTREL_TEXT_STATUS           "状态:"
 #define CANTREL_TEXT_REFRESH          "刷新当前页"

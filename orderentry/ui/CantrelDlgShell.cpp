@@ -23,8 +23,15 @@ PFN_CANTREL_TRAY s_pfnTray = &::Shell_NotifyIconA;
 // whole order page.
 const int DEFAULT_LEFT = 114;
 const int DEFAULT_TOP = 136;
-const int DEFAULT_RIGHT = DEFAULT_LEFT + CANTREL_DEFAULT_WIDTH;
-const int DEFAULT_BOTTOM = DEFAULT_TOP + CANTREL_DEFAULT_HEIGHT;
+int DefaultRight()
+{
+    return DEFAULT_LEFT + Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH);
+}
+
+int DefaultBottom()
+{
+    return DEFAULT_TOP + Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT);
+}
 
 // A text field of a received record, read within its width.
 CString RecordText(const char* pField, size_t nWidth)
@@ -74,8 +81,8 @@ void CCantrelDlg::PlaceFirstShow()
 {
     const int nLeft = Gf_ReadIniInt("Config", "Left", DEFAULT_LEFT);
     const int nTop = Gf_ReadIniInt("Config", "Top", DEFAULT_TOP);
-    const int nRight = Gf_ReadIniInt("Config", "Right", DEFAULT_RIGHT);
-    const int nBottom = Gf_ReadIniInt("Config", "Bottom", DEFAULT_BOTTOM);
+    const int nRight = Gf_ReadIniInt("Config", "Right", DefaultRight());
+    const int nBottom = Gf_ReadIniInt("Config", "Bottom", DefaultBottom());
     SetWindowPos(nullptr, nLeft, nTop, nRight - nLeft, nBottom - nTop, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -263,9 +270,9 @@ void CCantrelDlg::SaveColumnsAndSettings()
 
     g_TradeSession.Logout(g_ConnectSettings.m_strAccount, g_ClientMode, 0, g_ConnectSettings.m_strAccount);
 
-    CRect rc(DEFAULT_LEFT, DEFAULT_TOP, DEFAULT_RIGHT, DEFAULT_BOTTOM);
+    CRect rc(DEFAULT_LEFT, DEFAULT_TOP, DefaultRight(), DefaultBottom());
     if (m_hWnd == nullptr || !::GetWindowRect(m_hWnd, &rc))
-        rc.SetRect(DEFAULT_LEFT, DEFAULT_TOP, DEFAULT_RIGHT, DEFAULT_BOTTOM);
+        rc.SetRect(DEFAULT_LEFT, DEFAULT_TOP, DefaultRight(), DefaultBottom());
     Gf_WriteIniInt("Config", "Top", rc.top);
     Gf_WriteIniInt("Config", "Left", rc.left);
     Gf_WriteIniInt("Config", "Right", rc.right);
