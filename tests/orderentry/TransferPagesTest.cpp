@@ -558,8 +558,12 @@ TEST_F(ReservedTest, SelfServiceFilesAndWithdrawsRequests)
     // The server's acceptance is told with the information icon; the
     // refusals of the checks above kept the warning.
     for (const auto& box : m_recorder.m_boxes)
+    {
         if (std::string((LPCTSTR)box.m_strText) == "申请已受理")
+        {
             EXPECT_EQ(UINT(MB_ICONINFORMATION), box.m_nType & MB_ICONMASK);
+        }
+    }
     EXPECT_STREQ("250.50", Apply().m_requestList.GetItemText(3, 4));
 
     // 撤销: nothing selected, a state that does not allow it, then one that does.
