@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,12 +91,58 @@ int TextRoom(HWND hControl)
     return rcClient.Width();
 }
 
+// With CANTREL_LAYOUT_PICTURES naming a folder, the sheet as it is on
+// screen goes there as <name>-<dpi>.bmp, for a person to look at.
+void SavePicture(HWND hWnd, const char* pszName)
+{
+    const char* pszFolder = getenv("CANTREL_LAYOUT_PICTURES");
+    if (pszFolder == nullptr)
+        return;
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    HDC hWindow = ::GetWindowDC(hWnd);
+    HDC hMemory = ::CreateCompatibleDC(hWindow);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = rc.Width();
+    info.bmiHeader.biHeight = rc.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = ::CreateDIBSection(hWindow, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = ::SelectObject(hMemory, hBitmap);
+    ::BitBlt(hMemory, 0, 0, rc.Width(), rc.Height(), hWindow, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    HDC hScreen = ::GetDC(nullptr);
+    const int nDpi = ::GetDeviceCaps(hScreen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, hScreen);
+    const std::string strPath = std::string(pszFolder) + "\\" + pszName + "-" + std::to_string(nDpi) + ".bmp";
+    const DWORD nRow = DWORD((rc.Width() * 3 + 3) & ~3);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + nRow * DWORD(rc.Height());
+    if (FILE* f = fopen(strPath.c_str(), "wb"))
+    {
+        fwrite(&file, sizeof(file), 1, f);
+        fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
+        fwrite(pBits, nRow, size_t(rc.Height()), f);
+        fclose(f);
+    }
+    ::SelectObject(hMemory, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMemory);
+    ::ReleaseDC(hWnd, hWindow);
+}
+
 // Every check of one form shown under its tab.
 void CheckForm(CWnd& dialog, const char* pszName)
 {
     SCOPED_TRACE(pszName);
     ASSERT_NE(nullptr, dialog.m_hWnd);
     ASSERT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+    SavePicture(::GetAncestor(dialog.m_hWnd, GA_ROOT), pszName);
     // The form inside the tab control that holds it, below its tabs.
     HWND hTab = ::GetParent(dialog.m_hWnd);
     CRect rcTabClient;
