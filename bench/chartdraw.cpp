@@ -301,22 +301,23 @@ int main()
     for (auto& entry : pens)
         ::DeleteObject(entry.second);
 
-    // The newest-bar path: a pushed bar within the range and nine tenths of the
-    // bar count drawn alone on the pane window (result 1), per call.
+    // The newest-bar path: a deal that changes the newest bar within the
+    // range of the bars shown, drawn alone on the pane window (result 3),
+    // per call, right after a full draw as on a live chart.
     const int NEWEST_ROUNDS = 200;
     int nNewestResult = 0;
+    pPane->Invalidate(FALSE);
+    pPane->UpdateWindow();
     fStart = bench::Now();
     for (int r = 0; r < NEWEST_ROUNDS; r++)
     {
-        pMain->m_nFirstIndex = -VISIBLE * 85 / 100;
-        pMain->m_nLastIndex = -1;
-        nNewestResult = pMain->OnRealTimeData(1, NULL, 1);
-        if (nNewestResult != 1)
+        nNewestResult = pMain->OnRealTimeData2(1, NULL, 1);
+        if (nNewestResult != 3)
             break;
     }
     ::GdiFlush();
     double fNewest = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
-    if (nNewestResult != 1)
+    if (nNewestResult != 3)
         bench::Error("the newest-bar path answered %d\n", nNewestResult);
 
     bench::Report("chartdraw_primitives", (double)recorder.Items().size(), "items");
@@ -324,7 +325,7 @@ int main()
     bench::Report("chartdraw_gdi_reference", fReference, "ms");
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
     bench::Goal("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, bench::GOAL_AT_MOST, 2, "x");
-    if (nNewestResult == 1)
+    if (nNewestResult == 3)
     {
         bench::Report("chartdraw_newest_bar", fNewest, "ms");
         bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
