@@ -653,3 +653,127 @@ TEST_F(QuovexWalk, AListBesideAChartChangesGroupWhileTheWindowAnswers)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// A left click where the cursor is, and a key pressed and let go, as the display's input.
+void SendMouseClick()
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+void SendKey(WORD wVk)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = wVk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+// The start page's chart clicked and `.5` typed (the tick chart in its place):
+// the toolbars stay where they were and paint themselves, no band is left
+// where they stood.
+TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
+{
+    const int ID_MAIN_BAR = 59392, ID_KLINE_BAR = 59394, ID_PAGE = 59648;
+    int nStep = 0;
+    DWORD dwStepStart = 0;
+    HWND hChartBefore = nullptr;
+    RECT rcPageBefore = {}, rcMainBefore = {}, rcPageAfter = {}, rcMainAfter = {};
+    bool bBarsShown = false, bMainBarPainted = false;
+    auto rectOf = [](HWND hMain, int nId)
+    {
+        RECT rc = {};
+        HWND hWnd = GetDlgItem(hMain, nId);
+        if (hWnd != nullptr && IsWindowVisible(hWnd))
+            GetWindowRect(hWnd, &rc);
+        return rc;
+    };
+    auto shown = [](HWND hMain, int nId) { return IsWindowVisible(GetDlgItem(hMain, nId)) != FALSE; };
+    auto focusOf = [](HWND hMain)
+    {
+        GUITHREADINFO info = {sizeof(info)};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(hMain, nullptr), &info) ? info.hwndFocus : nullptr;
+    };
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            HWND hChart = quovexrun::FindChartPane(hMain);
+            if (FindQuoteGrid(hMain) == nullptr || hChart == nullptr)
+                return true;
+            switch (nStep)
+            {
+            case 0:
+            {
+                if (!shown(hMain, ID_MAIN_BAR) || !shown(hMain, ID_KLINE_BAR))
+                    return true;
+                hChartBefore = hChart;
+                rcPageBefore = rectOf(hMain, ID_PAGE);
+                rcMainBefore = rectOf(hMain, ID_MAIN_BAR);
+                SetForegroundWindow(hMain);
+                RECT rc;
+                GetWindowRect(hChart, &rc);
+                // A click in the chart, then the keys, as the display's input.
+                SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                SendMouseClick();
+                SendKey(VK_OEM_PERIOD);
+                SendKey('5');
+                dwStepStart = GetTickCount();
+                nStep = 1;
+                return true;
+            }
+            case 1:
+            {
+                // The code entry has the focus and both characters: Enter there.
+                HWND hFocus = focusOf(hMain);
+                WCHAR szText[16] = {};
+                DWORD_PTR dwCopied = 0;
+                if (hFocus != nullptr)
+                    SendMessageTimeoutW(hFocus, WM_GETTEXT, 16, (LPARAM)szText, SMTO_BLOCK, 2000, &dwCopied);
+                if (lstrcmpW(szText, L".5") != 0)
+                    return GetTickCount() - dwStepStart < 10000;
+                SendKey(VK_RETURN);
+                dwStepStart = GetTickCount();
+                nStep = 2;
+                return true;
+            }
+            case 2:
+                // The tick chart's pane took the chart's place.
+                if (hChart == hChartBefore)
+                    return GetTickCount() - dwStepStart < 10000;
+                dwStepStart = GetTickCount();
+                nStep = 3;
+                return true;
+            case 3:
+            {
+                // The frame laid out again; the bars are read once the page stopped moving.
+                rcPageAfter = rectOf(hMain, ID_PAGE);
+                rcMainAfter = rectOf(hMain, ID_MAIN_BAR);
+                bBarsShown = shown(hMain, ID_MAIN_BAR) && shown(hMain, ID_KLINE_BAR);
+                if ((!bBarsShown || rcPageAfter.top != rcPageBefore.top) && GetTickCount() - dwStepStart < 3000)
+                    return true;
+                // The main toolbar paints its buttons: more than one colour on it.
+                int cx = 0, cy = 0;
+                const std::vector<DWORD> pixels = quovexrun::CapturePixels(GetDlgItem(hMain, ID_MAIN_BAR), &cx, &cy);
+                std::set<DWORD> colours(pixels.begin(), pixels.end());
+                bMainBarPainted = colours.size() > 2;
+                nStep = 4;
+                return false;
+            }
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(4, nStep) << "1: no code entry with the code, 2: the chart stayed";
+    EXPECT_TRUE(bBarsShown) << "the main and K-line toolbars stay";
+    EXPECT_EQ(rcMainBefore.top, rcMainAfter.top);
+    EXPECT_EQ(rcPageBefore.top, rcPageAfter.top) << "no band where the toolbars were";
+    EXPECT_TRUE(bMainBarPainted) << "the main toolbar paints its buttons";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
