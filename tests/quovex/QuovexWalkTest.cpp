@@ -721,12 +721,19 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
                 // A click in the chart, then the keys, as the display's input.
                 SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
                 SendMouseClick();
+                dwStepStart = GetTickCount();
+                nStep = 5;
+                return true;
+            }
+            case 5:
+                // The chart has the keyboard: the code typed.
+                if (focusOf(hMain) != hChart)
+                    return GetTickCount() - dwStepStart < 10000;
                 SendKey(VK_OEM_PERIOD);
                 SendKey('5');
                 dwStepStart = GetTickCount();
                 nStep = 1;
                 return true;
-            }
             case 1:
             {
                 // The code entry has the focus and both characters: Enter there.
@@ -769,11 +776,101 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
             return false;
         });
     ASSERT_TRUE(run.bStarted);
-    EXPECT_EQ(4, nStep) << "1: no code entry with the code, 2: the chart stayed";
+    EXPECT_EQ(4, nStep) << "5: the click left the chart without the keyboard, 1: no code entry with the code, 2: the "
+                           "chart stayed";
     EXPECT_TRUE(bBarsShown) << "the main and K-line toolbars stay";
     EXPECT_EQ(rcMainBefore.top, rcMainAfter.top);
     EXPECT_EQ(rcPageBefore.top, rcPageAfter.top) << "no band where the toolbars were";
     EXPECT_TRUE(bMainBarPainted) << "the main toolbar paints its buttons";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// A popup menu window (#32768) of the process on the screen.
+bool MenuPopupShown(DWORD dwProcessId)
+{
+    return quovexrun::FindProcessWindow(dwProcessId, L"#32768") != nullptr;
+}
+
+// The start page's chart clicked, then the menu bar's items clicked once each
+// as the display's input: each click opens its popup at once.
+TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
+{
+    int nStep = 0, nItem = 0, nOpened = 0, nItems = 0;
+    DWORD dwStepStart = 0, dwProcessId = 0;
+    std::vector<int> missed;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            HWND hChart = quovexrun::FindChartPane(hMain);
+            if (FindQuoteGrid(hMain) == nullptr || hChart == nullptr)
+                return true;
+            GetWindowThreadProcessId(hMain, &dwProcessId);
+            // The bar's items by their places on the start page's bar.
+            static const int s_nCentres[] = {26, 76, 130, 180, 224, 270, 322, 376, 430, 486};
+            nItems = (int)(sizeof(s_nCentres) / sizeof(s_nCentres[0]));
+            switch (nStep)
+            {
+            case 0:
+            {
+                SetForegroundWindow(hMain);
+                RECT rc;
+                GetWindowRect(hChart, &rc);
+                SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                SendMouseClick();
+                dwStepStart = GetTickCount();
+                nStep = 1;
+                return true;
+            }
+            case 1:
+            {
+                // The item clicked, once.
+                if (GetTickCount() - dwStepStart < 300)
+                    return true;
+                POINT ptClient = {0, 0};
+                ClientToScreen(hMain, &ptClient);
+                RECT rcWindow;
+                GetWindowRect(hMain, &rcWindow);
+                SetCursorPos(rcWindow.left + s_nCentres[nItem], ptClient.y - GetSystemMetrics(SM_CYMENU) / 2);
+                SendMouseClick();
+                dwStepStart = GetTickCount();
+                nStep = 2;
+                return true;
+            }
+            case 2:
+                if (!MenuPopupShown(dwProcessId))
+                {
+                    if (GetTickCount() - dwStepStart < 3000)
+                        return true;
+                    missed.push_back(nItem);
+                }
+                else
+                    nOpened++;
+                SendKey(VK_ESCAPE);
+                SendKey(VK_ESCAPE);
+                // Back in the chart before the next item.
+                {
+                    RECT rc;
+                    GetWindowRect(hChart, &rc);
+                    SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                    SendMouseClick();
+                }
+                dwStepStart = GetTickCount();
+                nItem++;
+                nStep = nItem < nItems ? 1 : 3;
+                return nStep != 3;
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_GT(nItems, 5);
+    std::string strMissed;
+    for (int n : missed)
+        strMissed += " " + std::to_string(n);
+    EXPECT_EQ(nItems, nOpened) << "items that needed a second click:" << strMissed;
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
