@@ -73,7 +73,8 @@ BOOL CFunctionSelectDlg::OnInitDialog()
     }
 
     PrepareList(m_listClasses, m_pImageList, "函数类型:");
-    PrepareList(m_listFunctions, m_pImageList, "函数类型:");
+    // The function list is headed by what it lists, apart from the classes beside it.
+    PrepareList(m_listFunctions, m_pImageList, "函数:");
     FillClasses();
     return TRUE;
 }

@@ -116,6 +116,19 @@ TEST_F(FunctionSelectDlgTest, ListsEveryClassButTheClosingRecordAndSelectsTheFir
         for (size_t i = 0; i < functions.size(); i++)
             EXPECT_EQ(pFunctions[i].m_szTitle, functions[i]);
         EXPECT_EQ(" ", FunctionText(dlg));
+        // Each list headed by what it lists.
+        auto heading = [&](int nId)
+        {
+            wchar_t szText[32] = L"";
+            LVCOLUMNW column = {};
+            column.mask = LVCF_TEXT;
+            column.pszText = szText;
+            column.cchTextMax = 32;
+            ::SendMessageW(::GetDlgItem(dlg.m_hWnd, nId), LVM_GETCOLUMNW, 0, (LPARAM)&column);
+            return std::wstring(szText);
+        };
+        EXPECT_EQ(L"函数类型:", heading(IDC_FUNCTION_CLASS_LIST));
+        EXPECT_EQ(L"函数:", heading(IDC_FUNCTION_LIST));
         Press(dlg, IDCANCEL);
     });
 }
