@@ -187,3 +187,23 @@ TEST(LanguageDll, LibrariesHoldResourcesOnly)
         ::FreeLibrary(hModule);
     }
 }
+
+// The line toolbar's line-editing button (its mode erases the line clicked and
+// otherwise asks which kinds of lines go): its tip names the dialog it opens.
+TEST(LanguageDll, TheLineEditingTipNamesTheDialogItOpens)
+{
+    for (const Language& language : kLanguages)
+    {
+        LanguageScope scope(language.pszLibrary);
+        ASSERT_NE(scope.Library(), (HINSTANCE)NULL);
+        const std::wstring strPrompt = ChainString(ID_GRAPH_LINE_EDIT);
+        const size_t nBreak = strPrompt.find(L'\n');
+        ASSERT_NE(std::wstring::npos, nBreak) << AfxWideToGbk(language.pszLibrary);
+        CDialog dialog(IDD_GRAPH_ITEM);
+        ASSERT_TRUE(dialog.Create(IDD_GRAPH_ITEM, NULL)) << AfxWideToGbk(language.pszLibrary);
+        EXPECT_EQ(WindowTest::WideText(dialog.m_hWnd), strPrompt.substr(nBreak + 1))
+            << AfxWideToGbk(language.pszLibrary);
+        dialog.DestroyWindow();
+        WindowTest::DrainMessages();
+    }
+}
