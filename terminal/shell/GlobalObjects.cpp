@@ -118,11 +118,6 @@ void Gf_InstallNewsContentFile()
     }
 }
 
-void Gf_CopyNewsKeyFile()
-{
-    Gf_InstallNewsContentFile();
-}
-
 BOOL Gf_LoginAndCreateGlobals(CClientInfo* pClntInfo)
 {
     AfxInitRichEdit();

@@ -59,7 +59,6 @@ BOOL Gf_LoginAndCreateManagers(CClientInfo* pClntInfo);
 // "Data\News\Content\zozaduve.kdf" when it exists, and then deletes the old
 // file's journal ("zozaduve.kdf-journal") when one was left.
 void Gf_InstallNewsContentFile();
-void Gf_CopyNewsKeyFile();
 
 // Deletes, each only when present and in this order: the history-data cache,
 // the data managers, the news database manager, the timer manager, the formula

@@ -529,7 +529,7 @@ void CQuovexApp::ConnectAgain()
         if (m_bOfflineStart)
         {
             Gf_LoadLoginTables(&m_ClientInfo);
-            Gf_CopyNewsKeyFile();
+            Gf_InstallNewsContentFile();
         }
         m_nAppMode = APPMODE_ONLINE;
         g_bLoginDone = TRUE;

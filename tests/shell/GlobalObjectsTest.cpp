@@ -335,7 +335,7 @@ TEST_F(GlobalObjectsTest, TheNewsContentFileIsInstalledWhenThere)
     Gf_InstallNewsContentFile();
     EXPECT_EQ("old", testsupport::ReadWholeFile(strDir + L"\\zozaduve.kdf"));
     testsupport::WriteWholeFile(strDir + L"\\zozaduve.a", "new");
-    Gf_CopyNewsKeyFile();
+    Gf_InstallNewsContentFile();
     EXPECT_EQ("new", testsupport::ReadWholeFile(strDir + L"\\zozaduve.kdf"));
 }
 
