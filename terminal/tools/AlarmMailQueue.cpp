@@ -32,7 +32,7 @@ void CAlarmMailQueue::Add(const CString& strFolder, const CString& strText)
     if (!m_thread.joinable())
     {
         std::shared_ptr<CAlarmMailQueue> pSelf = shared_from_this();
-        m_thread = std::thread([pSelf]() { pSelf->Run(); });
+        m_thread = std::thread([pSelf]() { pSelf->AlarmMailThread(); });
     }
     m_changed.notify_all();
 }
@@ -49,7 +49,7 @@ int CAlarmMailQueue::GetSentCount() const
     return m_nSent;
 }
 
-void CAlarmMailQueue::Run()
+void CAlarmMailQueue::AlarmMailThread()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;)

@@ -31,7 +31,8 @@ public:
     void Stop(DWORD dwMilliseconds);
 
 private:
-    void Run();
+    // The worker thread's routine: sends the queued mails until Stop empties it.
+    void AlarmMailThread();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
