@@ -51,7 +51,7 @@ CMyButton::CMyButton()
     : m_bFlatMode(TRUE), m_bHot(FALSE), m_bParentBack(FALSE), m_bDown(FALSE), m_bHasFocus(FALSE), m_bInactive(FALSE),
       m_bDefaultBtn(FALSE), m_bCheckMode(FALSE), m_bNoDefaultFrame(FALSE), m_nImagePlace(0), m_bShowEdge(TRUE),
       m_bFlatFocusRect(FALSE), m_hMenuOwner(NULL), m_bMenuOpen(FALSE), m_nChecked(0), m_hPopup(NULL), m_hPointer(NULL),
-      m_hOldParentBmp(NULL), m_bTrackAlways(TRUE)
+      m_pOldParentBmp(NULL), m_bTrackAlways(TRUE)
 {
     std::memset(m_szLink, 0, sizeof(m_szLink));
     std::memset(m_iconPair, 0, sizeof(m_iconPair));
@@ -61,8 +61,8 @@ CMyButton::CMyButton()
 
 CMyButton::~CMyButton()
 {
-    if (m_dcParentBack.GetSafeHdc() != NULL && m_hOldParentBmp != NULL)
-        ::SelectObject(m_dcParentBack.GetSafeHdc(), m_hOldParentBmp);
+    if (m_dcParentBack.GetSafeHdc() != NULL && m_pOldParentBmp != NULL)
+        ::SelectObject(m_dcParentBack.GetSafeHdc(), m_pOldParentBmp);
     FreeImages();
     if (m_hPointer != NULL)
         ::DestroyCursor(m_hPointer);
@@ -654,11 +654,11 @@ void CMyButton::DropParentBack()
 {
     if (m_dcParentBack.GetSafeHdc() != NULL)
     {
-        if (m_hOldParentBmp != NULL)
-            ::SelectObject(m_dcParentBack.GetSafeHdc(), m_hOldParentBmp);
+        if (m_pOldParentBmp != NULL)
+            ::SelectObject(m_dcParentBack.GetSafeHdc(), m_pOldParentBmp);
         m_dcParentBack.DeleteDC();
     }
-    m_hOldParentBmp = NULL;
+    m_pOldParentBmp = NULL;
     m_bmpParentBack.DeleteObject();
 }
 
@@ -677,7 +677,7 @@ void CMyButton::PaintParentBack(CDC* pDC)
         CClientDC parentDC(pParent);
         m_dcParentBack.CreateCompatibleDC(&parentDC);
         m_bmpParentBack.CreateCompatibleBitmap(&parentDC, rcClient.Width(), rcClient.Height());
-        m_hOldParentBmp = ::SelectObject(m_dcParentBack.GetSafeHdc(), m_bmpParentBack.GetSafeHandle());
+        m_pOldParentBmp = ::SelectObject(m_dcParentBack.GetSafeHdc(), m_bmpParentBack.GetSafeHandle());
         m_dcParentBack.BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &parentDC, rcWindow.left, rcWindow.top,
                               SRCCOPY);
     }

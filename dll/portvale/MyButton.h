@@ -91,7 +91,7 @@ public:
     CBitmap m_bmpParentBack;
     // The memory context's first bitmap, by handle: the wrapper SelectObject gives
     // back is a temporary one, freed at idle, so it is not kept.
-    HGDIOBJ m_hOldParentBmp;
+    HGDIOBJ m_pOldParentBmp;
     BOOL m_bTrackAlways;
     char m_szLink[260];
     ICON_IMAGE m_iconPair[2];
