@@ -575,7 +575,7 @@ void CFormPriTable::FitColumnWidth(int nColumn, LPCTSTR lpszText)
     m_nColumnChars[nColumn] = n > MAX_COLUMN_CHARS ? MAX_COLUMN_CHARS : n;
 }
 
-void CFormPriTable::PutValue(int nRow, int nColumn, BOOL bPresent, LPCTSTR strText, COLORREF crText)
+void CFormPriTable::SetPriceCell(int nRow, int nColumn, BOOL bPresent, LPCTSTR strText, COLORREF crText)
 {
     if (!IsWritableCell(nRow, nColumn))
         return;
@@ -637,13 +637,13 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     case 3:
     {
         const int n = Title((BYTE)(nId + 6));
-        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
+        SetPriceCell(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
         return;
     }
     case 4:
     {
         const int n = Title(10);
-        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), crRise);
+        SetPriceCell(nRow, nColumn, n > 0, PriceText(n, CellText().sz), crRise);
         return;
     }
     case 6:
@@ -656,7 +656,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         CellText strText;
         if (pRecord != NULL)
             strText = ScaledText(n, pRecord->m_byDecimals, pRecord->m_byPriceUnit);
-        PutValue(nRow, nColumn, pRecord != NULL && n > 0, strText, crRise);
+        SetPriceCell(nRow, nColumn, pRecord != NULL && n > 0, strText, crRise);
         return;
     }
     case 9:
@@ -665,7 +665,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (bStock)
             return;
         const int n = Title(nId == 9 ? 53 : 43);
-        PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
+        SetPriceCell(nRow, nColumn, n > 0, IntText(n), crRise);
         return;
     }
     case 8:
@@ -679,7 +679,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             {
                 if (n <= 0)
                 {
-                    PutValue(nRow, nColumn, FALSE, "", 0);
+                    SetPriceCell(nRow, nColumn, FALSE, "", 0);
                     return;
                 }
                 cr = TickColor(n, nId == 8 ? &m_nPrevAskPrice : &m_nPrevBidPrice);
@@ -687,7 +687,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             else
                 cr = CompareColor(n, Title(6));
         }
-        PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), cr);
+        SetPriceCell(nRow, nColumn, n > 0, PriceText(n, CellText().sz), cr);
         return;
     }
     case 14:
@@ -727,9 +727,9 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             const BOOL bPrice =
                 (level.byTitle >= 38 && level.byTitle <= 42) || (level.byTitle >= 48 && level.byTitle <= 52);
             if (bPrice)
-                PutValue(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
+                SetPriceCell(nRow, nColumn, n > 0, PriceText(n, CellText().sz), RefColor(n));
             else
-                PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
+                SetPriceCell(nRow, nColumn, n > 0, IntText(n), crRise);
             return;
         }
         return;
@@ -743,19 +743,19 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         // A closed market shows the last price marked.
         if (pRecord != NULL && (pRecord->m_Tick.m_byFlags & TICK_FLAG_CLOSED) != 0)
             strText = Joined("$", strText);
-        PutValue(nRow, nColumn, n > 0, strText, RefColor(n));
+        SetPriceCell(nRow, nColumn, n > 0, strText, RefColor(n));
         return;
     }
     case 27:
     {
         const int n = Title(13);
-        PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
+        SetPriceCell(nRow, nColumn, n > 0, IntText(n), crRise);
         return;
     }
     case 28:
     {
         const int nScale = AmountScale(pGoods);
-        PutValue(nRow, nColumn, Title(13) > 0,
+        SetPriceCell(nRow, nColumn, Title(13) > 0,
                  Joined(IntText(Title(15)), nScale == 100  ? "00"
                                             : nScale == 10 ? "0"
                                                            : ""),
@@ -774,7 +774,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const COLORREF cr = CompareColor(nBid, nAsk);
         if (nId == -2)
         {
-            PutValue(nRow, nColumn, TRUE, IntText(nBid - nAsk), cr);
+            SetPriceCell(nRow, nColumn, TRUE, IntText(nBid - nAsk), cr);
             return;
         }
         if (nBid + nAsk == 0)
@@ -783,7 +783,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             m_pGrid->SetItemText(nRow, nColumn, "");
             return;
         }
-        PutValue(nRow, nColumn, TRUE, TwoPlaces((double)(nBid - nAsk) / (double)(nBid + nAsk) * 100.0), cr);
+        SetPriceCell(nRow, nColumn, TRUE, TwoPlaces((double)(nBid - nAsk) / (double)(nBid + nAsk) * 100.0), cr);
         return;
     }
     case -3:
@@ -792,7 +792,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const long long nAmount = (long long)Title(15) * AmountScale(pGoods);
         if (nVolume <= 0 || nAmount <= 0)
         {
-            PutValue(nRow, nColumn, FALSE, "", 0);
+            SetPriceCell(nRow, nColumn, FALSE, "", 0);
             return;
         }
         double fAverage = (double)nAmount / (double)nVolume;
@@ -800,7 +800,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (fAverage < nLow || fAverage > nHigh)
             fAverage = ((double)nHigh + nLow) / 2.0;
         const long long nAverage = (long long)floor(fAverage + 0.5);
-        PutValue(nRow, nColumn, TRUE, PriceText(nAverage, CellText().sz), RefColor(nAverage));
+        SetPriceCell(nRow, nColumn, TRUE, PriceText(nAverage, CellText().sz), RefColor(nAverage));
         return;
     }
     case -4:
@@ -809,7 +809,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const int nRef = Title(10), nLast = Title(6);
         if (nRef <= 0 || nLast <= 0)
         {
-            PutValue(nRow, nColumn, FALSE, "", 0);
+            SetPriceCell(nRow, nColumn, FALSE, "", 0);
             return;
         }
         const COLORREF cr = CompareColor(nLast, nRef);
@@ -834,7 +834,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             const long long nPercent = nRefDec > 0 ? nDiff * 10000 / nRefDec : 0;
             strText = Joined(pszSign, ScaledText(nPercent, 2, 10));
         }
-        PutValue(nRow, nColumn, TRUE, strText, cr);
+        SetPriceCell(nRow, nColumn, TRUE, strText, cr);
         return;
     }
     case -6:
@@ -845,7 +845,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (!bOffline && pGoods != NULL && pGoods->m_byExchange < 11 && pRecord != NULL &&
             (pRecord->m_Tick.m_byFlags & TICK_FLAG_SELL) == 0)
             cr = m_pPane->m_crFall;
-        PutValue(nRow, nColumn, n > 0, IntText(n), cr);
+        SetPriceCell(nRow, nColumn, n > 0, IntText(n), cr);
         return;
     }
     case -7:
@@ -855,7 +855,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         if (GpGoodsPriceManager != NULL)
             nOk = bOffline ? GpGoodsPriceManager->GetOffLineVolumeRatio(wGoodsId, &fRatio)
                            : GpGoodsPriceManager->GetVolumeRatio(wGoodsId, &fRatio);
-        PutValue(nRow, nColumn, nOk != 0, TwoPlaces(fRatio), crRise);
+        SetPriceCell(nRow, nColumn, nOk != 0, TwoPlaces(fRatio), crRise);
         return;
     }
     case -8:
@@ -864,25 +864,25 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
     {
         const BYTE byTitle = nId == -8 ? 31 : nId == -12 ? 32 : 33;
         const long long n = Title(byTitle);
-        PutValue(nRow, nColumn, n > 0, ScaledText(n, 2, 10), crRise);
+        SetPriceCell(nRow, nColumn, n > 0, ScaledText(n, 2, 10), crRise);
         return;
     }
     case -9:
     {
         const DWORD dwDeals = (DWORD)(Title(64) - Title(63));
         const BOOL bPresent = (int)dwDeals > 0;
-        PutValue(nRow, nColumn, bPresent, bPresent ? IntText((DWORD)Title(13) / dwDeals) : CellText(), crRise);
+        SetPriceCell(nRow, nColumn, bPresent, bPresent ? IntText((DWORD)Title(13) / dwDeals) : CellText(), crRise);
         return;
     }
     case -10:
     case -11:
     {
         const int n = Title(nId == -10 ? 25 : 24);
-        PutValue(nRow, nColumn, n > 0, IntText(n), crRise);
+        SetPriceCell(nRow, nColumn, n > 0, IntText(n), crRise);
         return;
     }
     case -14:
-        PutValue(nRow, nColumn, TRUE, IntText(Title(14)), crRise);
+        SetPriceCell(nRow, nColumn, TRUE, IntText(Title(14)), crRise);
         return;
     case -15:
     case -16:
@@ -895,12 +895,12 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
         const BOOL bPresent = nVolume > 0 && nOpen >= 0 && nVolume - nOpen >= 0;
         if (nId == -15)
         {
-            PutValue(nRow, nColumn, bPresent, IntText(nOpen), crRise);
+            SetPriceCell(nRow, nColumn, bPresent, IntText(nOpen), crRise);
             m_pGrid->SetLastCellRow(nRow);
             m_pGrid->SetLastCellCol(nColumn);
         }
         else
-            PutValue(nRow, nColumn, bPresent, IntText(nVolume - nOpen), TICK_SAME);
+            SetPriceCell(nRow, nColumn, bPresent, IntText(nVolume - nOpen), TICK_SAME);
         return;
     }
     case -17:
@@ -921,7 +921,7 @@ void CFormPriTable::WriteValue(int nId, int nRow, int nColumn, BOOL bStock, BOOL
             return;
         CellText strPrice;
         PriceText(nValue, strPrice.sz);
-        PutValue(nRow, nColumn, TRUE, nValue < 0 ? "" : (LPCTSTR)strPrice, crRise);
+        SetPriceCell(nRow, nColumn, TRUE, nValue < 0 ? "" : (LPCTSTR)strPrice, crRise);
         FitColumnWidth(nColumn, strPrice);
         return;
     }

@@ -120,10 +120,10 @@ protected:
     void FillAndFormat();
     void Fill(BOOL bStock, BOOL bOffline);
     void WriteValue(int nTitleId, int nRow, int nColumn, BOOL bStock, BOOL bOffline);
-    // The common frame of the writers: a present value gets colour, format,
+    // The cell writer, the common frame of the writers: a present value gets colour, format,
     // text and the column width; an absent one an empty text unless a pushed
     // record caused the fill.
-    void PutValue(int nRow, int nColumn, BOOL bPresent, LPCTSTR lpszText, COLORREF crText);
+    void SetPriceCell(int nRow, int nColumn, BOOL bPresent, LPCTSTR lpszText, COLORREF crText);
     BOOL IsWritableCell(int nRow, int nColumn) const;
     // The price text into the buffer (Gf_ScaledIntTextSize(8) bytes at least).
     LPCTSTR PriceText(long long nValue, char* pszBuffer) const;
