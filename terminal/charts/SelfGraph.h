@@ -140,6 +140,10 @@ private:
     int DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, int nLine, int nStride, int nCount,
                  const float* pValues, const CPoint* pHit);
     void DrawStick(CDC* pDC, int x, int zeroY, int y);
+    // One type-2 stick in the pen of its side of the zero line (logical y):
+    // pPens[0] (rise) for y > zeroY, [1] (fall) for y < zeroY, [2] on it.
+    void DrawSignStick(CDC* pDC, CPen* pPens, int x, int zeroY, int y);
+    static int SignStickPen(int zeroY, int y);
     // One type-3 bar centred at fCentre, to y, in the selected pen and brush.
     void DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, COLORREF cr);
     void DrawCrossMark(CDC* pDC, int x, int y);

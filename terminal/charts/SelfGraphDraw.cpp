@@ -301,6 +301,17 @@ void CSelfGraph::DrawStick(CDC* pDC, int x, int zeroY, int y)
     pDC->LineTo(x, y);
 }
 
+int CSelfGraph::SignStickPen(int zeroY, int y)
+{
+    return y > zeroY ? 0 : (y < zeroY ? 1 : 2);
+}
+
+void CSelfGraph::DrawSignStick(CDC* pDC, CPen* pPens, int x, int zeroY, int y)
+{
+    pDC->SelectObject(&pPens[SignStickPen(zeroY, y)]);
+    DrawStick(pDC, x, zeroY, y);
+}
+
 void CSelfGraph::DrawDirectionBars(CDC* pDC, float fCentre, int zeroY, int y, COLORREF cr)
 {
     const float h = BarHalfWidth();
@@ -414,7 +425,7 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
                     if (!HasValue(V(i)))
                         continue;
                     int x = X(i), y = Y(i);
-                    batch.Add(x, y, nType == FLT_SIGNSTICK ? (y > zeroY ? 0 : (y < zeroY ? 1 : 2)) : 0);
+                    batch.Add(x, y, nType == FLT_SIGNSTICK ? SignStickPen(zeroY, y) : 0);
                     m_pPrevX[nLine] = m_pLastX[nLine];
                     m_pPrevY[nLine] = m_pLastY[nLine];
                     m_pLastX[nLine] = x;
@@ -430,8 +441,9 @@ int CSelfGraph::DrawLine(CDC* pDC, float x0, int nFirst, const POINT* pPoints, i
                     continue;
                 int x = X(i), y = Y(i);
                 if (nType == FLT_SIGNSTICK)
-                    pDC->SelectObject(&pens[y > zeroY ? 0 : (y < zeroY ? 1 : 2)]);
-                DrawStick(pDC, x, zeroY, y);
+                    DrawSignStick(pDC, pens, x, zeroY, y);
+                else
+                    DrawStick(pDC, x, zeroY, y);
                 m_pPrevX[nLine] = m_pLastX[nLine];
                 m_pPrevY[nLine] = m_pLastY[nLine];
                 m_pLastX[nLine] = x;
