@@ -59,6 +59,42 @@ static_assert(sizeof(HisFileHeader) == 56, "history file header is 56 bytes");
 static_assert(offsetof(HisFileHeader, m_dwFileLength) == 4, "history file header layout");
 static_assert(offsetof(HisFileHeader, m_dwDataOffset) == 8, "history file header layout");
 
+// The history request: kind 'e', sub-kind 3, 0xFFFF, then the goods, the
+// base period (0 for ticks), the position of the newest record wanted and the
+// count. The synchronous fetch sends it as it stands; the asynchronous block
+// carries it followed by the window and the entry's own period.
+#pragma pack(push, 1)
+struct HisDataRequest
+{
+    BYTE m_byKind;    // 'e'
+    BYTE m_bySubKind; // 3
+    WORD m_wMarker;   // 0xFFFF
+    WORD m_wGoodsId;
+    INT32 m_nPeriod;
+    INT32 m_nPosition; // below 0: -1 is the newest record
+    WORD m_wCount;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(HisDataRequest) == 16, "history request is 16 bytes");
+static_assert(offsetof(HisDataRequest, m_wGoodsId) == 4, "history request layout");
+static_assert(offsetof(HisDataRequest, m_nPeriod) == 6, "history request layout");
+static_assert(offsetof(HisDataRequest, m_nPosition) == 10, "history request layout");
+static_assert(offsetof(HisDataRequest, m_wCount) == 14, "history request layout");
+
+inline HisDataRequest Gf_MakeHisDataRequest(WORD wGoodsId, int nPeriod, int nPosition, WORD wCount)
+{
+    HisDataRequest request;
+    request.m_byKind = 'e';
+    request.m_bySubKind = 3;
+    request.m_wMarker = 0xFFFF;
+    request.m_wGoodsId = wGoodsId;
+    request.m_nPeriod = nPeriod;
+    request.m_nPosition = nPosition;
+    request.m_wCount = wCount;
+    return request;
+}
+
 // The finished base bars stored while one pushed record is merged into the
 // entries of its goods. Entries of a goods that share a base period finish the
 // same base bar at the same trade; the file needs that block once. Only a

@@ -48,12 +48,10 @@ void PutU32(BYTE* p, DWORD n)
         p[i] = BYTE(n >> (8 * i));
 }
 
-// The head of a history request: kind 'e', sub-kind 3, 0xFFFF.
-void PutHisRequestHead(BYTE* p)
+// A count held to what the request's 16 bits carry.
+WORD RequestCount(int nCount)
 {
-    p[0] = 'e';
-    p[1] = 3;
-    PutU16(p + 2, 0xFFFF);
+    return WORD(nCount > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nCount);
 }
 
 bool IsOnline()
@@ -637,21 +635,16 @@ BOOL CGraphData::BuildHisRequest(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int
     if (Gf_GetHisDataRequester(pWnd) == NULL)
         return FALSE;
     memset(m_RequestBlock, 0, sizeof(m_RequestBlock));
-    // The asynchronous block is itself the request, behind a 4-byte head.
-    BYTE* p = m_RequestBlock;
-    if (g_bHisDataAsync)
-    {
-        PutHisRequestHead(p);
-        p += 4;
-    }
-    PutU16(p, wGoodsId);
-    PutU32(p + 2, DWORD(nBasePeriod));
-    PutU32(p + 6, DWORD(nPos));
-    PutU16(p + 10, unsigned(nCount > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nCount));
+    // The asynchronous block is itself the request; the synchronous one
+    // leaves out the request's 4-byte head.
+    const HisDataRequest request = Gf_MakeHisDataRequest(wGoodsId, nBasePeriod, nPos, RequestCount(nCount));
+    const size_t nSkipped = g_bHisDataAsync ? 0 : offsetof(HisDataRequest, m_wGoodsId);
+    memcpy(m_RequestBlock, reinterpret_cast<const BYTE*>(&request) + nSkipped, sizeof(request) - nSkipped);
+    BYTE* p = m_RequestBlock + (sizeof(request) - nSkipped);
     // A window handle travels as 4 bytes.
-    PutU32(p + 12, DWORD(UINT_PTR(pWnd->GetSafeHwnd())));
-    PutU32(p + 16, DWORD(m_nPeriod));
-    PutU16(p + 20, unsigned(nRecordSize));
+    PutU32(p, DWORD(UINT_PTR(pWnd->GetSafeHwnd())));
+    PutU32(p + 4, DWORD(m_nPeriod));
+    PutU16(p + 8, unsigned(nRecordSize));
     return TRUE;
 }
 
@@ -702,9 +695,7 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
     const int nAskedCount = wAskedCount;
     const HWND hWnd = HWND(UINT_PTR(dwWnd));
 
-    BYTE request[16];
-    PutHisRequestHead(request);
-    memcpy(request + 4, pBlock, 12);
+    HisDataRequest request = Gf_MakeHisDataRequest(wGoodsId, nBasePeriod, nAskedPos, wAskedCount);
 
     // No pushed data is handled while the thread waits for the reply.
     CJxHollivar* pReceiver = CJxHollivar::IsValidReceiver(GpHollivar) ? GpHollivar : NULL;
@@ -712,7 +703,7 @@ void CGraphData::FetchServerData(const BYTE* pBlock)
         pReceiver->PauseNetReceive();
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
-    const int nResult = GpKelvora->SendReq(CWnd::FromHandle(hWnd), reinterpret_cast<char*>(request), sizeof(request),
+    const int nResult = GpKelvora->SendReq(CWnd::FromHandle(hWnd), reinterpret_cast<char*>(&request), sizeof(request),
                                            pReply, nReplyLength, 20, 1);
     if (pReceiver != NULL && CJxHollivar::IsValidReceiver(pReceiver))
         pReceiver->ResumeNetReceive();
@@ -784,19 +775,14 @@ int CGraphData::DownloadHistory(CWnd* pWnd, WORD wGoodsId, int nBasePeriod, int 
         const int nAsk = nMaxRecords - int(records.size()) > MAX_LOAD_RECORDS
                              ? MAX_LOAD_RECORDS
                              : nMaxRecords - int(records.size());
-        BYTE request[16];
-        PutHisRequestHead(request);
-        PutU16(request + 4, wGoodsId);
-        PutU32(request + 6, DWORD(nBasePeriod));
-        PutU32(request + 10, DWORD(nPos));
-        PutU16(request + 14, unsigned(nAsk));
+        HisDataRequest request = Gf_MakeHisDataRequest(wGoodsId, nBasePeriod, nPos, WORD(nAsk));
         CJxHollivar* pReceiver = CJxHollivar::IsValidReceiver(GpHollivar) ? GpHollivar : NULL;
         if (pReceiver != NULL)
             pReceiver->PauseNetReceive();
         char* pReply = NULL;
         unsigned long nReplyLength = 0;
-        const int nSent = GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(request), sizeof(request), pReply,
-                                             nReplyLength, 20, 1);
+        const int nSent =
+            GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(&request), sizeof(request), pReply, nReplyLength, 20, 1);
         if (pReceiver != NULL && CJxHollivar::IsValidReceiver(pReceiver))
             pReceiver->ResumeNetReceive();
         if (nSent != KELVORA_OK || pReply == NULL || nReplyLength > 0x7FFFFFFF)
@@ -870,15 +856,10 @@ const CWebTickRecord* CGraphData::FetchTickData(CWnd* pWnd, WORD wGoodsId, int n
     *pnCount = 0;
     if (pWnd == NULL || GpKelvora == NULL || nAskedCount <= 0 || nAskedPos >= 0)
         return NULL;
-    BYTE request[16];
-    PutHisRequestHead(request);
-    PutU16(request + 4, wGoodsId);
-    PutU32(request + 6, DWORD(nPeriod));
-    PutU32(request + 10, DWORD(nAskedPos));
-    PutU16(request + 14, unsigned(nAskedCount > MAX_REQUEST_COUNT ? MAX_REQUEST_COUNT : nAskedCount));
+    HisDataRequest request = Gf_MakeHisDataRequest(wGoodsId, nPeriod, nAskedPos, RequestCount(nAskedCount));
     char* pReply = NULL;
     unsigned long nReplyLength = 0;
-    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(request), sizeof(request), pReply, nReplyLength, 20, 1) !=
+    if (GpKelvora->SendReq(pWnd, reinterpret_cast<char*>(&request), sizeof(request), pReply, nReplyLength, 20, 1) !=
             KELVORA_OK ||
         pReply == NULL || nReplyLength > 0x7FFFFFFF)
         return NULL;
