@@ -40,7 +40,6 @@ const COLORREF COLOR_NAME = RGB(255, 255, 0);
 const COLORREF COLOR_DOWN = RGB(0, 255, 0);
 const COLORREF COLOR_UP = RGB(255, 0, 0);
 const COLORREF COLOR_UNCHANGED = RGB(255, 255, 255);
-const int LIST_BYTES = MARKETSTAT_LIST_RECORDS * (int)sizeof(MarketStatRecord);
 const int MAX_DECIMALS = 8;
 
 // The colour of a direction byte; FALSE for a value that leaves the colour.
@@ -108,7 +107,7 @@ BOOL Gf_FormatMarketStatValue(const MarketStatRecord& record, CString& strText, 
 
 CMarketStatPane::CMarketStatPane() : CPane(MARKETSTAT_TEMPLATE), m_nExchange(-1), m_pData(NULL)
 {
-    memset(m_block, 0, sizeof(m_block));
+    memset(&m_block, 0, sizeof(m_block));
     m_nPaneType = PANE_TYPE_MARKETSTAT;
 }
 
@@ -135,22 +134,22 @@ void CMarketStatPane::Serialize(CArchive& ar)
     {
         ar << m_nExchange;
         if (m_pData != NULL)
-            ar.Write(m_block, MARKETSTAT_BLOCK_SIZE);
+            ar.Write(&m_block, sizeof(m_block));
         else
         {
-            static const BYTE kZeros[MARKETSTAT_BLOCK_SIZE] = {};
-            ar.Write(kZeros, MARKETSTAT_BLOCK_SIZE);
+            static const MarketStatBlock kZeros = {};
+            ar.Write(&kZeros, sizeof(kZeros));
         }
         return;
     }
     int nExchange = 0;
     ar >> nExchange;
-    BYTE block[MARKETSTAT_BLOCK_SIZE];
-    if (ar.Read(block, MARKETSTAT_BLOCK_SIZE) != (UINT)MARKETSTAT_BLOCK_SIZE)
+    MarketStatBlock block;
+    if (ar.Read(&block, sizeof(block)) != (UINT)sizeof(block))
         AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFileName());
     m_nExchange = nExchange;
-    memcpy(m_block, block, sizeof(m_block));
-    m_pData = m_block;
+    m_block = block;
+    m_pData = &m_block;
 }
 
 void CMarketStatPane::DoDataExchange(CDataExchange* pDX)
@@ -207,7 +206,7 @@ BOOL CMarketStatPane::LoadCache()
     CFile file;
     if (!file.Open(GetCachePath(), CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
-    BYTE record[MARKETSTAT_RECORD_SIZE + 1];
+    BYTE record[sizeof(MarketStatCacheFile) + 1];
     UINT nRead = 0;
     try
     {
@@ -270,8 +269,8 @@ void CMarketStatPane::RequestStatistics()
         AfxMessageBox(MARKETSTAT_BUSY_TEXT);
         return;
     }
-    memcpy(m_block, pReply + MARKETSTAT_REPLY_HEADER, MARKETSTAT_BLOCK_SIZE);
-    m_pData = m_block;
+    memcpy(&m_block, pReply + MARKETSTAT_REPLY_HEADER, sizeof(m_block));
+    m_pData = &m_block;
     FillGrid();
     m_grid.AutoSize();
 }
@@ -280,8 +279,8 @@ void CMarketStatPane::OnReceive(BYTE byType, void* pRecord)
 {
     if (WORD(byType) != WORD(m_nExchange) || pRecord == NULL)
         return;
-    memcpy(m_block, pRecord, MARKETSTAT_BLOCK_SIZE);
-    m_pData = m_block;
+    memcpy(&m_block, pRecord, sizeof(m_block));
+    m_pData = &m_block;
     SaveCache(); // a cache that cannot be written is skipped
     // A pane whose form is not set up yet shows the block at its set-up (from the cache).
     if (m_grid.GetSafeHwnd() == NULL)
@@ -323,7 +322,7 @@ void CMarketStatPane::FillGrid()
         return;
     for (int g = 0; g < 3; g++)
         for (int k = 0; k < 3; k++)
-            FillList(g, k, m_pData + g * 3 * LIST_BYTES + k * LIST_BYTES);
+            FillList(g, k, reinterpret_cast<const BYTE*>(m_pData->m_aLists[3 * g + k]));
     for (int g = 0; g < 3; g++)
     {
         for (int k = 0; k < 3; k++)

@@ -9,15 +9,15 @@
 #include "Pane.h"
 #include "PaneOperations.h"
 
+#include <stddef.h>
+
 // The pane's template and its grid.
 const UINT MARKETSTAT_TEMPLATE = 232; // IDD_MARKETSTAT
 const UINT MARKETSTAT_GRID_ID = 1085;
 // The statistics codes a pane can show.
 const int MARKETSTAT_FIRST_CODE = 41;
 const int MARKETSTAT_LAST_CODE = 48;
-// The block, the page and cache record (code + block), the reply's header.
-const int MARKETSTAT_BLOCK_SIZE = 864;
-const int MARKETSTAT_RECORD_SIZE = 4 + MARKETSTAT_BLOCK_SIZE;
+// Bytes of the reply's header before the block.
 const int MARKETSTAT_REPLY_HEADER = 10;
 // Grid shape: three column groups of three, three row groups of seven.
 const int MARKETSTAT_COLUMNS = 9;
@@ -39,6 +39,28 @@ struct MarketStatRecord
 #pragma pack(pop)
 static_assert(sizeof(MarketStatRecord) == 16, "market statistics record");
 
+#pragma pack(push, 1)
+// The whole statistics content: nine lists of six records; the list of column
+// group g and row group k (0..2 each) is m_aLists[3 * g + k], at g * 288 + k * 96.
+struct MarketStatBlock
+{
+    MarketStatRecord m_aLists[9][MARKETSTAT_LIST_RECORDS];
+};
+// Data\System\<code>DragonTiger.dat, and the pane's record in the page file:
+// the code (32-bit), then the block.
+struct MarketStatCacheFile
+{
+    INT32 m_nExchange;
+    MarketStatBlock m_block;
+};
+#pragma pack(pop)
+static_assert(sizeof(MarketStatBlock) == 864, "market statistics block");
+static_assert(sizeof(MarketStatCacheFile) == 868, "market statistics cache file");
+static_assert(offsetof(MarketStatCacheFile, m_block) == 4, "market statistics cache file layout");
+
+const int MARKETSTAT_BLOCK_SIZE = (int)sizeof(MarketStatBlock);
+const int MARKETSTAT_RECORD_SIZE = (int)sizeof(MarketStatCacheFile);
+
 // The text and colour of a statistic value by its kind; FALSE leaves the colour.
 BOOL Gf_FormatMarketStatValue(const MarketStatRecord& record, CString& strText, COLORREF& crText);
 // The decimals of a record as the pane uses them (0 to 8).
@@ -58,7 +80,7 @@ public:
     // 41..48: TRUE; any other code changes nothing.
     virtual BOOL SetExchange(BYTE byCode) override;
     int GetExchange() const { return m_nExchange; }
-    const BYTE* GetBlock() const { return m_pData; }
+    const BYTE* GetBlock() const { return reinterpret_cast<const BYTE*>(m_pData); }
     CMarketStatGrid& GetGrid() { return m_grid; }
     // Data\System\<code>DragonTiger.dat of the program directory.
     CString GetCachePath() const;
@@ -79,9 +101,9 @@ protected:
     void RequestStatistics();
     void FillList(int nGroup, int nRowGroup, const BYTE* pList);
 
-    BYTE m_block[MARKETSTAT_BLOCK_SIZE];
+    MarketStatBlock m_block;
     int m_nExchange;
-    BYTE* m_pData;
+    MarketStatBlock* m_pData;
     CMarketStatGrid m_grid;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
