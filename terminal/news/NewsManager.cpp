@@ -104,7 +104,7 @@ void CNewsManager::OpenNewsDatabase()
 CNewsManager::~CNewsManager()
 {
     for (INT_PTR i = 0; i < GetSize(); i++)
-        delete[] static_cast<BYTE*>(GetAt(i));
+        delete static_cast<NewsSourceRecord*>(GetAt(i));
     RemoveAll();
     delete m_pSourceTexts;
     m_pSourceTexts = NULL;

@@ -56,6 +56,18 @@ static_assert(offsetof(NewsTitleRecord, newsKey) == 32, "news title record layou
 static_assert(offsetof(NewsTitleRecord, contentmark) == 36, "news title record layout");
 static_assert(offsetof(NewsTitleRecord, type) == 40, "news title record layout");
 
+// One news source of the server's list: its number and its name, zero-ended
+// within the 50 bytes.
+#pragma pack(push, 1)
+struct NewsSourceRecord
+{
+    BYTE m_byNumber;
+    char m_szName[50];
+};
+#pragma pack(pop)
+static_assert(sizeof(NewsSourceRecord) == 51, "news source record");
+static_assert(offsetof(NewsSourceRecord, m_szName) == 1, "news source record layout");
+
 const int NEWS_TITLE_HEAD_SIZE = 76;
 // Room a query keeps for each row: the head and a full-length title.
 const int NEWS_TITLE_ROW_ROOM = NEWS_TITLE_HEAD_SIZE + NEWS_TITLE_CHARS;

@@ -17,7 +17,6 @@ const BYTE NEWS_KIND = 'f';
 const int NEWS_REPLY_HEAD = 10;
 // The total counts two bytes after the payload.
 const int NEWS_REPLY_TAIL = 2;
-const int NEWS_SOURCE_RECORD = 51;
 const int NEWS_SYNC_TIMEOUT = 20;
 
 // A request block of the request library, given back when it goes out of scope.
@@ -149,7 +148,7 @@ BOOL CNewsManager::LoadNewsSources(CWnd* pWnd)
     const int nPayload = NewsReplyPayload(reinterpret_cast<const BYTE*>(pReply), nReplyLength, 5);
     if (nPayload <= 0)
         return TRUE;
-    const int nCount = nPayload / NEWS_SOURCE_RECORD;
+    const int nCount = nPayload / (int)sizeof(NewsSourceRecord);
     if (nCount == 0)
         return TRUE;
     return SetNewsSources(reinterpret_cast<const BYTE*>(pReply) + NEWS_REPLY_HEAD, (BYTE)(nCount > 255 ? 255 : nCount))
@@ -164,19 +163,19 @@ BOOL CNewsManager::SetNewsSources(const BYTE* pRecords, BYTE byCount)
     if (byCount == 0)
         return TRUE;
     for (INT_PTR i = 0; i < GetSize(); i++)
-        delete[] static_cast<BYTE*>(GetAt(i));
+        delete static_cast<NewsSourceRecord*>(GetAt(i));
     RemoveAll();
     delete m_pSourceTexts;
     m_pSourceTexts = new CStringArray;
     for (int i = 0; i < byCount; i++)
     {
-        BYTE* pCopy = new BYTE[NEWS_SOURCE_RECORD];
-        memcpy(pCopy, pRecords + i * NEWS_SOURCE_RECORD, NEWS_SOURCE_RECORD);
+        NewsSourceRecord* pCopy = new NewsSourceRecord;
+        memcpy(pCopy, pRecords + i * sizeof(NewsSourceRecord), sizeof(NewsSourceRecord));
         // The name ends within its 50 bytes.
-        pCopy[NEWS_SOURCE_RECORD - 1] = 0;
+        pCopy->m_szName[sizeof(pCopy->m_szName) - 1] = 0;
         Add(pCopy);
         CString strText;
-        strText.Format("%-10s          %d", reinterpret_cast<const char*>(pCopy + 1), (int)pCopy[0]);
+        strText.Format("%-10s          %d", pCopy->m_szName, (int)pCopy->m_byNumber);
         m_pSourceTexts->Add(strText);
     }
     m_bSourcesPending = 0;
