@@ -116,10 +116,10 @@ CGraphPane::CGraphPane()
     m_crTimeCenterLine = 0x00FF00;
     LoadTimeNoValue();
     // 10: the graph list file (an exact name search in Data\Graph).
-    if (g_szUserDir[0] != '\0' && Gf_FileExists(Gf_GetUserFilePath("Data\\Graph\\graph.lst")))
+    if (g_szUserDir[0] != '\0' && Gf_FileExists(Gf_GetUserFilePath(GraphDisplayFile::USER_PATH)))
     {
         m_bDisplayOnly = 1;
-        SerializeToFile(TRUE, "graph.lst", FALSE);
+        SerializeToFile(TRUE, GraphDisplayFile::NAME, FALSE);
         m_bDisplayOnly = 0;
     }
     // 11

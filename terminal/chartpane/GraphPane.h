@@ -122,6 +122,19 @@ struct PaneDialogHooks
 };
 PaneDialogHooks& Gf_GetPaneDialogHooks();
 
+// The display settings of the chart pane, a plain archive in Data\Graph of
+// the user directory.
+struct GraphDisplayFile
+{
+    static constexpr const char* NAME = "graph.lst";
+    static constexpr const char* USER_PATH = "Data\\Graph\\graph.lst";
+};
+// A saved layout of one kind of chart pane in Data\Graph, by its slot.
+struct GraphLayoutFile
+{
+    static constexpr const char* NAME_FORMAT = "Display_%d.gra";
+};
+
 // A layout slot: the Display file of one kind of chart pane.
 class CDisplayNameStruct : public CObject
 {

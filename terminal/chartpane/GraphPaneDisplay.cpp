@@ -362,7 +362,7 @@ BOOL CGraphPane::SaveDisplaySettings()
 {
     BYTE bOld = m_bDisplayOnly;
     m_bDisplayOnly = 1;
-    BOOL bDone = SerializeToFile(FALSE, "graph.lst", FALSE);
+    BOOL bDone = SerializeToFile(FALSE, GraphDisplayFile::NAME, FALSE);
     m_bDisplayOnly = bOld;
     return bDone;
 }

@@ -25,7 +25,11 @@
 namespace
 {
 const float kPowers[9] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f, 10000000.0f, 100000000.0f};
-const char kExportFile[] = "temp.txt";
+// The exported text: plain lines in the current directory, opened in Notepad.
+struct TempTextExport
+{
+    static constexpr const char* NAME = "temp.txt";
+};
 
 // Decimals of a goods record held to the power table (0..8).
 int ClampDecimals(int nDecimals)
@@ -156,7 +160,7 @@ int CGraphPane::ExportText(ExportRequest request)
 {
     const CString strText = FormatExportText(request);
     // Written beside temp.txt and moved over it: a failed write leaves the old file whole.
-    const CString strWork = Gf_WorkFilePath(kExportFile);
+    const CString strWork = Gf_WorkFilePath(TempTextExport::NAME);
     CFileException* pError = new CFileException;
     BOOL bWritten = FALSE;
     {
@@ -186,10 +190,10 @@ int CGraphPane::ExportText(ExportRequest request)
         Gf_RemoveFile(strWork);
         return 0;
     }
-    if (!Gf_ReplaceWithWorkFile(strWork, kExportFile))
+    if (!Gf_ReplaceWithWorkFile(strWork, TempTextExport::NAME))
         return 0;
     CString strCommand;
-    strCommand.Format("notepad.exe %s", kExportFile);
+    strCommand.Format("notepad.exe %s", TempTextExport::NAME);
     AfxWinExec(strCommand, SW_SHOWNORMAL);
     return 1;
 }

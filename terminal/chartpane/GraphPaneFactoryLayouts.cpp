@@ -24,7 +24,7 @@ namespace
 CString SlotFileName(int nSlot)
 {
     CString strName;
-    strName.Format("Display_%d.gra", nSlot);
+    strName.Format(GraphLayoutFile::NAME_FORMAT, nSlot);
     return strName;
 }
 

@@ -134,7 +134,7 @@ void CGraphPane::BuildLayoutSlots()
     {
         CDisplayNameStruct* pSlot = new CDisplayNameStruct;
         char szName[32];
-        sprintf(szName, "Display_%d.gra", n);
+        sprintf(szName, GraphLayoutFile::NAME_FORMAT, n);
         // A slot whose file exists is in use: its stored layout is never replaced by defaults.
         if (g_szUserDir[0] != '\0' && Gf_FileExists(Gf_GetUserFilePath(CString("Data\\Graph\\") + szName)))
         {
@@ -159,7 +159,7 @@ void CGraphPane::SaveLayoutSlot(BOOL bDisplaySettings)
     {
         pSlot->m_bFileExists = 1;
         pSlot->m_bNew = 0;
-        sprintf(pSlot->m_szFileName, "Display_%d.gra", n);
+        sprintf(pSlot->m_szFileName, GraphLayoutFile::NAME_FORMAT, n);
         lstrcpynA(pSlot->m_szSlotName, LayoutSlotTable[n].pszName, sizeof(pSlot->m_szSlotName));
     }
     if (pSlot->m_bFileExists && GetGraphType() == LayoutSlotTable[n].nTypes[0])

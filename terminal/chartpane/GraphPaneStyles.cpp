@@ -12,13 +12,28 @@
 #include "SafeFile.h"
 #include "UserDir.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace
 {
-const int kFormPriInfoRowsOffset = 120;
-const int kFormPriInfoColumnsOffset = 124;
-const int kFormPriInfoFontSize = 60;
+// FormPriInfo.dat of Data\Graph, written in place part by part.
+#pragma pack(push, 1)
+struct FormPriInfoFile
+{
+    LOGFONTA m_lfFirst;
+    LOGFONTA m_lfSecond;
+    INT32 m_nRows;
+    INT32 m_nColumns;
+
+    static constexpr const char* NAME = "FormPriInfo.dat";
+    static constexpr const char* USER_PATH = "Data\\Graph\\FormPriInfo.dat";
+};
+#pragma pack(pop)
+static_assert(sizeof(FormPriInfoFile) == 128, "FormPriInfo.dat is 128 bytes");
+static_assert(offsetof(FormPriInfoFile, m_lfSecond) == 60, "second font at 60");
+static_assert(offsetof(FormPriInfoFile, m_nRows) == 120, "rows at 120");
+static_assert(offsetof(FormPriInfoFile, m_nColumns) == 124, "columns at 124");
 // The multi-chart page of one goods.
 const int kPageKindMultiChart = 11;
 
@@ -49,7 +64,7 @@ void Gf_CopyGraphSysStyle(int nStyle)
     const CString strSource = Gf_GetUserFilePath("Data\\Graph\\" + strPreset);
     if (!Gf_FileExists(strSource))
         return;
-    Gf_CopyFileOver(strSource, Gf_GetUserFilePath("Data\\Graph\\graph.lst"));
+    Gf_CopyFileOver(strSource, Gf_GetUserFilePath(GraphDisplayFile::USER_PATH));
 }
 
 void CGraphPane::SetColorStyle(int nStyle)
@@ -89,10 +104,10 @@ void CGraphPane::SaveFormPriInfo(HFONT hFont1, HFONT hFont2, int nRows, int nCol
 {
     // 1: the user's file, written in place; else one in the current directory.
     CFile file;
-    BOOL bOpen = g_szUserDir[0] != '\0' &&
-                 file.Open(Gf_GetUserFilePath("Data\\Graph\\FormPriInfo.dat"), CFile::modeReadWrite);
+    BOOL bOpen =
+        g_szUserDir[0] != '\0' && file.Open(Gf_GetUserFilePath(FormPriInfoFile::USER_PATH), CFile::modeReadWrite);
     if (!bOpen)
-        bOpen = file.Open("FormPriInfo.dat", CFile::modeCreate | CFile::modeWrite);
+        bOpen = file.Open(FormPriInfoFile::NAME, CFile::modeCreate | CFile::modeWrite);
     if (!bOpen)
         return;
     // 2
@@ -101,23 +116,23 @@ void CGraphPane::SaveFormPriInfo(HFONT hFont1, HFONT hFont2, int nRows, int nCol
         LOGFONTA lf;
         if (hFont1 != NULL && NarrowLogFont(hFont1, &lf))
         {
-            file.Seek(0, CFile::begin);
-            file.Write(&lf, kFormPriInfoFontSize);
+            file.Seek(offsetof(FormPriInfoFile, m_lfFirst), CFile::begin);
+            file.Write(&lf, sizeof(FormPriInfoFile::m_lfFirst));
         }
         if (hFont2 != NULL && NarrowLogFont(hFont2, &lf))
         {
-            file.Seek(kFormPriInfoFontSize, CFile::begin);
-            file.Write(&lf, kFormPriInfoFontSize);
+            file.Seek(offsetof(FormPriInfoFile, m_lfSecond), CFile::begin);
+            file.Write(&lf, sizeof(FormPriInfoFile::m_lfSecond));
         }
         const INT32 nRows32 = nRows, nColumns32 = nColumns;
         if (nRows != 0)
         {
-            file.Seek(kFormPriInfoRowsOffset, CFile::begin);
+            file.Seek(offsetof(FormPriInfoFile, m_nRows), CFile::begin);
             file.Write(&nRows32, sizeof(nRows32));
         }
         if (nColumns != 0)
         {
-            file.Seek(kFormPriInfoColumnsOffset, CFile::begin);
+            file.Seek(offsetof(FormPriInfoFile, m_nColumns), CFile::begin);
             file.Write(&nColumns32, sizeof(nColumns32));
         }
     }

@@ -22,7 +22,7 @@ static_assert(sizeof(LOGFONT) == 60, "a LOGFONT of Default.pag is 60 bytes");
 
 // Default.pag, byte for byte.
 #pragma pack(push, 1)
-struct DefaultDisplayImage
+struct DefaultDisplayFile
 {
     COLORREF crBackground;
     COLORREF crRise, crFall, crEqual;
@@ -38,15 +38,15 @@ struct DefaultDisplayImage
     LOGFONT lfAxis, lfLegend, lfIndicatorName, lfTip, lfTimePriVolTable, lfPriVolTable, lfQuote, lfHeading, lfGoodsName;
 };
 #pragma pack(pop)
-static_assert(sizeof(DefaultDisplayImage) == GRAPH_SET_FILE_SIZE, "Default.pag is 648 bytes");
-static_assert(offsetof(DefaultDisplayImage, crBackgroundAgain) == 20, "second background at 20");
-static_assert(offsetof(DefaultDisplayImage, crIndicatorLines) == 24, "indicator lines at 24");
-static_assert(offsetof(DefaultDisplayImage, crValueAxis) == 48, "value axes at 48");
-static_assert(offsetof(DefaultDisplayImage, nReserved1) == 84, "reserved values at 84");
-static_assert(offsetof(DefaultDisplayImage, crGoodsName) == 92, "goods name colour at 92");
-static_assert(offsetof(DefaultDisplayImage, bSolidRiseBars) == 96, "flags at 96");
-static_assert(offsetof(DefaultDisplayImage, lfAxis) == 108, "fonts at 108");
-static_assert(offsetof(DefaultDisplayImage, lfGoodsName) == 588, "last font at 588");
+static_assert(sizeof(DefaultDisplayFile) == GRAPH_SET_FILE_SIZE, "Default.pag is 648 bytes");
+static_assert(offsetof(DefaultDisplayFile, crBackgroundAgain) == 20, "second background at 20");
+static_assert(offsetof(DefaultDisplayFile, crIndicatorLines) == 24, "indicator lines at 24");
+static_assert(offsetof(DefaultDisplayFile, crValueAxis) == 48, "value axes at 48");
+static_assert(offsetof(DefaultDisplayFile, nReserved1) == 84, "reserved values at 84");
+static_assert(offsetof(DefaultDisplayFile, crGoodsName) == 92, "goods name colour at 92");
+static_assert(offsetof(DefaultDisplayFile, bSolidRiseBars) == 96, "flags at 96");
+static_assert(offsetof(DefaultDisplayFile, lfAxis) == 108, "fonts at 108");
+static_assert(offsetof(DefaultDisplayFile, lfGoodsName) == 588, "last font at 588");
 
 const COLORREF kPalette[GRAPH_SET_PALETTE_SIZE] = {0x000000, 0x800080, 0xFF0000, 0x000080, 0x808000, 0x800000,
                                                    0x808080, 0x008080, 0x008000, 0x00FF00, 0xC0C0C0, 0xFFFF00,
@@ -465,7 +465,7 @@ void CGraphSetDlg::OnChooseFont()
 
 void CGraphSetDlg::Serialize(CArchive& ar)
 {
-    DefaultDisplayImage image;
+    DefaultDisplayFile image;
     if (ar.IsStoring())
     {
         memset(&image, 0, sizeof(image));

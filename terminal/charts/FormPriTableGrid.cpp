@@ -110,13 +110,24 @@ void CFormPriTableGrid::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
     {
-        ar << (int)m_layout.nRows << (int)m_layout.nColumns << (int)m_layout.nReserved1 << (DWORD)m_layout.nReserved2
-           << (DWORD)m_layout.crText;
-        for (const PriTableCell& cell : m_layout.cells)
+        PriTableLayoutFile head;
+        memset(&head, 0, sizeof(head));
+        head.nRows = m_layout.nRows;
+        head.nColumns = m_layout.nColumns;
+        head.nReserved1 = m_layout.nReserved1;
+        head.nReserved2 = m_layout.nReserved2;
+        head.crText = m_layout.crText;
+        for (int i = 0; i < PRITABLE_MAX_CELLS; i++)
         {
-            ar << (int)cell.nColumn << (int)cell.nRow << (int)cell.nTitleId << (BYTE)cell.bValue;
-            ar.Write(cell.szLabel, PRITABLE_NAME_SIZE);
+            const PriTableCell& cell = m_layout.cells[i];
+            PriTableFileCell& stored = head.cells[i];
+            stored.nColumn = cell.nColumn;
+            stored.nRow = cell.nRow;
+            stored.nTitleId = cell.nTitleId;
+            stored.bValue = (BYTE)cell.bValue;
+            memcpy(stored.szLabel, cell.szLabel, PRITABLE_NAME_SIZE);
         }
+        ar.Write(&head, sizeof(head));
         m_arHorzLineFlags.Serialize(ar);
         m_arVertLineFlags.Serialize(ar);
         return;
@@ -124,24 +135,22 @@ void CFormPriTableGrid::Serialize(CArchive& ar)
     // Read into copies: the grid takes the layout only when it is whole and sound.
     PriTableLayout layout;
     memset(&layout, 0, sizeof(layout));
-    int nRows = 0, nColumns = 0, nReserved1 = 0;
-    DWORD dwReserved2 = 0, dwColor = 0;
-    ar >> nRows >> nColumns >> nReserved1 >> dwReserved2 >> dwColor;
-    layout.nRows = nRows;
-    layout.nColumns = nColumns;
-    layout.nReserved1 = nReserved1;
-    layout.nReserved2 = dwReserved2;
-    layout.crText = dwColor;
-    for (PriTableCell& cell : layout.cells)
+    PriTableLayoutFile head;
+    ReadExactly(ar, &head, sizeof(head));
+    layout.nRows = head.nRows;
+    layout.nColumns = head.nColumns;
+    layout.nReserved1 = head.nReserved1;
+    layout.nReserved2 = head.nReserved2;
+    layout.crText = head.crText;
+    for (int i = 0; i < PRITABLE_MAX_CELLS; i++)
     {
-        int nColumn = 0, nRow = 0, nTitleId = 0;
-        BYTE byValue = 0;
-        ar >> nColumn >> nRow >> nTitleId >> byValue;
-        cell.nColumn = nColumn;
-        cell.nRow = nRow;
-        cell.nTitleId = nTitleId;
-        cell.bValue = byValue;
-        ReadExactly(ar, cell.szLabel, PRITABLE_NAME_SIZE);
+        const PriTableFileCell& stored = head.cells[i];
+        PriTableCell& cell = layout.cells[i];
+        cell.nColumn = stored.nColumn;
+        cell.nRow = stored.nRow;
+        cell.nTitleId = stored.nTitleId;
+        cell.bValue = stored.bValue;
+        memcpy(cell.szLabel, stored.szLabel, PRITABLE_NAME_SIZE);
         if (memchr(cell.szLabel, 0, PRITABLE_NAME_SIZE) == NULL)
             AfxThrowArchiveException(CArchiveException::generic, ar.GetFileName());
     }

@@ -53,9 +53,35 @@ static_assert(offsetof(PriTableLayout, nRows) == 4, "layout record");
 static_assert(offsetof(PriTableLayout, crText) == 16, "layout record");
 static_assert(offsetof(PriTableLayout, cells) == 20, "layout record");
 
-// Size of the head and the cells in the file; the line flags follow.
-const int PRITABLE_FILE_CELL_SIZE = 21;
-const int PRITABLE_FILE_HEAD_SIZE = 20 + PRITABLE_MAX_CELLS * PRITABLE_FILE_CELL_SIZE; // 8420
+// The fixed part of a layout file, the counts in file order; the horizontal
+// and the vertical line flags follow it.
+#pragma pack(push, 1)
+struct PriTableFileCell
+{
+    INT32 nColumn;
+    INT32 nRow;
+    INT32 nTitleId;
+    BYTE bValue; // the low byte of the record's flag
+    char szLabel[PRITABLE_NAME_SIZE];
+};
+struct PriTableLayoutFile
+{
+    INT32 nRows;
+    INT32 nColumns;
+    INT32 nReserved1;
+    UINT32 nReserved2;
+    COLORREF crText;
+    PriTableFileCell cells[PRITABLE_MAX_CELLS];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PriTableFileCell) == 21, "layout file cell is 21 bytes");
+static_assert(offsetof(PriTableFileCell, bValue) == 12, "layout file cell");
+static_assert(offsetof(PriTableFileCell, szLabel) == 13, "layout file cell");
+static_assert(sizeof(PriTableLayoutFile) == 8420, "layout file head is 8420 bytes");
+static_assert(offsetof(PriTableLayoutFile, nColumns) == 4, "layout file head");
+static_assert(offsetof(PriTableLayoutFile, crText) == 16, "layout file head");
+static_assert(offsetof(PriTableLayoutFile, cells) == 20, "layout file head");
 
 // An entry of the grid's item index: the id in the third word, the name in
 // the last 8 bytes; the other words are not used.

@@ -104,14 +104,14 @@ void CTimePriVolTable::ReadColumnFile()
     if (g_szUserDir[0] == '\0')
         return;
     CFile file;
-    if (!file.Open(Gf_GetUserFilePath(TVP_FILE_NAME), CFile::modeRead | CFile::shareDenyNone))
+    if (!file.Open(Gf_GetUserFilePath(TvpSettingsFile::USER_PATH), CFile::modeRead | CFile::shareDenyNone))
         return;
     // A short or unreadable file changes nothing: the whole block is read first.
-    BYTE block[TVP_FILE_SIZE];
+    TvpSettingsFile block;
     UINT nRead = 0;
     try
     {
-        nRead = file.Read(block, sizeof(block));
+        nRead = file.Read(&block, sizeof(block));
     }
     catch (CException* e)
     {
@@ -120,14 +120,14 @@ void CTimePriVolTable::ReadColumnFile()
     }
     if (nRead != sizeof(block))
         return;
-    memcpy(m_aColumns, block, sizeof(block));
+    memcpy(m_aColumns, block.m_aColumns, sizeof(m_aColumns));
 }
 
 BOOL CTimePriVolTable::WriteColumnFile() const
 {
     if (g_szUserDir[0] == '\0')
         return FALSE;
-    const CString strPath = Gf_GetUserFilePath(TVP_FILE_NAME);
+    const CString strPath = Gf_GetUserFilePath(TvpSettingsFile::USER_PATH);
     const CString strWork = Gf_WorkFilePath(strPath);
     BOOL bWritten = FALSE;
     {

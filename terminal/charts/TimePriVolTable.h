@@ -69,9 +69,14 @@ static_assert(offsetof(TickRow, m_byFlags) == offsetof(CTickRecord, m_byFlags) &
 // The row written after a deal that closed the market.
 const BYTE TICK_ROW_CLOSING_MARK = 0x08;
 const int TABLE_COLUMN_COUNT = 10;
-const int TVP_FILE_SIZE = TABLE_COLUMN_COUNT * (int)sizeof(TableColumn);
-// The column file under the user directory.
-const char TVP_FILE_NAME[] = "Data\\Graph\\TVP.dat";
+// The column file under the user directory: the table's column block as it stands.
+struct TvpSettingsFile
+{
+    TableColumn m_aColumns[TABLE_COLUMN_COUNT];
+
+    static constexpr const char* USER_PATH = "Data\\Graph\\TVP.dat";
+};
+static_assert(sizeof(TvpSettingsFile) == 200, "TVP.dat is 200 bytes");
 
 // The kind of a deal from its opening and closing volume and side:
 // "双开仓", "双平仓", "多头开", "空头开", "空头平", "多头平", "多换手", "空换手".

@@ -14,8 +14,14 @@
 
 namespace
 {
-// The largest file a text of 65000 bytes gives.
-const DWORD NEWS_MAX_CONTENT_FILE = NEWS_MAX_CONTENT + 1;
+// The kept text of one news item, "<news directory>\Content\<key in base 20>.ctt":
+// the text's bytes complemented, then one zero byte.
+struct NewsContentFile
+{
+    static constexpr const char* PATH_FORMAT = "%s\\Content\\%s.ctt";
+    // The largest file a text of 65000 bytes gives.
+    static constexpr DWORD MAX_SIZE = NEWS_MAX_CONTENT + 1;
+};
 // Texts up to this length are not kept.
 const int NEWS_MIN_KEPT_TEXT = 10;
 
@@ -51,7 +57,7 @@ CString CNewsManager::ContentFilePath(DWORD dwKey)
     char szDirectory[NEWS_DIRECTORY_SIZE];
     GetNewsDirectory(szDirectory);
     CString strPath;
-    strPath.Format("%s\\Content\\%s.ctt", szDirectory, (LPCTSTR)Base20(dwKey));
+    strPath.Format(NewsContentFile::PATH_FORMAT, szDirectory, (LPCTSTR)Base20(dwKey));
     return strPath;
 }
 
@@ -99,7 +105,7 @@ BOOL CNewsManager::ReadContentFile(DWORD dwKey, CString& strText)
     BOOL bRead = FALSE;
     std::vector<char> bytes;
     LARGE_INTEGER size;
-    if (::GetFileSizeEx(hFile, &size) && size.QuadPart >= 1 && size.QuadPart <= NEWS_MAX_CONTENT_FILE)
+    if (::GetFileSizeEx(hFile, &size) && size.QuadPart >= 1 && size.QuadPart <= NewsContentFile::MAX_SIZE)
     {
         bytes.resize((size_t)size.QuadPart);
         DWORD dwRead = 0;
