@@ -18,9 +18,9 @@
 namespace
 {
 // The kind flag of a tool command (34050 .. 34056).
-int KindOfTool(UINT nID)
+AnalysisLineKind KindOfTool(UINT nID)
 {
-    return 1 << (int)(nID - ID_GRAPH_LINE_TOOL_FIRST);
+    return AnalysisLineKind(1 << (int)(nID - ID_GRAPH_LINE_TOOL_FIRST));
 }
 } // namespace
 
@@ -45,7 +45,7 @@ void CGraphPane::CancelPendingLine()
 
 void CGraphPane::OnSelectLineTool(UINT nID)
 {
-    const int nKind = KindOfTool(nID);
+    const AnalysisLineKind nKind = KindOfTool(nID);
     CGraph* pMain = GetGraph(0);
     // 1
     if (m_bKeyboardDrawing)

@@ -129,7 +129,7 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
         if (pGraph->m_dwLineKinds != 0 && Gf_LogicalRectHolds(rcPlot, ptLogical) &&
             pGraph->SelectAnalysisLineAt(ptLogical))
         {
-            const BOOL bTrend = pGraph->GetCurrentLineKind() == 1;
+            const BOOL bTrend = pGraph->GetCurrentLineKind() == ANALYSIS_TREND_LINE;
             if (show(IDR_GRAPH_TREND_LINE_MENU, pMain, [bTrend](CMenu* pPopup) {
                     pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | (bTrend ? MF_ENABLED : MF_GRAYED));
                 }))
@@ -179,10 +179,9 @@ BOOL CGraphPane::ShowGraphMenu(CPoint point)
             return TRUE;
         // 8: a trend line current in the analysis-line modes.
         if ((m_nMouseMode == 2 || m_nMouseMode == 3) && pActive != NULL && pActive->GetCurrentLine() != NULL &&
-            pActive->GetCurrentLineKind() == 1 &&
-            show(IDR_GRAPH_TREND_LINE_MENU, pMain, [](CMenu* pPopup) {
-                pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | MF_ENABLED);
-            }))
+            pActive->GetCurrentLineKind() == ANALYSIS_TREND_LINE &&
+            show(IDR_GRAPH_TREND_LINE_MENU, pMain,
+                 [](CMenu* pPopup) { pPopup->EnableMenuItem(ID_GRAPH_TREND_ALARM, MF_BYCOMMAND | MF_ENABLED); }))
             return TRUE;
     }
     return FALSE;

@@ -322,7 +322,8 @@ void CGraphPane::OnUpdateTrendLineAlarm(CCmdUI* pCmdUI)
 {
     const int nGraph = m_nActiveGraph >= 0 && m_nActiveGraph < GetGraphCount() ? m_nActiveGraph : 0;
     CGraph* pActive = GetGraph(nGraph);
-    pCmdUI->Enable(pActive != NULL && pActive->GetCurrentLine() != NULL && pActive->GetCurrentLineKind() == 1);
+    pCmdUI->Enable(pActive != NULL && pActive->GetCurrentLine() != NULL &&
+                   pActive->GetCurrentLineKind() == ANALYSIS_TREND_LINE);
 }
 
 void CGraphPane::OnTrendLineAlarm()

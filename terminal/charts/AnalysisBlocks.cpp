@@ -35,9 +35,9 @@ int Gf_BitFlagToIndex(int nKind)
     return nIndex;
 }
 
-int Gf_IndexToBitFlag(int nIndex)
+AnalysisLineKind Gf_IndexToBitFlag(int nIndex)
 {
-    return nIndex >= 0 && nIndex < ANALYSIS_KIND_COUNT ? 1 << nIndex : 0;
+    return AnalysisLineKind(nIndex >= 0 && nIndex < ANALYSIS_KIND_COUNT ? 1 << nIndex : 0);
 }
 
 BOOL Gf_IsAnalysisKind(int nKind)

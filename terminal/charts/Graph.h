@@ -100,6 +100,17 @@ const int GRAPH_NO_Y = (int)0x80000000;
 const float GRAPH_EMPTY_MIN = 3.4028233e32f;
 
 // Analysis-line kinds: a single bit each, its list index the bit position.
+// Operations that take a kind as an int accept these seven and ignore other values.
+enum AnalysisLineKind : int
+{
+    ANALYSIS_TREND_LINE = 1,
+    ANALYSIS_PARALLEL_LINES = 2,
+    ANALYSIS_GANN_FAN = 4,
+    ANALYSIS_GOLDEN_SECTION = 8,
+    ANALYSIS_SPEED_LINES = 16,
+    ANALYSIS_CYCLE_LINES = 32,
+    ANALYSIS_RESERVED_LINE = 64 // draws nothing
+};
 const int ANALYSIS_KIND_COUNT = 7;
 
 
@@ -160,7 +171,7 @@ static_assert(sizeof(ResultItem) == 8, "price-arithmetic item is 8 bytes");
 // and below and above 64.
 int Gf_BitFlagToIndex(int nKind);
 // The kind flag of a list index 0..6 (1 << index); 0 for any other index.
-int Gf_IndexToBitFlag(int nIndex);
+AnalysisLineKind Gf_IndexToBitFlag(int nIndex);
 // TRUE for the seven single-bit kinds 1, 2, 4 ... 64.
 BOOL Gf_IsAnalysisKind(int nKind);
 // The number of points of a kind (2 or 3); 0 for a value that is not a kind.
@@ -400,7 +411,8 @@ public:
     void ClipTrendLine(AnalysisPoint* pOut, const AnalysisPoint* pIn);
     // The current line's record, NULL for none.
     AnalysisLineRecord* GetCurrentLine() const;
-    int GetCurrentLineKind() const { return m_byCurLineKind; }
+    // The current line's kind, 0xFF while there is none.
+    AnalysisLineKind GetCurrentLineKind() const { return AnalysisLineKind(m_byCurLineKind); }
     int GetCurrentLineIndex() const;
 
     // The figures of the kinds: pPoints in logical units, rcStretch the plotting
@@ -505,7 +517,7 @@ protected:
     // A style entry of the pane (0 without a pane).
     int Style(int nIndex) const;
     // The kind's routine for stored screen points (drawing or hit test).
-    int CallLineRoutine(CDC* pDC, int nKind, const POINT* pPoints, int nFlag, CPoint ptHit, BOOL bDraw,
+    int CallLineRoutine(CDC* pDC, AnalysisLineKind nKind, const POINT* pPoints, int nFlag, CPoint ptHit, BOOL bDraw,
                         BOOL bInside);
     // Frees and removes line nIndex of list k.
     void DeleteLineAt(int k, int nIndex);

@@ -249,25 +249,25 @@ void CGraph::ClipTrendLine(AnalysisPoint* pOut, const AnalysisPoint* pIn)
     pOut[1].m_nPosition = (INT32)b2;
 }
 
-int CGraph::CallLineRoutine(CDC* pDC, int nKind, const POINT* pPoints, int nFlag, CPoint ptHit, BOOL bDraw,
+int CGraph::CallLineRoutine(CDC* pDC, AnalysisLineKind nKind, const POINT* pPoints, int nFlag, CPoint ptHit, BOOL bDraw,
                             BOOL bInside)
 {
     const CRect rc = m_rectPlot;
     switch (nKind)
     {
-    case 1:
+    case ANALYSIS_TREND_LINE:
         return DrawTrendLine(pDC, pPoints, rc, nFlag, ptHit, bDraw, bInside);
-    case 2:
+    case ANALYSIS_PARALLEL_LINES:
         return DrawParallelLines(pDC, pPoints, rc, nFlag, ptHit, bDraw);
-    case 4:
+    case ANALYSIS_GANN_FAN:
         return DrawGannFan(pDC, pPoints, rc, nFlag, ptHit, bDraw);
-    case 8:
+    case ANALYSIS_GOLDEN_SECTION:
         return DrawGoldenSection(pDC, pPoints, rc, TRUE, nFlag, ptHit, bDraw);
-    case 16:
+    case ANALYSIS_SPEED_LINES:
         return DrawSpeedLines(pDC, pPoints, rc, nFlag, ptHit, bDraw);
-    case 32:
+    case ANALYSIS_CYCLE_LINES:
         return DrawCycleLines(pDC, pPoints, rc, nFlag, ptHit, bDraw);
-    case 64:
+    case ANALYSIS_RESERVED_LINE:
         return DrawReservedLine(pDC, pPoints, rc, nFlag, ptHit, bDraw);
     }
     return 0;
@@ -306,7 +306,8 @@ int CGraph::DrawAnalysisLine(CDC* pDC, int nKindFlag, int nIndex, int nFlag)
     for (int p = 0; p < nPoints; p++)
         pRecord->m_ptScreen[p] = pts[p];
     WORD wFlag = nIndex < m_arrLineFlags[k].GetSize() ? m_arrLineFlags[k][nIndex] : 0;
-    return CallLineRoutine(pDC, nKindFlag, pRecord->m_ptScreen, wFlag == 1, CPoint(0, 0), TRUE, bInside);
+    return CallLineRoutine(pDC, AnalysisLineKind(nKindFlag), pRecord->m_ptScreen, wFlag == 1, CPoint(0, 0), TRUE,
+                           bInside);
 }
 
 BOOL CGraph::SelectAnalysisLineAt(CPoint point)
@@ -321,7 +322,7 @@ BOOL CGraph::SelectAnalysisLineAt(CPoint point)
     BOOL bFound = FALSE;
     for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
     {
-        int nKind = Gf_IndexToBitFlag(k);
+        const AnalysisLineKind nKind = Gf_IndexToBitFlag(k);
         for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize() && i < m_arrLineFlags[k].GetSize(); i++)
         {
             m_arrLineFlags[k][i] = 0;
@@ -349,7 +350,7 @@ BOOL CGraph::EraseAnalysisLineAt(CPoint point)
     dc.Get()->LPtoDP(&ptHit);
     for (int k = 0; k < ANALYSIS_KIND_COUNT; k++)
     {
-        int nKind = Gf_IndexToBitFlag(k);
+        const AnalysisLineKind nKind = Gf_IndexToBitFlag(k);
         for (INT_PTR i = 0; i < m_arrLineRecords[k].GetSize(); i++)
         {
             if (i < m_arrLineFlags[k].GetSize())
