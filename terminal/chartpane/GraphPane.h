@@ -340,7 +340,7 @@ public:
     afx_msg void OnDisplaySettingsCommand(UINT nID);
     virtual WORD GetSelectedBarRange(int* pnFirst, int* pnLast);
     virtual void ShowIntervalTips(BOOL bShow);
-    virtual void OnKeyboardLineStep(int nKey);
+    virtual void OnKeyLineDraw(int nKey);
     virtual void OnCursorKey(int nKey);
     virtual void OnGoodsListKey(int nKey);
     virtual void OnPeriodKey(int nKey);

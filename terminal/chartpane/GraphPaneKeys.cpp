@@ -83,7 +83,7 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         break;
     case VK_RETURN:
         if (bKeyboardDrawing)
-            OnKeyboardLineStep(nChar);
+            OnKeyLineDraw(nChar);
         else if (Gf_GetSplitPageKind() == PAGE_KIND_ORDINARY)
             ShowLayoutSlot(-1);
         else if (Gf_GetSplitPageKind() == PAGE_KIND_MULTICHART)
@@ -107,7 +107,7 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         if (m_nMouseMode == 1 && m_pBarDataWnd != NULL)
             HideCursor(TRUE);
         else if (bKeyboardDrawing && m_nLineTool != -1)
-            OnKeyboardLineStep(nChar);
+            OnKeyLineDraw(nChar);
         break;
     case VK_PRIOR:
     case VK_NEXT:
@@ -120,7 +120,7 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_LEFT:
     case VK_RIGHT:
         if (bKeyboardDrawing)
-            OnKeyboardLineStep(nChar);
+            OnKeyLineDraw(nChar);
         else if (m_nMouseMode == 0 || m_nMouseMode == 2 || m_nMouseMode == 3 || m_nMouseMode == 4)
         {
             for (int i = 0; i < GetGraphCount(); i++)
@@ -138,7 +138,7 @@ void CGraphPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_UP:
     case VK_DOWN:
         if (bKeyboardDrawing)
-            OnKeyboardLineStep(nChar);
+            OnKeyLineDraw(nChar);
         else if (bTableMain)
             pMain->OnKeyDown(nChar, nRepCnt, nFlags);
         else

@@ -142,7 +142,7 @@ void CGraphPane::OnUpdateLineEditMode(CCmdUI* pCmdUI)
 
 // ---- Keyboard line drawing ---------------------------------------------------------------------------------
 
-void CGraphPane::OnKeyboardLineStep(int nKey)
+void CGraphPane::OnKeyLineDraw(int nKey)
 {
     CGraph* pMain = GetGraph(0);
     const int nPoints = Gf_GetAnalysisPointCount(m_nLineTool);

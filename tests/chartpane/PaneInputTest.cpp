@@ -55,7 +55,7 @@ public:
     }
     void ShowLayoutSlot(int n) override { Note("ShowLayoutSlot %d", n); }
     void EditDisplaySettings(int n) override { Note("EditDisplaySettings %d", n); }
-    void OnKeyboardLineStep(int k) override { Note("KeyboardLineStep %d", k); }
+    void OnKeyLineDraw(int k) override { Note("KeyLineDraw %d", k); }
     void OnCursorKey(int k) override { Note("CursorKey %d", k); }
     void OnGoodsListKey(int k) override { Note("GoodsListKey %d", k); }
     void OnPeriodKey(int k) override { Note("PeriodKey %d", k); }
@@ -936,10 +936,10 @@ TEST_F(PaneInput, KeyTableDispatch)
         BYTE bKeyboard;
         const char* pszCall; // "" none, "graph" the graphs' OnKeyDown
     } cases[] = {
-        {VK_RETURN, 2, 1, "KeyboardLineStep 13"}, {VK_RETURN, 0, 0, "ShowLayoutSlot -1"},
-        {VK_ESCAPE, 2, 1, "KeyboardLineStep 27"}, {VK_PRIOR, 0, 0, "GoodsListKey 33"},
-        {VK_NEXT, 0, 0, "GoodsListKey 34"},       {VK_LEFT, 2, 1, "KeyboardLineStep 37"},
-        {VK_UP, 2, 1, "KeyboardLineStep 38"},     {VK_DOWN, 2, 1, "KeyboardLineStep 40"},
+        {VK_RETURN, 2, 1, "KeyLineDraw 13"},      {VK_RETURN, 0, 0, "ShowLayoutSlot -1"},
+        {VK_ESCAPE, 2, 1, "KeyLineDraw 27"},      {VK_PRIOR, 0, 0, "GoodsListKey 33"},
+        {VK_NEXT, 0, 0, "GoodsListKey 34"},       {VK_LEFT, 2, 1, "KeyLineDraw 37"},
+        {VK_UP, 2, 1, "KeyLineDraw 38"},          {VK_DOWN, 2, 1, "KeyLineDraw 40"},
         {VK_DELETE, 0, 0, "MainIndicatorKey 46"}, {VK_DIVIDE, 0, 0, "NextIndicatorFormula"},
         {VK_OEM_2, 0, 0, "NextIndicatorFormula"}, {VK_F4, 0, 0, "EditDisplaySettings 1"},
         {VK_F8, 0, 0, "PeriodKey 119"},           {'A', 0, 0, "graph"},
