@@ -7,7 +7,7 @@ packages=(
   cmake ccache gcc g++ make pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev libminizip-dev
-  wine wine64 xvfb xauth x11-utils fonts-wqy-zenhei
+  wine wine64 xvfb xauth x11-utils fonts-wqy-microhei
   fonts-wine
   googletest locales opencc libssl-dev libgnutls30
   dpkg-dev clang-format tcl libsqlite3-dev

@@ -44,23 +44,41 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$_wine_xvfb_display
 fi
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "wine-env: creating the Wine prefix in $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-  # Font faces the programs ask for, mapped to the installed CJK font. Marlett,
-  # which draws the caption buttons, is Wine's own (Debian fonts-wine): it is
-  # never mapped, or the buttons show letters ("0 1 r").
-  _wine_reg=$(mktemp --suffix=.reg)
+# The complete CJK font the faces the programs ask for are drawn in: an outline
+# font whose small sizes draw every GB2312 character. (WenQuanYi Zen Hei's
+# embedded bitmaps of 12 to 16 pixels lose strokes and hyphens: 一 blank, 删
+# drawn as "Ⅱ", 讯 as "讠".)
+_wine_cjk_font="WenQuanYi Micro Hei"
+
+# Writes the font replacements of the faces the programs ask for. Marlett,
+# which draws the caption buttons, is Wine's own (Debian fonts-wine): it is
+# never mapped, or the buttons show letters ("0 1 r").
+_wine_write_fonts() {
+  local reg
+  reg=$(mktemp --suffix=.reg)
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     for face in "宋体" "新宋体" "黑体" "楷体_GB2312" "仿宋_GB2312" "SimSun" "NSimSun" "SimHei" \
                 "MS Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" "Arial" "Courier New" "Times New Roman" \
-                "Tahoma" "System" "Fixedsys"; do
-      printf '"%s"="WenQuanYi Zen Hei"\r\n' "$face"
+                "Tahoma" "System" "Fixedsys" "WenQuanYi Zen Hei" "文泉驿正黑"; do
+      printf '"%s"="%s"\r\n' "$face" "$_wine_cjk_font"
     done
     printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
+  wine regedit /s "$(winepath -w "$reg")" >/dev/null 2>&1 || true
+  rm -f "$reg"
+  wineserver -w
+  echo "$_wine_cjk_font" > "$WINEPREFIX/cjk-font"
+}
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "wine-env: creating the Wine prefix in $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  _wine_reg=$(mktemp --suffix=.reg)
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     # Shown top-level windows are not handed to a window manager: under Xvfb
     # a managed window waits for one that never answers.
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
@@ -75,6 +93,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine regedit /s "$(winepath -w "$_wine_reg")" >/dev/null 2>&1 || true
   rm -f "$_wine_reg"
   wineserver -w
+fi
+# A prefix made with another font (an older mapping) gets the current one.
+if [ "$(cat "$WINEPREFIX/cjk-font" 2>/dev/null)" != "$_wine_cjk_font" ]; then
+  _wine_write_fonts
 fi
 
 # Wine's own Marlett (Debian fonts-wine) draws the caption buttons: a prefix
