@@ -188,7 +188,17 @@ void CKChart::DrawExtra(CDC* pDC, int nPos, int nFlag)
     // The text after the bars, so that the erase leaves the background under it.
     CString strShare;
     strShare.Format("内盘%d%%", P);
-    CFont* pOldFont = m_pPane->m_fontAxis.GetSafeHandle() != NULL ? pDC->SelectObject(&m_pPane->m_fontAxis) : NULL;
+    // Drawn in the bars' colour and taken away in the background's: smoothed
+    // edges would blend twice and stay behind, so the axis font unsmoothed.
+    CFont fontShare;
+    CFont* pOldFont = NULL;
+    LOGFONT lf = {};
+    if (m_pPane->m_fontAxis.GetSafeHandle() != NULL && m_pPane->m_fontAxis.GetLogFont(&lf) != 0)
+    {
+        lf.lfQuality = NONANTIALIASED_QUALITY;
+        if (fontShare.CreateFontIndirect(&lf))
+            pOldFont = pDC->SelectObject(&fontShare);
+    }
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(nFlag == 0 ? crBack : crBars);
     pDC->TextOut(right - 100, y[0] + 15, strShare);
