@@ -21,6 +21,7 @@
 #include "PaneFactory.h"
 #include "ResourceHandle.h"
 #include "TimerSource.h"
+#include "UserDirScope.h"
 #include "ToolsServices.h"
 
 #include <gtest/gtest.h>
@@ -769,7 +770,9 @@ TEST_F(PaneInput, ModeTableOfThePress)
         m_pPane->SendMessage(WM_LBUTTONUP, 0, At(pt));
         EXPECT_EQ(0, m_pPane->m_bMouseCaptured);
         if (c.nMode != 4)
+        {
             EXPECT_EQ(0, m_pPane->m_nMouseMode) << c.nMode;
+        }
     }
 }
 
@@ -1364,6 +1367,8 @@ TEST_F(FormulaOverlays, AddRemoveAndLimits)
 class LineTools : public PaneInput
 {
 protected:
+    // The store reads and saves its file in the user directory: one of the test's own.
+    testsupport::UserDirScope m_userDir{L"linetools"};
     CAnalysisMgr m_store;
     CAnalysisMgr* m_pOldStore = nullptr;
     NEIGHBOUR_SERVICES m_oldServices;
@@ -1591,7 +1596,18 @@ TEST_F(LineTools, WholeLineAndPointMovesReplaceTheLine)
     m_pPane->TrackLineMove(CPoint(110, 85), TRUE);
     const AnalysisLineRecord moved = *(const AnalysisLineRecord*)m_pMain->m_arrLineRecords[0][0];
     const AnalysisLineRecord* pMoved = &moved;
-    EXPECT_EQ(before.m_ptScreen[0].x + 10, pMoved->m_ptScreen[0].x);
+    // Across, the ends land on the bars nearest the 10 pixels moved; how many
+    // bars that is follows the bar width, which follows the scale's text.
+    const float fBar = m_pMain->m_fBarWidth;
+    ASSERT_GT(fBar, 0.0f);
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(before.m_ptScreen[i].x + 10, pMoved->m_ptScreen[i].x, fBar / 2 + 1);
+        EXPECT_EQ(m_pMain->m_rectPlot.left + (int)((pMoved->m_points[i].m_nPosition - m_pMain->m_nFirstIndex) * fBar),
+                  pMoved->m_ptScreen[i].x);
+        EXPECT_NEAR(10.0, (pMoved->m_points[i].m_nPosition - before.m_points[i].m_nPosition) * fBar, fBar / 2 + 1);
+    }
     EXPECT_EQ(before.m_ptScreen[0].y + 15, pMoved->m_ptScreen[0].y);
     EXPECT_EQ(before.m_ptScreen[1].y + 15, pMoved->m_ptScreen[1].y);
     CPtrArray* pRecords = StoredRecords();
