@@ -553,8 +553,11 @@ TEST_F(AnalysisFigureTest, GoldenSectionLabelsStandOnTheirLevels)
         const CRect left(plot.left + 5, 0, plot.left + 5 + size.cx, 0), right(plot.right - size.cx, 0, plot.right, 0);
         for (const CRect& column : {left, right})
         {
-            const int nAbove = canvas.CountColor(crLabel, CRect(column.left, y - size.cy, column.right, y));
-            const int nBelow = canvas.CountColor(crLabel, CRect(column.left, y + 1, column.right, y + 1 + size.cy));
+            // Ink: pixels off the background (smoothed text draws its edges in
+            // blends of the label's colour).
+            auto Ink = [&](const CRect& area) { return area.Width() * area.Height() - canvas.CountColor(crBack, area); };
+            const int nAbove = Ink(CRect(column.left, y - size.cy, column.right, y));
+            const int nBelow = Ink(CRect(column.left, y + 1, column.right, y + 1 + size.cy));
             EXPECT_GT(nAbove, 10) << "no label on the line ending at the level, column " << column.left;
             EXPECT_EQ(nBelow, 0) << "label pixels under the level, column " << column.left;
         }

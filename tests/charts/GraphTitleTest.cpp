@@ -371,12 +371,18 @@ TEST_F(GraphTitleTest, LegendLineHeightFollowsTheFontAndTheMapping)
     ASSERT_TRUE(graph.LegendLineHeightIn(&canvas.m_dc, &nHeight));
     EXPECT_EQ(nHeight, nTall);
 
-    // The same font in a mapping of twice the logical units.
+    // The same font in a mapping of more logical units per pixel: the first
+    // of a few scales where the font's pixel rounding gives another height in
+    // logical units (a font that scales exactly keeps the height at some).
     CDibCanvas other(kClientWidth, kClientHeight);
     m_pPane->PrepareDC(&other.m_dc);
     const CSize sizeWindow = other.m_dc.GetWindowExt();
-    other.m_dc.SetWindowExt(sizeWindow.cx * 2, sizeWindow.cy * 2);
-    const int nMapped = MeasuredLineHeight(&other.m_dc, &m_pPane->m_fontLegend);
+    int nMapped = nTall;
+    for (int nScale = 2; nScale <= 9 && nMapped == nTall; nScale++)
+    {
+        other.m_dc.SetWindowExt(sizeWindow.cx * nScale, sizeWindow.cy * nScale);
+        nMapped = MeasuredLineHeight(&other.m_dc, &m_pPane->m_fontLegend);
+    }
     ASSERT_NE(nMapped, nTall);
     ASSERT_TRUE(graph.LegendLineHeightIn(&other.m_dc, &nHeight));
     EXPECT_EQ(nHeight, nMapped);

@@ -12,6 +12,7 @@
 #include "GoodsPriceExItem.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace pritabletest;
 using testsupport::CDrawingRecorder;
@@ -160,16 +161,32 @@ TEST_F(PriVolTest, OnlineAClearedItemShowsNoFiguresOfflineTheGridToo)
 
 TEST_F(PriVolTest, PagingKeys)
 {
-    // 100 prices over pages of the pane's size.
+    // A page holds what the pane's size and the table font's measured text
+    // give: the list is made two and a half pages long.
+    int nPage = 0;
+    {
+        std::unique_ptr<CPriVolTable> pProbe(new CPriVolTable(m_rcGraph, m_pPane));
+        pProbe->SetShowPeriodTitle(FALSE);
+        pProbe->m_list.m_pSource = &m_ticks;
+        CDrawingRecorder recorder;
+        CDC dc;
+        dc.Attach(recorder.Begin());
+        m_pPane->PrepareDC(&dc);
+        pProbe->Draw(&dc, 0);
+        dc.Detach();
+        recorder.End();
+        nPage = pProbe->m_nRowsPerColumn * pProbe->m_nColumns;
+    }
+    ASSERT_GT(nPage, 0);
+    const int nCount = 2 * nPage + nPage / 2 + 1;
     m_ticks.ticks.clear();
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < nCount; i++)
         m_ticks.Add(1000 + i, 10 * (i + 1), i == 0 ? TICK_FLAG_MERGE : 0);
     CPriVolTable* pTable = AddGraph<CPriVolTable>();
     CDrawingRecorder recorder;
     DrawOf(pTable, recorder);
-    const int nPage = pTable->m_nRowsPerColumn * pTable->m_nColumns;
-    ASSERT_GT(nPage, 0);
-    ASSERT_LT(nPage, 100) << "the pane shows part of the list";
+    ASSERT_EQ(nCount, pTable->m_list.GetCount());
+    ASSERT_EQ(nPage, pTable->m_nRowsPerColumn * pTable->m_nColumns);
     TakeInvalidated();
     struct Step
     {
@@ -177,20 +194,21 @@ TEST_F(PriVolTest, PagingKeys)
         int nFirst;
         bool bRepaint;
     };
-    const int nLastPage = ((100 - 1) / nPage) * nPage;
+    const int nLastPage = ((nCount - 1) / nPage) * nPage;
     std::vector<Step> steps;
     int nFirst = 0;
-    while (nFirst + nPage < 100)
+    while (nFirst + nPage < nCount)
     {
         nFirst += nPage;
         steps.push_back({VK_NEXT, nFirst, true});
     }
     ASSERT_EQ(nLastPage, nFirst);
+    ASSERT_EQ(2u, steps.size());
     steps.push_back({VK_NEXT, nFirst, false}); // the last page stays, still handled
     steps.push_back({VK_HOME, 0, true});
     steps.push_back({VK_PRIOR, 0, false});
-    steps.push_back({VK_END, 100 - nPage, true});
-    steps.push_back({VK_PRIOR, std::max(0, 100 - 2 * nPage), true});
+    steps.push_back({VK_END, nCount - nPage, true});
+    steps.push_back({VK_PRIOR, std::max(0, nCount - 2 * nPage), true});
     for (const Step& step : steps)
     {
         EXPECT_TRUE(pTable->OnKeyDown(step.nKey, 1, 0)) << step.nKey;

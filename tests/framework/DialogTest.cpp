@@ -182,15 +182,18 @@ TEST(DialogTest, ModelessDialogFromUtf8TemplateShowsChineseTexts)
     EXPECT_EQ(dlg.m_hFontSeen, (HFONT)::SendMessageW(hWnd, WM_GETFONT, 0, 0));
     EXPECT_FALSE(::IsWindowVisible(hWnd)); // the template is not WS_VISIBLE
 
-    // Dialog units of the template's font place the controls.
-    RECT rectCode = {55, 10, 55 + 80, 10 + 14};
-    dlg.MapDialogRect(&rectCode);
+    // Dialog units of the template's font place the controls: the origin and
+    // the size are each mapped (their ends round apart from a mapped corner).
+    RECT rectOrigin = {55, 10, 55, 10};
+    dlg.MapDialogRect(&rectOrigin);
+    RECT rectSize = {0, 0, 80, 14};
+    dlg.MapDialogRect(&rectSize);
     RECT rectActual = ClientRectOfItem(hWnd, IDC_MAIN_CODE);
-    EXPECT_EQ(rectCode.left, rectActual.left);
-    EXPECT_EQ(rectCode.top, rectActual.top);
-    EXPECT_EQ(rectCode.right, rectActual.right);
-    EXPECT_EQ(rectCode.bottom, rectActual.bottom);
-    EXPECT_GT(rectCode.right - rectCode.left, 80);
+    EXPECT_EQ(rectOrigin.left, rectActual.left);
+    EXPECT_EQ(rectOrigin.top, rectActual.top);
+    EXPECT_EQ(rectSize.right, rectActual.right - rectActual.left);
+    EXPECT_EQ(rectSize.bottom, rectActual.bottom - rectActual.top);
+    EXPECT_GT(rectSize.right, 80);
 
     ASSERT_TRUE(dlg.DestroyWindow());
     EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
