@@ -68,9 +68,19 @@ _wine_write_fonts() {
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
   wine regedit /s "$(winepath -w "$reg")" >/dev/null 2>&1 || true
   rm -f "$reg"
+  # Marked as done only when the replacements are in the registry: a failed
+  # write is tried again by the next start.
+  if wine reg query 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun 2>/dev/null | grep -q "$_wine_cjk_font"; then
+    echo "$_wine_cjk_font" > "$WINEPREFIX/cjk-font"
+  else
+    echo "wine-env: the font replacements could not be written into $WINEPREFIX" >&2
+  fi
   wineserver -w
-  echo "$_wine_cjk_font" > "$WINEPREFIX/cjk-font"
 }
+if ! fc-list 2>/dev/null | grep -q "$_wine_cjk_font"; then
+  echo "wine-env: the font $_wine_cjk_font is not installed (scripts/setup.sh installs it);" \
+       "Chinese text will be drawn in a stand-in font" >&2
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-env: creating the Wine prefix in $WINEPREFIX"

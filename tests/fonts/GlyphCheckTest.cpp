@@ -244,6 +244,43 @@ TEST(GlyphCheck, EveryCharacterAtTheDefaultSizesLooksLikeItsOutline)
     }
 }
 
+// Each face the programs ask for by name is one the prefix knows, under that
+// name and with the Chinese character set: a face it does not know would be
+// drawn in whatever font stands in for unknown faces.
+TEST(GlyphCheck, EveryFaceAskedForIsKnownUnderItsName)
+{
+    const wchar_t* const FACES[] = {L"宋体",        L"新宋体",         L"SimSun",        L"NSimSun",
+                                    L"黑体",        L"MS Shell Dlg",   L"MS Shell Dlg 2", L"MS Sans Serif",
+                                    L"Courier New", L"Times New Roman", L"Arial",         L"System"};
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    ASSERT_NE(hDC, (HDC)NULL);
+    for (const wchar_t* pszFace : FACES)
+    {
+        SCOPED_TRACE(Narrow(pszFace));
+        const LOGFONTW lf = MakeFace(pszFace, -12, GB2312_CHARSET);
+        HFONT hFont = ::CreateFontIndirectW(&lf);
+        HGDIOBJ hOld = ::SelectObject(hDC, hFont);
+        wchar_t szFace[LF_FACESIZE] = {};
+        ::GetTextFaceW(hDC, LF_FACESIZE, szFace);
+        TEXTMETRICW tm = {};
+        ::GetTextMetricsW(hDC, &tm);
+        EXPECT_EQ(std::wstring(pszFace), std::wstring(szFace)) << Narrow(szFace);
+        EXPECT_EQ(GB2312_CHARSET, tm.tmCharSet);
+        ::SelectObject(hDC, hOld);
+        ::DeleteObject(hFont);
+    }
+    // An unknown face is drawn in another font's name: the check above can fail.
+    const LOGFONTW lfUnknown = MakeFace(L"No Such Face 12", -12, GB2312_CHARSET);
+    HFONT hFont = ::CreateFontIndirectW(&lfUnknown);
+    HGDIOBJ hOld = ::SelectObject(hDC, hFont);
+    wchar_t szFace[LF_FACESIZE] = {};
+    ::GetTextFaceW(hDC, LF_FACESIZE, szFace);
+    EXPECT_NE(std::wstring(L"No Such Face 12"), std::wstring(szFace));
+    ::SelectObject(hDC, hOld);
+    ::DeleteObject(hFont);
+    ::DeleteDC(hDC);
+}
+
 // The check itself tells a wrong glyph from a right one: a character drawn in
 // place of another at the same size is not taken for it.
 TEST(GlyphCheck, AWrongGlyphIsNotTakenForTheRightOne)
