@@ -15,6 +15,7 @@
 #include "TradeSession.h"
 #include "TradeSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -315,12 +316,28 @@ void COrderPage::LayoutQuoteBox(int cx, int cy)
     if (pBox == nullptr)
         return;
     pBox->SetWindowPos(nullptr, 0, cy - 59, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    const int xOffsets[] = {8, 116, 224};
     const int upperLabels[] = {IDC_ORDER_ASK_PRICE_LABEL, IDC_ORDER_ASK_VOLUME_LABEL, IDC_ORDER_LIMIT_UP_LABEL};
     const int upperEdits[] = {IDC_ORDER_ASK_PRICE, IDC_ORDER_ASK_VOLUME, IDC_ORDER_LIMIT_UP};
     const int lowerLabels[] = {IDC_ORDER_BID_PRICE_LABEL, IDC_ORDER_BID_VOLUME_LABEL, IDC_ORDER_LIMIT_DOWN_LABEL};
     const int lowerEdits[] = {IDC_ORDER_BID_PRICE, IDC_ORDER_BID_VOLUME, IDC_ORDER_LIMIT_DOWN};
-    // Sizes in pixels, so that two rows fit the band whatever the font.
+    // The labels as wide as the widest of their texts in their font, at least 38.
+    int nLabelWidth = 38;
+    {
+        CClientDC dc(this);
+        for (const int* pIds : {upperLabels, lowerLabels})
+            for (int i = 0; i < 3; ++i)
+            {
+                CWnd* pLabel = GetDlgItem(pIds[i]);
+                if (pLabel == nullptr)
+                    continue;
+                CString strText;
+                pLabel->GetWindowText(strText);
+                CFont* pOldFont = dc.SelectObject(pLabel->GetFont());
+                nLabelWidth = std::max(nLabelWidth, (int)dc.GetTextExtent(strText).cx + 2);
+                dc.SelectObject(pOldFont);
+            }
+    }
+    // Heights in pixels, so that two rows fit the band whatever the font.
     auto place = [&](int nId, int x, int y, int nWidth, int nHeight)
     {
         if (CWnd* pWnd = GetDlgItem(nId))
@@ -328,10 +345,11 @@ void COrderPage::LayoutQuoteBox(int cx, int cy)
     };
     for (int i = 0; i < 3; ++i)
     {
-        place(upperLabels[i], xOffsets[i], cy - 40, 38, 16);
-        place(upperEdits[i], xOffsets[i] + 40, cy - 44, 62, 19);
-        place(lowerLabels[i], xOffsets[i], cy - 20, 38, 16);
-        place(lowerEdits[i], xOffsets[i] + 40, cy - 24, 62, 19);
+        const int x = 8 + i * (nLabelWidth + 70);
+        place(upperLabels[i], x, cy - 40, nLabelWidth, 16);
+        place(upperEdits[i], x + nLabelWidth + 2, cy - 44, 62, 19);
+        place(lowerLabels[i], x, cy - 20, nLabelWidth, 16);
+        place(lowerEdits[i], x + nLabelWidth + 2, cy - 24, 62, 19);
     }
     // The frame holds the fields as placed, within the band below the list,
     // whatever size the dialog font gives it from the template.
