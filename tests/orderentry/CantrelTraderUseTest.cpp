@@ -473,7 +473,9 @@ void ExpectWholeControls(HWND hDialog, const std::string& strWhere)
                 continue;
             CRect rcBoth;
             const CRect rcSecond = RectIn(controls[j], hDialog);
-            EXPECT_FALSE(rcBoth.IntersectRect(&rcFirst, &rcSecond))
+            // Controls edge to edge in dialog units may share a row or column of
+            // pixels: each edge is rounded on its own.
+            EXPECT_FALSE(rcBoth.IntersectRect(&rcFirst, &rcSecond) && rcBoth.Width() > 1 && rcBoth.Height() > 1)
                 << strWhere << ": controls " << ::GetDlgCtrlID(controls[i]) << " and " << ::GetDlgCtrlID(controls[j])
                 << " overlap";
         }
