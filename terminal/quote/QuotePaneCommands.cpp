@@ -104,6 +104,7 @@ void CQuotePane::UpdateMenuStates(HMENU hMenu)
     SetChecked(hMenu, ID_QUOTE_SORT, m_nRowOrder == 1);
     SetGrayed(hMenu, ID_QUOTE_SORT, m_nMode == 2);
     // The on/off switches show whether they are on.
+    SetChecked(hMenu, ID_QUOTE_GRIDLINES, m_pFormat != NULL && m_pFormat->m_nGridLineMode != GVL_NONE);
     SetChecked(hMenu, ID_QUOTE_ROW_MARKER, m_bRowMarker);
     SetChecked(hMenu, ID_QUOTE_HSCROLLBAR, m_bHScrollBar);
     SetChecked(hMenu, ID_QUOTE_VSCROLLBAR, m_bVScrollBar);

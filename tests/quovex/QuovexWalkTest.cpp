@@ -874,3 +874,215 @@ TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+namespace
+{
+// A popup menu of the process as the screen shows it: its items top to bottom,
+// each a band of rows with ink between blank rows; a separator is a band of at
+// most two rows drawn across the menu.
+struct MenuBand
+{
+    int nTop = 0, nBottom = 0;
+    bool bSeparator = false;
+    bool bEnabled = false; // drawn in the dark text colour, not greyed
+    bool bChecked = false; // a mark in the column left of the texts
+};
+
+HWND FindPopupMenu(DWORD dwProcessId)
+{
+    return quovexrun::FindProcessWindow(dwProcessId, L"#32768");
+}
+
+std::vector<MenuBand> ReadPopupMenu(HWND hMenu)
+{
+    int cx = 0, cy = 0;
+    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hMenu, &cx, &cy);
+    std::vector<MenuBand> bands;
+    const int nBorder = 3;
+    if (pixels.empty() || cx <= 2 * nBorder || cy <= 2 * nBorder)
+        return bands;
+    const DWORD dwBack = pixels[(size_t)(nBorder + 1) * cx + cx / 2]; // the top padding row
+    auto at = [&](int x, int y) { return pixels[(size_t)y * cx + x]; };
+    auto dark = [](DWORD p) { return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; };
+    std::vector<int> inked(cy, 0);
+    for (int y = nBorder; y < cy - nBorder; y++)
+        for (int x = nBorder; x < cx - nBorder; x++)
+            if (at(x, y) != dwBack)
+                inked[y]++;
+    for (int y = nBorder; y < cy - nBorder;)
+    {
+        if (inked[y] == 0)
+        {
+            y++;
+            continue;
+        }
+        MenuBand band;
+        band.nTop = y;
+        while (y < cy - nBorder && inked[y] != 0)
+            y++;
+        band.nBottom = y;
+        band.bSeparator = band.nBottom - band.nTop <= 2 && inked[band.nTop] > (cx - 2 * nBorder) * 3 / 4;
+        bands.push_back(band);
+    }
+    // The texts start at the same place in every item; a check mark stands left of it.
+    std::vector<int> starts;
+    for (MenuBand& band : bands)
+    {
+        if (band.bSeparator)
+            continue;
+        int nLeft = cx;
+        for (int y = band.nTop; y < band.nBottom; y++)
+            for (int x = nBorder; x < cx - nBorder; x++)
+                if (at(x, y) != dwBack)
+                {
+                    nLeft = std::min(nLeft, x);
+                    if (dark(at(x, y)))
+                        band.bEnabled = true;
+                }
+        starts.push_back(nLeft);
+    }
+    if (starts.empty())
+        return bands;
+    std::vector<int> sorted = starts;
+    std::sort(sorted.begin(), sorted.end());
+    const int nTextLeft = sorted[sorted.size() / 2];
+    size_t i = 0;
+    for (MenuBand& band : bands)
+        if (!band.bSeparator)
+            band.bChecked = starts[i++] < nTextLeft - 4;
+    return bands;
+}
+
+// The items of the quote list's right-button menu by their place in it: the
+// bands read from the screen are taken only when the separators cut them into
+// the menu's groups of 1, 5, 8, 7, 12 and 4 items.
+enum QuoteMenuItem
+{
+    QM_REMOVE_COLUMN = 1 + 5 + 1,
+    QM_REPLACE_TITLE,
+    QM_FREEZE,
+    QM_UNFREEZE,
+    QM_GRID_LINES = 1 + 5 + 8 + 7 + 8,
+    QM_ROW_MARKER,
+    QM_HSCROLL,
+    QM_VSCROLL,
+    QM_COUNT = 1 + 5 + 8 + 7 + 12 + 4
+};
+
+// The menu's items without its separators; empty when the groups differ.
+std::vector<MenuBand> QuoteMenuItems(const std::vector<MenuBand>& bands, std::string* pLayout)
+{
+    std::vector<MenuBand> items;
+    std::vector<int> groups(1, 0);
+    pLayout->clear();
+    for (const MenuBand& band : bands)
+    {
+        *pLayout += band.bSeparator ? "|" : std::to_string(band.nBottom - band.nTop) + " ";
+        if (band.bSeparator)
+            groups.push_back(0);
+        else
+        {
+            groups.back()++;
+            items.push_back(band);
+        }
+    }
+    if (groups != std::vector<int>({1, 5, 8, 7, 12, 4}))
+        items.clear();
+    return items;
+}
+
+// Real input at a point of the screen: the pointer moved there, a button pressed and let go.
+void ClickAt(POINT pt, bool bRight)
+{
+    SetCursorPos(pt.x, pt.y);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+POINT ClientPoint(HWND hWnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hWnd, &pt);
+    return pt;
+}
+
+// The middle of an item of the menu window, on the screen.
+POINT ItemPoint(HWND hMenu, const MenuBand& band)
+{
+    RECT rc;
+    GetClientRect(hMenu, &rc);
+    return ClientPoint(hMenu, rc.right / 2, (band.nTop + band.nBottom) / 2);
+}
+
+// The quote list's right-button menu shows each of its switches (grid lines,
+// row marker, horizontal and vertical scroll bar) checked while it is on: each
+// chosen from the menu in turn, the next right click shows its mark turned.
+TEST_F(QuovexWalk, TheQuoteListMenuShowsItsSwitchesChecked)
+{
+    const int SWITCHES[] = {QM_GRID_LINES, QM_ROW_MARKER, QM_HSCROLL, QM_VSCROLL};
+    const char* const NAMES[] = {"网格线", "行标记列", "水平滚动条", "垂直滚动条"};
+    const size_t nSwitches = sizeof(SWITCHES) / sizeof(SWITCHES[0]);
+    std::vector<std::vector<MenuBand>> reads; // the items at each right click
+    bool bMenuOpen = false;
+    DWORD dwStepStart = 0, dwProcessId = 0;
+    std::string strLayout;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            const bool bWaiting = dwStepStart == 0 || GetTickCount() - dwStepStart < 10000;
+            HWND hMenu = FindPopupMenu(dwProcessId);
+            if (!bMenuOpen)
+            {
+                if (hMenu != nullptr)
+                    return bWaiting; // the last one still closing
+                SetForegroundWindow(hMain);
+                ClickAt(ClientPoint(hGrid, 200, 40), true);
+                bMenuOpen = true;
+                dwStepStart = GetTickCount();
+                return true;
+            }
+            if (hMenu == nullptr)
+                return bWaiting;
+            std::vector<MenuBand> items = QuoteMenuItems(ReadPopupMenu(hMenu), &strLayout);
+            if (items.size() != QM_COUNT)
+                return bWaiting; // still being drawn
+            reads.push_back(items);
+            bMenuOpen = false;
+            dwStepStart = GetTickCount();
+            if (reads.size() <= nSwitches)
+            {
+                ClickAt(ItemPoint(hMenu, items[SWITCHES[reads.size() - 1]]), false);
+                return true;
+            }
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_EQ(nSwitches + 1, reads.size()) << "a right click showed no menu, or its items were not read (bands: "
+                                           << strLayout << ")";
+    for (size_t i = 0; i < nSwitches; i++)
+    {
+        SCOPED_TRACE(NAMES[i]);
+        EXPECT_NE(reads[i][SWITCHES[i]].bChecked, reads[i + 1][SWITCHES[i]].bChecked) << "the mark did not turn";
+        EXPECT_TRUE(reads[i][SWITCHES[i]].bChecked || reads[i + 1][SWITCHES[i]].bChecked) << "never checked";
+        for (size_t j = 0; j < nSwitches; j++)
+        {
+            if (j == i)
+                continue;
+            EXPECT_EQ(reads[i][SWITCHES[j]].bChecked, reads[i + 1][SWITCHES[j]].bChecked) << NAMES[j] << " turned too";
+        }
+    }
+    for (const std::vector<MenuBand>& items : reads)
+        EXPECT_FALSE(items[QM_FREEZE].bChecked) << "an item that is no switch";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
