@@ -1,5 +1,7 @@
 #include "CantrelDlg.h"
 
+#include <algorithm>
+
 #include "AboutDlg.h"
 #include "CantrelGlobals.h"
 #include "CantrelIds.h"
@@ -170,20 +172,51 @@ BOOL CCantrelDlg::OnInitDialog()
 
 // ---- Layout ----------------------------------------------------------------------------------------
 
-int Gf_CantrelScreenSize(int nPixelsAt96)
+int Gf_CantrelScreenSize(int nPixelsAt96, BOOL bWidth)
 {
     HDC hScreen = ::GetDC(nullptr);
     const int nDpi = hScreen != nullptr ? ::GetDeviceCaps(hScreen, LOGPIXELSY) : 96;
+    int nPixels = nDpi > 96 ? ::MulDiv(nPixelsAt96, nDpi, 96) : nPixelsAt96;
+    if (bWidth && hScreen != nullptr)
+    {
+        // The forms are laid out in dialog units of 9-point 宋体: a font whose
+        // average character is wider than that face's (6 pixels at 96 dots per
+        // inch) widens them, and the window with them.
+        LOGFONTW lf = {};
+        lf.lfHeight = -::MulDiv(9, nDpi, 72);
+        lf.lfCharSet = GB2312_CHARSET;
+        lstrcpyW(lf.lfFaceName, L"\x5B8B\x4F53");
+        HFONT hFont = ::CreateFontIndirectW(&lf);
+        HDC hDC = ::CreateCompatibleDC(hScreen);
+        if (hFont != nullptr && hDC != nullptr)
+        {
+            HGDIOBJ hOld = ::SelectObject(hDC, hFont);
+            SIZE size = {};
+            static const wchar_t ALPHABET[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+            if (::GetTextExtentPoint32W(hDC, ALPHABET, 52, &size))
+            {
+                const int nBase = (size.cx / 26 + 1) / 2;
+                const int nReference = std::max(6, ::MulDiv(6, nDpi, 96));
+                if (nBase > nReference)
+                    nPixels = ::MulDiv(nPixels, nBase, nReference);
+            }
+            ::SelectObject(hDC, hOld);
+        }
+        if (hDC != nullptr)
+            ::DeleteDC(hDC);
+        if (hFont != nullptr)
+            ::DeleteObject(hFont);
+    }
     if (hScreen != nullptr)
         ::ReleaseDC(nullptr, hScreen);
-    return nDpi > 96 ? ::MulDiv(nPixelsAt96, nDpi, 96) : nPixelsAt96;
+    return nPixels;
 }
 
 void CCantrelDlg::RestoreDefaultSize()
 {
     CRect rc;
     GetWindowRect(&rc);
-    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH),
+    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH, TRUE),
                  Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -191,7 +224,7 @@ void CCantrelDlg::RestoreMinimumSize()
 {
     CRect rc;
     GetWindowRect(&rc);
-    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_MIN_WIDTH),
+    SetWindowPos(nullptr, rc.left, rc.top, Gf_CantrelScreenSize(CANTREL_MIN_WIDTH, TRUE),
                  Gf_CantrelScreenSize(CANTREL_MIN_HEIGHT), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -209,7 +242,7 @@ void CCantrelDlg::LayoutSheet(BOOL bRealEvent, UINT nType, int cx, int cy)
     CRect rcWindow;
     GetWindowRect(&rcWindow);
     if (rcWindow.Height() < Gf_CantrelScreenSize(CANTREL_MIN_HEIGHT) ||
-        rcWindow.Width() < Gf_CantrelScreenSize(CANTREL_MIN_WIDTH))
+        rcWindow.Width() < Gf_CantrelScreenSize(CANTREL_MIN_WIDTH, TRUE))
     {
         RestoreMinimumSize();
         return;

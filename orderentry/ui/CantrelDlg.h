@@ -52,8 +52,9 @@ const int CANTREL_DEFAULT_WIDTH = 640;
 const int CANTREL_DEFAULT_HEIGHT = 440;
 // A size of the window given for a screen of 96 dots per inch, grown in
 // step with the screen's resolution: the pages' forms are laid out in dialog
-// units, which grow with it.
-int Gf_CantrelScreenSize(int nPixelsAt96);
+// units, which grow with it; a width also with the average character of the
+// forms' font where it is wider than 宋体's.
+int Gf_CantrelScreenSize(int nPixelsAt96, BOOL bWidth = FALSE);
 
 #define CANTREL_TEXT_STATUS           "状态:"
 #define CANTREL_TEXT_REFRESH          "刷新当前页"

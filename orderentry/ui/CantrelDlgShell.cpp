@@ -25,7 +25,7 @@ const int DEFAULT_LEFT = 114;
 const int DEFAULT_TOP = 136;
 int DefaultRight()
 {
-    return DEFAULT_LEFT + Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH);
+    return DEFAULT_LEFT + Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH, TRUE);
 }
 
 int DefaultBottom()
