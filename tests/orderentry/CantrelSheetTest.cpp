@@ -13,8 +13,6 @@
 #include "TradeSettings.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <string.h>
 
 using namespace cantreltest;
@@ -116,13 +114,20 @@ TEST_F(SheetTest, LayoutFormulasAndMinimumSize)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     CCantrelDlg* pSheet = Sheet();
+    // The least size (530 x 320 with 宋体 at 96 dots per inch): a size below it in
+    // either direction gives the whole least size.
+    const int nMinCx = Gf_CantrelScreenSize(CANTREL_MIN_WIDTH, TRUE), nMinCy = Gf_CantrelScreenSize(CANTREL_MIN_HEIGHT);
     struct
     {
         int cx, cy;
-        int nExpectedCx, nExpectedCy;
-    } const sizes[] = {{700, 500, 700, 500}, {529, 400, 530, 320}, {600, 319, 530, 320}, {400, 200, 530, 320}};
-    for (const auto& size : sizes)
+    } const requested[] = {{nMinCx + 170, 500}, {nMinCx - 1, 400}, {nMinCx + 70, nMinCy - 1}, {400, 200}};
+    for (const auto& request : requested)
     {
+        const struct
+        {
+            int cx, cy, nExpectedCx, nExpectedCy;
+        } size = {request.cx, request.cy, request.cx < nMinCx || request.cy < nMinCy ? nMinCx : request.cx,
+                  request.cx < nMinCx || request.cy < nMinCy ? nMinCy : request.cy};
         const CRect rcBefore = WindowRect();
         pSheet->SetWindowPos(nullptr, rcBefore.left, rcBefore.top, size.cx, size.cy, SWP_NOZORDER);
         Pump();
@@ -151,11 +156,13 @@ TEST_F(SheetTest, LayoutFormulasAndMinimumSize)
     Pump();
     EXPECT_TRUE(Key(WM_SYSKEYDOWN, VK_F11));
     Pump();
-    EXPECT_EQ(CRect(50, 60, 580, 380), WindowRect());
+    EXPECT_EQ(CRect(50, 60, 50 + nMinCx, 60 + nMinCy), WindowRect());
     pSheet->SetWindowPos(nullptr, 50, 60, 800, 600, SWP_NOZORDER);
     pSheet->SendMessage(WM_SYSCOMMAND, CANTREL_CMD_DEFAULT_SIZE, 0);
     Pump();
-    EXPECT_EQ(CRect(50, 60, 50 + CANTREL_DEFAULT_WIDTH, 60 + CANTREL_DEFAULT_HEIGHT), WindowRect());
+    EXPECT_EQ(CRect(50, 60, 50 + Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH, TRUE),
+                    60 + Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT)),
+              WindowRect());
 }
 
 TEST_F(SheetTest, KeyboardSelectsPages)
@@ -360,7 +367,9 @@ TEST_F(SheetTest, FirstShowPlacesFromSettings)
     // Defaults: (114, 136) at the default size.
     Sheet()->ShowWindow(SW_SHOW);
     Pump();
-    EXPECT_EQ(CRect(114, 136, 114 + CANTREL_DEFAULT_WIDTH, 136 + CANTREL_DEFAULT_HEIGHT), WindowRect());
+    EXPECT_EQ(CRect(114, 136, 114 + Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH, TRUE),
+                    136 + Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT)),
+              WindowRect());
 }
 
 TEST_F(SheetTest, FirstShowStoredRectangle)

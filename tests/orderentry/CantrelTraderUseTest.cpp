@@ -274,7 +274,8 @@ TEST_F(TraderUseTest, FirstStartAndDefaultSizeShowTheWholeOrderPage)
     CRect rc;
     pSheet->GetWindowRect(&rc);
     EXPECT_EQ(CPoint(20, 30), rc.TopLeft());
-    EXPECT_EQ(CSize(CANTREL_DEFAULT_WIDTH, CANTREL_DEFAULT_HEIGHT), rc.Size());
+    EXPECT_EQ(CSize(Gf_CantrelScreenSize(CANTREL_DEFAULT_WIDTH, TRUE), Gf_CantrelScreenSize(CANTREL_DEFAULT_HEIGHT)),
+              rc.Size());
     ExpectOrderPageWhole(pSheet, "default size");
 }
 
