@@ -255,7 +255,11 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::GetNextAssoc(POSITION& rNextPosition,
         }
         if (pAssocRet == NULL)
         {
+            // A start position kept past RemoveAll: no entry, and the caller's
+            // key and value are not left as they were.
             rNextPosition = NULL;
+            rKey = KEY();
+            rValue = VALUE();
             return;
         }
     }

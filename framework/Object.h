@@ -120,6 +120,8 @@ public:                                                                         
         return ar;                                                                                                     \
     }
 
+// GetThisClass stays unused for a class that nothing names by RUNTIME_CLASS
+// (a class local to one file).
 #define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                           \
     CRuntimeClass* PASCAL class_name::_GetBaseClass()                                                                  \
     {                                                                                                                  \
@@ -127,7 +129,7 @@ public:                                                                         
     }                                                                                                                  \
     CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name),   wSchema,                   \
                                                    pfnNew,      &class_name::_GetBaseClass, NULL};                     \
-    CRuntimeClass* PASCAL class_name::GetThisClass()                                                                   \
+    __attribute__((unused)) CRuntimeClass* PASCAL class_name::GetThisClass()                                           \
     {                                                                                                                  \
         return &class_name::class##class_name;                                                                         \
     }                                                                                                                  \

@@ -844,6 +844,26 @@ TYPED_TEST(CollectionsMapTest, RemoveTheVisitedKeyWhileIterating)
     ExpectMapContents<Map, Key, Value>(map, ExpectedMap<TypeParam>({{4, 5}}));
 }
 
+TYPED_TEST(CollectionsMapTest, StartPositionKeptPastRemoveAllEndsTheWalk)
+{
+    typedef typename TypeParam::Map Map;
+    typedef typename TypeParam::Key Key;
+    typedef typename TypeParam::Value Value;
+    Map map;
+    map.SetAt(MakeElement<Key>(1), MakeElement<Value>(2));
+    POSITION pos = map.GetStartPosition();
+    ASSERT_NE(pos, (POSITION)NULL);
+    map.RemoveAll();
+    // The walk ends, and the key and value are the defaults, not what the
+    // caller's variables held before.
+    Key key = MakeElement<Key>(7);
+    Value value = MakeElement<Value>(8);
+    map.GetNextAssoc(pos, key, value);
+    EXPECT_EQ(pos, (POSITION)NULL);
+    EXPECT_EQ(Describe(key), Describe(Key()));
+    EXPECT_EQ(Describe(value), Describe(Value()));
+}
+
 TYPED_TEST(CollectionsMapTest, IndexOperatorAddsADefaultValue)
 {
     typedef typename TypeParam::Map Map;
