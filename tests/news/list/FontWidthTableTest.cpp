@@ -158,7 +158,9 @@ TEST(FontWidthTableTest, SumsAreTheDeviceContextsExtents)
                     ASSERT_EQ(fromDC[i], fromTable[i]) << f.pszName << " byte " << i << " of \"" << str << "\"";
                 EXPECT_EQ(sizeDC.cx, sizeTable.cx) << f.pszName << " \"" << str << "\"";
                 if (n > 0)
+                {
                     EXPECT_EQ(sizeDC.cy, sizeTable.cy) << f.pszName << " \"" << str << "\"";
+                }
                 // The whole as GetTextExtentPoint32 gives it.
                 const std::wstring strWide = AfxGbkToWide(str.data(), n);
                 SIZE sizeWhole = {};
@@ -229,7 +231,10 @@ TEST(FontWidthTableTest, TakesOnlyDCsWhoseExtentsAreSumsAndStartsAgainForAnother
         // Byte sequences that are not whole GBK characters: either left to the
         // DC or measured as the DC measures them.
         ASSERT_TRUE(table.Prepare(&dc));
-        for (const char* pszBroken : {"ab\x81\x20\x81", "\x81", "x\xFF\xFFy", "\x80\x80ab", "\xA1\x7F\xA1"})
+        for (const char* pszBroken : {"ab\x81\x20\x81", "\x81", "x\xFF\xFFy",
+                                      "\x80\x80"
+                                      "ab",
+                                      "\xA1\x7F\xA1"})
         {
             const int n = (int)strlen(pszBroken);
             std::vector<int> fromDC(n, -1), fromTable(n, -2);
