@@ -482,7 +482,9 @@ TEST_F(GraphSetDlgTest, PageOpenedFirstGivesCaptionRadioFontButtonPaletteAndRows
                     const bool bOption = c.nItemBase == 26;
                     EXPECT_EQ(bOption, p->m_lstItems.HasCheckBox(i) != FALSE) << i;
                     if (bOption)
+                    {
                         EXPECT_EQ(*OptionsOf(*p)[i] != 0, p->m_lstItems.GetCheck(i) != FALSE) << i;
+                    }
                 }
                 EXPECT_EQ(-1, p->m_nCurItem);
             });

@@ -269,7 +269,9 @@ TEST_F(PaneData, GoodsChangeTable)
         EXPECT_EQ(1, m_pPane->m_bMouseReady);
         EXPECT_EQ(0, m_pPane->m_bReloadData);
         if (c.wExpected != 0xFFFF && c.wExpected != wBefore)
+        {
             EXPECT_NE(nullptr, cache->FindData(c.wExpected, 1440));
+        }
     }
     // Each change released the goods before it: no entry is left over.
     EXPECT_EQ(nullptr, cache->FindData(8, 1440));

@@ -681,7 +681,9 @@ TEST_F(PaneDialogs, ExchangeOnlyDialogs)
         EXPECT_EQ(bTaken ? IDOK : IDCANCEL, nResult) << pszTyped;
         EXPECT_EQ(bTaken ? 0u : 1u, m_recorder.m_boxes.size()) << pszTyped;
         if (bTaken)
+        {
             EXPECT_EQ(100, dlg.m_nLineCount);
+        }
     }
     // Minimum volume: the whole unsigned range.
     {
@@ -846,7 +848,9 @@ TEST_F(PaneDialogs, ChartPickerModes)
         EXPECT_EQ(c.pszCaption, strCaption);
         ASSERT_EQ(c.nRows, rows.size());
         if (c.nRow >= 0)
+        {
             EXPECT_EQ(c.pszRow, rows[c.nRow]);
+        }
         EXPECT_EQ(c.nRow, dlg.m_nSel);
     }
     EXPECT_EQ(std::vector<std::string>({"K线", "美国线", "收盘价位图", "OX图", "宝塔线", "新价线", "时间图", "双向成交量"}),

@@ -243,7 +243,9 @@ TEST_F(ChartTypesFixture, TowerBlocksBoundsStatesAndColours)
         }
         EXPECT_EQ(CTowerChart::s_nTowerState, c.byState);
         if (c.byState == 2)
+        {
             EXPECT_FLOAT_EQ(CTowerChart::s_fTurnLevel, c.fTurnLevel);
+        }
         EXPECT_EQ(pTower->m_bTowerRising, c.bRising);
         EXPECT_FLOAT_EQ(pTower->m_fTowerTop, c.fTop);
         EXPECT_FLOAT_EQ(pTower->m_fTowerBottom, c.fBottom);
@@ -280,7 +282,9 @@ TEST_F(ChartTypesFixture, TowerOnPaperRisingHollowFallingFilledBothBlack)
         EXPECT_EQ(rects[k].crPen, RGB(0, 0, 0)) << k;
         EXPECT_EQ(rects[k].nBrushStyle == BS_NULL, bRising[k]) << k;
         if (!bRising[k])
+        {
             EXPECT_EQ(rects[k].crBrush, RGB(0, 0, 0)) << k;
+        }
     }
     // On the screen the same options fill the rising blocks and leave the falling ones hollow.
     rects = OfKind(Draw(pTower), DrawnItem::rectangle);
@@ -596,7 +600,9 @@ TEST_F(ChartTypesFixture, CloseLiveSegments)
     std::vector<DWORD> afterNew = a->Snapshot();
     for (size_t i = 0; i < before.size(); i++)
         if ((before[i] & 0xFFFFFF) != 0 && (int)(i % kClientWidth) < xNewest - 2)
+        {
             ASSERT_EQ(afterNew[i] & 0xFFFFFF, before[i] & 0xFFFFFF) << "pixel " << i % kClientWidth << "," << i / kClientWidth;
+        }
     // Another close-price chart draws in between (elsewhere).
     {
         std::unique_ptr<CDibCanvas> elsewhere = Canvas();
@@ -617,7 +623,9 @@ TEST_F(ChartTypesFixture, CloseLiveSegments)
     const int xJoint = ToDevice(CPoint(pChart->m_nPrevX, 0)).x;
     for (size_t i = 0; i < beforeSecond.size(); i++)
         if ((beforeSecond[i] & 0xFFFFFF) != 0 && (int)(i % kClientWidth) < xJoint - 2)
+        {
             ASSERT_EQ(afterSecond[i] & 0xFFFFFF, beforeSecond[i] & 0xFFFFFF);
+        }
     EXPECT_NE(afterSecond, beforeSecond);
 }
 
@@ -1281,7 +1289,9 @@ TEST_F(ChartTypesFixture, ArithmeticResults)
         float f = -1;
         EXPECT_EQ(chart.CalcStoredResult(c.a, c.b, c.d1, c.d2, &f) != 0, c.bResult) << c.what;
         if (c.bResult)
+        {
             EXPECT_NEAR(f, c.fValue, c.fTolerance) << c.what;
+        }
     }
     struct LiveCase
     {
@@ -1300,7 +1310,9 @@ TEST_F(ChartTypesFixture, ArithmeticResults)
         float f = 0;
         EXPECT_EQ(chart.CalcLiveResult(c.A, c.B, &f) != 0, c.bResult) << c.nType;
         if (c.bResult)
+        {
             EXPECT_NEAR(f, c.fValue, fabsf(c.fValue) * 1e-6f) << c.nType;
+        }
     }
     // Names and legends by type.
     const char* const kNames[4] = {"加价图", "差价图", "乘价图", "除价图"};

@@ -287,7 +287,9 @@ protected:
             const std::pair<int, int> cell = ValueCell(i);
             EXPECT_STREQ(e.pszText, (LPCTSTR)Text(cell.first, cell.second)) << "id " << e.nId;
             if (e.pszText[0] != '\0')
+            {
                 EXPECT_EQ(e.crText, Color(cell.first, cell.second)) << "id " << e.nId;
+            }
             // The label beside it.
             EXPECT_STREQ(LabelOf(e.nId), (LPCTSTR)Text(cell.first, cell.second - 1)) << "id " << e.nId;
             EXPECT_EQ(LABEL, Color(cell.first, cell.second - 1)) << "id " << e.nId;
@@ -420,7 +422,9 @@ TEST_F(FormPriTableTest, WriterCases)
         ASSERT_NE(nullptr, m_pTable->GetGrid());
         EXPECT_STREQ(c.pszText, (LPCTSTR)Text(0, 1));
         if (c.pszText[0] != '\0')
+        {
             EXPECT_EQ(c.crText, Color(0, 1));
+        }
         m_pPane->m_arGraphs.RemoveAll();
         delete m_pTable;
         m_pTable = nullptr;
@@ -544,7 +548,9 @@ TEST_F(FormPriTableTest, WidthsAndHeightsByOsKind)
     m_pTable->FormatCells();
     EXPECT_EQ(nRow2 + 2, m_pTable->GetGrid()->GetRowHeight(0));
     if (nCol2 >= 45)
+    {
         EXPECT_EQ(nCol2 + 6, m_pTable->GetGrid()->GetColumnWidth(3));
+    }
 }
 
 TEST_F(FormPriTableTest, FitColumnWidth)

@@ -370,7 +370,9 @@ TEST_F(KLineFixture, OverlayOfMinuteBarsAndSameScaleAxis)
         nGaps += bGap;
         EXPECT_EQ(pOverlay->m_pRecords[i].m_byInvalid != 0, bGap) << i;
         if (!bGap)
+        {
             EXPECT_EQ(pOverlay->m_pRecords[i].m_time / 60, m_pChart->m_pRecords[i].m_time / 60) << i;
+        }
     }
     EXPECT_EQ(nGaps, 1);
     // A same-scale overlay gets its value axis at the right, without a grid.
@@ -451,7 +453,9 @@ TEST_F(KLineFixture, OneBarOnARecordingDeviceContext)
                 bool bFilled = c.bSolid || c.nScreen == 1;
                 EXPECT_EQ(body.nBrushStyle, bFilled ? BS_SOLID : BS_NULL) << c.what;
                 if (bFilled)
+                {
                     EXPECT_EQ(body.crBrush, K) << c.what;
+                }
             }
             break;
         case DrawnItem::polyline:
@@ -754,7 +758,9 @@ TEST_F(KLineFixture, FormulasAskedOverTheLongerSeries)
     Record(m_pChart, paper, TRUE);
     for (const DrawnItem& item : paper.Items())
         if (item.kind == DrawnItem::rectangle)
+        {
             EXPECT_EQ(item.crPen, RGB(0, 0, 0));
+        }
 
     // Both names cleared: no flags.
     m_pChart->SetColourFormula(NULL);

@@ -308,7 +308,9 @@ TEST_F(PriceTablesTest, DealRowColoursAndClosingMarker)
     Record(pTable, print, TRUE);
     for (const testsupport::DrawnItem& item : print.Items())
         if (item.kind == testsupport::DrawnItem::text && item.strText == "9.95")
+        {
             EXPECT_EQ(0u, item.crText);
+        }
 }
 
 // Paging on 100 deals with 20 rows a page: the first load takes the newest
@@ -442,7 +444,9 @@ TEST_F(PriceTablesTest, MissingOrShortColumnFileKeepsTheDefaults)
         const std::string strPath = GraphPath("TVP.dat");
         ::DeleteFileA(strPath.c_str());
         if (nLength >= 0)
+        {
             ASSERT_TRUE(WriteBytes(strPath, std::vector<unsigned char>((size_t)nLength, 0)));
+        }
         CTimePriVolTable table(m_rcTable, m_pPane);
         for (int i = 0; i < TABLE_COLUMN_COUNT; i++)
             EXPECT_EQ(1, table.m_aColumns[i].bVisible) << i;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using namespace charttest;
 
@@ -23,7 +24,8 @@ std::vector<CPeriodRecord> ReferenceBars(int nCount)
     std::vector<formularef::Bar> bars = formularef::MakeBars(nCount);
     std::vector<CPeriodRecord> records(nCount);
     static_assert(sizeof(CPeriodRecord) == sizeof(formularef::Bar), "same record size");
-    memcpy(records.data(), bars.data(), sizeof(CPeriodRecord) * nCount);
+    static_assert(std::is_trivially_copyable<CPeriodRecord>::value, "a record is plain bytes");
+    memcpy(static_cast<void*>(records.data()), bars.data(), sizeof(CPeriodRecord) * nCount);
     return records;
 }
 
@@ -1353,7 +1355,9 @@ TEST_F(SelfGraphTest, BlackAndWhitePrintDrawsEveryTypeInBlack)
             nDrawn++;
             EXPECT_EQ(0u, item.crPen) << item.kind;
             if (item.kind == K::rectangle)
+            {
                 EXPECT_EQ(0u, item.crBrush);
+            }
         }
         EXPECT_GT(nDrawn, nType == FLT_CIRCLE ? 0 : 1); // circles are not recorded
         // In colour on paper, and on the screen: the colours stay.
@@ -1735,7 +1739,9 @@ TEST_F(SelfGraphTest, SticksAndNarrowBarsDrawWhatOneStrokePerBarDraws)
             }
             dc.RestoreDC(nSaved);
             if (fWidth < 0.6f)
+            {
                 EXPECT_GT(nShared, 5);
+            }
             EXPECT_EQ(18, nSticks);
             std::vector<DWORD> a = drawn.Bytes(), b = expected.Bytes();
             int nWrong = 0;

@@ -170,7 +170,9 @@ TEST_F(TickVolumeChartTest, OneVisibleTickDrawsNoSegment)
         EXPECT_EQ(CountPixels(canvas, RGB(255, 0, 0)), 0) << nTicks;
         // Without a tick before it the first visible moves past the records.
         if (nTicks == 1)
+        {
             EXPECT_EQ(chart.m_nFirstIndex, 0);
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ inline CGoodsMainInfo MakeGoods(WORD wId, const char* pszCode, BYTE byExchange, 
 {
     CGoodsMainInfo info;
     info.m_wGoodsId = wId;
-    strncpy(info.m_szName, pszName, sizeof(info.m_szName) - 1);
+    memcpy(info.m_szName, pszName, strnlen(pszName, sizeof(info.m_szName) - 1));
     size_t nCode = strlen(pszCode);
     memcpy(info.m_szCode, pszCode, nCode < sizeof(info.m_szCode) ? nCode : sizeof(info.m_szCode));
     info.m_byExchange = byExchange;
@@ -103,7 +105,7 @@ inline void AppendU32(std::vector<BYTE>& bytes, unsigned long n)
 }
 inline void AppendBytes(std::vector<BYTE>& bytes, const std::string& str)
 {
-    bytes.insert(bytes.end(), str.begin(), str.end());
+    std::copy(str.begin(), str.end(), std::back_inserter(bytes));
 }
 
 // Installs an application mode while it lives.

@@ -8,7 +8,9 @@
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -51,7 +53,7 @@ std::vector<BYTE> TickRecord(const CTickRecord& tick, WORD wExtra)
 {
     std::vector<BYTE> r = {13};
     const BYTE* p = reinterpret_cast<const BYTE*>(&tick);
-    r.insert(r.end(), p, p + sizeof(tick));
+    std::copy(p, p + sizeof(tick), std::back_inserter(r));
     PutU16(r, wExtra);
     return r;
 }

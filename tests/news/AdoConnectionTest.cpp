@@ -66,7 +66,9 @@ TEST_P(AdoOpenFailureTest, RefusesWithOneLogLineAndLeavesTheFile)
         ASSERT_TRUE(Gf_DbCreateFile(DatabasePath().c_str(), c.strContent.c_str() + 7, strError)) << (LPCTSTR)strError;
     }
     else if (c.bCreate)
+    {
         ASSERT_TRUE(testsupport::WriteWholeFile(WideDatabasePath(), c.strContent));
+    }
     bool bExists = false;
     const std::vector<BYTE> before = testsupport::ReadWholeFileBytes(WideDatabasePath(), &bExists);
     ASSERT_EQ(c.bCreate, bExists);

@@ -58,10 +58,14 @@ TEST(ServerInfoPathTest, PathTerms)
             CString strFolder, strName;
             EXPECT_EQ(folders[k] != NULL, CServerInfoDlg::GetFolderPath(c.path, k, strFolder) != FALSE) << k;
             if (folders[k] != NULL)
+            {
                 EXPECT_STREQ(folders[k], strFolder);
+            }
             EXPECT_EQ(names[k] != NULL, CServerInfoDlg::GetFolderName(c.path, k, strName) != FALSE) << k;
             if (names[k] != NULL)
+            {
                 EXPECT_STREQ(names[k], strName);
+            }
         }
         CString strNone;
         EXPECT_FALSE(CServerInfoDlg::GetFolderPath(c.path, 2, strNone));

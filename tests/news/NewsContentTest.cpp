@@ -80,7 +80,9 @@ TEST_F(NewsContentTest, TextsFromTheServer)
         EXPECT_EQ(c.nResult, Content(title, strText)) << c.nLength;
         EXPECT_EQ(c.bFile, Exists(title.newsKey)) << c.nLength;
         if (c.nResult > 0)
+        {
             EXPECT_EQ(c.nLength, strText.GetLength());
+        }
         if (c.bFile)
         {
             EXPECT_EQ((size_t)c.nLength + 1, ReadFile(title.newsKey).size());

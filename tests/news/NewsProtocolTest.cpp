@@ -91,9 +91,13 @@ TEST_F(NewsProtocolTest, ReplyTable)
         std::vector<BYTE> destination;
         EXPECT_EQ(c.nExpected, Send(6, c.nDestination, destination)) << c.pszWhat;
         if (c.nExpected == -4)
+        {
             EXPECT_EQ(std::vector<BYTE>(8, 0xCC), destination) << "nothing copied";
+        }
         if (c.nExpected == 8)
+        {
             EXPECT_EQ(7, destination[0]);
+        }
     }
     std::vector<BYTE> destination;
     Reply(6, {'f', 6, 0, 0, 10, 0, 0, 0, 0, 0});

@@ -14,6 +14,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,8 @@ inline std::vector<BYTE> NewsReply(BYTE bySub, const std::string& strPayload)
 {
     std::vector<BYTE> reply = {'f', bySub, 0, 0};
     const DWORD dwTotal = (DWORD)strPayload.size() + 12;
-    reply.insert(reply.end(), reinterpret_cast<const BYTE*>(&dwTotal), reinterpret_cast<const BYTE*>(&dwTotal) + 4);
+    std::copy(reinterpret_cast<const BYTE*>(&dwTotal), reinterpret_cast<const BYTE*>(&dwTotal) + 4,
+              std::back_inserter(reply));
     reply.push_back(0);
     reply.push_back(0);
     reply.insert(reply.end(), strPayload.begin(), strPayload.end());

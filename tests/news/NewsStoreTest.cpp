@@ -74,7 +74,9 @@ TEST_P(NewsQueryTest, SelectsTheRowsOfTheQuery)
         Get(Query(c.pszExpression, c.pszKeyword, c.pszCode, c.nFrom, c.nTo), true, &nResult);
     EXPECT_EQ(c.nums, Nums(titles));
     if (c.nums.empty())
+    {
         EXPECT_EQ(0, nResult);
+    }
     // Nothing of the query's texts is taken as statement text.
     EXPECT_EQ(6, Count());
     EXPECT_EQ("", m_cwd->Log());
@@ -396,7 +398,9 @@ TEST_P(NewsBrokenFileTest, TheManagerStaysWithoutRecordSets)
         ASSERT_TRUE(Gf_DbCreateFile(DatabasePath().c_str(), "CREATE TABLE Other (a INTEGER);", strError));
     }
     else if (c.bCreate)
+    {
         ASSERT_TRUE(testsupport::WriteWholeFile(WideDatabasePath(), c.strContent));
+    }
     bool bExists = false;
     const std::vector<BYTE> before = testsupport::ReadWholeFileBytes(WideDatabasePath(), &bExists);
     Manager();

@@ -96,10 +96,10 @@ inline void AppendTitle(std::string& strSequence, const Title& t)
     head.num = t.num;
     head.important = t.important;
     head.newssource = t.newssource;
-    strncpy(head.stkcode, t.stkcode, sizeof(head.stkcode) - 1);
+    memcpy(head.stkcode, t.stkcode, strnlen(t.stkcode, sizeof(head.stkcode) - 1));
     head.newsKey = (t.num << 1) | (t.important & 1);
     head.contentmark = t.contentmark;
-    strncpy(head.type, t.type, sizeof(head.type) - 1);
+    memcpy(head.type, t.type, strnlen(t.type, sizeof(head.type) - 1));
     head.titleLength = (short)strlen(t.title);
     strSequence.append(reinterpret_cast<const char*>(&head), sizeof(head));
     strSequence.append(t.title);
@@ -140,9 +140,9 @@ inline NewsQueryRecord Query(const char* pszExpression, const char* pszKeyword =
 {
     NewsQueryRecord query;
     memset(&query, 0, sizeof(query));
-    strncpy(query.expression, pszExpression, sizeof(query.expression));
-    strncpy(query.keyword, pszKeyword, sizeof(query.keyword));
-    strncpy(query.code, pszCode, sizeof(query.code));
+    memcpy(query.expression, pszExpression, strnlen(pszExpression, sizeof(query.expression)));
+    memcpy(query.keyword, pszKeyword, strnlen(pszKeyword, sizeof(query.keyword)));
+    memcpy(query.code, pszCode, strnlen(pszCode, sizeof(query.code)));
     query.dateFrom = nFrom;
     query.dateTo = nTo;
     return query;
@@ -169,7 +169,9 @@ protected:
         m_user.reset(new testsupport::UserDirScope(pszPrefix, {L"Data\\News\\Content", L"Data\\News\\Config"}));
         ASSERT_TRUE(m_user->IsValid());
         if (bDatabase)
+        {
             ASSERT_TRUE(Gf_CreateNewsDatabase(DatabasePath().c_str()));
+        }
     }
 
     std::string DatabasePath() const { return m_user->PathOf("Data\\News\\Content\\Zozaduve.kdf"); }

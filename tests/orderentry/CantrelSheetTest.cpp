@@ -329,7 +329,9 @@ TEST(CustomerNumberValue, SixtyFourBitsAndLeadingDigits)
         long long n = -1;
         EXPECT_EQ(c.bNumber, Gf_CustomerNumberValue(c.pszText, n)) << c.pszText;
         if (c.bNumber)
+        {
             EXPECT_EQ(c.nValue, n) << c.pszText;
+        }
     }
 }
 

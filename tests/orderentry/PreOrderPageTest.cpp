@@ -284,7 +284,9 @@ TEST_F(PreOrderPageTest, SendAllQuestionsAndRefusedMember)
         // The question's default is No.
         for (const auto& box : m_recorder.m_boxes)
             if (box.m_nType & MB_YESNO)
+            {
                 EXPECT_EQ((UINT)MB_DEFBUTTON2, box.m_nType & MB_DEFMASK);
+            }
     }
 
     // A batch whose second member the server refuses: that member comes back as a row.

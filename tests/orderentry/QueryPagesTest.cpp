@@ -37,7 +37,7 @@ std::vector<std::string> Column(CListCtrl& list, int nColumn)
 void Put(char* pszField, size_t nSize, const char* pszText)
 {
     memset(pszField, 0, nSize);
-    strncpy(pszField, pszText, nSize);
+    memcpy(pszField, pszText, strnlen(pszText, nSize));
 }
 
 TradeDealItem Deal(const char* pszCustomer, DWORD dwOrder, const char* pszPrice, DWORD dwBought, DWORD dwSold,

@@ -378,7 +378,9 @@ TEST_F(SettingsSafetyTest, MutatedSettingsFilesReadAndSaveSafely)
         const std::string strNow = IniBytes();
         const size_t nConfig = strMutated.find("[Login]");
         if (nConfig != std::string::npos)
+        {
             EXPECT_EQ(0, strNow.compare(0, nConfig, strMutated, 0, nConfig)) << nRound << " " << strWhat;
+        }
         TakeBoxes();
     }
 }

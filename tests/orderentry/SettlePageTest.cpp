@@ -170,7 +170,9 @@ TEST_F(SettlePageTest, AnUnlistedCustomerIsRefusedBeforeAnyRequest)
         CString strGbk(strExpected.c_str());
         EXPECT_EQ(2u, m_recorder.m_boxes.size());
         if (!m_recorder.m_boxes.empty())
+        {
             EXPECT_STREQ(strGbk, m_recorder.m_boxes[0].m_strText);
+        }
     }
     EXPECT_EQ(0u, Queries());
     EXPECT_EQ(0, m_save.nAsked);

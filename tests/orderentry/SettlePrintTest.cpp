@@ -564,7 +564,9 @@ TEST_F(CPreviewFixture, ClosingTheFrameEndsThePreviewNotTheProgram)
         CViewPrintPreview* pView = MakeFrame("结算单\r\n");
         ASSERT_NE(nullptr, pView);
         if (bPreview)
+        {
             ASSERT_TRUE(pView->FilePrintPreview());
+        }
         ::SendMessageW(m_hFrame, WM_CLOSE, 0, 0);
         EXPECT_FALSE(::IsWindow(m_hFrame));
         EXPECT_EQ(nullptr, FindPreview());

@@ -25,7 +25,7 @@ CGoodsMainInfo MakeGoods(WORD wGoodsId, const char* pszCode, BYTE byExchange)
 {
     CGoodsMainInfo goods;
     goods.m_wGoodsId = wGoodsId;
-    strncpy(goods.m_szCode, pszCode, sizeof(goods.m_szCode));
+    memcpy(goods.m_szCode, pszCode, strnlen(pszCode, sizeof(goods.m_szCode)));
     strcpy(goods.m_szName, "测试");
     goods.m_byExchange = byExchange;
     goods.m_byKind = 15;

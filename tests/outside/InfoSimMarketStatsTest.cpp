@@ -134,20 +134,30 @@ TEST_F(InfoSimMarketStatsTest, EachCodeRanksOneExchange)
                 EXPECT_EQ(nPriceDir, r.byPriceDir);
                 // The rise and fall lists: direction by the list, magnitudes largest first.
                 if (nList == 0)
+                {
                     EXPECT_EQ(1, r.byValueDir);
+                }
                 if (nList == 1)
+                {
                     EXPECT_EQ(0, r.byValueDir);
+                }
                 if (nList == 3)
+                {
                     EXPECT_GT(r.nValue, 0);
+                }
                 if (nList == 4)
+                {
                     EXPECT_LT(r.nValue, 0) << "signed";
+                }
                 // Signed values: the magnitude lists carry the sign in the direction.
                 const bool bMagnitude = nList <= 2 || nList == 6 || nList == 7;
                 const long long nSigned = bMagnitude && r.byValueDir == 0 ? -(long long)r.nValue : r.nValue;
                 // Lists 1, 4 and 7 put the smallest first, the others the largest.
                 const long long nKey = nList == 1 || nList == 4 || nList == 7 ? -nSigned : nSigned;
                 if (i > 0)
+                {
                     EXPECT_LE(nKey, nPrevious) << "list " << nList << " record " << i;
+                }
                 nPrevious = nKey;
             }
         }
@@ -163,7 +173,9 @@ TEST_F(InfoSimMarketStatsTest, EachCodeRanksOneExchange)
                       top.nValue);
         }
         if (nExchange >= 0)
+        {
             EXPECT_TRUE(exchanges.insert(nExchange).second) << "another exchange for each code";
+        }
     }
     EXPECT_GE(exchanges.size(), 6u);
     // A request that is not code, code, 1 gets an empty reply of its kind.

@@ -286,7 +286,9 @@ TEST_F(QuintarcTest, TableOfArchives)
         const Bytes text = testsupport::ReadWholeFileBytes(strText, &bExists);
         EXPECT_EQ(item.nExpected == QUINTARC_OK, bExists);
         if (item.nExpected == QUINTARC_OK)
+        {
             EXPECT_EQ(item.strText, std::string(text.begin(), text.end()));
+        }
         // Nothing but the text was written, here or above.
         std::set<std::wstring> expected;
         if (bExists)

@@ -472,7 +472,9 @@ TEST_F(QuoteFontDlgsTest, RowHeightCommandAsksUntilAValueIsTaken)
         EXPECT_EQ(c.fCellSize, m_pPane->m_pFormat->m_fCellSize) << c.answers[0];
         EXPECT_EQ(c.boxes, TakeBoxes()) << c.answers[0];
         if (c.answers.back() != 0 && m_pPane->m_grid.GetRowCount() > 1)
+        {
             EXPECT_EQ(c.nRowHeight, m_pPane->m_grid.GetRowHeight(1)) << "applied to the rows";
+        }
     }
 }
 

@@ -102,7 +102,9 @@ protected:
             EXPECT_EQ((int)i + 1, m_pPane->GetTitleColumn(BYTE(ids[i]))) << "title " << ids[i];
             // The name column's header holds the goods group's caption.
             if (ids[i] != 1)
+            {
                 EXPECT_EQ(CString("T") + std::to_string(ids[i]).c_str(), m_pPane->m_grid.GetItemText(0, (int)i + 1));
+            }
         }
     }
 };

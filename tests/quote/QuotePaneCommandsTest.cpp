@@ -847,9 +847,13 @@ TEST_F(QuotePaneCommandsTest, SortDialogOkChecks)
             // Another program of a shared display may take the activation away
             // meanwhile (no focus in this thread then); a focus is the named control.
             if (nFocus != 0)
+            {
                 EXPECT_EQ(c.nFocus, nFocus) << c.pszWhat;
+            }
             if (c.nFocus == IDC_SORT_INTERVAL)
+            {
                 EXPECT_EQ(strlen(c.pszInterval), size_t(HIWORD(dwSel))) << c.pszWhat << ": the whole text selected";
+            }
         }
     }
     // "End the sort" closes with OK and the sort off.

@@ -56,8 +56,10 @@ TEST(TitleAlignFile, LinesSetTheAlignments)
         for (const auto& e : c.expected)
             EXPECT_EQ(align[e.first], e.second) << c.pszLine << " title " << e.first;
         if (std::string(c.pszLine) == "Left:256,300,254")
+        {
             for (int i = 0; i < 254; i++)
                 EXPECT_EQ(align[i], 37) << i;
+        }
     }
 }
 
@@ -306,7 +308,9 @@ TEST_F(QuotePaneTest, VisibleRowsFollowTheGridsMeasuredHeights)
         EXPECT_EQ(pPane->m_arVisible.GetSize(), nExpected) << cy;
         EXPECT_LE(pPane->m_nTopRow + pPane->m_nVisibleRows - 1, pPane->m_nRows);
         if (nExpected > 0)
+        {
             EXPECT_EQ(((CommodityItem*)pPane->m_arVisible[0])->m_wGoodsId, 100 + pPane->m_nTopRow - 1);
+        }
     }
 }
 

@@ -996,7 +996,9 @@ TEST_F(QuotePaneValuesTest, DigitsAndCodesOfTheDefaultCellFontAreAllDifferent)
         ASSERT_FALSE(inks.back().empty()) << psz;
         const int nRows = (int)std::count(inks.back().begin(), inks.back().end(), '\n');
         if (isdigit((unsigned char)psz[0]))
+        {
             EXPECT_GE(nRows, 9) << psz << " is " << nRows << " pixels high:\n" << inks.back();
+        }
     }
     for (size_t i = 0; i < inks.size(); i++)
         for (size_t j = i + 1; j < inks.size(); j++)

@@ -18,7 +18,9 @@ Bytes StoreWith(const std::function<void(CArchive&)>& write)
     Bytes bytes(file.GetLength());
     file.SeekToBegin();
     if (!bytes.empty())
+    {
         EXPECT_EQ(file.Read(bytes.data(), (UINT)bytes.size()), (UINT)bytes.size());
+    }
     return bytes;
 }
 

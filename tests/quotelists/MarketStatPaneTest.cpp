@@ -206,7 +206,9 @@ TEST(MarketStatValue, TextAndColourByKind)
         EXPECT_EQ(c.pszText, std::string((LPCTSTR)strText)) << c.wKind << " " << c.nValue;
         EXPECT_EQ(c.bColor, bColor != FALSE) << c.wKind << " " << c.nValue;
         if (c.bColor)
+        {
             EXPECT_EQ(c.cr, cr) << c.wKind << " " << c.nValue;
+        }
     }
 }
 
@@ -246,9 +248,13 @@ TEST_F(MarketStatPaneTest, NoCacheAndNoServerShowTheBlackEmptyGrid)
             if (bTitle)
                 EXPECT_EQ(CYAN, grid.GetItemFgColour(r, c));
             else if (c % 3 == 0)
+            {
                 EXPECT_EQ(YELLOW, grid.GetItemFgColour(r, c));
+            }
             if (c % 3 != 0)
+            {
                 EXPECT_EQ(UINT(c % 3), grid.GetItemFormat(r, c)) << r << "," << c;
+            }
         }
     for (int r = 0; r < MARKETSTAT_ROWS; r++)
         EXPECT_EQ(r == 0 || r == 6 || r == 7 || r == 13 || r == 14 ? 1 : 0, grid.GetRowLine(r)) << r;
@@ -305,7 +311,9 @@ TEST_F(MarketStatPaneTest, CachedBlockFillsNamesPricesValuesAndTitles)
     {
         EXPECT_EQ(c.pszText, Text(c.nRow, c.nCol)) << c.nRow << "," << c.nCol;
         if (c.cr != BLACK)
+        {
             EXPECT_EQ(c.cr, Color(c.nRow, c.nCol)) << c.nRow << "," << c.nCol;
+        }
     }
     // A record of zeros shows an empty name and a zero price.
     EXPECT_EQ("", Text(4, 0));

@@ -133,7 +133,6 @@ protected:
         // The start: login and globals, then the application object owns the mode.
         EnableAutoLogin();
         CClientInfo info;
-        memset(&info, 0, sizeof(info));
         ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
         m_pApp = framefixture::NewApp(m_program.Path() + "\\App.ini");
         m_pApp->SetAppMode(APPMODE_ONLINE);

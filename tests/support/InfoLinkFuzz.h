@@ -77,8 +77,7 @@ inline Bytes PriceReply(const std::vector<std::pair<WORD, INT32>>& goods)
     PutU32(reply, 4, DWORD(reply.size()));
     for (size_t i = 0; i < goods.size(); i++)
     {
-        CGoodsPriceItem item;
-        memset(&item, 0, sizeof(item));
+        CGoodsPriceItem item; // every field, padding too, starts at zero
         item.m_wGoodsId = goods[i].first;
         item.m_Tick.m_nPrice = goods[i].second;
         item.m_byPriceUnit = 10;

@@ -523,7 +523,9 @@ TEST_F(NewsTitleListTest, MeasuredHeightIsTheDrawnHeight)
         EXPECT_EQ(nLines * nStep, rc.Height()) << i;
         EXPECT_EQ(rc.bottom - nStep + 3, nLastTop) << i;
         if (i > 0)
+        {
             EXPECT_GT(nLines, 1) << i;
+        }
     }
 }
 

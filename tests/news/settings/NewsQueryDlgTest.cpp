@@ -257,7 +257,9 @@ TEST_F(NewsQueryDlgTest, DrillDownThroughTheLevelsOfTheShippedFile)
             reached.push_back(dlg.m_nLevel);
             levels.push_back(ListLines(dlg.m_ItemList));
             if (i == 0)
+            {
                 EXPECT_TRUE(IsEnabled(&dlg, IDC_NQB_LEVEL_UP));
+            }
             dlg.m_ItemList.SetCurSel(0);
         }
         // Level 8 is the deepest.

@@ -746,7 +746,9 @@ TEST_F(NewsSettingsTest, QuerySelectionListsTheNamedQueriesFromTheFourth)
             }
             nPairs = pSel->GetPairs().size();
             if (n > 0)
+            {
                 EXPECT_EQ(::SendMessageA(hList, LB_GETCURSEL, 0, 0), 0);
+            }
             ::SendMessageA(hList, LB_SETCURSEL, c.nChoose, 0);
             pSel->SendMessage(WM_COMMAND, IDOK);
             *pnResult = IDOK;

@@ -160,7 +160,9 @@ protected:
                           " src=" + std::to_string(bySource) + " title=" + strTitle);
         EXPECT_EQ(0, strAnswer.compare(0, 3, "OK ")) << strAnswer;
         if (pszForm[0] != 0)
+        {
             EXPECT_EQ("OK", m_sim.Control("news-textform " + std::to_string(nNum << 1) + " " + pszForm));
+        }
         const Title t{D3, 100000 + nNum, nNum, 0, "", strTitle.c_str(), nContentMark, bySource, ""};
         std::string packet(1, '\x01');
         AppendTitle(packet, t);

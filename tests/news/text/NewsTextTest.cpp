@@ -161,7 +161,9 @@ TEST_F(NewsTextTest, TheHeaderLineGivesTheDate)
             else
                 strExpected = strText + "\r\n\r\n";
             if (c.nLineFeed >= 0)
+            {
                 ASSERT_EQ('\n', strText[c.nLineFeed]) << c.pszText;
+            }
             EXPECT_EQ(strExpected, BoxText()) << c.pszText << " full " << bFull;
             EXPECT_EQ(c.pszDate, DateText()) << c.pszText;
         }

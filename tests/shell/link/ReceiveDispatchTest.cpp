@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ Bytes FullTick(INT32 nPrice)
     tick.m_nPrice = nPrice;
     Bytes v = {13};
     const BYTE* pTick = reinterpret_cast<const BYTE*>(&tick);
-    v.insert(v.end(), pTick, pTick + sizeof(tick));
+    std::copy(pTick, pTick + sizeof(tick), std::back_inserter(v));
     v.push_back(0);
     v.push_back(0);
     return v;
@@ -709,8 +711,12 @@ TEST(ServiceMessageTest, MalformedRecordsAreReadWithinTheirBytes)
         Gf_HandleServiceMessage(byType, p, nLength, sink);
         // A text comes only from the record's own bytes.
         for (const std::string& strCall : sink.m_calls)
+        {
             if (strCall.compare(0, 9, "notice 6 ") == 0)
+            {
                 ASSERT_LE(strCall.size() - 9, nLength);
+            }
+        }
         // And as a whole packet whose stated length may lie.
         Bytes packet = {PACKET_CLASS_SERVICE, byType, 0, 0};
         PutI32(packet, INT32(random.Below(60)));

@@ -93,7 +93,6 @@ protected:
 
         EnableAutoLogin();
         CClientInfo info;
-        memset(&info, 0, sizeof(info));
         ASSERT_TRUE(Gf_LoginAndCreateGlobals(&info)) << m_sim.Log();
         m_pApp = framefixture::NewApp(m_program.Path() + "\\App.ini");
         m_pApp->SetAppMode(APPMODE_ONLINE);
