@@ -11,8 +11,10 @@ type=${2:-Release}
 shift $(( $# < 2 ? $# : 2 ))
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# CMAKE_EXTRA_ARGS: more configure arguments, e.g. -DQUOVEX_WARNINGS_AS_ERRORS=ON.
+# shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE="$type" >/dev/null
+      -DCMAKE_BUILD_TYPE="$type" ${CMAKE_EXTRA_ARGS:-} >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j"$jobs" --target "$@"
 else

@@ -9,7 +9,9 @@ build=${BUILD_DIR:-$root/build}
 jobs=${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
+# Warnings in our own code stop the build here.
+CMAKE_EXTRA_ARGS="-DQUOVEX_WARNINGS_AS_ERRORS=ON ${CMAKE_EXTRA_ARGS:-}" \
+  bash "$root/scripts/build.sh" "$build" "${BUILD_TYPE:-Release}"
 
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh" "$build" fresh
