@@ -5,6 +5,9 @@
 // lines (a move and a line), polylines, rectangles, texts with their reference
 // point and colour, and the pen and raster operation each was drawn with.
 #include <windows.h>
+// commdlg.h maps FindText to FindTextA: included here, every user of FindText
+// below gets the same name, whichever headers it includes after this one.
+#include <commdlg.h>
 
 #include <stddef.h>
 #include <string.h>
