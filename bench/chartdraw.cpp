@@ -1,16 +1,18 @@
 // Drawing speed of the chart base: a 1,600 x 1,000 chart pane in a memory DC
 // with a main graph of 2,000 visible day bars (the K-line chart over the
-// bench's bars) and three one-line
-// indicator graphs, all with axes, grids, name labels and titles. Figures: the
-// full redraw through the graphs' outer drawing, against the same primitives
-// (recorded once from that drawing) replayed as plain GDI calls on the same
-// DC in the same run, and their ratio (goal: at most 2).
+// history cache, reading the day bars of a user folder of the bench's own) and
+// three one-line indicator graphs, all with axes, grids, name labels and
+// titles. Figures: the full redraw through the graphs' outer drawing, against
+// the same primitives (recorded once from that drawing) replayed as plain GDI
+// calls on the same DC in the same run, and their ratio (goal: at most 2); the
+// K-line's newest-bar path on the pane window as live deals take it.
 #include "BenchResult.h"
 #include "BenchChartPane.h"
 #include "BenchClock.h"
 #include "DrawingRecorder.h"
 #include "Graph.h"
 #include "GraphPane.h"
+#include "GraphData.h"
 #include "KChart.h"
 #include "LanguageScope.h"
 #include "OXGraph.h"
@@ -18,6 +20,8 @@
 
 #include "FrameWnd.h"
 #include "WinApp.h"
+
+#include <string.h>
 
 #include <map>
 #include <vector>
@@ -29,6 +33,7 @@ const int PANE_HEIGHT = 1000;
 const int BARS = 2500;
 const int VISIBLE = 2000;
 const int ROUNDS = 20;
+const WORD GOODS = 1;
 
 std::vector<CPeriodRecord> g_bars;
 
@@ -74,41 +79,6 @@ public:
     }
     CString GetGraphName() override { return m_strName; }
     void GetValueText(CTime* pTime, CString* pText) override { pText->Format("%s 12.34", (LPCTSTR)m_strName); }
-};
-
-// The K-line chart over the bench's day bars in place of the history cache;
-// the pushed newest bar is the last bench bar.
-class CBenchKLine : public CKChart
-{
-public:
-    CBenchKLine(const CRect& rect, CGraphPane* pPane) : CKChart(rect, pPane) {}
-    void* GetRecords(int* pnLast, WORD* pwCount) override
-    {
-        int n = (int)g_bars.size();
-        int nLastIndex = n + (*pnLast > -1 ? -1 : *pnLast);
-        int nCount = *pwCount < nLastIndex + 1 ? *pwCount : nLastIndex + 1;
-        *pnLast = nLastIndex - n;
-        *pwCount = (WORD)(nCount < 0 ? 0 : nCount);
-        m_nRecordPos = *pnLast;
-        return nCount > 0 ? &g_bars[nLastIndex - nCount + 1] : NULL;
-    }
-    void* UpdateNewestRecord(int nRecordType, void* pData, float* pfMax, float* pfMin, WORD wGoodsId) override
-    {
-        static float s_fValues[4];
-        const CPeriodRecord& newest = g_bars.back();
-        s_fValues[0] = (float)newest.m_nOpen;
-        s_fValues[1] = (float)newest.m_nHigh;
-        s_fValues[2] = (float)newest.m_nLow;
-        s_fValues[3] = (float)newest.m_nClose;
-        // A bar within the range shown, as the newest-bar path measures it.
-        for (float& fValue : s_fValues)
-            fValue = fValue > m_fMaxValue ? m_fMaxValue : (fValue < m_fMinValue ? m_fMinValue : fValue);
-        if (s_fValues[1] > *pfMax)
-            *pfMax = s_fValues[1];
-        if (s_fValues[2] < *pfMin)
-            *pfMin = s_fValues[2];
-        return s_fValues;
-    }
 };
 
 // One line of an indicator: a moving average of the closes.
@@ -229,26 +199,21 @@ int main()
         bench::Error("no language library\n");
         return 1;
     }
-    g_bars.resize(BARS);
-    for (int i = 0; i < BARS; i++)
-    {
-        CPeriodRecord& bar = g_bars[i];
-        bar.m_time = 946684800 + i * 86400;
-        bar.m_nOpen = 1000 + (i * 37) % 200;
-        bar.m_nClose = 1000 + (i * 53) % 200;
-        bar.m_nHigh = (bar.m_nOpen > bar.m_nClose ? bar.m_nOpen : bar.m_nClose) + 5 + i % 7;
-        bar.m_nLow = (bar.m_nOpen < bar.m_nClose ? bar.m_nOpen : bar.m_nClose) - 5 - i % 5;
-    }
+    // Day bars from 2000-01-01 in the history file the K-line reads through the cache.
+    bench::ChartBenchData data(L"chartdraw", GOODS, BARS, 946684800);
+    if (!data.Ready())
+        return 1;
+    g_bars = data.Bars();
 
     CFrameWnd* pFrame = NULL;
     CGraphPane* pPane =
-        bench::MakeChartPane("chartdraw bench", WS_POPUP, CRect(0, 0, PANE_WIDTH + 50, PANE_HEIGHT + 50),
-                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), 1, &pFrame);
+        bench::MakeChartPane("chartdraw bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, PANE_WIDTH + 50, PANE_HEIGHT + 50),
+                             CRect(0, 0, PANE_WIDTH, PANE_HEIGHT), GOODS, &pFrame);
     if (pPane == NULL)
         return 1;
     pPane->m_nBarCount = VISIBLE;
     pPane->m_crGrid = RGB(96, 96, 96);
-    CBenchKLine* pMain = new CBenchKLine(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane);
+    CKChart* pMain = new CKChart(CRect(0, PANE_HEIGHT, PANE_WIDTH - 1, 400), pPane);
     pPane->m_arGraphs.Add(pMain);
     const char* pszNames[] = {"MA5", "MA10", "MA20"};
     for (int k = 0; k < 3; k++)
@@ -301,34 +266,84 @@ int main()
     for (auto& entry : pens)
         ::DeleteObject(entry.second);
 
-    // The newest-bar path: a deal that changes the newest bar within the
-    // range of the bars shown, drawn alone on the pane window (result 3),
-    // per call, right after a full draw as on a live chart.
+    // The newest-bar path as live deals take it, after a full draw of the
+    // K-line on the pane window with eight tenths of the bar count in view:
+    // the newest record block of the history cache set as the push merge sets
+    // it, and the chart told, per call. First deals that change the newest bar
+    // within its high and low (the chart draws the newest column again,
+    // result 3), then new day bars within the range drawn (result 1); two
+    // hundred new bars stay below the nine tenths at which the chart scrolls.
     const int NEWEST_ROUNDS = 200;
-    int nNewestResult = 0;
-    pPane->Invalidate(FALSE);
-    pPane->UpdateWindow();
-    fStart = bench::Now();
-    for (int r = 0; r < NEWEST_ROUNDS; r++)
+    const int IN_VIEW = VISIBLE * 8 / 10;
+    double fChange = 0.0, fNewBar = 0.0;
+    bool bNewestMeasured = false;
+    CGraphData* pData = data.Cache().FindData(GOODS, 1440);
     {
-        nNewestResult = pMain->OnRealTimeData2(1, NULL, 1);
-        if (nNewestResult != 3)
-            break;
+        CClientDC paneDC(pPane);
+        pPane->PrepareDC(&paneDC);
+        pMain->m_nFirstIndex = -IN_VIEW;
+        pMain->m_nLastIndex = -1;
+        pMain->Draw(&paneDC, 0);
     }
-    ::GdiFlush();
-    double fNewest = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
-    if (nNewestResult != 3)
-        bench::Error("the newest-bar path answered %d\n", nNewestResult);
+    if (pData == NULL || pData->m_pLastRecord == NULL)
+        bench::Error("no newest record block\n");
+    else if (pMain->m_iCurrentScreenDataCount != IN_VIEW)
+        bench::Error("the K-line holds %d bars of %d\n", pMain->m_iCurrentScreenDataCount, IN_VIEW);
+    else
+    {
+        CPeriodRecord newest = g_bars.back();
+        int nResult = 3;
+        fStart = bench::Now();
+        for (int r = 0; r < NEWEST_ROUNDS && nResult == 3; r++)
+        {
+            newest.m_nClose = newest.m_nLow + r % (newest.m_nHigh - newest.m_nLow + 1);
+            newest.m_nVolume += 10;
+            newest.m_byFlags = 0;
+            memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
+            nResult = pMain->OnRealTimeData2(13, NULL, GOODS);
+        }
+        ::GdiFlush();
+        fChange = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
+        if (nResult != 3)
+            bench::Error("a change of the newest bar answered %d\n", nResult);
+        else
+        {
+            nResult = 1;
+            fStart = bench::Now();
+            for (int r = 0; r < NEWEST_ROUNDS && nResult == 1; r++)
+            {
+                newest.m_time += 86400;
+                newest.m_nOpen = 1100;
+                newest.m_nHigh = 1105;
+                newest.m_nLow = 1095;
+                newest.m_nClose = 1095 + r % 11;
+                newest.m_nVolume = 1000;
+                newest.m_byFlags = PERIOD_FLAG_UNTOUCHED;
+                memcpy(pData->m_pLastRecord, &newest, sizeof(newest));
+                nResult = pMain->OnRealTimeData(13, NULL, GOODS);
+            }
+            ::GdiFlush();
+            fNewBar = bench::MillisecondsSince(fStart) / NEWEST_ROUNDS;
+            if (nResult != 1)
+                bench::Error("a new bar answered %d\n", nResult);
+            else if (pMain->m_iCurrentScreenDataCount != IN_VIEW + NEWEST_ROUNDS)
+                bench::Error("after the new bars the K-line holds %d bars\n", pMain->m_iCurrentScreenDataCount);
+            else
+                bNewestMeasured = true;
+        }
+    }
 
     bench::Report("chartdraw_primitives", (double)recorder.Items().size(), "items");
     bench::Report("chartdraw_full_redraw", fChart, "ms");
     bench::Report("chartdraw_gdi_reference", fReference, "ms");
     bench::Report("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, "x");
     bench::Goal("chartdraw_ratio", fReference > 0 ? fChart / fReference : 0.0, bench::GOAL_AT_MOST, 2, "x");
-    if (nNewestResult == 3)
+    if (bNewestMeasured)
     {
-        bench::Report("chartdraw_newest_bar", fNewest, "ms");
-        bench::Report("chartdraw_newest_share", fChart > 0 ? fNewest / fChart : 0.0, "x");
+        bench::Report("chartdraw_newest_bar", fChange, "ms");
+        bench::Report("chartdraw_newest_share", fChart > 0 ? fChange / fChart : 0.0, "x");
+        bench::Report("chartdraw_new_bar", fNewBar, "ms");
+        bench::Report("chartdraw_new_bar_share", fChart > 0 ? fNewBar / fChart : 0.0, "x");
     }
 
     // A point-and-figure chart over 20,000 day records turning on every record
