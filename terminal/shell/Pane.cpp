@@ -535,7 +535,12 @@ void CPane::OnRButtonDown(UINT nFlags, CPoint point)
 
 void CPane::OnRButtonUp(UINT nFlags, CPoint point)
 {
+    const HWND hWnd = m_hWnd;
     ShowContextMenu(point);
+    // The menu's own message loop may have closed the page (the program ended
+    // while the menu was open): the pane and this object are gone then.
+    if (!::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this)
+        return;
     CFormView::OnRButtonUp(nFlags, point);
 }
 

@@ -1086,3 +1086,39 @@ TEST_F(QuovexWalk, TheQuoteListMenuShowsItsSwitchesChecked)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+
+// The program closed while the quote list's right-button menu is open (the
+// menu's own loop takes the close): it ends cleanly, although the pane that
+// opened the menu is gone when the menu returns.
+TEST_F(QuovexWalk, ClosingWithTheListMenuOpenEndsCleanly)
+{
+    bool bMenuOpen = false, bMenuSeen = false;
+    DWORD dwStepStart = 0, dwProcessId = 0;
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hMain) -> bool
+        {
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            HWND hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            if (!bMenuOpen || (FindPopupMenu(dwProcessId) == nullptr && GetTickCount() - dwStepStart > 3000))
+            {
+                // A right click that opened nothing (the list was not yet ready) is tried again.
+                SetForegroundWindow(hMain);
+                ClickAt(ClientPoint(hGrid, 200, 40), true);
+                bMenuOpen = true;
+                dwStepStart = GetTickCount();
+                return true;
+            }
+            if (FindPopupMenu(dwProcessId) == nullptr)
+                return true;
+            bMenuSeen = true;
+            return false; // closed with the menu open
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_TRUE(bMenuSeen) << "a right click on the list showed no menu";
+    EXPECT_TRUE(run.bEnded);
+    EXPECT_EQ(0u, run.dwExitCode) << "the program did not end cleanly";
+}
