@@ -1027,6 +1027,7 @@ TEST_F(QuovexWalk, TheQuoteListMenuShowsItsSwitchesChecked)
     const size_t nSwitches = sizeof(SWITCHES) / sizeof(SWITCHES[0]);
     std::vector<std::vector<MenuBand>> reads; // the items at each right click
     bool bMenuOpen = false;
+    int nRetries = 0;
     DWORD dwStepStart = 0, dwProcessId = 0;
     std::string strLayout;
     const programdriver::Run run = Drive(
@@ -1054,7 +1055,19 @@ TEST_F(QuovexWalk, TheQuoteListMenuShowsItsSwitchesChecked)
                 return bWaiting;
             std::vector<MenuBand> items = QuoteMenuItems(ReadPopupMenu(hMenu), &strLayout);
             if (items.size() != QM_COUNT)
-                return bWaiting; // still being drawn
+            {
+                // Still being drawn, or another popup over it (a submenu the
+                // pointer opened): after two seconds the menu is closed and the
+                // right click made again, a few times at most.
+                if (GetTickCount() - dwStepStart < 2000 || nRetries >= 4)
+                    return bWaiting;
+                nRetries++;
+                PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+                PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+                bMenuOpen = false;
+                dwStepStart = GetTickCount();
+                return true;
+            }
             reads.push_back(items);
             bMenuOpen = false;
             dwStepStart = GetTickCount();
