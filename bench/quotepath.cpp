@@ -591,6 +591,20 @@ private:
     CPage* m_pPage;
     int m_nSteps;
 };
+// The list shows the first nRows goods of the bench (their ids in arIds),
+// from its top row.
+void ShowFirstGoods(CQuotePane* pPane, int nRows, CWordArray& arIds)
+{
+    arIds.RemoveAll();
+    for (int i = 0; i < nRows; i++)
+        arIds.Add(WORD(FIRST_GOODS + i));
+    pPane->m_pItems->SetGoodsList(arIds);
+    pPane->m_nRows = nRows;
+    pPane->m_grid.SetRowCount(nRows + 1);
+    pPane->ApplyRowHeight(-1, nRows);
+    pPane->m_nTopRow = 1;
+}
+
 } // namespace
 
 int main()
@@ -689,13 +703,7 @@ int main()
     for (int c = 1; c <= COLUMNS; c++)
         pPane->m_grid.SetColWidth(c, 48);
     CWordArray arIds;
-    for (int i = 0; i < GOODS; i++)
-        arIds.Add(WORD(FIRST_GOODS + i));
-    pPane->m_pItems->SetGoodsList(arIds);
-    pPane->m_nRows = GOODS;
-    pPane->m_grid.SetRowCount(GOODS + 1);
-    pPane->ApplyRowHeight(-1, GOODS);
-    pPane->m_nTopRow = 1;
+    ShowFirstGoods(pPane, GOODS, arIds);
     pPane->CountVisibleRows();
     pPane->BuildVisibleEntries();
     pPane->RefreshQuotes();
@@ -1020,13 +1028,7 @@ int main()
             return Fail("no history file for the K-line");
         pFrame->SetWindowPos(NULL, 0, 0, 1920, 1400, SWP_NOZORDER | SWP_NOACTIVATE);
         CWordArray arPageIds;
-        for (int i = 0; i < PAGE_ROWS; i++)
-            arPageIds.Add(WORD(FIRST_GOODS + i));
-        pPane->m_pItems->SetGoodsList(arPageIds);
-        pPane->m_nRows = PAGE_ROWS;
-        pPane->m_grid.SetRowCount(PAGE_ROWS + 1);
-        pPane->ApplyRowHeight(-1, PAGE_ROWS);
-        pPane->m_nTopRow = 1;
+        ShowFirstGoods(pPane, PAGE_ROWS, arPageIds);
         CPage* pPage = pFrame->GetPage();
         if (!pPage->SplitActivePane(0))
             return Fail("the page was not split");
