@@ -1016,7 +1016,9 @@ int main()
     // on the same packets and, with plain GDI on the same windows, the same
     // cells the frame painted for each packet (their texts, colours and
     // places, one device context a packet) and, for a deal of the chart's
-    // goods, its newest candle, volume bar and title line drawn again.
+    // goods, its newest candle, volume bar and title line drawn again. Both
+    // sides ask the message queue once after each packet, as a message loop
+    // does; the figures without that step are printed beside.
     {
         const int PAGE_ROWS = 40;
         const WORD wChartGoods = WORD(FIRST_GOODS);
@@ -1092,19 +1094,23 @@ int main()
         std::vector<std::vector<std::pair<int, int>>> cellsOf(pagePackets.size());
         // Whatever a packet left invalid is painted before the next, as the
         // message loop would when the queue runs empty (and only then: a walk
-        // of every window asking would cost more than the paint).
+        // of every window asking would cost more than the paint). Asking the
+        // queue is also where Wine brings what was drawn into a window to the
+        // screen (its window surface goes to the X server when the thread
+        // looks at an empty queue): the floor takes the same step after each
+        // packet, as any Win32 program's message loop does.
         HWND hFrame = pFrame->GetSafeHwnd();
         auto paintPending = [hFrame]()
         {
             if (HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT)
                 ::RedrawWindow(hFrame, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
         };
-        double fFrame = 1e30;
+        double fFrame = 1e30, fFrameWalk = 0;
         long long nRecords = 0;
         for (int nTrial = 0; nTrial < 3; ++nTrial)
         {
             nRecords = 0;
-            double fTotal = 0;
+            double fTotal = 0, fWalk = 0;
             for (size_t i = 0; i < pagePackets.size(); ++i)
             {
                 std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
@@ -1112,12 +1118,18 @@ int main()
                 pPane->m_grid.SetCellDrawnHook(&PaintedCells::Note, &cellsOf[i]);
                 const double t0 = bench::Now();
                 pFrame->ReceiveRealTime(body.data(), DWORD(body.size()));
+                const double t1 = bench::Now();
                 paintPending();
                 fTotal += bench::Now() - t0;
+                fWalk += t1 - t0;
                 pPane->m_grid.SetCellDrawnHook(NULL, NULL);
                 nRecords += GpGoodsPriceManager->ReceiveQuotePacket(body.data(), int(body.size()));
             }
-            fFrame = std::min(fFrame, fTotal);
+            if (fTotal < fFrame)
+            {
+                fFrame = fTotal;
+                fFrameWalk = fWalk;
+            }
         }
         // The same with the list's drawing off (its changed cells noted and
         // dropped): the walk, the page and the chart without the list's paint.
@@ -1174,10 +1186,10 @@ int main()
         HBRUSH hBack = ::CreateSolidBrush(RGB(0, 0, 0));
         HBRUSH hUp = ::CreateSolidBrush(RGB(255, 0, 0));
         HPEN hPen = ::CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-        double fFloor = 1e30, fFloorDecode = 1e30;
+        double fFloor = 1e30, fFloorDecode = 1e30, fFloorDrawn = 0;
         for (int nTrial = 0; nTrial < 3; ++nTrial)
         {
-            double fTotal = 0, fDecode = 0;
+            double fTotal = 0, fDecode = 0, fDrawn = 0;
             for (size_t i = 0; i < pagePackets.size(); ++i)
             {
                 std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
@@ -1236,13 +1248,17 @@ int main()
                     ::ReleaseDC(hChart, hdc);
                 }
                 ::GdiFlush();
+                const double t2 = bench::Now();
+                paintPending();
                 fTotal += bench::Now() - t0;
                 fDecode += t1 - t0;
+                fDrawn += t2 - t0;
             }
             if (fTotal < fFloor)
             {
                 fFloor = fTotal;
                 fFloorDecode = fDecode;
+                fFloorDrawn = fDrawn;
             }
         }
         // The list's own drawing of the same cells alone (one device context a
@@ -1282,6 +1298,13 @@ int main()
         bench::Report("openpage_floor_decode_ns_per_record", fFloorDecode * fPer, "ns");
         bench::Report("openpage_floor_paint_ns_per_record", (fFloor - fFloorDecode) * fPer, "ns");
         bench::Report("openpage_frame_to_floor_ratio", fFrame / fFloor, "x");
+        // Each side with its step through the message queue left out: the
+        // frame's walk and drawing, the floor's decoding and drawing.
+        bench::Report("openpage_frame_walk_ns_per_record", fFrameWalk * fPer, "ns");
+        bench::Report("openpage_frame_queue_step_ns_per_record", (fFrame - fFrameWalk) * fPer, "ns");
+        bench::Report("openpage_floor_drawn_ns_per_record", fFloorDrawn * fPer, "ns");
+        bench::Report("openpage_floor_queue_step_ns_per_record", (fFloor - fFloorDrawn) * fPer, "ns");
+        bench::Report("openpage_frame_walk_to_floor_drawn_ratio", fFrameWalk / fFloorDrawn, "x");
         if (nCells == 0 || nDeals == 0)
             bench::Error("the frame painted no cell or the chart got no deal\n");
         bench::Goal("openpage_frame_to_floor_ratio", fFrame / fFloor, bench::GOAL_AT_MOST, 1.5, "x");
