@@ -16,7 +16,7 @@
 // quote pane in place of the empty one; it is written as
 // OUTPUT-FOLDER/PAGE.pag (the name as given, UTF-8). With a chart goods (a goods
 // id) a chart pane of that goods, linked to the list, shares the list's place:
-// the pane makes its day K-line with volume when it opens.
+// a day K-line with the volume chart below it.
 //
 // Texts are stored in GBK, as the terminal reads them.
 #include <iconv.h>
@@ -248,15 +248,84 @@ void WriteQuotePane(Archive& ar, long nKey, const std::string& strGoodsGroup, co
     ar.U32(15);  // header height
 }
 
-// The chart pane's page-file record: no graphs of its own (it makes its default
-// ones), the goods, linked to the page's list.
+// One graph's page-file record as a new chart of a chart pane in its default
+// display settings stores it: the graph type, the display switches, colours and
+// line styles the pane gives it, no overlays and no analysis lines.
+struct GraphRecord
+{
+    uint32_t nType = 0;
+    uint32_t bShowTimeAxis = 0; // only the lowest graph of a pane shows the time axis
+    uint32_t crValueAxis = 0;   // the pane's axis colour of the graph's place
+};
+
+void WriteGraph(Archive& ar, const GraphRecord& graph)
+{
+    static const uint32_t kLines[6] = {0xFFFFFF, 0x00FFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00};
+    ar.U16(graph.nType);
+    ar.U32(graph.bShowTimeAxis);
+    ar.U32(1); // value axis
+    ar.U32(1); // vertical grid
+    ar.U32(1); // horizontal grid
+    ar.U32(1); // frame
+    ar.U32(1); // name label
+    ar.U32(0); // value axis on the left
+    ar.U32(0); // name label on the left
+    ar.U32(0); // kept flags
+    for (int i = 0; i < 3; i++)
+        ar.U32(0); // calculation parameters
+    for (uint32_t cr : kLines)
+        ar.U32(cr);
+    for (int i = 0; i < 6; i++)
+        ar.U32(0); // line styles
+    for (int i = 0; i < 6; i++)
+        ar.U32(0); // reserved
+    ar.U32(0x0000FF); // rising
+    ar.U32(0x00FF00); // falling
+    ar.U32(0xFFFFFF); // unchanged
+    ar.U32(graph.crValueAxis);
+    ar.U32(0xFFFFFF); // time axis
+    ar.U8(1);         // rising bars filled
+    ar.U8(1);         // falling bars filled
+    ar.U32(0x7F7F);   // mark colour
+    ar.U32(1);        // title line and legend
+    ar.U8(1);         // linear scale
+    ar.U8(0xFF);      // not an overlay
+    ar.U32(0x000000); // background
+    ar.U8(0);         // own scale
+    ar.Count(0);      // overlays
+    ar.U32(0);        // analysis line kinds
+    for (int k = 0; k < 7; k++)
+        ar.U32(0); // analysis lines of each kind
+    ar.U32(0xFFFFFFFF); // no current line
+    ar.U8(0xFF);        // of no kind
+}
+
+// The chart pane's page-file record: the day K-line of the goods with the
+// volume chart below it, the goods, linked to the page's list.
 void WriteChartPane(Archive& ar, long nGoods)
 {
     ar.BeginObject("CGraphPane");
     ar.U32(1440); // period: days
     ar.U32(120);  // bars shown
-    ar.Count(0);  // graphs
-    ar.Count(0);  // extra graphs
+    ar.Count(2);  // graphs
+    GraphRecord kline;
+    kline.nType = 110;
+    kline.crValueAxis = 0xFFFFFF;
+    ar.BeginObject("CKChart");
+    WriteGraph(ar, kline);
+    ar.U8(0xFF); // the pane's own goods, not an overlay
+    ar.U16(uint32_t(nGoods));
+    ar.U32(0x0000FF); // rising
+    ar.U32(0x00FF00); // falling
+    ar.U32(0xFFFFFF); // unchanged
+    ar.U16(0);        // price decimals: taken from the goods when drawn
+    GraphRecord volume;
+    volume.nType = 108;
+    volume.bShowTimeAxis = 1;
+    volume.crValueAxis = 0x00FFFF;
+    ar.BeginObject("CVolumeChart");
+    WriteGraph(ar, volume);
+    ar.Count(0); // extra graphs
     ar.Count(0);
     ar.Text(""); // goods group: none
     ar.U8(0);    // its key

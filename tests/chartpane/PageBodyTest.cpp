@@ -4,6 +4,8 @@
 
 #include "CreateContext.h"
 #include "EmptyPane.h"
+#include "KChart.h"
+#include "TickChart.h"
 #include "Page.h"
 #include "PaneFactory.h"
 
@@ -234,4 +236,56 @@ TEST_F(PageBody, AnObjectStoredTwiceInTheGraphListsRefusesThePage)
         EXPECT_EQ(pRead->m_arExtraGraphs1.GetSize(), 0);
         pRead->KillTimer(GRAPH_CYCLE_TIMER);
     }
+}
+
+// The start page the program folder ships (the Shanghai futures list with the
+// first copper contract's chart beside it): its chart is a day K-line with the
+// volume chart below it, and its record is what the chart pane itself stores
+// for that chart once it is laid out in its window: read into a pane and
+// stored again, the same bytes.
+TEST_F(PageBody, TheStartPagesChartIsAKLineOverVolumeStoredAsThePaneStoresIt)
+{
+    const std::string strPage = testsupport::LanguageScope::ProgramFolder() + "..\\Quovex\\Data\\SysPage\\上海期货.pag";
+    const std::vector<BYTE> page = ReadFileBytes(strPage);
+    ASSERT_FALSE(page.empty()) << strPage;
+    static const char kTag[] = "\xFF\xFF\x00\x00\x0A\x00"
+                               "CGraphPane";
+    const size_t nTag = sizeof(kTag) - 1;
+    const BYTE* pTag = (const BYTE*)kTag;
+    auto it = std::search(page.begin(), page.end(), pTag, pTag + nTag);
+    ASSERT_NE(it, page.end()) << "the start page holds no chart pane";
+    const size_t nBody = (size_t)(it - page.begin()) + nTag;
+
+    CMemFile in;
+    in.Write(page.data() + nBody, (UINT)(page.size() - nBody));
+    in.SeekToBegin();
+    {
+        CArchive ar(&in, CArchive::load);
+        m_pPane->Serialize(ar);
+    }
+    ASSERT_EQ(m_pPane->m_arGraphs.GetSize(), 2);
+    CGraph* pMain = (CGraph*)m_pPane->m_arGraphs[0];
+    CGraph* pLower = (CGraph*)m_pPane->m_arGraphs[1];
+    EXPECT_TRUE(pMain->IsKindOf(RUNTIME_CLASS(CKChart)));
+    EXPECT_EQ(pMain->m_wGraphType, GRAPH_KLINE);
+    EXPECT_TRUE(pLower->IsKindOf(RUNTIME_CLASS(CVolumeChart))) << pLower->GetRuntimeClass()->m_lpszClassName;
+    EXPECT_EQ(pLower->m_wGraphType, GRAPH_VOLUME);
+    EXPECT_EQ(m_pPane->m_nPeriod, 1440);
+    EXPECT_EQ(m_pPane->m_wGoodsId, 327);
+    EXPECT_TRUE(m_pPane->IsLinked());
+    EXPECT_EQ(m_pPane->m_arExtraGraphs1.GetSize(), 0);
+    EXPECT_EQ(m_pPane->m_arExtraGraphs2.GetSize(), 0);
+    m_pPane->KillTimer(GRAPH_CYCLE_TIMER);
+
+    // Laid out in its window as a new size lays it out, then stored.
+    CRect rc(0, 0, kClientWidth, kClientHeight);
+    m_pPane->LayoutGraphs(&rc, FALSE);
+    const std::vector<BYTE> stored = StoredBytes([&](CArchive& ar) { m_pPane->Serialize(ar); });
+    ASSERT_LE(nBody + stored.size(), page.size());
+    const std::vector<BYTE> shipped(page.begin() + (std::ptrdiff_t)nBody,
+                                    page.begin() + (std::ptrdiff_t)(nBody + stored.size()));
+    size_t nFirstDiffering = 0;
+    while (nFirstDiffering < stored.size() && stored[nFirstDiffering] == shipped[nFirstDiffering])
+        nFirstDiffering++;
+    EXPECT_EQ(nFirstDiffering, stored.size()) << "the stored chart differs from the shipped one at byte " << nFirstDiffering;
 }

@@ -12,6 +12,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -538,6 +539,64 @@ TEST_F(QuovexEndToEnd, TheStartPagesKLineFollowsTrades)
     EXPECT_NE(nullptr, hChart) << "the page shows no chart";
     EXPECT_GE(nStep, 3) << "0: the chart was not painted, 1: it did not stand still, 2: the trade did not redraw it";
     EXPECT_GT(cx, 100);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// The columns of a band of rows (from nTop to nBottom, device rows) that hold
+// a pixel of the colour.
+int ColumnsWithColour(const std::vector<DWORD>& pixels, int cx, int nTop, int nBottom, DWORD crPixel)
+{
+    int nColumns = 0;
+    for (int x = 0; x < cx; x++)
+        for (int y = nTop; y < nBottom; y++)
+            if (pixels[(size_t)y * cx + x] == crPixel)
+            {
+                nColumns++;
+                break;
+            }
+    return nColumns;
+}
+
+// The start page's chart as it first opens: under the day K-line the volume
+// chart draws a bar for each day of the server's history (in the volume chart's
+// rising colour, red, as the server's bars close above zero). The two-way volume
+// chart found no buy and sell split in those bars and left the panel black.
+TEST_F(QuovexEndToEnd, TheStartPageShowsVolumeBarsUnderItsKLine)
+{
+    const DWORD kVolumeRed = 0xFF0000; // the volume chart's rising colour as the screen gives it
+    int nBest = 0, cx = 0, cy = 0;
+    bool bDone = false;
+    const DWORD dwStart = GetTickCount();
+    const programdriver::Run run = DriveProgram(
+        m_folder->Wide(), 90000,
+        [&](HWND hMain)
+        {
+            if (bDone)
+                return;
+            HWND hChart = FindChartPane(hMain);
+            if (hChart != nullptr)
+            {
+                const std::vector<DWORD> pixels = quovexrun::CapturePixels(hChart, &cx, &cy);
+                if (!pixels.empty())
+                {
+                    // The lower panel: the pane's lowest third (the K-line takes two shares of three),
+                    // above the time axis band.
+                    const int nColumns = ColumnsWithColour(pixels, cx, cy * 7 / 10, cy * 93 / 100, kVolumeRed);
+                    nBest = std::max(nBest, nColumns);
+                }
+            }
+            if (nBest > 40 || GetTickCount() - dwStart > 60000)
+            {
+                PostMessageW(hMain, WM_CLOSE, 0, 0);
+                bDone = true;
+            }
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_GT(cx, 100) << "the page shows no chart";
+    EXPECT_GT(nBest, 40) << "columns of the lower panel with volume bars";
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
