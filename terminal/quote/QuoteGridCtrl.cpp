@@ -1,6 +1,7 @@
 #include "QuoteGridCtrl.h"
 
 #include "ColumnScrollIntervalDlg.h"
+#include "Dc.h"
 #include "ModalAnswerer.h"
 #include "Pane.h"
 #include "QuoteIds.h"
@@ -565,7 +566,18 @@ void CQuoteGridCtrl::OnEndEditCell(int nRow, int nCol, CString str)
 BOOL CQuoteGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk)
 {
     // Flat, in the cells' own colours.
-    return CGridCtrl::DrawCell(pDC, nRow, nCol, rect, bEraseBk);
+    BOOL bDrawn = CGridCtrl::DrawCell(pDC, nRow, nCol, rect, bEraseBk);
+    // A frozen title column is ruled as the columns that scroll (the row
+    // marker and the header row are not).
+    if (bDrawn && nRow >= GetFixedRowCount() && nCol >= 1 && pDC != NULL && m_pOwnerPane != NULL &&
+        m_pOwnerPane->IsQuotePaneOwner())
+    {
+        if ((GetGridLines() & GVL_VERT) && rect.Width() > 0)
+            pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), GetGridLineColor());
+        if ((GetGridLines() & GVL_HORZ) && rect.Height() > 0)
+            pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, GetGridLineColor());
+    }
+    return bDrawn;
 }
 
 BOOL CQuoteGridCtrl::MouseOverColumnResizeArea(CPoint point)

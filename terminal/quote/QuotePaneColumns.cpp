@@ -10,6 +10,8 @@
 #include "TitleColorTable.h"
 #include "TitleManager.h"
 
+#include <vector>
+
 namespace
 {
 const BYTE TITLE_USER_CODE_ID = 3;
@@ -34,6 +36,47 @@ void RebuildTitleMap(CQuotePane& pane)
         BYTE byTitle = ((CTitleInfo*)pane.m_pTitles->GetAt(i))->m_byTitleId;
         if (byTitle != NO_TITLE)
             pane.m_pTitleColumn[byTitle] = BYTE(i + 1);
+    }
+}
+
+// What the cells of the title columns show, by title: a rebuild of the columns
+// that moves titles shows each cell again with the text and colour it had.
+struct ShownColumn
+{
+    BYTE m_byTitleId = NO_TITLE;
+    std::vector<CString> m_arTexts;     // rows 1, 2, ...
+    std::vector<COLORREF> m_arColours;
+};
+
+std::vector<ShownColumn> TakeShownColumns(CQuotePane& pane)
+{
+    std::vector<ShownColumn> shown;
+    for (int nColumn = 1; nColumn <= pane.m_pTitles->GetSize() && nColumn < pane.m_grid.GetColumnCount(); nColumn++)
+    {
+        ShownColumn column;
+        column.m_byTitleId = ColumnInfo(pane, nColumn)->m_byTitleId;
+        for (int nRow = 1; nRow < pane.m_grid.GetRowCount(); nRow++)
+        {
+            column.m_arTexts.push_back(pane.m_grid.GetItemText(nRow, nColumn));
+            column.m_arColours.push_back(pane.m_grid.GetItemFgColour(nRow, nColumn));
+        }
+        shown.push_back(column);
+    }
+    return shown;
+}
+
+void RestoreShownColumns(CQuotePane& pane, const std::vector<ShownColumn>& shown)
+{
+    for (const ShownColumn& column : shown)
+    {
+        int nColumn = column.m_byTitleId != NO_TITLE ? pane.GetTitleColumn(column.m_byTitleId) : 0;
+        if (nColumn <= 0 || nColumn >= pane.m_grid.GetColumnCount())
+            continue;
+        for (size_t i = 0; i < column.m_arTexts.size() && (int)i + 1 < pane.m_grid.GetRowCount(); i++)
+        {
+            pane.m_grid.SetItemText((int)i + 1, nColumn, column.m_arTexts[i]);
+            pane.m_grid.SetItemFgColour((int)i + 1, nColumn, column.m_arColours[i]);
+        }
     }
 }
 
@@ -272,13 +315,22 @@ void CQuotePane::OnFreezeColumn(UINT nID)
         return;
     GpTitleColorTable->SetFrozen(pInfo->m_byTitleId, nID == ID_QUOTE_FREEZE_COLUMN);
     GpTitleColorTable->Save();
+    RestoreAllFlashes();
+    const int nFocusRow = m_grid.GetFocusRow();
+    const std::vector<ShownColumn> shown = TakeShownColumns(*this);
     BOOL bRedraw = m_grid.GetRedraw();
     m_grid.SetRedraw(FALSE);
     ApplyTitleColors();
     // The moves and the fonts left every cell the alignment of its old column and
-    // the plain title colour: each column takes its title's alignment again and the
-    // values are written again with the colours of their changes.
+    // the plain title colour: each column takes its title's alignment again, and
+    // every cell its text and the colour of its last change, wherever its title went.
     ApplyCellAlignment(TRUE, -1, -1);
+    RestoreShownColumns(*this, shown);
+    // A focus cell in a column that became fixed is gone: the focus goes to the
+    // first column that scrolls, on the same row, so the column commands stay usable.
+    if (m_grid.GetFocusColumn() < 0 && nFocusRow >= 1 && nFocusRow < m_grid.GetRowCount() &&
+        m_grid.GetFixedColumnCount() < m_grid.GetColumnCount())
+        m_grid.SetFocusCell(nFocusRow, m_grid.GetFixedColumnCount());
     m_grid.SetRedraw(bRedraw);
     RefreshQuotes(); // live prices online, the offline store otherwise
     if (m_grid.GetSafeHwnd() != NULL)

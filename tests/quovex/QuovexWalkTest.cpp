@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,7 +128,10 @@ protected:
 
     // Runs the program; at each idle once its main window is there, onMain
     // drives it until it returns false (the window is then closed).
-    programdriver::Run Drive(DWORD dwTimeout, const std::function<bool(HWND)>& onMain)
+    // answerExpected answers a box the test expects (with its button), 0 for a
+    // box that is a fault.
+    programdriver::Run Drive(DWORD dwTimeout, const std::function<bool(HWND)>& onMain,
+                             const std::function<int(const programdriver::Box&)>& answerExpected = nullptr)
     {
         HWND hMain = nullptr;
         DWORD dwProcessId = 0;
@@ -145,15 +149,23 @@ protected:
             }
             return true;
         };
-        auto onBox = [&](const programdriver::Box&) -> int
+        std::vector<std::wstring> expected;
+        auto onBox = [&](const programdriver::Box& box) -> int
         {
+            const int nAnswer = answerExpected ? answerExpected(box) : 0;
+            if (nAnswer != 0)
+            {
+                expected.push_back(box.strText);
+                return nAnswer;
+            }
             bBox = true;
             return 0;
         };
         programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
                                                            dwTimeout, onIdle, onBox, &dwProcessId);
         for (const auto& box : run.boxes)
-            ADD_FAILURE() << "message box: " << Narrow(box.strText);
+            if (std::find(expected.begin(), expected.end(), box.strText) == expected.end())
+                ADD_FAILURE() << "message box: " << Narrow(box.strText);
         return run;
     }
 };
@@ -1135,3 +1147,393 @@ TEST_F(QuovexWalk, ClosingWithTheListMenuOpenEndsCleanly)
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(0u, run.dwExitCode) << "the program did not end cleanly";
 }
+
+
+namespace
+{
+// Steps of a walk, one after another: a step is called at every idle of the
+// driver until it reports done; one that is not done within 15 s ends the walk
+// with its name.
+class StepWalk
+{
+public:
+    void Add(const char* pszName, std::function<bool()> fnStep) { m_steps.push_back({pszName, std::move(fnStep)}); }
+    // false once the walk is over (all done, or a step timed out).
+    bool Run()
+    {
+        if (m_nStep >= m_steps.size() || !m_strFailed.empty())
+            return false;
+        if (m_dwStart == 0)
+            m_dwStart = GetTickCount();
+        if (m_steps[m_nStep].fnStep())
+        {
+            m_nStep++;
+            m_dwStart = GetTickCount();
+            return m_nStep < m_steps.size();
+        }
+        if (GetTickCount() - m_dwStart > 15000)
+        {
+            m_strFailed = m_steps[m_nStep].pszName;
+            return false;
+        }
+        return true;
+    }
+    bool Done() const { return m_nStep == m_steps.size(); }
+    std::string Stopped() const { return m_strFailed.empty() ? std::string("-") : m_strFailed; }
+
+private:
+    struct Step
+    {
+        const char* pszName;
+        std::function<bool()> fnStep;
+    };
+    std::vector<Step> m_steps;
+    size_t m_nStep = 0;
+    DWORD m_dwStart = 0;
+    std::string m_strFailed;
+};
+
+// The quote list's right-button menu opened by a right click at a point and
+// read from the screen. A menu read while another popup lies over it (a
+// submenu the pointer opened) reads wrong: it is closed and the click made again.
+class ListMenu
+{
+public:
+    // true once the menu is open and read (Items, Window).
+    bool Open(HWND hMain, DWORD dwProcessId, POINT ptScreen)
+    {
+        HWND hMenu = FindPopupMenu(dwProcessId);
+        if (!m_bClicked)
+        {
+            if (hMenu != nullptr)
+                return false; // the last one still closing
+            SetForegroundWindow(hMain);
+            ClickAt(ptScreen, true);
+            m_bClicked = true;
+            m_dwClick = GetTickCount();
+            return false;
+        }
+        if (hMenu == nullptr)
+        {
+            if (GetTickCount() - m_dwClick > 4000)
+                m_bClicked = false; // the click opened nothing: again
+            return false;
+        }
+        m_items = QuoteMenuItems(ReadPopupMenu(hMenu), &m_strLayout);
+        if (m_items.size() == QM_COUNT)
+        {
+            m_hMenu = hMenu;
+            m_bClicked = false;
+            return true;
+        }
+        if (GetTickCount() - m_dwClick > 2000)
+        {
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            m_bClicked = false;
+        }
+        return false;
+    }
+    const std::vector<MenuBand>& Items() const { return m_items; }
+    void Choose(int nItem) { ClickAt(ItemPoint(m_hMenu, m_items[nItem]), false); }
+    void Close() { PostMessageW(m_hMenu, WM_KEYDOWN, VK_ESCAPE, 0); }
+    const std::string& Layout() const { return m_strLayout; }
+
+private:
+    bool m_bClicked = false;
+    DWORD m_dwClick = 0;
+    HWND m_hMenu = nullptr;
+    std::vector<MenuBand> m_items;
+    std::string m_strLayout;
+};
+
+// One column of the list as the screen shows it.
+struct ShownColumn
+{
+    int nLeft = 0, nRight = 0;   // inside its grid lines
+    std::vector<DWORD> header;   // the header cell's pixels, row by row
+    int nLeftAligned = 0;        // text lines nearer the left edge than the right
+    int nRightAligned = 0;
+    int nRise = 0, nFall = 0;    // text pixels in the rise (red) and fall (green) colours
+};
+
+// The list's columns as painted: the grid lines of the rows below the header
+// (pixels of one colour from nRowsTop to nRowsTop + 280 that are not the
+// colour most of those rows show) cut them; each gets its header picture, how
+// its texts are aligned and the colours of its texts.
+std::vector<ShownColumn> ReadColumns(HWND hGrid, int nHeaderHeight)
+{
+    std::vector<ShownColumn> columns;
+    int cx = 0, cy = 0;
+    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hGrid, &cx, &cy);
+    const int yFirst = nHeaderHeight + 2, yLast = std::min(cy - 1, nHeaderHeight + 280);
+    if (pixels.empty() || yLast <= yFirst)
+        return columns;
+    auto at = [&](int x, int y) { return pixels[(size_t)y * cx + x]; };
+    std::map<DWORD, int> counts;
+    for (int y = yFirst; y <= yLast; y++)
+        for (int x = 0; x < cx; x++)
+            counts[at(x, y)]++;
+    DWORD dwBack = 0;
+    int nMost = 0;
+    for (const auto& entry : counts)
+        if (entry.second > nMost)
+        {
+            nMost = entry.second;
+            dwBack = entry.first;
+        }
+    std::vector<int> lines;
+    for (int x = 0; x < cx; x++)
+    {
+        bool bLine = at(x, yFirst) != dwBack;
+        for (int y = yFirst; y <= yLast && bLine; y++)
+            bLine = at(x, y) == at(x, yFirst);
+        if (bLine)
+            lines.push_back(x);
+    }
+    auto red = [](DWORD p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100; };
+    auto green = [](DWORD p) { return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) > 90 && (p & 0xFF) < 100; };
+    auto dark = [](DWORD p) { return ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90; };
+    auto blue = [](DWORD p) { return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) > 150; };
+    int xLeft = 0;
+    for (int xLine : lines)
+    {
+        if (xLine - xLeft >= 20)
+        {
+            ShownColumn column;
+            column.nLeft = xLeft;
+            column.nRight = xLine;
+            // The header's text: the box of its pixels other than the cell's
+            // own colour (its place in the cell does not matter).
+            const DWORD dwHeaderBack = at(xLine - 2, 2);
+            int nBoxLeft = xLine, nBoxRight = -1, nBoxTop = nHeaderHeight, nBoxBottom = -1;
+            for (int y = 1; y < nHeaderHeight - 1; y++)
+                for (int x = xLeft + 1; x < xLine - 1; x++)
+                    if (at(x, y) != dwHeaderBack)
+                    {
+                        nBoxLeft = std::min(nBoxLeft, x);
+                        nBoxRight = std::max(nBoxRight, x);
+                        nBoxTop = std::min(nBoxTop, y);
+                        nBoxBottom = std::max(nBoxBottom, y);
+                    }
+            column.header.push_back((DWORD)(nBoxRight - nBoxLeft));
+            for (int y = nBoxTop; y <= nBoxBottom; y++)
+                for (int x = nBoxLeft; x <= nBoxRight; x++)
+                    column.header.push_back(at(x, y));
+            for (int y = yFirst; y <= yLast; y++)
+            {
+                int nInkLeft = xLine, nInkRight = xLeft;
+                for (int x = xLeft + 1; x < xLine - 1; x++)
+                {
+                    const DWORD p = at(x, y);
+                    const bool bRed = red(p), bGreen = green(p);
+                    if (!bRed && !bGreen && !dark(p) && !blue(p))
+                        continue;
+                    column.nRise += bRed;
+                    column.nFall += bGreen;
+                    nInkLeft = std::min(nInkLeft, x);
+                    nInkRight = std::max(nInkRight, x);
+                }
+                if (nInkLeft < nInkRight && nInkRight - nInkLeft < xLine - xLeft - 6)
+                {
+                    if (nInkLeft - xLeft < xLine - nInkRight)
+                        column.nLeftAligned++;
+                    else
+                        column.nRightAligned++;
+                }
+            }
+            columns.push_back(column);
+        }
+        xLeft = xLine + 1;
+    }
+    return columns;
+}
+
+// The index of the column with the header picture given; -1 when none shows it.
+int FindColumn(const std::vector<ShownColumn>& columns, const std::vector<DWORD>& header)
+{
+    for (size_t i = 0; i < columns.size(); i++)
+        if (columns[i].header == header)
+            return (int)i;
+    return -1;
+}
+
+bool LeftAligned(const ShownColumn& column)
+{
+    return column.nLeftAligned > column.nRightAligned;
+}
+
+// The header row's height: the rows from the top that keep the header's
+// colour at the right end of the first column (whose title is short and left-aligned).
+int HeaderHeight(HWND hGrid, int xFirstColumnEnd)
+{
+    int cx = 0, cy = 0;
+    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hGrid, &cx, &cy);
+    if (pixels.empty() || xFirstColumnEnd < 3 || xFirstColumnEnd >= cx)
+        return 0;
+    const int x = xFirstColumnEnd - 3;
+    const DWORD dwHeader = pixels[(size_t)2 * cx + x];
+    int y = 2;
+    while (y < cy && pixels[(size_t)y * cx + x] == dwHeader)
+        y++;
+    return y;
+}
+
+// The Right key as the display's input: the focus cell moves a column right,
+// and the list scrolls when it leaves the view.
+void ScrollRight(HWND hMain)
+{
+    SetForegroundWindow(hMain);
+    SendKey(VK_RIGHT);
+}
+
+// 冻结当前列 on the list's 涨跌 column: the column is drawn at the left among the
+// fixed columns and stays there while the list scrolls sideways; every column
+// keeps its alignment and the colours of its values; the right-button menu
+// keeps 删除当前列, 替换 and 冻结 usable and offers 取消冻结列 on the frozen
+// column, which lets it scroll again. The changed page asks to be saved when
+// the program closes.
+TEST_F(QuovexWalk, AFrozenColumnStaysAtTheLeftAsItLookedAndUnfreezes)
+{
+    DWORD dwProcessId = 0;
+    HWND hMain = nullptr, hGrid = nullptr;
+    int nHeader = 0;
+    std::vector<ShownColumn> before, frozen, scrolled, unscrolled;
+    std::vector<MenuBand> afterFreeze, onFrozen, afterUnfreeze;
+    ListMenu menu;
+    StepWalk walk;
+    bool bClicked = false;
+    const int CHANGE = 3; // 代码, 名称, 最新价, 涨跌
+    const int NAME = 1;
+    auto columnsRead = [&](std::vector<ShownColumn>& columns, size_t nAtLeast)
+    {
+        columns = ReadColumns(hGrid, nHeader);
+        return columns.size() >= nAtLeast;
+    };
+    walk.Add("the list painted with rising and falling changes",
+             [&]()
+             {
+                 std::vector<ShownColumn> columns = ReadColumns(hGrid, 20);
+                 if (columns.size() < 6)
+                     return false;
+                 nHeader = HeaderHeight(hGrid, columns[0].nRight);
+                 return nHeader > 8 && columnsRead(before, 6) && before[CHANGE].nRise > 0 && before[CHANGE].nFall > 0;
+             });
+    walk.Add("the 涨跌 column frozen from the menu",
+             [&]()
+             {
+                 const POINT pt = ClientPoint(hGrid, (before[CHANGE].nLeft + before[CHANGE].nRight) / 2, nHeader + 40);
+                 if (!bClicked)
+                 {
+                     SetForegroundWindow(hMain);
+                     ClickAt(pt, false); // the focus cell
+                     bClicked = true;
+                 }
+                 if (!menu.Open(hMain, dwProcessId, pt))
+                     return false;
+                 menu.Choose(QM_FREEZE);
+                 return true;
+             });
+    walk.Add("the list painted with the frozen column at the left",
+             [&]()
+             {
+                 return columnsRead(frozen, 6) && FindColumn(frozen, before[CHANGE].header) == 0 &&
+                        frozen[0].nRise > 0 && frozen[0].nFall > 0;
+             });
+    walk.Add("the menu of another column read",
+             [&]()
+             {
+                 const POINT pt = ClientPoint(hGrid, (frozen[4].nLeft + frozen[4].nRight) / 2, nHeader + 60);
+                 if (!menu.Open(hMain, dwProcessId, pt))
+                     return false;
+                 afterFreeze = menu.Items();
+                 menu.Close();
+                 return true;
+             });
+    walk.Add("the list scrolled sideways",
+             [&]()
+             {
+                 if (FindPopupMenu(dwProcessId) != nullptr)
+                     return false;
+                 ScrollRight(hMain);
+                 return columnsRead(scrolled, 6) && FindColumn(scrolled, frozen[1].header) < 0;
+             });
+    walk.Add("the frozen column unfrozen from its menu",
+             [&]()
+             {
+                 const POINT pt = ClientPoint(hGrid, (scrolled[0].nLeft + scrolled[0].nRight) / 2, nHeader + 60);
+                 if (!menu.Open(hMain, dwProcessId, pt))
+                     return false;
+                 onFrozen = menu.Items();
+                 if (!onFrozen[QM_UNFREEZE].bEnabled)
+                 {
+                     menu.Close();
+                     return true;
+                 }
+                 menu.Choose(QM_UNFREEZE);
+                 return true;
+             });
+    walk.Add("the unfrozen column scrolled away",
+             [&]()
+             {
+                 if (FindPopupMenu(dwProcessId) != nullptr)
+                     return false;
+                 ScrollRight(hMain);
+                 return columnsRead(unscrolled, 6) && FindColumn(unscrolled, before[CHANGE].header) < 0;
+             });
+    walk.Add("the menu after the unfreeze read",
+             [&]()
+             {
+                 const POINT pt = ClientPoint(hGrid, (unscrolled[0].nLeft + unscrolled[0].nRight) / 2, nHeader + 60);
+                 if (!menu.Open(hMain, dwProcessId, pt))
+                     return false;
+                 afterUnfreeze = menu.Items();
+                 menu.Close();
+                 return true;
+             });
+    bool bAsked = false;
+    const programdriver::Run run = Drive(
+        150000,
+        [&](HWND hWnd) -> bool
+        {
+            hMain = hWnd;
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            return walk.Run();
+        },
+        [&](const programdriver::Box& box)
+        {
+            const bool bSave = box.strText.find(L".pag") != std::wstring::npos;
+            bAsked = bAsked || bSave;
+            return bSave ? IDNO : 0;
+        });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_TRUE(walk.Done()) << "stopped at: " << walk.Stopped() << " (menu bands: " << menu.Layout() << ")";
+    // The columns after the freeze: 涨跌 first, then the others in their order,
+    // each aligned as before.
+    for (size_t i = 0; i < before.size() && i < frozen.size(); i++)
+    {
+        const int nNow = FindColumn(frozen, before[i].header);
+        if (nNow < 0)
+            continue; // scrolled out of the window on the right
+        SCOPED_TRACE("column " + std::to_string(i));
+        EXPECT_EQ(i == (size_t)CHANGE ? 0 : (int)(i < (size_t)CHANGE ? i + 1 : i), nNow) << "its place";
+        EXPECT_EQ(LeftAligned(before[i]), LeftAligned(frozen[nNow])) << "its alignment";
+    }
+    EXPECT_TRUE(LeftAligned(frozen[FindColumn(frozen, before[NAME].header)])) << "the names";
+    EXPECT_GT(frozen[0].nRise, 0) << "the rises of the frozen column";
+    EXPECT_GT(frozen[0].nFall, 0) << "the falls of the frozen column";
+    EXPECT_EQ(0, FindColumn(scrolled, before[CHANGE].header)) << "the frozen column scrolled";
+    EXPECT_TRUE(afterFreeze[QM_REMOVE_COLUMN].bEnabled) << "删除当前列 after the freeze";
+    EXPECT_TRUE(afterFreeze[QM_REPLACE_TITLE].bEnabled) << "替换当前列抬头 after the freeze";
+    EXPECT_TRUE(afterFreeze[QM_FREEZE].bEnabled) << "冻结当前列 after the freeze";
+    EXPECT_FALSE(afterFreeze[QM_UNFREEZE].bEnabled) << "取消冻结列 on a column that scrolls";
+    EXPECT_TRUE(onFrozen[QM_UNFREEZE].bEnabled) << "取消冻结列 on the frozen column";
+    EXPECT_FALSE(afterUnfreeze[QM_UNFREEZE].bEnabled) << "取消冻结列 after the unfreeze";
+    EXPECT_TRUE(bAsked) << "the changed page did not ask to be saved";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
