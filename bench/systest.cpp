@@ -1,8 +1,9 @@
 // The trading-system test's search: combinations per second of the KD
 // buy/sell-point formula over 2,000 day bars through the worker's steps
 // (history request, chunks, signal collection, statistics; without the pause
-// after each combination), beside bare calculations of the same formula, bars
-// and parameters in the same run.
+// after each combination; the goods' chunks fetched once and kept for every
+// combination, as the worker keeps them), beside bare calculations of the
+// same formula, bars and parameters in the same run.
 #include "BenchResult.h"
 #include "SysTestDlg.h"
 
@@ -110,64 +111,90 @@ int main()
     const CBaseIndexSet* pSystem = GpSelfFormulaMgr->FindFormula("QvxProm", FORMULA_KIND_TRADE);
     const long long nCombinations = CSysTestDlg::CountCombinations(*pSystem);
 
-    double fStart = bench::Now();
+    // The three loops run in turns, several rounds; each loop's best round
+    // counts, so that the load of a busy machine in one stretch does not fall
+    // on one loop alone.
+    const int ROUNDS = 3;
     long long nDone = 0;
-    for (int n = 5; n <= 30; n++)
-        for (int m1 = 2; m1 <= 6; m1++)
-            for (int m2 = 2; m2 <= 6; m2++)
-            {
-                const INT32 params[4] = {n, m1, m2, 0};
-                memcpy(dlg.m_nParams, params, sizeof(params));
-                dlg.RunHistoryChunks(1, pSystem, context, 100.0f, state.data());
-                dlg.ComputeStatistics(1, dlg.m_arResults);
-                nDone++;
-            }
-    const double fLoop = bench::MillisecondsSince(fStart) / 1000.0;
-    for (INT_PTR i = 0; i < dlg.m_arResults.GetSize(); i++)
-        delete static_cast<CTestResultItem*>(dlg.m_arResults[i]);
-    dlg.m_arResults.RemoveAll();
-
+    long long nRequests = 0;
+    long long nRecords = 0;
+    double fLoop = 0, fBare = 0, fChunks = 0;
     std::vector<BYTE> signals(BARS);
-    fStart = bench::Now();
-    for (int n = 5; n <= 30; n++)
-        for (int m1 = 2; m1 <= 6; m1++)
-            for (int m2 = 2; m2 <= 6; m2++)
-            {
-                const int params[4] = {n, m1, m2, 0};
-                WORD wReach = 0;
-                CSelfFormulaMgr::CStoreLock lock(*GpSelfFormulaMgr);
-                GpSelfFormulaMgr->SetGoodsContext(context);
-                GpSelfFormulaMgr->GetIndexValue("QvxProm", path.m_bars.data(), signals.data(), BARS, 1440, 100.0f,
-                                                wReach, FORMULA_KIND_TRADE, state.data(), 1, params);
-            }
-    const double fBare = bench::MillisecondsSince(fStart) / 1000.0;
+    for (int nRound = 0; nRound < ROUNDS; nRound++)
+    {
+        const long long nRequestsBefore = path.m_nRequests;
+        const long long nRecordsBefore = path.m_nRecords;
+        double fStart = bench::Now();
+        nDone = 0;
+        // As the worker does for each goods: its chunks are asked for once.
+        dlg.BeginGoodsHistory(1);
+        for (int n = 5; n <= 30; n++)
+            for (int m1 = 2; m1 <= 6; m1++)
+                for (int m2 = 2; m2 <= 6; m2++)
+                {
+                    const INT32 params[4] = {n, m1, m2, 0};
+                    memcpy(dlg.m_nParams, params, sizeof(params));
+                    dlg.RunHistoryChunks(1, pSystem, context, 100.0f, state.data());
+                    dlg.ComputeStatistics(1, dlg.m_arResults);
+                    nDone++;
+                }
+        const double fLoopRound = bench::MillisecondsSince(fStart) / 1000.0;
+        dlg.EndGoodsHistory();
+        for (INT_PTR i = 0; i < dlg.m_arResults.GetSize(); i++)
+            delete static_cast<CTestResultItem*>(dlg.m_arResults[i]);
+        dlg.m_arResults.RemoveAll();
+        nRequests = path.m_nRequests - nRequestsBefore;
+        nRecords = path.m_nRecords - nRecordsBefore;
 
-    // The same chunks as bare calls: the first over all but the look-ahead
-    // record, the continued one from reach + 2 records before it.
-    fStart = bench::Now();
-    for (int n = 5; n <= 30; n++)
-        for (int m1 = 2; m1 <= 6; m1++)
-            for (int m2 = 2; m2 <= 6; m2++)
-            {
-                const int params[4] = {n, m1, m2, 0};
-                WORD wReach = 0;
-                CSelfFormulaMgr::CStoreLock lock(*GpSelfFormulaMgr);
-                GpSelfFormulaMgr->SetGoodsContext(context);
-                GpSelfFormulaMgr->GetIndexValue("QvxProm", path.m_bars.data(), signals.data(), BARS - 1, 1440,
-                                                100.0f, wReach, FORMULA_KIND_TRADE, state.data(), 1, params);
-                const int nNext = BARS - 1 - (int(wReach) + 2);
-                GpSelfFormulaMgr->GetIndexValue("QvxProm", &path.m_bars[size_t(nNext)], signals.data(), BARS - nNext,
-                                                1440, 100.0f, wReach, FORMULA_KIND_TRADE, state.data(), 0, params);
-            }
-    const double fChunks = bench::MillisecondsSince(fStart) / 1000.0;
+        fStart = bench::Now();
+        for (int n = 5; n <= 30; n++)
+            for (int m1 = 2; m1 <= 6; m1++)
+                for (int m2 = 2; m2 <= 6; m2++)
+                {
+                    const int params[4] = {n, m1, m2, 0};
+                    WORD wReach = 0;
+                    CSelfFormulaMgr::CStoreLock lock(*GpSelfFormulaMgr);
+                    GpSelfFormulaMgr->SetGoodsContext(context);
+                    GpSelfFormulaMgr->GetIndexValue("QvxProm", path.m_bars.data(), signals.data(), BARS, 1440, 100.0f,
+                                                    wReach, FORMULA_KIND_TRADE, state.data(), 1, params);
+                }
+        const double fBareRound = bench::MillisecondsSince(fStart) / 1000.0;
+
+        // The same chunks as bare calls: the first over all but the look-ahead
+        // record, the continued one from reach + 2 records before it.
+        fStart = bench::Now();
+        for (int n = 5; n <= 30; n++)
+            for (int m1 = 2; m1 <= 6; m1++)
+                for (int m2 = 2; m2 <= 6; m2++)
+                {
+                    const int params[4] = {n, m1, m2, 0};
+                    WORD wReach = 0;
+                    CSelfFormulaMgr::CStoreLock lock(*GpSelfFormulaMgr);
+                    GpSelfFormulaMgr->SetGoodsContext(context);
+                    GpSelfFormulaMgr->GetIndexValue("QvxProm", path.m_bars.data(), signals.data(), BARS - 1, 1440,
+                                                    100.0f, wReach, FORMULA_KIND_TRADE, state.data(), 1, params);
+                    const int nNext = BARS - 1 - (int(wReach) + 2);
+                    GpSelfFormulaMgr->GetIndexValue("QvxProm", &path.m_bars[size_t(nNext)], signals.data(),
+                                                    BARS - nNext, 1440, 100.0f, wReach, FORMULA_KIND_TRADE,
+                                                    state.data(), 0, params);
+                }
+        const double fChunksRound = bench::MillisecondsSince(fStart) / 1000.0;
+        if (nRound == 0 || fLoopRound < fLoop)
+            fLoop = fLoopRound;
+        if (nRound == 0 || fBareRound < fBare)
+            fBare = fBareRound;
+        if (nRound == 0 || fChunksRound < fChunks)
+            fChunks = fChunksRound;
+    }
     bench::Report("systest_bare_chunks_rate", double(nDone) / fChunks, "combinations/s");
 
     bench::Report("systest_combinations", double(nCombinations), "combinations");
     bench::Report("systest_search_rate", double(nDone) / fLoop, "combinations/s");
     bench::Report("systest_bare_rate", double(nDone) / fBare, "calculations/s");
     bench::Report("systest_cost_ratio", fLoop / fBare, "x");
-    bench::Report("systest_requests_per_combination", double(path.m_nRequests) / double(nDone), "requests");
-    bench::Report("systest_records_per_combination", double(path.m_nRecords) / double(nDone), "records");
+    bench::Goal("systest_cost_ratio", fLoop / fBare, bench::GOAL_AT_MOST, 1.3, "x");
+    bench::Report("systest_requests_per_combination", double(nRequests) / double(nDone), "requests");
+    bench::Report("systest_records_per_combination", double(nRecords) / double(nDone), "records");
 
     Gf_SetHisDataRequestPath(NULL);
     delete GpGraphDataMgr;

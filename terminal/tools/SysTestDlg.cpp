@@ -5,6 +5,7 @@
 #include "GoodsManager.h"
 #include "GoodsPriceExItem.h"
 #include "GoodsPriceManager.h"
+#include "GraphData.h"
 #include "GraphDataMgr.h"
 #include "HistoryRequestWnd.h"
 #include "ModalAnswerer.h"
@@ -19,6 +20,7 @@
 #include "WordArray.h"
 
 #include <commctrl.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -366,6 +368,7 @@ LRESULT CSysTestDlg::OnDataRequest(WPARAM wParam, LPARAM)
     pRequest->m_wCount = 0;
     pRequest->m_pRecords = NULL;
     pRequest->m_buffer.clear();
+    pRequest->m_bFinal = FALSE;
     if (GpGraphDataMgr == NULL || nWanted <= 0)
         return 0;
     // The goods' request window asks the server for what the cache lacks.
@@ -375,6 +378,9 @@ LRESULT CSysTestDlg::OnDataRequest(WPARAM wParam, LPARAM)
     int nCount = nWanted;
     const CPeriodRecord* pRecords = static_cast<const CPeriodRecord*>(GpGraphDataMgr->GetTimeRangeDataEx(
         pRequest->m_wGoodsId, DAY_PERIOD, pRequest->m_timeFrom, pRequest->m_timeTo, &nCount, pWnd));
+    // While a server answer is on its way the cache may still change.
+    const CGraphData* pEntry = GpGraphDataMgr->FindData(pRequest->m_wGoodsId, DAY_PERIOD);
+    pRequest->m_bFinal = pEntry != NULL && !pEntry->m_bRequestOut;
     if (pRecords == NULL || nCount <= 0)
         return 0;
     if (nCount > nWanted)
@@ -999,6 +1005,69 @@ BOOL CSysTestDlg::WriteResultFiles(int nNumber, const SysTestStock& stock, CStri
     return TRUE;
 }
 
+void CSysTestDlg::BeginGoodsHistory(WORD wGoodsId)
+{
+    m_history.m_chunks.clear();
+    m_history.m_wGoodsId = wGoodsId;
+    m_history.m_bOn = TRUE;
+}
+
+void CSysTestDlg::EndGoodsHistory()
+{
+    m_history.m_chunks.clear();
+    m_history.m_wGoodsId = 0xFFFF;
+    m_history.m_bOn = FALSE;
+}
+
+void CSysTestDlg::RequestChunk(SysTestDataRequest& request)
+{
+    const bool bKept = m_history.m_bOn && m_history.m_wGoodsId == request.m_wGoodsId;
+    const SysTestHistoryChunks::Key key(request.m_wGoodsId, request.m_timeFrom.GetTime(), request.m_timeTo.GetTime(),
+                                        request.m_wCount);
+    if (bKept)
+    {
+        auto found = m_history.m_chunks.find(key);
+        if (found != m_history.m_chunks.end())
+        {
+            const std::vector<CPeriodRecord>& records = found->second;
+            request.m_pRecords = records.empty() ? NULL : records.data();
+            request.m_wCount = WORD(records.size());
+            return;
+        }
+        // A chunk that starts at a record of a kept answer to the same end,
+        // one that held fewer records than asked: the cache has nothing more
+        // up to the end, so its answer is the rest of the kept one.
+        const INT32 nFrom = request.m_timeFrom.GetTime32();
+        for (const auto& kept : m_history.m_chunks)
+        {
+            const std::vector<CPeriodRecord>& records = kept.second;
+            if (std::get<0>(kept.first) != request.m_wGoodsId || std::get<2>(kept.first) != std::get<2>(key) ||
+                std::get<3>(kept.first) != request.m_wCount || records.size() >= size_t(request.m_wCount))
+                continue;
+            auto start = std::lower_bound(records.begin(), records.end(), nFrom,
+                                          [](const CPeriodRecord& record, INT32 nTime) { return record.m_time < nTime; });
+            if (start == records.end() || start->m_time != nFrom)
+                continue;
+            request.m_pRecords = &*start;
+            request.m_wCount = WORD(records.end() - start);
+            return;
+        }
+    }
+    if (m_dwWorkerThreadId == ::GetCurrentThreadId())
+        ::SendMessageW(m_hWnd, WM_SYSTEST_GETDATA, WPARAM(&request), 0);
+    else
+        OnDataRequest(WPARAM(&request), 0);
+    if (!bKept || !request.m_bFinal)
+        return;
+    // A handful of chunk starts per goods; a search that keeps meeting new
+    // ones starts the collection again rather than grow without end.
+    if (m_history.m_chunks.size() >= SYSTEST_KEPT_CHUNKS)
+        m_history.m_chunks.clear();
+    std::vector<CPeriodRecord>& records = m_history.m_chunks[key];
+    records.assign(request.m_pRecords, request.m_pRecords + (request.m_pRecords != NULL ? request.m_wCount : 0));
+    request.m_pRecords = records.empty() ? NULL : records.data();
+}
+
 void CSysTestDlg::RunHistoryChunks(WORD wGoodsId, const CBaseIndexSet* pSystem, const FormulaGoodsContext& context,
                                   float fDivisor, float* pfState)
 {
@@ -1013,10 +1082,7 @@ void CSysTestDlg::RunHistoryChunks(WORD wGoodsId, const CBaseIndexSet* pSystem, 
     {
         request.m_wGoodsId = wGoodsId;
         request.m_wCount = WORD(SYSTEST_CHUNK_RECORDS);
-        if (m_dwWorkerThreadId == ::GetCurrentThreadId())
-            ::SendMessageW(m_hWnd, WM_SYSTEST_GETDATA, WPARAM(&request), 0);
-        else
-            OnDataRequest(WPARAM(&request), 0);
+        RequestChunk(request);
         const int nReturned = request.m_wCount;
         if (request.m_pRecords == NULL || nReturned < 2)
             break;
@@ -1080,6 +1146,8 @@ void CSysTestDlg::RunWorker()
             });
         if (!bHasItem || GpSelfFormulaMgr == NULL)
             break;
+        // Every system and combination of the goods reads the same chunks.
+        BeginGoodsHistory(wGoodsId);
         int nFirst = 0, nLast = nSystems - 1;
         if (!m_bAllSystems)
         {
@@ -1196,7 +1264,9 @@ void CSysTestDlg::RunWorker()
             m_fBestValue = 0;
             m_strBestName.Empty();
         }
+        EndGoodsHistory();
     }
+    EndGoodsHistory();
     EndWorker();
 }
 

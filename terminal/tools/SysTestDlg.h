@@ -26,6 +26,8 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 struct CPeriodRecord;
@@ -45,6 +47,8 @@ const int SYSTEST_MAXPARA_SIZE = 16;
 #define SYSTEST_NO_DATA_TEXT "所选时间段内没有数据"
 // Day records one history request asks for.
 const int SYSTEST_CHUNK_RECORDS = 2000;
+// Chunk answers kept for one goods' search at most.
+const size_t SYSTEST_KEPT_CHUNKS = 64;
 // Floats of the library's state area kept per system.
 const int SYSTEST_STATE_FLOATS = 200;
 // The criteria of combo box 1033.
@@ -91,6 +95,20 @@ struct SysTestDataRequest
     WORD m_wCount; // in: records wanted; out: records returned
     const CPeriodRecord* m_pRecords; // out: the first returned record, NULL when none
     std::vector<CPeriodRecord> m_buffer;
+    // out: the answer is final (the cache awaits no server answer for the
+    // goods), so it may stand for the same request again.
+    BOOL m_bFinal = FALSE;
+};
+
+// The history answers of one goods' search, kept so that every combination
+// reads the same chunks without asking the cache again. Keyed by the
+// request's goods, times and count.
+struct SysTestHistoryChunks
+{
+    typedef std::tuple<WORD, __time64_t, __time64_t, WORD> Key;
+    BOOL m_bOn = FALSE;
+    WORD m_wGoodsId = 0xFFFF;
+    std::map<Key, std::vector<CPeriodRecord>> m_chunks;
 };
 
 // One tested combination; the result list deletes it through its virtual
@@ -192,6 +210,11 @@ public:
     // and sell points into their lists (ComputeStatistics follows).
     void RunHistoryChunks(WORD wGoodsId, const CBaseIndexSet* pSystem, const FormulaGoodsContext& context,
                          float fDivisor, float* pfState);
+    // From BeginGoodsHistory to EndGoodsHistory the history chunks of the
+    // goods are asked for once and the same answers serve every further
+    // combination (the worker does this for each goods it tests).
+    void BeginGoodsHistory(WORD wGoodsId);
+    void EndGoodsHistory();
     // The criterion's value of a combination (S and B the sums of the sell
     // and buy prices of its n trades).
     static float CriterionValue(int nCriterion, double dSells, double dBuys, int nTrades, int nWins, float fMaxProfit,
@@ -224,6 +247,10 @@ protected:
     void StopTest();
     // The worker's end steps.
     void EndWorker();
+    // Answers a chunk request of the worker: from the kept chunks of the
+    // goods when the same request was answered before, else from the cache
+    // on the interface thread (the answer kept when it is final).
+    void RequestChunk(SysTestDataRequest& request);
     void DeleteResults();
     // Writes the two files of a number: FALSE (and the file's path) when one
     // cannot be created or written whole.
@@ -245,6 +272,8 @@ protected:
     // so that their buffers are not made anew each time.
     SysTestDataRequest m_request;
     std::vector<BYTE> m_signals;
+    // The worker's chunks of the goods under test.
+    SysTestHistoryChunks m_history;
 
     DECLARE_MESSAGE_MAP()
 };

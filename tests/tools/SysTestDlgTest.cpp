@@ -541,6 +541,60 @@ TEST_F(SysTestDlgTest, ChunkedPointsEqualOneFullCalculation)
     m_pDlg->FreeResults();
 }
 
+// The worker asks for each history chunk of the goods once and serves every
+// further combination from what it got: each combination's record is the one
+// it gets with the cache asked afresh for every chunk.
+TEST_F(SysTestDlgTest, TheSearchReadsEachChunkOnceWithTheResultsOfFreshRequests)
+{
+    const INT32 timeStart = 1300000000 - 1300000000 % DAY;
+    const std::vector<CPeriodRecord> bars = LongSeries(2600, timeStart);
+    m_path.m_series[4] = bars;
+    // The long average's reach moves the start of the second chunk.
+    SetSystems({System("GRID", "BUY: CROSS(MA(C,P1),MA(C,P2)); SELL: CROSS(MA(C,P2),MA(C,P1))",
+                       {{3, 7, 2}, {20, 60, 20}})});
+    CSysTestDlg::SetCombinationPause(0);
+    OpenDialog();
+    AddStock(4);
+    SetDates(bars[100].m_time, bars[2599].m_time);
+    m_path.m_requests.clear();
+    RunTest();
+    const size_t nWorkerRequests = m_path.m_requests.size();
+    const std::vector<BYTE> file = ReadBytes(ProgramFile("MiddleResult%d.dat", 0));
+    ASSERT_EQ(9u * SYSTEST_RESULT_RECORD_SIZE, file.size());
+
+    // The same grid, every chunk asked of the cache.
+    m_path.m_requests.clear();
+    const CBaseIndexSet* pSystem = m_pStore->FindFormula("GRID", FORMULA_KIND_TRADE);
+    ASSERT_NE(nullptr, pSystem);
+    std::vector<float> state(SYSTEST_STATE_FLOATS, 0.0f);
+    CPtrArray results;
+    for (int p1 = 3; p1 <= 7; p1 += 2)
+        for (int p2 = 20; p2 <= 60; p2 += 20)
+        {
+            const INT32 params[4] = {p1, p2, 0, 0};
+            memcpy(m_pDlg->m_nParams, params, sizeof(params));
+            m_pDlg->RunHistoryChunks(4, pSystem, CSelfFormulaMgr::ReadGoodsContext(4), 100.0f, state.data());
+            m_pDlg->ComputeStatistics(4, results);
+        }
+    std::set<INT32> starts;
+    for (const auto& request : m_path.m_requests)
+        starts.insert(request.first);
+    ASSERT_GE(starts.size(), 3u) << "chunks starting at several places";
+    EXPECT_LE(nWorkerRequests, starts.size());
+    EXPECT_LT(nWorkerRequests, m_path.m_requests.size());
+
+    ASSERT_EQ(9, results.GetSize());
+    std::vector<BYTE> expected(size_t(results.GetSize()) * SYSTEST_RESULT_RECORD_SIZE);
+    for (INT_PTR i = 0; i < results.GetSize(); i++)
+    {
+        CTestResultItem* pItem = static_cast<CTestResultItem*>(results[i]);
+        EXPECT_GT(pItem->m_nTrades, 10) << i;
+        pItem->Write(&expected[size_t(i) * SYSTEST_RESULT_RECORD_SIZE]);
+        delete pItem;
+    }
+    EXPECT_EQ(expected, file);
+}
+
 TEST_F(SysTestDlgTest, TheLastDayOfTheRangeIsEvaluated)
 {
     std::vector<CPeriodRecord> bars = ReferenceSeries();
