@@ -166,6 +166,10 @@ public:
     // Makes the buffer hold at least nRecords records of 92 bytes (keeping the
     // held ones); FALSE, buffer unchanged, when memory is exhausted.
     BOOL EnsureCapacity(int nRecords);
+    // Makes room for nRecords records of 92 bytes; the held records are kept
+    // only with bKeepHeld (a buffer about to be refilled is not copied), the
+    // room is not cleared. FALSE, buffer unchanged, when memory is exhausted.
+    BOOL ReserveRecords(int nRecords, BOOL bKeepHeld);
 
     // --- Assembly and server requests ---
 
@@ -317,6 +321,23 @@ protected:
     int LoadWholeFile(WORD wGoodsId);
     // Puts nCount built records into the buffer as the window ending at nPos.
     BOOL FillBuffer(const void* pRecords, int nCount, int nPos);
+    // Builds the bars of the entry's period from nCount ascending base records
+    // (copies them for a base period) into the buffer as the window ending at
+    // nPos, invalid records dropped: the count held (m_wCount), 0 when none.
+    int FillBars(const CPeriodRecord* pBase, int nCount, int nPos);
+    // LoadWholeFile's way for bars built from the base file: the file read in
+    // blocks and the bars built straight into the buffer (m_nPos -1, invalid
+    // records dropped). FALSE when it could not: a record without time opens a
+    // bar (the records then stay unbuilt) or the file could not be read whole.
+    BOOL BuildBarsFromFile(WORD wGoodsId, int nCount);
+    // Reads up to nWanted records ending at the position, as ReadLocalData
+    // picks them, in blocks of at most nBlock records through pBlock, each
+    // block handed to pfnTake (with pContext) in file order: the records
+    // handed over; 0 when there are none (no file, a damaged file, which is
+    // deleted); -1 when a read failed or pfnTake answered FALSE.
+    typedef BOOL (*PFN_TAKE_RECORDS)(void* pContext, const CPeriodRecord* pRecords, int nCount);
+    int ReadLocalBlocks(WORD wGoodsId, int nPeriod, int nWanted, int nPos, CPeriodRecord* pBlock, int nBlock,
+                        PFN_TAKE_RECORDS pfnTake, void* pContext);
     // Appends one record at the newest end (the buffer grows by nGrowth records when full).
     BOOL AppendRecord(const void* pRecord, int nGrowth);
     void Free();

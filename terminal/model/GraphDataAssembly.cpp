@@ -130,6 +130,165 @@ int WholeBarsBetween(int nPeriod, __time64_t timeFrom, __time64_t timeTo)
 }
 }
 
+namespace
+{
+// How the bars of a period are built from base records: the sessions of the
+// goods' exchange, whether amounts add up (stocks) and how records group.
+struct BarRules
+{
+    int nPeriod;
+    WORD wOpen1, wClose1, wOpen2, wClose2;
+    bool bStock;
+    bool bTimeGrouped; // minute periods, week and month; else n-day periods
+    int nDays;         // records of an n-day bar
+};
+
+BarRules ReadBarRules(WORD wGoodsId, int nPeriod)
+{
+    BarRules rules;
+    rules.nPeriod = nPeriod;
+    rules.wOpen1 = 900;
+    rules.wClose1 = 1130;
+    rules.wOpen2 = 1300;
+    rules.wClose2 = 1500;
+    const CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(wGoodsId) : NULL;
+    if (pGoods != NULL && GpExchangeManager != NULL)
+    {
+        WORD w1, w2, w3, w4;
+        if (GpExchangeManager->GetTradeTime(pGoods->m_byExchange, &w1, &w2, &w3, &w4))
+        {
+            rules.wOpen1 = w1;
+            rules.wClose1 = w2;
+            rules.wOpen2 = w3;
+            rules.wClose2 = w4;
+        }
+    }
+    rules.bStock = pGoods != NULL && pGoods->m_byStockFlag != 0;
+    rules.bTimeGrouped = nPeriod < 1440 || nPeriod == 7200 || nPeriod == 28800;
+    rules.nDays = nPeriod >= 1440 ? nPeriod / 1440 : 1;
+    return rules;
+}
+
+// Builds bars from ascending base records handed in one at a time (in one
+// piece or in blocks): each finished bar goes to the sink, the last one at
+// Finish. A record without time that would open a bar stops the building.
+class BarBuilder
+{
+public:
+    explicit BarBuilder(const BarRules& rules) : m_rules(rules), m_bOpen(false), m_nInGroup(0) {}
+
+    // FALSE when the record would open a bar without time (nothing handed to
+    // the sink for it).
+    template <class Sink>
+    bool Add(const CPeriodRecord& record, Sink& sink)
+    {
+        if (m_bOpen)
+        {
+            if (Joins(record))
+            {
+                Merge(record);
+                return true;
+            }
+            m_bOpen = false;
+            sink(Finished());
+        }
+        if (record.m_time <= 0)
+            return false;
+        m_bar = record;
+        m_timeFirst = record.GetTime();
+        m_nInGroup = 1;
+        m_bOpen = true;
+        return true;
+    }
+
+    template <class Sink>
+    void Finish(Sink& sink)
+    {
+        if (!m_bOpen)
+            return;
+        m_bOpen = false;
+        sink(Finished());
+    }
+
+    // Whether a run of records can be built: a record without time that
+    // would open a bar stops the building. For time-grouped periods every
+    // such record opens a bar (it is in no bar with another); n-day bars
+    // open at every nDays-th record.
+    static bool CanBuild(const BarRules& rules, const CPeriodRecord* pRecords, int nCount)
+    {
+        for (int i = 0; i < nCount; ++i)
+        {
+            if (pRecords[i].m_time <= 0 && (rules.bTimeGrouped || i % rules.nDays == 0))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Joins(const CPeriodRecord& record) const
+    {
+        if (!m_rules.bTimeGrouped)
+            return m_nInGroup < m_rules.nDays;
+        if (m_rules.nPeriod == 7200)
+            return Gf_IsSameWeek(m_timeFirst, record.GetTime()) != FALSE;
+        if (m_rules.nPeriod == 28800)
+            return Gf_IsSameMonth(m_timeFirst, record.GetTime()) != FALSE;
+        return Gf_IsSamePeriodBar(m_rules.wOpen1, m_rules.wClose1, m_rules.wOpen2, m_rules.wClose2,
+                                  WORD(m_rules.nPeriod), record.GetTime(), m_timeFirst) != FALSE;
+    }
+
+    void Merge(const CPeriodRecord& record)
+    {
+        if (m_rules.bTimeGrouped)
+            m_bar.m_nAmount = m_rules.bStock ? m_bar.m_nAmount + record.m_nAmount : record.m_nAmount;
+        else
+        {
+            m_bar.m_nAmount += record.m_nAmount;
+            // An n-day bar carries the time of its last day.
+            m_bar.m_time = record.m_time;
+        }
+        if (record.m_nHigh > m_bar.m_nHigh)
+            m_bar.m_nHigh = record.m_nHigh;
+        if (record.m_nLow < m_bar.m_nLow)
+            m_bar.m_nLow = record.m_nLow;
+        m_bar.m_nClose = record.m_nClose;
+        m_bar.m_nSettlePrice = record.m_nSettlePrice;
+        m_bar.m_nVolume += record.m_nVolume;
+        m_bar.m_nThirdFigure += record.m_nThirdFigure;
+        m_bar.m_nOuterVolume += record.m_nOuterVolume;
+        m_bar.m_nInnerVolume += record.m_nInnerVolume;
+        ++m_nInGroup;
+    }
+
+    const CPeriodRecord& Finished()
+    {
+        if (m_rules.nPeriod < 1440 && m_rules.nPeriod % 60 == 0)
+        {
+            // Hour bars start at the full hour.
+            const __time64_t minute = Gf_BeijingMinuteStart(m_bar.GetTime().GetTime());
+            BEIJING_TIME_FIELDS fields;
+            Gf_SplitBeijingTime(minute, fields);
+            m_bar.SetTime(CTime(minute - __time64_t(fields.nMinute) * 60));
+        }
+        return m_bar;
+    }
+
+    const BarRules m_rules;
+    bool m_bOpen;
+    int m_nInGroup;
+    CPeriodRecord m_bar;
+    CTime m_timeFirst;
+};
+
+// Writes finished bars one after another from pBars on.
+struct BarWriter
+{
+    CPeriodRecord* pBars;
+    int nCount;
+    void operator()(const CPeriodRecord& bar) { pBars[nCount++] = bar; }
+};
+}
+
 // --- Periods and replies ---
 
 int CGraphData::GetBasePeriod(int nPeriod, int* pnMultiplier)
@@ -261,11 +420,145 @@ BOOL CGraphData::AppendRecord(const void* pRecord, int nGrowth)
     return TRUE;
 }
 
+BOOL CGraphData::ReserveRecords(int nRecords, BOOL bKeepHeld)
+{
+    if (nRecords <= m_wCapacity)
+        return TRUE;
+    if (size_t(nRecords) > size_t(0x7FFFFFFF) / HIS_TICK_RECORD_SIZE)
+        return FALSE;
+    BYTE* pNew = static_cast<BYTE*>(malloc(size_t(nRecords) * HIS_TICK_RECORD_SIZE));
+    if (pNew == NULL)
+        return FALSE;
+    if (bKeepHeld && m_pRecords != NULL && m_wCount > 0)
+        memcpy(pNew, m_pRecords, size_t(m_wCount) * size_t(GetRecordSize()));
+    free(m_pRecords);
+    m_pRecords = pNew;
+    m_wCapacity = nRecords;
+    return TRUE;
+}
+
+int CGraphData::FillBars(const CPeriodRecord* pBase, int nCount, int nPos)
+{
+    // Never more bars than base records.
+    if (nCount <= 0 || pBase == NULL || !ReserveRecords(nCount, FALSE))
+        return 0;
+    CPeriodRecord* pBars = reinterpret_cast<CPeriodRecord*>(m_pRecords);
+    int nBars = nCount;
+    const BarRules rules = ReadBarRules(m_wGoodsId, m_nPeriod);
+    if (m_nBasePeriod != m_nPeriod && nCount > 1 && BarBuilder::CanBuild(rules, pBase, nCount))
+    {
+        BarBuilder builder(rules);
+        BarWriter writer = {pBars, 0};
+        for (int i = 0; i < nCount; ++i)
+            builder.Add(pBase[i], writer);
+        builder.Finish(writer);
+        nBars = writer.nCount;
+    }
+    else
+        memcpy(pBars, pBase, size_t(nCount) * sizeof(CPeriodRecord));
+    RemoveInvalidRecords(pBars, &nBars, HIS_PERIOD_RECORD_SIZE);
+    m_wCount = nBars;
+    m_nPos = nPos;
+    return nBars;
+}
+
+namespace
+{
+// The bars built from the blocks of a file read, written into the entry's
+// buffer, which grows as they come.
+struct FileBarBuild
+{
+    CGraphData* pEntry;
+    BarBuilder* pBuilder;
+    int nBars;
+    bool bFailed;
+
+    void operator()(const CPeriodRecord& bar)
+    {
+        if (bFailed)
+            return;
+        if (nBars >= pEntry->m_wCapacity)
+        {
+            // The held bars are this build's own: keep them.
+            pEntry->m_wCount = nBars;
+            if (!pEntry->ReserveRecords(nBars + nBars / 2 + 64, TRUE))
+            {
+                bFailed = true;
+                return;
+            }
+        }
+        reinterpret_cast<CPeriodRecord*>(pEntry->m_pRecords)[nBars++] = bar;
+    }
+
+    static BOOL Take(void* pContext, const CPeriodRecord* pRecords, int nCount)
+    {
+        FileBarBuild& build = *static_cast<FileBarBuild*>(pContext);
+        for (int i = 0; i < nCount; ++i)
+        {
+            if (!build.pBuilder->Add(pRecords[i], build) || build.bFailed)
+                return FALSE;
+        }
+        return TRUE;
+    }
+};
+
+// Base records read from a file per block: a small buffer on the stack, so
+// that a long file is not read into a buffer of its own.
+const int FILE_BLOCK_RECORDS = 256;
+}
+
+BOOL CGraphData::BuildBarsFromFile(WORD wGoodsId, int nCount)
+{
+    int nMultiplier = 1;
+    GetBasePeriod(m_nPeriod, &nMultiplier);
+    if (nMultiplier < 1)
+        nMultiplier = 1;
+    // Room for the bars a full file makes, with a margin for bars cut short
+    // by the sessions; the buffer grows if more come.
+    if (!ReserveRecords(nCount / nMultiplier + nCount / (4 * nMultiplier) + 64, FALSE))
+        return FALSE;
+    m_wCount = 0;
+    const BarRules rules = ReadBarRules(m_wGoodsId, m_nPeriod);
+    BarBuilder builder(rules);
+    FileBarBuild build = {this, &builder, 0, false};
+    CPeriodRecord block[FILE_BLOCK_RECORDS];
+    const int nRead = ReadLocalBlocks(wGoodsId, m_nBasePeriod, nCount, -1, block, FILE_BLOCK_RECORDS,
+                                      &FileBarBuild::Take, &build);
+    if (nRead < 0 || build.bFailed)
+    {
+        m_wCount = 0;
+        return FALSE;
+    }
+    builder.Finish(build);
+    if (build.bFailed)
+    {
+        m_wCount = 0;
+        return FALSE;
+    }
+    int nBars = build.nBars;
+    if (nBars > 0)
+        RemoveInvalidRecords(m_pRecords, &nBars, HIS_PERIOD_RECORD_SIZE);
+    m_wCount = nBars;
+    m_nPos = -1;
+    return TRUE;
+}
+
 int CGraphData::LoadWholeFile(WORD wGoodsId)
 {
     const UINT nUnits = GetFileRecordCount(wGoodsId, m_nBasePeriod);
     // The header counts as one unit.
     int nCount = nUnits > 1 ? ClampCount(LONGLONG(nUnits) - 1) : 0;
+    // A single record is left as it is: no bar is built from it.
+    if (nCount > 1 && m_nBasePeriod != m_nPeriod && BuildBarsFromFile(wGoodsId, nCount))
+    {
+        if (m_wCount > 0)
+        {
+            memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
+            memcpy(m_pLastRecord, m_pRecords + size_t(m_wCount - 1) * HIS_PERIOD_RECORD_SIZE, sizeof(CPeriodRecord));
+        }
+        m_bValid = 1;
+        return m_wCount;
+    }
     std::vector<CPeriodRecord> records;
     if (nCount > 0)
     {
@@ -373,12 +666,16 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
     m_wRequested = nNeedBase;
     m_bValid = 0;
     free(m_pWork);
-    m_pWork = static_cast<BYTE*>(calloc(size_t(nLoad), HIS_PERIOD_RECORD_SIZE));
+    // Only the records read are used.
+    m_pWork = static_cast<BYTE*>(malloc(size_t(nLoad > 0 ? nLoad : 1) * HIS_PERIOD_RECORD_SIZE));
     DeleteFileForFreshLoad(wGoodsId, nBase);
     int nRead = m_pWork != NULL ? nLoad : 0;
     if (nRead > 0)
         ReadLocalData(wGoodsId, nBase, m_pWork, &nRead, nRequestPos);
     const bool bOnline = IsOnline();
+    // A synchronous server answer is stored in the file: what was read
+    // before a request may no longer be what the file holds.
+    bool bAsked = false;
     if (nRead > 0)
     {
         m_bMergePending = 1;
@@ -414,11 +711,17 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
             else
             {
                 if (nMissing > 0)
+                {
+                    bAsked = true;
                     RequestServerData(pWnd, wGoodsId, nBase, -1, int(nMissing), HIS_PERIOD_RECORD_SIZE);
+                }
                 // The file holds fewer records than the window needs: the older
                 // ones come from the server too.
                 if (nRead < nLoad && !m_bServerDone && !m_bRequestOut)
+                {
+                    bAsked = true;
                     RequestServerData(pWnd, wGoodsId, nBase, -(nRead + 1), nLoad - nRead, HIS_PERIOD_RECORD_SIZE);
+                }
             }
         }
     }
@@ -428,13 +731,24 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
         free(m_pWork);
         m_pWork = NULL;
         if (!m_bServerDone && bOnline)
+        {
+            bAsked = true;
             RequestServerData(pWnd, wGoodsId, nBase, nRequestPos, nLoad, HIS_PERIOD_RECORD_SIZE);
+        }
     }
 
-    // The answer always comes from the file.
-    std::vector<CPeriodRecord> records(size_t(nLoad > 0 ? nLoad : 1));
-    int nLoaded = nLoad;
-    ReadLocalData(wGoodsId, nBase, records.data(), &nLoaded, nRequestPos);
+    // The answer always comes from the file: read again when a request may
+    // have changed it, else the records just read are the file's.
+    std::vector<CPeriodRecord> records;
+    const CPeriodRecord* pBase = reinterpret_cast<const CPeriodRecord*>(m_pWork);
+    int nLoaded = nRead;
+    if (nRead <= 0 || bAsked || m_pWork == NULL)
+    {
+        records.resize(size_t(nLoad > 0 ? nLoad : 1));
+        nLoaded = nLoad;
+        ReadLocalData(wGoodsId, nBase, records.data(), &nLoaded, nRequestPos);
+        pBase = records.data();
+    }
     if (nLoaded <= 0)
     {
         if (nPos == -1)
@@ -443,11 +757,9 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
         return NULL;
     }
     if (nRequestPos == -1 && !g_bHisDataAsync)
-        m_LastBaseBar = records[size_t(nLoaded) - 1];
-    if (bCombined)
-        CombineBars(nPeriod, &nLoaded, records.data());
-    RemoveInvalidRecords(records.data(), &nLoaded, HIS_PERIOD_RECORD_SIZE);
-    if (nLoaded <= 0 || !FillBuffer(records.data(), nLoaded, nRequestPos))
+        m_LastBaseBar = pBase[nLoaded - 1];
+    nLoaded = FillBars(pBase, nLoaded, nRequestPos);
+    if (nLoaded <= 0)
     {
         *pnCount = 0;
         return NULL;
@@ -455,7 +767,7 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
     if (nRequestPos == -1)
     {
         memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
-        memcpy(m_pLastRecord, &records[size_t(nLoaded) - 1], sizeof(CPeriodRecord));
+        memcpy(m_pLastRecord, m_pRecords + size_t(nLoaded - 1) * HIS_PERIOD_RECORD_SIZE, sizeof(CPeriodRecord));
     }
     m_bValid = 1;
     if (nCount > nLoaded)
@@ -548,84 +860,17 @@ void CGraphData::CombineBars(int nPeriod, int* pnCount, void* pRecords)
         return;
     const int nCount = *pnCount;
     CPeriodRecord* pBars = static_cast<CPeriodRecord*>(pRecords);
-
-    WORD wOpen1 = 900, wClose1 = 1130, wOpen2 = 1300, wClose2 = 1500;
-    const CGoodsMainInfo* pGoods = GpGoodsManager != NULL ? GpGoodsManager->GetGoodsMainInfo(m_wGoodsId) : NULL;
-    if (pGoods != NULL && GpExchangeManager != NULL)
-    {
-        WORD w1, w2, w3, w4;
-        if (GpExchangeManager->GetTradeTime(pGoods->m_byExchange, &w1, &w2, &w3, &w4))
-        {
-            wOpen1 = w1;
-            wClose1 = w2;
-            wOpen2 = w3;
-            wClose2 = w4;
-        }
-    }
-    const bool bStock = pGoods != NULL && pGoods->m_byStockFlag != 0;
-    const bool bTimeGrouped = nPeriod < 1440 || nPeriod == 7200 || nPeriod == 28800;
-    const int nDays = nPeriod >= 1440 ? nPeriod / 1440 : 1;
-
-    std::vector<CPeriodRecord> result;
-    result.reserve(size_t(nCount));
-    int i = 0;
-    while (i < nCount)
-    {
-        CPeriodRecord bar = pBars[i];
-        // A bar without time ends the building; the records stay as they were.
-        if (bar.m_time <= 0)
-            return;
-        const CTime timeFirst = bar.GetTime();
-        int j = i + 1;
-        for (; j < nCount; ++j)
-        {
-            const CPeriodRecord& record = pBars[j];
-            if (bTimeGrouped)
-            {
-                BOOL bSame;
-                if (nPeriod == 7200)
-                    bSame = Gf_IsSameWeek(timeFirst, record.GetTime());
-                else if (nPeriod == 28800)
-                    bSame = Gf_IsSameMonth(timeFirst, record.GetTime());
-                else
-                    bSame = Gf_IsSamePeriodBar(wOpen1, wClose1, wOpen2, wClose2, WORD(nPeriod), record.GetTime(),
-                                               timeFirst);
-                if (!bSame)
-                    break;
-                bar.m_nAmount = bStock ? bar.m_nAmount + record.m_nAmount : record.m_nAmount;
-            }
-            else
-            {
-                if (j - i >= nDays)
-                    break;
-                bar.m_nAmount += record.m_nAmount;
-                // An n-day bar carries the time of its last day.
-                bar.m_time = record.m_time;
-            }
-            if (record.m_nHigh > bar.m_nHigh)
-                bar.m_nHigh = record.m_nHigh;
-            if (record.m_nLow < bar.m_nLow)
-                bar.m_nLow = record.m_nLow;
-            bar.m_nClose = record.m_nClose;
-            bar.m_nSettlePrice = record.m_nSettlePrice;
-            bar.m_nVolume += record.m_nVolume;
-            bar.m_nThirdFigure += record.m_nThirdFigure;
-            bar.m_nOuterVolume += record.m_nOuterVolume;
-            bar.m_nInnerVolume += record.m_nInnerVolume;
-        }
-        if (nPeriod < 1440 && nPeriod % 60 == 0)
-        {
-            // Hour bars start at the full hour.
-            const __time64_t minute = Gf_BeijingMinuteStart(bar.GetTime().GetTime());
-            BEIJING_TIME_FIELDS fields;
-            Gf_SplitBeijingTime(minute, fields);
-            bar.SetTime(CTime(minute - __time64_t(fields.nMinute) * 60));
-        }
-        result.push_back(bar);
-        i = j;
-    }
-    memcpy(pBars, result.data(), result.size() * sizeof(CPeriodRecord));
-    *pnCount = int(result.size());
+    const BarRules rules = ReadBarRules(m_wGoodsId, nPeriod);
+    // A bar without time ends the building; the records stay as they were.
+    if (!BarBuilder::CanBuild(rules, pBars, nCount))
+        return;
+    // In place: a bar is written only once its records have been read.
+    BarBuilder builder(rules);
+    BarWriter writer = {pBars, 0};
+    for (int i = 0; i < nCount; ++i)
+        builder.Add(pBars[i], writer);
+    builder.Finish(writer);
+    *pnCount = writer.nCount;
 }
 
 // --- Server requests ---

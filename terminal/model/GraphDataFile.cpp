@@ -85,6 +85,35 @@ BOOL ReadValidHeader(CFile& file, HisFileHeader& header, UINT* pnRecords)
     return TRUE;
 }
 
+// The records of a file of n records that a read of nWanted records ending at
+// the position (-1 the newest) gets: the first index and the count.
+void PickRecords(LONGLONG n, LONGLONG nWanted, int nPos, LONGLONG* pnFirst, LONGLONG* pnCount)
+{
+    LONGLONG nFirst = 0;
+    LONGLONG nCount = 0;
+    if (n == 0)
+        nCount = 0;
+    else if (n <= nWanted)
+        nCount = n;
+    else if (nPos == -1)
+    {
+        nFirst = n - nWanted;
+        nCount = nWanted;
+    }
+    else if (n + nPos <= 0)
+        nCount = 0;
+    else if (n + nPos <= nWanted)
+        nCount = n + nPos;
+    else
+    {
+        // The records that end just before index n + position.
+        nFirst = n + nPos - nWanted;
+        nCount = nWanted;
+    }
+    *pnFirst = nFirst;
+    *pnCount = nCount;
+}
+
 HisFileHeader NewHeader(ULONGLONG nRecords)
 {
     HisFileHeader header;
@@ -258,29 +287,9 @@ int CGraphData::ReadLocalData(WORD wGoodsId, int nPeriod, void* pDest, int* pnCo
             return 0;
         }
 
-        const LONGLONG n = nRecords;
         LONGLONG nFirst = 0;
         LONGLONG nCount = 0;
-        if (n == 0)
-            nCount = 0;
-        else if (n <= nWanted)
-            nCount = n;
-        else if (nPos == -1)
-        {
-            nFirst = n - nWanted;
-            nCount = nWanted;
-        }
-        else if (n + nPos <= 0)
-            nCount = 0;
-        else if (n + nPos <= nWanted)
-            nCount = n + nPos;
-        else
-        {
-            // The records that end just before index n + position.
-            nFirst = n + nPos - nWanted;
-            nCount = nWanted;
-        }
-
+        PickRecords(nRecords, nWanted, nPos, &nFirst, &nCount);
         if (nCount > 0)
         {
             file.Seek(LONG(header.m_dwDataOffset + nFirst * HIS_PERIOD_RECORD_SIZE), CFile::begin);
@@ -297,6 +306,57 @@ int CGraphData::ReadLocalData(WORD wGoodsId, int nPeriod, void* pDest, int* pnCo
         *pnCount = 0;
     }
     return *pnCount != 0 ? 1 : 0;
+}
+
+int CGraphData::ReadLocalBlocks(WORD wGoodsId, int nPeriod, int nWanted, int nPos, CPeriodRecord* pBlock, int nBlock,
+                                PFN_TAKE_RECORDS pfnTake, void* pContext)
+{
+    if (pBlock == NULL || nBlock <= 0 || pfnTake == NULL || nWanted <= 0 || nPos >= 0)
+        return 0;
+    CString strPath;
+    if (!GetFilePath(wGoodsId, nPeriod, TRUE, strPath))
+        return 0;
+    std::unique_ptr<CFile> pFile = NewHisFile();
+    CFile& file = *pFile;
+    if (!file.Open(strPath, SHARED_READ))
+        return 0;
+    int nHanded = 0;
+    try
+    {
+        HisFileHeader header;
+        UINT nRecords = 0;
+        if (!ReadValidHeader(file, header, &nRecords))
+        {
+            file.Close();
+            Gf_RemoveFile(strPath);
+            return 0;
+        }
+        LONGLONG nFirst = 0;
+        LONGLONG nCount = 0;
+        PickRecords(nRecords, nWanted, nPos, &nFirst, &nCount);
+        if (nCount > 0)
+            file.Seek(LONG(header.m_dwDataOffset + nFirst * HIS_PERIOD_RECORD_SIZE), CFile::begin);
+        while (nCount > 0)
+        {
+            const int nStep = nCount > nBlock ? nBlock : int(nCount);
+            if (!ReadExactly(file, pBlock, ULONGLONG(nStep) * HIS_PERIOD_RECORD_SIZE) ||
+                !pfnTake(pContext, pBlock, nStep))
+            {
+                file.Close();
+                return -1;
+            }
+            nHanded += nStep;
+            nCount -= nStep;
+        }
+        file.Close();
+    }
+    catch (CException* e)
+    {
+        DeleteException(e);
+        file.Abort();
+        return -1;
+    }
+    return nHanded;
 }
 
 // --- Appending ---

@@ -107,6 +107,81 @@ TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
     }
 }
 
+// The bars an entry holds after a first request (built from the newest base
+// records it read) and after the whole window (the whole file read in
+// blocks) are those one build over the same records in memory gives, for
+// files longer than a block and with minutes off the sessions, from 1-minute
+// and 15-minute files; a record without time leaves the records unbuilt.
+TEST_F(GraphDataAssemblyTest, BarsOfAFileReadInBlocksEqualOneBuildInMemory)
+{
+    std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 11, 2, 5203);
+    // A minute in the lunch break and one after the close.
+    minutes[1000].m_time += 45 * 60;
+    minutes[2100].m_time = minutes[2099].m_time + 3 * 3600;
+    for (size_t i = 0; i < minutes.size(); ++i)
+    {
+        minutes[i].m_nHigh = 1000 + int(i % 97);
+        minutes[i].m_nLow = 900 - int(i % 89);
+        minutes[i].m_nClose = 950 + int(i % 13);
+        minutes[i].m_nVolume = 1 + int(i % 7);
+        minutes[i].m_nAmount = 10 + int(i % 5);
+    }
+    std::sort(minutes.begin(), minutes.end(),
+              [](const CPeriodRecord& a, const CPeriodRecord& b) { return a.m_time < b.m_time; });
+    std::vector<CPeriodRecord> withoutTime = minutes;
+    withoutTime[3000].m_time = 0;
+
+    // The records built in memory as a window of the entry's period.
+    auto built = [](int nPeriod, std::vector<CPeriodRecord> records)
+    {
+        CGraphData entry(GOODS, nPeriod);
+        int nCount = int(records.size());
+        entry.CombineBars(nPeriod, &nCount, records.data());
+        CGraphData::RemoveInvalidRecords(records.data(), &nCount, 56);
+        records.resize(size_t(nCount));
+        return records;
+    };
+    auto held = [](const CGraphData& entry)
+    {
+        const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(entry.m_pRecords);
+        return std::vector<CPeriodRecord>(pBars, pBars + entry.m_wCount);
+    };
+    auto same = [](const std::vector<CPeriodRecord>& a, const std::vector<CPeriodRecord>& b)
+    { return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * 56) == 0); };
+
+    Offline(L"1234AB01M.dat", minutes);
+    for (const std::vector<CPeriodRecord>* pFile : {&minutes, &withoutTime})
+    {
+        // The same records as 1-minute and as 15-minute file.
+        WriteBars(L"1234AB01M.dat", *pFile);
+        WriteBars(L"1234AB0115M.dat", *pFile);
+        for (int nPeriod : {3, 5, 10, 30, 60, 120})
+        {
+            SCOPED_TRACE("period " + std::to_string(nPeriod) + (pFile == &withoutTime ? ", a record without time" : ""));
+            CacheScope cache;
+            // The base records of (100 + 40) bars, at most 2,000, the newest of the file.
+            const int nFirstRead = std::min(2000, 140 * nPeriod / CGraphData::GetBasePeriod(nPeriod));
+            const Answer first = Ask(*cache, GOODS, nPeriod, 100);
+            ASSERT_NE(nullptr, first.pData);
+            CGraphData* pEntry = cache->FindData(GOODS, nPeriod);
+            const std::vector<CPeriodRecord> expectFirst =
+                built(nPeriod, std::vector<CPeriodRecord>(pFile->end() - nFirstRead, pFile->end()));
+            EXPECT_TRUE(same(expectFirst, held(*pEntry)));
+
+            const Answer whole = Ask(*cache, GOODS, nPeriod, 6000);
+            ASSERT_NE(nullptr, whole.pData);
+            const std::vector<CPeriodRecord> expectWhole = built(nPeriod, *pFile);
+            EXPECT_TRUE(same(expectWhole, held(*pEntry)));
+            EXPECT_EQ(int(expectWhole.size()), whole.nCount);
+            EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &expectWhole.back(), 56));
+            if (pFile == &withoutTime)
+                EXPECT_EQ(minutes.size() - 1, expectWhole.size()) << "left unbuilt";
+            else
+                EXPECT_LT(expectWhole.size(), minutes.size() / 2);
+        }
+    }
+}
+
 // The newest 5-minute bar and the one before it are built from the minutes
 // they cover.
 TEST_F(GraphDataAssemblyTest, FiveMinuteBarsFromMinuteFile)
