@@ -175,7 +175,11 @@ BarRules ReadBarRules(WORD wGoodsId, int nPeriod)
 class BarBuilder
 {
 public:
-    explicit BarBuilder(const BarRules& rules) : m_rules(rules), m_bOpen(false), m_nInGroup(0) {}
+    explicit BarBuilder(const BarRules& rules)
+        : m_rules(rules), m_bMinuteBars(rules.bTimeGrouped && rules.nPeriod != 7200 && rules.nPeriod != 28800),
+          m_bOpen(false), m_nInGroup(0), m_span(0, 0, 0, 0, 0, 0)
+    {
+    }
 
     // FALSE when the record would open a bar without time (nothing handed to
     // the sink for it).
@@ -198,6 +202,9 @@ public:
         m_timeFirst = record.GetTime();
         m_nInGroup = 1;
         m_bOpen = true;
+        if (m_bMinuteBars)
+            m_span = CPeriodBarSpan(m_rules.wOpen1, m_rules.wClose1, m_rules.wOpen2, m_rules.wClose2,
+                                    WORD(m_rules.nPeriod), m_timeFirst.GetTime());
         return true;
     }
 
@@ -233,8 +240,7 @@ private:
             return Gf_IsSameWeek(m_timeFirst, record.GetTime()) != FALSE;
         if (m_rules.nPeriod == 28800)
             return Gf_IsSameMonth(m_timeFirst, record.GetTime()) != FALSE;
-        return Gf_IsSamePeriodBar(m_rules.wOpen1, m_rules.wClose1, m_rules.wOpen2, m_rules.wClose2,
-                                  WORD(m_rules.nPeriod), record.GetTime(), m_timeFirst) != FALSE;
+        return m_span.Contains(record.GetTime().GetTime()) != FALSE;
     }
 
     void Merge(const CPeriodRecord& record)
@@ -274,10 +280,14 @@ private:
     }
 
     const BarRules m_rules;
+    // Minute periods: records join the bar of the session that the first
+    // one opens (Gf_IsSamePeriodBar against the first record).
+    const bool m_bMinuteBars;
     bool m_bOpen;
     int m_nInGroup;
     CPeriodRecord m_bar;
     CTime m_timeFirst;
+    CPeriodBarSpan m_span;
 };
 
 // Writes finished bars one after another from pBars on.

@@ -175,3 +175,65 @@ BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClos
         nMinutesB = 0;
     return nMinutesA / wPeriod == nMinutesB / wPeriod;
 }
+
+// --- One bar against many times ---
+
+namespace
+{
+// Bar number of a time counted from a reference (whole minutes, none before it).
+LONGLONG BarNumber(__time64_t reference, __time64_t time, WORD wPeriod)
+{
+    LONGLONG nMinutes = WholeMinutes(reference, time);
+    if (nMinutes < 0)
+        nMinutes = 0;
+    return nMinutes / wPeriod;
+}
+}
+
+CPeriodBarSpan::CPeriodBarSpan(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod,
+                               __time64_t timeFirst)
+    : m_bNever(timeFirst <= 0 || wPeriod == 0), m_first(timeFirst), m_wBreakStart(wBreakStart), m_wPeriod(wPeriod),
+      m_sessionStart(0), m_bBreak(wBreakEnd != 0), m_breakStart(0), m_breakEnd(0), m_bBreakOnBar(false),
+      m_bFirstAtBreak(false), m_bFirstAtClose(false), m_afternoon(0), m_nFirstBar(0), m_nFirstAfternoonBar(0)
+{
+    if (m_bNever)
+        return;
+    // Session starts lie a day apart: a time is in the first time's session
+    // exactly when it lies within a day from that session's start.
+    m_sessionStart = SessionStart(wOpen, timeFirst);
+    const __time64_t sessionDay = Gf_BeijingDayStart(m_sessionStart);
+    m_breakStart = sessionDay + HhmmSeconds(wBreakStart);
+    m_breakEnd = sessionDay + HhmmSeconds(wBreakEnd);
+    m_bBreakOnBar = (wBreakStart % 100) % wPeriod == 0;
+    m_bFirstAtBreak = IsAtHhmm(timeFirst, wBreakStart) != FALSE;
+    m_bFirstAtClose = IsAtHhmm(timeFirst, wClose) != FALSE;
+    m_afternoon = sessionDay + HhmmSeconds(wBreakEnd);
+    while (m_afternoon < m_sessionStart)
+        m_afternoon += SECONDS_PER_DAY;
+    m_nFirstBar = BarNumber(m_sessionStart, timeFirst, wPeriod);
+    m_nFirstAfternoonBar = BarNumber(m_afternoon, timeFirst, wPeriod);
+}
+
+BOOL CPeriodBarSpan::Contains(__time64_t time) const
+{
+    if (m_bNever || time <= 0)
+        return FALSE;
+    if (time < m_sessionStart || time - m_sessionStart >= SECONDS_PER_DAY)
+        return FALSE;
+    const __time64_t a = time;
+    const __time64_t b = m_first;
+    if (m_bBreak)
+    {
+        if ((a <= m_breakStart && b >= m_breakEnd) || (b <= m_breakStart && a >= m_breakEnd))
+            return FALSE;
+        if (m_bBreakOnBar && b < a && WholeMinutes(b, a) <= m_wPeriod && IsAtHhmm(a, m_wBreakStart))
+            return TRUE;
+        if (m_bBreakOnBar && m_bFirstAtBreak && a < b && WholeMinutes(a, b) <= m_wPeriod)
+            return TRUE;
+        if (m_bFirstAtClose && a < b && WholeMinutes(a, b) <= m_wPeriod)
+            return TRUE;
+    }
+    if (m_bBreak && a >= m_afternoon && b >= m_afternoon)
+        return BarNumber(m_afternoon, a, m_wPeriod) == m_nFirstAfternoonBar ? TRUE : FALSE;
+    return BarNumber(m_sessionStart, a, m_wPeriod) == m_nFirstBar ? TRUE : FALSE;
+}

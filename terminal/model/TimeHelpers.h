@@ -27,6 +27,35 @@ BOOL Gf_IsInDaySpan(const CTime& timeFirst, const CTime& timeB, int nDays);
 BOOL Gf_IsSamePeriodBar(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod, const CTime& timeA,
                         const CTime& timeB);
 
+// The bar of wPeriod minutes that a time opens, for testing many times against
+// it: Contains(t) is Gf_IsSamePeriodBar(wOpen, wBreakStart, wBreakEnd, wClose,
+// wPeriod, t, timeFirst), with what depends on timeFirst alone worked out once.
+class CPeriodBarSpan
+{
+public:
+    CPeriodBarSpan(WORD wOpen, WORD wBreakStart, WORD wBreakEnd, WORD wClose, WORD wPeriod, __time64_t timeFirst);
+    BOOL Contains(__time64_t time) const;
+
+private:
+    bool m_bNever; // the first time is 0 or earlier, or the period 0
+    __time64_t m_first;
+    WORD m_wBreakStart;
+    WORD m_wPeriod;
+    // The session of the first time: from its open for a day.
+    __time64_t m_sessionStart;
+    bool m_bBreak;
+    __time64_t m_breakStart;
+    __time64_t m_breakEnd;
+    bool m_bBreakOnBar;
+    bool m_bFirstAtBreak;
+    bool m_bFirstAtClose;
+    __time64_t m_afternoon;
+    // Bar numbers of the first time counted from the session's open and from
+    // the afternoon's.
+    LONGLONG m_nFirstBar;
+    LONGLONG m_nFirstAfternoonBar;
+};
+
 // --- Beijing time arithmetic shared by the history cache ---
 
 // Seconds from UTC to Beijing time.

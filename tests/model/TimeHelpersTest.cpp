@@ -171,8 +171,14 @@ TEST(TimeHelpersTest, SamePeriodBarDaySession)
         {"zero period", 900, 1130, 1300, 1500, 0, Beijing(2004, 5, 12, 9, 1), Beijing(2004, 5, 12, 9, 1), FALSE},
     };
     for (const BarCase& c : cases)
+    {
         EXPECT_EQ(c.bExpected, Gf_IsSamePeriodBar(c.wOpen, c.wBreakStart, c.wBreakEnd, c.wClose, c.wPeriod, c.a, c.b))
             << c.pszWhat;
+        EXPECT_EQ(c.bExpected,
+                  CPeriodBarSpan(c.wOpen, c.wBreakStart, c.wBreakEnd, c.wClose, c.wPeriod, c.b.GetTime())
+                      .Contains(c.a.GetTime()))
+            << c.pszWhat;
+    }
 }
 
 TEST(TimeHelpersTest, SamePeriodBarNightSession)
@@ -188,8 +194,52 @@ TEST(TimeHelpersTest, SamePeriodBarNightSession)
         {"after midnight", 2100, 230, 0, 230, 30, Beijing(2004, 5, 13, 1, 0), Beijing(2004, 5, 13, 1, 29), TRUE},
     };
     for (const BarCase& c : cases)
+    {
         EXPECT_EQ(c.bExpected, Gf_IsSamePeriodBar(c.wOpen, c.wBreakStart, c.wBreakEnd, c.wClose, c.wPeriod, c.a, c.b))
             << c.pszWhat;
+        EXPECT_EQ(c.bExpected,
+                  CPeriodBarSpan(c.wOpen, c.wBreakStart, c.wBreakEnd, c.wClose, c.wPeriod, c.b.GetTime())
+                      .Contains(c.a.GetTime()))
+            << c.pszWhat;
+    }
+}
+
+// The bar a first time opens answers every time as the comparison of the
+// two does: sessions with and without a break, over midnight, opens and breaks
+// off the hour, every bar length, first times all over a day and times from
+// the day before to the day after, with seconds.
+TEST(TimeHelpersTest, PeriodBarSpanAnswersAsTheComparison)
+{
+    struct Sessions
+    {
+        WORD wOpen, wBreakStart, wBreakEnd, wClose;
+    } sessions[] = {
+        {900, 1130, 1300, 1500}, {930, 1130, 1300, 1500}, {2100, 230, 0, 230}, {915, 1015, 1030, 1515}, {0, 0, 0, 0},
+    };
+    const WORD periods[] = {1, 3, 5, 10, 15, 30, 60, 120, 240};
+    const __time64_t day = Beijing(2004, 5, 12, 0, 0).GetTime();
+    long long nCompared = 0;
+    for (const Sessions& s : sessions)
+        for (WORD wPeriod : periods)
+            for (__time64_t first = day + 17; first < day + SECONDS_PER_DAY; first += 37 * 60 + 7)
+            {
+                const CPeriodBarSpan span(s.wOpen, s.wBreakStart, s.wBreakEnd, s.wClose, wPeriod, first);
+                int nFailures = 0;
+                for (__time64_t time = first - SECONDS_PER_DAY; time < first + SECONDS_PER_DAY && nFailures < 3;
+                     time += 97)
+                {
+                    const BOOL bExpected = Gf_IsSamePeriodBar(s.wOpen, s.wBreakStart, s.wBreakEnd, s.wClose, wPeriod,
+                                                              CTime(time), CTime(first));
+                    if (span.Contains(time) != bExpected)
+                    {
+                        ++nFailures;
+                        ADD_FAILURE() << "session " << s.wOpen << "-" << s.wClose << ", period " << wPeriod
+                                      << ", first " << first << ", time " << time;
+                    }
+                    ++nCompared;
+                }
+            }
+    EXPECT_GT(nCompared, 1000000);
 }
 
 TEST(TimeHelpersTest, RoundTimeToPeriod)
