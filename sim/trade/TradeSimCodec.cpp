@@ -10,17 +10,34 @@
 
 namespace tradesim
 {
+namespace
+{
+// The CRC of each byte value shifted through the polynomial: a byte a step
+// instead of a bit (a day's order list is megabytes of bodies).
+struct Crc16Table
+{
+    uint16_t value[256];
+    Crc16Table()
+    {
+        for (int v = 0; v < 256; v++)
+        {
+            uint16_t crc = static_cast<uint16_t>(v << 8);
+            for (int bit = 0; bit < 8; bit++)
+                crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+            value[v] = crc;
+        }
+    }
+};
+}
+
 uint16_t Crc16(const uint8_t* data, size_t length)
 {
     if (length == 0 || length > static_cast<size_t>(kMaxBody))
         return 0;
+    static const Crc16Table table;
     uint16_t crc = 0;
     for (size_t i = 0; i < length; i++)
-    {
-        crc ^= static_cast<uint16_t>(data[i] << 8);
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-    }
+        crc = static_cast<uint16_t>((crc << 8) ^ table.value[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 
