@@ -386,8 +386,15 @@ void CListRows::Delete(int nRow)
     if (nRow < 0 || nRow >= (int)m_rows.size())
         return;
     m_rows.erase(m_rows.begin() + nRow);
-    if (m_pList != nullptr && m_pList->m_hWnd != nullptr)
-        m_pList->DeleteItem(nRow);
+    if (m_pList == nullptr || m_pList->m_hWnd == nullptr)
+        return;
+    // A shown list would scroll the rows below and draw its scroll bars at
+    // once, which takes long with thousands of rows: the rows are painted
+    // later instead, with the other paints.
+    CQuietChange change(m_pList->m_hWnd);
+    m_pList->DeleteItem(nRow);
+    const RECT rcNone = {0, 0, 0, 0};
+    change.Finish(TRUE, rcNone, 0);
 }
 
 void CListRows::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)

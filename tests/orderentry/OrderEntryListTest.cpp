@@ -627,6 +627,66 @@ TEST_F(OrderEntryListTest, AnswersAndRefillsBeforeAPaintLeaveTheScreenAsAFreshPa
     EXPECT_EQ(0, StaleWindowPixels(List())) << "a refill to a few rows";
 }
 
+TEST_F(OrderEntryListTest, DealsThatRemoveRowsLeaveTheScreenAsAFreshPaint)
+{
+    // With "已成交" unchecked a filled order's row goes: the newest one the
+    // list is scrolled to, one on screen above it and one far out of sight.
+    // Each time the list, when it paints, shows what a repaint of all of it
+    // shows, and the selected newest row keeps its selection unless it went.
+    ASSERT_NO_FATAL_FAILURE(Start("OrderDealed=1\r\nOrderDeleted=1\r\n"));
+    Sheet()->m_qOrderPage.CheckDlgButton(IDC_QORDER_DEALT, BST_UNCHECKED);
+    g_OrderItemList.RemoveAll();
+    for (DWORD i = 0; i < 2000; ++i)
+        g_OrderItemList.AddTail(Item(100000 + i, 'a'));
+    Sheet()->m_qOrderPage.FillList();
+    Page().FillOrderList();
+    ::UpdateWindow(List());
+    ASSERT_EQ(2000, Rows());
+    auto fill = [&](DWORD dwOrderNo)
+    {
+        TradeDealReport deal;
+        memset(&deal, 0, sizeof(deal));
+        deal.m_dwOrderNo = dwOrderNo;
+        deal.m_dwDealVolume = 4;
+        deal.m_dwOrderVolume = 4;
+        Sheet()->m_qOrderPage.ApplyDeal(deal);
+        Page().ApplyDeal(deal);
+    };
+    struct Case
+    {
+        DWORD dwOrderNo;
+        DWORD dwNewest; // the order of the last row afterwards
+        int nSelected;  // the selected rows afterwards
+        const char* pszWhat;
+    };
+    const Case cases[] = {{101999, 101998, 0, "the newest row"},
+                          {101990, 101998, 1, "a row on screen"},
+                          {100010, 101998, 1, "a row out of sight"}};
+    int nRows = 2000;
+    for (const Case& c : cases)
+    {
+        // The newest order's row selected, as after a refill.
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(List(), LVM_SETITEMSTATE, Rows() - 1, (LPARAM)&state);
+        ::UpdateWindow(List());
+        fill(c.dwOrderNo);
+        ::UpdateWindow(List());
+        --nRows;
+        ASSERT_EQ(nRows, Rows()) << c.pszWhat;
+        EXPECT_EQ(-1, Row(c.dwOrderNo)) << c.pszWhat;
+        EXPECT_EQ(std::to_string(c.dwNewest), Cell(Rows() - 1, 0)) << c.pszWhat;
+        EXPECT_EQ(c.nSelected, (int)::SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0)) << c.pszWhat;
+        if (c.nSelected > 0)
+        {
+            EXPECT_EQ(LVIS_SELECTED, (int)::SendMessageW(List(), LVM_GETITEMSTATE, Rows() - 1, LVIS_SELECTED))
+                << c.pszWhat;
+        }
+        EXPECT_EQ(0, StaleWindowPixels(List())) << c.pszWhat;
+    }
+}
+
 TEST_F(OrderEntryListTest, TypedNumbersFindTheirRows)
 {
     // What a typed key asks the list for: the row whose number begins with
