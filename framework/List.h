@@ -4,6 +4,8 @@
 #include "CollectionHelpers.h"
 #include "Plex.h"
 
+#include <utility>
+
 template <class TYPE, class ARG_TYPE>
 class CList : public CObject
 {
@@ -39,6 +41,9 @@ public:
     void AddTail(CList* pNewList);
 
     void RemoveAll();
+    // Exchanges the elements of the two lists without copying any: every
+    // element keeps its address and its POSITION, now in the other list.
+    void Swap(CList& other);
 
     POSITION GetHeadPosition() const { return (POSITION)m_pNodeHead; }
     POSITION GetTailPosition() const { return (POSITION)m_pNodeTail; }
@@ -101,6 +106,19 @@ void CList<TYPE, ARG_TYPE>::RemoveAll()
     if (m_pBlocks != NULL)
         m_pBlocks->FreeDataChain();
     m_pBlocks = NULL;
+}
+
+template <class TYPE, class ARG_TYPE>
+void CList<TYPE, ARG_TYPE>::Swap(CList& other)
+{
+    if (&other == this)
+        return;
+    std::swap(m_pNodeHead, other.m_pNodeHead);
+    std::swap(m_pNodeTail, other.m_pNodeTail);
+    std::swap(m_nCount, other.m_nCount);
+    std::swap(m_pNodeFree, other.m_pNodeFree);
+    std::swap(m_pBlocks, other.m_pBlocks);
+    std::swap(m_nBlockSize, other.m_nBlockSize);
 }
 
 template <class TYPE, class ARG_TYPE>

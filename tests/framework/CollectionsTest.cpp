@@ -545,6 +545,47 @@ TYPED_TEST(CollectionsListTest, RemoveAtWhileIterating)
     EXPECT_EQ(ListContents(list), Expected<Elem>({2, 3}));
 }
 
+TEST(CollectionsListSwapTest, ElementsChangeListsWithoutMoving)
+{
+    CList<std::string, const std::string&> big, small, empty;
+    for (int i = 0; i < 25; i++)
+        big.AddTail(std::to_string(i));
+    small.AddTail("a");
+    const std::string* pFirst = &big.GetHead();
+    const POSITION posLast = big.GetTailPosition();
+
+    big.Swap(small);
+    EXPECT_EQ(1, big.GetCount());
+    EXPECT_EQ("a", big.GetHead());
+    ASSERT_EQ(25, small.GetCount());
+    // The same elements at the same places, POSITIONs still good.
+    EXPECT_EQ(pFirst, &small.GetHead());
+    EXPECT_EQ(posLast, small.GetTailPosition());
+    EXPECT_EQ("24", small.GetAt(posLast));
+
+    // Both go on working with their new elements (freed nodes are reused
+    // from the list that owns them now).
+    small.RemoveHead();
+    small.AddTail("25");
+    big.AddHead("b");
+    EXPECT_EQ("1", small.GetHead());
+    EXPECT_EQ("25", small.GetTail());
+    EXPECT_EQ(25, small.GetCount());
+    EXPECT_EQ("b", big.GetHead());
+    EXPECT_EQ("a", big.GetTail());
+
+    // With an empty list, and with itself.
+    small.Swap(empty);
+    EXPECT_TRUE(small.IsEmpty());
+    EXPECT_EQ((POSITION)NULL, small.GetHeadPosition());
+    EXPECT_EQ(25, empty.GetCount());
+    empty.Swap(empty);
+    EXPECT_EQ(25, empty.GetCount());
+    EXPECT_EQ("25", empty.GetTail());
+    small.AddTail("c");
+    EXPECT_EQ(1, small.GetCount());
+}
+
 TYPED_TEST(CollectionsListTest, FindAndFindIndex)
 {
     typedef ListElement<TypeParam> Elem;
