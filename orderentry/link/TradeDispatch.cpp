@@ -205,7 +205,10 @@ BYTE* CTradeDispatcher::ReceivedPacket::Record(int nIndex, int nRecordSize)
     return body.data() + static_cast<size_t>(nIndex) * nRecordSize;
 }
 
-CTradeDispatcher::CTradeDispatcher() : m_pPages(nullptr), m_nDepth(0), m_bIncomingOrders(FALSE) {}
+CTradeDispatcher::CTradeDispatcher()
+    : m_pPages(nullptr), m_nDepth(0), m_bIncomingOrders(FALSE), m_bOrdersArrived(FALSE)
+{
+}
 
 CTradeDispatcher::~CTradeDispatcher() {}
 
@@ -252,6 +255,22 @@ BOOL CTradeDispatcher::OnPacket(CTradeSession& session)
     return bResult;
 }
 
+void CTradeDispatcher::DoDeferredWork()
+{
+    // Inside a running dispatch the orders wait for the next packet or turn.
+    if (m_nDepth > 0 || !m_bOrdersArrived)
+        return;
+    m_nDepth++;
+    ShowArrivedOrders();
+    while (!m_waiting.empty())
+    {
+        ReceivedPacket next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        Dispatch(next);
+    }
+    m_nDepth--;
+}
+
 BOOL CTradeDispatcher::IsWaitDecider(const ReceivedPacket& packet)
 {
     if (packet.hdr.m_byType == TRADE_ORDER_CHECK_ANS)
@@ -274,6 +293,11 @@ BOOL CTradeDispatcher::Dispatch(ReceivedPacket& packet)
     // unreadable, so nothing of it counts any more.
     if (IsFromDroppedConnection(packet))
         return TRUE;
+    // The orders that came whole are shown before anything else is handled
+    // (reports and deals apply to the orders shown): only the quote the
+    // trader asked for goes first.
+    if (packet.hdr.m_byType != TRADE_QUERY_QUOTE_ANS)
+        ShowArrivedOrders();
     switch (packet.hdr.m_byType)
     {
     case TRADE_HANDSHAKE_ANS:

@@ -88,6 +88,12 @@ public:
 
     BOOL OnPacket(CTradeSession& session) override;
     void OnFileEntry(CTradeSession& session, LPCTSTR pszText, BYTE byKind, int nEntry) override;
+    // The day's orders that came whole and are not shown yet: they take the
+    // shown list's place and fill the pages after the packets read with
+    // their last one (the quote the trader asked for meanwhile is shown
+    // first), or before any other packet is handled, whichever comes first.
+    BOOL HasDeferredWork() const override { return m_bOrdersArrived; }
+    void DoDeferredWork() override;
 
     // Packets kept while a dispatch runs, not yet dispatched.
     int GetWaitingCount() const { return static_cast<int>(m_waiting.size()); }
@@ -162,6 +168,10 @@ private:
     // packet has come, whatever is handled between the packets.
     CTradeOrderItemList m_incomingOrders;
     BOOL m_bIncomingOrders; // an answer's packets are being gathered
+    BOOL m_bOrdersArrived;  // m_incomingOrders holds a whole answer not shown yet
+    // Shows the arrived orders: the lists exchanged (no record is copied),
+    // the pages filled, then the records shown before are freed.
+    void ShowArrivedOrders();
 };
 
 // The current local time as "%H:%M:%S" into an 8-byte field.

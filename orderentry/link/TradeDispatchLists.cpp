@@ -1,8 +1,8 @@
 // The dispatcher's list answers: the first packet of an answer empties its
 // list, every packet appends its whole records, the last packet tells the
 // pages. An answer of several packets so rebuilds its list exactly once. The
-// day's orders are gathered aside and take the shared list's place with the
-// last packet.
+// day's orders are gathered aside and take the shared list's place once the
+// packets read with the last one have been handled.
 #include "TradeDispatch.h"
 
 #include "TradeLists.h"
@@ -61,13 +61,9 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
         RebuildList<TradeOrderItem>(m_incomingOrders, bFirst, packet.body);
         if (bLast)
         {
-            g_OrderItemList.RemoveAll();
-            g_OrderItemList.AddTail(&m_incomingOrders);
-            m_incomingOrders.RemoveAll();
+            // Shown once the packets read with this one are handled.
             m_bIncomingOrders = FALSE;
-            pPages->QOrderPageFillList();
-            pPages->OrderPageFillOrderList();
-            pPages->EnableStatusButton();
+            m_bOrdersArrived = TRUE;
         }
         break;
     case TRADE_QUERY_POSITIONS_ANS:
@@ -88,6 +84,21 @@ void CTradeDispatcher::OnListAnswer(ReceivedPacket& packet)
     default:
         break;
     }
+}
+
+void CTradeDispatcher::ShowArrivedOrders()
+{
+    if (!m_bOrdersArrived)
+        return;
+    m_bOrdersArrived = FALSE;
+    // The pages' rows point at the records shown so far: those are freed
+    // only when the pages have been filled from the new ones.
+    g_OrderItemList.Swap(m_incomingOrders);
+    ITradePages* pPages = GetPages();
+    pPages->QOrderPageFillList();
+    pPages->OrderPageFillOrderList();
+    pPages->EnableStatusButton();
+    m_incomingOrders.RemoveAll();
 }
 
 void CTradeDispatcher::OnBatchGroups(ReceivedPacket& packet)

@@ -101,4 +101,9 @@ public:
     // A settlement statement entry of a file list answer: the entry's text
     // (NUL-terminated), its kind and its running number in the answer.
     virtual void OnFileEntry(CTradeSession& session, LPCTSTR pszText, BYTE byKind, int nEntry) = 0;
+    // Work that the packets handled so far left for after the packets read
+    // with them and the paints that wait (the day's orders taking the shown
+    // list's place): TRUE while some waits.
+    virtual BOOL HasDeferredWork() const { return FALSE; }
+    virtual void DoDeferredWork() {}
 };

@@ -335,6 +335,17 @@ void CTradeSession::OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry)
         m_pDispatcher->OnFileEntry(*this, pszText, byKind, nEntry);
 }
 
+BOOL CTradeSession::HasWorkAfterReading()
+{
+    return m_pDispatcher != nullptr && m_pDispatcher->HasDeferredWork();
+}
+
+void CTradeSession::DoWorkAfterReading()
+{
+    if (m_pDispatcher != nullptr)
+        m_pDispatcher->DoDeferredWork();
+}
+
 void CTradeSession::OnOrderReport(TradeOrder*, BYTE)
 {
     RefetchOrders();

@@ -66,6 +66,8 @@ public:
     BOOL OnPacket() override;
     void OnLinkLost() override;
     void OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry) override;
+    BOOL HasWorkAfterReading() override;
+    void DoWorkAfterReading() override;
     void OnOrderReport(TradeOrder* pOrder, BYTE byLead) override;
     void OnCancelAns(TradeOrder* pOrder, BYTE byLead) override;
     void ShowStatusText(LPCTSTR pszText) override;

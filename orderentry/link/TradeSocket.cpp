@@ -574,9 +574,13 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
             break;
     }
     m_nReceiveDepth--;
-    // What the wait read beyond its answer is read on later, as a read event would.
-    if (m_nReceiveDepth == 0 && HasReadAhead())
-        ScheduleReadOn();
+    if (m_nReceiveDepth == 0)
+    {
+        // What the wait read beyond its answer is read on later, as a read event would.
+        if (HasReadAhead())
+            ScheduleReadOn();
+        ScheduleWorkAfterReading();
+    }
     return bResult;
 }
 
@@ -589,11 +593,19 @@ BOOL CTradeSocket::WaitForLQueryReply(BYTE byCode, BOOL bNeedLast)
     return bResult;
 }
 
-void CTradeSocket::OnReceive(int nErrorCode)
+void CTradeSocket::OnReceive(int)
 {
     // A read event or poll that comes while packets are being read and
     // dispatched (a message box inside a dispatch runs a message loop) leaves
     // the data to the loop that is already reading.
+    if (m_nReceiveDepth > 0)
+        return;
+    ReadPackets();
+    ScheduleWorkAfterReading();
+}
+
+void CTradeSocket::ReadPackets()
+{
     if (m_nReceiveDepth > 0)
         return;
     m_nReceiveDepth++;
@@ -679,8 +691,28 @@ void CTradeSocket::ScheduleReadOn()
 void CTradeSocket::ReadOn()
 {
     m_bReadOnPending = FALSE;
-    OnReceive(0);
+    if (m_nReceiveDepth > 0)
+        return;
+    ReadPackets();
+    if (m_nReceiveDepth == 0 && HasWorkAfterReading())
+        DoWorkAfterReading();
 }
+
+void CTradeSocket::ScheduleWorkAfterReading()
+{
+    if (m_nReceiveDepth > 0 || !HasWorkAfterReading())
+        return;
+    ScheduleReadOn();
+    if (!m_bReadOnPending)
+        DoWorkAfterReading();
+}
+
+BOOL CTradeSocket::HasWorkAfterReading()
+{
+    return FALSE;
+}
+
+void CTradeSocket::DoWorkAfterReading() {}
 
 BOOL CTradeSocket::BeginClose(int nErrorCode)
 {

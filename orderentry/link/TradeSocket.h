@@ -94,7 +94,9 @@ public:
     BOOL IsReceiving() const { return m_nReceiveDepth > 0; }
     // Bytes have been read from the socket that no packet has taken yet.
     BOOL HasReadAhead() const;
-    // Goes on reading where a read event stopped at the end of its slice.
+    // Goes on reading where a read event stopped at the end of its slice,
+    // then does the work left for after the packets read (see
+    // HasWorkAfterReading).
     void ReadOn();
 
     // Replaces the adapter source (tests); nullptr goes back to the system's.
@@ -117,6 +119,10 @@ public:
     virtual BOOL SendTextMessage(LPCTSTR pszSubject, LPCTSTR pszText, LPCTSTR pszReceiver, BYTE byKind, BYTE byLevel);
     virtual BOOL PumpPaintMessages();
     virtual void OnFileEntry(LPCTSTR pszText, BYTE byKind, int nEntry);
+    // Work a handled packet left for a later turn of the message loop, after
+    // the packets read with it and the paints that wait: done by ReadOn.
+    virtual BOOL HasWorkAfterReading();
+    virtual void DoWorkAfterReading();
     // Record handlers: orders get the header's lead byte, the others the
     // position flags (1 first record of a first packet, 2 added for the last
     // record of a last packet). A list answer's first packet without records
@@ -252,6 +258,11 @@ private:
     // Asks for ReadOn in a later turn of the message loop (after the keys
     // and paints that wait).
     void ScheduleReadOn();
+    // Asks for ReadOn when work waits for it; does the work at once when
+    // no later turn can be asked for.
+    void ScheduleWorkAfterReading();
+    // Reads and dispatches the packets waiting, for a slice of time at most.
+    void ReadPackets();
     HWND m_hReadOnWnd;
     BOOL m_bReadOnPending;
 };

@@ -209,6 +209,47 @@ TEST_F(OrderListFetchSimTest, ReportInTheMiddleOfAnAnswerLeavesTheShownOrdersWho
     EXPECT_EQ(0, m_session.m_nOrderQueries);
 }
 
+TEST_F(OrderListFetchSimTest, QuoteAskedDuringAFetchIsShownBeforeTheFetchedOrders)
+{
+    // The trader types a contract while the day's orders come again: the
+    // quote answer right behind the orders' last packet is shown before the
+    // lists are filled again, through the message loop.
+    TradeQuote quote;
+    memset(&quote, 0, sizeof(quote));
+    Gf_SetTradeText(quote.m_szContract, "cu2407");
+    quote.m_dwValues[TRADE_QUOTE_BID_PRICE] = 68000;
+    quote.ToNetwork();
+    const BYTE* pQuote = reinterpret_cast<const BYTE*>(&quote);
+    const std::string strScript = "ignore 60\n"
+                                  "ignore 76\n"
+                                  "recv 60\n"
+                                  "recv 76\n"
+                                  "send 188 flags=2 body=" + OrderItemsHex(1001, 3) + "\n"
+                                  "send 188 flags=1 body=" + OrderItemsHex(1004, 3) + "\n"
+                                  "send 204 flags=3 body=" + Hex(std::vector<BYTE>(pQuote, pQuote + sizeof(quote))) + "\n";
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    PutShownOrders(1, 2);
+    ASSERT_TRUE(m_session.QueryOrders());
+    ASSERT_TRUE(m_session.QueryQuote("cu2407"));
+    // Every byte of the three answers waits at the socket before the loop runs.
+    const DWORD dwAll = 3 * TRADE_HEADER_SIZE + 6 * TRADE_ORDER_ITEM_SIZE + TRADE_QUOTE_SIZE;
+    DWORD dwWaiting = 0;
+    const DWORD dwStart = ::GetTickCount();
+    while (m_session.IOCtl(FIONREAD, &dwWaiting) && dwWaiting < dwAll && ::GetTickCount() - dwStart < 10000)
+        ::Sleep(1);
+    ASSERT_GE(dwWaiting, dwAll);
+
+    ASSERT_TRUE(PumpUntil([&] { return m_pages.Count("QOrderPageFillList") == 1; }, 10000));
+    ASSERT_GE(m_pages.IndexOf("OrderPageShowQuote"), 0);
+    EXPECT_LT(m_pages.IndexOf("OrderPageShowQuote"), m_pages.IndexOf("QOrderPageFillList"));
+    EXPECT_LT(m_pages.IndexOf("OrderPageShowQuote"), m_pages.IndexOf("OrderPageFillOrderList"));
+    ASSERT_EQ(1u, m_pages.m_quotesShown.size());
+    EXPECT_EQ(68000u, m_pages.m_quotesShown[0].m_dwValues[TRADE_QUOTE_BID_PRICE]);
+    EXPECT_EQ(Range(1001, 6), OrderNumbers());
+    EXPECT_EQ(6, m_pages.Last("QOrderPageFillList")->nListCount);
+}
+
 TEST_F(OrderListFetchSimTest, LinkLostInTheMiddleOfAnAnswerKeepsTheShownOrdersAndTheNextAnswerIsWhole)
 {
     const std::string strScript = "ignore 60\n"

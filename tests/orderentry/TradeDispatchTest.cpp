@@ -416,6 +416,12 @@ TEST_F(TradeDispatchTest, MiddlePacketsOnlyAppendAndRemaindersAreDropped)
     EXPECT_EQ(1, g_OrderItemList.GetCount());
     EXPECT_EQ(0, m_pages.Count("QOrderPageFillList"));
     Deliver(TRADE_QUERY_ORDERS_ANS, LAST, 0, Bytes(TRADE_ORDER_ITEM_SIZE - 1, 0));
+    // Shown after the packets read with the last one.
+    EXPECT_EQ(1, g_OrderItemList.GetCount());
+    EXPECT_EQ(0, m_pages.Count("QOrderPageFillList"));
+    ASSERT_TRUE(m_dispatcher.HasDeferredWork());
+    m_dispatcher.DoDeferredWork();
+    EXPECT_FALSE(m_dispatcher.HasDeferredWork());
     ASSERT_EQ(3, g_OrderItemList.GetCount());
     EXPECT_EQ(78u, g_OrderItemList.GetTail().m_dwOrderNo);
     EXPECT_EQ(1, m_pages.Count("QOrderPageFillList"));
@@ -660,6 +666,57 @@ TEST_F(TradeDispatchTest, OrderCheckAnswerInHostOrder)
     Deliver(TRADE_ORDER_CHECK_ANS, WHOLE, 0, record);
     EXPECT_EQ(0, m_session.m_bCheckOk);
     EXPECT_EQ(0, m_session.m_nCheckValue);
+}
+
+TEST_F(TradeDispatchTest, WholeOrdersAreShownAfterTheAskedQuoteAndBeforeAnyOtherPacket)
+{
+    TradeOrderItem shown = {};
+    shown.m_dwOrderNo = 1;
+    g_OrderItemList.AddTail(shown);
+    Bytes items(TRADE_ORDER_ITEM_SIZE * 2, 0);
+    PutU32(items, 20, 77);
+    PutU32(items, TRADE_ORDER_ITEM_SIZE + 20, 78);
+    Bytes quote(TRADE_QUOTE_SIZE, 0);
+    PutText(quote, 2, "cu2407");
+    struct Case
+    {
+        BYTE byType; // what comes after the orders' last packet
+        Bytes body;
+        const char* pszHandled; // the pages' call it makes
+        bool bShownBefore;      // the orders are shown before it is handled
+    } cases[] = {
+        {TRADE_QUERY_QUOTE_ANS, quote, "OrderPageShowQuote", false},
+        {TRADE_ORDER_REPORT_ANS, Order(78, "800001", "cu2407", 1, TRADE_ORDER_BUY), "QOrderPageApplyOrderReport", true},
+        {TRADE_DEAL_REPORT, Bytes(TRADE_DEAL_REPORT_SIZE, 0), "QOrderPageApplyDeal", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszHandled);
+        m_pages.m_calls.clear();
+        Deliver(TRADE_QUERY_ORDERS_ANS, WHOLE, 0, items);
+        Deliver(c.byType, WHOLE, 0, c.body);
+        ASSERT_GE(m_pages.IndexOf(c.pszHandled), 0);
+        if (c.bShownBefore)
+        {
+            EXPECT_LT(m_pages.IndexOf("QOrderPageFillList"), m_pages.IndexOf(c.pszHandled));
+            EXPECT_LT(m_pages.IndexOf("OrderPageFillOrderList"), m_pages.IndexOf(c.pszHandled));
+            EXPECT_FALSE(m_dispatcher.HasDeferredWork());
+        }
+        else
+        {
+            // The quote comes first; the orders shown so far stay until then.
+            EXPECT_EQ(-1, m_pages.IndexOf("QOrderPageFillList"));
+            EXPECT_EQ(1u, g_OrderItemList.GetHead().m_dwOrderNo);
+            ASSERT_TRUE(m_dispatcher.HasDeferredWork());
+            m_dispatcher.DoDeferredWork();
+            EXPECT_LT(m_pages.IndexOf(c.pszHandled), m_pages.IndexOf("QOrderPageFillList"));
+        }
+        // The answer's orders, each once, in the pages' fill.
+        ASSERT_EQ(2, g_OrderItemList.GetCount());
+        EXPECT_EQ(77u, g_OrderItemList.GetHead().m_dwOrderNo);
+        EXPECT_EQ(2, m_pages.Last("QOrderPageFillList")->nListCount);
+        EXPECT_EQ(1, m_pages.Count("QOrderPageFillList"));
+    }
 }
 
 TEST_F(TradeDispatchTest, QuoteAnswerShowsOnlyTheFirstRecord)
