@@ -287,6 +287,7 @@ public:
     {
         m_queryPage.FillList();
         m_nFills++;
+        m_fFilledAt = bench::Now();
     }
     void QOrderPageApplyDeal(TradeDealReport& deal) override { m_queryPage.ApplyDeal(deal); }
     void QOrderPageAppendOrder(const TradeOrder& order) override { m_queryPage.AppendOrder(order); }
@@ -300,6 +301,51 @@ public:
     int m_nFills = 0;
     double m_fReportAt = 0;
     double m_fQuoteAt = 0;
+    double m_fFilledAt = 0;
+};
+
+// The processor time of this thread so far, in seconds.
+double ThreadSeconds()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!::GetThreadTimes(::GetCurrentThread(), &ftCreation, &ftExit, &ftKernel, &ftUser))
+        return 0;
+    const ULONGLONG nKernel = (ULONGLONG(ftKernel.dwHighDateTime) << 32) | ftKernel.dwLowDateTime;
+    const ULONGLONG nUser = (ULONGLONG(ftUser.dwHighDateTime) << 32) | ftUser.dwLowDateTime;
+    return double(nKernel + nUser) / 1e7;
+}
+
+// The dispatcher with the moments the report-to-quote time is made of: the
+// deal report's handling, the day's orders answer's first and last packet,
+// and the time all its packets took to handle.
+class CTimedDispatcher : public CTradeDispatcher
+{
+public:
+    BOOL OnPacket(CTradeSession& session) override
+    {
+        const double fStart = bench::Now();
+        const BOOL bOrders = session.m_hdrIn.m_byType == TRADE_QUERY_ORDERS_ANS;
+        const BOOL bLast = (session.m_hdrIn.m_byFlags & TRADE_FLAG_LAST) != 0;
+        if (bOrders && (session.m_hdrIn.m_byFlags & TRADE_FLAG_FIRST) != 0)
+            m_fFirstAt = fStart;
+        const BOOL bResult = CTradeDispatcher::OnPacket(session);
+        const double fEnd = bench::Now();
+        if (bOrders)
+        {
+            m_fListSeconds += fEnd - fStart;
+            m_nListPackets++;
+        }
+        if (session.m_hdrIn.m_byType == TRADE_DEAL_REPORT)
+            m_fDealSeconds = fEnd - fStart;
+        if (bOrders && bLast)
+            m_fLastAt = fStart;
+        return bResult;
+    }
+    double m_fFirstAt = 0;
+    double m_fLastAt = 0;
+    double m_fDealSeconds = 0;
+    double m_fListSeconds = 0;
+    int m_nListPackets = 0;
 };
 
 // The program's loop for a while: every message dispatched, the longest
@@ -395,7 +441,7 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
 
     CQuietHost host;
     CBenchPages pages(queryPage, orderPage, hKeys);
-    CTradeDispatcher dispatcher;
+    CTimedDispatcher dispatcher;
     dispatcher.SetPages(&pages);
     g_TradeSession.SetHost(&host);
     g_TradeSession.SetDispatcher(&dispatcher);
@@ -416,7 +462,11 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
         return FALSE;
     }
     // Idle: every answer in and no fetch outstanding.
-    auto settled = [&] { return g_TradeSession.m_nOrderQueries == 0 && !g_TradeSession.m_bOrderRefetchWanted; };
+    auto settled = [&]
+    {
+        return g_TradeSession.m_nOrderQueries == 0 && !g_TradeSession.m_bOrderRefetchWanted &&
+               !dispatcher.HasDeferredWork();
+    };
 
     // The reference: a quote with nothing else on the way.
     std::vector<double> alone;
@@ -437,6 +487,12 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
     for (int nOrders : {1, 3})
     {
         std::vector<double> times, fills;
+        // Where the one order's time goes: the deal report's handling, from
+        // the report to the orders' first and last packet, the handling of
+        // the list's packets all told, from the last packet to the lists
+        // filled again, and the processor time of the program's thread from
+        // the order sent to the quote (10 ms steps).
+        std::vector<double> deal, toFirst, toLast, listHandling, toFilled, cpu;
         double fLongest = 0;
         for (int round = 0; round < 5; ++round)
         {
@@ -450,6 +506,9 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
             }
             // Until the last report is in and the quote asked for after it is answered.
             loop.m_fLongest = 0;
+            dispatcher.m_fListSeconds = 0;
+            dispatcher.m_nListPackets = 0;
+            const double fCpuAt = ThreadSeconds();
             loop.Run([&] { return pages.m_nReports >= nReports && pages.m_nQuotes > 0 && pages.m_fQuoteAt > pages.m_fReportAt; },
                      60000);
             if (pages.m_nReports < nReports || pages.m_fQuoteAt <= pages.m_fReportAt)
@@ -459,7 +518,17 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
                 return FALSE;
             }
             times.push_back((pages.m_fQuoteAt - pages.m_fReportAt) * 1000.0);
+            const double fCpu = (ThreadSeconds() - fCpuAt) * 1000.0;
             loop.Run(settled, 60000);
+            if (nOrders == 1 && dispatcher.m_fFirstAt > pages.m_fReportAt && dispatcher.m_fLastAt > dispatcher.m_fFirstAt)
+            {
+                deal.push_back(dispatcher.m_fDealSeconds * 1000.0);
+                toFirst.push_back((dispatcher.m_fFirstAt - pages.m_fReportAt) * 1000.0);
+                toLast.push_back((dispatcher.m_fLastAt - pages.m_fReportAt) * 1000.0);
+                listHandling.push_back(dispatcher.m_fListSeconds * 1000.0);
+                toFilled.push_back((pages.m_fFilledAt - dispatcher.m_fLastAt) * 1000.0);
+                cpu.push_back(fCpu);
+            }
             fLongest = std::max(fLongest, loop.m_fLongest);
             fills.push_back(double(pages.m_nFills - nFills));
         }
@@ -467,6 +536,15 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
         const double fMedian = ReportSpread(pszName, DAY_ORDERS, times, "ms");
         if (nOrders == 1)
             bench::Goal("orderlists_report_to_quote_ms_20000", fMedian, bench::GOAL_BELOW, 100, "ms");
+        if (nOrders == 1 && !toFirst.empty())
+        {
+            ReportLine("orderlists_deal_report_handling_ms", DAY_ORDERS, Median(deal), "ms");
+            ReportLine("orderlists_report_to_first_list_packet_ms", DAY_ORDERS, Median(toFirst), "ms");
+            ReportLine("orderlists_report_to_last_list_packet_ms", DAY_ORDERS, Median(toLast), "ms");
+            ReportLine("orderlists_list_packets_handling_ms", DAY_ORDERS, Median(listHandling), "ms");
+            ReportLine("orderlists_last_list_packet_to_lists_filled_ms", DAY_ORDERS, Median(toFilled), "ms");
+            ReportLine("orderlists_send_to_quote_thread_cpu_ms", DAY_ORDERS, Median(cpu), "ms");
+        }
         ReportLine(nOrders == 1 ? "orderlists_fetches_per_order" : "orderlists_fetches_per_three_orders", DAY_ORDERS,
                    Median(fills), "fetches");
         ReportLine(nOrders == 1 ? "orderlists_longest_loop_hold_ms" : "orderlists_longest_loop_hold_three_orders_ms",
