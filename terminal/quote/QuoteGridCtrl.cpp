@@ -565,6 +565,35 @@ void CQuoteGridCtrl::OnEndEditCell(int nRow, int nCol, CString str)
 
 BOOL CQuoteGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk)
 {
+    const CGridCell* pCell = GetCell(nRow, nCol);
+    if (nRow < GetFixedRowCount() && pCell != NULL && pDC != NULL && m_pImageList != NULL && pCell->m_nImage >= 0 &&
+        pCell->m_nImage < m_pImageList->GetImageCount() && !pCell->m_strText.IsEmpty() &&
+        (pCell->m_nFormat & (DT_RIGHT | DT_CENTER)) != 0)
+    {
+        // A header's mark (the sort direction) stands just before its text:
+        // at the left edge of a cell whose text is drawn at the right it would
+        // sit beside the text of the column on its left.
+        COLORREF crText = pCell->m_crFgClr != CLR_DEFAULT ? pCell->m_crFgClr : m_crTextColour;
+        COLORREF crBk = pCell->m_crBkClr != CLR_DEFAULT ? pCell->m_crBkClr : m_crTextBkColour;
+        pDC->FillSolidRect(&rect, crBk);
+        const FontEntry* pEntry = pCell->m_plfFont != NULL ? FindFont(pCell->m_plfFont) : m_pFontEntry;
+        if (pEntry != NULL && pEntry->hFont != NULL)
+            pDC->SelectObject((HGDIOBJ)pEntry->hFont);
+        const int nTextWidth = pDC->GetTextExtent(pCell->m_strText).cx;
+        int cx = 0, cy = 0;
+        m_pImageList->GetIconSize(&cx, &cy);
+        const int nTextLeft = (pCell->m_nFormat & DT_RIGHT) != 0 ? rect.right - m_nMargin - nTextWidth
+                                                                 : (rect.left + rect.right - nTextWidth) / 2;
+        const int xImage = std::max<int>(rect.left + m_nMargin, nTextLeft - cx - m_nMargin);
+        m_pImageList->Draw(pDC, pCell->m_nImage, CPoint(xImage, rect.top + (rect.Height() - cy) / 2), ILD_TRANSPARENT);
+        CRect textRect = rect;
+        if (nTextLeft < xImage + cx)
+            textRect.left = std::min<int>(xImage + cx, rect.right); // no room: the text after the mark
+        DrawCellText(pDC, *pCell, textRect, crText, crBk, FALSE);
+        if (m_pfnCellDrawn != NULL && !m_bPrinting)
+            m_pfnCellDrawn(m_pCellDrawnContext, nRow, nCol);
+        return TRUE;
+    }
     // Flat, in the cells' own colours.
     BOOL bDrawn = CGridCtrl::DrawCell(pDC, nRow, nCol, rect, bEraseBk);
     // A frozen title column is ruled as the columns that scroll (the row
@@ -608,6 +637,13 @@ void CQuoteGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     CCellID cell = GetCellFromPt(point, TRUE);
     if (cell.row == 0 && cell.col >= GetFixedColumnCount() && IsValid(cell))
     {
+        // The pressed header's column becomes the focus column, on the focus
+        // row or else the first row shown: the column commands and the header
+        // click that sorts have their column from the first click on.
+        CCellID focus = GetFocusCell();
+        int nFocusRow = IsValid(focus) && focus.row >= GetFixedRowCount() ? focus.row : GetFirstVisibleRow();
+        if (nFocusRow >= GetFixedRowCount() && nFocusRow < GetRowCount() && focus.col != cell.col)
+            SetFocusCell(CCellID(nFocusRow, cell.col));
         m_bHeaderClickPending = TRUE;
         m_idHeaderDown = cell;
         if (m_pOwnerPane->GetGridOwnerMode() == 1 && m_pOwnerPane->GetGridOwnerRowOrder() == 0)

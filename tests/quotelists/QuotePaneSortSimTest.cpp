@@ -290,11 +290,18 @@ TEST_F(QuotePaneSortSimTest, HeaderClicksCycleWithoutMessages)
     EXPECT_EQ(13, m_pPane->m_nSortTitle);
     EXPECT_EQ(IMAGE_BLANK, HeaderImage(6));
     EXPECT_EQ(IMAGE_DESCENDING, HeaderImage(13));
-    // Without a focus column a click sorts nothing.
+    // Without a focus column the pane sorts nothing on a header click; a press
+    // on a header gives its column the focus (on the first row shown), so the
+    // user's first click sorts.
     m_pPane->m_grid.SetFocusCell(-1, -1);
-    ClickHeader(6);
+    m_pPane->OnGridHeaderClick(m_pPane->GetTitleColumn(6));
     EXPECT_EQ(13, m_pPane->m_nSortTitle);
     EXPECT_EQ(2, m_pPane->m_nSortDir);
+    ClickHeader(6);
+    EXPECT_EQ(m_pPane->GetTitleColumn(6), m_pPane->m_grid.GetFocusColumn());
+    EXPECT_EQ(m_pPane->m_grid.GetFirstVisibleRow(), m_pPane->m_grid.GetFocusRow());
+    EXPECT_EQ(6, m_pPane->m_nSortTitle);
+    EXPECT_EQ(IMAGE_BLANK, HeaderImage(13));
     EXPECT_TRUE(Boxes().empty());
 }
 

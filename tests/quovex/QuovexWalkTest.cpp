@@ -1255,12 +1255,15 @@ struct ShownColumn
     int nLeftAligned = 0;        // text lines nearer the left edge than the right
     int nRightAligned = 0;
     int nRise = 0, nFall = 0;    // text pixels in the rise (red) and fall (green) colours
+    int nLastRiseY = -1, nFirstFallY = 1 << 30; // the lowest rise pixel, the highest fall pixel
+    int nHeaderInk = 0;          // header pixels other than the header's colour
+    int nHeaderGap = 0;          // the widest run of blank pixel columns between two inked ones
 };
 
 // The list's columns as painted: the grid lines of the rows below the header
-// (pixels of one colour from nRowsTop to nRowsTop + 280 that are not the
-// colour most of those rows show) cut them; each gets its header picture, how
-// its texts are aligned and the colours of its texts.
+// (pixels of one colour from the header to 280 pixels below it that are not
+// the colour most of those rows show) cut them; each gets its header picture,
+// how its texts are aligned and the colours of its texts (in all rows shown).
 std::vector<ShownColumn> ReadColumns(HWND hGrid, int nHeaderHeight)
 {
     std::vector<ShownColumn> columns;
@@ -1320,7 +1323,23 @@ std::vector<ShownColumn> ReadColumns(HWND hGrid, int nHeaderHeight)
             for (int y = nBoxTop; y <= nBoxBottom; y++)
                 for (int x = nBoxLeft; x <= nBoxRight; x++)
                     column.header.push_back(at(x, y));
-            for (int y = yFirst; y <= yLast; y++)
+            int xInked = -1;
+            for (int x = nBoxLeft; x <= nBoxRight; x++)
+            {
+                bool bInked = false;
+                for (int y = nBoxTop; y <= nBoxBottom; y++)
+                    if (at(x, y) != dwHeaderBack)
+                    {
+                        bInked = true;
+                        column.nHeaderInk++;
+                    }
+                if (!bInked)
+                    continue;
+                if (xInked >= 0)
+                    column.nHeaderGap = std::max(column.nHeaderGap, x - xInked - 1);
+                xInked = x;
+            }
+            for (int y = yFirst; y < cy; y++)
             {
                 int nInkLeft = xLine, nInkRight = xLeft;
                 for (int x = xLeft + 1; x < xLine - 1; x++)
@@ -1331,6 +1350,10 @@ std::vector<ShownColumn> ReadColumns(HWND hGrid, int nHeaderHeight)
                         continue;
                     column.nRise += bRed;
                     column.nFall += bGreen;
+                    if (bRed)
+                        column.nLastRiseY = y;
+                    if (bGreen)
+                        column.nFirstFallY = std::min(column.nFirstFallY, y);
                     nInkLeft = std::min(nInkLeft, x);
                     nInkRight = std::max(nInkRight, x);
                 }
@@ -1534,6 +1557,73 @@ TEST_F(QuovexWalk, AFrozenColumnStaysAtTheLeftAsItLookedAndUnfreezes)
     EXPECT_TRUE(onFrozen[QM_UNFREEZE].bEnabled) << "取消冻结列 on the frozen column";
     EXPECT_FALSE(afterUnfreeze[QM_UNFREEZE].bEnabled) << "取消冻结列 after the unfreeze";
     EXPECT_TRUE(bAsked) << "the changed page did not ask to be saved";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+// 报价 → 上海证券, and the list's first click is on the header of 涨幅%: the
+// rows are sorted by it at once (descending: no falling row above a rising
+// one), and the sort mark is drawn beside the title 涨幅%, not at the cell's
+// left edge beside 涨跌's title.
+TEST_F(QuovexWalk, TheFirstHeaderClickSortsWithTheMarkBesideItsTitle)
+{
+    HWND hMain = nullptr, hGrid = nullptr;
+    int nHeader = 0;
+    std::vector<ShownColumn> before, sorted;
+    StepWalk walk;
+    const int CHANGE = 3, CHANGE_RATE = 4; // 代码, 名称, 最新价, 涨跌, 涨幅%
+    walk.Add("the Shanghai stocks chosen from the quote menu",
+             [&]()
+             {
+                 PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                 return true;
+             });
+    walk.Add("the list painted with rising and falling rows",
+             [&]()
+             {
+                 if (!AllSse(Registered()))
+                     return false;
+                 std::vector<ShownColumn> columns = ReadColumns(hGrid, 20);
+                 if (columns.size() < 6)
+                     return false;
+                 nHeader = HeaderHeight(hGrid, columns[0].nRight);
+                 before = ReadColumns(hGrid, nHeader);
+                 // Unsorted: a falling row above a rising one.
+                 return nHeader > 8 && before.size() >= 6 &&
+                        before[CHANGE_RATE].nFirstFallY < before[CHANGE_RATE].nLastRiseY;
+             });
+    walk.Add("the header of 涨幅% clicked",
+             [&]()
+             {
+                 SetForegroundWindow(hMain);
+                 ClickAt(ClientPoint(hGrid, (before[CHANGE_RATE].nLeft + before[CHANGE_RATE].nRight) / 2, nHeader / 2),
+                         false);
+                 return true;
+             });
+    walk.Add("the rows sorted with the mark shown",
+             [&]()
+             {
+                 sorted = ReadColumns(hGrid, nHeader);
+                 return sorted.size() >= 6 && sorted[CHANGE_RATE].nHeaderInk > before[CHANGE_RATE].nHeaderInk &&
+                        sorted[CHANGE_RATE].nRise > 0 && sorted[CHANGE_RATE].nLastRiseY < sorted[CHANGE_RATE].nFirstFallY;
+             });
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hWnd) -> bool
+        {
+            hMain = hWnd;
+            hGrid = FindQuoteGrid(hMain);
+            if (hGrid == nullptr || Registered().empty())
+                return true;
+            return walk.Run();
+        });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_TRUE(walk.Done()) << "stopped at: " << walk.Stopped();
+    EXPECT_EQ(before[CHANGE].header, sorted[CHANGE].header) << "涨跌's header changed";
+    // The mark and the title one group of ink: no wide blank between them.
+    EXPECT_LT(sorted[CHANGE_RATE].nHeaderGap, 8) << "the mark stands apart from its title";
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
