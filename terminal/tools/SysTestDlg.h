@@ -86,7 +86,8 @@ struct SysTestSummary
 };
 
 // The history request block (in memory, by address in wParam). The records
-// are a copy of the cache's, in the block's own buffer.
+// are a copy of the cache's: in the block's own buffer, or, for the worker,
+// among the chunks it keeps for the goods under test.
 struct SysTestDataRequest
 {
     CTime m_timeFrom;
