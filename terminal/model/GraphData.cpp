@@ -41,8 +41,10 @@ void CGraphData::Init(int nCapacity)
 {
     Free();
     m_pLastRecord = static_cast<BYTE*>(calloc(1, HIS_LAST_RECORD_SIZE));
+    // Nothing is read beyond the records held: the buffer needs no clearing
+    // (its pages are only touched once records are put in).
     if (nCapacity > 0)
-        m_pRecords = static_cast<BYTE*>(calloc(size_t(nCapacity), HIS_TICK_RECORD_SIZE));
+        m_pRecords = static_cast<BYTE*>(malloc(size_t(nCapacity) * HIS_TICK_RECORD_SIZE));
     m_wCapacity = m_pRecords != NULL ? nCapacity : 0;
     m_wCount = 0;
     m_nPos = -1;
