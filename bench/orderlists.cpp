@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <cstring>
@@ -416,6 +417,50 @@ LRESULT CALLBACK KeyProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcA(hWnd, nMessage, wParam, lParam);
 }
 
+// The floor of the report-to-quote time, on the simulator's next connection:
+// a bare reader asks for the day's orders and a quote and only reads and
+// opens (checksum, cipher) the packets, with no message loop, no dispatch
+// and no list, until the quote has come. FALSE when it could not measure.
+BOOL MeasureBareReader(int nPort, int nDayOrders)
+{
+    std::unique_ptr<CTradeSession> pReader(new CTradeSession);
+    CQuietHost host;
+    pReader->SetHost(&host);
+    CString strRights, strOrderNo;
+    if (!pReader->Create() || !pReader->Connect("127.0.0.1", nPort, nullptr, nullptr) ||
+        !pReader->Login('*', 1, "cantrel", "80001234", "888888", strRights, strOrderNo, 0, "5.1"))
+    {
+        fprintf(stderr, "error: the bare reader has no session with the simulator\n");
+        return FALSE;
+    }
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round)
+    {
+        const double fStart = bench::Now();
+        if (!pReader->QueryOrders() || !pReader->QueryQuote("cu2407"))
+            break;
+        int nOrders = 0;
+        BOOL bQuote = FALSE;
+        while (!bQuote && pReader->ReceivePacket(TRUE))
+        {
+            if (pReader->m_hdrIn.m_byType == TRADE_QUERY_ORDERS_ANS)
+                nOrders += pReader->m_hdrIn.m_wBodyLength / TRADE_ORDER_ITEM_SIZE;
+            bQuote = pReader->m_hdrIn.m_byType == TRADE_QUERY_QUOTE_ANS;
+        }
+        if (!bQuote || nOrders < nDayOrders)
+            break;
+        times.push_back(bench::MillisecondsSince(fStart));
+    }
+    pReader->Close();
+    if (times.size() < 5)
+    {
+        fprintf(stderr, "error: the bare reader did not get the orders and the quote\n");
+        return FALSE;
+    }
+    ReportSpread("orderlists_ref_bare_reader_orders_and_quote_ms", nDayOrders, times, "ms");
+    return TRUE;
+}
+
 // The report-to-quote figures; FALSE when they could not be measured.
 BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
 {
@@ -424,7 +469,8 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
     std::string strError;
     const int nPort = simlaunch::StartSimulator(
         "TradeSim", folder.File(L"trade.port"),
-        "--quiet --idle-timeout 60 --log /dev/null --account --deal-delay 20 --day-orders " + std::to_string(DAY_ORDERS),
+        "--quiet --idle-timeout 60 --log /dev/null --account --connections 2 --deal-delay 20 --day-orders " +
+            std::to_string(DAY_ORDERS),
         true, strError);
     if (nPort == 0)
     {
@@ -554,7 +600,7 @@ BOOL MeasureReportToQuote(CQOrderPage& queryPage, COrderPage& orderPage)
     g_TradeSession.Close();
     g_TradeSession.SetDispatcher(nullptr);
     ::DestroyWindow(hKeys);
-    return TRUE;
+    return MeasureBareReader(nPort, DAY_ORDERS);
 }
 } // namespace
 
