@@ -595,4 +595,7 @@ protected:
     BOOL LegendLineHeightIn(CDC* pDC, int* pnHeight);
     void KeepLegendLineHeight(CDC* pDC, int nHeight);
     BOOL LegendLineKey(CDC* pDC, LegendLineHeight* pKey);
+    // The band a chart keeps free above its plot for its title row: one line of
+    // the legend font + 5 for the tick chart showing its title row, else 0.
+    int TitleRowBand(CDC* pDC);
 };

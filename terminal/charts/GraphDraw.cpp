@@ -70,6 +70,8 @@ void CGraph::Draw(CDC* pDC, int nFlag)
     rc.top -= 1;
     rc.bottom += 1;
     m_rectPlot = rc;
+    // The tick line stays under the title row (it reaches the top of its range).
+    m_rectPlot.top -= TitleRowBand(pDC);
     // Measured only: the text goes on in the background colour, the title proper comes last.
     if (m_bShowPeriodTitle && GetGraphClass() == 2)
         m_rectPlot.top -= DrawPeriodTitle(pDC, FALSE);

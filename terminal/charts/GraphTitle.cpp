@@ -58,6 +58,18 @@ CString CGraph::GetPeriodText(int nPeriod)
     }
 }
 
+int CGraph::TitleRowBand(CDC* pDC)
+{
+    if (m_wGraphType != GRAPH_TICK || !m_bShowLegend || pDC == NULL || m_pPane == NULL ||
+        m_pPane->m_fontLegend.GetSafeHandle() == NULL)
+        return 0;
+    CFont* pOldFont = pDC->SelectObject(&m_pPane->m_fontLegend);
+    TEXTMETRIC tm = {};
+    pDC->GetTextMetrics(&tm);
+    pDC->SelectObject(pOldFont);
+    return tm.tmHeight + tm.tmExternalLeading + 5;
+}
+
 int CGraph::DrawPeriodTitle(CDC* pDC, BOOL bDraw, UINT nFormat)
 {
     if (pDC == NULL || m_pPane == NULL)
@@ -67,7 +79,13 @@ int CGraph::DrawPeriodTitle(CDC* pDC, BOOL bDraw, UINT nFormat)
         return 0;
 
     CRect rect = m_rectPlot;
-    if (((m_wGraphType == GRAPH_KLINE || m_wGraphType == GRAPH_BAR) && m_bShowLegend) || m_wGraphType == GRAPH_TICK)
+    if (m_wGraphType == GRAPH_TICK)
+    {
+        // Under the title row the chart keeps free, whether the plot below was
+        // already lowered by this title (a draw) or not yet (the measuring).
+        rect.top = m_rectGraph.top - 1 - TitleRowBand(pDC);
+    }
+    else if ((m_wGraphType == GRAPH_KLINE || m_wGraphType == GRAPH_BAR) && m_bShowLegend)
     {
         // Room for the legend's title line (y upwards: the top edge goes up).
         CFont* pOldFont = pDC->SelectObject(&m_pPane->m_fontLegend);

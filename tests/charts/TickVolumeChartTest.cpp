@@ -6,6 +6,7 @@
 #include "ChartTip.h"
 #include "GdiTestSupport.h"
 #include "GraphPaneCharts.h"
+#include "HistoryTestSupport.h"
 #include "SpecialVolumeChart.h"
 #include "TickChart.h"
 #include "ZoneTime.h"
@@ -631,4 +632,107 @@ TEST_F(TickVolumeChartTest, IntradayVolumeTipOnlyOverABarAndWithTheSwitch)
     g_bShowChartTip = 0;
     EXPECT_FALSE(pChart->ShowTip(LogicalToDevice(m_pPane, CPoint(2, 50))));
     EXPECT_FALSE(pTip->IsWindowVisible());
+}
+
+namespace
+{
+// A tick chart of a goods the goods manager knows, so it names it in its period title.
+class TickChartTitleTest : public ChartFixture
+{
+protected:
+    std::unique_ptr<historytest::ModelScope> m_model;
+    void SetUp() override
+    {
+        ChartFixture::SetUp();
+        m_model.reset(new historytest::ModelScope);
+        CGoodsMainInfo copper = historytest::MakeGoods(40, "CU0501", 2, 3, 5, 0, "沪铜0501");
+        ASSERT_EQ(m_model->Goods()->AddGoods(&copper), 1);
+        m_pPane->m_wGoodsId = 40;
+        m_pPane->m_nPeriod = 0;
+    }
+    void TearDown() override
+    {
+        m_model.reset();
+        ChartFixture::TearDown();
+    }
+};
+
+// The device rows from the first to the last that hold a pixel of the colour
+// ({-1, -1} when none does).
+std::pair<int, int> RowsOf(const CDibCanvas& canvas, COLORREF cr, int cx, int cy)
+{
+    std::pair<int, int> rows(-1, -1);
+    for (int y = 0; y < cy; y++)
+        for (int x = 0; x < cx; x++)
+            if (canvas.Pixel(x, y) == cr)
+            {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.second = y;
+                break;
+            }
+    return rows;
+}
+} // namespace
+
+// The whole tick chart as the pane draws it, its highest tick at the left
+// under the titles: the title row (the tick's time and price), the period
+// title below it and the price line below both, none drawn over another, and
+// the frame's top edge left whole. Also when the pane is too narrow for the
+// period title and the title row carries the goods.
+TEST_F(TickChartTitleTest, TitleRowPeriodTitleAndTickLineKeepApart)
+{
+    const COLORREF kLine = RGB(255, 0, 0), kGoods = RGB(255, 255, 0), kTitle = RGB(255, 255, 255);
+    m_pPane->m_crGoodsName = kGoods;
+    for (int nRight : {560, 130})
+    {
+        SCOPED_TRACE(nRight);
+        CFakeTickChart* pChart = new CFakeTickChart(CRect(0, 380, nRight, 40), m_pPane);
+        m_pPane->m_arGraphs.Add(pChart);
+        pChart->m_crLine[0] = kLine;
+        pChart->m_wDecimals = 2; // as its range reads the prices without a live item
+        pChart->m_bShowTimeAxis = pChart->m_bShowValueAxis = pChart->m_bShowHGrid = pChart->m_bShowVGrid = 0;
+        pChart->SetShowPeriodTitle(TRUE);
+        ASSERT_TRUE(pChart->m_bShowLegend);
+        // The day's highest price at its start, then lower ones.
+        pChart->m_records = {Tick(1990, 1, 0, 0, 0), Tick(2000, 2, 0, 0, 1)};
+        for (int i = 0; i < 40; i++)
+            pChart->m_records.push_back(Tick(1800 + (i % 5) * 20, 3 + i, 0, 0, 2 + i));
+
+        // Twice: the second draw is laid out as the first one left the chart.
+        CDibCanvas canvas(kClientWidth, kClientHeight, RGB(0, 0, 0));
+        for (int nDraw = 0; nDraw < 2; nDraw++)
+        {
+            canvas.m_dc.FillSolidRect(0, 0, kClientWidth, kClientHeight, RGB(0, 0, 0));
+            m_pPane->PrepareDC(&canvas.m_dc);
+            pChart->Draw(&canvas.m_dc, 0);
+            canvas.m_dc.SetMapMode(MM_TEXT);
+            canvas.m_dc.SetWindowOrg(0, 0);
+            canvas.m_dc.SetViewportOrg(0, 0);
+        }
+        const std::pair<int, int> line = RowsOf(canvas, kLine, kClientWidth, kClientHeight);
+        const std::pair<int, int> title = RowsOf(canvas, kTitle, kClientWidth, kClientHeight);
+        const std::pair<int, int> goods = RowsOf(canvas, kGoods, kClientWidth, kClientHeight);
+        ASSERT_GE(line.first, 0) << "no tick line";
+        ASSERT_GE(title.first, 0) << "no title row";
+        EXPECT_GT(line.first, title.second) << "the tick line reaches into the title row";
+        if (pChart->IsShowPeriodTitle())
+        {
+            ASSERT_GE(goods.first, 0) << "no period title";
+            EXPECT_GT(goods.first, title.second) << "the period title is drawn over the title row";
+            EXPECT_GT(line.first, goods.second) << "the tick line runs through the period title";
+        }
+        else
+        {
+            EXPECT_LT(goods.first, 0) << "a period title the chart switched off";
+        }
+        // The frame's top edge over the plot: the graph's top (logical 380) is device row 20.
+        int nEdge = 0;
+        const CRect& plot = pChart->m_rectPlot;
+        for (int x = plot.left; x < plot.right; x++)
+            nEdge += canvas.Pixel(x, kClientHeight - 380) == m_pPane->m_crBorder;
+        EXPECT_EQ(nEdge, plot.Width()) << "the frame's top edge has gaps";
+        m_pPane->m_arGraphs.RemoveAll();
+        delete pChart;
+    }
 }
