@@ -306,8 +306,9 @@ void CFormPriTable::Draw(CDC* pDC, int nFlag)
     }
     if (m_bNoLayout)
         return;
-    FormatCells();
+    // Placed first: the cells are sized to fill the window where it now stands.
     m_pGrid->MoveWindow(&rect, TRUE);
+    FormatCells();
 }
 
 // ---- Loading layouts -----------------------------------------------------------------------------------
@@ -988,7 +989,49 @@ void CFormPriTable::FormatCells()
                 m_pGrid->SetItemFgColour(r, c, m_pPane->m_crIndicatorName);
         }
     }
+    FillGridWindow();
     m_pGrid->Invalidate();
+}
+
+void CFormPriTable::FillGridWindow()
+{
+    CRect rect;
+    m_pGrid->GetClientRect(&rect);
+    // Columns widen in proportion to their own widths, rows evenly; each edge
+    // is placed from the sums, so the last one meets the window's edge.
+    const int nColumns = m_pGrid->GetColumnCount();
+    long long nWidths = 0;
+    for (int c = 0; c < nColumns; c++)
+        nWidths += m_pGrid->GetColumnWidth(c);
+    if (nColumns > 0 && nWidths > 0 && rect.Width() > nWidths)
+    {
+        long long nOwn = 0;
+        int nEdge = 0;
+        for (int c = 0; c < nColumns; c++)
+        {
+            nOwn += m_pGrid->GetColumnWidth(c);
+            const int nNext = (int)(nOwn * rect.Width() / nWidths);
+            m_pGrid->SetColumnWidth(c, nNext - nEdge);
+            nEdge = nNext;
+        }
+    }
+    const int nRows = m_pGrid->GetRowCount();
+    long long nHeights = 0;
+    for (int r = 0; r < nRows; r++)
+        nHeights += m_pGrid->GetRowHeight(r);
+    if (nRows > 0 && rect.Height() > nHeights)
+    {
+        const long long nSpare = rect.Height() - nHeights;
+        int nEdge = 0;
+        long long nOwn = 0;
+        for (int r = 0; r < nRows; r++)
+        {
+            nOwn += m_pGrid->GetRowHeight(r);
+            const int nNext = (int)(nOwn + nSpare * (r + 1) / nRows);
+            m_pGrid->SetRowHeight(r, nNext - nEdge);
+            nEdge = nNext;
+        }
+    }
 }
 
 // ---- Printing -------------------------------------------------------------------------------------------------

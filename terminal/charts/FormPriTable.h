@@ -133,4 +133,7 @@ protected:
     static COLORREF TickColor(int nPrice, int* pnPrev);
     void SetLabelCell(int nRow, int nColumn, const PriTableCell& cell);
     void DeleteGrid();
+    // The cells share what the grid window has beyond their own widths and
+    // heights: the table fills its window.
+    void FillGridWindow();
 };

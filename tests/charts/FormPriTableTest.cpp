@@ -508,6 +508,8 @@ TEST_F(FormPriTableTest, WidthsAndHeightsByOsKind)
     FillStockRecord(Record());
     WriteLayout("STKPriTable.dat", PairLayout({1, 28, 27, 26}));
     AddTable();
+    // A window smaller than the cells: they keep their own widths and heights.
+    m_pTable->m_rectGraph = CRect(0, kClientHeight, 60, kClientHeight - 40);
     DrawTable();
     ASSERT_NE(nullptr, m_pTable->GetGrid());
     int C = 0, H = 0, D = 0;
@@ -551,6 +553,61 @@ TEST_F(FormPriTableTest, WidthsAndHeightsByOsKind)
     {
         EXPECT_EQ(nCol2 + 6, m_pTable->GetGrid()->GetColumnWidth(3));
     }
+}
+
+// Shown in a whole pane the table fills its window: its columns, each at least
+// as wide as in a window too small for it, end at the window's right edge and
+// its rows at its bottom edge, and the painted grid has texts out to the right
+// and down to the lower half of the window.
+TEST_F(FormPriTableTest, TheTableFillsItsWindow)
+{
+    UseGoods(1, 1);
+    FillStockRecord(Record());
+    WriteLayout("STKPriTable.dat", PairLayout({1, 28, 27, 26, 2, 3, 4, 5}));
+    AddTable();
+    const CRect rectWhole = m_pTable->m_rectGraph;
+    m_pTable->m_rectGraph = CRect(0, kClientHeight, 60, kClientHeight - 40);
+    DrawTable();
+    CFormPriTableGrid* pGrid = m_pTable->GetGrid();
+    ASSERT_NE(nullptr, pGrid);
+    ASSERT_EQ(8, pGrid->GetColumnCount());
+    ASSERT_EQ(2, pGrid->GetRowCount());
+    std::vector<int> own;
+    for (int c = 0; c < 8; c++)
+        own.push_back(pGrid->GetColumnWidth(c));
+    const int nOwnRow = pGrid->GetRowHeight(0);
+
+    m_pTable->m_rectGraph = rectWhole;
+    DrawTable();
+    CRect client;
+    pGrid->GetClientRect(&client);
+    ASSERT_GT(client.Width(), kClientWidth - 20);
+    ASSERT_GT(client.Height(), kClientHeight - 20);
+    int nWidths = 0, nHeights = 0;
+    for (int c = 0; c < 8; c++)
+    {
+        EXPECT_GE(pGrid->GetColumnWidth(c), own[c]) << c;
+        nWidths += pGrid->GetColumnWidth(c);
+    }
+    for (int r = 0; r < 2; r++)
+    {
+        EXPECT_GE(pGrid->GetRowHeight(r), nOwnRow) << r;
+        nHeights += pGrid->GetRowHeight(r);
+    }
+    EXPECT_EQ(client.Width(), nWidths);
+    EXPECT_EQ(client.Height(), nHeights);
+
+    // What the grid paints: black lines on black, the texts in their colours.
+    const COLORREF crBack = m_pPane->m_crBackground;
+    ASSERT_EQ(crBack, m_pPane->m_crGrid);
+    CDibCanvas canvas(client.Width(), client.Height(), crBack);
+    pGrid->OnDraw(&canvas.m_dc);
+    CRect texts;
+    ASSERT_GT(canvas.CountNot(crBack, &texts), 50);
+    EXPECT_GT(texts.right, client.Width() * 3 / 4) << "the last column's texts";
+    EXPECT_GT(texts.bottom, client.Height() / 2) << "the last row's texts";
+    EXPECT_LT(texts.left, client.Width() / 8);
+    EXPECT_LT(texts.top, client.Height() / 2);
 }
 
 TEST_F(FormPriTableTest, FitColumnWidth)
