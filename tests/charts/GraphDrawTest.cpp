@@ -78,7 +78,8 @@ TEST_F(GraphDraw, HeightLimits)
 
 TEST_F(GraphDraw, NoGoodsDrawsTheFrameOnly)
 {
-    CTestGraph* pGraph = PlainGraph();
+    // A type that keeps no title row free above its plot: the plot is the frame's inside.
+    CTestGraph* pGraph = PlainGraph(GRAPH_VOLUME);
     m_pPane->m_wGoodsId = 0xFFFF;
     CDrawingRecorder recorder;
     Record(pGraph, recorder);
