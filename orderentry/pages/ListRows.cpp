@@ -229,6 +229,8 @@ public:
             ::DeleteObject(m_hHeaderWaiting);
     }
     BOOL IsShown() const { return m_bShown; }
+    // Part of the list waited to be painted when the change began.
+    BOOL HadWaitingPaint() const { return m_hListWaiting != nullptr; }
     // The window shown again. bAllRows: every row is to be painted. Otherwise
     // what waited in rcRows (the rows' area) is painted where it was and
     // nScrolledPixels higher (the caller moves the rows' pixels up by as
@@ -388,13 +390,92 @@ void CListRows::Delete(int nRow)
     m_rows.erase(m_rows.begin() + nRow);
     if (m_pList == nullptr || m_pList->m_hWnd == nullptr)
         return;
+    const HWND hList = m_pList->m_hWnd;
+    // The rows on screen before and their selection and focus.
+    const BOOL bShown = ::IsWindowVisible(hList);
+    const int nTopBefore = bShown ? m_pList->GetTopIndex() : 0;
+    const int nOnScreen = bShown ? m_pList->GetCountPerPage() + 1 : 0;
+    std::vector<UINT> statesBefore;
+    for (int i = nTopBefore; i < nTopBefore + nOnScreen && i <= (int)m_rows.size(); ++i)
+        statesBefore.push_back(m_pList->GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED));
     // A shown list would scroll the rows below and draw its scroll bars at
-    // once, which takes long with thousands of rows: the rows are painted
-    // later instead, with the other paints.
-    CQuietChange change(m_pList->m_hWnd);
+    // once, which takes long with thousands of rows: the rows' pixels are
+    // moved instead and only what they uncover and the rows whose state
+    // changed are painted, later, with the other paints.
+    CQuietChange change(hList);
     m_pList->DeleteItem(nRow);
+    if (!change.IsShown())
+        return;
+    RECT rcRows;
+    ::GetClientRect(hList, &rcRows);
+    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
+    {
+        RECT rcHeader;
+        if ((::GetWindowLongW(hHeader, GWL_STYLE) & WS_VISIBLE) != 0 && ::GetWindowRect(hHeader, &rcHeader))
+            rcRows.top += rcHeader.bottom - rcHeader.top;
+    }
+    RECT rcItem = {LVIR_BOUNDS, 0, 0, 0};
+    const int nRowHeight = m_pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.bottom - rcItem.top : 0;
+    // Rows above the removed one move down by the rows the list scrolled
+    // back, those below it move up by one less.
+    const int nScrolledBack = nTopBefore - m_pList->GetTopIndex();
+    const BOOL bMoved = nRowHeight > 0 && (nScrolledBack == 0 || nScrolledBack == 1) && !change.HadWaitingPaint();
     const RECT rcNone = {0, 0, 0, 0};
-    change.Finish(TRUE, rcNone, 0);
+    change.Finish(!bMoved, rcNone, 0);
+    if (!bMoved)
+        return;
+    const int nRemovedTop = rcRows.top + (nRow - nTopBefore) * nRowHeight;
+    RECT rcMoving = rcRows;
+    if (nScrolledBack == 0)
+        rcMoving.top = std::max((int)rcRows.top, nRemovedTop + nRowHeight);
+    else
+        rcMoving.bottom = std::min((int)rcRows.bottom, nRemovedTop);
+    if (rcMoving.bottom > rcMoving.top)
+    {
+        // The pixels moved in the window's device context: scrolling the
+        // window itself would also repaint its frame (the scroll bars).
+        const int nDy = nScrolledBack == 0 ? -nRowHeight : nRowHeight;
+        HDC hDC = ::GetDC(hList);
+        HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
+        if (hDC == nullptr || !::ScrollDC(hDC, 0, nDy, &rcMoving, &rcRows, hUncovered, nullptr))
+            ::InvalidateRect(hList, &rcRows, TRUE);
+        else
+            ::InvalidateRgn(hList, hUncovered, TRUE);
+        if (hDC != nullptr)
+            ::ReleaseDC(hList, hDC);
+        ::DeleteObject(hUncovered);
+    }
+    // The rows whose selection or focus is not what moved with them, and
+    // the row that now stands where the removed one was.
+    std::vector<int> changed;
+    for (size_t k = 0; k < statesBefore.size(); ++k)
+    {
+        const int nOld = nTopBefore + (int)k;
+        if (nOld == nRow)
+            continue;
+        const int nNew = nOld < nRow ? nOld : nOld - 1;
+        if (nNew < (int)m_rows.size() && m_pList->GetItemState(nNew, LVIS_SELECTED | LVIS_FOCUSED) != statesBefore[k])
+            changed.push_back(nNew);
+    }
+    changed.push_back(nScrolledBack == 0 ? nRow : nRow - 1);
+    for (int nChanged : changed)
+    {
+        RECT rcRow = {LVIR_BOUNDS, 0, 0, 0};
+        if (nChanged >= 0 && nChanged < (int)m_rows.size() && m_pList->GetItemRect(nChanged, &rcRow, LVIR_BOUNDS) &&
+            ::IntersectRect(&rcRow, &rcRow, &rcRows))
+            ::InvalidateRect(hList, &rcRow, TRUE);
+    }
+    // Below the last row: the space a row leaves at the end.
+    const int nLast = (int)m_rows.size() - 1;
+    RECT rcLast = {LVIR_BOUNDS, 0, 0, 0};
+    if (nLast < 0 || !m_pList->GetItemRect(nLast, &rcLast, LVIR_BOUNDS))
+        ::InvalidateRect(hList, &rcRows, TRUE);
+    else if (rcLast.bottom < rcRows.bottom)
+    {
+        RECT rcBelow = rcRows;
+        rcBelow.top = std::max((int)rcRows.top, (int)rcLast.bottom);
+        ::InvalidateRect(hList, &rcBelow, TRUE);
+    }
 }
 
 void CListRows::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)

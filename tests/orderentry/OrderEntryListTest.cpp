@@ -685,6 +685,29 @@ TEST_F(OrderEntryListTest, DealsThatRemoveRowsLeaveTheScreenAsAFreshPaint)
         }
         EXPECT_EQ(0, StaleWindowPixels(List())) << c.pszWhat;
     }
+
+    // The list at its top with its first row selected: a row on screen
+    // below it and one far below the rows shown; the list stays where it is.
+    ::SendMessageW(List(), LVM_ENSUREVISIBLE, 0, FALSE);
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(List(), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(List(), LVM_SETITEMSTATE, 0, (LPARAM)&state);
+    ::UpdateWindow(List());
+    ASSERT_EQ(0, (int)::SendMessageW(List(), LVM_GETTOPINDEX, 0, 0));
+    for (DWORD dwOrderNo : {100003u, 101500u})
+    {
+        fill(dwOrderNo);
+        ::UpdateWindow(List());
+        --nRows;
+        ASSERT_EQ(nRows, Rows()) << dwOrderNo;
+        EXPECT_EQ(-1, Row(dwOrderNo)) << dwOrderNo;
+        EXPECT_EQ(0, (int)::SendMessageW(List(), LVM_GETTOPINDEX, 0, 0)) << dwOrderNo;
+        EXPECT_EQ(1, (int)::SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0)) << dwOrderNo;
+        EXPECT_EQ(LVIS_SELECTED, (int)::SendMessageW(List(), LVM_GETITEMSTATE, 0, LVIS_SELECTED)) << dwOrderNo;
+        EXPECT_EQ(0, StaleWindowPixels(List())) << dwOrderNo;
+    }
 }
 
 TEST_F(OrderEntryListTest, TypedNumbersFindTheirRows)
