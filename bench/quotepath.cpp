@@ -1261,20 +1261,22 @@ int main()
                 fFloorDrawn = fDrawn;
             }
         }
-        // The list's own drawing of the same cells alone (one device context a
-        // packet, each cell drawn by the grid): where the list's paint goes.
+        // The list's own drawing of the same cells alone (one run of cells a
+        // packet through one device context, as the pane paints them): where
+        // the list's paint goes.
+        std::vector<std::vector<CCellID>> runs(pagePackets.size());
+        for (size_t i = 0; i < pagePackets.size(); ++i)
+            for (const auto& rc : cellsOf[i])
+                runs[i].emplace_back(rc.first, rc.second);
         double fGridCells = 1e30;
         for (int nTrial = 0; nTrial < 3; ++nTrial)
         {
             const double t0 = bench::Now();
             for (size_t i = 0; i < pagePackets.size(); ++i)
             {
-                if (cellsOf[i].empty())
+                if (runs[i].empty())
                     continue;
-                CDC* pDC = pPane->m_grid.GetDC();
-                for (const auto& rc : cellsOf[i])
-                    pPane->m_grid.RedrawCell(rc.first, rc.second, pDC);
-                pPane->m_grid.ReleaseDC(pDC);
+                pPane->m_grid.RedrawCells(runs[i].data(), int(runs[i].size()));
             }
             ::GdiFlush();
             fGridCells = std::min(fGridCells, bench::Now() - t0);

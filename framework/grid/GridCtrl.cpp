@@ -63,13 +63,17 @@ class CDcStateKeeper
 public:
     // bFont FALSE: the font drawn with stays selected (selecting a font into a DC costs more
     // than a cell's whole paint, so single-cell repaints leave it for the next one).
-    CDcStateKeeper(HDC hDC, BOOL bFont)
-        : m_hDC(hDC), m_hFont(bFont ? ::GetCurrentObject(hDC, OBJ_FONT) : NULL), m_nAlign(::GetTextAlign(hDC)),
-          m_crText(::GetTextColor(hDC)), m_crBk(::GetBkColor(hDC))
+    // bActive FALSE: an outer keeper of the same DC puts its state back.
+    CDcStateKeeper(HDC hDC, BOOL bFont, BOOL bActive = TRUE)
+        : m_hDC(bActive ? hDC : NULL), m_hFont(bActive && bFont ? ::GetCurrentObject(hDC, OBJ_FONT) : NULL),
+          m_nAlign(bActive ? ::GetTextAlign(hDC) : 0), m_crText(bActive ? ::GetTextColor(hDC) : 0),
+          m_crBk(bActive ? ::GetBkColor(hDC) : 0)
     {
     }
     ~CDcStateKeeper()
     {
+        if (m_hDC == NULL)
+            return;
         if (m_hFont != NULL)
             ::SelectObject(m_hDC, m_hFont);
         ::SetTextAlign(m_hDC, m_nAlign);
@@ -154,6 +158,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     m_nScreenDpiX = m_nScreenDpiY = m_nPrinterDpiX = m_nPrinterDpiY = 96;
     m_hPaintBitmap = NULL;
     m_nPaintDepth = 0;
+    m_nCellRun = 0;
     m_pfnCellDrawn = NULL;
     m_pCellDrawnContext = NULL;
     m_bSettingScrollBars = FALSE;
@@ -894,7 +899,8 @@ int CGridCtrl::GetColumnOffset(int nCol) const
 
 void CGridCtrl::SyncScrollPositions() const
 {
-    if (m_hWnd == NULL)
+    // Inside a run of cells the positions were taken at its start.
+    if (m_hWnd == NULL || m_nCellRun > 0)
         return;
     SCROLLINFO si;
     memset(&si, 0, sizeof(si));
@@ -923,6 +929,8 @@ CCellID CGridCtrl::GetTopleftNonFixedCell() const
 
 CRect CGridCtrl::GetGridClientRect() const
 {
+    if (m_nCellRun > 0)
+        return m_rectRunClient;
     CRect rect(0, 0, 0, 0);
     if (m_hWnd != NULL && ::IsWindow(m_hWnd))
         ::GetClientRect(m_hWnd, &rect);
@@ -1879,8 +1887,8 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
         bRelease = TRUE;
     }
     {
-        // The caller's DC keeps its alignment and colours.
-        CDcStateKeeper keeper(pDC->m_hDC, FALSE);
+        // The caller's DC keeps its alignment and colours (a run of cells keeps them once).
+        CDcStateKeeper keeper(pDC->m_hDC, FALSE, m_nCellRun == 0);
         m_nPaintDepth++;
         if (IsCellFixed(nRow, nCol))
             DrawFixedCell(pDC, nRow, nCol, rect, TRUE);
@@ -1896,6 +1904,26 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
     }
     if (bRelease)
         ReleaseDC(pDC);
+    return TRUE;
+}
+
+BOOL CGridCtrl::RedrawCells(const CCellID* pCells, int nCount)
+{
+    if (!m_bAllowDraw || m_hWnd == NULL || pCells == NULL || nCount <= 0)
+        return FALSE;
+    CDC* pDC = GetDC();
+    if (pDC == NULL)
+        return FALSE;
+    {
+        CDcStateKeeper keeper(pDC->m_hDC, FALSE);
+        SyncScrollPositions();
+        m_rectRunClient = GetGridClientRect();
+        m_nCellRun++;
+        for (int i = 0; i < nCount; i++)
+            RedrawCell(pCells[i].row, pCells[i].col, pDC);
+        m_nCellRun--;
+    }
+    ReleaseDC(pDC);
     return TRUE;
 }
 

@@ -269,6 +269,10 @@ public:
     // suspended or the cell is not visible.
     virtual BOOL RedrawCell(int nRow, int nCol, CDC* pDC = NULL);
     BOOL RedrawCell(const CCellID& cell, CDC* pDC = NULL) { return RedrawCell(cell.row, cell.col, pDC); }
+    // Paints the cells now, in their order, through one DC of the window: its state, the client
+    // area and the scroll positions are taken once for the whole run, not again for each cell
+    // (a run of pushed cells changes a few cells of many rows). FALSE while drawing is suspended.
+    BOOL RedrawCells(const CCellID* pCells, int nCount);
     BOOL RedrawRow(int nRow);
     BOOL RedrawColumn(int nCol);
     // The grid lines of the visible cells.
@@ -474,6 +478,8 @@ protected:
     CPoint m_ptPrintOrigin; // top-left margin in printer pixels
 
     int m_nPaintDepth;      // inside PaintBlock: the DC state is put back once at its end
+    int m_nCellRun;         // inside RedrawCells: client area and scroll positions taken at its start
+    CRect m_rectRunClient;
     HBITMAP m_hPaintBitmap; // the off-screen bitmap of OnPaint
     CSize m_sizePaintBitmap;
     PFN_CELL_DRAWN m_pfnCellDrawn;

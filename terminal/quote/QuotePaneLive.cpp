@@ -20,7 +20,6 @@
 
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace
@@ -270,7 +269,7 @@ BOOL CQuotePane::RestoreFlashes()
         rowOfGoods.emplace(((const CommodityItem*)m_arVisible[i])->m_wGoodsId, m_nTopRow + (int)i);
     // The colours go back record by record, in order; a cell that several
     // records flashed is painted once, with its last colour, after them all.
-    std::vector<std::pair<int, int>> cells;
+    std::vector<CCellID> cells;
     std::unordered_set<long long> painted;
     while (!m_lstFlashes.IsEmpty())
     {
@@ -302,15 +301,7 @@ BOOL CQuotePane::RestoreFlashes()
         delete pRecord;
     }
     if (!cells.empty() && m_grid.GetSafeHwnd() != NULL && m_grid.GetRedraw())
-    {
-        CDC* pDC = m_grid.GetDC();
-        if (pDC != NULL)
-        {
-            for (const std::pair<int, int>& cell : cells)
-                m_grid.RedrawCell(cell.first, cell.second, pDC);
-            m_grid.ReleaseDC(pDC);
-        }
-    }
+        m_grid.RedrawCells(cells.data(), int(cells.size()));
     return TRUE;
 }
 

@@ -29,16 +29,13 @@ namespace
 // Cells written while painting is deferred, per grid in the order they were
 // first written; a cell noted twice is painted once. A mark per cell (rows x a
 // column stride) tells at once whether a cell is noted already: a run of
-// packets can note thousands of cells before they are painted.
-struct NotedCell
-{
-    int nRow;
-    int nColumn;
-};
+// packets can note thousands of cells before they are painted. The buffers
+// keep their room from one paint to the next (a paint per packet).
 struct NotedGrid
 {
     CGridCtrl* pGrid = nullptr;
-    std::vector<NotedCell> cells;
+    std::vector<CCellID> cells;
+    std::vector<CCellID> spare;       // the room of the cells painted last
     std::vector<unsigned char> marks; // row * nStride + column
     int nStride = 0;
     int nRows = 0;
@@ -51,8 +48,8 @@ struct NotedGrid
             nStride = std::max({nStride, nColumn + 1, 64});
             nRows = std::max({nRows, nRow + 1 + nRow / 2, 256});
             marks.assign(size_t(nRows) * size_t(nStride), 0);
-            for (const NotedCell& cell : cells)
-                marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 1;
+            for (const CCellID& cell : cells)
+                marks[size_t(cell.row) * size_t(nStride) + size_t(cell.col)] = 1;
         }
         unsigned char& mark = marks[size_t(nRow) * size_t(nStride) + size_t(nColumn)];
         if (mark != 0)
@@ -60,13 +57,14 @@ struct NotedGrid
         mark = 1;
         return true;
     }
-    std::vector<NotedCell> Take()
+    // The noted cells moved into taken (whose room the next notes use).
+    void Take(std::vector<CCellID>& taken)
     {
-        for (const NotedCell& cell : cells)
-            marks[size_t(cell.nRow) * size_t(nStride) + size_t(cell.nColumn)] = 0;
-        std::vector<NotedCell> taken;
+        for (const CCellID& cell : cells)
+            marks[size_t(cell.row) * size_t(nStride) + size_t(cell.col)] = 0;
+        taken.swap(spare);
+        taken.clear();
         taken.swap(cells);
-        return taken;
     }
 };
 std::vector<NotedGrid> s_notedGrids;
@@ -92,17 +90,7 @@ void Gf_NoteCellToPaint(CGridCtrl& grid, int nRow, int nColumn)
         pNoted->pGrid = &grid;
     }
     if (pNoted->Mark(nRow, nColumn))
-        pNoted->cells.push_back(NotedCell{nRow, nColumn});
-}
-
-namespace
-{
-// Takes the grid's cells out of the noted ones.
-std::vector<NotedCell> TakeNotedCells(CGridCtrl& grid)
-{
-    NotedGrid* pNoted = FindNotedGrid(grid);
-    return pNoted != nullptr ? pNoted->Take() : std::vector<NotedCell>();
-}
+        pNoted->cells.emplace_back(nRow, nColumn);
 }
 
 void Gf_DropNotedCells(CGridCtrl& grid)
@@ -118,15 +106,17 @@ void Gf_DropNotedCells(CGridCtrl& grid)
 
 void Gf_PaintNotedCells(CGridCtrl& grid)
 {
-    const std::vector<NotedCell> cells = TakeNotedCells(grid);
-    if (cells.empty() || grid.GetSafeHwnd() == NULL || !grid.GetRedraw())
+    NotedGrid* pNoted = FindNotedGrid(grid);
+    if (pNoted == nullptr)
         return;
-    CDC* pDC = grid.GetDC();
-    if (pDC == NULL)
-        return;
-    for (const NotedCell& cell : cells)
-        grid.RedrawCell(cell.nRow, cell.nColumn, pDC);
-    grid.ReleaseDC(pDC);
+    std::vector<CCellID> run;
+    pNoted->Take(run);
+    if (!run.empty() && grid.GetSafeHwnd() != NULL && grid.GetRedraw())
+        grid.RedrawCells(run.data(), int(run.size()));
+    // Its room back for the next paint (the table may have moved while painting).
+    pNoted = FindNotedGrid(grid);
+    if (pNoted != nullptr && pNoted->spare.capacity() < run.capacity())
+        pNoted->spare.swap(run);
 }
 
 namespace

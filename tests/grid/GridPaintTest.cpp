@@ -418,3 +418,62 @@ TEST_F(GridPaintTest, EmptyAndHeaderOnlyGridsPaintTheirBackground)
     EXPECT_EQ(0, m_grid.GetScrollPos32(SB_VERT));
 }
 } // namespace
+
+// A run of changed cells painted through one DC shows, in each of its cells,
+// what a whole paint shows there, at the places of a scrolled grid; cells not
+// in the run keep what the window showed before.
+TEST_F(GridPaintTest, ARunOfCellsPaintsEachCellAsAWholePaintDoes)
+{
+    m_grid.SetRowCount(20);
+    for (int r = 0; r < 20; r++)
+        m_grid.SetRowHeight(r, 30);
+    m_grid.ResetScrollBars();
+    m_grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    m_grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    m_grid.Invalidate();
+    m_grid.UpdateWindow();
+    WindowTest::DrainMessages();
+    const CCellID topLeft = m_grid.GetTopleftNonFixedCell();
+    ASSERT_GT(topLeft.row, 1);
+    const int nRow = topLeft.row + 1;
+    // Changed without a paint: two cells in the run, one left out.
+    m_grid.SetItemBkColour(nRow, 1, RGB(0, 200, 0));
+    m_grid.SetItemText(nRow, 1, "12.5");
+    m_grid.SetItemBkColour(nRow + 2, 2, RGB(200, 200, 0));
+    m_grid.SetItemFgColour(nRow + 2, 2, RGB(0, 0, 255));
+    m_grid.SetItemText(nRow + 2, 2, "-3");
+    m_grid.SetItemBkColour(nRow + 1, 1, RGB(200, 0, 200));
+    const int nCellDraws = m_grid.m_nCellDraws;
+    // The first row, scrolled out of view, and a cell beyond the grid are passed over.
+    const CCellID run[] = {CCellID(nRow, 1), CCellID(1, 1), CCellID(nRow + 2, 2), CCellID(99, 1)};
+    EXPECT_TRUE(m_grid.RedrawCells(run, 4));
+    EXPECT_EQ(nCellDraws + 2, m_grid.m_nCellDraws);
+
+    CDibCanvas expected(300, 200);
+    Draw(expected, m_grid);
+    CDibCanvas shown(300, 200);
+    HDC hWindowDC = ::GetDC(m_grid.m_hWnd);
+    ::BitBlt(shown.m_dc.m_hDC, 0, 0, 300, 200, hWindowDC, 0, 0, SRCCOPY);
+    ::ReleaseDC(m_grid.m_hWnd, hWindowDC);
+    for (const CCellID& cell : {run[0], run[2]})
+    {
+        const CRect rect = Cell(cell.row, cell.col);
+        int nDiffering = 0;
+        for (int y = rect.top; y < rect.bottom; y++)
+            for (int x = rect.left; x < rect.right; x++)
+                nDiffering += expected.Pixel(x, y) != shown.Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(0, nDiffering) << cell.row << "," << cell.col;
+    }
+    EXPECT_EQ(RGB(0, 200, 0), shown.Pixel(Cell(nRow, 1).left + 2, Cell(nRow, 1).top + 2));
+    EXPECT_EQ(kLine, shown.Pixel(Cell(nRow, 1).right - 1, Cell(nRow, 1).top + 2));
+    EXPECT_EQ(kTextBk, shown.Pixel(Cell(nRow + 1, 1).left + 2, Cell(nRow + 1, 1).top + 2));
+    // After the run the grid reads its scroll position again.
+    m_grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(topLeft.row + 1, m_grid.GetTopleftNonFixedCell().row);
+    // Suspended drawing paints nothing.
+    m_grid.SetRedraw(FALSE);
+    const int nBefore = m_grid.m_nCellDraws;
+    EXPECT_FALSE(m_grid.RedrawCells(run, 4));
+    EXPECT_EQ(nBefore, m_grid.m_nCellDraws);
+    m_grid.SetRedraw(TRUE);
+}
