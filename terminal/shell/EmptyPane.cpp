@@ -1,4 +1,5 @@
 #include "EmptyPane.h"
+#include "CmdUI.h"
 #include "Coordinator.h"
 #include "Page.h"
 #include "Dc.h"
@@ -47,6 +48,7 @@ BEGIN_MESSAGE_MAP(CEmptyPane, CPane)
     ON_COMMAND(34046, OnSendCommand33774)
     ON_COMMAND(34047, OnSendCommand19999)
     ON_COMMAND(33230, OnPostCommand32938)
+    ON_UPDATE_COMMAND_UI(33230, OnUpdateChartGroup)
     ON_COMMAND(57607, OnPrint)
     ON_COMMAND_RANGE(34084, 34094, OnForwardRange)
     // The user groups and the group choice have their own handlers; the range
@@ -197,6 +199,14 @@ void CEmptyPane::OnPrepareContextMenu(HMENU hSubMenu)
 {
     CPane::OnPrepareContextMenu(hSubMenu);
     ::EnableMenuItem(hSubMenu, 33230, MF_BYCOMMAND | (PageHasChartPane() ? MF_ENABLED : MF_GRAYED));
+}
+
+// The menu is tracked by the main window, whose update of the menu enables
+// every command it finds a handler for: the item's update handler keeps it
+// greyed there, and the command does nothing while the page holds no chart pane.
+void CEmptyPane::OnUpdateChartGroup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(PageHasChartPane());
 }
 
 void CEmptyPane::OnPrint() {}

@@ -63,6 +63,7 @@ protected:
     afx_msg void OnSendCommand33774();
     afx_msg void OnSendCommand19999();
     afx_msg void OnPostCommand32938();
+    afx_msg void OnUpdateChartGroup(CCmdUI* pCmdUI);
     afx_msg void OnPrint();
     afx_msg void OnForwardRange(UINT nID);
     afx_msg void OnGroupRange(UINT nID);

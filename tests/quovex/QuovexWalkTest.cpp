@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1624,6 +1625,145 @@ TEST_F(QuovexWalk, TheFirstHeaderClickSortsWithTheMarkBesideItsTitle)
     EXPECT_EQ(before[CHANGE].header, sorted[CHANGE].header) << "涨跌's header changed";
     // The mark and the title one group of ink: no wide blank between them.
     EXPECT_LT(sorted[CHANGE_RATE].nHeaderGap, 8) << "the mark stands apart from its title";
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace
+
+namespace
+{
+const UINT PANE_EMPTY = 33871; // 空白窗口 of the per-view menus
+const int EMPTY_MENU_CHART_GROUP = 5; // 图表使用当前商品组
+
+// The empty pane's right-button menu read from the screen after a right click
+// at a point: its items when the separator cuts them into 5 and 4, else none.
+std::vector<MenuBand> EmptyPaneMenuItems(HWND hMenu)
+{
+    std::vector<MenuBand> items;
+    std::vector<int> groups(1, 0);
+    for (const MenuBand& band : ReadPopupMenu(hMenu))
+    {
+        if (band.bSeparator)
+            groups.push_back(0);
+        else
+        {
+            groups.back()++;
+            items.push_back(band);
+        }
+    }
+    if (groups != std::vector<int>({5, 4}))
+        items.clear();
+    return items;
+}
+
+// 空白窗口 in place of the list, then of the chart: while the page holds the
+// chart pane, the empty pane's 图表使用当前商品组 is offered; once no chart pane
+// is left it is greyed.
+TEST_F(QuovexWalk, TheChartGroupItemIsGreyedOnAPageWithoutAChart)
+{
+    DWORD dwProcessId = 0;
+    HWND hMain = nullptr;
+    POINT ptList = {0, 0};
+    std::vector<MenuBand> withChart, withoutChart;
+    bool bClicked = false;
+    DWORD dwClick = 0;
+    StepWalk walk;
+    // A right click on the empty pane where the list was, its menu read (and
+    // closed), again after a while when the menu is not read right.
+    auto readMenu = [&](std::vector<MenuBand>& items)
+    {
+        HWND hMenu = FindPopupMenu(dwProcessId);
+        if (!bClicked || (hMenu == nullptr && GetTickCount() - dwClick > 4000))
+        {
+            if (hMenu != nullptr)
+                return false;
+            SetForegroundWindow(hMain);
+            ClickAt(ptList, true);
+            bClicked = true;
+            dwClick = GetTickCount();
+            return false;
+        }
+        if (hMenu == nullptr)
+            return false;
+        items = EmptyPaneMenuItems(hMenu);
+        if (items.empty() && GetTickCount() - dwClick > 2000)
+        {
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            bClicked = false;
+        }
+        if (items.empty())
+            return false;
+        PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+        bClicked = false;
+        return true;
+    };
+    walk.Add("the list replaced by an empty pane",
+             [&]()
+             {
+                 HWND hGrid = FindQuoteGrid(hMain);
+                 if (hGrid == nullptr)
+                     return true; // replaced
+                 ptList = ClientPoint(hGrid, 100, 100);
+                 SetForegroundWindow(hMain);
+                 ClickAt(ptList, false);
+                 PostMessageW(hMain, WM_COMMAND, PANE_EMPTY, 0);
+                 return false;
+             });
+    walk.Add("the empty pane's menu read beside the chart", [&]() { return readMenu(withChart); });
+    HWND hChart = nullptr;
+    walk.Add("the chart replaced by an empty pane",
+             [&]()
+             {
+                 if (FindPopupMenu(dwProcessId) != nullptr)
+                     return false;
+                 if (hChart != nullptr && !IsWindow(hChart))
+                     return true;
+                 if (hChart != nullptr && GetTickCount() - dwClick < 1500)
+                     return false;
+                 // The pane form beside the empty pane: the chart.
+                 std::pair<POINT, HWND> search(ptList, nullptr);
+                 EnumChildWindows(
+                     hMain,
+                     [](HWND hWnd, LPARAM lParam) -> BOOL
+                     {
+                         auto* p = reinterpret_cast<std::pair<POINT, HWND>*>(lParam);
+                         RECT rc;
+                         GetWindowRect(hWnd, &rc);
+                         if (!quovexrun::IsPaneWindow(hWnd) || PtInRect(&rc, p->first))
+                             return TRUE;
+                         p->second = hWnd;
+                         return FALSE;
+                     },
+                     reinterpret_cast<LPARAM>(&search));
+                 hChart = search.second;
+                 if (hChart == nullptr)
+                     return false;
+                 // The chart made the active pane by a click, then replaced (again
+                 // when the command came before the click).
+                 SetForegroundWindow(hMain);
+                 ClickAt(ClientPoint(hChart, 100, 100), false);
+                 PostMessageW(hMain, WM_COMMAND, PANE_EMPTY, 0);
+                 dwClick = GetTickCount();
+                 return false;
+             });
+    walk.Add("the empty pane's menu read without a chart", [&]() { return readMenu(withoutChart); });
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hWnd) -> bool
+        {
+            hMain = hWnd;
+            if (dwProcessId == 0)
+                GetWindowThreadProcessId(hMain, &dwProcessId);
+            if (ptList.x == 0 && (FindQuoteGrid(hMain) == nullptr || Registered().empty()))
+                return true;
+            return walk.Run();
+        },
+        [&](const programdriver::Box& box) { return box.strText.find(L".pag") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_TRUE(walk.Done()) << "stopped at: " << walk.Stopped();
+    EXPECT_TRUE(withChart[EMPTY_MENU_CHART_GROUP].bEnabled) << "图表使用当前商品组 beside a chart";
+    EXPECT_FALSE(withoutChart[EMPTY_MENU_CHART_GROUP].bEnabled) << "图表使用当前商品组 without a chart";
+    EXPECT_TRUE(withoutChart[EMPTY_MENU_CHART_GROUP + 1].bEnabled) << "K线图 stays offered";
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace

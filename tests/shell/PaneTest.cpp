@@ -460,8 +460,10 @@ TEST_F(PaneTest, EmptyPaneCommands)
         int nForwarded; // 0 none
         bool bPosted;
     } cases[] = {
-        {34044, 32777, true}, {34046, 33774, false}, {34047, 19999, false}, {33230, 32938, true},
+        {34044, 32777, true}, {34046, 33774, false}, {34047, 19999, false},
         {57607, 0, false},    {34084, 33989, false}, {34094, 33999, false},
+        // 图表使用当前商品组 is greyed and does nothing without a chart pane on the page.
+        {33230, 0, false},
     };
     for (const Case& c : cases)
     {
