@@ -4,6 +4,7 @@
 #include "BarDataWnd.h"
 
 #include "ChartIds.h"
+#include "DialogHelpers.h"
 #include "FormatHelpers.h"
 #include "GoodsManager.h"
 #include "GoodsPriceManager.h"
@@ -194,13 +195,12 @@ BOOL CBarDataWnd::OnInitDialog()
     for (int i = 0; i < m_nRows; i++)
         m_pGrid->SetRowHeight(i, h + 2);
 
+    // Every row shown: the client area holds them all, whatever frame the window has;
+    // the window opens in the bottom-right corner of its chart, wholly on the screen.
     const int H = (h + 2) * m_nRows + 5;
-    CRect rcMain(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-    if (CWnd* pMain = AfxGetMainWnd())
-        if (::IsWindow(pMain->GetSafeHwnd()))
-            pMain->GetWindowRect(&rcMain);
-    SetWindowPos(NULL, rcMain.right - nClientWidth - 10 - w, rcMain.bottom - H, nClientWidth + w, H,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect rcWindow(0, 0, nClientWidth + w, H);
+    ::AdjustWindowRectEx(&rcWindow, GetStyle(), FALSE, GetExStyle());
+    Gf_PlaceToolWindow(this, m_pOwnerPane, TOOL_WINDOW_BOTTOM_RIGHT, rcWindow.Width(), rcWindow.Height(), 10);
     GetClientRect(&rcClient);
     m_pGrid->MoveWindow(&rcClient);
     DrawBarValues(m_pOwnerPane->m_nCursorBar);

@@ -3,6 +3,7 @@
 #include "IndicatorDlgs.h"
 
 #include "ChartIds.h"
+#include "DialogHelpers.h"
 #include "Graph.h"
 #include "SelfGraph.h"
 #include "SpinButtonCtrl.h"
@@ -65,6 +66,9 @@ CIndicatorRowsDlg::CIndicatorRowsDlg(UINT nTemplate, int nCount, CStringArray* p
 void CIndicatorRowsDlg::LayOutRows(const UINT* pLabels, const UINT* pValueControls, const UINT* pExtra,
                                    UINT nThirdButton)
 {
+    // The buttons side by side, each text whole, whatever the font.
+    const UINT buttons[3] = {IDOK, IDCANCEL, nThirdButton};
+    Gf_FitControlsToText(this, buttons, 3);
     for (int r = 0; r < 6; r++)
     {
         if (r < m_nCount)
@@ -91,7 +95,6 @@ void CIndicatorRowsDlg::LayOutRows(const UINT* pLabels, const UINT* pValueContro
     ScreenToClient(&rectRow);
     const int nTop = rectRow.bottom + 10;
     CRect rectThird;
-    const UINT buttons[3] = {IDOK, IDCANCEL, nThirdButton};
     for (UINT nId : buttons)
     {
         CWnd* pButton = GetDlgItem(nId);

@@ -4,6 +4,7 @@
 
 #include "ChartDlgIds.h"
 #include "DataExchange.h"
+#include "DialogHelpers.h"
 #include "FramePaneCommands.h"
 #include "Graph.h"
 #include "WinThread.h"
@@ -233,6 +234,11 @@ CGraphItemDlg::CGraphItemDlg(CWnd* pParent) : CCenteredDlg(IDD_GRAPH_ITEM, pPare
 BOOL CGraphItemDlg::OnInitDialog()
 {
     CCenteredDlg::OnInitDialog();
+    // Each kind's name whole beside its box, whatever the font; centred again at the size that takes.
+    const UINT kButtons[9] = {kKindChecks[0], kKindChecks[1], kKindChecks[2], kKindChecks[3], kKindChecks[4],
+                              kKindChecks[5], kKindChecks[6], IDOK, IDCANCEL};
+    Gf_FitControlsToText(this, kButtons, 9);
+    CenterWindow(NULL);
     for (int k = 0; k < 7; k++)
         if (m_nKinds & (1 << k))
             if (CWnd* pCheck = GetDlgItem(kKindChecks[k]))

@@ -1,5 +1,6 @@
 #include "ServerInfoDlg.h"
 
+#include "DialogHelpers.h"
 #include "InfoWindowIds.h"
 #include "ShellSettings.h"
 
@@ -444,11 +445,15 @@ void CServerInfoWindow::CreateAndShow(CWnd* pFrame)
 {
     if (g_pServerInfoDlg == NULL)
         g_pServerInfoDlg = new CServerInfoDlg(NULL);
-    if (g_pServerInfoDlg->GetSafeHwnd() == NULL && !g_pServerInfoDlg->Create(pFrame))
+    const BOOL bMade = g_pServerInfoDlg->GetSafeHwnd() == NULL;
+    if (bMade && !g_pServerInfoDlg->Create(pFrame))
         return;
     // Creation may have closed it again.
-    if (g_pServerInfoDlg == NULL)
+    if (g_pServerInfoDlg == NULL || g_pServerInfoDlg->GetSafeHwnd() == NULL)
         return;
+    // A new window opens over the frame, wholly on the screen; a shown one stays where the user put it.
+    if (bMade)
+        Gf_PlaceToolWindow(g_pServerInfoDlg, pFrame, TOOL_WINDOW_CENTRE);
     g_pServerInfoDlg->ShowWindow(SW_SHOWNORMAL);
     g_pServerInfoDlg->SetForegroundWindow();
     g_pServerInfoDlg->m_bNotCreated = 0;

@@ -1,4 +1,6 @@
 #include "Pane.h"
+
+#include "DialogHelpers.h"
 #include "Dc.h"
 #include "Document.h"
 #include "ExSplitterWnd.h"
@@ -896,11 +898,13 @@ void CPane::OnCodeCharacter(UINT nChar)
             HFONT hFont = ::CreateFontIndirectA(&lf);
             ::SendMessage(pEntry->m_hWnd, WM_SETFONT, (WPARAM)hFont, TRUE);
         }
+        // In the bottom-right corner of the main window's client area, wholly on the screen.
         CRect rectMain, rectPopup;
         pMain->GetClientRect(&rectMain);
-        pPopup->GetClientRect(&rectPopup);
-        pPopup->MoveWindow(rectMain.Width() - rectPopup.Width(), rectMain.Height() - rectPopup.Height(),
-                           rectPopup.Width(), rectPopup.Height());
+        pMain->ClientToScreen(&rectMain);
+        pPopup->GetWindowRect(&rectPopup);
+        const RECT rect = Gf_ToolWindowRect(rectMain, rectPopup.Width(), rectPopup.Height(), TOOL_WINDOW_BOTTOM_RIGHT);
+        pPopup->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     }
     if (GpCodeInputService == NULL || GpCodeInputDlg->m_hWnd == NULL)
         return;

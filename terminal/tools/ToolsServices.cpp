@@ -2,6 +2,7 @@
 
 #include "AlarmManager.h"
 #include "AnalysisMgr.h"
+#include "DialogHelpers.h"
 #include "FormulaManageDlg.h"
 #include "GlobalHooks.h"
 #include "NeighbourServices.h"
@@ -96,6 +97,8 @@ CWnd* Gf_CreateStockSelectDialog(CWnd* pParent)
         delete pDialog;
         return NULL;
     }
+    // Over the window that opened it, wholly on the screen.
+    Gf_PlaceToolWindow(pDialog, pParent, TOOL_WINDOW_CENTRE);
     g_pStockSelectDlg = pDialog;
     return pDialog;
 }

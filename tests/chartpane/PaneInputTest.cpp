@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -587,12 +588,15 @@ TEST_F(BarData, CloseBoxClosesAndElsewhereDrags)
     CBarDataWnd* pWnd = Open(9);
     ASSERT_NE(nullptr, pWnd);
     m_pPane->m_nMouseMode = 1;
-    // Placed at the main window's bottom right.
-    CRect rcMain, rcWnd;
-    m_pFrame->GetWindowRect(&rcMain);
+    // Placed in its chart's bottom-right corner, on the screen.
+    CRect rcChart, rcWnd, rcWork;
+    m_pPane->GetWindowRect(&rcChart);
     pWnd->GetWindowRect(&rcWnd);
-    EXPECT_EQ(rcMain.bottom, rcWnd.bottom);
-    EXPECT_LT(rcMain.right - rcWnd.right, 40);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
+    EXPECT_EQ(std::min(rcChart.bottom, rcWork.bottom), rcWnd.bottom);
+    EXPECT_LT(std::min(rcChart.right, rcWork.right) - rcWnd.right, 40);
+    EXPECT_GE(rcWnd.left, rcChart.left);
+    EXPECT_GE(rcWnd.top, rcChart.top);
     // Drag: press elsewhere, move by (-30, -20), release.
     HWND hGrid = pWnd->GetGrid()->m_hWnd;
     ::PostMessage(hGrid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

@@ -207,3 +207,77 @@ TEST(LanguageDll, TheLineEditingTipNamesTheDialogItOpens)
         WindowTest::DrainMessages();
     }
 }
+
+namespace
+{
+// A control's text as the control paints it: in its own font, mnemonic marks
+// left out; the width in pixels.
+int TextWidthOf(HWND hControl)
+{
+    std::wstring strText = WindowTest::WideText(hControl);
+    std::wstring strShown;
+    for (size_t i = 0; i < strText.size(); i++)
+        if (strText[i] != L'&' || (i + 1 < strText.size() && strText[++i] == L'&'))
+            strShown += strText[i];
+    HDC hDC = ::GetDC(hControl);
+    HGDIOBJ hOld = ::SelectObject(hDC, (HFONT)::SendMessageW(hControl, WM_GETFONT, 0, 0));
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32W(hDC, strShown.c_str(), (int)strShown.size(), &size);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(hControl, hDC);
+    return size.cx;
+}
+} // namespace
+
+// The chart dialogs whose buttons and check boxes carry their own texts: in
+// every language each text fits its control (a check box's text beside its
+// box), and no two buttons lie over each other.
+TEST(LanguageDll, TheChartDialogsShowEveryTextWhole)
+{
+    const UINT kDialogs[] = {IDD_INDICATOR_PARAMS, IDD_LINE_COLORS, IDD_LINE_PEN_STYLES, IDD_GRAPH_ITEM};
+    for (const Language& language : kLanguages)
+    {
+        LanguageScope scope(language.pszLibrary);
+        ASSERT_NE(scope.Library(), (HINSTANCE)NULL);
+        for (UINT nDialog : kDialogs)
+        {
+            SCOPED_TRACE(AfxWideToGbk(language.pszLibrary) + " dialog " + std::to_string(nDialog));
+            CDialog dialog(nDialog);
+            ASSERT_TRUE(dialog.Create(nDialog, NULL));
+            dialog.ShowWindow(SW_SHOWNA);
+            RECT rcClient;
+            ::GetClientRect(dialog.m_hWnd, &rcClient);
+            std::vector<RECT> buttons;
+            for (HWND hChild = ::GetWindow(dialog.m_hWnd, GW_CHILD); hChild != NULL;
+                 hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+            {
+                wchar_t szClass[32] = {};
+                ::GetClassNameW(hChild, szClass, 32);
+                if (lstrcmpiW(szClass, L"Button") != 0)
+                    continue;
+                RECT rc;
+                ::GetWindowRect(hChild, &rc);
+                ::MapWindowPoints(NULL, dialog.m_hWnd, reinterpret_cast<LPPOINT>(&rc), 2);
+                const LONG nType = ::GetWindowLongW(hChild, GWL_STYLE) & BS_TYPEMASK;
+                const bool bCheck = nType == BS_AUTOCHECKBOX || nType == BS_CHECKBOX || nType == BS_AUTORADIOBUTTON ||
+                                    nType == BS_RADIOBUTTON;
+                // A check box paints its box and a gap before the text.
+                const int nRoom = (rc.right - rc.left) - (bCheck ? ::GetSystemMetrics(SM_CXMENUCHECK) + 4 : 4);
+                const std::string strName = AfxWideToGbk(WindowTest::WideText(hChild).c_str());
+                EXPECT_LE(TextWidthOf(hChild), nRoom) << strName << ": the text is cut";
+                EXPECT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= rcClient.right && rc.bottom <= rcClient.bottom)
+                    << strName << ": outside the dialog";
+                if (bCheck)
+                    continue;
+                for (const RECT& other : buttons)
+                {
+                    RECT rcBoth;
+                    EXPECT_FALSE(::IntersectRect(&rcBoth, &rc, &other)) << strName << ": over another button";
+                }
+                buttons.push_back(rc);
+            }
+            dialog.DestroyWindow();
+            WindowTest::DrainMessages();
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "ScrollBar.h"
 #include "UserDir.h"
 #include "WindowTestSupport.h"
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -310,13 +311,15 @@ TEST_F(PaneTest, CodeEntryOnTypedCharacters)
     ASSERT_EQ(m_codeInput.m_nCreated, 1);
     EXPECT_EQ(GpCodeInputDlg, m_codeInput.m_pPopup);
     EXPECT_TRUE(m_codeInput.m_pPopup->IsWindowVisible());
-    // The popup sits at the frame's client bottom right.
-    // (moved to the frame's client size less its client size, with its client size as window size)
-    CRect rectMain, rectWnd;
+    // The popup sits in the frame's client bottom-right corner, on the screen
+    // (the work area takes it when the frame reaches past it).
+    CRect rectMain, rectWnd, rectWork;
     m_pFrame->GetClientRect(&rectMain);
+    m_pFrame->ClientToScreen(&rectMain);
     m_codeInput.m_pPopup->GetWindowRect(&rectWnd);
-    EXPECT_EQ(rectWnd.left, rectMain.Width() - rectWnd.Width());
-    EXPECT_EQ(rectWnd.top, rectMain.Height() - rectWnd.Height());
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rectWork, 0);
+    EXPECT_EQ(rectWnd.right, std::min(rectMain.right, rectWork.right));
+    EXPECT_EQ(rectWnd.bottom, std::min(rectMain.bottom, rectWork.bottom));
     HFONT hFont = (HFONT)m_codeInput.m_pEntry->SendMessage(WM_GETFONT);
     LOGFONTA lf = {};
     ASSERT_TRUE(::GetObjectA(hFont, sizeof(lf), &lf));
