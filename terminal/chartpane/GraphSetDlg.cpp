@@ -13,6 +13,7 @@
 #include "StoredObject.h"
 #include "UserDir.h"
 
+#include <algorithm>
 #include <stddef.h>
 #include <string.h>
 
@@ -635,13 +636,25 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
     pDC->IntersectClipRect(&rect);
     pDC->FillSolidRect(&rect, m_crBackground);
     const int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    static const char* const kValues[3] = {"15.68", "16.68", "18.68"};
+    // The value labels stand left of the value axis, in the axis font: the band
+    // is as wide as the widest label measured (at least 30), so no label is cut.
+    int nLabelBand = 30;
+    {
+        CFont* pOldFont = m_fontAxis.GetSafeHandle() != NULL ? pDC->SelectObject(&m_fontAxis) : NULL;
+        for (const char* pszValue : kValues)
+            nLabelBand = std::max(nLabelBand, (int)pDC->GetTextExtent(pszValue).cx + 2);
+        if (pOldFont != NULL)
+            pDC->SelectObject(pOldFont);
+    }
+    const int nAxisX = left + nLabelBand;
 
     // Bars: fifteen rising, then fifteen falling.
     for (int i = 0; i < 30; i++)
     {
         const BOOL bRise = i < 15;
         const COLORREF cr = bRise ? m_crRise : m_crFall;
-        const int x = left + 8 * i + 30;
+        const int x = nAxisX + 8 * i;
         int nOpen, nClose, nHighWick, nLowWick;
         if (bRise)
         {
@@ -682,19 +695,19 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
         pDC->SetBkMode(TRANSPARENT);
         if (m_bShowTimeAxis)
         {
-            pDC->MoveTo(left + 30, bottom - 30);
+            pDC->MoveTo(nAxisX, bottom - 30);
             pDC->LineTo(right - 30, bottom - 30);
         }
         if (m_bShowValueAxis)
         {
-            pDC->MoveTo(left + 30, top);
-            pDC->LineTo(left + 30, bottom - 30);
+            pDC->MoveTo(nAxisX, top);
+            pDC->LineTo(nAxisX, bottom - 30);
         }
         const char* const kDates[3] = {"11/12", "11/16", "11/20"};
-        const int nStepX = (rect.Width() - 60) / 3;
+        const int nStepX = (right - 30 - nAxisX) / 3;
         for (int k = 0; k < 3; k++)
         {
-            const int x = left + 30 + nStepX * k;
+            const int x = nAxisX + nStepX * k;
             if (m_bShowTimeAxis)
             {
                 pDC->SelectObject(&penAxis);
@@ -709,7 +722,6 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
                 pDC->LineTo(x + nStepX, top + 30);
             }
         }
-        const char* const kValues[3] = {"15.68", "16.68", "18.68"};
         const int nStepY = (rect.Height() - 60) / 4;
         for (int k = 1; k <= 3; k++)
         {
@@ -717,15 +729,15 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
             if (m_bShowValueAxis)
             {
                 pDC->SelectObject(&penAxis);
-                pDC->MoveTo(left + 30, y);
-                pDC->LineTo(left + 33, y);
-                CRect rectLabel(left, y, left + 30, y + 30);
+                pDC->MoveTo(nAxisX, y);
+                pDC->LineTo(nAxisX + 3, y);
+                CRect rectLabel(left, y, nAxisX, y + 30);
                 pDC->DrawText(kValues[k - 1], &rectLabel, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
             }
             if (m_bShowHorzGrid)
             {
                 pDC->SelectObject(&penGrid);
-                pDC->MoveTo(left + 33, y);
+                pDC->MoveTo(nAxisX + 3, y);
                 pDC->LineTo(right - 30, y);
             }
         }
@@ -740,7 +752,7 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
         POINT points[30];
         for (int i = 0; i < 30; i++)
         {
-            points[i].x = left + 8 * i + 30;
+            points[i].x = nAxisX + 8 * i;
             points[i].y = top + (i < 15 ? 100 - 3 * i : 3 * i + 30) + 5 * (k + 1);
         }
         CSelectedPen pen(pDC, PS_SOLID, m_crIndicatorLines[k]);
@@ -752,13 +764,13 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
         CFont* pOldFont = m_fontLegend.GetSafeHandle() != NULL ? pDC->SelectObject(&m_fontLegend) : NULL;
         pDC->SetTextColor(m_crIndicatorLines[0]);
         pDC->SetBkMode(TRANSPARENT);
-        pDC->TextOut(left + 40, top + 5, "MACD");
+        pDC->TextOut(nAxisX + 10, top + 5, "MACD");
         const CSize size = pDC->GetTextExtent("MACD");
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);
         CSelectedPen pen(pDC, PS_DOT, m_crIndicatorLines[0]);
-        pDC->MoveTo(left + 40, top + 5 + size.cy + 2);
-        pDC->LineTo(left + 40 + size.cx, top + 5 + size.cy + 2);
+        pDC->MoveTo(nAxisX + 10, top + 5 + size.cy + 2);
+        pDC->LineTo(nAxisX + 10 + size.cx, top + 5 + size.cy + 2);
     }
 
     if (m_bShowIndicatorName)
@@ -767,9 +779,9 @@ void CGraphSetDlg::DrawPreviewTo(CDC* pDC, const CRect& rect)
         pDC->SetTextColor(m_crIndicatorName);
         pDC->SetBkMode(TRANSPARENT);
         const CSize size = pDC->GetTextExtent("Ｋ");
-        CRect rectK(left, top + 1, left + 30, top + 1 + size.cy);
+        CRect rectK(left, top + 1, nAxisX, top + 1 + size.cy);
         pDC->DrawText("Ｋ", &rectK, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-        CRect rectLine(left, top + 1 + size.cy, left + 30, top + 1 + 2 * size.cy);
+        CRect rectLine(left, top + 1 + size.cy, nAxisX, top + 1 + 2 * size.cy);
         pDC->DrawText("线", &rectLine, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         if (pOldFont != NULL)
             pDC->SelectObject(pOldFont);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -605,6 +606,8 @@ TEST_F(GraphSetDlgTest, SolidAndHollowBarsByTheTwoFlags)
         dlg.m_crFall = RGB(0, 255, 0);
         dlg.m_bSolidRiseBars = c.bSolidRise;
         dlg.m_bSolidFallBars = c.bSolidFall;
+        // Value labels that fit the 30 pixels left of the axis: the bars stand from x 30.
+        SetFont(dlg.m_fontAxis, MakeLogFont(-10, 400, "宋体"));
         Run(dlg, 0,
             [&](CGraphSetDlg* p)
             {
@@ -620,10 +623,67 @@ TEST_F(GraphSetDlgTest, SolidAndHollowBarsByTheTwoFlags)
     }
 }
 
+// The value labels left of the sample's value axis ("15.68" ...) are drawn
+// whole in any axis font: the band left of the axis is as wide as the widest
+// label measured, 30 pixels at least.
+TEST_F(GraphSetDlgTest, PreviewValueLabelsAreWholeInAnyAxisFont)
+{
+    const int kWidth = 300, kHeight = 250;
+    for (int nFontHeight : {-10, -24})
+    {
+        SCOPED_TRACE(nFontHeight);
+        CGraphSetDlg dlg(m_pFrame);
+        Fill(dlg, 0);
+        SetFont(dlg.m_fontAxis, MakeLogFont(nFontHeight, 400, "宋体"));
+        dlg.m_crBackground = RGB(0, 0, 0);
+        dlg.m_crValueAxis[0] = RGB(255, 255, 255);
+        dlg.m_crRise = dlg.m_crFall = RGB(255, 0, 0);
+        for (COLORREF& cr : dlg.m_crIndicatorLines)
+            cr = RGB(255, 0, 0);
+        dlg.m_bShowValueAxis = 1;
+        dlg.m_bShowTimeAxis = dlg.m_bShowVertGrid = dlg.m_bShowHorzGrid = 0;
+        dlg.m_bShowIndicatorParams = dlg.m_bShowIndicatorName = 0;
+        CDibCanvas canvas(kWidth, kHeight, RGB(0, 0, 0));
+        dlg.DrawPreviewTo(&canvas.m_dc, CRect(0, 0, kWidth, kHeight));
+
+        // The value axis: the first column drawn white from the top.
+        int nAxisX = 0;
+        while (nAxisX < kWidth && canvas.Pixel(nAxisX, 1) != RGB(255, 255, 255))
+            nAxisX++;
+        ASSERT_LT(nAxisX, kWidth);
+        // The label "15.68" as the font draws it on its own.
+        CDibCanvas reference(kWidth, 60, RGB(0, 0, 0));
+        CFont* pOld = reference.m_dc.SelectObject(&dlg.m_fontAxis);
+        reference.m_dc.SetTextColor(RGB(255, 255, 255));
+        reference.m_dc.SetBkMode(TRANSPARENT);
+        reference.m_dc.TextOut(5, 5, "15.68");
+        const CSize size = reference.m_dc.GetTextExtent("15.68");
+        reference.m_dc.SelectObject(pOld);
+        CRect rcWhole;
+        ASSERT_GT(reference.CountNot(RGB(0, 0, 0), &rcWhole), 0);
+        // The first label stands with its top at the first tick, left of the axis.
+        const int y = 30 + (kHeight - 60) / 4;
+        int nLeft = kWidth, nRight = -1;
+        for (int yy = y; yy < y + size.cy && yy < kHeight; yy++)
+            for (int x = 0; x < nAxisX; x++)
+                if (canvas.Pixel(x, yy) != RGB(0, 0, 0))
+                {
+                    nLeft = std::min(nLeft, x);
+                    nRight = std::max(nRight, x);
+                }
+        ASSERT_GE(nRight, 0) << "no label";
+        EXPECT_GE(nRight - nLeft + 1, rcWhole.Width() - 1) << "the label is cut";
+        EXPECT_GE(nAxisX, 30);
+        EXPECT_LE(nAxisX, std::max(30, (int)size.cx + 2)) << "no wider than the label takes";
+    }
+}
+
 TEST_F(GraphSetDlgTest, PaletteChangesNothingBeforeASelectionAndSetsTheColourRowAfter)
 {
     CGraphSetDlg dlg(m_pFrame);
     Fill(dlg, 2);
+    // Value labels that fit the 30 pixels left of the axis: the bars stand from x 30.
+    SetFont(dlg.m_fontAxis, MakeLogFont(-10, 400, "宋体"));
     const Settings before = Take(dlg);
     Run(dlg, 0,
         [&](CGraphSetDlg* p)
