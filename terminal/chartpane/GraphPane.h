@@ -300,6 +300,13 @@ public:
     int GraphFromPoint(CPoint point);
     void SelectGraphAt(CPoint point);
     BOOL SelectGraphByTip(CPoint point);
+    // The pointer (client coordinates) is over this pane itself: inside it, not
+    // under another window, and the frame takes input.
+    BOOL IsPointerOverPane(CPoint point);
+    // Ends a hover over a boundary, a handle or a line, with its capture.
+    void EndHoverCapture();
+    // The rubber band of a right-button range drag follows the pointer.
+    void TrackRangeMove(CPoint point, CPoint ptLogical);
     BOOL HitTestGraphBoundary(CPoint point);
     void TrackGraphBoundary(CPoint point, BOOL bRelease);
     void TrackViewDrag(CPoint point);

@@ -559,6 +559,18 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
 
+    // The hover captures (boundary, handles, lines) only while the pointer is over
+    // this pane itself: a capture kept while the pointer is over the menu bar, a
+    // dialog or another window would take that window's clicks.
+    if (!IsPointerOverPane(point))
+    {
+        EndHoverCapture();
+        if (m_bSelectingRange)
+            TrackRangeMove(point, ptLogical);
+        Default();
+        return;
+    }
+
     // Boundary hover.
     if (HitTestGraphBoundary(point))
     {
@@ -617,22 +629,54 @@ void CGraphPane::OnMouseMove(UINT nFlags, CPoint point)
 
     // The range rubber band of a right-button drag.
     if (m_bSelectingRange)
-        if (CGraph* pActive = GetGraph(m_nActiveGraph))
-        {
-            CRect rcPlot = pActive->m_rectPlot;
-            rcPlot.NormalizeRect();
-            rcPlot.top += 4; // without its lowest 4 units
-            if (Gf_LogicalRectHolds(rcPlot, ptLogical))
-            {
-                InvertRangeRect();
-                m_ptRangeEnd = point;
-                InvertRangeRect();
-                CRect rcNew(m_ptRangeAnchor, m_ptRangeEnd);
-                int nFirst = 0, nLast = 0;
-                rcNew.NormalizeRect();
-                if (!rcNew.IsRectEmpty() && GetSelectedBarRange(&nFirst, &nLast) > 1)
-                    ShowIntervalTips(TRUE);
-            }
-        }
+        TrackRangeMove(point, ptLogical);
     Default();
+}
+
+BOOL CGraphPane::IsPointerOverPane(CPoint point)
+{
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    if (!rcClient.PtInRect(point))
+        return FALSE;
+    // Not covered by another window (a dialog over the chart), and the frame takes input.
+    CPoint ptScreen = point;
+    ClientToScreen(&ptScreen);
+    const HWND hUnder = ::WindowFromPoint(ptScreen);
+    if (hUnder != GetSafeHwnd() && !::IsChild(GetSafeHwnd(), hUnder))
+        return FALSE;
+    const HWND hTop = ::GetAncestor(GetSafeHwnd(), GA_ROOT);
+    return hTop == NULL || ::IsWindowEnabled(hTop);
+}
+
+void CGraphPane::EndHoverCapture()
+{
+    const BOOL bHovering = m_bOverBoundary || m_bOverLine || m_bOverHandle[0] || m_bOverHandle[1] || m_bOverHandle[2];
+    m_bOverBoundary = 0;
+    m_bOverLine = 0;
+    memset(m_bOverHandle, 0, sizeof(m_bOverHandle));
+    // A press under way (a drag, a line move) or a right-button range keeps its capture.
+    if (bHovering && !m_bMouseCaptured && !m_bSelectingRange && ::GetCapture() == GetSafeHwnd())
+        ::ReleaseCapture();
+}
+
+void CGraphPane::TrackRangeMove(CPoint point, CPoint ptLogical)
+{
+    if (CGraph* pActive = GetGraph(m_nActiveGraph))
+    {
+        CRect rcPlot = pActive->m_rectPlot;
+        rcPlot.NormalizeRect();
+        rcPlot.top += 4; // without its lowest 4 units
+        if (Gf_LogicalRectHolds(rcPlot, ptLogical))
+        {
+            InvertRangeRect();
+            m_ptRangeEnd = point;
+            InvertRangeRect();
+            CRect rcNew(m_ptRangeAnchor, m_ptRangeEnd);
+            int nFirst = 0, nLast = 0;
+            rcNew.NormalizeRect();
+            if (!rcNew.IsRectEmpty() && GetSelectedBarRange(&nFirst, &nLast) > 1)
+                ShowIntervalTips(TRUE);
+        }
+    }
 }

@@ -828,6 +828,59 @@ TEST_F(PaneInput, MovesFollowTheCursorAndHoverCapturesAreReleased)
     EXPECT_NE(nullptr, m_pPane->m_pCostTip[1]);
 }
 
+// A hover capture (the boundary between two graphs here) is the pane's only
+// while the pointer is over the pane itself: a window over the chart (a
+// dialog) or a frame that takes no input (a modal dialog's owner) takes none
+// and ends one, so the clicks go to the window the user sees.
+TEST_F(PaneInput, HoverCapturesOnlyWhileThePointerIsOverThePane)
+{
+    AddInputGraph();
+    AddInputGraph(GRAPH_VOLUME);
+    ShowGraphs();
+    const CPoint ptBoundary = Device(CPoint(200, m_pPane->GetGraph(1)->m_rectGraph.top));
+    CPoint ptScreen = ptBoundary;
+    m_pPane->ClientToScreen(&ptScreen);
+    auto hover = [&]()
+    {
+        m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(ptBoundary));
+        return ::GetCapture() == m_pPane->m_hWnd;
+    };
+    ASSERT_TRUE(hover()) << "the boundary hover";
+    EXPECT_EQ(1, m_pPane->m_bOverBoundary);
+
+    // A window over the boundary: the move there ends the hover and its capture.
+    HWND hCover = ::CreateWindowExW(WS_EX_TOPMOST, L"#32770", L"", WS_POPUP | WS_VISIBLE, ptScreen.x - 50,
+                                    ptScreen.y - 50, 100, 100, NULL, NULL, NULL, NULL);
+    ASSERT_NE((HWND)NULL, hCover);
+    testsupport::PumpFor(20);
+    ASSERT_EQ(hCover, ::WindowFromPoint(ptScreen));
+    EXPECT_FALSE(hover()) << "a capture kept under another window";
+    EXPECT_EQ(0, m_pPane->m_bOverBoundary);
+    ::DestroyWindow(hCover);
+    testsupport::PumpFor(20);
+    ASSERT_TRUE(hover()) << "the hover again once the window is gone";
+
+    // The frame disabled (a modal dialog open over it): no hover capture.
+    m_pFrame->EnableWindow(FALSE);
+    EXPECT_FALSE(hover()) << "a capture kept while the frame takes no input";
+    m_pFrame->EnableWindow(TRUE);
+
+    // Outside the pane: none either.
+    ASSERT_TRUE(hover());
+    CRect rcClient;
+    m_pPane->GetClientRect(&rcClient);
+    m_pPane->SendMessage(WM_MOUSEMOVE, 0, At(CPoint(rcClient.right + 20, ptBoundary.y)));
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+
+    // A press under way keeps its capture wherever the pointer goes.
+    m_pPane->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(Device(CPoint(100, 100))));
+    ASSERT_EQ(m_pPane->m_hWnd, ::GetCapture());
+    m_pPane->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(CPoint(rcClient.right + 20, 10)));
+    EXPECT_EQ(m_pPane->m_hWnd, ::GetCapture()) << "a drag loses its capture";
+    m_pPane->SendMessage(WM_LBUTTONUP, 0, At(Device(CPoint(100, 100))));
+    EXPECT_NE(m_pPane->m_hWnd, ::GetCapture());
+}
+
 TEST_F(PaneInput, DropCursorsAndTheEraserCursorComeFromTheLanguageLibrary)
 {
     for (UINT nId : {IDC_GRAPH_LINE_ERASER, IDC_GRAPH_LINK_DROP, IDC_GRAPH_NO_DROP, IDC_GRAPH_UNLINK_DROP})
