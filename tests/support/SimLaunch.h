@@ -89,8 +89,11 @@ inline std::string ReadPortFile(const std::wstring& strPath)
 
 // Starts simulator pszName from QUOVEX_SIM_DIR with the given ASCII options
 // (after " --port 0 --port-file <file>") and waits up to six seconds for its
-// port. bQuiet sends its own output to NUL. The port, or 0 with the reason in
-// strError.
+// port. Its own output goes to NUL when bQuiet, else to the port file's name
+// with ".out" added (shown in strError when it does not start): never to the
+// test's output, which a simulator waiting out its idle time would hold open
+// long after the test ended (a test runner reads that output to its end).
+// The port, or 0 with the reason in strError.
 inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, const std::string& strOptions,
                           bool bQuiet, std::string& strError)
 {
@@ -104,25 +107,31 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
     buf.push_back(0);
 
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE hNull = INVALID_HANDLE_VALUE;
-    STARTUPINFOW si = {sizeof(si)};
-    if (bQuiet)
+    const std::wstring strOutFile = strPortFile + L".out";
+    const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE hInput = CreateFileW(L"NUL", GENERIC_READ, SHARE_ALL, &sa, OPEN_EXISTING, 0, nullptr);
+    HANDLE hOutput = bQuiet ? CreateFileW(L"NUL", GENERIC_WRITE, SHARE_ALL, &sa, OPEN_EXISTING, 0, nullptr)
+                            : CreateFileW(strOutFile.c_str(), GENERIC_WRITE, SHARE_ALL, &sa, CREATE_ALWAYS, 0, nullptr);
+    if (hInput == INVALID_HANDLE_VALUE || hOutput == INVALID_HANDLE_VALUE)
     {
-        hNull = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-        if (hNull != INVALID_HANDLE_VALUE)
-        {
-            si.dwFlags = STARTF_USESTDHANDLES;
-            si.hStdOutput = hNull;
-            si.hStdError = hNull;
-            si.hStdInput = hNull;
-        }
+        const DWORD dwError = GetLastError();
+        if (hInput != INVALID_HANDLE_VALUE)
+            CloseHandle(hInput);
+        if (hOutput != INVALID_HANDLE_VALUE)
+            CloseHandle(hOutput);
+        strError = "no output file for the simulator: error " + std::to_string(dwError);
+        return 0;
     }
+    STARTUPINFOW si = {sizeof(si)};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = hOutput;
+    si.hStdError = hOutput;
+    si.hStdInput = hInput;
     PROCESS_INFORMATION pi = {};
-    const BOOL bStarted = CreateProcessW(nullptr, buf.data(), nullptr, nullptr, hNull != INVALID_HANDLE_VALUE, 0,
-                                         nullptr, nullptr, &si, &pi);
+    const BOOL bStarted = CreateProcessW(nullptr, buf.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     const DWORD dwError = GetLastError();
-    if (hNull != INVALID_HANDLE_VALUE)
-        CloseHandle(hNull);
+    CloseHandle(hInput);
+    CloseHandle(hOutput);
     if (!bStarted)
     {
         strError = "CreateProcess failed: " + std::to_string(dwError);
@@ -140,6 +149,8 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
         Sleep(20);
     }
     strError = std::string(pszName) + " did not write its port";
+    if (!bQuiet)
+        strError += "; its output:\n" + testsupport::ReadWholeFile(strOutFile);
     return 0;
 }
 }
