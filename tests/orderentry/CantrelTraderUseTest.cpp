@@ -286,12 +286,35 @@ TEST_F(TraderUseTest, ServerMessageTitleKeepsTheProgramAndTheAccount)
     std::vector<BYTE> body(TRADE_MESSAGE_SIZE, 0);
     const char* pszSubject = "今晚系统维护";
     memcpy(body.data() + 34, pszSubject, strlen(pszSubject));
-    // After the contracts are asked for, the window exists.
+    // The message comes once the client asks for a quote.
     ASSERT_NO_FATAL_FAILURE(
-        Start("Client Mode=0\r\n", "", "recv 58\nsend 12 result=1 body=" + tradetest::Hex(body) + "\n"));
+        Start("Client Mode=0\r\n", "", "recv 76\nsend 12 result=1 body=" + tradetest::Hex(body) + "\n"));
+    CCantrelDlg* pSheet = Sheet();
+    // The first painting of the link has put the gateway into the title (it
+    // does so once the link is up, whatever title a message set before).
+    pSheet->ShowWindow(SW_SHOW);
+    const CString strGatewayTitle = pSheet->GetTitleBase() + "[网关IP：127.0.0.1]";
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            PumpLoop();
+            return Text(pSheet->m_hWnd) == strGatewayTitle;
+        }))
+        << Text(pSheet->m_hWnd).GetString();
+    ASSERT_TRUE(g_TradeSession.QueryQuote("cu2407"));
     const std::string strTitle = std::string(g_AppTitle) + "--80001234交易员--" + pszSubject;
-    ASSERT_TRUE(PumpUntil([&] { return HasLog(strTitle); })) << ::testing::PrintToString(LogLines());
-    EXPECT_STREQ(strTitle.c_str(), Text(Sheet()->m_hWnd));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            PumpLoop();
+            return HasLog(strTitle);
+        }))
+        << ::testing::PrintToString(LogLines());
+    EXPECT_STREQ(strTitle.c_str(), Text(pSheet->m_hWnd));
+    // The link's painting keeps the message's title.
+    pSheet->Invalidate();
+    pSheet->UpdateWindow();
+    EXPECT_STREQ(strTitle.c_str(), Text(pSheet->m_hWnd));
 }
 
 TEST_F(TraderUseTest, MenuReconnectEndsWithItsOwnAnswerAndTheGatewayTitle)
