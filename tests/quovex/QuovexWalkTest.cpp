@@ -167,6 +167,8 @@ protected:
         for (const auto& box : run.boxes)
             if (std::find(expected.begin(), expected.end(), box.strText) == expected.end())
                 ADD_FAILURE() << "message box: " << Narrow(box.strText);
+        if (run.bEnded && !bClosed && !bBox)
+            ADD_FAILURE() << "the program ended by itself, exit code " << run.dwExitCode;
         return run;
     }
 };
@@ -698,6 +700,7 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
     HWND hChartBefore = nullptr;
     RECT rcPageBefore = {}, rcMainBefore = {}, rcPageAfter = {}, rcMainAfter = {};
     bool bBarsShown = false, bMainBarPainted = false;
+    std::string strFocusSeen;
     auto rectOf = [](HWND hMain, int nId)
     {
         RECT rc = {};
@@ -755,6 +758,11 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
                 DWORD_PTR dwCopied = 0;
                 if (hFocus != nullptr)
                     SendMessageTimeoutW(hFocus, WM_GETTEXT, 16, (LPARAM)szText, SMTO_BLOCK, 2000, &dwCopied);
+                WCHAR szClass[64] = {};
+                if (hFocus != nullptr)
+                    GetClassNameW(hFocus, szClass, 64);
+                strFocusSeen = Narrow(std::wstring(L"focus ") + szClass + L" \"" + szText + L"\"" +
+                                      (hFocus == hChart ? L" (the chart)" : L""));
                 if (lstrcmpW(szText, L".5") != 0)
                     return GetTickCount() - dwStepStart < 10000;
                 SendKey(VK_RETURN);
@@ -790,7 +798,8 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
         });
     ASSERT_TRUE(run.bStarted);
     EXPECT_EQ(4, nStep) << "5: the click left the chart without the keyboard, 1: no code entry with the code, 2: the "
-                           "chart stayed";
+                           "chart stayed; last seen: "
+                        << strFocusSeen;
     EXPECT_TRUE(bBarsShown) << "the main and K-line toolbars stay";
     EXPECT_EQ(rcMainBefore.top, rcMainAfter.top);
     EXPECT_EQ(rcPageBefore.top, rcPageAfter.top) << "no band where the toolbars were";
