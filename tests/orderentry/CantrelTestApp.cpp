@@ -130,6 +130,10 @@ void StartFixture::SetUp()
     g_OwnAccount.Empty();
     g_NextLocalOrderNo = 0;
     g_ConnectSettings = TradeConnectSettings();
+    // The link's state as a new process has it: a re-login left pending or a
+    // session the server ended by an earlier test is not this start's.
+    g_TradeSession.m_bReloginPending = 0;
+    g_TradeSession.m_bServerClosed = 0;
 }
 
 void StartFixture::TearDown()
