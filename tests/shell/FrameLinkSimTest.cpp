@@ -19,6 +19,10 @@ TEST_F(FrameLinkSimTest, PushedQuotesAndBreadthReachTheModel)
     ASSERT_NE(nullptr, pBar);
     EXPECT_GT(pBar->m_nReceiveCount, 0) << "the receive indicator lit";
 
+    // The server's own breadth pushes stop first (it sends its figures once
+    // more, before the test's): one landing after the test's would put other
+    // figures in the model.
+    ASSERT_EQ("OK", m_sim.Control("breadth 0").substr(0, 2));
     PushService(SERVICE_BREADTH, "0D0A0014002C01");
     ASSERT_TRUE(testsupport::PumpUntil(
         [&]
