@@ -1,6 +1,8 @@
 #include "SimCommon.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <netinet/in.h>
 
 #include <csignal>
@@ -161,6 +163,8 @@ bool TakeCommonOption(const std::string& arg, const std::string& value, CommonOp
         options.scriptFile = value;
     else if (arg == "--idle-timeout")
         options.idleSeconds = atoi(value.c_str());
+    else if (arg == "--output")
+        options.outputFile = value;
     else
         return false;
     return true;
@@ -198,6 +202,28 @@ bool WritePortFile(const std::string& path, const std::string& text)
     fprintf(file, "%s\n", text.c_str());
     fclose(file);
     return rename(temp.c_str(), path.c_str()) == 0;
+}
+
+int RedirectOutput(const char* program, const std::string& outputFile)
+{
+    if (outputFile.empty())
+        return 0;
+    fflush(stdout);
+    fflush(stderr);
+    const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        fprintf(stderr, "%s: cannot open %s\n", program, outputFile.c_str());
+        return 66;
+    }
+    const bool ok = dup2(fd, 1) >= 0 && dup2(fd, 2) >= 0;
+    close(fd);
+    if (!ok)
+    {
+        fprintf(stderr, "%s: cannot write to %s\n", program, outputFile.c_str());
+        return 66;
+    }
+    return 0;
 }
 
 int StartProcess(const char* program, const std::string& logFile)

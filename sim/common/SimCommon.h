@@ -81,9 +81,12 @@ struct CommonOptions
     std::string logFile;
     std::string scriptFile;
     int idleSeconds = 30;
+    // --output: the standard output and error go to this file (appended),
+    // not to what the starter handed down.
+    std::string outputFile;
 };
 // Takes arg with its value when it is one of the common options (--port,
-// --bind, --port-file, --log, --script, --idle-timeout); false otherwise.
+// --bind, --port-file, --log, --script, --idle-timeout, --output); false otherwise.
 bool TakeCommonOption(const std::string& arg, const std::string& value, CommonOptions& options);
 // The common options make sense: a loopback address (the simulator never
 // listens where other machines can reach it; told on the standard error), a
@@ -100,6 +103,10 @@ bool WritePortFile(const std::string& path, const std::string& text);
 
 // Ignores SIGPIPE and opens the log (66 when it cannot); 0 when it could.
 int StartProcess(const char* program, const std::string& logFile);
+// Sends the standard output and error to the file (appended; 66 when it
+// cannot be opened): a starter that reads their pipe to its end is not held
+// for the simulator's idle time. 0 when done or no file is given.
+int RedirectOutput(const char* program, const std::string& outputFile);
 
 // After listening: logs the LISTEN line (and prints it when the log is a file
 // and echo is asked) and writes the port file. 0, or 73 when the port file
@@ -121,7 +128,10 @@ int Start(const char* program, int argc, char** argv, Options& options, bool (*p
         usage();
         return 64;
     }
-    const int status = StartProcess(program, options.logFile);
+    int status = RedirectOutput(program, options.outputFile);
+    if (status != 0)
+        return status;
+    status = StartProcess(program, options.logFile);
     if (status != 0)
         return status;
     if (!options.scriptFile.empty())

@@ -78,7 +78,7 @@ using simcommon::LogLine;
 void Usage()
 {
     fprintf(stderr, "usage: InfoSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--script PATH]\n"
-                    "               [--idle-timeout SECONDS] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
+                    "               [--idle-timeout SECONDS] [--output PATH] [--heartbeat SECONDS] [--seed N] [--now EPOCH]\n"
                     "               [--rate RECORDS_PER_SECOND] [--user NAME:PASSWORD[:EXCHANGES[:LEVEL[:NEWS]]]]...\n"
                     "               [--breadth SECONDS] [--quiet]\n"
                     "  --port 0 picks a free pair of ports (request P, push P+1) and prints them.\n");

@@ -52,7 +52,7 @@ struct Options : simcommon::CommonOptions
 void Usage()
 {
     fprintf(stderr,
-            "usage: MailSim [--port N] [--bind 127.x.x.x] [--port-file FILE] [--log FILE] [--idle-timeout S]\n"
+            "usage: MailSim [--port N] [--bind 127.x.x.x] [--port-file FILE] [--log FILE] [--idle-timeout S] [--output FILE]\n"
             "               [--auth none|login|plain|both] [--auth-optional] [--user U] [--password P]\n"
             "               [--refuse-ehlo]\n"
             "               [--multiline] [--silent-at STAGE] [--reply STAGE CODE] [--gate FILE]\n"

@@ -65,7 +65,7 @@ using simcommon::LogLine;
 
 void Usage()
 {
-    fprintf(stderr, "usage: TradeSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH]\n"
+    fprintf(stderr, "usage: TradeSim [--port N] [--bind 127.x.x.x] [--port-file PATH] [--log PATH] [--output PATH]\n"
                     "                [--handshake client|server] [--encrypt auto|on|off] [--netmask MASK]\n"
                     "                [--key KEY] [--script PATH] [--echo] [--connections N]\n"
                     "                [--idle-timeout SECONDS] [--server-flag N] [--refuse TEXT]\n"

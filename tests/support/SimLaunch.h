@@ -89,10 +89,12 @@ inline std::string ReadPortFile(const std::wstring& strPath)
 
 // Starts simulator pszName from QUOVEX_SIM_DIR with the given ASCII options
 // (after " --port 0 --port-file <file>") and waits up to six seconds for its
-// port. Its own output goes to NUL when bQuiet, else to the port file's name
-// with ".out" added (shown in strError when it does not start): never to the
-// test's output, which a simulator waiting out its idle time would hold open
-// long after the test ended (a test runner reads that output to its end).
+// port. Its own output and errors go to nowhere when bQuiet, else to the
+// port file's name with ".out" added (shown in strError when it does not
+// start): never to the test's output, which a simulator waiting out its idle
+// time would hold open long after the test ended (a test runner reads that
+// output to its end). The simulator sends them there itself (--output): Wine
+// hands a Unix program its own standard error whatever the start asks.
 // The port, or 0 with the reason in strError.
 inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, const std::string& strOptions,
                           bool bQuiet, std::string& strError)
@@ -101,13 +103,14 @@ inline int StartSimulator(const char* pszName, const std::wstring& strPortFile, 
     if (strExe.empty())
         return 0;
     DeleteFileW(strPortFile.c_str());
-    const std::string strArgs = " --port 0 --port-file \"" + UnixPath(strPortFile) + "\" " + strOptions;
+    const std::wstring strOutFile = strPortFile + L".out";
+    const std::string strArgs = " --port 0 --port-file \"" + UnixPath(strPortFile) + "\" --output \"" +
+                                (bQuiet ? std::string("/dev/null") : UnixPath(strOutFile)) + "\" " + strOptions;
     std::wstring strCommandLine = L"\"" + strExe + L"\"" + Widen(strArgs);
     std::vector<WCHAR> buf(strCommandLine.begin(), strCommandLine.end());
     buf.push_back(0);
 
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    const std::wstring strOutFile = strPortFile + L".out";
     const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE hInput = CreateFileW(L"NUL", GENERIC_READ, SHARE_ALL, &sa, OPEN_EXISTING, 0, nullptr);
     HANDLE hOutput = bQuiet ? CreateFileW(L"NUL", GENERIC_WRITE, SHARE_ALL, &sa, OPEN_EXISTING, 0, nullptr)
