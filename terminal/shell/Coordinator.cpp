@@ -193,7 +193,7 @@ END_MESSAGE_MAP()
 
 CCoordinator::CCoordinator()
     : m_bPageLoop(0), m_pToolBarMgr(NULL), m_hIcon(NULL), m_pMarqueeWnd(NULL), m_pMarqueeBitmap(NULL), m_bShowServer(1),
-      m_pTabBar(NULL), m_bClosing(0), m_nShownTab(-1), m_bServerExited(0), m_pRecentFiles(NULL), m_nRefreshTimer(0), m_nLastViewType(0),
+      m_pTabBar(NULL), m_bClosing(0), m_nShownTab(-1), m_pFreshLayoutPane(NULL), m_bServerExited(0), m_pRecentFiles(NULL), m_nRefreshTimer(0), m_nLastViewType(0),
       m_byLastPaneArea(1), m_bViewMenuSwitched(1), m_nPageOrientation(1), m_bSnapshotSaved(0), m_pQuoteMenu(NULL),
       m_nQuoteCmdBase(39500), m_nQuoteMenuGroups(0), m_bQuoteGroupFromMenu(0), m_nNextNewsCmd(19999),
       m_nNewsCmdCount(0), m_bPaneZoomed(0), m_rcNormal(0, 0, 0, 0), m_bStockBar(1), m_bLoginAVI(1), m_bStatusBar(1),
@@ -1039,6 +1039,7 @@ void CCoordinator::ResetToOrdinaryPage()
     {
         m_Page.SetPageKind(PAGE_KIND_ORDINARY);
         m_Page.ResetLayout(m_nPageOrientation, PAGE_MAX_CHILDREN, PAGE_MAX_PANES, 1, 1, TRUE);
+        m_pFreshLayoutPane = GetActivePane();
     }
 }
 

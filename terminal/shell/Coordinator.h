@@ -280,6 +280,9 @@ protected:
     CTabBar* m_pTabBar;
     int m_bClosing;
     int m_nShownTab; // the tab of the page shown, -1 for none: a tab whose page fails to open gives way to it
+    // The empty pane of a layout made anew for a command (ResetToOrdinaryPage):
+    // the pane the command then puts there is no change of the user's page.
+    CPane* m_pFreshLayoutPane;
     int m_bServerExited;
     QuotePaneParam m_QuotePaneParam;
     CImageList m_ImageList;

@@ -4,6 +4,7 @@
 // panes.
 #include "FramePaneCommands.h"
 #include "Coordinator.h"
+#include "EmptyPane.h"
 #include "GoodsGroupItem.h"
 #include "GoodsManager.h"
 #include "GroupManager.h"
@@ -97,8 +98,18 @@ BOOL CCoordinator::ReplaceActivePane(CPane* pNewPane)
         delete pNewPane;
         return FALSE;
     }
+    // A pane put in an empty place of the page, or a pane emptied, changes the
+    // page the user built: leaving or closing it asks whether to keep that.
+    // The place a command has just made anew for its pane is not the user's.
+    const BOOL bPageChanged = pActive != m_pFreshLayoutPane && (pActive->IsKindOf(RUNTIME_CLASS(CEmptyPane)) ||
+                                                                pNewPane->IsKindOf(RUNTIME_CLASS(CEmptyPane)));
+    m_pFreshLayoutPane = NULL;
     // From here the page owns the new pane: a pane whose window cannot be made is deleted with it.
-    return m_Page.ReplacePane(pActive, pNewPane, pActive->GetStyle());
+    if (!m_Page.ReplacePane(pActive, pNewPane, pActive->GetStyle()))
+        return FALSE;
+    if (bPageChanged)
+        NotePageChanged();
+    return TRUE;
 }
 
 // ---- Quote panes and goods groups -----------------------------------------------------------

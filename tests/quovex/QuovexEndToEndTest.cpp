@@ -272,7 +272,9 @@ int CountPanes(HWND hMain)
 
 // Runs the program of strFolder; at each idle once its main window is there,
 // onMain drives it. The first message box ends the drive; every box is reported.
-programdriver::Run DriveProgram(const std::wstring& strFolder, DWORD dwTimeout, const std::function<void(HWND)>& onMain)
+// bPageChangeAsked: the page is changed, and closing asks whether to keep it (answered No).
+programdriver::Run DriveProgram(const std::wstring& strFolder, DWORD dwTimeout, const std::function<void(HWND)>& onMain,
+                                bool bPageChangeAsked = false)
 {
     HWND hMain = nullptr;
     DWORD dwProcessId = 0;
@@ -287,15 +289,18 @@ programdriver::Run DriveProgram(const std::wstring& strFolder, DWORD dwTimeout, 
             onMain(hMain);
         return true;
     };
-    auto onBox = [&](const programdriver::Box&) -> int
+    auto onBox = [&](const programdriver::Box& box) -> int
     {
+        if (bPageChangeAsked && box.strText.find(L".pag") != std::wstring::npos)
+            return IDNO;
         bBox = true;
         return 0;
     };
     programdriver::Run run =
         programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, dwTimeout, onIdle, onBox, &dwProcessId);
     for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+        if (!bPageChangeAsked || box.strText.find(L".pag") == std::wstring::npos)
+            ADD_FAILURE() << "message box: " << Narrow(box.strText);
     return run;
 }
 
@@ -361,7 +366,8 @@ TEST_F(QuovexEndToEnd, PaneCommandsMakeTheProgramsPanesByClassName)
                                                         PostMessageW(hMain, WM_CLOSE, 0, 0);
                                                         nStep = 3;
                                                     }
-                                                });
+                                                },
+                                                true); // the emptied pane changed the page
     ASSERT_TRUE(run.bStarted);
     EXPECT_EQ(3, nStep) << "0: no start list, 1: the empty pane did not come, 2: no new quote list";
     EXPECT_TRUE(run.bEnded);

@@ -1776,3 +1776,100 @@ TEST_F(QuovexWalk, TheChartGroupItemIsGreyedOnAPageWithoutAChart)
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
+namespace
+{
+// The page tab bar of the main window (the window of control id 353).
+HWND FindPageTabs(HWND hMain)
+{
+    HWND hFound = nullptr;
+    EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            if (GetDlgCtrlID(hWnd) != 353 || !IsWindowVisible(hWnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hFound));
+    return hFound;
+}
+
+// 我的页面 (the last tab) opened by a click, a list of the quote menu put in its
+// empty pane, then the tab 上海期货 (the first) clicked: leaving the changed
+// page asks whether to keep its changes, once; after the answer No the tab's
+// page opens and closing the program asks nothing more.
+TEST_F(QuovexWalk, LeavingAChangedMyPageAsksToSaveIt)
+{
+    HWND hMain = nullptr, hTabs = nullptr;
+    std::vector<std::wstring> asked;
+    size_t nAskedBeforeLeaving = 0;
+    DWORD dwClick = 0;
+    StepWalk walk;
+    auto clickTab = [&](bool bLast)
+    {
+        RECT rc;
+        GetClientRect(hTabs, &rc);
+        SetForegroundWindow(hMain);
+        ClickAt(ClientPoint(hTabs, bLast ? rc.right - 25 : 65, rc.bottom / 2), false);
+        dwClick = GetTickCount();
+    };
+    walk.Add("我的页面 opened, an empty page",
+             [&]()
+             {
+                 if (FindQuoteGrid(hMain) == nullptr)
+                     return true;
+                 if (dwClick == 0 || GetTickCount() - dwClick > 3000)
+                     clickTab(true);
+                 return false;
+             });
+    walk.Add("a list of the quote menu put in its pane",
+             [&]()
+             {
+                 if (FindQuoteGrid(hMain) != nullptr && AllSse(Registered()))
+                 {
+                     nAskedBeforeLeaving = asked.size();
+                     return true;
+                 }
+                 if (GetTickCount() - dwClick > 3000)
+                 {
+                     PostMessageW(hMain, WM_COMMAND, QUOTE_MENU_SSE, 0);
+                     dwClick = GetTickCount();
+                 }
+                 return false;
+             });
+    walk.Add("上海期货 opened after the question",
+             [&]()
+             {
+                 if (FindQuoteGrid(hMain) != nullptr && !Registered().empty() && !AllSse(Registered()))
+                     return true;
+                 if (asked.size() == nAskedBeforeLeaving && GetTickCount() - dwClick > 3000)
+                     clickTab(false);
+                 return false;
+             });
+    const programdriver::Run run = Drive(
+        120000,
+        [&](HWND hWnd) -> bool
+        {
+            hMain = hWnd;
+            hTabs = FindPageTabs(hMain);
+            if (hTabs == nullptr || FindQuoteGrid(hMain) == nullptr || Registered().empty())
+                if (dwClick == 0)
+                    return true;
+            return walk.Run();
+        },
+        [&](const programdriver::Box& box)
+        {
+            if (box.strText.find(L".pag") == std::wstring::npos)
+                return 0;
+            asked.push_back(box.strText);
+            return IDNO;
+        });
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_TRUE(walk.Done()) << "stopped at: " << walk.Stopped() << " (questions: " << asked.size() << ")";
+    EXPECT_EQ(0u, nAskedBeforeLeaving) << "asked before the page was left";
+    ASSERT_EQ(1u, asked.size()) << "questions to keep the page's changes";
+    EXPECT_NE(std::wstring::npos, asked[0].find(L"我的页面")) << Narrow(asked[0]);
+    EXPECT_TRUE(run.bEnded);
+}
+} // namespace

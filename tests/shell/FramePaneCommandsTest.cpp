@@ -686,6 +686,8 @@ TEST_F(FramePaneTest, APageOfTheTabBarOpensFromTheSystemPageFolder)
     ASSERT_TRUE(m_pFrame->GetPage()->SavePageFile(strPath.c_str()));
     Command(33871);
     m_pFrame->SendMessage(WM_TABBAR_OPENPAGE, (WPARAM) "行情", 0);
+    // The emptied pane changed the page shown: leaving it asked whether to keep that.
+    EXPECT_EQ(1u, TakeBoxes().size());
     EXPECT_STREQ("行情.pag", m_pDoc->GetTitle());
     EXPECT_STREQ(strPath.c_str(), m_pDoc->m_strPagePath);
     EXPECT_FALSE(m_pFrame->IsSnapshotSaved());
