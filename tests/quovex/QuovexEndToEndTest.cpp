@@ -42,11 +42,8 @@ protected:
         m_sim.Start("--user demo: --rate 100");
         m_folder.reset(new tempfolder::TempFolder(L"QuovexRun"));
         ASSERT_TRUE(m_folder->IsValid());
-        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
-        ASSERT_FALSE(strProgram.empty());
-        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
-        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
-        quovexrun::ClearProgramRegistryKey();
+        ASSERT_TRUE(
+            quovexrun::PrepareProgramFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide(), m_sim.Port()));
     }
     std::wstring UserIni() const { return m_folder->Wide() + L"\\CFG\\demo\\Data\\Quovex.ini"; }
 };

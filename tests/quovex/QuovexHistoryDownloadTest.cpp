@@ -142,11 +142,8 @@ protected:
         m_sim.Start("--user demo: --rate 20");
         m_folder.reset(new tempfolder::TempFolder(L"QuovexDownload"));
         ASSERT_TRUE(m_folder->IsValid());
-        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
-        ASSERT_FALSE(strProgram.empty());
-        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
-        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
-        quovexrun::ClearProgramRegistryKey();
+        ASSERT_TRUE(
+            quovexrun::PrepareProgramFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide(), m_sim.Port()));
     }
 
     std::wstring BarFile(int nGoods, const std::string& strCode, const wchar_t* pszSuffix) const

@@ -27,9 +27,8 @@ protected:
         m_sim.Start("--user demo: --rate 0");
         m_folder.reset(new tempfolder::TempFolder(L"QuovexNews"));
         ASSERT_TRUE(m_folder->IsValid());
-        ASSERT_TRUE(quovexrun::CopyFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide()));
-        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
-        quovexrun::ClearProgramRegistryKey();
+        ASSERT_TRUE(
+            quovexrun::PrepareProgramFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide(), m_sim.Port()));
     }
 
     // Runs the program until its main window is there, then closes it; every box answered.

@@ -54,6 +54,42 @@ inline void ClearProgramRegistryKey()
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Local AppWizard-Generated Applications\\Quovex");
 }
 
+// A run folder made ready: the built program copied into it, its settings for an
+// automatic login to the simulator's port written, and the framework's settings
+// of an earlier run gone from the registry; false when any step failed.
+inline bool PrepareProgramFolder(const std::wstring& strProgram, const std::wstring& strFolder, int nPort)
+{
+    if (strProgram.empty() || !CopyFolder(strProgram, strFolder) || !WriteLoginSettings(strFolder, nPort))
+        return false;
+    ClearProgramRegistryKey();
+    return true;
+}
+
+// Real input as the display gives it: a key pressed and let go; a button pressed
+// and let go where the pointer is; the pointer moved to a point of the screen and
+// a button pressed and let go there.
+inline void SendKey(WORD wVk)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = wVk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+inline void SendMouseClick(bool bRight = false)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+inline void ClickAt(POINT pt, bool bRight = false)
+{
+    SetCursorPos(pt.x, pt.y);
+    SendMouseClick(bRight);
+}
+
 // The text of a pane of a status bar window of another process (SB_GETTEXTW into
 // a buffer of that process); empty when it cannot be read.
 inline std::wstring StatusPaneText(HWND hStatus, DWORD dwProcessId, int nPane)

@@ -30,11 +30,8 @@ protected:
         m_sim.Start("--user demo: --rate 100");
         m_folder.reset(new tempfolder::TempFolder(L"QuovexToolWindows"));
         ASSERT_TRUE(m_folder->IsValid());
-        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
-        ASSERT_FALSE(strProgram.empty());
-        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
-        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
-        quovexrun::ClearProgramRegistryKey();
+        ASSERT_TRUE(
+            quovexrun::PrepareProgramFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide(), m_sim.Port()));
     }
 
     // Runs the program; once the start page shows its list and chart, onPage
@@ -104,24 +101,8 @@ protected:
     HWND MenuPopup() const { return quovexrun::FindProcessWindow(m_dwProcessId, L"#32768"); }
 };
 
-// Real input: the pointer moved to a point of the screen, the left button pressed and let go.
-void ClickAt(POINT pt)
-{
-    SetCursorPos(pt.x, pt.y);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
-}
-void SendKey(WORD wVk)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = wVk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
+using quovexrun::ClickAt;
+using quovexrun::SendKey;
 POINT Centre(HWND hWnd)
 {
     RECT rc;

@@ -57,11 +57,8 @@ protected:
         m_sim.Start("--user demo: --rate 100");
         m_folder.reset(new tempfolder::TempFolder(L"QuovexWalk"));
         ASSERT_TRUE(m_folder->IsValid());
-        const std::wstring strProgram = simlaunch::DosPath(QUOVEX_PROGRAM_DIR);
-        ASSERT_FALSE(strProgram.empty());
-        ASSERT_TRUE(quovexrun::CopyFolder(strProgram, m_folder->Wide()));
-        ASSERT_TRUE(quovexrun::WriteLoginSettings(m_folder->Wide(), m_sim.Port()));
-        quovexrun::ClearProgramRegistryKey();
+        ASSERT_TRUE(
+            quovexrun::PrepareProgramFolder(simlaunch::DosPath(QUOVEX_PROGRAM_DIR), m_folder->Wide(), m_sim.Port()));
         for (const char* pszCode : {"1A0001", "399001", "399106"})
             m_indexGoods.insert(*Numbers(m_sim.Control(std::string("find ") + pszCode)).begin());
         const std::set<WORD> chart = Numbers(m_sim.Control("find cu2701"));
@@ -671,23 +668,8 @@ TEST_F(QuovexWalk, AListBesideAChartChangesGroupWhileTheWindowAnswers)
 
 namespace
 {
-// A left click where the cursor is, and a key pressed and let go, as the display's input.
-void SendMouseClick()
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-void SendKey(WORD wVk)
-{
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = wVk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
+using quovexrun::SendKey;
+using quovexrun::SendMouseClick;
 
 // The start page's chart clicked and `.5` typed (the tick chart in its place):
 // the toolbars stay where they were and paint themselves, no band is left
@@ -1013,16 +995,7 @@ std::vector<MenuBand> QuoteMenuItems(const std::vector<MenuBand>& bands, std::st
     return items;
 }
 
-// Real input at a point of the screen: the pointer moved there, a button pressed and let go.
-void ClickAt(POINT pt, bool bRight)
-{
-    SetCursorPos(pt.x, pt.y);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
-}
+using quovexrun::ClickAt;
 
 POINT ClientPoint(HWND hWnd, int x, int y)
 {
