@@ -185,6 +185,37 @@ HRGN TakeUpdateRegion(HWND hWnd)
     }
     return hRegion;
 }
+
+// The rows' area of a report list: its client area below a shown header.
+RECT RowsArea(HWND hList)
+{
+    RECT rcRows;
+    ::GetClientRect(hList, &rcRows);
+    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
+    {
+        RECT rcHeader;
+        if ((::GetWindowLongW(hHeader, GWL_STYLE) & WS_VISIBLE) != 0 && ::GetWindowRect(hHeader, &rcHeader))
+            rcRows.top += rcHeader.bottom - rcHeader.top;
+    }
+    return rcRows;
+}
+
+// Moves the pixels of rcMoving by nDy within rcRows and has what they uncover
+// painted (all of rcRows when they could not be moved). The pixels move in the
+// window's device context: scrolling the window itself would also repaint its
+// frame (the scroll bars).
+void MoveRowPixels(HWND hList, int nDy, const RECT& rcMoving, const RECT& rcRows)
+{
+    HDC hDC = ::GetDC(hList);
+    HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
+    if (hDC == nullptr || !::ScrollDC(hDC, 0, nDy, &rcMoving, &rcRows, hUncovered, nullptr))
+        ::InvalidateRect(hList, &rcRows, TRUE);
+    else
+        ::InvalidateRgn(hList, hUncovered, TRUE);
+    if (hDC != nullptr)
+        ::ReleaseDC(hList, hDC);
+    ::DeleteObject(hUncovered);
+}
 } // namespace
 
 // A change of a shown list made with its window's visible bit off (the
@@ -345,33 +376,14 @@ void CListRows::ShowAppended(BOOL bSelectLast)
         return;
     // The rows on screen move by the rows scrolled; the rows uncovered, the
     // new one and those whose selection changed are painted.
-    RECT rcRows;
-    ::GetClientRect(hList, &rcRows);
-    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
-    {
-        RECT rcHeader;
-        if ((::GetWindowLongW(hHeader, GWL_STYLE) & WS_VISIBLE) != 0 && ::GetWindowRect(hHeader, &rcHeader))
-            rcRows.top += rcHeader.bottom - rcHeader.top;
-    }
+    const RECT rcRows = RowsArea(hList);
     const int nScrolled = m_pList->GetTopIndex() - nTopBefore;
     RECT rcItem = {LVIR_BOUNDS, 0, 0, 0};
     const int nRowHeight = m_pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.bottom - rcItem.top : 0;
     const BOOL bMoved = nScrolled > 0 && nRowHeight > 0 && nScrolled * nRowHeight < rcRows.bottom - rcRows.top;
     change.Finish(nScrolled != 0 && !bMoved, rcRows, bMoved ? nScrolled * nRowHeight : 0);
     if (bMoved)
-    {
-        // The pixels moved in the window's device context: scrolling the
-        // window itself would also repaint its frame (the scroll bars).
-        HDC hDC = ::GetDC(hList);
-        HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
-        if (hDC == nullptr || !::ScrollDC(hDC, 0, -nScrolled * nRowHeight, &rcRows, &rcRows, hUncovered, nullptr))
-            ::InvalidateRect(hList, &rcRows, TRUE);
-        else
-            ::InvalidateRgn(hList, hUncovered, TRUE);
-        if (hDC != nullptr)
-            ::ReleaseDC(hList, hDC);
-        ::DeleteObject(hUncovered);
-    }
+        MoveRowPixels(hList, -nScrolled * nRowHeight, rcRows, rcRows);
     changing.push_back(nLast);
     for (int nRow : changing)
     {
@@ -406,14 +418,7 @@ void CListRows::Delete(int nRow)
     m_pList->DeleteItem(nRow);
     if (!change.IsShown())
         return;
-    RECT rcRows;
-    ::GetClientRect(hList, &rcRows);
-    if (HWND hHeader = (HWND)::SendMessageW(hList, LVM_GETHEADER, 0, 0))
-    {
-        RECT rcHeader;
-        if ((::GetWindowLongW(hHeader, GWL_STYLE) & WS_VISIBLE) != 0 && ::GetWindowRect(hHeader, &rcHeader))
-            rcRows.top += rcHeader.bottom - rcHeader.top;
-    }
+    const RECT rcRows = RowsArea(hList);
     RECT rcItem = {LVIR_BOUNDS, 0, 0, 0};
     const int nRowHeight = m_pList->GetItemRect(0, &rcItem, LVIR_BOUNDS) ? rcItem.bottom - rcItem.top : 0;
     // Rows above the removed one move down by the rows the list scrolled
@@ -431,20 +436,7 @@ void CListRows::Delete(int nRow)
     else
         rcMoving.bottom = std::min((int)rcRows.bottom, nRemovedTop);
     if (rcMoving.bottom > rcMoving.top)
-    {
-        // The pixels moved in the window's device context: scrolling the
-        // window itself would also repaint its frame (the scroll bars).
-        const int nDy = nScrolledBack == 0 ? -nRowHeight : nRowHeight;
-        HDC hDC = ::GetDC(hList);
-        HRGN hUncovered = ::CreateRectRgn(0, 0, 0, 0);
-        if (hDC == nullptr || !::ScrollDC(hDC, 0, nDy, &rcMoving, &rcRows, hUncovered, nullptr))
-            ::InvalidateRect(hList, &rcRows, TRUE);
-        else
-            ::InvalidateRgn(hList, hUncovered, TRUE);
-        if (hDC != nullptr)
-            ::ReleaseDC(hList, hDC);
-        ::DeleteObject(hUncovered);
-    }
+        MoveRowPixels(hList, nScrolledBack == 0 ? -nRowHeight : nRowHeight, rcMoving, rcRows);
     // The rows whose selection or focus is not what moved with them, and
     // the row that now stands where the removed one was.
     std::vector<int> changed;
