@@ -159,6 +159,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     m_hPaintBitmap = NULL;
     m_nPaintDepth = 0;
     m_nCellRun = 0;
+    m_nDrawnKept = 0;
+    m_bReportingKeptCell = FALSE;
     m_pfnCellDrawn = NULL;
     m_pCellDrawnContext = NULL;
     m_bSettingScrollBars = FALSE;
@@ -1616,12 +1618,32 @@ BOOL CGridCtrl::OnEraseBkgnd(CDC*)
 
 void CGridCtrl::OnPaint()
 {
+    // A paint whose update region is the whole client area shows every cell it
+    // draws; after any other, the cells drawn count as not known on the screen.
+    BOOL bWhole = FALSE;
+    if (HRGN hUpdate = ::CreateRectRgn(0, 0, 0, 0))
+    {
+        CRect rcUpdate, rcClient;
+        if (::GetUpdateRgn(m_hWnd, hUpdate, FALSE) == SIMPLEREGION && ::GetRgnBox(hUpdate, &rcUpdate) != ERROR &&
+            ::GetClientRect(m_hWnd, &rcClient))
+            bWhole = rcUpdate.left <= rcClient.left && rcUpdate.top <= rcClient.top &&
+                     rcUpdate.right >= rcClient.right && rcUpdate.bottom >= rcClient.bottom;
+        ::DeleteObject(hUpdate);
+    }
     CPaintDC dc(this);
     if (!m_bAllowDraw)
         return;
     CRect client = GetGridClientRect();
     if (client.IsRectEmpty())
         return;
+    // Kept while this paint draws (the drawing reaches the window by the copy below).
+    struct KeepDrawn
+    {
+        int& nKept;
+        const BOOL bKeep;
+        KeepDrawn(int& n, BOOL b) : nKept(n), bKeep(b) { nKept += bKeep ? 1 : 0; }
+        ~KeepDrawn() { nKept -= bKeep ? 1 : 0; }
+    } keepDrawn(m_nDrawnKept, bWhole);
     HDC hMemDC = ::CreateCompatibleDC(dc.m_hDC);
     if (hMemDC == NULL)
     {
@@ -1802,21 +1824,67 @@ void CGridCtrl::DrawCellText(CDC* pDC, const CGridCell& cell, CRect rect, COLORR
     pDC->SetBkMode(OPAQUE);
 }
 
-BOOL CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL)
+void CGridCtrl::GetCellDrawColours(const CGridCell& cell, COLORREF& crText, COLORREF& crBk, BOOL& bFrame) const
 {
-    const CGridCell* pCell = GetCell(nRow, nCol);
-    if (pCell == NULL || pDC == NULL)
-        return FALSE;
-    COLORREF crText = pCell->m_crFgClr != CLR_DEFAULT ? pCell->m_crFgClr : m_crTextColour;
-    COLORREF crBk = pCell->m_crBkClr != CLR_DEFAULT ? pCell->m_crBkClr : m_crTextBkColour;
-    BOOL bFocused = (pCell->m_nState & GVIS_FOCUSED) != 0 && !m_bPrinting;
-    BOOL bSelected = (pCell->m_nState & GVIS_SELECTED) != 0 && !m_bPrinting;
+    crText = cell.m_crFgClr != CLR_DEFAULT ? cell.m_crFgClr : m_crTextColour;
+    crBk = cell.m_crBkClr != CLR_DEFAULT ? cell.m_crBkClr : m_crTextBkColour;
+    BOOL bFocused = (cell.m_nState & GVIS_FOCUSED) != 0 && !m_bPrinting;
+    BOOL bSelected = (cell.m_nState & GVIS_SELECTED) != 0 && !m_bPrinting;
     if (m_bHighlightSelection && (bFocused || bSelected))
     {
         crBk = m_crHighlightColour;
         if (bSelected)
             crText = m_crHighlightTextColour;
     }
+    bFrame = bFocused && m_bFocusFrame;
+}
+
+ULONGLONG CGridCtrl::GetCellDrawDigest(const CGridCell& cell, const CRect& rect) const
+{
+    COLORREF crText, crBk;
+    BOOL bFrame;
+    GetCellDrawColours(cell, crText, crBk, bFrame);
+    // FNV-1a over the text and the values the drawing reads.
+    ULONGLONG ullHash = 14695981039346656037ULL;
+    auto mix = [&ullHash](ULONGLONG ullValue)
+    {
+        for (int i = 0; i < 8; i++)
+        {
+            ullHash ^= (ullValue >> (i * 8)) & 0xFF;
+            ullHash *= 1099511628211ULL;
+        }
+    };
+    const char* psz = cell.m_strText;
+    const int nLength = cell.m_strText.GetLength();
+    for (int i = 0; i < nLength; i++)
+    {
+        ullHash ^= BYTE(psz[i]);
+        ullHash *= 1099511628211ULL;
+    }
+    mix(ULONGLONG(nLength));
+    mix(ULONGLONG(crText) | ULONGLONG(crBk) << 32);
+    mix(ULONGLONG(cell.m_nFormat) | ULONGLONG(UINT(cell.m_nImage)) << 32);
+    mix(ULONGLONG(reinterpret_cast<UINT_PTR>(cell.m_plfFont)));
+    mix(ULONGLONG(reinterpret_cast<UINT_PTR>(m_pFontEntry != NULL ? m_pFontEntry->hFont : NULL)));
+    mix(ULONGLONG(reinterpret_cast<UINT_PTR>(m_pImageList)));
+    mix(ULONGLONG(UINT(rect.left)) | ULONGLONG(UINT(rect.top)) << 32);
+    mix(ULONGLONG(UINT(rect.right)) | ULONGLONG(UINT(rect.bottom)) << 32);
+    mix(ULONGLONG(UINT(m_nMargin)) | ULONGLONG(UINT(m_nGridLines)) << 32);
+    mix(ULONGLONG(m_crGridLineColour) | ULONGLONG(bFrame ? m_crTextColour | 0x80000000UL : 0) << 32);
+    return ullHash != 0 ? ullHash : 1;
+}
+
+BOOL CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL)
+{
+    const CGridCell* pCell = GetCell(nRow, nCol);
+    if (pCell == NULL || pDC == NULL)
+        return FALSE;
+    COLORREF crText, crBk;
+    BOOL bFrame;
+    GetCellDrawColours(*pCell, crText, crBk, bFrame);
+    // Kept only where the window shows all of this drawing: a paint of part of
+    // the window, a memory DC or the printer leave the screen's cell unknown.
+    pCell->m_ullDrawn = m_nDrawnKept > 0 && !m_bPrinting ? GetCellDrawDigest(*pCell, rect) : 0;
     CRect textRect = rect;
     if (m_pImageList != NULL && pCell->m_nImage >= 0 && pCell->m_nImage < m_pImageList->GetImageCount())
     {
@@ -1830,7 +1898,7 @@ BOOL CGridCtrl::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL)
     }
     else
         DrawCellText(pDC, *pCell, textRect, crText, crBk, TRUE);
-    if (bFocused && m_bFocusFrame)
+    if (bFrame)
     {
         CRect frame = rect;
         if (m_nGridLines & GVL_VERT)
@@ -1853,6 +1921,7 @@ BOOL CGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL)
     const CGridCell* pCell = GetCell(nRow, nCol);
     if (pCell == NULL || pDC == NULL)
         return FALSE;
+    pCell->m_ullDrawn = 0; // fixed cells are always drawn again
     COLORREF crText = pCell->m_crFgClr != CLR_DEFAULT ? pCell->m_crFgClr : m_crFixedTextColour;
     COLORREF crBk = pCell->m_crBkClr != CLR_DEFAULT ? pCell->m_crBkClr : m_crFixedBkColour;
     CRect inner = rect;
@@ -1890,6 +1959,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
         // The caller's DC keeps its alignment and colours (a run of cells keeps them once).
         CDcStateKeeper keeper(pDC->m_hDC, FALSE, m_nCellRun == 0);
         m_nPaintDepth++;
+        m_nDrawnKept++;
         if (IsCellFixed(nRow, nCol))
             DrawFixedCell(pDC, nRow, nCol, rect, TRUE);
         else
@@ -1900,6 +1970,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
             if ((m_nGridLines & GVL_HORZ) && rect.Height() > 0)
                 pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, m_crGridLineColour);
         }
+        m_nDrawnKept--;
         m_nPaintDepth--;
     }
     if (bRelease)
@@ -1925,6 +1996,54 @@ BOOL CGridCtrl::RedrawCells(const CCellID* pCells, int nCount)
     }
     ReleaseDC(pDC);
     return TRUE;
+}
+
+BOOL CGridCtrl::RedrawChangedCells(const CCellID* pCells, int nCount)
+{
+    if (!m_bAllowDraw || m_hWnd == NULL || pCells == NULL || nCount <= 0)
+        return FALSE;
+    SyncScrollPositions();
+    m_rectRunClient = GetGridClientRect();
+    m_nCellRun++;
+    m_changedRun.clear();
+    for (int i = 0; i < nCount; i++)
+    {
+        const int nRow = pCells[i].row, nCol = pCells[i].col;
+        const CGridCell* pCell = GetCell(nRow, nCol);
+        if (pCell == NULL || pCell->m_ullDrawn == 0 || IsCellFixed(nRow, nCol) || !IsCellVisible(nRow, nCol))
+        {
+            m_changedRun.push_back(pCells[i]);
+            continue;
+        }
+        CRect rect;
+        GetCellRect(nRow, nCol, &rect);
+        if (GetCellDrawDigest(*pCell, rect) != pCell->m_ullDrawn)
+            m_changedRun.push_back(pCells[i]);
+        else if (m_pfnCellDrawn != NULL)
+        {
+            m_bReportingKeptCell = TRUE;
+            m_pfnCellDrawn(m_pCellDrawnContext, nRow, nCol);
+            m_bReportingKeptCell = FALSE;
+        }
+    }
+    BOOL bDrawn = TRUE;
+    if (!m_changedRun.empty())
+    {
+        CDC* pDC = GetDC();
+        if (pDC == NULL)
+            bDrawn = FALSE;
+        else
+        {
+            {
+                CDcStateKeeper keeper(pDC->m_hDC, FALSE);
+                for (const CCellID& cell : m_changedRun)
+                    RedrawCell(cell.row, cell.col, pDC);
+            }
+            ReleaseDC(pDC);
+        }
+    }
+    m_nCellRun--;
+    return bDrawn;
 }
 
 BOOL CGridCtrl::RedrawRow(int nRow)

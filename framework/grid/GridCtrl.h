@@ -273,6 +273,11 @@ public:
     // area and the scroll positions are taken once for the whole run, not again for each cell
     // (a run of pushed cells changes a few cells of many rows). FALSE while drawing is suspended.
     BOOL RedrawCells(const CCellID* pCells, int nCount);
+    // The same for those of the cells that the window does not show as they
+    // are now (text, colours, font, format or place changed since drawn): a
+    // cell written again with what it shows costs no drawing. A cell left as
+    // it is counts as drawn for the watcher below.
+    BOOL RedrawChangedCells(const CCellID* pCells, int nCount);
     BOOL RedrawRow(int nRow);
     BOOL RedrawColumn(int nCol);
     // The grid lines of the visible cells.
@@ -285,6 +290,9 @@ public:
         m_pfnCellDrawn = pfnHook;
         m_pCellDrawnContext = pContext;
     }
+    // Inside the watcher: TRUE when the cell was left as the window shows it
+    // (RedrawChangedCells), FALSE when it was drawn.
+    BOOL IsReportingKeptCell() const { return m_bReportingKeptCell; }
 
     // ---- Mouse and keys ----------------------------------------------------------------------
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -351,6 +359,10 @@ protected:
     void AdjustAfterColumnChange(int nCol, int nDelta);
     void SetCellStateBits(int nRow, int nCol, UINT nState, BOOL bRedraw);
     void DrawCellText(CDC* pDC, const CGridCell& cell, CRect rect, COLORREF crText, COLORREF crBk, BOOL bOpaque);
+    // The colours a scrollable cell is drawn in, and whether it gets the focus frame.
+    void GetCellDrawColours(const CGridCell& cell, COLORREF& crText, COLORREF& crBk, BOOL& bFrame) const;
+    // A digest of everything a scrollable cell's drawing at rect depends on (never 0).
+    ULONGLONG GetCellDrawDigest(const CGridCell& cell, const CRect& rect) const;
     CSize GetCellExtent(int nRow, int nCol, CDC* pDC);
     void ResetDefaultSizes();
     void InvalidateAll();
@@ -479,6 +491,9 @@ protected:
 
     int m_nPaintDepth;      // inside PaintBlock: the DC state is put back once at its end
     int m_nCellRun;         // inside RedrawCells: client area and scroll positions taken at its start
+    int m_nDrawnKept;       // drawing into the window, every drawn cell shown whole: their digests are kept
+    BOOL m_bReportingKeptCell;
+    std::vector<CCellID> m_changedRun; // RedrawChangedCells: the cells to draw, room kept between calls
     CRect m_rectRunClient;
     HBITMAP m_hPaintBitmap; // the off-screen bitmap of OnPaint
     CSize m_sizePaintBitmap;

@@ -477,3 +477,134 @@ TEST_F(GridPaintTest, ARunOfCellsPaintsEachCellAsAWholePaintDoes)
     EXPECT_EQ(nBefore, m_grid.m_nCellDraws);
     m_grid.SetRedraw(TRUE);
 }
+
+// A run of cells drawn only where the window does not show a cell as it is now.
+struct ChangedCellCase
+{
+    const char* pszName;
+    void (*pfnChange)(CGridCtrl& grid, const CCellID& cell);
+    bool bDrawn;
+};
+
+const ChangedCellCase kChangedCellCases[] = {
+    {"NothingWritten", [](CGridCtrl&, const CCellID&) {}, false},
+    {"TheSameTextAgain", [](CGridCtrl& grid, const CCellID& cell) { grid.SetItemText(cell.row, cell.col, "7.25"); },
+     false},
+    {"TheSameColourAgain",
+     [](CGridCtrl& grid, const CCellID& cell) { grid.SetItemFgColour(cell.row, cell.col, RGB(0, 0, 255)); }, false},
+    {"AChangeAndBackUnpainted",
+     [](CGridCtrl& grid, const CCellID& cell)
+     {
+         grid.SetItemText(cell.row, cell.col, "8");
+         grid.SetItemText(cell.row, cell.col, "7.25");
+     },
+     false},
+    {"NewText", [](CGridCtrl& grid, const CCellID& cell) { grid.SetItemText(cell.row, cell.col, "7.26"); }, true},
+    {"TextColour", [](CGridCtrl& grid, const CCellID& cell) { grid.SetItemFgColour(cell.row, cell.col, RGB(255, 0, 0)); },
+     true},
+    {"Background",
+     [](CGridCtrl& grid, const CCellID& cell) { grid.SetItemBkColour(cell.row, cell.col, RGB(0, 200, 0)); }, true},
+    {"Format", [](CGridCtrl& grid, const CCellID& cell)
+     { grid.SetItemFormat(cell.row, cell.col, DT_RIGHT | DT_VCENTER | DT_SINGLELINE); },
+     true},
+    {"Selected",
+     [](CGridCtrl& grid, const CCellID& cell)
+     { grid.SetItemState(cell.row, cell.col, grid.GetItemState(cell.row, cell.col) | GVIS_SELECTED); },
+     true},
+    // The cell has a text colour of its own, not a background.
+    {"TheGridsTextColour", [](CGridCtrl& grid, const CCellID&) { grid.SetTextColor(RGB(0, 128, 128)); }, false},
+    {"TheGridsBackground", [](CGridCtrl& grid, const CCellID&) { grid.SetTextBkColor(RGB(0, 128, 128)); }, true},
+    {"DrawnIntoAnotherDC",
+     [](CGridCtrl& grid, const CCellID&)
+     {
+         // The window was not drawn: what it shows is not known any more.
+         CDibCanvas canvas(300, 200);
+         grid.OnDraw(&canvas.m_dc);
+     },
+     true},
+    {"PartOfTheWindowPainted",
+     [](CGridCtrl& grid, const CCellID&)
+     {
+         CRect part(0, 0, 20, 20);
+         grid.InvalidateRect(&part, FALSE);
+         grid.UpdateWindow();
+     },
+     true},
+};
+
+class GridChangedCellsTest : public GridPaintTest, public ::testing::WithParamInterface<ChangedCellCase>
+{
+};
+
+TEST_P(GridChangedCellsTest, OnlyACellTheWindowDoesNotShowIsDrawn)
+{
+    const CCellID cell(2, 1), other(3, 2);
+    m_grid.SetItemText(cell.row, cell.col, "7.25");
+    m_grid.SetItemFgColour(cell.row, cell.col, RGB(0, 0, 255));
+    m_grid.SetItemText(other.row, other.col, "1");
+    m_grid.Invalidate();
+    m_grid.UpdateWindow();
+    WindowTest::DrainMessages();
+    // The other cell changes and is in the run each time: it is always drawn.
+    m_grid.SetItemText(other.row, other.col, "2");
+    GetParam().pfnChange(m_grid, cell);
+    struct Watch
+    {
+        CGridCtrl* pGrid;
+        std::vector<std::pair<CCellID, bool>> reported; // cell, left as shown
+        static void OnDrawn(void* pContext, int nRow, int nCol)
+        {
+            Watch* pWatch = static_cast<Watch*>(pContext);
+            pWatch->reported.emplace_back(CCellID(nRow, nCol), pWatch->pGrid->IsReportingKeptCell() != FALSE);
+        }
+    } watch{&m_grid, {}};
+    m_grid.SetCellDrawnHook(&Watch::OnDrawn, &watch);
+    const int nCellDraws = m_grid.m_nCellDraws;
+    const CCellID run[] = {cell, other};
+    EXPECT_TRUE(m_grid.RedrawChangedCells(run, 2));
+    m_grid.SetCellDrawnHook(NULL, NULL);
+    EXPECT_EQ(nCellDraws + (GetParam().bDrawn ? 2 : 1), m_grid.m_nCellDraws);
+    // Both reported to the watcher, the kept one as kept.
+    ASSERT_EQ(2u, watch.reported.size());
+    for (const auto& report : watch.reported)
+        EXPECT_EQ(report.first == cell && !GetParam().bDrawn, report.second) << report.first.row << "," << report.first.col;
+
+    // Either way the window shows both cells as a whole paint draws them now.
+    CDibCanvas expected(300, 200);
+    Draw(expected, m_grid);
+    CDibCanvas shown(300, 200);
+    HDC hWindowDC = ::GetDC(m_grid.m_hWnd);
+    ::BitBlt(shown.m_dc.m_hDC, 0, 0, 300, 200, hWindowDC, 0, 0, SRCCOPY);
+    ::ReleaseDC(m_grid.m_hWnd, hWindowDC);
+    for (const CCellID& id : run)
+    {
+        const CRect rect = Cell(id.row, id.col);
+        int nDiffering = 0;
+        for (int y = rect.top; y < rect.bottom; y++)
+            for (int x = rect.left; x < rect.right; x++)
+                nDiffering += expected.Pixel(x, y) != shown.Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(0, nDiffering) << id.row << "," << id.col;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridChangedCellsTest, ::testing::ValuesIn(kChangedCellCases),
+                         [](const ::testing::TestParamInfo<ChangedCellCase>& info) { return info.param.pszName; });
+
+TEST_F(GridPaintTest, ACellMovedToAnotherPlaceIsDrawnThere)
+{
+    for (int r = 1; r < 4; r++)
+        m_grid.SetItemText(r, 1, "5");
+    m_grid.Invalidate();
+    m_grid.UpdateWindow();
+    WindowTest::DrainMessages();
+    // A taller row above moves the cell down before any paint: the window
+    // shows another cell where it stands now.
+    m_grid.SetRowHeight(1, 40);
+    const CCellID run[] = {CCellID(2, 1)};
+    const int nCellDraws = m_grid.m_nCellDraws;
+    EXPECT_TRUE(m_grid.RedrawChangedCells(run, 1));
+    EXPECT_EQ(nCellDraws + 1, m_grid.m_nCellDraws);
+    // Drawn there once, the same cell again costs nothing.
+    EXPECT_TRUE(m_grid.RedrawChangedCells(run, 1));
+    EXPECT_EQ(nCellDraws + 1, m_grid.m_nCellDraws);
+}
