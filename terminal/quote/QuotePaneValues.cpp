@@ -111,8 +111,10 @@ void Gf_PaintNotedCells(CGridCtrl& grid)
         return;
     std::vector<CCellID> run;
     pNoted->Take(run);
+    // A cell written again with the text and colours it shows is not drawn:
+    // most pushed records change a few of the cells their writers set.
     if (!run.empty() && grid.GetSafeHwnd() != NULL && grid.GetRedraw())
-        grid.RedrawCells(run.data(), int(run.size()));
+        grid.RedrawChangedCells(run.data(), int(run.size()));
     // Its room back for the next paint (the table may have moved while painting).
     pNoted = FindNotedGrid(grid);
     if (pNoted != nullptr && pNoted->spare.capacity() < run.capacity())
