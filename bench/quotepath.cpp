@@ -64,6 +64,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,16 +239,53 @@ public:
         return lResult;
     }
 
-    // The receive library's notice that packets wait: when the frame began on it.
+    // The receive library's notice that packets wait: when the frame began on
+    // it, and for the longest notices how many packets they handed over and
+    // how their time went (the packets' walks, the rest: the paint at the end
+    // and the library's own steps).
+    struct LongNotice
+    {
+        double fWall = 0;
+        double fSeconds = 0;
+        double fWalkSeconds = 0;
+        double fPaintSeconds = 0;
+        long nPackets = 0;
+    };
+    std::vector<LongNotice> m_longNotices;
     afx_msg LRESULT OnStampedRecvSocket(WPARAM wParam, LPARAM lParam)
     {
         m_fDoorbellWall = WallNow();
-        return OnRecvSocket(wParam, lParam);
+        const LONGLONG nTicksBefore = m_nTicks;
+        const size_t nBefore = m_nNext;
+        LARGE_INTEGER t0, t1, t2, frequency;
+        // The frame paints at the end of the outermost packet scope: one
+        // around its own times the paint apart.
+        GetPage()->NotifyQuotePacket(FALSE);
+        QueryPerformanceCounter(&t0);
+        const LRESULT lResult = OnRecvSocket(wParam, lParam);
+        QueryPerformanceCounter(&t1);
+        GetPage()->NotifyQuotePacket(TRUE);
+        QueryPerformanceCounter(&t2);
+        QueryPerformanceFrequency(&frequency);
+        const double fFrequency = double(frequency.QuadPart);
+        const double fSeconds = double(t2.QuadPart - t0.QuadPart) / fFrequency;
+        if (fSeconds >= 0.002)
+            m_longNotices.push_back(LongNotice{m_fDoorbellWall, fSeconds,
+                                               double(m_nTicks - nTicksBefore) / fFrequency,
+                                               double(t2.QuadPart - t1.QuadPart) / fFrequency,
+                                               long(m_nNext - nBefore)});
+        return lResult;
     }
 
+    long m_nCellsDrawn = 0, m_nCellsKept = 0; // cells drawn, and left as shown, in a run
+    CGridCtrl* m_pGrid = nullptr;
     static void OnCellDrawn(void* pContext, int nRow, int)
     {
         CBenchFrame* pFrame = static_cast<CBenchFrame*>(pContext);
+        if (pFrame->m_pGrid != nullptr && pFrame->m_pGrid->IsReportingKeptCell())
+            pFrame->m_nCellsKept++;
+        else
+            pFrame->m_nCellsDrawn++;
         if (nRow <= 0 || size_t(nRow) >= pFrame->m_pending.size() || pFrame->m_pending[size_t(nRow)].empty())
             return;
         const double fWall = WallNow();
@@ -455,6 +493,147 @@ bool ReadSimLateness(bench::CSimControl& control, std::vector<Push>& pushes)
     return true;
 }
 
+// The benchmark's message loop with a stopwatch: how long each message took
+// to handle, by message (a timer by its id), how long asking the queue took
+// (under Wine, asking an empty queue is where a window's drawing goes to the
+// X server), and the longest stops of the loop with when they began, so that
+// whatever holds the loop shows by name.
+class CLoopWatch
+{
+public:
+    struct Kind
+    {
+        UINT nMessage = 0;
+        UINT_PTR nTimer = 0; // WM_TIMER: its id
+        HWND hWnd = NULL;
+        long nCount = 0;
+        double fTotal = 0; // seconds
+        double fLongest = 0;
+    };
+    struct Stop
+    {
+        double fWall = 0; // when it began
+        double fSeconds = 0;
+        UINT nMessage = 0; // 0: asking the queue
+        UINT_PTR nTimer = 0;
+    };
+
+    void Reset()
+    {
+        m_kinds.clear();
+        m_stops.clear();
+        m_fPeekTotal = m_fPeekLongest = 0;
+        m_nPeeks = 0;
+    }
+
+    // Dispatches until done() holds or the time is up, as testsupport::PumpUntil does.
+    bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs)
+    {
+        const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
+        for (;;)
+        {
+            MSG msg;
+            for (;;)
+            {
+                const double fWall0 = WallNow();
+                const double t0 = bench::Now();
+                const BOOL bGot = ::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE);
+                const double t1 = bench::Now();
+                NotePeek(fWall0, t1 - t0);
+                if (!bGot)
+                    break;
+                if (msg.message == WM_QUIT)
+                    continue;
+                ::TranslateMessage(&msg);
+                const double fWall1 = WallNow();
+                const double t2 = bench::Now();
+                ::DispatchMessageW(&msg);
+                const double t3 = bench::Now();
+                NoteMessage(fWall1, t3 - t2, msg.message, msg.message == WM_TIMER ? msg.wParam : 0, msg.hwnd);
+                if (done())
+                    return true;
+            }
+            if (done())
+                return true;
+            const ULONGLONG ullNow = GetTickCount64();
+            if (ullNow >= ullEnd)
+                return done();
+            const ULONGLONG ullLeft = ullEnd - ullNow;
+            ::MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(ullLeft < 10 ? ullLeft : 10), QS_ALLINPUT);
+        }
+    }
+
+    // <prefix>_loop_*: the longest handling of a message and of asking the
+    // queue, and the kinds of message that held the loop longest.
+    void Report(const std::string& strPrefix) const
+    {
+        double fLongest = 0;
+        for (const Kind& kind : m_kinds)
+            fLongest = std::max(fLongest, kind.fLongest);
+        bench::Report((strPrefix + "_loop_longest_message_ms").c_str(), fLongest * 1000.0, "ms");
+        bench::Report((strPrefix + "_loop_longest_queue_ask_ms").c_str(), m_fPeekLongest * 1000.0, "ms");
+        bench::Report((strPrefix + "_loop_queue_ask_mean_us").c_str(),
+                      m_nPeeks > 0 ? m_fPeekTotal * 1e6 / double(m_nPeeks) : 0, "us");
+        std::vector<Kind> kinds = m_kinds;
+        std::sort(kinds.begin(), kinds.end(), [](const Kind& a, const Kind& b) { return a.fLongest > b.fLongest; });
+        for (size_t i = 0; i < kinds.size() && i < 6; ++i)
+        {
+            char szClass[64] = "";
+            if (kinds[i].hWnd == NULL || !::GetClassNameA(kinds[i].hWnd, szClass, int(sizeof(szClass))))
+                strcpy(szClass, "-");
+            printf("note: %s loop: message 0x%04x%s%s to %s: %ld handled, mean %.3f ms, longest %.3f ms\n",
+                   strPrefix.c_str(), kinds[i].nMessage, kinds[i].nMessage == WM_TIMER ? " timer " : "",
+                   kinds[i].nMessage == WM_TIMER ? std::to_string((unsigned long long)kinds[i].nTimer).c_str() : "",
+                   szClass, kinds[i].nCount, kinds[i].fTotal * 1000.0 / double(kinds[i].nCount),
+                   kinds[i].fLongest * 1000.0);
+        }
+        std::vector<Stop> stops = m_stops;
+        std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.fSeconds > b.fSeconds; });
+        for (size_t i = 0; i < stops.size() && i < 6; ++i)
+            printf("note: %s loop stop of %.2f ms at %.3f s: %s 0x%04x %llu\n", strPrefix.c_str(),
+                   stops[i].fSeconds * 1000.0, stops[i].fWall - m_fOrigin,
+                   stops[i].nMessage == 0 ? "asking the queue" : "message", stops[i].nMessage,
+                   (unsigned long long)stops[i].nTimer);
+    }
+
+    double m_fOrigin = 0; // wall clock that the stops' times are told from
+
+private:
+    // Stops of the loop at least this long are kept one by one.
+    static constexpr double LONG_STOP = 0.002;
+
+    void NotePeek(double fWall, double fSeconds)
+    {
+        m_nPeeks++;
+        m_fPeekTotal += fSeconds;
+        m_fPeekLongest = std::max(m_fPeekLongest, fSeconds);
+        if (fSeconds >= LONG_STOP)
+            m_stops.push_back(Stop{fWall, fSeconds, 0, 0});
+    }
+    void NoteMessage(double fWall, double fSeconds, UINT nMessage, UINT_PTR nTimer, HWND hWnd)
+    {
+        Kind* pKind = nullptr;
+        for (Kind& kind : m_kinds)
+            if (kind.nMessage == nMessage && kind.nTimer == nTimer && kind.hWnd == hWnd)
+                pKind = &kind;
+        if (pKind == nullptr)
+        {
+            m_kinds.push_back(Kind{nMessage, nTimer, hWnd, 0, 0, 0});
+            pKind = &m_kinds.back();
+        }
+        pKind->nCount++;
+        pKind->fTotal += fSeconds;
+        pKind->fLongest = std::max(pKind->fLongest, fSeconds);
+        if (fSeconds >= LONG_STOP)
+            m_stops.push_back(Stop{fWall, fSeconds, nMessage, nTimer});
+    }
+
+    std::vector<Kind> m_kinds;
+    std::vector<Stop> m_stops;
+    double m_fPeekTotal = 0, m_fPeekLongest = 0;
+    long m_nPeeks = 0;
+};
+
 struct RunResult
 {
     bool bComplete = false;
@@ -470,7 +649,7 @@ struct RunResult
 // fDueWall) handed to the simulator, then the frame's messages pumped until
 // every push is painted.
 RunResult Run(CBenchFrame* pFrame, bench::CSimControl& control, CBareReceiver& bare, std::vector<Push>& pushes,
-              const std::vector<std::vector<BYTE>>& packets)
+              const std::vector<std::vector<BYTE>>& packets, CLoopWatch& watch)
 {
     bare.Take(0);
     RunResult result;
@@ -496,7 +675,11 @@ RunResult Run(CBenchFrame* pFrame, bench::CSimControl& control, CBareReceiver& b
     const double fLength = pushes.empty() ? 0 : pushes.back().fDueWall - fStart;
     const DWORD dwTimeout = DWORD((fLength + 30.0) * 1000.0);
     // Asked after every message: a count, not a walk over the run's pushes.
-    result.bComplete = testsupport::PumpUntil(
+    watch.Reset();
+    watch.m_fOrigin = fStart;
+    pFrame->m_longNotices.clear();
+    pFrame->m_nCellsDrawn = pFrame->m_nCellsKept = 0;
+    result.bComplete = watch.PumpUntil(
         [&] { return pFrame->m_nNext >= pushes.size() && pFrame->m_nPainted >= pushes.size(); }, dwTimeout);
     result.bComplete = result.bComplete && pFrame->m_nMismatched == 0;
     if (!ReadSimLateness(control, pushes))
@@ -519,6 +702,17 @@ RunResult Run(CBenchFrame* pFrame, bench::CSimControl& control, CBareReceiver& b
             result.toFrame.push_back((push.fReceivedWall - push.fDueWall) * 1000.0);
             result.frameToPaint.push_back((push.fPaintedWall - push.fReceivedWall) * 1000.0);
         }
+    }
+    printf("note: %ld cells drawn, %ld written again with what they showed and left as they were\n",
+           pFrame->m_nCellsDrawn, pFrame->m_nCellsKept);
+    std::sort(pFrame->m_longNotices.begin(), pFrame->m_longNotices.end(),
+              [](const CBenchFrame::LongNotice& a, const CBenchFrame::LongNotice& b) { return a.fSeconds > b.fSeconds; });
+    for (size_t i = 0; i < pFrame->m_longNotices.size() && i < 6; ++i)
+    {
+        const CBenchFrame::LongNotice& notice = pFrame->m_longNotices[i];
+        printf("note: a notice of %ld packets took %.2f ms at %.3f s, their walks %.2f ms, the paint %.2f ms\n",
+               notice.nPackets, notice.fSeconds * 1000.0, notice.fWall - fStart, notice.fWalkSeconds * 1000.0,
+               notice.fPaintSeconds * 1000.0);
     }
     pFrame->m_pPushes = nullptr;
     return result;
@@ -717,6 +911,7 @@ int main()
     for (int i = 0; i < GOODS; i++)
         pFrame->m_rowOfGoods[size_t(FIRST_GOODS + i)] = i + 1;
     pFrame->m_pending.resize(GOODS + 1);
+    pFrame->m_pGrid = &pPane->m_grid;
     pPane->m_grid.SetCellDrawnHook(&CBenchFrame::OnCellDrawn, pFrame);
 
     // The push link to the frame.
@@ -780,15 +975,17 @@ int main()
         bench::Report("quotepath_wall_clock_step_us", fStep * 1e6, "us");
     }
 
+    CLoopWatch watch;
     // 1. A light rate for comparison: 200 pushes a second for 3 s.
     {
         std::vector<Push> pushes;
         for (int n = 0; n < 600; ++n)
             addPush(pushes, n / 200.0);
-        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets, watch);
         if (!result.bComplete)
             bench::Error("the light run did not see every push painted\n");
         reportParts("quotepath_light", result);
+        watch.Report("quotepath_light");
     }
 
     double fDecoderNsPerRecord = 0; // the decoder alone, from the 2,000/s run's packets
@@ -799,10 +996,11 @@ int main()
         std::vector<Push> pushes;
         for (int n = 0; n < 20000; ++n)
             addPush(pushes, n * 0.0005);
-        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets, watch);
         if (!result.bComplete)
             bench::Error("the 2,000/s run did not see every push painted\n");
         reportParts("quotepath", result);
+        watch.Report("quotepath");
         bench::Goal("quotepath_median", Percentile(result.latencies, 0.5), bench::GOAL_BELOW, 1, "ms");
         bench::Goal("quotepath_p99", Percentile(result.latencies, 0.99), bench::GOAL_BELOW, 5, "ms");
         bench::Goal("quotepath_worst", Percentile(result.latencies, 1.0), bench::GOAL_BELOW, 50, "ms");
@@ -841,7 +1039,7 @@ int main()
         for (int nSecond = 0; nSecond < BURSTS; ++nSecond)
             for (int k = 0; k < GOODS; ++k)
                 addPush(pushes, nSecond + 0.1 * k / GOODS);
-        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets);
+        RunResult result = Run(pFrame, control, bare, pushes, pFrame->m_packets, watch);
         if (!result.bComplete)
             bench::Error("the burst run did not see every push painted\n");
         double fAbsorbed = 0;
@@ -854,6 +1052,7 @@ int main()
             fAbsorbed = std::max(fAbsorbed, (fLast - pFirst->fDueWall) * 1000.0);
         }
         reportParts("quotepath_burst", result);
+        watch.Report("quotepath_burst");
         bench::Report("quotepath_burst_absorbed_ms", fAbsorbed, "ms");
         bench::Goal("quotepath_burst_absorbed", fAbsorbed, bench::GOAL_BELOW, 200, "ms");
     }
@@ -1084,11 +1283,16 @@ int main()
         }
         // The frame: each packet walked and painted as when it comes alone; the
         // cells painted for each are noted.
+        // Only the cells drawn: a cell the list left as it showed it costs the floor nothing either.
         struct PaintedCells
         {
+            CGridCtrl* pGrid;
+            std::vector<std::pair<int, int>>* pCells;
             static void Note(void* pContext, int nRow, int nCol)
             {
-                static_cast<std::vector<std::pair<int, int>>*>(pContext)->emplace_back(nRow, nCol);
+                PaintedCells* pPainted = static_cast<PaintedCells*>(pContext);
+                if (!pPainted->pGrid->IsReportingKeptCell())
+                    pPainted->pCells->emplace_back(nRow, nCol);
             }
         };
         std::vector<std::vector<std::pair<int, int>>> cellsOf(pagePackets.size());
@@ -1115,7 +1319,8 @@ int main()
             {
                 std::vector<BYTE> body(pagePackets[i]->begin() + PACKET_HEADER_SIZE, pagePackets[i]->end());
                 cellsOf[i].clear();
-                pPane->m_grid.SetCellDrawnHook(&PaintedCells::Note, &cellsOf[i]);
+                PaintedCells painted = {&pPane->m_grid, &cellsOf[i]};
+                pPane->m_grid.SetCellDrawnHook(&PaintedCells::Note, &painted);
                 const double t0 = bench::Now();
                 pFrame->ReceiveRealTime(body.data(), DWORD(body.size()));
                 const double t1 = bench::Now();
