@@ -325,6 +325,11 @@ protected:
     // (copies them for a base period) into the buffer as the window ending at
     // nPos, invalid records dropped: the count held (m_wCount), 0 when none.
     int FillBars(const CPeriodRecord* pBase, int nCount, int nPos);
+    // FillBars for the nCount base records of a fresh load held by the work
+    // block (room for nWorkRecords base records): the bars are built in place
+    // and the work block becomes the buffer when it is the larger one and
+    // holds them (m_pWork then NULL); else they are copied into the buffer.
+    int FillBarsFromWork(int nCount, int nWorkRecords, int nPos);
     // LoadWholeFile's way for bars built from the base file: the file read in
     // blocks and the bars built straight into the buffer (m_nPos -1, invalid
     // records dropped). FALSE when it could not: a record without time opens a

@@ -16,6 +16,7 @@
 #include "TimeHelpers.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
@@ -436,7 +437,16 @@ BOOL CGraphData::ReserveRecords(int nRecords, BOOL bKeepHeld)
         return TRUE;
     if (size_t(nRecords) > size_t(0x7FFFFFFF) / HIS_TICK_RECORD_SIZE)
         return FALSE;
-    BYTE* pNew = static_cast<BYTE*>(malloc(size_t(nRecords) * HIS_TICK_RECORD_SIZE));
+    const size_t nBytes = size_t(nRecords) * HIS_TICK_RECORD_SIZE;
+    // Grown where it lies, the buffer keeps the pages it has already written
+    // (a page the process touches for the first time costs more than filling
+    // it) and nothing is copied.
+    if (m_pRecords != NULL && _expand(m_pRecords, nBytes) != NULL)
+    {
+        m_wCapacity = nRecords;
+        return TRUE;
+    }
+    BYTE* pNew = static_cast<BYTE*>(malloc(nBytes));
     if (pNew == NULL)
         return FALSE;
     if (bKeepHeld && m_pRecords != NULL && m_wCount > 0)
@@ -447,15 +457,16 @@ BOOL CGraphData::ReserveRecords(int nRecords, BOOL bKeepHeld)
     return TRUE;
 }
 
-int CGraphData::FillBars(const CPeriodRecord* pBase, int nCount, int nPos)
+namespace
 {
-    // Never more bars than base records.
-    if (nCount <= 0 || pBase == NULL || !ReserveRecords(nCount, FALSE))
-        return 0;
-    CPeriodRecord* pBars = reinterpret_cast<CPeriodRecord*>(m_pRecords);
+// The bars of the entry's period built from nCount ascending base records into
+// pBars (base records copied as they are for a base period, or when a record
+// without time would open a bar), invalid records dropped: the count. pBars
+// may be pBase itself: a bar is written only once its records have been read.
+int BuildBars(const BarRules& rules, bool bCombine, const CPeriodRecord* pBase, int nCount, CPeriodRecord* pBars)
+{
     int nBars = nCount;
-    const BarRules rules = ReadBarRules(m_wGoodsId, m_nPeriod);
-    if (m_nBasePeriod != m_nPeriod && nCount > 1 && BarBuilder::CanBuild(rules, pBase, nCount))
+    if (bCombine && nCount > 1 && BarBuilder::CanBuild(rules, pBase, nCount))
     {
         BarBuilder builder(rules);
         BarWriter writer = {pBars, 0};
@@ -464,9 +475,50 @@ int CGraphData::FillBars(const CPeriodRecord* pBase, int nCount, int nPos)
         builder.Finish(writer);
         nBars = writer.nCount;
     }
-    else
+    else if (pBars != pBase)
         memcpy(pBars, pBase, size_t(nCount) * sizeof(CPeriodRecord));
-    RemoveInvalidRecords(pBars, &nBars, HIS_PERIOD_RECORD_SIZE);
+    CGraphData::RemoveInvalidRecords(pBars, &nBars, HIS_PERIOD_RECORD_SIZE);
+    return nBars;
+}
+}
+
+int CGraphData::FillBars(const CPeriodRecord* pBase, int nCount, int nPos)
+{
+    // Never more bars than base records.
+    if (nCount <= 0 || pBase == NULL || !ReserveRecords(nCount, FALSE))
+        return 0;
+    const int nBars = BuildBars(ReadBarRules(m_wGoodsId, m_nPeriod), m_nBasePeriod != m_nPeriod, pBase, nCount,
+                                reinterpret_cast<CPeriodRecord*>(m_pRecords));
+    m_wCount = nBars;
+    m_nPos = nPos;
+    return nBars;
+}
+
+int CGraphData::FillBarsFromWork(int nCount, int nWorkRecords, int nPos)
+{
+    CPeriodRecord* pWork = reinterpret_cast<CPeriodRecord*>(m_pWork);
+    if (nCount <= 0 || pWork == NULL || nCount > nWorkRecords)
+        return 0;
+    const int nBars =
+        BuildBars(ReadBarRules(m_wGoodsId, m_nPeriod), m_nBasePeriod != m_nPeriod, pWork, nCount, pWork);
+    // Records of 92 bytes the work block could hold.
+    const int nWorkCapacity = int(size_t(nWorkRecords) * HIS_PERIOD_RECORD_SIZE / HIS_TICK_RECORD_SIZE);
+    if (nBars <= nWorkCapacity && nWorkCapacity > m_wCapacity)
+    {
+        // The work block, whose pages the read has just written, becomes the
+        // buffer: the bars are not copied into pages touched for them alone.
+        free(m_pRecords);
+        m_pRecords = m_pWork;
+        m_wCapacity = nWorkCapacity;
+        m_pWork = NULL;
+    }
+    else
+    {
+        if (!ReserveRecords(nBars, FALSE))
+            return 0;
+        if (nBars > 0)
+            memcpy(m_pRecords, pWork, size_t(nBars) * sizeof(CPeriodRecord));
+    }
     m_wCount = nBars;
     m_nPos = nPos;
     return nBars;
@@ -768,7 +820,12 @@ void* CGraphData::AssembleData(int* pnPos, int* pnCount, WORD wGoodsId, int nPer
     }
     if (nRequestPos == -1 && !g_bHisDataAsync)
         m_LastBaseBar = pBase[nLoaded - 1];
-    nLoaded = FillBars(pBase, nLoaded, nRequestPos);
+    // With no answer awaited the records read are needed no more once the
+    // bars are built: they are built where they were read.
+    if (pBase == reinterpret_cast<const CPeriodRecord*>(m_pWork) && !m_bRequestOut)
+        nLoaded = FillBarsFromWork(nLoaded, nLoad, nRequestPos);
+    else
+        nLoaded = FillBars(pBase, nLoaded, nRequestPos);
     if (nLoaded <= 0)
     {
         *pnCount = 0;

@@ -182,6 +182,110 @@ TEST_F(GraphDataAssemblyTest, BarsOfAFileReadInBlocksEqualOneBuildInMemory)
     }
 }
 
+// A first load builds its bars where it read the base records. The bars held
+// and answered are those one build of the same records in memory gives,
+// whether they take little room (5-minute bars), as many as the records and
+// more than the read block holds (minutes 3 minutes apart, each a 3-minute
+// bar of its own), are the base records themselves (1-minute) or lose records
+// marked invalid; the whole window asked next, for which the buffer grows
+// over the bars held, is the build of the whole file.
+TEST_F(GraphDataAssemblyTest, FirstLoadBuiltWhereItWasReadEqualsOneBuildInMemory)
+{
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 11, 2, 5203);
+    std::vector<CPeriodRecord> everyThird;
+    for (const CPeriodRecord& bar : SessionMinuteBars(2026, 11, 2, 3 * 2600))
+        if ((bar.m_time / 60) % 3 == 0)
+            everyThird.push_back(bar);
+    std::vector<CPeriodRecord> someInvalid = minutes;
+    for (size_t i = someInvalid.size() - 1500; i < someInvalid.size(); i += 97)
+        someInvalid[i].m_byInvalid = 1;
+
+    auto built = [](int nPeriod, std::vector<CPeriodRecord> records)
+    {
+        CGraphData entry(GOODS, nPeriod);
+        int nCount = int(records.size());
+        if (CGraphData::GetBasePeriod(nPeriod) != nPeriod)
+            entry.CombineBars(nPeriod, &nCount, records.data());
+        CGraphData::RemoveInvalidRecords(records.data(), &nCount, 56);
+        records.resize(size_t(nCount));
+        return records;
+    };
+    auto held = [](const CGraphData& entry)
+    {
+        const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(entry.m_pRecords);
+        return std::vector<CPeriodRecord>(pBars, pBars + entry.m_wCount);
+    };
+    auto same = [](const std::vector<CPeriodRecord>& a, const std::vector<CPeriodRecord>& b)
+    { return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * 56) == 0); };
+
+    struct Case
+    {
+        const char* pszName;
+        const std::vector<CPeriodRecord>* pFile;
+        int nPeriod;
+        int nAsked;
+    };
+    const Case cases[] = {
+        {"5-minute bars of session minutes", &minutes, 5, 2000},
+        {"a 3-minute bar for each minute", &everyThird, 3, 700},
+        {"1-minute bars", &minutes, 1, 1900},
+        {"5-minute bars, minutes marked invalid", &someInvalid, 5, 300},
+        {"1-minute bars, minutes marked invalid", &someInvalid, 1, 1500},
+    };
+    Offline(L"1234AB01M.dat", minutes);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteBars(L"1234AB01M.dat", *c.pFile);
+        CacheScope cache;
+        const int nFirstRead = std::min(2000, (c.nAsked + 40) * c.nPeriod);
+        const Answer first = Ask(*cache, GOODS, c.nPeriod, c.nAsked);
+        ASSERT_NE(nullptr, first.pData);
+        CGraphData* pEntry = cache->FindData(GOODS, c.nPeriod);
+        const std::vector<CPeriodRecord> expectFirst =
+            built(c.nPeriod, std::vector<CPeriodRecord>(c.pFile->end() - nFirstRead, c.pFile->end()));
+        EXPECT_TRUE(same(expectFirst, held(*pEntry)));
+        EXPECT_LE(pEntry->m_wCount, pEntry->m_wCapacity);
+        EXPECT_EQ(std::min(c.nAsked, int(expectFirst.size())), first.nCount);
+        EXPECT_EQ(static_cast<BYTE*>(first.pData) + size_t(first.nCount) * 56,
+                  pEntry->m_pRecords + size_t(pEntry->m_wCount) * 56);
+        EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &expectFirst.back(), 56));
+
+        const Answer whole = Ask(*cache, GOODS, c.nPeriod, 6000);
+        ASSERT_NE(nullptr, whole.pData);
+        const std::vector<CPeriodRecord> expectWhole = built(c.nPeriod, *c.pFile);
+        EXPECT_TRUE(same(expectWhole, held(*pEntry)));
+        EXPECT_LE(pEntry->m_wCount, pEntry->m_wCapacity);
+        EXPECT_EQ(int(expectWhole.size()), whole.nCount);
+        EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &expectWhole.back(), 56));
+    }
+}
+
+// A buffer grown for more records keeps the records held when asked to,
+// whether it grows where it lies or moves, and the whole of the capacity it
+// reports can be written; a smaller size leaves it as it is.
+TEST_F(GraphDataAssemblyTest, GrowingTheBufferKeepsTheHeldRecords)
+{
+    const std::vector<CPeriodRecord> bars = SessionMinuteBars(2026, 12, 7, 400);
+    CGraphData entry(GOODS, 5);
+    ASSERT_EQ(GRAPHDATA_INITIAL_CAPACITY, entry.m_wCapacity);
+    memcpy(entry.m_pRecords, bars.data(), bars.size() * 56);
+    entry.m_wCount = int(bars.size());
+    for (int nRecords : {600, 2000, 12000})
+    {
+        SCOPED_TRACE(nRecords);
+        ASSERT_TRUE(entry.ReserveRecords(nRecords, TRUE));
+        EXPECT_EQ(nRecords, entry.m_wCapacity);
+        EXPECT_EQ(0, memcmp(entry.m_pRecords, bars.data(), bars.size() * 56));
+        memset(entry.m_pRecords + bars.size() * 56, 0x5A, size_t(nRecords) * 92 - bars.size() * 56);
+    }
+    BYTE* pBuffer = entry.m_pRecords;
+    EXPECT_TRUE(entry.ReserveRecords(100, FALSE));
+    EXPECT_EQ(12000, entry.m_wCapacity);
+    EXPECT_EQ(pBuffer, entry.m_pRecords);
+    EXPECT_EQ(0, memcmp(entry.m_pRecords, bars.data(), bars.size() * 56));
+}
+
 // The newest 5-minute bar and the one before it are built from the minutes
 // they cover.
 TEST_F(GraphDataAssemblyTest, FiveMinuteBarsFromMinuteFile)
