@@ -2,11 +2,12 @@
 // first request and the request for the whole window that follows it): warm,
 // the average of rounds in this process after the files were read once, and
 // cold, in fresh processes (this program started again for one assembly, in
-// the same folder: the files not yet read by that process, its caches empty);
-// goal for both: under 3 ms. Then merging one live trade into ten open entries
-// of a goods (ns per record and per entry): at ten trades a second, where every
-// finished minute is stored in the minute file, and, for reference, inside one
-// minute (no store).
+// the same folder: the files not yet read by that process, its caches empty,
+// its heap never used for records), printed as minimum, median and maximum;
+// goal for both: under 3 ms, the median for cold. Then merging one live trade
+// into ten open entries of a goods (ns per record and per entry): at ten
+// trades a second, where every finished minute is stored in the minute file,
+// and, for reference, inside one minute (no store).
 #include "BenchResult.h"
 #include "AppMode.h"
 #include "ExchangeManager.h"
@@ -236,7 +237,9 @@ int main(int argc, char** argv)
     // Assembly: a chart's first request gives what one load reads (2,000
     // minutes); asking for the whole window builds the bars of the whole file.
     // Cold first, in fresh processes, before this one reads the files.
-    const int COLD_RUNS = 5;
+    // Enough fresh processes for a median that one busy moment of a shared
+    // machine does not move.
+    const int COLD_RUNS = 15;
     std::vector<double> cold;
     for (int nRun = 0; nRun < COLD_RUNS; ++nRun)
     {
@@ -266,7 +269,8 @@ int main(int argc, char** argv)
     std::sort(cold.begin(), cold.end());
     const double fColdMedian = cold.empty() ? 0 : cold[cold.size() / 2];
     printf("assemble_2000_5min_bars_cold: %.3f ms (median of %zu fresh processes)\n", fColdMedian, cold.size());
-    printf("assemble_2000_5min_bars_cold_worst: %.3f ms\n", cold.empty() ? 0 : cold.back());
+    printf("assemble_2000_5min_bars_cold_min: %.3f ms\n", cold.empty() ? 0 : cold.front());
+    printf("assemble_2000_5min_bars_cold_max: %.3f ms\n", cold.empty() ? 0 : cold.back());
     bench::Goal("assemble_2000_5min_bars", fWarm, bench::GOAL_BELOW, 3, "ms");
     bench::Goal("assemble_2000_5min_bars_cold", fColdMedian, bench::GOAL_BELOW, 3, "ms");
 
