@@ -324,6 +324,7 @@ CQuotePane::~CQuotePane()
         delete (RowSubstitute*)p;
     }
     m_mapSubstitutes.RemoveAll();
+    m_mapPendingFlashes.clear();
     while (!m_lstFlashes.IsEmpty())
         delete (FlashRecord*)m_lstFlashes.RemoveHead();
     delete[] m_pSortOrder;

@@ -22,6 +22,9 @@
 #include "QuotePaneParam.h"
 #include "WordArray.h"
 
+#include <string>
+#include <unordered_map>
+
 struct CGoodsPriceItem;
 struct CGoodsPriceExItem;
 class CGoodsGroupItem;
@@ -267,6 +270,9 @@ public:
     BYTE* m_pTitleColumn;
     CPtrArray m_arTitleRules; // TitleColorRule*
     CPtrList m_lstFlashes;    // FlashRecord*
+    // The record waiting in m_lstFlashes for each goods and titles (its key:
+    // the goods id and the 11 title bytes).
+    std::unordered_map<std::string, POSITION> m_mapPendingFlashes;
     CPtrList m_lstLinkedCharts;
     CPtrArray m_arVisible; // CommodityItem*
     CWordArray m_arToRelease;

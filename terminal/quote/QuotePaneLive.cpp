@@ -225,15 +225,33 @@ void CQuotePane::FillRows(int nFirstColumn, const CWordArray* parGoodsIds)
 
 void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTitles, short nSign)
 {
-    FlashRecord* pRecord = new FlashRecord;
+    BYTE byTitles[11] = {};
+    int nCount = wMode == 1 ? 11 : 1;
+    for (int i = 0; i < nCount && pbyTitles != NULL; i++)
+        byTitles[i] = pbyTitles[i];
+    // The colours go back record by record, the later last, so a record still
+    // waiting for the same goods and titles changes nothing this one does not
+    // change after it: it is taken out and used again at the end. The list
+    // holds a record per goods and titles however many pushes come between
+    // two restores (none comes while no title of the pane flashes).
+    std::string strKey(reinterpret_cast<const char*>(&wGoodsId), sizeof(wGoodsId));
+    strKey.append(reinterpret_cast<const char*>(byTitles), sizeof(byTitles));
+    FlashRecord* pRecord = NULL;
+    const auto pending = m_mapPendingFlashes.find(strKey);
+    if (pending != m_mapPendingFlashes.end())
+    {
+        pRecord = (FlashRecord*)m_lstFlashes.GetAt(pending->second);
+        m_lstFlashes.RemoveAt(pending->second);
+        m_mapPendingFlashes.erase(pending);
+    }
+    else
+        pRecord = new FlashRecord;
     memset(pRecord, 0, sizeof(*pRecord));
     pRecord->m_dwGoodsId = wGoodsId;
     pRecord->m_wGoodsId = wGoodsId;
     pRecord->m_wMode = wMode;
     pRecord->m_nSign = nSign;
-    int nCount = wMode == 1 ? 11 : 1;
-    for (int i = 0; i < nCount && pbyTitles != NULL; i++)
-        pRecord->m_byTitles[i] = pbyTitles[i];
+    memcpy(pRecord->m_byTitles, byTitles, sizeof(byTitles));
     for (int i = 0; i < nCount; i++)
     {
         BYTE byTitle = pRecord->m_byTitles[i];
@@ -255,13 +273,15 @@ void CQuotePane::FlashChangedCells(WORD wGoodsId, WORD wMode, const BYTE* pbyTit
                 m_grid.RedrawCell(nRow, nColumn);
         }
     }
-    m_lstFlashes.AddTail(pRecord);
+    m_mapPendingFlashes[strKey] = m_lstFlashes.AddTail(pRecord);
 }
 
 BOOL CQuotePane::RestoreFlashes()
 {
     if (m_lstFlashes.IsEmpty())
         return FALSE;
+    // Every record waiting now is taken below.
+    m_mapPendingFlashes.clear();
     // The row of each goods shown (its first), found once for all the records.
     std::unordered_map<WORD, int> rowOfGoods;
     rowOfGoods.reserve(size_t(m_arVisible.GetSize()));
@@ -300,6 +320,7 @@ BOOL CQuotePane::RestoreFlashes()
         }
         delete pRecord;
     }
+    m_mapPendingFlashes.clear();
     if (!cells.empty() && m_grid.GetSafeHwnd() != NULL && m_grid.GetRedraw())
         m_grid.RedrawCells(cells.data(), int(cells.size()));
     return TRUE;

@@ -405,7 +405,8 @@ TEST_F(QuotePaneValuesTest, FlashesOfManyRecordsGoBackWithOnePaintPerCell)
     m_pPane->OnQuotePacket(TRUE);
     testsupport::PumpFor(20);
     const int nLast = m_pPane->GetTitleColumn(6);
-    ASSERT_EQ(5, (int)m_pPane->m_lstFlashes.GetCount());
+    // Five flashes of one goods and title wait as one record, the last one's.
+    ASSERT_EQ(1, (int)m_pPane->m_lstFlashes.GetCount());
     EXPECT_EQ(m_pPane->m_pFormat->m_crFlash, Colour(3, 6));
     // A record of a goods whose row went out of view meanwhile.
     FlashRecord* pGone = new FlashRecord{};
@@ -425,6 +426,40 @@ TEST_F(QuotePaneValuesTest, FlashesOfManyRecordsGoBackWithOnePaintPerCell)
     ASSERT_EQ(1u, drawn.size());
     EXPECT_EQ(1, drawn[std::make_pair(3, nLast)]);
     EXPECT_FALSE(m_pPane->RestoreFlashes());
+}
+
+// Flashes waiting for their tick keep one record per goods and titles, in the
+// order the colours go back in: a cell that two waiting records flash gets the
+// colour of the one flashed last, however the records of its goods came.
+TEST_F(QuotePaneValuesTest, WaitingFlashesKeepOneRecordPerGoodsAndTitlesInTheirLastOrder)
+{
+    ShowTitles({6, 13, 38});
+    ShowFourPricedGoods();
+    const BYTE byLast[11] = {6}, byLastAndVolume[11] = {6, 13};
+    // Thousands of pushes between two ticks: the list does not grow with them.
+    for (int n = 0; n < 2000; n++)
+    {
+        m_pPane->FlashChangedCells(3, 0, byLast, 1);
+        m_pPane->FlashChangedCells(3, 1, byLastAndVolume, -1);
+    }
+    EXPECT_EQ(2, (int)m_pPane->m_lstFlashes.GetCount());
+    // The latest price flashed alone last, its sign up; the volume by the pair, down.
+    m_pPane->FlashChangedCells(3, 0, byLast, 1);
+    FlashRecord* pFirst = (FlashRecord*)m_pPane->m_lstFlashes.GetHead();
+    FlashRecord* pSecond = (FlashRecord*)m_pPane->m_lstFlashes.GetTail();
+    EXPECT_EQ(13, pFirst->m_byTitles[1]);
+    EXPECT_EQ(0, pSecond->m_byTitles[1]);
+    EXPECT_TRUE(m_pPane->RestoreFlashes());
+    EXPECT_EQ(Gf_GetSignColor(1), Colour(3, 6));
+    EXPECT_EQ(Gf_GetSignColor(-1), Colour(3, 13));
+    EXPECT_EQ(0, (int)m_pPane->m_lstFlashes.GetCount());
+    // After the tick a flash starts a record of its own again.
+    m_pPane->FlashChangedCells(3, 1, byLastAndVolume, 1);
+    m_pPane->FlashChangedCells(3, 0, byLast, -1);
+    EXPECT_EQ(2, (int)m_pPane->m_lstFlashes.GetCount());
+    EXPECT_TRUE(m_pPane->RestoreFlashes());
+    EXPECT_EQ(Gf_GetSignColor(-1), Colour(3, 6));
+    EXPECT_EQ(Gf_GetSignColor(1), Colour(3, 13));
 }
 
 // A goods-removed record keeps the view inside the rows and the entries on the
