@@ -1001,6 +1001,8 @@ int main()
             bench::Error("the 2,000/s run did not see every push painted\n");
         reportParts("quotepath", result);
         watch.Report("quotepath");
+        printf("note: the list holds %d flashes waiting for their colours to go back\n",
+               int(pPane->m_lstFlashes.GetCount()));
         bench::Goal("quotepath_median", Percentile(result.latencies, 0.5), bench::GOAL_BELOW, 1, "ms");
         bench::Goal("quotepath_p99", Percentile(result.latencies, 0.99), bench::GOAL_BELOW, 5, "ms");
         bench::Goal("quotepath_worst", Percentile(result.latencies, 1.0), bench::GOAL_BELOW, 50, "ms");
