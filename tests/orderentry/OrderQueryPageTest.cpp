@@ -32,11 +32,13 @@ protected:
         EndStart();
         g_FailedOrderList.RemoveAll();
         g_OrderItemList.RemoveAll();
+        g_DealItemList.RemoveAll();
         SheetFixture::TearDown();
     }
     void Start(const std::string& strConfig, const std::string& strSim = std::string())
     {
         g_FailedOrderList.RemoveAll();
+        g_DealItemList.RemoveAll();
         ASSERT_NO_FATAL_FAILURE(StartSheet(strSim, "Client Mode=0\r\n" + strConfig));
         ASSERT_NE(nullptr, Sheet());
         Sheet()->SetActivePage(1);
@@ -47,6 +49,16 @@ protected:
     std::string Cell(int nRow, int nColumn) const { return (LPCTSTR)List().GetItemText(nRow, nColumn); }
     // The row of an order number, -1 when none.
     int Row(DWORD dwOrderNo) const { return Page().FindOrderRow(dwOrderNo); }
+    // Whether the deal report of an order has been handled: the deal page
+    // lists it. (The server's order report comes before the deal report and
+    // already sets the status; the remaining lots come with the deal.)
+    static bool DealReported(DWORD dwOrderNo)
+    {
+        for (POSITION pos = g_DealItemList.GetHeadPosition(); pos != nullptr;)
+            if (g_DealItemList.GetNext(pos).m_dwOrderNo == dwOrderNo)
+                return true;
+        return false;
+    }
     static TradeOrder MakeOrder(const char* pszCustomer, const char* pszContract, DWORD dwVolume, BYTE byFlags)
     {
         TradeOrder order;
@@ -148,10 +160,12 @@ TEST_F(OrderQueryPageTest, AnsweredDealtCancelledAndRefusedOrders)
     ASSERT_TRUE(g_TradeSession.SendOrder(whole, 'G', "single"));
     TradeOrder part = MakeOrder("800002", "IF2406", 5, TRADE_ORDER_OPEN);
     ASSERT_TRUE(g_TradeSession.SendOrder(part, 'G', "single"));
+    // Both deals reported: each order report comes before its deal and
+    // already shows the new status, with the lots still all remaining.
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] {
-            return Row(1001) >= 0 && Row(1002) >= 0 && Cell(Row(1001), 3) == "全部成交" &&
-                   Cell(Row(1002), 3) == "部分成交";
+            return DealReported(1001) && DealReported(1002) && Row(1001) >= 0 && Row(1002) >= 0 &&
+                   Cell(Row(1001), 3) == "全部成交" && Cell(Row(1002), 3) == "部分成交";
         }));
     EXPECT_EQ("2:0", Cell(Row(1001), 6));
     EXPECT_EQ("5:2", Cell(Row(1002), 6));
