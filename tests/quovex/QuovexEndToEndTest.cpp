@@ -201,7 +201,7 @@ TEST_F(QuovexEndToEnd, LogsInShowsMovingPricesAndEndsOnClose)
         programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(), 120000, onIdle, onBox, &dwProcessId);
     ASSERT_TRUE(run.bStarted);
     for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+        ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
     ASSERT_NE(nullptr, hMain) << "no window of the class QuovexClassName";
     EXPECT_TRUE(bPushSession) << "no push session; the simulator's log:\n" << m_sim.Log();
     EXPECT_NE(nullptr, hTicker) << "no index ticker";
@@ -297,7 +297,7 @@ programdriver::Run DriveProgram(const std::wstring& strFolder, DWORD dwTimeout, 
         programdriver::RunProgram(strFolder + L"\\Quovex.exe", L"", strFolder, dwTimeout, onIdle, onBox, &dwProcessId);
     for (const auto& box : run.boxes)
         if (!bPageChangeAsked || box.strText.find(L".pag") == std::wstring::npos)
-            ADD_FAILURE() << "message box: " << Narrow(box.strText);
+            ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
     return run;
 }
 

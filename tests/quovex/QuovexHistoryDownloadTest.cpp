@@ -267,7 +267,7 @@ TEST_F(QuovexHistoryDownload, TheGroupsBarsReachTheChartFilesAndAChartReadsThemF
         });
     ASSERT_TRUE(run.bStarted);
     for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << Narrow(box.strText);
+        ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
     ASSERT_EQ(FINISHED, nStep) << "the log:\n" << m_sim.Log().substr(nLogAtStart);
     EXPECT_TRUE(run.bEnded);
     EXPECT_EQ(1000, nProgress);

@@ -71,7 +71,7 @@ TEST_F(QuovexNewsEndToEnd, StartsOverTheShippedEmptyDatabase)
     EXPECT_TRUE(bMainWindow);
     EXPECT_TRUE(run.bEnded);
     for (const auto& box : run.boxes)
-        ADD_FAILURE() << "message box: " << quovexrun::Narrow(box.strText);
+        ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
     bool bCopied = false;
     testsupport::ReadWholeFileBytes(UserDatabase(), &bCopied);
     EXPECT_TRUE(bCopied) << "the first login did not copy the news database";

@@ -308,12 +308,22 @@ inline HWND FindChartPane(HWND hMain)
     return hFound;
 }
 
-// A text of a window made printable in a test's report: other than ASCII becomes '?'.
+// A text of a window made printable in a test's report, as UTF-8.
 inline std::string Narrow(const std::wstring& str)
 {
-    std::string strResult;
-    for (wchar_t ch : str)
-        strResult += (ch < 128) ? (char)ch : '?';
+    if (str.empty())
+        return std::string();
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, str.data(), (int)str.size(), nullptr, 0, nullptr, nullptr);
+    if (nBytes <= 0)
+        return std::string();
+    std::string strResult((size_t)nBytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, str.data(), (int)str.size(), &strResult[0], nBytes, nullptr, nullptr);
     return strResult;
+}
+
+// A message box as a test reports it: its caption and its text.
+inline std::string BoxReport(const std::wstring& strCaption, const std::wstring& strText)
+{
+    return "[" + Narrow(strCaption) + "] " + Narrow(strText);
 }
 } // namespace quovexrun

@@ -66,7 +66,7 @@ protected:
         programdriver::Run run = programdriver::RunProgram(m_folder->File(L"Quovex.exe"), L"", m_folder->Wide(),
                                                            120000, onIdle, onBox, &m_dwProcessId);
         for (const auto& box : run.boxes)
-            ADD_FAILURE() << "message box: " << quovexrun::Narrow(box.strText);
+            ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
         return run;
     }
 

@@ -163,7 +163,7 @@ protected:
                                                            dwTimeout, onIdle, onBox, &dwProcessId);
         for (const auto& box : run.boxes)
             if (std::find(expected.begin(), expected.end(), box.strText) == expected.end())
-                ADD_FAILURE() << "message box: " << Narrow(box.strText);
+                ADD_FAILURE() << "message box: " << quovexrun::BoxReport(box.strCaption, box.strText);
         if (run.bEnded && !bClosed && !bBox)
             ADD_FAILURE() << "the program ended by itself, exit code " << run.dwExitCode;
         return run;
