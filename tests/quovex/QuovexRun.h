@@ -5,6 +5,7 @@
 // window captured from the screen, and a 24-bit BMP of a window.
 #include <windows.h>
 #include <commctrl.h>
+#include <wchar.h>
 
 #include <string>
 #include <vector>
@@ -84,10 +85,24 @@ inline void SendMouseClick(bool bRight = false)
     in[1].mi.dwFlags = bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof(INPUT));
 }
+// The button pressed and let go at the point itself: each of the two events
+// carries the point, so a pointer move the display reports late (the program's
+// own view of an earlier move) cannot put the click elsewhere.
 inline void ClickAt(POINT pt, bool bRight = false)
 {
-    SetCursorPos(pt.x, pt.y);
-    SendMouseClick(bRight);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[2] = {};
+    for (INPUT& input : in)
+    {
+        input.type = INPUT_MOUSE;
+        // Normalised to 0..65535, rounded up so that the point maps back to itself.
+        input.mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + cx - 1) / cx);
+        input.mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + cy - 1) / cy);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    in[0].mi.dwFlags |= bRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags |= bRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
 }
 
 // The text of a pane of a status bar window of another process (SB_GETTEXTW into
@@ -166,22 +181,14 @@ inline bool ClipToScreen(RECT& rc)
     return IntersectRect(&rc, &rc, &rcDisplay) != FALSE;
 }
 
-// The pixels (0x00RRGGBB, row by row) of a window's client area as the screen
-// shows it (read from the screen: a window of another process is read there).
-inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy = nullptr)
+// The pixels (0x00RRGGBB, row by row) of a rectangle of the screen, cut to the
+// screen; empty when nothing of it is on the screen.
+inline std::vector<DWORD> CaptureScreenRect(RECT rcScreen, int* pcx = nullptr, int* pcy = nullptr)
 {
     std::vector<DWORD> pixels;
-    RECT rc;
-    if (hWnd == nullptr || !GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
-        return pixels;
-    POINT ptOrigin = {0, 0};
-    ClientToScreen(hWnd, &ptOrigin);
-    RECT rcScreen = {ptOrigin.x, ptOrigin.y, ptOrigin.x + rc.right, ptOrigin.y + rc.bottom};
     if (!ClipToScreen(rcScreen))
         return pixels;
     const int cx = rcScreen.right - rcScreen.left, cy = rcScreen.bottom - rcScreen.top;
-    ptOrigin.x = rcScreen.left;
-    ptOrigin.y = rcScreen.top;
     HDC hWindowDC = GetDC(nullptr);
     HDC hMemDC = CreateCompatibleDC(hWindowDC);
     BITMAPINFO bmi = {};
@@ -195,7 +202,7 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     if (hBitmap != nullptr)
     {
         HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
-        BitBlt(hMemDC, 0, 0, cx, cy, hWindowDC, ptOrigin.x, ptOrigin.y, SRCCOPY);
+        BitBlt(hMemDC, 0, 0, cx, cy, hWindowDC, rcScreen.left, rcScreen.top, SRCCOPY);
         GdiFlush();
         const DWORD* p = static_cast<const DWORD*>(pBits);
         pixels.assign(p, p + (size_t)cx * cy);
@@ -211,6 +218,18 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     if (pcy != nullptr)
         *pcy = cy;
     return pixels;
+}
+
+// The pixels (0x00RRGGBB, row by row) of a window's client area as the screen
+// shows it (read from the screen: a window of another process is read there).
+inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy = nullptr)
+{
+    RECT rc;
+    if (hWnd == nullptr || !GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
+        return std::vector<DWORD>();
+    POINT ptOrigin = {0, 0};
+    ClientToScreen(hWnd, &ptOrigin);
+    return CaptureScreenRect({ptOrigin.x, ptOrigin.y, ptOrigin.x + rc.right, ptOrigin.y + rc.bottom}, pcx, pcy);
 }
 
 // Writes the window (with its frame) as a 24-bit BMP; false when it cannot.
@@ -306,6 +325,39 @@ inline HWND FindChartPane(HWND hMain)
         },
         reinterpret_cast<LPARAM>(&hFound));
     return hFound;
+}
+
+// The window shows what it painted: more than two colours in its client area
+// (a window not painted yet shows its background alone).
+inline bool Painted(HWND hWnd)
+{
+    const std::vector<DWORD> pixels = CapturePixels(hWnd);
+    std::vector<DWORD> colours;
+    for (DWORD d : pixels)
+    {
+        bool bKnown = false;
+        for (DWORD c : colours)
+            bKnown = bKnown || c == d;
+        if (!bKnown)
+            colours.push_back(d);
+        if (colours.size() > 2)
+            return true;
+    }
+    return false;
+}
+
+// The program's start is over: the main window's caption names the page file it
+// opened (the untitled page shown before it is put away with its panes), and that
+// page's quote list and chart have painted. Input given before then may reach
+// panes that are about to go, or a program still busy starting.
+inline bool StartPageShown(HWND hMain)
+{
+    WCHAR szCaption[256] = {};
+    GetWindowTextW(hMain, szCaption, 256);
+    if (wcsstr(szCaption, L".pag") == nullptr)
+        return false;
+    HWND hGrid = FindQuoteGrid(hMain), hChart = FindChartPane(hMain);
+    return hGrid != nullptr && hChart != nullptr && Painted(hGrid) && Painted(hChart);
 }
 
 // A text of a window made printable in a test's report, as UTF-8.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,10 @@ protected:
                 hMain = quovexrun::FindMainWindow(m_dwProcessId);
             if (hMain == nullptr || bClosed)
                 return true;
-            HWND hChart = quovexrun::FindChartPane(hMain);
-            if (quovexrun::FindQuoteGrid(hMain) == nullptr || hChart == nullptr)
+            // Driven once the start is over: the start page open and painted.
+            if (!quovexrun::StartPageShown(hMain))
                 return true;
+            HWND hChart = quovexrun::FindChartPane(hMain);
             if (!onPage(hMain, hChart))
             {
                 PostMessageW(hMain, WM_CLOSE, 0, 0);
@@ -122,6 +124,51 @@ HWND FocusOf(HWND hWnd)
 {
     GUITHREADINFO info = {sizeof(info)};
     return GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+HWND CaptureOf(HWND hWnd)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hWnd, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+// The rows of the chart's client area drawn across most of its width in one
+// colour other than its background, away from its top and bottom edges: the
+// boundaries between its graphs, the middle row of each.
+std::vector<int> BoundaryRows(HWND hChart)
+{
+    int cx = 0, cy = 0;
+    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hChart, &cx, &cy);
+    std::vector<int> rows;
+    if (pixels.empty())
+        return rows;
+    std::map<DWORD, size_t> counts;
+    for (DWORD d : pixels)
+        counts[d]++;
+    DWORD dwBack = 0;
+    size_t nMost = 0;
+    for (const auto& count : counts)
+        if (count.second > nMost)
+            dwBack = count.first, nMost = count.second;
+    int nRunStart = -1;
+    for (int y = cy / 10; y <= cy - cy / 10; y++)
+    {
+        bool bLine = false;
+        if (y < cy - cy / 10)
+        {
+            std::map<DWORD, int> row;
+            for (int x = 0; x < cx; x++)
+                row[pixels[(size_t)y * cx + x]]++;
+            for (const auto& count : row)
+                bLine = bLine || (count.first != dwBack && count.second * 10 >= cx * 8);
+        }
+        if (bLine && nRunStart < 0)
+            nRunStart = y;
+        else if (!bLine && nRunStart >= 0)
+        {
+            rows.push_back((nRunStart + y - 1) / 2);
+            nRunStart = -1;
+        }
+    }
+    return rows;
 }
 // The first child of the dialog of the class (and text, when given).
 HWND ChildOf(HWND hDialog, LPCWSTR pszClass, LPCWSTR pszText = nullptr)
@@ -272,7 +319,9 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
     int nStep = 0;
     DWORD dwStepStart = 0;
     HWND hManager = nullptr, hEditor = nullptr, hChartSeen = nullptr;
-    bool bListFocused = false, bEditFocused = false, bEditorClosed = false, bManagerClosed = false;
+    int nBoundaryRow = -1;
+    POINT ptBoundary = {};
+    bool bBoundaryHeld = false, bListFocused = false, bEditFocused = false, bEditorClosed = false, bManagerClosed = false;
     const programdriver::Run run = Drive(
         [&](HWND hMain, HWND hChart) -> bool
         {
@@ -284,22 +333,36 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
             {
                 SetForegroundWindow(hMain);
                 ClickAt(Centre(hChart));
-                // The pointer swept down the chart, over the boundary between its two graphs.
-                RECT rc;
-                GetWindowRect(hChart, &rc);
-                for (int y = rc.top + 10; y < rc.bottom - 10; y += 2)
-                    SetCursorPos((rc.left + rc.right) / 2, y);
+                // The pointer put on the boundary between the chart's two graphs.
+                const std::vector<int> rows = BoundaryRows(hChart);
+                if (rows.empty())
+                    return false;
+                nBoundaryRow = rows.front();
+                ptBoundary = {0, nBoundaryRow};
+                ClientToScreen(hChart, &ptBoundary);
+                ptBoundary.x = Centre(hChart).x;
+                SetCursorPos(ptBoundary.x, ptBoundary.y);
                 dwStepStart = GetTickCount();
                 nStep = 1;
                 return true;
             }
             case 1:
-                if (GetTickCount() - dwStepStart < 200)
-                    return true; // the moves handled
+            {
+                // The chart took the mouse to offer the boundary's drag. The
+                // display may report a move of the earlier click after the pointer
+                // was put on the boundary: it is put back there until the chart
+                // has taken the mouse.
+                POINT ptNow;
+                if (GetCursorPos(&ptNow) && (ptNow.x != ptBoundary.x || ptNow.y != ptBoundary.y))
+                    SetCursorPos(ptBoundary.x, ptBoundary.y);
+                if (CaptureOf(hMain) != hChart)
+                    return bWaiting;
+                bBoundaryHeld = true;
                 ClickMenuBar(hMain, ANALYSIS_MENU_X);
                 dwStepStart = GetTickCount();
                 nStep = 2;
                 return true;
+            }
             case 2:
                 if (MenuPopup() == nullptr)
                     return bWaiting;
@@ -374,6 +437,8 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
             return false;
         });
     ASSERT_TRUE(run.bStarted);
+    ASSERT_NE(-1, nBoundaryRow) << "no boundary between the chart's graphs drawn";
+    EXPECT_TRUE(bBoundaryHeld) << "the pointer on the boundary (row " << nBoundaryRow << "): the chart took no capture";
     EXPECT_EQ(9, nStep) << "2: one click on the menu bar opened no menu, 3: no formula manager, 5: no editor";
     EXPECT_TRUE(bListFocused) << "a click in the manager's list";
     EXPECT_TRUE(bEditFocused) << "a click in the editor's edit";
