@@ -671,17 +671,49 @@ namespace
 using quovexrun::SendKey;
 using quovexrun::SendMouseClick;
 
-// The start page's chart clicked and `.5` typed (the tick chart in its place):
-// the toolbars stay where they were and paint themselves, no band is left
-// where they stood.
+// The share of the drawn pixels (other than the background, the commonest
+// colour of the first picture, in either picture) that differ between two
+// pictures of one window; 1 when their sizes differ.
+double ChangedShare(const std::vector<DWORD>& before, const std::vector<DWORD>& after)
+{
+    if (before.size() != after.size() || before.empty())
+        return 1.0;
+    std::map<DWORD, size_t> counts;
+    for (DWORD d : before)
+        counts[d]++;
+    DWORD dwBack = 0;
+    size_t nMost = 0;
+    for (const auto& count : counts)
+        if (count.second > nMost)
+            dwBack = count.first, nMost = count.second;
+    size_t nDrawn = 0, nChanged = 0;
+    for (size_t i = 0; i < before.size(); i++)
+    {
+        if (before[i] == dwBack && after[i] == dwBack)
+            continue;
+        nDrawn++;
+        if (before[i] != after[i])
+            nChanged++;
+    }
+    return nDrawn == 0 ? 0.0 : (double)nChanged / (double)nDrawn;
+}
+
+// The start page's chart clicked and `.5` typed: the chart turns into the tick
+// chart in its place, the list stays beside it, and the toolbars stay where they
+// were and paint themselves, no band is left where they stood.
 TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
 {
     const int ID_MAIN_BAR = 59392, ID_KLINE_BAR = 59394, ID_PAGE = 59648;
+    // Live prices move a bar and a few figures of the K-line; the tick chart in
+    // its place draws most of the pane's lines and figures anew.
+    const double CHART_TURNED = 0.5;
     int nStep = 0;
     DWORD dwStepStart = 0;
     HWND hChartBefore = nullptr;
     RECT rcPageBefore = {}, rcMainBefore = {}, rcPageAfter = {}, rcMainAfter = {};
-    bool bBarsShown = false, bMainBarPainted = false;
+    bool bBarsShown = false, bMainBarPainted = false, bPanesKept = true;
+    double dChartChanged = 0;
+    std::vector<DWORD> chartBefore;
     std::string strFocusSeen;
     auto rectOf = [](HWND hMain, int nId)
     {
@@ -701,32 +733,36 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
         120000,
         [&](HWND hMain) -> bool
         {
-            HWND hChart = quovexrun::FindChartPane(hMain);
-            if (FindQuoteGrid(hMain) == nullptr || hChart == nullptr)
-                return true;
+            const bool bWaiting = GetTickCount() - dwStepStart < 10000;
+            if (nStep != 0 && (FindQuoteGrid(hMain) == nullptr || quovexrun::FindChartPane(hMain) != hChartBefore))
+            {
+                // The page lost its list or put another pane in the chart's place.
+                bPanesKept = false;
+                return false;
+            }
             switch (nStep)
             {
             case 0:
             {
-                if (!shown(hMain, ID_MAIN_BAR) || !shown(hMain, ID_KLINE_BAR))
+                // The start page shown (not the stand-in page before it) with both bars.
+                if (!quovexrun::StartPageShown(hMain) || !shown(hMain, ID_MAIN_BAR) || !shown(hMain, ID_KLINE_BAR))
                     return true;
-                hChartBefore = hChart;
+                hChartBefore = quovexrun::FindChartPane(hMain);
                 rcPageBefore = rectOf(hMain, ID_PAGE);
                 rcMainBefore = rectOf(hMain, ID_MAIN_BAR);
                 SetForegroundWindow(hMain);
                 RECT rc;
-                GetWindowRect(hChart, &rc);
+                GetWindowRect(hChartBefore, &rc);
                 // A click in the chart, then the keys, as the display's input.
-                SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-                SendMouseClick();
+                quovexrun::ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
                 dwStepStart = GetTickCount();
                 nStep = 5;
                 return true;
             }
             case 5:
                 // The chart has the keyboard: the code typed.
-                if (focusOf(hMain) != hChart)
-                    return GetTickCount() - dwStepStart < 10000;
+                if (focusOf(hMain) != hChartBefore)
+                    return bWaiting;
                 SendKey(VK_OEM_PERIOD);
                 SendKey('5');
                 dwStepStart = GetTickCount();
@@ -744,18 +780,20 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
                 if (hFocus != nullptr)
                     GetClassNameW(hFocus, szClass, 64);
                 strFocusSeen = Narrow(std::wstring(L"focus ") + szClass + L" \"" + szText + L"\"" +
-                                      (hFocus == hChart ? L" (the chart)" : L""));
+                                      (hFocus == hChartBefore ? L" (the chart)" : L""));
                 if (lstrcmpW(szText, L".5") != 0)
-                    return GetTickCount() - dwStepStart < 10000;
+                    return bWaiting;
+                chartBefore = quovexrun::CapturePixels(hChartBefore);
                 SendKey(VK_RETURN);
                 dwStepStart = GetTickCount();
                 nStep = 2;
                 return true;
             }
             case 2:
-                // The tick chart's pane took the chart's place.
-                if (hChart == hChartBefore)
-                    return GetTickCount() - dwStepStart < 10000;
+                // The chart shows the tick chart: most of what it draws is new.
+                dChartChanged = ChangedShare(chartBefore, quovexrun::CapturePixels(hChartBefore));
+                if (dChartChanged < CHART_TURNED)
+                    return bWaiting;
                 dwStepStart = GetTickCount();
                 nStep = 3;
                 return true;
@@ -779,9 +817,10 @@ TEST_F(QuovexWalk, AQuickCodeOnAChartKeepsTheToolbars)
             return false;
         });
     ASSERT_TRUE(run.bStarted);
-    EXPECT_EQ(4, nStep) << "5: the click left the chart without the keyboard, 1: no code entry with the code, 2: the "
-                           "chart stayed; last seen: "
-                        << strFocusSeen;
+    EXPECT_TRUE(bPanesKept) << "the list and the chart stay in their places (step " << nStep << ")";
+    EXPECT_EQ(4, nStep) << "0: the start page never showed, 5: the click left the chart without the keyboard, 1: no "
+                           "code entry with the code, 2: the chart did not turn into the tick chart ("
+                        << dChartChanged << " of it changed); last seen: " << strFocusSeen;
     EXPECT_TRUE(bBarsShown) << "the main and K-line toolbars stay";
     EXPECT_EQ(rcMainBefore.top, rcMainAfter.top);
     EXPECT_EQ(rcPageBefore.top, rcPageAfter.top) << "no band where the toolbars were";
@@ -897,10 +936,8 @@ HWND FindPopupMenu(DWORD dwProcessId)
     return quovexrun::FindProcessWindow(dwProcessId, L"#32768");
 }
 
-std::vector<MenuBand> ReadPopupMenu(HWND hMenu)
+std::vector<MenuBand> ReadMenuPixels(const std::vector<DWORD>& pixels, int cx, int cy)
 {
-    int cx = 0, cy = 0;
-    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hMenu, &cx, &cy);
     std::vector<MenuBand> bands;
     const int nBorder = 3;
     if (pixels.empty() || cx <= 2 * nBorder || cy <= 2 * nBorder)
@@ -955,6 +992,14 @@ std::vector<MenuBand> ReadPopupMenu(HWND hMenu)
         if (!band.bSeparator)
             band.bChecked = starts[i++] < nTextLeft - 4;
     return bands;
+}
+
+// A popup menu window read as the screen shows it.
+std::vector<MenuBand> ReadPopupMenu(HWND hMenu)
+{
+    int cx = 0, cy = 0;
+    const std::vector<DWORD> pixels = quovexrun::CapturePixels(hMenu, &cx, &cy);
+    return ReadMenuPixels(pixels, cx, cy);
 }
 
 // The items of the quote list's right-button menu by their place in it: the
@@ -1012,6 +1057,107 @@ POINT ItemPoint(HWND hMenu, const MenuBand& band)
     return ClientPoint(hMenu, rc.right / 2, (band.nTop + band.nBottom) / 2);
 }
 
+// The popup menu windows of the process on the screen.
+int PopupMenuCount(DWORD dwProcessId)
+{
+    struct Search
+    {
+        DWORD dwProcessId;
+        int nCount;
+    } search{dwProcessId, 0};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL
+        {
+            Search* p = reinterpret_cast<Search*>(lParam);
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            WCHAR szClass[16] = {};
+            GetClassNameW(hWnd, szClass, 16);
+            if (dwPid == p->dwProcessId && lstrcmpW(szClass, L"#32768") == 0 && IsWindowVisible(hWnd))
+                p->nCount++;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.nCount;
+}
+
+// The quote list's right-button menu opened by a right click at a point and
+// read from the screen, by the states it goes through rather than by times: the
+// click is made once the last menu is gone and its picture with it (a new menu
+// read over the old picture would read its marks); the menu is read once it is
+// drawn (on a busy machine a popup is drawn a good while after it is shown). A
+// menu that closed unread (the program took the focus away) or that another
+// popup lies over (a submenu the pointer opened) is closed and the click made
+// again.
+class ListMenu
+{
+public:
+    // true once the menu is open and read (Items).
+    bool Open(HWND hMain, DWORD dwProcessId, POINT ptScreen)
+    {
+        HWND hMenu = FindPopupMenu(dwProcessId);
+        if (!m_bClicked)
+        {
+            if (hMenu != nullptr || LastMenuStillDrawn())
+                return false;
+            SetForegroundWindow(hMain);
+            ClickAt(ptScreen, true);
+            m_bClicked = true;
+            m_bSeen = false;
+            m_nClicks++;
+            return false;
+        }
+        if (hMenu == nullptr)
+        {
+            if (m_bSeen)
+                m_bClicked = false; // closed before it was read: again
+            return false;
+        }
+        m_bSeen = true;
+        if (PopupMenuCount(dwProcessId) > 1)
+        {
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            m_bClicked = false;
+            return false;
+        }
+        m_items = QuoteMenuItems(ReadPopupMenu(hMenu), &m_strLayout);
+        if (m_items.size() != QM_COUNT)
+            return false; // not drawn yet
+        m_hMenu = hMenu;
+        RECT rc;
+        GetClientRect(hMenu, &rc);
+        MapWindowPoints(hMenu, nullptr, reinterpret_cast<LPPOINT>(&rc), 2);
+        m_rcDrawn = rc;
+        m_bClicked = false;
+        return true;
+    }
+    const std::vector<MenuBand>& Items() const { return m_items; }
+    void Choose(int nItem) { ClickAt(ItemPoint(m_hMenu, m_items[nItem]), false); }
+    void Close() { PostMessageW(m_hMenu, WM_KEYDOWN, VK_ESCAPE, 0); }
+    const std::string& Layout() const { return m_strLayout; }
+    int Clicks() const { return m_nClicks; }
+
+private:
+    // The place of the last menu read still shows it.
+    bool LastMenuStillDrawn() const
+    {
+        if (IsRectEmpty(&m_rcDrawn))
+            return false;
+        int cx = 0, cy = 0;
+        const std::vector<DWORD> pixels = quovexrun::CaptureScreenRect(m_rcDrawn, &cx, &cy);
+        std::string strLayout;
+        return QuoteMenuItems(ReadMenuPixels(pixels, cx, cy), &strLayout).size() == QM_COUNT;
+    }
+
+    bool m_bClicked = false, m_bSeen = false;
+    int m_nClicks = 0;
+    HWND m_hMenu = nullptr;
+    RECT m_rcDrawn = {};
+    std::vector<MenuBand> m_items;
+    std::string m_strLayout;
+};
+
 // The quote list's right-button menu shows each of its switches (grid lines,
 // row marker, horizontal and vertical scroll bar) checked while it is on: each
 // chosen from the menu in turn, the next right click shows its mark turned.
@@ -1021,62 +1167,37 @@ TEST_F(QuovexWalk, TheQuoteListMenuShowsItsSwitchesChecked)
     const char* const NAMES[] = {"网格线", "行标记列", "水平滚动条", "垂直滚动条"};
     const size_t nSwitches = sizeof(SWITCHES) / sizeof(SWITCHES[0]);
     std::vector<std::vector<MenuBand>> reads; // the items at each right click
-    bool bMenuOpen = false;
-    int nRetries = 0;
+    ListMenu menu;
+    bool bStarted = false;
     DWORD dwStepStart = 0, dwProcessId = 0;
-    std::string strLayout;
     const programdriver::Run run = Drive(
         120000,
         [&](HWND hMain) -> bool
         {
             if (dwProcessId == 0)
                 GetWindowThreadProcessId(hMain, &dwProcessId);
+            // Driven once the start is over: the start page painted, its goods pushed.
+            bStarted = bStarted || (quovexrun::StartPageShown(hMain) && !Registered().empty());
             HWND hGrid = FindQuoteGrid(hMain);
-            if (hGrid == nullptr || Registered().empty())
+            if (!bStarted || hGrid == nullptr)
                 return true;
-            const bool bWaiting = dwStepStart == 0 || GetTickCount() - dwStepStart < 10000;
-            HWND hMenu = FindPopupMenu(dwProcessId);
-            if (!bMenuOpen)
-            {
-                if (hMenu != nullptr)
-                    return bWaiting; // the last one still closing
-                SetForegroundWindow(hMain);
-                ClickAt(ClientPoint(hGrid, 200, 40), true);
-                bMenuOpen = true;
+            if (dwStepStart == 0)
                 dwStepStart = GetTickCount();
-                return true;
-            }
-            if (hMenu == nullptr)
-                return bWaiting;
-            std::vector<MenuBand> items = QuoteMenuItems(ReadPopupMenu(hMenu), &strLayout);
-            if (items.size() != QM_COUNT)
-            {
-                // Still being drawn, or another popup over it (a submenu the
-                // pointer opened): after two seconds the menu is closed and the
-                // right click made again, a few times at most.
-                if (GetTickCount() - dwStepStart < 2000 || nRetries >= 4)
-                    return bWaiting;
-                nRetries++;
-                PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
-                PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
-                bMenuOpen = false;
-                dwStepStart = GetTickCount();
-                return true;
-            }
-            reads.push_back(items);
-            bMenuOpen = false;
+            if (!menu.Open(hMain, dwProcessId, ClientPoint(hGrid, 200, 40)))
+                return GetTickCount() - dwStepStart < 10000;
+            reads.push_back(menu.Items());
             dwStepStart = GetTickCount();
             if (reads.size() <= nSwitches)
             {
-                ClickAt(ItemPoint(hMenu, items[SWITCHES[reads.size() - 1]]), false);
+                menu.Choose(SWITCHES[reads.size() - 1]);
                 return true;
             }
-            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
+            menu.Close();
             return false;
         });
     ASSERT_TRUE(run.bStarted);
-    ASSERT_EQ(nSwitches + 1, reads.size()) << "a right click showed no menu, or its items were not read (bands: "
-                                           << strLayout << ")";
+    ASSERT_EQ(nSwitches + 1, reads.size()) << "a right click showed no menu, or its items were not read (" << menu.Clicks()
+                                           << " right clicks; bands: " << menu.Layout() << ")";
     for (size_t i = 0; i < nSwitches; i++)
     {
         SCOPED_TRACE(NAMES[i]);
@@ -1174,60 +1295,6 @@ private:
     size_t m_nStep = 0;
     DWORD m_dwStart = 0;
     std::string m_strFailed;
-};
-
-// The quote list's right-button menu opened by a right click at a point and
-// read from the screen. A menu read while another popup lies over it (a
-// submenu the pointer opened) reads wrong: it is closed and the click made again.
-class ListMenu
-{
-public:
-    // true once the menu is open and read (Items, Window).
-    bool Open(HWND hMain, DWORD dwProcessId, POINT ptScreen)
-    {
-        HWND hMenu = FindPopupMenu(dwProcessId);
-        if (!m_bClicked)
-        {
-            if (hMenu != nullptr)
-                return false; // the last one still closing
-            SetForegroundWindow(hMain);
-            ClickAt(ptScreen, true);
-            m_bClicked = true;
-            m_dwClick = GetTickCount();
-            return false;
-        }
-        if (hMenu == nullptr)
-        {
-            if (GetTickCount() - m_dwClick > 4000)
-                m_bClicked = false; // the click opened nothing: again
-            return false;
-        }
-        m_items = QuoteMenuItems(ReadPopupMenu(hMenu), &m_strLayout);
-        if (m_items.size() == QM_COUNT)
-        {
-            m_hMenu = hMenu;
-            m_bClicked = false;
-            return true;
-        }
-        if (GetTickCount() - m_dwClick > 2000)
-        {
-            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
-            PostMessageW(hMenu, WM_KEYDOWN, VK_ESCAPE, 0);
-            m_bClicked = false;
-        }
-        return false;
-    }
-    const std::vector<MenuBand>& Items() const { return m_items; }
-    void Choose(int nItem) { ClickAt(ItemPoint(m_hMenu, m_items[nItem]), false); }
-    void Close() { PostMessageW(m_hMenu, WM_KEYDOWN, VK_ESCAPE, 0); }
-    const std::string& Layout() const { return m_strLayout; }
-
-private:
-    bool m_bClicked = false;
-    DWORD m_dwClick = 0;
-    HWND m_hMenu = nullptr;
-    std::vector<MenuBand> m_items;
-    std::string m_strLayout;
 };
 
 // One column of the list as the screen shows it.
