@@ -319,7 +319,7 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
     int nStep = 0;
     DWORD dwStepStart = 0;
     HWND hManager = nullptr, hEditor = nullptr, hChartSeen = nullptr;
-    int nBoundaryRow = -1;
+    int nBoundaryRow = -1, nNudges = 0;
     POINT ptBoundary = {};
     bool bBoundaryHeld = false, bListFocused = false, bEditFocused = false, bEditorClosed = false, bManagerClosed = false;
     const programdriver::Run run = Drive(
@@ -348,15 +348,17 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
             }
             case 1:
             {
-                // The chart took the mouse to offer the boundary's drag. The
-                // display may report a move of the earlier click after the pointer
-                // was put on the boundary: it is put back there until the chart
-                // has taken the mouse.
-                POINT ptNow;
-                if (GetCursorPos(&ptNow) && (ptNow.x != ptBoundary.x || ptNow.y != ptBoundary.y))
-                    SetCursorPos(ptBoundary.x, ptBoundary.y);
+                // The chart took the mouse to offer the boundary's drag. Until it
+                // has, the pointer moves between the boundary's two rows, as a
+                // resting hand does: a move the chart let pass (while it took in
+                // data), or a late report of the earlier click's place from the
+                // display, leaves it no other move to answer.
                 if (CaptureOf(hMain) != hChart)
+                {
+                    nNudges++;
+                    SetCursorPos(ptBoundary.x, ptBoundary.y + nNudges % 2);
                     return bWaiting;
+                }
                 bBoundaryHeld = true;
                 ClickMenuBar(hMain, ANALYSIS_MENU_X);
                 dwStepStart = GetTickCount();
