@@ -621,22 +621,22 @@ int CGraphData::LoadWholeFile(WORD wGoodsId)
         m_bValid = 1;
         return m_wCount;
     }
-    std::vector<CPeriodRecord> records;
-    if (nCount > 0)
-    {
-        records.resize(size_t(nCount));
-        ReadLocalData(wGoodsId, m_nBasePeriod, records.data(), &nCount, -1);
-    }
-    if (nCount > 0 && m_nBasePeriod != m_nPeriod)
-        CombineBars(m_nPeriod, &nCount, records.data());
-    if (nCount > 0)
-        RemoveInvalidRecords(records.data(), &nCount, HIS_PERIOD_RECORD_SIZE);
-    if (!FillBuffer(records.data(), nCount, -1))
+    // The records are read straight into the buffer and built there: no block
+    // in between to clear, fill and copy.
+    if (nCount > 0 && !ReserveRecords(nCount, FALSE))
         return m_wCount;
+    if (nCount > 0)
+        ReadLocalData(wGoodsId, m_nBasePeriod, m_pRecords, &nCount, -1);
+    if (nCount > 0 && m_nBasePeriod != m_nPeriod)
+        CombineBars(m_nPeriod, &nCount, m_pRecords);
+    if (nCount > 0)
+        RemoveInvalidRecords(m_pRecords, &nCount, HIS_PERIOD_RECORD_SIZE);
+    m_wCount = nCount;
+    m_nPos = -1;
     if (nCount > 0)
     {
         memset(m_pLastRecord, 0, HIS_LAST_RECORD_SIZE);
-        memcpy(m_pLastRecord, &records[size_t(nCount) - 1], sizeof(CPeriodRecord));
+        memcpy(m_pLastRecord, m_pRecords + size_t(nCount - 1) * HIS_PERIOD_RECORD_SIZE, sizeof(CPeriodRecord));
     }
     m_bValid = 1;
     return nCount;

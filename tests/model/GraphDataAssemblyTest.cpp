@@ -261,6 +261,51 @@ TEST_F(GraphDataAssemblyTest, FirstLoadBuiltWhereItWasReadEqualsOneBuildInMemory
     }
 }
 
+// A file damaged between a chart's first request and its request for the
+// whole window (the length field beyond the file, the file cut inside a
+// record) is deleted when the whole window is read: the answer is empty, the
+// entry holds nothing, and nothing is read past the records of the file.
+TEST_F(GraphDataAssemblyTest, FileDamagedBeforeTheWholeWindowGivesAnEmptyAnswer)
+{
+    const std::vector<CPeriodRecord> days = WeekdayBars(2015, 6, 1, 3000);
+    const std::vector<CPeriodRecord> minutes = SessionMinuteBars(2026, 11, 2, 5203);
+    struct Case
+    {
+        const char* pszName;
+        const wchar_t* pszFile;
+        const std::vector<CPeriodRecord>* pBars;
+        int nPeriod;
+        bool bCut;
+    };
+    const Case cases[] = {
+        {"day bars, length field beyond the file", L"1234AB01D.dat", &days, 1440, false},
+        {"day bars, cut inside a record", L"1234AB01D.dat", &days, 1440, true},
+        {"5-minute bars, cut inside a record", L"1234AB01M.dat", &minutes, 5, true},
+    };
+    Offline(L"1234AB01D.dat", days);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteBars(c.pszFile, *c.pBars);
+        CacheScope cache;
+        const Answer first = Ask(*cache, GOODS, c.nPeriod, 100);
+        ASSERT_NE(nullptr, first.pData);
+        ASSERT_EQ(100, first.nCount);
+
+        std::vector<BYTE> damaged = BarFileBytes(*c.pBars);
+        if (c.bCut)
+            damaged.resize(damaged.size() - 20);
+        else
+            damaged[4] = BYTE(damaged[4] + 56);
+        ASSERT_TRUE(WriteWholeFile(FileOf(c.pszFile), damaged));
+        const Answer whole = Ask(*cache, GOODS, c.nPeriod, 6000);
+        EXPECT_EQ(nullptr, whole.pData);
+        EXPECT_EQ(0, whole.nCount);
+        EXPECT_EQ(0, cache->GetDataCount(GOODS, c.nPeriod));
+        EXPECT_FALSE(FileExists(FileOf(c.pszFile)));
+    }
+}
+
 // A buffer grown for more records keeps the records held when asked to,
 // whether it grows where it lies or moves, and the whole of the capacity it
 // reports can be written; a smaller size leaves it as it is.
