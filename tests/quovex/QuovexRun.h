@@ -86,8 +86,11 @@ inline void SendMouseClick(bool bRight = false)
     SendInput(2, in, sizeof(INPUT));
 }
 // The button pressed and let go at the point itself: each of the two events
-// carries the point, so a pointer move the display reports late (the program's
-// own view of an earlier move) cannot put the click elsewhere.
+// carries the point. A cursor put somewhere by SetCursorPos does not stay
+// there: asked for the cursor a moment after its last move, Wine reads the
+// display's own pointer, which did not follow, and puts the cursor back there
+// (the middle of the screen), so a click made "where the cursor is" can land
+// on another window.
 inline void ClickAt(POINT pt, bool bRight = false)
 {
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);

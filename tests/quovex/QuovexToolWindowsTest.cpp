@@ -350,9 +350,9 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
             {
                 // The chart took the mouse to offer the boundary's drag. Until it
                 // has, the pointer moves between the boundary's two rows, as a
-                // resting hand does: a move the chart let pass (while it took in
-                // data), or a late report of the earlier click's place from the
-                // display, leaves it no other move to answer.
+                // resting hand does: the cursor does not stay where it was put
+                // (see ClickAt), and a move the chart let pass while it took in
+                // data leaves it no other move to answer.
                 if (CaptureOf(hMain) != hChart)
                 {
                     nNudges++;

@@ -669,7 +669,6 @@ TEST_F(QuovexWalk, AListBesideAChartChangesGroupWhileTheWindowAnswers)
 namespace
 {
 using quovexrun::SendKey;
-using quovexrun::SendMouseClick;
 
 // The share of the drawn pixels (other than the background, the commonest
 // colour of the first picture, in either picture) that differ between two
@@ -862,8 +861,7 @@ TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
                 SetForegroundWindow(hMain);
                 RECT rc;
                 GetWindowRect(hChart, &rc);
-                SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-                SendMouseClick();
+                quovexrun::ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
                 dwStepStart = GetTickCount();
                 nStep = 1;
                 return true;
@@ -877,8 +875,7 @@ TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
                 ClientToScreen(hMain, &ptClient);
                 RECT rcWindow;
                 GetWindowRect(hMain, &rcWindow);
-                SetCursorPos(rcWindow.left + s_nCentres[nItem], ptClient.y - GetSystemMetrics(SM_CYMENU) / 2);
-                SendMouseClick();
+                quovexrun::ClickAt({rcWindow.left + s_nCentres[nItem], ptClient.y - GetSystemMetrics(SM_CYMENU) / 2});
                 dwStepStart = GetTickCount();
                 nStep = 2;
                 return true;
@@ -898,8 +895,7 @@ TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
                 {
                     RECT rc;
                     GetWindowRect(hChart, &rc);
-                    SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-                    SendMouseClick();
+                    quovexrun::ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
                 }
                 dwStepStart = GetTickCount();
                 nItem++;
