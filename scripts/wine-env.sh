@@ -18,9 +18,35 @@ _wine_started_xvfb=""
 export XENVIRONMENT
 XENVIRONMENT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xresources"
 
-if [ "${2:-}" = "fresh" ] && [ -d "$WINEPREFIX" ]; then
-  wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+# Copies a prefix; its system folder, which the programs never write, is shared
+# as hard links.
+#   _wine_copy_prefix <from> <to>
+_wine_copy_prefix() {
+  mkdir -p "$2/drive_c/windows" &&
+    { tar -C "$1" --exclude=./drive_c/windows/system32 --exclude=./keeper.ready -cf - . | tar -C "$2" -xf -; } &&
+    cp -al "$1/drive_c/windows/system32" "$2/drive_c/windows/"
+}
+
+# A fresh prefix is a copy of the one made for this build folder at its first
+# fresh start (<build>/wineprefix-made, kept as wineboot and the settings below
+# left it, before any program ran in it): making one takes half a minute or
+# more, a copy a second. The copy is made again when Wine or this script
+# changes.
+_wine_made="$_wine_build_dir/wineprefix-made"
+_wine_made_key=""
+_wine_made_now=""
+if [ "${2:-}" = "fresh" ]; then
+  _wine_made_key=$({ wine --version 2>/dev/null; cat "${BASH_SOURCE[0]}"; } | sha1sum | cut -d' ' -f1)
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
+  if [ "$(cat "$_wine_made/made" 2>/dev/null)" = "$_wine_made_key" ]; then
+    _wine_copy_prefix "$_wine_made" "$WINEPREFIX"
+  else
+    rm -rf "$_wine_made"
+    _wine_made_now=1
+  fi
 fi
 
 # Starts an Xvfb display of its own: sets _wine_xvfb_display (":<n>") and
@@ -117,6 +143,16 @@ if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$_wine_fonts_dir/marlett.
   mkdir -p "$_wine_fonts_dir"
   cp /usr/share/wine/fonts/marlett.ttf "$_wine_fonts_dir/"
 fi
+# The prefix just made, kept for the next fresh start (its server has ended:
+# the registry files are whole). Marked as made only once it is copied whole.
+if [ -n "$_wine_made_now" ]; then
+  wineserver -w
+  if _wine_copy_prefix "$WINEPREFIX" "$_wine_made"; then
+    echo "$_wine_made_key" >"$_wine_made/made"
+  else
+    rm -rf "$_wine_made"
+  fi
+fi
 # Starts the desktop keeper of the current prefix (WineDesktopKeeper.exe, when
 # built) and waits until its window exists: the desktop's process then runs
 # for the whole run with no test's output to hold open.
@@ -158,10 +194,7 @@ _wine_slots_dir=""
 _wine_slot_up() {
   local slot=$1 dir=$2
   local prefix="$dir/$slot/prefix"
-  mkdir -p "$prefix"
-  tar -C "$WINEPREFIX" --exclude=./drive_c/windows/system32 --exclude=./keeper.ready -cf - . |
-    tar -C "$prefix" -xf -
-  cp -al "$WINEPREFIX/drive_c/windows/system32" "$prefix/drive_c/windows/"
+  _wine_copy_prefix "$WINEPREFIX" "$prefix"
   _wine_start_xvfb
   echo "$_wine_xvfb_pid" >"$dir/$slot/xvfb.pid"
   export WINEPREFIX="$prefix" DISPLAY="$_wine_xvfb_display"
