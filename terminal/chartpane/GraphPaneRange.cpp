@@ -55,9 +55,20 @@ WORD CGraphPane::GetSelectedBarRange(int* pnFirst, int* pnLast)
 
 void CGraphPane::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    // 1
+    // 1: a secondary pane of a page of several charts offers no menu, but a
+    // range its press began ends here: the mouse goes free and the band goes.
     if (GpMainFrame != NULL && GpMainFrame->GetActivePaneArea() == 0)
+    {
+        if (m_bSelectingRange)
+        {
+            m_bSelectingRange = FALSE;
+            if (::GetCapture() == GetSafeHwnd())
+                ::ReleaseCapture();
+            ShowIntervalTips(FALSE);
+            InvertRangeRect();
+        }
         return;
+    }
     // 2
     int nFirst = 0, nLast = 0;
     const WORD wCount = GetSelectedBarRange(&nFirst, &nLast);
