@@ -83,7 +83,8 @@ BOOL CVolumeChart::GetVolumeValue(float* pfValue, int nPeriod, int* pnDirection,
         if (pBar->m_byInvalid)
             return FALSE;
         *pfValue = (float)(DWORD)pBar->m_nVolume;
-        *pnDirection = pBar->m_nClose > 0 ? 1 : (pBar->m_nClose < 0 ? -1 : 0);
+        // A bar rises or falls as its candle does: its close against its open.
+        *pnDirection = pBar->m_nClose > pBar->m_nOpen ? 1 : (pBar->m_nClose < pBar->m_nOpen ? -1 : 0);
         if (pTime != NULL)
         {
             BEIJING_TIME_FIELDS t;

@@ -61,10 +61,13 @@ CTickRecord Tick(INT32 nPrice, INT32 nVolume, BYTE bySkip = 0, BYTE byFlags = 0,
     return t;
 }
 
-CPeriodRecord Bar(INT32 nClose, INT32 nVolume, BYTE byInvalid = 0)
+CPeriodRecord Bar(INT32 nOpen, INT32 nClose, INT32 nVolume, BYTE byInvalid = 0)
 {
     CPeriodRecord r;
     r.m_time = kDay + 10 * 3600;
+    r.m_nOpen = nOpen;
+    r.m_nHigh = nOpen > nClose ? nOpen : nClose;
+    r.m_nLow = nOpen < nClose ? nOpen : nClose;
     r.m_nClose = nClose;
     r.m_nVolume = nVolume;
     r.m_byInvalid = byInvalid;
@@ -300,7 +303,9 @@ TEST_F(TickVolumeChartTest, VolumesOfTicks)
 TEST_F(TickVolumeChartTest, VolumesOfBarsAndTheirTimes)
 {
     CFakeBarVolumeChart chart(CRect(0, 300, 500, 0), m_pPane);
-    std::vector<CPeriodRecord> bars = {Bar(5, 10), Bar(0, 20), Bar(-3, 30), Bar(7, 40, 1), Bar(1, (INT32)0xFFFFFFFF)};
+    // Prices as a server gives them, all above zero: a bar rises or falls by its close against its open.
+    std::vector<CPeriodRecord> bars = {Bar(5000, 5010, 10), Bar(5010, 5010, 20), Bar(5010, 4990, 30),
+                                       Bar(4990, 5020, 40, 1), Bar(4990, 4995, (INT32)0xFFFFFFFF)};
     bars[0].m_time = kDay + 13 * 3600 + 25 * 60 + 17;
     struct
     {
@@ -384,7 +389,7 @@ TEST_F(TickVolumeChartTest, VolumeBarsFilledFallingHollowRisingAndComplementedOn
     m_pPane->m_crBackground = RGB(255, 255, 255);
     CFakeBarVolumeChart chart(CRect(0, 300, 500, 0), m_pPane);
     // Bars at x = 100, 120, 140, 160: rising, falling, rising, unchanged (white on white).
-    chart.m_records = {Bar(1, 50), Bar(-1, 50), Bar(2, 50), Bar(0, 50)};
+    chart.m_records = {Bar(5000, 5010, 50), Bar(5010, 5000, 50), Bar(5000, 5020, 50), Bar(5020, 5020, 50)};
     FixPlot(chart, CRect(100, 200, 400, 0), 100.0f);
     CDibCanvas canvas(500, 300, RGB(255, 255, 255));
     DrawWindow(chart, canvas, 20.0f, -4);
@@ -402,7 +407,7 @@ TEST_F(TickVolumeChartTest, VolumeBarsFilledFallingHollowRisingAndComplementedOn
     // Below width 2: single lines at the bar's left.
     canvas.Clear(RGB(255, 255, 255));
     // x 100, 101.5, 103: lines at 99 (outside the plot), 100 and 102.
-    chart.m_records = {Bar(1, 10), Bar(-1, 50), Bar(1, 60)};
+    chart.m_records = {Bar(5000, 5001, 10), Bar(5001, 5000, 50), Bar(5000, 5001, 60)};
     DrawWindow(chart, canvas, 1.5f, -3);
     EXPECT_EQ(canvas.Pixel(99, 5), RGB(255, 255, 255));
     EXPECT_EQ(canvas.Pixel(100, 25), RGB(0, 255, 0));

@@ -564,13 +564,16 @@ int ColumnsWithColour(const std::vector<DWORD>& pixels, int cx, int nTop, int nB
 }
 
 // The start page's chart as it first opens: under the day K-line the volume
-// chart draws a bar for each day of the server's history (in the volume chart's
-// rising colour, red, as the server's bars close above zero). The two-way volume
-// chart found no buy and sell split in those bars and left the panel black.
+// chart draws a bar for each day of the server's history, in the rising colour
+// (red) for a day that closed above its open and the falling colour (green) for
+// one that closed below it, as the candles above. (The two-way volume chart
+// found no buy and sell split in those bars and left the panel black; the
+// volume chart once drew every day red.)
 TEST_F(QuovexEndToEnd, TheStartPageShowsVolumeBarsUnderItsKLine)
 {
-    const DWORD kVolumeRed = 0xFF0000; // the volume chart's rising colour as the screen gives it
-    int nBest = 0, cx = 0, cy = 0;
+    const DWORD kVolumeRed = 0xFF0000;   // the volume chart's rising colour as the screen gives it
+    const DWORD kVolumeGreen = 0x008000; // its falling colour
+    int nBestRising = 0, nBestFalling = 0, cx = 0, cy = 0;
     bool bDone = false;
     const DWORD dwStart = GetTickCount();
     const programdriver::Run run = DriveProgram(
@@ -587,11 +590,17 @@ TEST_F(QuovexEndToEnd, TheStartPageShowsVolumeBarsUnderItsKLine)
                 {
                     // The lower panel: the pane's lowest third (the K-line takes two shares of three),
                     // above the time axis band.
-                    const int nColumns = ColumnsWithColour(pixels, cx, cy * 7 / 10, cy * 93 / 100, kVolumeRed);
-                    nBest = std::max(nBest, nColumns);
+                    const int nRising = ColumnsWithColour(pixels, cx, cy * 7 / 10, cy * 93 / 100, kVolumeRed);
+                    const int nFalling = ColumnsWithColour(pixels, cx, cy * 7 / 10, cy * 93 / 100, kVolumeGreen);
+                    if (nRising + nFalling > nBestRising + nBestFalling)
+                    {
+                        nBestRising = nRising;
+                        nBestFalling = nFalling;
+                    }
                 }
             }
-            if (nBest > 40 || GetTickCount() - dwStart > 60000)
+            if ((nBestRising + nBestFalling > 40 && nBestRising > 0 && nBestFalling > 0) ||
+                GetTickCount() - dwStart > 60000)
             {
                 PostMessageW(hMain, WM_CLOSE, 0, 0);
                 bDone = true;
@@ -599,7 +608,10 @@ TEST_F(QuovexEndToEnd, TheStartPageShowsVolumeBarsUnderItsKLine)
         });
     ASSERT_TRUE(run.bStarted);
     EXPECT_GT(cx, 100) << "the page shows no chart";
-    EXPECT_GT(nBest, 40) << "columns of the lower panel with volume bars";
+    EXPECT_GT(nBestRising + nBestFalling, 40) << "columns of the lower panel with volume bars";
+    // The simulator's days move both ways.
+    EXPECT_GT(nBestRising, 0) << "columns with rising days";
+    EXPECT_GT(nBestFalling, 0) << "columns with falling days";
     EXPECT_TRUE(run.bEnded);
 }
 } // namespace
