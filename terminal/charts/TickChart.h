@@ -100,8 +100,8 @@ public:
     // Walks a record block (pRecords starts it, NULL goes on): FALSE for an
     // unusable record. Bars: the volume, rising or falling by the close against
     // the open. Ticks: the tick after the cursor, its volume since the cursor's
-    // tick (whole for the day's first tick), its direction against the previous
-    // tick's price.
+    // tick (whole for the day's first tick and after a count that began again),
+    // its direction against the previous tick's price.
     BOOL GetVolumeValue(float* pfValue, int nPeriod, int* pnDirection, const void* pRecords, CTime* pTime);
     // One bar of the live path in style colours 7, 8, 9.
     void DrawVolumeBar(CDC* pDC, int x, int y, int nDirection);

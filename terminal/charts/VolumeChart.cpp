@@ -107,8 +107,10 @@ BOOL CVolumeChart::GetVolumeValue(float* pfValue, int nPeriod, int* pnDirection,
     if (pTick->m_byInvalid)
         return FALSE;
     // The difference is taken from the last tick that counted, so a skipped
-    // tick's figures never enter a volume.
-    if (pTick->m_byFlags & 0x01)
+    // tick's figures never enter a volume. The day's first tick, and a tick
+    // whose total lies below that tick's (the server began counting again: a
+    // new day whose first tick went unmarked or unseen), bring their whole total.
+    if ((pTick->m_byFlags & 0x01) || (long long)pTick->m_nVolume < m_nBaseTickVolume)
         *pfValue = (float)pTick->m_nVolume;
     else
         *pfValue = (float)((long long)pTick->m_nVolume - m_nBaseTickVolume);

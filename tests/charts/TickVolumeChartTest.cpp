@@ -264,7 +264,8 @@ TEST_F(TickVolumeChartTest, VolumesOfTicks)
     CFakeTickVolumeChart chart(CRect(0, 300, 500, 0), m_pPane);
     std::vector<CTickRecord> ticks = {Tick(10, 100), Tick(11, 150, 0, 0, 1), Tick(12, 170, 0, 0, 2),
                                       Tick(13, 9999, 1, 0, 3), Tick(12, 200, 0, 0, 4),
-                                      Tick(11, 40, 0, 0x01, 5)};
+                                      Tick(11, 40, 0, 0x01, 5), Tick(12, 65, 0, 0, 6),
+                                      Tick(12, 15, 0, 0, 7), Tick(13, 18, 0, 0, 8)};
     struct
     {
         BOOL bUsable;
@@ -277,9 +278,12 @@ TEST_F(TickVolumeChartTest, VolumesOfTicks)
         {FALSE, 0.0f, 0, 3},  // skipped
         {TRUE, 30.0f, 0, 4},  // from the last tick that counted, not the skipped one
         {TRUE, 40.0f, -1, 5}, // the day's first tick: its whole volume
+        {TRUE, 25.0f, 1, 6},
+        {TRUE, 15.0f, 0, 7},  // a total below the last one: counting began again, unmarked
+        {TRUE, 3.0f, 1, 8},   // and goes on from there
     };
     chart.m_nPrevTickPrice = 0;
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 8; i++)
     {
         float v = -1.0f;
         int nDirection = 99;
@@ -380,6 +384,27 @@ TEST_F(TickVolumeChartTest, TickTimeTextOfVolumes)
     CString strText;
     chart.GetValueText(NULL, &strText);
     EXPECT_STREQ((const char*)strText, "10:01:01 30");
+
+    // The title of a tick whose day's total starts again (yesterday's ticks held
+    // before today's, the first of today not marked) reads that total, never a
+    // negative volume; a marked first tick likewise.
+    struct
+    {
+        CTickRecord before, tick;
+        const char* pszText;
+    } cases[] = {
+        {Tick(10, 483039), Tick(11, 120, 0, 0, 61), "10:01:01 120"},
+        {Tick(10, 483039), Tick(11, 120, 0, 0x01, 61), "10:01:01 120"},
+        {Tick(10, 120), Tick(11, 120, 0, 0, 61), "10:01:01 0"},
+    };
+    for (const auto& c : cases)
+    {
+        chart.m_records = {c.before, c.tick};
+        chart.m_nFirstIndex = -1;
+        strText.Empty();
+        chart.GetValueText(NULL, &strText);
+        EXPECT_STREQ((const char*)strText, c.pszText);
+    }
 }
 
 TEST_F(TickVolumeChartTest, VolumeBarsFilledFallingHollowRisingAndComplementedOnTheBackground)
