@@ -481,9 +481,13 @@ BOOL CBarDataWnd::PreTranslateMessage(MSG* pMsg)
         if (m_pOwnerPane != NULL && ::IsWindow(m_pOwnerPane->GetSafeHwnd()))
         {
             if (pMsg->wParam == VK_ESCAPE)
+            {
+                // Esc closes this window and ends here: the main frame, which
+                // sees the keys of windows outside its own, would go back a page.
                 PostClosed();
-            else
-                m_pOwnerPane->PostMessage(WM_KEYDOWN, pMsg->wParam, pMsg->lParam);
+                return TRUE;
+            }
+            m_pOwnerPane->PostMessage(WM_KEYDOWN, pMsg->wParam, pMsg->lParam);
         }
         break;
     }

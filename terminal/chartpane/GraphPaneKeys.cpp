@@ -241,6 +241,15 @@ void CGraphPane::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 BOOL CGraphPane::PreTranslateMessage(MSG* pMsg)
 {
+    // Esc while the bar-data window is open closes that window and the cursor
+    // only: the frames never see it (the main frame would go back a page).
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && pMsg->hwnd == GetSafeHwnd() &&
+        m_nMouseMode == 1 && m_pBarDataWnd != NULL)
+    {
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageW(pMsg);
+        return TRUE;
+    }
     // (The frames have no context-help mode that would let the message pass first.)
     if (PreTranslateToFrames(pMsg))
         return TRUE;

@@ -449,4 +449,116 @@ TEST_F(QuovexToolWindows, TheMenuBarAndTheFormulaDialogsTakeOneClick)
     EXPECT_NE(nullptr, hChartSeen);
     EXPECT_TRUE(run.bEnded);
 }
+// Esc pressed while the chart's bar-data window (F7) or its right-click menu is
+// open closes that window or menu only: the page stays, with its chart. Each
+// is done twice, since the first Esc that reached the frame would only take a
+// snapshot of the page to go back to and the second would go back to it.
+TEST_F(QuovexToolWindows, EscapeClosesTheBarDataWindowOrTheChartMenuOnly)
+{
+    int nStep = 0, nRound = 0;
+    DWORD dwStepStart = 0;
+    HWND hChartFirst = nullptr, hBarData = nullptr, hChartLast = nullptr, hClicked = nullptr;
+    int nBarDataClosed = 0, nMenusClosed = 0;
+    std::string strChange;
+    bool bF7Again = false;
+    const programdriver::Run run = Drive(
+        [&](HWND hMain, HWND hChart) -> bool
+        {
+            if (hChartLast != nullptr && hChart != hChartLast && strChange.empty())
+                strChange = "the chart changed at step " + std::to_string(nStep) + " round " +
+                            std::to_string(nRound) + (IsWindow(hChartLast) ? " (the old one lives)" : " (the old one gone)");
+            hChartLast = hChart;
+            const bool bWaiting = GetTickCount() - dwStepStart < 10000;
+            switch (nStep)
+            {
+            case 0:
+                SetForegroundWindow(hMain);
+                ClickAt(Centre(hChart));
+                hClicked = hChart;
+                dwStepStart = GetTickCount();
+                nStep = 1;
+                return true;
+            case 1:
+                // The chart has the keyboard: F7 shows the cursor and the bar-data window.
+                if (FocusOf(hMain) != hChart)
+                {
+                    // A start page made again while it opened: its new chart clicked.
+                    if (nRound == 0 && hChart != hClicked)
+                    {
+                        ClickAt(Centre(hChart));
+                        hClicked = hChart;
+                    }
+                    return bWaiting;
+                }
+                if (nRound == 0)
+                {
+                    hChartFirst = hChart;
+                    strChange.clear();
+                }
+                SendKey(VK_F7);
+                dwStepStart = GetTickCount();
+                nStep = 2;
+                return true;
+            case 2:
+                hBarData = NewDialog({});
+                if (hBarData == nullptr)
+                {
+                    // A chart still without its bars shows no cursor: F7 again once they may have come.
+                    if (GetTickCount() - dwStepStart > 3000 && !bF7Again)
+                    {
+                        SendKey(VK_F7);
+                        bF7Again = true;
+                    }
+                    return bWaiting;
+                }
+                bF7Again = false;
+                SendKey(VK_ESCAPE);
+                dwStepStart = GetTickCount();
+                nStep = 3;
+                return true;
+            case 3:
+                if (IsWindow(hBarData) && IsWindowVisible(hBarData))
+                    return bWaiting;
+                nBarDataClosed++;
+                dwStepStart = GetTickCount();
+                nStep = ++nRound < 2 ? 1 : 4;
+                return true;
+            case 4:
+                // The chart's right-click menu.
+                if (hChart != hChartFirst)
+                    return false;
+                ClickAt(Centre(hChart), true);
+                dwStepStart = GetTickCount();
+                nStep = 5;
+                return true;
+            case 5:
+                if (MenuPopup() == nullptr)
+                    return bWaiting;
+                SendKey(VK_ESCAPE);
+                dwStepStart = GetTickCount();
+                nStep = 6;
+                return true;
+            case 6:
+                if (MenuPopup() != nullptr)
+                    return bWaiting;
+                nMenusClosed++;
+                dwStepStart = GetTickCount();
+                nStep = ++nRound < 4 ? 4 : 7;
+                return true;
+            case 7:
+                // The menu's end settled: the keyboard back with the same chart.
+                if (FocusOf(hMain) != hChart && hChart == hChartFirst)
+                    return bWaiting;
+                nStep = 8;
+                return false;
+            }
+            return false;
+        });
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_EQ(2, nBarDataClosed) << "the bar-data window closed by Esc";
+    EXPECT_EQ(2, nMenusClosed) << "the chart's menu closed by Esc";
+    EXPECT_EQ(8, nStep) << "1: the chart did not take the keyboard, 2: no bar-data window, 5: no menu";
+    EXPECT_EQ(hChartFirst, hChartLast) << "the page went back: its chart was made again; " << strChange;
+    EXPECT_TRUE(run.bEnded);
+}
 } // namespace
