@@ -217,6 +217,7 @@ public:
     virtual BOOL IsDocked() override;
     virtual int GetHeightToSelection() override;
     virtual void EndFloatingMove() override;
+    virtual BOOL TakeDragPress() override;
 
 protected:
     afx_msg LRESULT OnPrevTitleMessage(WPARAM wParam, LPARAM lParam);

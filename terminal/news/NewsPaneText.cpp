@@ -190,6 +190,14 @@ void CNewsPane::EndFloatingMove()
     }
 }
 
+BOOL CNewsPane::TakeDragPress()
+{
+    if (m_pTextDlg == NULL || !m_pTextDlg->m_bDragPressPosted)
+        return FALSE;
+    m_pTextDlg->m_bDragPressPosted = 0;
+    return TRUE;
+}
+
 int CNewsPane::GetHeightToSelection()
 {
     if (m_TitleList.GetSafeHwnd() == NULL)

@@ -590,6 +590,7 @@ void CNewsTextDlg::OnLButtonDown(UINT, CPoint point)
         CPoint pt = point;
         ClientToScreen(&pt);
         pFrame->ScreenToClient(&pt);
+        m_bDragPressPosted = 1;
         pFrame->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     }
 }
@@ -597,6 +598,7 @@ void CNewsTextDlg::OnLButtonDown(UINT, CPoint point)
 void CNewsTextDlg::OnLButtonUp(UINT, CPoint)
 {
     m_bDragging = 0;
+    m_bDragPressPosted = 0; // a press the frame never took drags nothing later
     ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
 }
 

@@ -84,6 +84,8 @@ public:
     BYTE m_bDocked;
     BYTE m_bMovePending;
     CPoint m_ptGrab;
+    // 1 from a press passed on to the frame until the frame takes it.
+    BYTE m_bDragPressPosted = 0;
     int m_bFullView;
     int m_bRedrawPending;
     int m_bShowLogo;

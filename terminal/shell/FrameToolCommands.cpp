@@ -702,7 +702,10 @@ void CCoordinator::OnLButtonDown(UINT nFlags, CPoint point)
     CPane* pPane = GetActivePane();
     IFloatingWindowOperations* pFloating = dynamic_cast<IFloatingWindowOperations*>(pPane);
     CWnd* pWindow = pFloating != NULL ? pFloating->GetFloatingWindow() : NULL;
-    if (pWindow == NULL || pWindow->GetSafeHwnd() == NULL)
+    // Only a press the floating window passed on from its own drag area drags
+    // it; any other press that reaches the frame is an ordinary one.
+    if (pWindow == NULL || pWindow->GetSafeHwnd() == NULL || !pFloating->TakeDragPress() ||
+        !pWindow->IsWindowVisible())
     {
         CFrameWnd::OnLButtonDown(nFlags, point);
         return;

@@ -94,6 +94,9 @@ public:
     virtual int GetHeightToSelection() { return 0; }
     // The frame has moved the window to where the user dropped its outline.
     virtual void EndFloatingMove() { SetDocked(FALSE); }
+    // TRUE once for each press on the window's drag area that the window passed
+    // on to the frame: only such a press starts the frame's drag of its outline.
+    virtual BOOL TakeDragPress() { return FALSE; }
 };
 
 // Moves a window rectangle (screen coordinates) into the work area of the

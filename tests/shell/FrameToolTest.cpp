@@ -88,16 +88,24 @@ BEGIN_MESSAGE_MAP(CToolChartPane, CPane)
     ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
-// A pane with a floating window (a popup) that never docks.
+// A pane with a floating window (a popup) that never docks; m_bDragPress
+// stands for a press the window passed on from its drag area.
 class CToolFloatingPane : public CPane, public IFloatingWindowOperations
 {
     DECLARE_DYNCREATE(CToolFloatingPane)
 public:
     CWnd m_float;
     BOOL m_bDocked = TRUE;
+    BOOL m_bDragPress = FALSE;
     CWnd* GetFloatingWindow() override { return &m_float; }
     void SetDocked(BOOL bDocked) override { m_bDocked = bDocked; }
     BOOL IsDocked() override { return m_bDocked; }
+    BOOL TakeDragPress() override
+    {
+        const BOOL bTaken = m_bDragPress;
+        m_bDragPress = FALSE;
+        return bTaken;
+    }
     ~CToolFloatingPane() override
     {
         if (m_float.GetSafeHwnd() != NULL)
@@ -749,13 +757,33 @@ TEST_F(FrameToolTest, DraggedFloatingWindowMovesAtTheNextCursorMessage)
         CRect(rcFrame.left + 200, rcFrame.top + 200, rcFrame.left + 300, rcFrame.top + 260), m_pFrame, 0));
     CRect rcStart;
     pPane->m_float.GetWindowRect(&rcStart);
-    // The button goes up 30 right and 20 down of where it went down.
     const CPoint ptDown(50, 60);
+    CRect rcNow;
+
+    // A press of the frame's own, not passed on by the window, drags nothing.
+    m_pFrame->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptDown.x + 10, ptDown.y + 10));
+    m_pFrame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptDown.x + 30, ptDown.y + 20));
+    m_pFrame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptDown.x, ptDown.y));
+    EXPECT_EQ(0, m_pFrame->IsTrackingFloat());
+    // The move and the release (a drag would have taken them) go their ordinary way.
+    const HWND hFrame = m_pFrame->m_hWnd;
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [hFrame]()
+        {
+            MSG msg;
+            return !::PeekMessageW(&msg, hFrame, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+        }));
+    m_pFrame->SendMessage(WM_SETCURSOR, (WPARAM)m_pFrame->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    pPane->m_float.GetWindowRect(&rcNow);
+    EXPECT_EQ(rcStart, rcNow);
+    EXPECT_TRUE(pPane->m_bDocked) << "untouched";
+
+    // The window's press passed on: the button goes up 30 right and 20 down of where it went down.
+    pPane->m_bDragPress = TRUE;
     m_pFrame->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptDown.x + 10, ptDown.y + 10));
     m_pFrame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptDown.x + 30, ptDown.y + 20));
     m_pFrame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptDown.x, ptDown.y));
     EXPECT_EQ(1, m_pFrame->IsTrackingFloat());
-    CRect rcNow;
     pPane->m_float.GetWindowRect(&rcNow);
     EXPECT_EQ(rcStart, rcNow) << "not moved before the cursor message";
     EXPECT_FALSE(pPane->m_bDocked) << "this pane never docks";
@@ -767,6 +795,7 @@ TEST_F(FrameToolTest, DraggedFloatingWindowMovesAtTheNextCursorMessage)
     EXPECT_EQ(CRect(rcStart.left + 30, rcStart.top + 20, rcStart.right + 30, rcStart.bottom + 20), rcNow);
 
     // Dropped docked: over the lower part of the pane (no selection above).
+    pPane->m_bDragPress = TRUE;
     m_pFrame->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptDown.x + 5, ptDown.y + 5));
     m_pFrame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptDown.x, ptDown.y));
     pPane->m_bDocked = TRUE;

@@ -649,6 +649,9 @@ TEST_F(NewsTextTest, APressInFullViewGoesToTheFrameAndTheWindowFollowsTheDrop)
     Dlg()->ClientToScreen(&ptExpected);
     m_host.ScreenToClient(&ptExpected);
     EXPECT_EQ(ptExpected, m_host.m_presses[0].pt);
+    // The frame may drag the window for that press, once.
+    EXPECT_TRUE(m_pPane->TakeDragPress());
+    EXPECT_FALSE(m_pPane->TakeDragPress());
     // The user dropped the outline 30 right and 20 down: the window follows.
     ::PostMessageW(Dlg()->GetDlgItem(IDC_NEWSTEXT_TEXT)->GetSafeHwnd(), WM_LBUTTONUP, 0, 0);
     PumpProgram();
