@@ -50,6 +50,18 @@ protected:
     CGraphDataMgr& Cache() { return **m_pCache; }
 };
 
+// The bars an entry holds now.
+std::vector<CPeriodRecord> HeldBars(const CGraphData& entry)
+{
+    const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(entry.m_pRecords);
+    return std::vector<CPeriodRecord>(pBars, pBars + entry.m_wCount);
+}
+// Two runs of bars equal to the byte.
+bool SameBars(const std::vector<CPeriodRecord>& a, const std::vector<CPeriodRecord>& b)
+{
+    return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * 56) == 0);
+}
+
 // How many base records a request needs and how many bars the window holds.
 TEST_F(GraphDataAssemblyTest, RequestSizingPerPeriod)
 {
@@ -141,13 +153,6 @@ TEST_F(GraphDataAssemblyTest, BarsOfAFileReadInBlocksEqualOneBuildInMemory)
         records.resize(size_t(nCount));
         return records;
     };
-    auto held = [](const CGraphData& entry)
-    {
-        const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(entry.m_pRecords);
-        return std::vector<CPeriodRecord>(pBars, pBars + entry.m_wCount);
-    };
-    auto same = [](const std::vector<CPeriodRecord>& a, const std::vector<CPeriodRecord>& b)
-    { return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * 56) == 0); };
 
     Offline(L"1234AB01M.dat", minutes);
     for (const std::vector<CPeriodRecord>* pFile : {&minutes, &withoutTime})
@@ -166,12 +171,12 @@ TEST_F(GraphDataAssemblyTest, BarsOfAFileReadInBlocksEqualOneBuildInMemory)
             CGraphData* pEntry = cache->FindData(GOODS, nPeriod);
             const std::vector<CPeriodRecord> expectFirst =
                 built(nPeriod, std::vector<CPeriodRecord>(pFile->end() - nFirstRead, pFile->end()));
-            EXPECT_TRUE(same(expectFirst, held(*pEntry)));
+            EXPECT_TRUE(SameBars(expectFirst, HeldBars(*pEntry)));
 
             const Answer whole = Ask(*cache, GOODS, nPeriod, 6000);
             ASSERT_NE(nullptr, whole.pData);
             const std::vector<CPeriodRecord> expectWhole = built(nPeriod, *pFile);
-            EXPECT_TRUE(same(expectWhole, held(*pEntry)));
+            EXPECT_TRUE(SameBars(expectWhole, HeldBars(*pEntry)));
             EXPECT_EQ(int(expectWhole.size()), whole.nCount);
             EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &expectWhole.back(), 56));
             if (pFile == &withoutTime)
@@ -210,13 +215,6 @@ TEST_F(GraphDataAssemblyTest, FirstLoadBuiltWhereItWasReadEqualsOneBuildInMemory
         records.resize(size_t(nCount));
         return records;
     };
-    auto held = [](const CGraphData& entry)
-    {
-        const CPeriodRecord* pBars = reinterpret_cast<const CPeriodRecord*>(entry.m_pRecords);
-        return std::vector<CPeriodRecord>(pBars, pBars + entry.m_wCount);
-    };
-    auto same = [](const std::vector<CPeriodRecord>& a, const std::vector<CPeriodRecord>& b)
-    { return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * 56) == 0); };
 
     struct Case
     {
@@ -244,7 +242,7 @@ TEST_F(GraphDataAssemblyTest, FirstLoadBuiltWhereItWasReadEqualsOneBuildInMemory
         CGraphData* pEntry = cache->FindData(GOODS, c.nPeriod);
         const std::vector<CPeriodRecord> expectFirst =
             built(c.nPeriod, std::vector<CPeriodRecord>(c.pFile->end() - nFirstRead, c.pFile->end()));
-        EXPECT_TRUE(same(expectFirst, held(*pEntry)));
+        EXPECT_TRUE(SameBars(expectFirst, HeldBars(*pEntry)));
         EXPECT_LE(pEntry->m_wCount, pEntry->m_wCapacity);
         EXPECT_EQ(std::min(c.nAsked, int(expectFirst.size())), first.nCount);
         EXPECT_EQ(static_cast<BYTE*>(first.pData) + size_t(first.nCount) * 56,
@@ -254,7 +252,7 @@ TEST_F(GraphDataAssemblyTest, FirstLoadBuiltWhereItWasReadEqualsOneBuildInMemory
         const Answer whole = Ask(*cache, GOODS, c.nPeriod, 6000);
         ASSERT_NE(nullptr, whole.pData);
         const std::vector<CPeriodRecord> expectWhole = built(c.nPeriod, *c.pFile);
-        EXPECT_TRUE(same(expectWhole, held(*pEntry)));
+        EXPECT_TRUE(SameBars(expectWhole, HeldBars(*pEntry)));
         EXPECT_LE(pEntry->m_wCount, pEntry->m_wCapacity);
         EXPECT_EQ(int(expectWhole.size()), whole.nCount);
         EXPECT_EQ(0, memcmp(pEntry->m_pLastRecord, &expectWhole.back(), 56));

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <wchar.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,20 @@ inline std::vector<DWORD> CapturePixels(HWND hWnd, int* pcx = nullptr, int* pcy 
     POINT ptOrigin = {0, 0};
     ClientToScreen(hWnd, &ptOrigin);
     return CaptureScreenRect({ptOrigin.x, ptOrigin.y, ptOrigin.x + rc.right, ptOrigin.y + rc.bottom}, pcx, pcy);
+}
+
+// The commonest colour of a picture (its background); 0 for an empty one.
+inline DWORD CommonestColour(const std::vector<DWORD>& pixels)
+{
+    std::map<DWORD, size_t> counts;
+    for (DWORD d : pixels)
+        counts[d]++;
+    DWORD dwBack = 0;
+    size_t nMost = 0;
+    for (const auto& count : counts)
+        if (count.second > nMost)
+            dwBack = count.first, nMost = count.second;
+    return dwBack;
 }
 
 // Writes the window (with its frame) as a 24-bit BMP; false when it cannot.

@@ -140,14 +140,7 @@ std::vector<int> BoundaryRows(HWND hChart)
     std::vector<int> rows;
     if (pixels.empty())
         return rows;
-    std::map<DWORD, size_t> counts;
-    for (DWORD d : pixels)
-        counts[d]++;
-    DWORD dwBack = 0;
-    size_t nMost = 0;
-    for (const auto& count : counts)
-        if (count.second > nMost)
-            dwBack = count.first, nMost = count.second;
+    const DWORD dwBack = quovexrun::CommonestColour(pixels);
     int nRunStart = -1;
     for (int y = cy / 10; y <= cy - cy / 10; y++)
     {

@@ -677,14 +677,7 @@ double ChangedShare(const std::vector<DWORD>& before, const std::vector<DWORD>& 
 {
     if (before.size() != after.size() || before.empty())
         return 1.0;
-    std::map<DWORD, size_t> counts;
-    for (DWORD d : before)
-        counts[d]++;
-    DWORD dwBack = 0;
-    size_t nMost = 0;
-    for (const auto& count : counts)
-        if (count.second > nMost)
-            dwBack = count.first, nMost = count.second;
+    const DWORD dwBack = quovexrun::CommonestColour(before);
     size_t nDrawn = 0, nChanged = 0;
     for (size_t i = 0; i < before.size(); i++)
     {
