@@ -13,7 +13,11 @@ namespace
 class NewsPlaybackTest : public NewsTextFixture
 {
 protected:
-    CScaledTimerSource m_timers{1000};
+    // Records the periods asked for and gives the real ones: the tests step the
+    // playback by sending WM_TIMER themselves, and a shortened period would also
+    // cut the request library's reply time-out (20 s) that the text fetch waits
+    // for, so that a slow reply showed the busy-network text instead of the news.
+    CScaledTimerSource m_timers{1};
     std::unique_ptr<CTimerSourceScope> m_timerScope;
 
     void SetUp() override
