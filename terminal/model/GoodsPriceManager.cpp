@@ -552,6 +552,17 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
         CollectUnlistedGoods(arPage);
         arReleaseAll.Append(m_arUnlisted);
     }
+    // A caller that registers too has changed what it shows, and the page
+    // lists its new goods; a goods the page still shows then stays registered
+    // at the server though its count goes. A holder whose registration reply
+    // has not come yet has not counted its goods: its release would otherwise
+    // take the count of another holder of the same goods (a list switched
+    // before its reply, beside a chart of one of its goods) and stop that
+    // goods' prices; the late reply counts it again. A plain release (a
+    // window that closes) is made while its holder may still list the goods.
+    std::unordered_set<WORD> stillShown;
+    if (arRegister.GetSize() > 0)
+        stillShown.insert(arPage.GetData(), arPage.GetData() + arPage.GetSize());
     if (!bPageShows)
         arPage.RemoveAll();
     if (arReleaseAll.GetSize() == 0 && arRegister.GetSize() == 0)
@@ -593,11 +604,12 @@ int CGoodsPriceManager::DeleteAddGoods(CWnd* pTarget, const CWordArray& arReleas
             int nCount = pass.GetCount(wGoodsId);
             if (nCount < 0)
             {
-                arSendRelease.Add(wGoodsId);
+                if (stillShown.count(wGoodsId) == 0)
+                    arSendRelease.Add(wGoodsId);
                 continue;
             }
             --nCount;
-            if (nCount <= 0)
+            if (nCount <= 0 && stillShown.count(wGoodsId) == 0)
                 arSendRelease.Add(wGoodsId);
             if (pass.m_bApply)
                 DropRegistration(wGoodsId);

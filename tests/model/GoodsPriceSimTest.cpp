@@ -172,6 +172,11 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
     std::string strRequestG = Registration({15, 14}, {16}, nullptr);
     const std::vector<WORD> pageOnce = {17, 14, 16};
     std::string strRequestH = Registration({}, {17}, &pageOnce);
+    std::string strRequestI = Registration({}, {20}, nullptr);
+    const std::vector<WORD> pageSwitched = {20, 21, 22};
+    std::string strRequestJ = Registration({23}, {21, 22}, &pageSwitched);
+    const std::vector<WORD> pageClosing = {21, 22};
+    std::string strRequestK = Registration({21}, {}, &pageClosing);
     const Step steps[] = {
         {"first registration builds the table",
          {},
@@ -223,6 +228,26 @@ TEST_F(GoodsPriceSimTest, RegistrationSequencesSendExactlyTheseRequests)
          {},
          strRequestH.c_str(),
          {{16, 1}, {17, 1}}},
+        {"a chart registers its goods", {}, {20}, FALSE, {}, {}, strRequestI.c_str(), {{20, 1}}},
+        // A list whose reply has not come (20 and 23 not counted for it) switches to
+        // other goods; the chart still shows 20: its count goes, the server keeps it.
+        {"a goods the page still shows after a switch stays registered",
+         {20, 23},
+         {21, 22},
+         FALSE,
+         pageSwitched,
+         {},
+         strRequestJ.c_str(),
+         {{20, 0}, {21, 1}, {22, 1}}},
+        // A window that closes releases while it still lists its goods.
+        {"a plain release is sent though the page still lists the goods",
+         {21},
+         {},
+         FALSE,
+         pageClosing,
+         {},
+         strRequestK.c_str(),
+         {{21, 0}, {22, 1}}},
     };
     for (const Step& s : steps)
     {
