@@ -250,7 +250,12 @@ void CTradeDispatcher::OnTradeCodes(ReceivedPacket& packet)
         pPages->OrderPageSelectFirstTradeCode();
     if (nCount > 1)
         return;
-    // One code or none: nothing to choose, the input goes on.
+    // One code or none: nothing to choose, the input goes on. Only while the
+    // query still waits for its answer: handled later (kept while another
+    // packet was handled, or read after the wait gave up) the trader has
+    // moved on already, and the focus stays in the field he is in now.
+    if (!packet.pSession->IsAwaitingReply(TRADE_QUERY_TRADE_CODES_ANS))
+        return;
     if (!pPages->OrderPageIsCustomerFocused())
         pPages->OrderPageFocusNext();
 }

@@ -5,6 +5,7 @@
 #include <iphlpapi.h>
 #include <nb30.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -548,6 +549,7 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
     // Packets are read here, not by a read event that a message box inside a
     // dispatch might let through.
     m_nReceiveDepth++;
+    m_awaitedTypes.push_back(byType);
     BOOL bResult = FALSE;
     for (;;)
     {
@@ -573,6 +575,7 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
         if (!OnPacket())
             break;
     }
+    m_awaitedTypes.pop_back();
     m_nReceiveDepth--;
     if (m_nReceiveDepth == 0)
     {
@@ -582,6 +585,11 @@ BOOL CTradeSocket::WaitForReply(BYTE byType, BOOL bNeedLast)
         ScheduleWorkAfterReading();
     }
     return bResult;
+}
+
+BOOL CTradeSocket::IsAwaitingReply(BYTE byType) const
+{
+    return std::find(m_awaitedTypes.begin(), m_awaitedTypes.end(), byType) != m_awaitedTypes.end();
 }
 
 BOOL CTradeSocket::WaitForLQueryReply(BYTE byCode, BOOL bNeedLast)

@@ -92,6 +92,9 @@ public:
     DWORD GetConnectionNumber() const { return m_dwConnection; }
     // Packets are being read or dispatched (a wait, a read event, a poll).
     BOOL IsReceiving() const { return m_nReceiveDepth > 0; }
+    // A wait for the answer of that type is running (an answer handled while
+    // nobody waits for it any more came late).
+    BOOL IsAwaitingReply(BYTE byType) const;
     // Bytes have been read from the socket that no packet has taken yet.
     BOOL HasReadAhead() const;
     // Goes on reading where a read event stopped at the end of its slice,
@@ -168,6 +171,7 @@ public:
     BYTE m_byType;              // type of the packet being handled
     TradePacketHeader m_hdrOut; // outgoing header template, host order
     TradePacketHeader m_hdrIn;  // last received header, host order
+    std::vector<BYTE> m_awaitedTypes; // answer types of the running waits, innermost last
     BYTE m_SendBuf[TRADE_SEND_BUFFER_SIZE];
     BYTE m_RecvBody[TRADE_MAX_BODY];
 

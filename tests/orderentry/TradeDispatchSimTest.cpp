@@ -521,6 +521,44 @@ TEST_F(TradeDispatchSimTest, RequestWaitingInsideAMessageBoxIsDispatchedAfterIt)
     EXPECT_EQ(0, m_tradeDispatcher.GetWaitingCount());
 }
 
+// A single trade code moves the focus on while the query waits for it; the
+// same answer read inside the wait but handled only after a message box of
+// another answer closed comes after the asking field has put the focus where
+// the trader goes on, and leaves it there.
+TEST_F(TradeDispatchSimTest, TradeCodeAnswerHandledAfterItsWaitLeavesTheFocus)
+{
+    std::vector<BYTE> record(TRADE_CODE_ITEM_SIZE, 0);
+    record[20] = 'S';
+    memcpy(&record[21], "S800001", 7);
+    const std::string strAnswer = "send 213 flags=3 body=" + Hex(record) + "\n";
+    const std::string strScript = "ignore 85\n"
+                                  "recv 50\n"
+                                  "send 165 result=1 text=\"组号重复\"\n"
+                                  "recv 85\n" +
+                                  strAnswer + "recv 85\n" + strAnswer;
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect("--account", strScript));
+    int nFocusMovesInsideBox = -1;
+    BOOL bWaited = FALSE;
+    m_hookedHost.m_onMessageBox = [&](const std::string&)
+    {
+        bWaited = m_session.QueryTradeCodes('S', "800001");
+        nFocusMovesInsideBox = m_pages.Count("OrderPageFocusNext");
+    };
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(PumpUntil([&] { return m_pages.Count("OrderPageSelectFirstTradeCode") == 1; }));
+    EXPECT_TRUE(bWaited);
+    EXPECT_EQ(0, nFocusMovesInsideBox);
+    EXPECT_EQ(std::vector<std::string>({"S800001"}), m_pages.Texts("OrderPageAddTradeCode"));
+    EXPECT_EQ(0, m_pages.Count("OrderPageFocusNext"));
+
+    // Asked and handled within the wait: the input goes on.
+    m_pages = CRecordingPages();
+    ASSERT_TRUE(m_session.QueryTradeCodes('S', "800001"));
+    EXPECT_EQ(std::vector<std::string>({"S800001"}), m_pages.Texts("OrderPageAddTradeCode"));
+    EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
+    EXPECT_EQ(1, m_pages.Count("OrderPageFocusNext"));
+}
+
 // Every stored-procedure answer brings a hostile result: rows by the hundred
 // that repeat one text, rows without text, a refusal repeated over the
 // packets of one answer. Each text is shown once per answer (a box holds the

@@ -803,41 +803,60 @@ TEST_F(TradeDispatchTest, TradeCodesByClientModeAndCount)
         {1, 1, FALSE, true, true},  {1, 1, TRUE, true, false},   {1, 2, FALSE, true, false},
         {1, 0, FALSE, false, true}, {7, 1, FALSE, false, false},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.nMode << " codes " << c.nCodes);
-        m_pages = CRecordingPages();
-        m_pages.m_bCustomerFocused = c.bCustomerFocused;
-        m_host.m_nClientMode = c.nMode;
-        g_TradeCodeList.RemoveAll();
-        g_TradeCodeList.AddTail(TradeCodeItem());
-        std::vector<Bytes> records;
-        for (int i = 0; i < c.nCodes; i++)
-            records.push_back(code(("T" + std::to_string(i)).c_str()));
-        Deliver(TRADE_QUERY_TRADE_CODES_ANS, WHOLE, 0, Join(records));
-        EXPECT_EQ(c.bSelect ? 1 : 0, m_pages.Count("OrderPageSelectFirstTradeCode"));
-        EXPECT_EQ(c.bFocusNext ? 1 : 0, m_pages.Count("OrderPageFocusNext"));
-        if (c.nMode == 7)
+    // The focus moves on only while the query waits for its answer; an
+    // answer handled after the wait ended leaves it where the trader is now.
+    for (const bool bAwaited : {true, false})
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(c.nCodes, g_TradeCodeList.GetCount());
-            EXPECT_EQ(0, m_pages.Count("OrderPageResetTradeCodes"));
+            SCOPED_TRACE(::testing::Message() << "mode " << c.nMode << " codes " << c.nCodes << " awaited "
+                                              << bAwaited);
+            m_pages = CRecordingPages();
+            m_pages.m_bCustomerFocused = c.bCustomerFocused;
+            m_host.m_nClientMode = c.nMode;
+            g_TradeCodeList.RemoveAll();
+            g_TradeCodeList.AddTail(TradeCodeItem());
+            std::vector<Bytes> records;
+            for (int i = 0; i < c.nCodes; i++)
+                records.push_back(code(("T" + std::to_string(i)).c_str()));
+            m_session.m_awaitedTypes.clear();
+            if (bAwaited)
+                m_session.m_awaitedTypes.push_back(TRADE_QUERY_TRADE_CODES_ANS);
+            Deliver(TRADE_QUERY_TRADE_CODES_ANS, WHOLE, 0, Join(records));
+            m_session.m_awaitedTypes.clear();
+            EXPECT_EQ(c.bSelect ? 1 : 0, m_pages.Count("OrderPageSelectFirstTradeCode"));
+            EXPECT_EQ(c.bFocusNext && bAwaited ? 1 : 0, m_pages.Count("OrderPageFocusNext"));
+            if (c.nMode == 7)
+            {
+                EXPECT_EQ(c.nCodes, g_TradeCodeList.GetCount());
+                EXPECT_EQ(0, m_pages.Count("OrderPageResetTradeCodes"));
+            }
+            else
+            {
+                EXPECT_EQ(1, g_TradeCodeList.GetCount());
+                EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
+                EXPECT_EQ(c.nCodes, m_pages.Count("OrderPageAddTradeCode"));
+            }
         }
-        else
-        {
-            EXPECT_EQ(1, g_TradeCodeList.GetCount());
-            EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
-            EXPECT_EQ(c.nCodes, m_pages.Count("OrderPageAddTradeCode"));
-        }
-    }
     // Two packets: the box is emptied once; the count of the last packet decides.
+    // Waited for inside another wait (a stored-procedure query's) it is still timely.
     m_pages = CRecordingPages();
     m_host.m_nClientMode = 1;
+    m_session.m_awaitedTypes = {TRADE_QUERY_TRADE_CODES_ANS, TRADE_LQUERY_ANS};
     Deliver(TRADE_QUERY_TRADE_CODES_ANS, FIRST, 0, Join({code("G800001"), code("S800001")}));
     Deliver(TRADE_QUERY_TRADE_CODES_ANS, LAST, 0, code("D800001"));
     EXPECT_EQ(1, m_pages.Count("OrderPageResetTradeCodes"));
     EXPECT_EQ(std::vector<std::string>({"G800001", "S800001", "D800001"}), m_pages.Texts("OrderPageAddTradeCode"));
     EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
     EXPECT_EQ(1, m_pages.Count("OrderPageFocusNext"));
+    // The same answer after its wait ended: codes and selection, no focus move.
+    m_pages = CRecordingPages();
+    m_session.m_awaitedTypes = {TRADE_LQUERY_ANS};
+    Deliver(TRADE_QUERY_TRADE_CODES_ANS, FIRST, 0, code("G800001"));
+    Deliver(TRADE_QUERY_TRADE_CODES_ANS, LAST, 0, code("D800001"));
+    m_session.m_awaitedTypes.clear();
+    EXPECT_EQ(std::vector<std::string>({"G800001", "D800001"}), m_pages.Texts("OrderPageAddTradeCode"));
+    EXPECT_EQ(1, m_pages.Count("OrderPageSelectFirstTradeCode"));
+    EXPECT_EQ(0, m_pages.Count("OrderPageFocusNext"));
 }
 
 TEST_F(TradeDispatchTest, StoredProcedureHintsAndWaitResults)
