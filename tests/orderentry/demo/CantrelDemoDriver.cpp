@@ -175,6 +175,8 @@ private:
     int m_nSub = 0;
     int m_nFailures = 0;
     DWORD m_dwSince = GetTickCount();
+    // The second order's trade code has been confirmed with Enter.
+    bool m_bTradeCodeEntered = false;
     DWORD m_dwNotBefore = 0;
     HWND m_hSheet = nullptr;
     HWND m_hOrderPage = nullptr;
@@ -344,10 +346,13 @@ void CTraderWalk::Step()
             break;
         }
         else if (hFocus == Order(IDC_ORDER_TRADE_CODE) && keys[nField].nField == IDC_ORDER_BUY_SELL &&
-                 GetTickCount() - m_dwSince > 300)
+                 !m_bTradeCodeEntered && GetTickCount() - m_dwSince > 300)
         {
-            // Two trade codes or more: Enter takes the one shown.
+            // Two trade codes or more: Enter takes the one shown. Once: a
+            // busy client takes its time over the key, and a second one would
+            // go on past buy/sell once both are read.
             PostKey(hFocus, VK_RETURN);
+            m_bTradeCodeEntered = true;
             m_dwSince = GetTickCount();
             break;
         }
