@@ -4,6 +4,7 @@
 #include "WinApp.h"
 #include "Dc.h"
 #include "WindowTestSupport.h"
+#include "MessagePump.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -701,4 +702,44 @@ TEST_F(WndTest, CommonControlHookedAtCreationKeepsWorking)
     EXPECT_EQ(parent.m_changedItems[0], 2);
     parent.DestroyWindow();
     EXPECT_EQ(list.m_hWnd, (HWND)NULL);
+}
+
+namespace
+{
+// Posts itself another message for every one it handles: its queue never empties.
+LRESULT CALLBACK RepostingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+    {
+        ::PostMessageW(hWnd, WM_APP, wParam + 1, 0);
+        *reinterpret_cast<WPARAM*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA)) = wParam;
+        return 0;
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+} // namespace
+
+// A wait ends soon after its time also while messages keep coming, having
+// handled them.
+TEST(MessagePump, AWaitEndsInTimeUnderAFloodOfMessages)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = RepostingProc;
+    wc.hInstance = ::GetModuleHandleW(NULL);
+    wc.lpszClassName = L"RepostingWindow";
+    ::RegisterClassW(&wc);
+    HWND hWnd = ::CreateWindowW(L"RepostingWindow", L"", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+    ASSERT_NE(nullptr, hWnd);
+    WPARAM nHandled = 0;
+    ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&nHandled));
+    ::PostMessageW(hWnd, WM_APP, 1, 0);
+    const ULONGLONG ullStart = ::GetTickCount64();
+    testsupport::PumpFor(200);
+    EXPECT_FALSE(testsupport::PumpUntil([] { return false; }, 100));
+    const ULONGLONG ullTaken = ::GetTickCount64() - ullStart;
+    EXPECT_GE(ullTaken, 290u);
+    EXPECT_LT(ullTaken, 10000u) << "the waits outlasted their time";
+    EXPECT_GT(nHandled, 10u);
+    ::DestroyWindow(hWnd);
+    ::UnregisterClassW(L"RepostingWindow", wc.hInstance);
 }

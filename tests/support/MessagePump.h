@@ -10,7 +10,8 @@ namespace testsupport
 // Dispatches this thread's messages until done() holds or the time is up:
 // what is queued goes first (a message posted before the state it announces
 // is handled), then done() is asked after each message and whenever the queue
-// is empty. A WM_QUIT in the queue is thrown away. True when done.
+// is empty; a queue that never empties ends the wait a second after its
+// time. A WM_QUIT in the queue is thrown away. True when done.
 bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000);
 // Dispatches this thread's messages for a while.
 void PumpFor(DWORD dwMs);

@@ -85,6 +85,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs)
             DispatchMessageW(&msg);
             if (done())
                 return true;
+            // What was queued is handled even when the time is up (a wait of
+            // 0 ms empties the queue), but a queue that never empties (a flood
+            // of posted messages) keeps the wait no longer than a second more.
+            if (GetTickCount64() >= ullEnd + 1000)
+                return done();
         }
         if (done())
             return true;
