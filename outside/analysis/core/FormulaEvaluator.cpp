@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -100,13 +101,13 @@ struct WindowSum
 {
     double fSum = 0;
     double fError = 0;
+    // The rounding error of each addition, taken exactly without a branch
+    // (the same error whichever operand is larger).
     void Add(double x)
     {
         const double fNew = fSum + x;
-        if (std::fabs(fSum) >= std::fabs(x))
-            fError += (fSum - fNew) + x;
-        else
-            fError += (x - fNew) + fSum;
+        const double fPart = fNew - fSum;
+        fError += (fSum - (fNew - fPart)) + (x - fPart);
         fSum = fNew;
     }
     double Value() const
@@ -667,107 +668,131 @@ void CFormulaEvaluator::EvaluateNode(const CFormulaProgram& program, int nNode, 
         // series, at a rebuild cost that stays small beside the slides), when the window starts again after an undefined
         // value, when a sum stops being finite and, for the deviations, when
         // the sums cancel.
-        const bool bDeviation = node.op == FOP_STD || node.op == FOP_STDP || node.op == FOP_AVEDEV;
-        const bool bSquares = node.op == FOP_STD || node.op == FOP_STDP;
-        int64_t nLastNaN = -1;
-        if (N != NO_LENGTH && N >= 1)
+        // The loop is made once per operation, so that a plain average does
+        // not pay for the deviations' branches on every bar.
+        auto windowPass = [&](auto opTag)
         {
-            for (int64_t i = std::max<int64_t>(0, int64_t(s) - N + 1); i < s; i++)
+            constexpr FormulaOp OP = decltype(opTag)::value;
+            constexpr bool bDeviation = OP == FOP_STD || OP == FOP_STDP || OP == FOP_AVEDEV;
+            constexpr bool bSquares = OP == FOP_STD || OP == FOP_STDP;
+            int64_t nLastNaN = -1;
+            if (N != NO_LENGTH && N >= 1)
             {
-                if (std::isnan(a[i]))
-                    nLastNaN = i;
-            }
-        }
-        WindowSum sum1, sum2; // of x - K and of (x - K)^2
-        double K = 0;
-        bool bHave = false; // the sums hold the window ending at the previous bar
-        int64_t nSlides = 0;
-        auto rebuild = [&](int t)
-        {
-            K = bDeviation ? a[t] : 0;
-            sum1 = WindowSum();
-            sum2 = WindowSum();
-            for (int64_t i = t - N + 1; i <= t; i++)
-            {
-                const double d = a[i] - K;
-                sum1.Add(d);
-                if (bSquares)
-                    sum2.Add(d * d);
-            }
-            nSlides = 0;
-        };
-        const double fN = double(N);
-        const int64_t nRebuildAfter = std::max<int64_t>(N, 1024);
-        for (int t = s; t < n; t++)
-        {
-            if (std::isnan(a[t]))
-                nLastNaN = t;
-            if (N == NO_LENGTH || N < 1 || B + t < N - 1 || t < N - 1 || nLastNaN > t - N ||
-                (node.op == FOP_STD && N < 2))
-            {
-                pOut[t] = NaN;
-                bHave = false;
-                continue;
-            }
-            bool bSlid = false;
-            if (bHave && nSlides < nRebuildAfter)
-            {
-                const double fIn = a[t] - K, fOut = a[t - N] - K;
-                sum1.Add(fIn);
-                sum1.Add(-fOut);
-                if (bSquares)
+                for (int64_t i = std::max<int64_t>(0, int64_t(s) - N + 1); i < s; i++)
                 {
-                    sum2.Add(fIn * fIn);
-                    sum2.Add(-(fOut * fOut));
+                    if (std::isnan(a[i]))
+                        nLastNaN = i;
                 }
-                nSlides++;
-                bSlid = true;
             }
-            else
-                rebuild(t);
-            double fSum = sum1.Value();
-            double fSquares = sum2.Value();
-            double fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
-            if (bSlid && (!std::isfinite(fSum) || !std::isfinite(fSquares) || (bSquares && fM2 < fSquares * 1e-9)))
+            WindowSum sum1, sum2; // of x - K and of (x - K)^2
+            double K = 0;
+            bool bHave = false; // the sums hold the window ending at the previous bar
+            int64_t nSlides = 0;
+            auto rebuild = [&](int t)
             {
-                rebuild(t);
-                fSum = sum1.Value();
-                fSquares = sum2.Value();
-                fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
-            }
-            bHave = std::isfinite(fSum) && std::isfinite(fSquares);
-            if (!bHave)
-            {
-                pOut[t] = NaN;
-                continue;
-            }
-            if (node.op == FOP_SUM)
-            {
-                pOut[t] = Finite(fSum);
-                continue;
-            }
-            const double fMean = K + fSum / fN;
-            if (!bDeviation)
-            {
-                pOut[t] = Finite(fMean);
-                continue;
-            }
-            if (node.op == FOP_AVEDEV)
-            {
-                // The mean absolute deviation needs every value of the window;
-                // taken about K, where the differences are exact.
-                const double fShifted = fSum / fN;
-                double fDev = 0;
+                K = bDeviation ? a[t] : 0;
+                sum1 = WindowSum();
+                sum2 = WindowSum();
                 for (int64_t i = t - N + 1; i <= t; i++)
-                    fDev += std::fabs((a[i] - K) - fShifted);
-                pOut[t] = Finite(fDev / fN);
-                continue;
+                {
+                    const double d = a[i] - K;
+                    sum1.Add(d);
+                    if constexpr (bSquares)
+                        sum2.Add(d * d);
+                }
+                nSlides = 0;
+            };
+            const double fN = double(N);
+            const int64_t nRebuildAfter = std::max<int64_t>(N, 1024);
+            for (int t = s; t < n; t++)
+            {
+                if (std::isnan(a[t]))
+                    nLastNaN = t;
+                if (N == NO_LENGTH || N < 1 || B + t < N - 1 || t < N - 1 || nLastNaN > t - N ||
+                    (OP == FOP_STD && N < 2))
+                {
+                    pOut[t] = NaN;
+                    bHave = false;
+                    continue;
+                }
+                bool bSlid = false;
+                if (bHave && nSlides < nRebuildAfter)
+                {
+                    const double fIn = a[t] - K, fOut = a[t - N] - K;
+                    sum1.Add(fIn);
+                    sum1.Add(-fOut);
+                    if constexpr (bSquares)
+                    {
+                        sum2.Add(fIn * fIn);
+                        sum2.Add(-(fOut * fOut));
+                    }
+                    nSlides++;
+                    bSlid = true;
+                }
+                else
+                    rebuild(t);
+                double fSum = sum1.Value();
+                double fSquares = sum2.Value();
+                double fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
+                if (bSlid && (!std::isfinite(fSum) || !std::isfinite(fSquares) || (bSquares && fM2 < fSquares * 1e-9)))
+                {
+                    rebuild(t);
+                    fSum = sum1.Value();
+                    fSquares = sum2.Value();
+                    fM2 = bSquares ? fSquares - fSum * (fSum / fN) : 0;
+                }
+                bHave = std::isfinite(fSum) && std::isfinite(fSquares);
+                if (!bHave)
+                {
+                    pOut[t] = NaN;
+                    continue;
+                }
+                if constexpr (OP == FOP_SUM)
+                {
+                    pOut[t] = Finite(fSum);
+                    continue;
+                }
+                const double fMean = K + fSum / fN;
+                if constexpr (!bDeviation)
+                {
+                    pOut[t] = Finite(fMean);
+                    continue;
+                }
+                if constexpr (OP == FOP_AVEDEV)
+                {
+                    // The mean absolute deviation needs every value of the window;
+                    // taken about K, where the differences are exact.
+                    const double fShifted = fSum / fN;
+                    double fDev = 0;
+                    for (int64_t i = t - N + 1; i <= t; i++)
+                        fDev += std::fabs((a[i] - K) - fShifted);
+                    pOut[t] = Finite(fDev / fN);
+                    continue;
+                }
+                fM2 = std::max(fM2, 0.0);
+                if constexpr (OP == FOP_STDP)
+                    pOut[t] = Finite(std::sqrt(fM2 / fN));
+                else
+                    pOut[t] = Finite(std::sqrt(fM2 / double(N - 1)));
             }
-            fM2 = std::max(fM2, 0.0);
-            if (node.op == FOP_STDP)
-                pOut[t] = Finite(std::sqrt(fM2 / fN));
-            else
-                pOut[t] = Finite(std::sqrt(fM2 / double(N - 1)));
+        };
+        switch (node.op)
+        {
+        case FOP_MA:
+            windowPass(std::integral_constant<FormulaOp, FOP_MA>());
+            break;
+        case FOP_SUM:
+            windowPass(std::integral_constant<FormulaOp, FOP_SUM>());
+            break;
+        case FOP_STD:
+            windowPass(std::integral_constant<FormulaOp, FOP_STD>());
+            break;
+        case FOP_STDP:
+            windowPass(std::integral_constant<FormulaOp, FOP_STDP>());
+            break;
+        default:
+            windowPass(std::integral_constant<FormulaOp, FOP_AVEDEV>());
+            break;
         }
         break;
     }
