@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ccache gcc g++ make pkg-config
+  cmake ninja-build ccache gcc g++ make pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev libminizip-dev
   wine wine64 xvfb xauth x11-utils fonts-wqy-microhei
