@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test program under Wine,
-# side by side: TEST_JOBS tests at a time (default: the number of processors),
-# each in a Wine environment of its own (scripts/wine-env.sh, wine_slots_start).
+# side by side: TEST_JOBS tests at a time (default: one more than the number of
+# processors, so that a test waiting for a program's timer leaves no processor
+# idle), each in a Wine environment of its own (scripts/wine-env.sh,
+# wine_slots_start).
 # Arguments go to ctest (e.g. -R ShellTest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
-jobs=${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# An absolute path: the tests run from other folders.
+build=$(realpath -m "${BUILD_DIR:-$root/build}")
+jobs=${TEST_JOBS:-$(( $(nproc 2>/dev/null || echo 2) + 1 ))}
 
 bash "$root/scripts/setup.sh"
 # Warnings in our own code stop the build here.
