@@ -861,9 +861,18 @@ TEST_F(QuovexWalk, AClickOnTheMenuBarAfterTheChartOpensThePopup)
             }
             case 1:
             {
-                // The item clicked, once.
-                if (GetTickCount() - dwStepStart < 300)
-                    return true;
+                // The item clicked, once, when the chart has taken the click:
+                // the keyboard focus in the chart, no popup open.
+                GUITHREADINFO info = {sizeof(info)};
+                const bool bInChart = GetGUIThreadInfo(GetWindowThreadProcessId(hMain, nullptr), &info) &&
+                                      (info.hwndFocus == hChart || IsChild(hChart, info.hwndFocus)) &&
+                                      !MenuPopupShown(dwProcessId);
+                if (!bInChart)
+                {
+                    if (GetTickCount() - dwStepStart < 3000)
+                        return true;
+                    ADD_FAILURE() << "the chart did not take the click before item " << nItem;
+                }
                 POINT ptClient = {0, 0};
                 ClientToScreen(hMain, &ptClient);
                 RECT rcWindow;
