@@ -242,9 +242,11 @@ void CGraphPane::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 BOOL CGraphPane::PreTranslateMessage(MSG* pMsg)
 {
     // Esc while the bar-data window is open closes that window and the cursor
+    // only, and Esc while a keyboard line has points placed drops those points
     // only: the frames never see it (the main frame would go back a page).
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && pMsg->hwnd == GetSafeHwnd() &&
-        m_nMouseMode == 1 && m_pBarDataWnd != NULL)
+        ((m_nMouseMode == 1 && m_pBarDataWnd != NULL) ||
+         (m_nMouseMode == 2 && m_bKeyboardDrawing && m_nLineTool != -1 && m_nKeyPointCount > 0)))
     {
         ::TranslateMessage(pMsg);
         ::DispatchMessageW(pMsg);

@@ -3,10 +3,14 @@
 #include "ChartTestSupport.h"
 #include "MainFrameFixture.h"
 
+#include "ChartIds.h"
 #include "GraphPane.h"
 #include "Page.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -36,6 +40,63 @@ void MouseButton(DWORD dwFlags)
     ::SendInput(1, &in, sizeof(INPUT));
 }
 
+// A key pressed and released as the display's input.
+void PressKey(WORD wKey)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = wKey;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
+// The application's message loop until done() holds or the time is up: every
+// message through the application's pre-translation (the pane's and the
+// frames' keys) before it is dispatched.
+bool RunLoopUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000)
+{
+    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;
+    for (;;)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                continue;
+            if (!AfxGetApp()->PreTranslateMessage(&msg))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        if (done())
+            return true;
+        const ULONGLONG ullNow = ::GetTickCount64();
+        if (ullNow >= ullEnd)
+            return false;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, (DWORD)std::min<ULONGLONG>(ullEnd - ullNow, 10), QS_ALLINPUT);
+    }
+}
+
+// A day K-line over fixture bars in the whole of a chart pane.
+void ShowDayKLine(CGraphPane* pChart, const std::vector<CPeriodRecord>& bars)
+{
+    for (INT_PTR i = 0; i < pChart->m_arGraphs.GetSize(); i++)
+        delete (CGraph*)pChart->m_arGraphs[i];
+    pChart->m_arGraphs.RemoveAll();
+    CRect rcClient;
+    pChart->GetClientRect(&rcClient);
+    charttest::CTestGraph* pGraph = new charttest::CTestGraph(rcClient, pChart, GRAPH_KLINE);
+    pGraph->m_pBars = &bars;
+    pChart->m_arGraphs.Add(pGraph);
+    pChart->m_wGoodsId = 7;
+    pChart->m_nPeriod = 1440;
+    pChart->m_nActiveGraph = 0;
+    CRect rcLayout(0, 0, rcClient.Width(), rcClient.Height());
+    pChart->LayoutGraphs(&rcLayout, FALSE);
+    pChart->Invalidate();
+}
+
 // A right-button drag over the bars of a chart in the third row of a page of
 // several charts (a pane that offers no menu there): the release lets the
 // mouse go, and the next left click lands where it is made.
@@ -57,22 +118,12 @@ TEST_F(ChartPageFrameTest, ARangeDraggedOnALowerChartLetsTheMouseGo)
     ASSERT_EQ(0, m_pFrame->GetActivePaneArea()) << "a pane of the lower rows";
 
     // A day K-line over fixture bars fills the pane.
-    for (INT_PTR i = 0; i < pChart->m_arGraphs.GetSize(); i++)
-        delete (CGraph*)pChart->m_arGraphs[i];
-    pChart->m_arGraphs.RemoveAll();
     const std::vector<CPeriodRecord> bars = charttest::MakeBars(120);
     CRect rcClient;
     pChart->GetClientRect(&rcClient);
     ASSERT_GT(rcClient.Height(), 60);
-    charttest::CTestGraph* pGraph = new charttest::CTestGraph(rcClient, pChart, GRAPH_KLINE);
-    pGraph->m_pBars = &bars;
-    pChart->m_arGraphs.Add(pGraph);
-    pChart->m_wGoodsId = 7;
-    pChart->m_nPeriod = 1440;
-    pChart->m_nActiveGraph = 0;
-    CRect rcLayout(0, 0, rcClient.Width(), rcClient.Height());
-    pChart->LayoutGraphs(&rcLayout, FALSE);
-    pChart->Invalidate();
+    ShowDayKLine(pChart, bars);
+    CGraph* pGraph = pChart->GetGraph(0);
 
     m_pFrame->ShowWindow(SW_SHOW);
     m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -117,5 +168,69 @@ TEST_F(ChartPageFrameTest, ARangeDraggedOnALowerChartLetsTheMouseGo)
     MouseButton(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pFrame->GetActivePane() == pFirst; }))
         << "the click went to the chart that kept the mouse";
+}
+
+int PaneCount(CCoordinator* pFrame)
+{
+    int nPanes = 0;
+    for (int i = 0; i < pFrame->GetPage()->GetSplitterCount(); i++)
+        nPanes += pFrame->GetPage()->GetPaneCount(i);
+    return nPanes;
+}
+
+// Keyboard line drawing on a page of the main frame that has a page before
+// it, keys pressed as the display's input: Esc with a point placed drops that
+// point and leaves the page as it is; once nothing is placed, Esc is the
+// frame's again and goes back to the page before.
+TEST_F(ChartPageFrameTest, EscWhileKeyboardDrawingDropsThePlacedPointFirst)
+{
+    ASSERT_TRUE(CreateFrame(800, 600));
+    // A two-pane page kept as the page before, then a page of one chart.
+    ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
+    m_pDoc->SaveSnapshotPage("");
+    m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
+    ASSERT_EQ(1, PaneCount(m_pFrame));
+    CGraphPane* pChart = Place<CGoodsChartPane>();
+    ASSERT_NE(nullptr, pChart);
+    const HWND hChart = pChart->m_hWnd;
+    const std::vector<CPeriodRecord> bars = charttest::MakeBars(120);
+    ShowDayKLine(pChart, bars);
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(m_pFrame->m_hWnd);
+    pChart->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return ::GetFocus() == hChart; }));
+
+    // Keyboard drawing chosen (the box's "no"), then the straight line's tool.
+    m_bBoxesExpected = true;
+    m_recorder.m_boxAnswers = {IDNO};
+    pChart->SendMessage(WM_COMMAND, ID_GRAPH_DRAWING_INPUT);
+    ASSERT_EQ(1, pChart->m_bKeyboardDrawing);
+    pChart->SendMessage(WM_COMMAND, ID_GRAPH_LINE_TOOL_FIRST);
+    ASSERT_EQ(2, pChart->m_nMouseMode);
+    ASSERT_GT(pChart->m_nLineTool, 0);
+    ASSERT_GE(Gf_GetAnalysisPointCount(pChart->m_nLineTool), 2);
+    ::SetFocus(hChart);
+
+    // The cross moved on and its point placed with Enter.
+    PressKey(VK_RIGHT);
+    PressKey(VK_RIGHT);
+    ASSERT_TRUE(RunLoopUntil([&] { return pChart->m_nCrossBar == 2; })) << pChart->m_nCrossBar;
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(RunLoopUntil([&] { return pChart->m_nKeyPointCount == 1; })) << "Enter placed the first point";
+
+    PressKey(VK_ESCAPE);
+    RunLoopUntil([&] { return !::IsWindow(hChart) || PaneCount(m_pFrame) != 1 || pChart->m_nKeyPointCount == 0; });
+    ASSERT_TRUE(::IsWindow(hChart)) << "the frame went back a page";
+    EXPECT_EQ(1, PaneCount(m_pFrame)) << "the page stays";
+    EXPECT_EQ(0, pChart->m_nKeyPointCount) << "Esc dropped the point";
+    EXPECT_EQ(2, pChart->m_nMouseMode) << "still drawing";
+    EXPECT_EQ(2, pChart->m_nCrossBar) << "the cross where it was";
+    EXPECT_EQ(1u, m_recorder.m_boxes.size()) << "nothing asked";
+
+    // Nothing placed: Esc goes back to the page before.
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(RunLoopUntil([&] { return PaneCount(m_pFrame) == 2; })) << "the page before";
+    EXPECT_FALSE(::IsWindow(hChart));
 }
 } // namespace
