@@ -407,30 +407,22 @@ TEST_F(FrameKeysTest, LinkedChartPanesStepTheirGoodsTogether)
 
 namespace
 {
-int PaneCount(CCoordinator* pFrame)
-{
-    int nPanes = 0;
-    for (int i = 0; i < pFrame->GetPage()->GetSplitterCount(); i++)
-        nPanes += pFrame->GetPage()->GetPaneCount(i);
-    return nPanes;
-}
-
 TEST_F(FrameKeysTest, EscapeGoesBackAndForthBetweenTwoPages)
 {
     // No snapshot yet: nothing happens, nothing is asked.
     EXPECT_TRUE(Key(VK_ESCAPE));
-    EXPECT_EQ(1, PaneCount(m_pFrame));
+    EXPECT_EQ(1, PagePaneCount());
     // A two-pane page kept as snapshot 0, then a one-pane page shown.
     ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
     m_pDoc->SaveSnapshotPage("");
     m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
-    ASSERT_EQ(1, PaneCount(m_pFrame));
+    ASSERT_EQ(1, PagePaneCount());
     EXPECT_TRUE(Key(VK_ESCAPE));
-    EXPECT_EQ(2, PaneCount(m_pFrame)) << "the page before";
+    EXPECT_EQ(2, PagePaneCount()) << "the page before";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(m_user->WidePathOf(L"TPG0002.TPG").c_str()))
         << "the kept page became snapshot 0";
     EXPECT_TRUE(Key(VK_ESCAPE));
-    EXPECT_EQ(1, PaneCount(m_pFrame)) << "and back again";
+    EXPECT_EQ(1, PagePaneCount()) << "and back again";
 }
 } // namespace
 
@@ -439,7 +431,7 @@ TEST_F(FrameKeysTest, EscapeAsksAboutUnsavedPageChangesAsClosingDoes)
     ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
     m_pDoc->SaveSnapshotPage("");
     m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
-    ASSERT_EQ(1, PaneCount(m_pFrame));
+    ASSERT_EQ(1, PagePaneCount());
     // The page changed since it was shown (as a pane notes a change).
     m_pFrame->NotePageChanged();
     m_bBoxesExpected = true;
@@ -447,14 +439,14 @@ TEST_F(FrameKeysTest, EscapeAsksAboutUnsavedPageChangesAsClosingDoes)
     EXPECT_TRUE(Key(VK_ESCAPE));
     ASSERT_EQ(1u, m_recorder.m_boxes.size()) << "the question closing the page asks";
     EXPECT_EQ(UINT(MB_YESNOCANCEL), m_recorder.m_boxes[0].m_nType & MB_TYPEMASK);
-    EXPECT_EQ(1, PaneCount(m_pFrame)) << "a cancel stays on the changed page";
+    EXPECT_EQ(1, PagePaneCount()) << "a cancel stays on the changed page";
     EXPECT_TRUE(m_pDoc->IsModified());
     // Given up: back to the page before, nothing asked again.
     m_recorder.m_boxAnswers = {IDNO};
     EXPECT_TRUE(Key(VK_ESCAPE));
     EXPECT_EQ(2u, m_recorder.m_boxes.size());
-    EXPECT_EQ(2, PaneCount(m_pFrame));
+    EXPECT_EQ(2, PagePaneCount());
     EXPECT_TRUE(Key(VK_ESCAPE));
     EXPECT_EQ(2u, m_recorder.m_boxes.size()) << "an unchanged page is left without a question";
-    EXPECT_EQ(1, PaneCount(m_pFrame));
+    EXPECT_EQ(1, PagePaneCount());
 }

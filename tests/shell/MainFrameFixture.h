@@ -211,6 +211,14 @@ protected:
     }
 
     void DestroyFrame() { framefixture::DestroyMainFrame(m_pFrame, m_pDoc); }
+    // The panes of the frame's page, in all its rows.
+    int PagePaneCount() const
+    {
+        int nPanes = 0;
+        for (int i = 0; i < m_pFrame->GetPage()->GetSplitterCount(); i++)
+            nPanes += m_pFrame->GetPage()->GetPaneCount(i);
+        return nPanes;
+    }
     // The texts of the boxes shown so far, which are then forgotten.
     std::vector<std::string> TakeBoxes()
     {

@@ -170,14 +170,6 @@ TEST_F(ChartPageFrameTest, ARangeDraggedOnALowerChartLetsTheMouseGo)
         << "the click went to the chart that kept the mouse";
 }
 
-int PaneCount(CCoordinator* pFrame)
-{
-    int nPanes = 0;
-    for (int i = 0; i < pFrame->GetPage()->GetSplitterCount(); i++)
-        nPanes += pFrame->GetPage()->GetPaneCount(i);
-    return nPanes;
-}
-
 // Keyboard line drawing on a page of the main frame that has a page before
 // it, keys pressed as the display's input: Esc with a point placed drops that
 // point and leaves the page as it is; once nothing is placed, Esc is the
@@ -189,7 +181,7 @@ TEST_F(ChartPageFrameTest, EscWhileKeyboardDrawingDropsThePlacedPointFirst)
     ASSERT_TRUE(m_pFrame->GetPage()->SplitActivePane(0));
     m_pDoc->SaveSnapshotPage("");
     m_pFrame->GetPage()->ResetLayout(1, 7, 7, 1, 1, TRUE);
-    ASSERT_EQ(1, PaneCount(m_pFrame));
+    ASSERT_EQ(1, PagePaneCount());
     CGraphPane* pChart = Place<CGoodsChartPane>();
     ASSERT_NE(nullptr, pChart);
     const HWND hChart = pChart->m_hWnd;
@@ -220,9 +212,9 @@ TEST_F(ChartPageFrameTest, EscWhileKeyboardDrawingDropsThePlacedPointFirst)
     ASSERT_TRUE(RunLoopUntil([&] { return pChart->m_nKeyPointCount == 1; })) << "Enter placed the first point";
 
     PressKey(VK_ESCAPE);
-    RunLoopUntil([&] { return !::IsWindow(hChart) || PaneCount(m_pFrame) != 1 || pChart->m_nKeyPointCount == 0; });
+    RunLoopUntil([&] { return !::IsWindow(hChart) || PagePaneCount() != 1 || pChart->m_nKeyPointCount == 0; });
     ASSERT_TRUE(::IsWindow(hChart)) << "the frame went back a page";
-    EXPECT_EQ(1, PaneCount(m_pFrame)) << "the page stays";
+    EXPECT_EQ(1, PagePaneCount()) << "the page stays";
     EXPECT_EQ(0, pChart->m_nKeyPointCount) << "Esc dropped the point";
     EXPECT_EQ(2, pChart->m_nMouseMode) << "still drawing";
     EXPECT_EQ(2, pChart->m_nCrossBar) << "the cross where it was";
@@ -230,7 +222,7 @@ TEST_F(ChartPageFrameTest, EscWhileKeyboardDrawingDropsThePlacedPointFirst)
 
     // Nothing placed: Esc goes back to the page before.
     PressKey(VK_ESCAPE);
-    EXPECT_TRUE(RunLoopUntil([&] { return PaneCount(m_pFrame) == 2; })) << "the page before";
+    EXPECT_TRUE(RunLoopUntil([&] { return PagePaneCount() == 2; })) << "the page before";
     EXPECT_FALSE(::IsWindow(hChart));
 }
 } // namespace
