@@ -13,6 +13,10 @@ namespace testsupport
 // is empty; a queue that never empties ends the wait a second after its
 // time. A WM_QUIT in the queue is thrown away. True when done.
 bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000);
+// The same, each message offered first to preTranslate, as a program's loop
+// offers it to its pre-translation (the keys a frame takes before its
+// windows): dispatched only when preTranslate returns false.
+bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs, const std::function<bool(MSG&)>& preTranslate);
 // Dispatches this thread's messages for a while.
 void PumpFor(DWORD dwMs);
 // Runs this thread's queued messages through the dialog manager of hDlg, as

@@ -73,6 +73,11 @@ namespace testsupport
 {
 bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs)
 {
+    return PumpUntil(done, dwTimeoutMs, nullptr);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs, const std::function<bool(MSG&)>& preTranslate)
+{
     const ULONGLONG ullEnd = GetTickCount64() + dwTimeoutMs;
     for (;;)
     {
@@ -81,8 +86,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs)
         {
             if (msg.message == WM_QUIT)
                 continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+            if (!preTranslate || !preTranslate(msg))
+            {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
             if (done())
                 return true;
             // What was queued is handled even when the time is up (a wait of

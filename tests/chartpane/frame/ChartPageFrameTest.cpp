@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace
@@ -55,27 +54,8 @@ void PressKey(WORD wKey)
 // frames' keys) before it is dispatched.
 bool RunLoopUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 5000)
 {
-    const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;
-    for (;;)
-    {
-        MSG msg;
-        while (::PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-                continue;
-            if (!AfxGetApp()->PreTranslateMessage(&msg))
-            {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (done())
-            return true;
-        const ULONGLONG ullNow = ::GetTickCount64();
-        if (ullNow >= ullEnd)
-            return false;
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, (DWORD)std::min<ULONGLONG>(ullEnd - ullNow, 10), QS_ALLINPUT);
-    }
+    return testsupport::PumpUntil(done, dwTimeoutMs,
+                                  [](MSG& msg) { return AfxGetApp()->PreTranslateMessage(&msg) != FALSE; });
 }
 
 // A day K-line over fixture bars in the whole of a chart pane.
